@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The one list of Debian packages this project needs, to build, run and test.
+# Idempotent: installs only what is missing, and does nothing when all is there.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git
+  # test and bench frameworks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # engine libraries
+  zlib1g-dev libzstd-dev liblz4-dev libmbedtls-dev libluajit-5.1-dev luajit
+  libjansson-dev libsdl2-dev libpolyclipping-dev
+  # test oracles and tools
+  python3 python3-lz4 python3-zstandard python3-numpy python3-shapely python3-scipy
+  rhash zip unzip zstd lz4 xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the host (optimised, no sanitizers) and starts the bundled demo
+# content. Installs the packages it needs first. Extra arguments go to the host.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/deps.sh"
+
+build="${JB_RUN_BUILD_DIR:-$root/build/release}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJB_BUILD_TESTS=OFF -DJB_BUILD_BENCH=OFF
+cmake --build "$build" -j "$(nproc)" --target rudo_host
+cd "$root"
+exec "$build/host/rudo_host" "$@"
