@@ -46,3 +46,24 @@ function(jb_add_area)
     endforeach()
   endif()
 endfunction()
+
+# A race test, built and run only in the ThreadSanitizer build (JB_TSAN=ON):
+#
+#   jb_add_tsan_test(NAME jb-stream_tsan SOURCES tests/tsan/x.cpp DEPS jb-stream)
+#
+# The executable is registered with CTest under the label "tsan" and is part
+# of the aggregate target jb_tsan_tests.
+if(NOT TARGET jb_tsan_tests)
+  add_custom_target(jb_tsan_tests)
+endif()
+function(jb_add_tsan_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;DEPS" ${ARGN})
+  if(NOT JB_TSAN OR NOT JB_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} jb_testsupport GTest::gtest GTest::gtest_main)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES LABELS tsan)
+  add_dependencies(jb_tsan_tests ${T_NAME})
+endfunction()
