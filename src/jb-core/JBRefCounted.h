@@ -1,0 +1,109 @@
+// Reference counting and weak handles (Part 1.102).
+//
+//   class RUDOThing : public JBRefCountedObject, public virtual RTTIBase { ... };
+//
+//   thing->Retain ();    // atomic +1, then OnRetain (new count)
+//   thing->Release ();   // atomic decrement-if-positive, then OnRelease (new count);
+//                        // the default OnRelease deletes the object at 0
+//
+// A new object has count 0 and is owned by its creator; releasing an object
+// that was never retained deletes it (default hook). JBRefCountedObjectBase
+// is always a VIRTUAL base, so a complete object has one count however many
+// paths lead to it. Override OnRelease / OnRetain to change what a count
+// change does (Lua-bound objects keep themselves alive at 0).
+//
+// Weak handles: JBRefCountedObject::GetHandle () gives the object's handle
+// (created on the first ask, WITHOUT an added reference for that first
+// asker; later asks retain it). handle->GetObject () reads null once the
+// object has died. The holder releases the handle when done with it.
+//
+// Only the count is atomic: hooks run on the thread that changed the count;
+// the handle/object cross pointers are changed only by the two destructors.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+class JBRefCountedObjectBase {
+public:
+    JBRefCountedObjectBase() noexcept = default;
+    // A copy is a new object with its own count of 0.
+    JBRefCountedObjectBase(const JBRefCountedObjectBase&) noexcept {}
+    JBRefCountedObjectBase& operator=(const JBRefCountedObjectBase&) noexcept { return *this; }
+
+    // Called after a release with the count it left; default: delete at 0.
+    virtual void OnRelease(uint32_t count);
+    // Called after a retain with the count it produced; default: nothing.
+    virtual void OnRetain(uint32_t count);
+    virtual ~JBRefCountedObjectBase();
+
+    // Atomically add 1, then OnRetain (the count this addition produced).
+    void Retain() {
+        int32_t count = refCount.fetch_add(1, std::memory_order_acq_rel) + 1;
+        OnRetain(static_cast<uint32_t>(count));
+    }
+
+    // Atomically: if the count is above 0, subtract 1; then OnRelease (the
+    // count this step left; 0 when it was already 0).
+    void Release() {
+        int32_t count = refCount.load(std::memory_order_relaxed);
+        for (;;) {
+            if (count <= 0) {
+                count = 0;
+                break;
+            }
+            if (refCount.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel,
+                                               std::memory_order_relaxed)) {
+                count = count - 1;
+                break;
+            }
+        }
+        OnRelease(static_cast<uint32_t>(count));
+    }
+
+    int32_t GetRefCount() const { return refCount.load(std::memory_order_acquire); }
+
+    std::atomic<int32_t> refCount{0};
+};
+
+// Null-safe helpers.
+inline void JBRetain(JBRefCountedObjectBase* object) {
+    if (object) object->Retain();
+}
+inline void JBRelease(JBRefCountedObjectBase* object) {
+    if (object) object->Release();
+}
+
+class JBRefCountedObject;
+
+// A weak handle: counted itself (default hooks), `object` turns null when
+// the object dies.
+class JBRefCountedObjectHandle : public JBRefCountedObjectBase {
+public:
+    explicit JBRefCountedObjectHandle(JBRefCountedObject* obj) noexcept : object(obj) {}
+    JBRefCountedObjectHandle(const JBRefCountedObjectHandle&) = delete;
+    JBRefCountedObjectHandle& operator=(const JBRefCountedObjectHandle&) = delete;
+    // If the object is still alive, clears its pointer to this handle.
+    ~JBRefCountedObjectHandle() override;
+
+    JBRefCountedObject* GetObject() const { return object; }
+
+    JBRefCountedObject* object;
+};
+
+// The class shared objects derive from.
+class JBRefCountedObject : public virtual JBRefCountedObjectBase {
+public:
+    JBRefCountedObject() noexcept = default;
+    // A copy is a new object: no handle.
+    JBRefCountedObject(const JBRefCountedObject&) noexcept : JBRefCountedObjectBase() {}
+    JBRefCountedObject& operator=(const JBRefCountedObject&) noexcept { return *this; }
+    // Clears the handle's pointer to this object (the handle is not released).
+    ~JBRefCountedObject() override;
+
+    // The object's weak handle: created on the first ask (count 0, the asker
+    // takes it without an added reference); later asks retain it.
+    JBRefCountedObjectHandle* GetHandle();
+
+    JBRefCountedObjectHandle* handle = nullptr;
+};
