@@ -1,0 +1,142 @@
+// Engine-side handles to Lua values.
+//
+//   RUDOLuaStrongRef  keeps the value alive (an id in the runtime's strong table)
+//   RUDOLuaWeakRef    lets the collector take it (an id in the weak table,
+//                     "__mode" = "v"); reads nil, and empties itself, after that
+//   RUDOLuaOwnedRef   keeps the value alive exactly as long as the owning
+//                     engine object's userdata lives (a luaL_ref slot in the
+//                     owner's ref table)
+//
+//     RUDOLuaStrongRef mCallback;
+//     mCallback.SetRef(state, 2);                 // false when the value is nil/absent
+//     RUDOScopedLuaState s;
+//     if (mCallback.PushRefScoped(s)) { ... s.DebugCall(0, 0); }
+//
+// Ids: -2 is empty. Strong ids are 1, 2, 3 ... handed out from a stack of
+// free ids refilled in blocks of 1024, last given back first handed out.
+// Weak ids carry bit 31 (0x80000001 is the first).
+//
+// Every reference may be cleared or destroyed after the runtime has been
+// closed (or in a context without one): it then forgets its id without
+// touching Lua. References are used only on the script thread.
+//
+// Giving back an id that is not in use (never issued, 0, or already given
+// back) does nothing: each table keeps an in-use mark per issued id, so the
+// free stack can never hold an id twice.
+#pragma once
+
+#include <cstdint>
+
+#include "jb-core/JBLeanArray.h"
+
+class RUDOLuaObject;
+class RUDOLuaState;
+class RUDOScopedLuaState;
+struct lua_State;
+
+constexpr int RUDO_LUA_NOREF = -2;
+constexpr uint32_t RUDO_LUA_WEAK_BIT = 0x80000000u;
+
+class RUDOLuaRefTable {
+public:
+    static constexpr uint32_t kBlock = 1024;
+
+    RUDOLuaRefTable() = default;
+    ~RUDOLuaRefTable() = default;
+    RUDOLuaRefTable(const RUDOLuaRefTable&) = delete;
+    RUDOLuaRefTable& operator=(const RUDOLuaRefTable&) = delete;
+
+    // Create the Lua table (plain / "__mode" = "v") in the registry of L.
+    void InitStrong(lua_State* L);
+    void InitWeak(lua_State* L);
+    // Forget the Lua table and every id (the virtual machine is gone).
+    void Reset();
+
+    // table[id] = value at index; the stack is left as it was.
+    uint32_t Ref(RUDOLuaState& state, int index);
+    uint32_t NextId();
+    // table[id] = nil and the id back on the free stack, when it is in use;
+    // otherwise nothing. `L` null means the runtime's main state.
+    void Unref(uint32_t id, lua_State* L = nullptr);
+    void PushRef(RUDOLuaState& state, uint32_t id) const;
+    void PushTable(RUDOLuaState& state) const;
+
+    bool IsInUse(uint32_t id) const { return id >= 1 && id <= mIds.Size() && mInUse[id - 1] != 0; }
+    int GetTableRef() const { return mTableRef; }
+    uint64_t GetIssuedCount() const { return mIds.Size(); }  // a multiple of 1024
+    uint32_t GetFreeCount() const { return mFreeCount; }
+
+private:
+    int mTableRef = RUDO_LUA_NOREF;
+    lua_State* mL = nullptr;            // the state whose registry holds the table
+    JBLeanArray<unsigned int> mIds;     // the free-id stack (size = ids issued)
+    uint32_t mFreeCount = 0;
+    JBLeanArray<unsigned char> mInUse;  // per issued id: 1 while handed out
+};
+
+class RUDOLuaRef {
+public:
+    RUDOLuaRef() = default;
+    RUDOLuaRef(const RUDOLuaRef&) = delete;
+    RUDOLuaRef& operator=(const RUDOLuaRef&) = delete;
+    virtual ~RUDOLuaRef();
+
+    virtual bool SetRef(RUDOLuaState& state, int index);
+    virtual void SetRefToObject(RUDOLuaObject* object);
+
+    // Gives the id back (when owned and a runtime is active); always empties.
+    void Clear();
+    bool MakeRef(RUDOLuaState& state, int index, bool weak);
+    void MakeRefToObject(RUDOLuaObject* object, bool weak);
+    // Pushes exactly one value; false (and the reference emptied) when the
+    // value is nil, collected, or the reference is empty.
+    bool PushRef(RUDOLuaState& state);
+    // `out` is aimed at the runtime's main state, the value pushed into it.
+    RUDOScopedLuaState& PushRefScoped(RUDOScopedLuaState& out);
+    // Takes other's id and ownership; other keeps reading the value but no
+    // longer gives the id back.
+    void Take(RUDOLuaRef& other);
+
+    bool IsEmpty() const { return mId == RUDO_LUA_NOREF; }
+    bool IsWeak() const { return mId != RUDO_LUA_NOREF && (uint32_t(mId) & RUDO_LUA_WEAK_BIT) != 0; }
+    bool Owns() const { return mOwns; }
+    int GetId() const { return mId; }
+
+protected:
+    bool mOwns = false;
+    int mId = RUDO_LUA_NOREF;
+};
+
+class RUDOLuaStrongRef : public RUDOLuaRef {
+public:
+    bool SetRef(RUDOLuaState& state, int index) override { return MakeRef(state, index, false); }
+    void SetRefToObject(RUDOLuaObject* object) override { MakeRefToObject(object, false); }
+};
+
+class RUDOLuaWeakRef : public RUDOLuaRef {
+public:
+    bool SetRef(RUDOLuaState& state, int index) override { return MakeRef(state, index, true); }
+    void SetRefToObject(RUDOLuaObject* object) override { MakeRefToObject(object, true); }
+};
+
+class RUDOLuaOwnedRef {
+public:
+    RUDOLuaOwnedRef() = default;
+    RUDOLuaOwnedRef(const RUDOLuaOwnedRef&) = delete;
+    RUDOLuaOwnedRef& operator=(const RUDOLuaOwnedRef&) = delete;
+    ~RUDOLuaOwnedRef() { Clear(); }
+
+    void Clear();
+    void SetRef(RUDOLuaObject* owner, RUDOLuaState& state, int index);
+    // Empty: pushes nil, false. Owner unbound: pushes nothing, forgets, false.
+    // Else pushes owner.refTable[id]; false (nil pushed, forgotten) when nil.
+    bool PushRef(RUDOLuaState& state);
+
+    bool IsEmpty() const { return mId == RUDO_LUA_NOREF; }
+    int GetId() const { return mId; }
+    RUDOLuaObject* GetOwner() const { return mOwner; }
+
+private:
+    int mId = RUDO_LUA_NOREF;
+    RUDOLuaObject* mOwner = nullptr;
+};
