@@ -168,7 +168,8 @@ public:
 
 // False for entry names that could reach outside the tree they are copied
 // into: any "." or ".." component, an empty component (other than one leading
-// '/', which is skipped), a backslash, or a drive prefix such as "C:". Such
+// '/', which is skipped), a backslash, a NUL byte, or a drive prefix such as
+// "C:". Such
 // names are left out of archive trees.
 bool JBVfsIsSafeEntryName(const char* name, size_t len);
 

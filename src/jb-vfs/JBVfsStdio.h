@@ -98,11 +98,8 @@ int jb_vprintf(const char* format, va_list args);
 // Returns the number of fields converted or stored.
 int jb_fscanf(JBVfsFile* f, const char* format, ...);
 int jb_vfscanf(JBVfsFile* f, const char* format, va_list args);
-
-// Receives every text printed to standard output through this layer (the
-// debugger output). Null restores the default sink, which discards it.
-typedef void (*JBVfsDebugOutputFunc)(const char* text);
-void jb_vfs_set_debug_output(JBVfsDebugOutputFunc sink);
+// The copy for the debugger goes to win32::OutputDebugStringA (see
+// "win32/JBWin32.h"; install a sink there to receive it).
 
 // ---------------------------------------------------------------------------
 // Pipes and temporary files

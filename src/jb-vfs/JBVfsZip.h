@@ -61,7 +61,8 @@ public:
     static bool FindEndRecord(FILE* file, JBVfsZipEndRecord* record);
 
 private:
-    bool AddEntry(const uint8_t* header, const char* name, size_t nameLen);
+    // localOffset is already corrected by the prefix.
+    bool AddEntry(const uint8_t* header, const char* name, size_t nameLen, uint32_t localOffset);
 };
 
 class JBVfsZipStream : public JBVfsArchiveStream {

@@ -1,0 +1,244 @@
+// File tests, recursive copy and delete, path conversions and the directory
+// iterator, over the stdio layer and the file-system singleton.
+#include "jb-vfs/JBFileSys.h"
+
+#include <cstring>
+#include <vector>
+
+#include "jb-vfs/JBVfsFileSystem.h"
+#include "jb-vfs/JBVfsZip.h"
+
+namespace {
+
+JBVfsFileSystem* FS() {
+    return JBVfsFileSystem::Get();
+}
+
+bool IsDotName(const char* name) {
+    return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
+}
+
+// Puts the working directory back when a directory operation ends.
+class WorkingDirectoryKeeper {
+public:
+    WorkingDirectoryKeeper() : mSaved(FS()->GetWorkingDirectory()) {}
+    ~WorkingDirectoryKeeper() { jb_chdir(mSaved.c_str()); }
+private:
+    std::string mSaved;
+};
+
+bool CopyFile(const char* source, const char* destination) {
+    JBVfsFile* in = jb_fopen(source, "rb");
+    if (!in) return false;
+    std::string dest = FS()->GetAbsoluteFilePath(destination);
+    std::string destDir = JBVfsFileSystem::GetPathDirectory(dest.c_str());
+    if (!destDir.empty()) jb_affirm_path(destDir.c_str());
+    JBVfsFile* out = jb_fopen(dest.c_str(), "wb");
+    if (!out) {
+        jb_fclose(in);
+        return false;
+    }
+    bool ok = true;
+    std::vector<char> buffer(65536);
+    for (;;) {
+        size_t got = jb_fread(buffer.data(), 1, buffer.size(), in);
+        if (got == 0) break;
+        // A short write (a full disk) must not pass for a copy.
+        if (jb_fwrite(buffer.data(), 1, got, out) != got) {
+            ok = false;
+            break;
+        }
+    }
+    if (jb_ferror(in)) ok = false;
+    jb_fclose(in);
+    if (jb_fflush(out) != 0) ok = false;
+    if (jb_fclose(out) != 0) ok = false;
+    return ok;
+}
+
+} // namespace
+
+namespace JBFileSys {
+
+bool CheckFileExists(const char* path) {
+    JBVfsStat st;
+    return jb_stat(path, &st) == 0 && st.exists && !st.isDirectory;
+}
+
+bool CheckPathExists(const char* path) {
+    JBVfsStat st;
+    return jb_stat(path, &st) == 0 && st.exists && st.isDirectory;
+}
+
+bool GetFileStat(const char* path, JBVfsStat& stat) {
+    return jb_stat(path, &stat) == 0;
+}
+
+bool AffirmPath(const char* path) {
+    return jb_affirm_path(path) == 0;
+}
+
+bool DeleteFile(const char* path) {
+    if (!CheckFileExists(path)) return true;
+    return jb_remove(path) == 0;
+}
+
+bool DeleteDirectory(const char* path, bool deleteFiles, bool recursive) {
+    if (!CheckPathExists(path)) return true;
+    if (jb_rmdir(path) == 0) return true;
+    if (!deleteFiles && !recursive) return false;
+    std::string abs = FS()->GetAbsoluteDirPath(path);
+    {
+        WorkingDirectoryKeeper keeper;
+        if (jb_chdir(abs.c_str()) != 0) return false;
+        if (deleteFiles) {
+            JBDirectoryItr it;
+            it.Start();
+            while (const char* name = it.NextFile()) {
+                // A link goes as a link; what it points to is not touched.
+                if (it.CurrentIsLink() || CheckFileExists(name)) jb_remove(name);
+            }
+        }
+        if (recursive) {
+            JBDirectoryItr it;
+            it.Start();
+            while (const char* name = it.NextDirectory()) {
+                std::string sub = name;
+                DeleteDirectory(sub.c_str(), deleteFiles, recursive);
+            }
+        }
+    }
+    return jb_rmdir(abs.c_str()) == 0;
+}
+
+bool Copy(const char* source, const char* destination) {
+    JBVfsStat st;
+    if (!source || !destination) return false;
+    if (jb_stat(source, &st) != 0 || !st.exists) return false;
+    if (!st.isDirectory) return CopyFile(source, destination);
+
+    std::string srcDir = FS()->GetAbsoluteDirPath(source);
+    std::string destDir = FS()->GetAbsoluteDirPath(destination);
+    jb_affirm_path(destDir.c_str());
+    WorkingDirectoryKeeper keeper;
+    if (jb_chdir(srcDir.c_str()) != 0) return false;
+    bool ok = true;
+    JBVfsDirectory* dir = jb_dir_open();
+    while (ok && jb_dir_read(dir)) {
+        const char* name = jb_dir_entry_name(dir);
+        if (!name || IsDotName(name)) continue;
+        // Links are left out: following one could copy a whole other tree,
+        // or loop.
+        if (jb_dir_entry_is_link(dir)) continue;
+        std::string entry = name;
+        std::string target = destDir + entry;
+        ok = Copy(entry.c_str(), target.c_str());
+    }
+    jb_dir_close(dir);
+    return ok;
+}
+
+bool Rename(const char* from, const char* to) {
+    if (!CheckFileExists(from)) return false;
+    return jb_rename(from, to) == 0;
+}
+
+std::string GetAbsoluteFilePath(const char* path) {
+    return FS()->GetAbsoluteFilePath(path);
+}
+
+std::string GetAbsoluteDirectoryPath(const char* path) {
+    return FS()->GetAbsoluteDirPath(path);
+}
+
+std::string GetRelativePath(const char* path, const char* base) {
+    return FS()->GetRelativePath(path, base);
+}
+
+std::string GetPathDirectory(const char* path) {
+    return JBVfsFileSystem::GetPathDirectory(path);
+}
+
+std::string GetCurrentPath() {
+    return FS()->GetWorkingDirectory();
+}
+
+bool SetWorkingDirectory(const char* path) {
+    return jb_chdir(path) == 0;
+}
+
+bool MountVirtualDirectory(const char* virtualPath, const char* archivePath, const char* typeName,
+                           uint32_t flags) {
+    return FS()->MountVirtual(virtualPath, archivePath, typeName, flags) == 0;
+}
+
+void SetPathRef(const char* name, const char* path) {
+    FS()->SetPathRef(name, path);
+}
+
+std::string PathFromRef(const char* path) {
+    return FS()->ExpandPathRef(path);
+}
+
+std::string PathToRef(const char* path) {
+    return FS()->PathToRef(path);
+}
+
+bool StripPKZipTimestamps(const char* source, const char* destination) {
+    return jb_zip_strip_timestamps(source, destination) == 0;
+}
+
+} // namespace JBFileSys
+
+// ---------------------------------------------------------------------------
+// JBDirectoryItr
+
+JBDirectoryItr::~JBDirectoryItr() {
+    jb_dir_close(mDir);
+}
+
+void JBDirectoryItr::Start() {
+    jb_dir_close(mDir);
+    mName.clear();
+    mIsLink = false;
+    mDir = jb_dir_open();
+}
+
+const char* JBDirectoryItr::NextFile() {
+    mName.clear();
+    mIsLink = false;
+    while (mDir && jb_dir_read(mDir)) {
+        if (jb_dir_entry_is_dir(mDir)) continue;
+        const char* name = jb_dir_entry_name(mDir);
+        if (!name) continue;
+        mName = name;
+        mIsLink = jb_dir_entry_is_link(mDir) != 0;
+        return mName.c_str();
+    }
+    jb_dir_close(mDir);
+    mDir = nullptr;
+    return nullptr;
+}
+
+const char* JBDirectoryItr::NextDirectory() {
+    mName.clear();
+    mIsLink = false;
+    while (mDir && jb_dir_read(mDir)) {
+        if (!jb_dir_entry_is_dir(mDir)) continue;
+        const char* name = jb_dir_entry_name(mDir);
+        if (!name || IsDotName(name)) continue;
+        mName = name;
+        return mName.c_str();
+    }
+    jb_dir_close(mDir);
+    mDir = nullptr;
+    return nullptr;
+}
+
+const char* JBDirectoryItr::Current() {
+    return mName.empty() ? nullptr : mName.c_str();
+}
+
+bool JBDirectoryItr::CurrentIsLink() {
+    return mIsLink;
+}

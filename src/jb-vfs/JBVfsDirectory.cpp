@@ -1,0 +1,131 @@
+// The directory listing of the stdio layer. One listing merges three sources
+// in turn: a directory inside a mounted archive, the mount points below an
+// operating-system directory, and the operating-system directory itself.
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+
+#include "jb-vfs/JBVfsArchive.h"
+#include "jb-vfs/JBVfsFileSystem.h"
+#include "jb-vfs/JBVfsStdio.h"
+
+struct JBVfsDirectory {
+    std::string directory;                           // absolute, ends in '/'
+    JBVfsArchiveDirEntry* archiveDir = nullptr;      // listed archive directory
+    JBVfsArchiveDirEntry* currentChild = nullptr;
+    JBVfsArchiveFileEntry* currentFile = nullptr;
+    JBVfsMount* nextMount = nullptr;
+    std::string name;
+    uint8_t isDirectory = 0;
+    uint8_t isLink = 0;
+    DIR* findHandle = nullptr;
+    // Which source answers next.
+    enum Phase { kArchiveDirs, kArchiveFiles, kMounts, kSystem, kDone } phase = kDone;
+};
+
+JBVfsDirectory* jb_dir_open() {
+    JBVfsFileSystem* fs = JBVfsFileSystem::Get();
+    JBVfsDirectory* dir = new JBVfsDirectory;
+    JBVfsFileSystem::ScopedLock lock(fs);
+    dir->directory = fs->GetWorkingDirectory();
+    if (JBVfsMount* mount = fs->FindMount(dir->directory)) {
+        // Inside a mount only the archive answers. A working directory the
+        // archive lacks (the mount was replaced meanwhile) lists nothing.
+        std::optional<std::string> inMount = mount->PathInMount(dir->directory);
+        if (inMount) dir->archiveDir = mount->archive->FindDirectory(inMount->c_str());
+        dir->phase = dir->archiveDir ? JBVfsDirectory::kArchiveDirs : JBVfsDirectory::kDone;
+    } else {
+        dir->nextMount = fs->FindMountBelow(dir->directory, nullptr);
+        dir->phase = JBVfsDirectory::kMounts;
+    }
+    return dir;
+}
+
+int jb_dir_read(JBVfsDirectory* dir) {
+    if (!dir) return 0;
+    dir->name.clear();
+    dir->isDirectory = 0;
+    dir->isLink = 0;
+    for (;;) {
+        switch (dir->phase) {
+        case JBVfsDirectory::kArchiveDirs:
+            dir->currentChild = dir->currentChild ? dir->currentChild->next : dir->archiveDir->firstChild;
+            if (dir->currentChild) {
+                dir->name = dir->currentChild->name;
+                dir->isDirectory = 1;
+                return 1;
+            }
+            dir->phase = JBVfsDirectory::kArchiveFiles;
+            break;
+        case JBVfsDirectory::kArchiveFiles:
+            dir->currentFile = dir->currentFile ? dir->currentFile->next : dir->archiveDir->firstFile;
+            if (dir->currentFile) {
+                dir->name = dir->currentFile->name;
+                return 1;
+            }
+            dir->phase = JBVfsDirectory::kDone;
+            break;
+        case JBVfsDirectory::kMounts:
+            if (dir->nextMount) {
+                JBVfsFileSystem* fs = JBVfsFileSystem::Get();
+                JBVfsFileSystem::ScopedLock lock(fs);
+                dir->name = dir->nextMount->name;
+                dir->isDirectory = 1;
+                dir->nextMount = fs->FindMountBelow(dir->directory, dir->nextMount);
+                return 1;
+            }
+            dir->phase = JBVfsDirectory::kSystem;
+            break;
+        case JBVfsDirectory::kSystem: {
+            if (!dir->findHandle) {
+                dir->findHandle = opendir(dir->directory.c_str());
+                if (!dir->findHandle) {
+                    dir->phase = JBVfsDirectory::kDone;
+                    break;
+                }
+            }
+            struct dirent* entry = readdir(dir->findHandle);
+            if (!entry) {
+                dir->phase = JBVfsDirectory::kDone;
+                break;
+            }
+            dir->name = entry->d_name;
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st;
+                std::string full = dir->directory + dir->name;
+                if (lstat(full.c_str(), &st) == 0) {
+                    if (S_ISDIR(st.st_mode)) type = DT_DIR;
+                    if (S_ISLNK(st.st_mode)) type = DT_LNK;
+                }
+            }
+            // A symbolic link is never a directory of the listing, so walks
+            // built on it do not leave the tree.
+            dir->isDirectory = type == DT_DIR ? 1 : 0;
+            dir->isLink = type == DT_LNK ? 1 : 0;
+            return 1;
+        }
+        case JBVfsDirectory::kDone:
+            return 0;
+        }
+    }
+}
+
+const char* jb_dir_entry_name(JBVfsDirectory* dir) {
+    if (!dir || dir->name.empty()) return nullptr;
+    return dir->name.c_str();
+}
+
+int jb_dir_entry_is_dir(JBVfsDirectory* dir) {
+    return dir ? dir->isDirectory : 0;
+}
+
+int jb_dir_entry_is_link(JBVfsDirectory* dir) {
+    return dir ? dir->isLink : 0;
+}
+
+void jb_dir_close(JBVfsDirectory* dir) {
+    if (!dir) return;
+    if (dir->findHandle) closedir(dir->findHandle);
+    delete dir;
+}
