@@ -81,7 +81,7 @@ public:
 // cursor 0, delivered most recent first. Streams keep one of these and call it
 // from Read, Seek and Unget.
 struct JBVfsPushBack {
-    static const int kCapacity = 32;
+    static constexpr int kCapacity = 32;
     uint8_t bytes[kCapacity];
     int count = 0;
 

@@ -67,9 +67,9 @@ private:
 
 class JBVfsZipStream : public JBVfsArchiveStream {
 public:
-    static const uint32_t kWholeLimit = 0x4000; // entries up to this load whole
-    static const uint32_t kWindowSize = 4096;
-    static const uint32_t kInputSize = 8192;
+    static constexpr uint32_t kWholeLimit = 0x4000; // entries up to this load whole
+    static constexpr uint32_t kWindowSize = 4096;
+    static constexpr uint32_t kInputSize = 8192;
 
     // Opens the archive file again and prepares the entry; null on failure
     // (logged).
