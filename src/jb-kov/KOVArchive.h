@@ -1,0 +1,82 @@
+// The packed asset archive reader: opens a "kov" file, indexes its entries by
+// path and reads one entry whole into memory. Chunked reading of one entry is
+// KOV::ArchiveStream (KOVArchiveStream.h), opened through OpenStream.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace KOV {
+
+class ArchiveStream;
+
+// One row of the entry table.
+struct ArchiveEntry {
+    std::string path;         // without its terminating zero byte
+    uint32_t index = 0;       // 0-based row number in the table
+    uint32_t dataOffset = 0;  // absolute file position of the stored bytes
+    uint32_t kind = 0;        // compression kind (KOVFormat.h)
+    uint32_t size = 0;        // decoded size
+    uint32_t storedSize = 0;  // bytes stored at dataOffset
+};
+
+class Archive {
+public:
+    Archive() = default;
+    ~Archive();
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    // Opens the file as a plain operating-system file, checks the header and
+    // reads the entry table. False when the file cannot be opened, is not a
+    // packed archive of version 0, or its table is cut short (the reader is
+    // then closed again).
+    bool Open(const char* path);
+    void Close();
+    bool IsOpen() const { return input_ != nullptr; }
+
+    // The entry whose path equals path byte for byte; null when none or closed.
+    const ArchiveEntry* FindEntry(const char* path) const;
+
+    // Reads and decodes one entry. On success data is a new jb_malloc block of
+    // exactly size bytes, owned by the caller (free it with jb_free). Fails for
+    // an absent or empty entry, an unknown kind, stored bytes that lie past the
+    // end of the file, and data that does not decode to the entry's size; the
+    // outputs are then untouched. Serialised: safe to call from several threads.
+    bool ReadEntry(const ArchiveEntry* entry, uint8_t*& data, uint32_t& size);
+
+    // Appends a pointer to every entry; the order carries no meaning.
+    void CollectEntries(std::vector<const ArchiveEntry*>& out) const;
+
+    // Opens a chunked reading stream over the entry at path (exact match).
+    // Null when closed, unknown, stored size 0, or the stream cannot open.
+    // The stream must be released (delete) before this reader goes.
+    ArchiveStream* OpenStream(const char* path);
+
+    const std::string& GetPath() const { return path_; }
+    uint16_t GetSignature() const { return signature_; }
+    uint8_t GetVersion() const { return version_; }
+    uint64_t GetFileSize() const { return fileSize_; }
+    size_t GetEntryCount() const { return entries_.size(); }
+
+    // True when the entry's stored bytes lie inside the archive file.
+    bool HoldsStoredBytes(const ArchiveEntry& entry) const;
+
+private:
+    bool CheckHeader();
+    bool ReadTable();
+
+    std::FILE* input_ = nullptr;
+    std::string path_;
+    uint16_t signature_ = 0;
+    uint8_t version_ = 0;
+    uint64_t fileSize_ = 0;
+    std::unordered_map<std::string, ArchiveEntry> entries_;
+    std::mutex readLock_;   // ReadEntry moves the one shared input stream
+};
+
+} // namespace KOV

@@ -1,0 +1,36 @@
+// Layout constants of the packed asset archive ("kov").
+//
+// A file is a fixed 8-byte header (signature "7j", version 0, one reserved
+// byte, u32 entry count), then one row per entry (zero-terminated path, u32
+// data offset, u32 kind, u32 size, u32 stored size), then the entries' stored
+// bytes. All integers are little-endian.
+#pragma once
+
+#include <cstdint>
+
+namespace KOV {
+
+constexpr uint16_t kSignature = 0x6A37;   // the bytes '7' 'j' read little-endian
+constexpr uint8_t kVersion = 0;
+constexpr uint32_t kHeaderSize = 8;       // signature, version, reserved, count
+constexpr uint32_t kRowFixedSize = 16;    // the four u32 fields after the path
+
+// Compression kinds of an entry. Kinds 2 and 3 are both one zstd frame.
+enum Kind : uint32_t {
+    kKindStored = 0,
+    kKindLZ4 = 1,
+    kKindZSTD = 2,
+    kKindZSTDAlt = 3,
+};
+
+constexpr int kLZ4Level = 9;              // high-compression default level
+constexpr int kZSTDLevel = 1;
+
+// Chunk sizes of the entry streams, and the most compressed input read at once.
+constexpr uint64_t kFileChunkSize = 4096;
+constexpr uint64_t kZSTDChunkSize = 131072;
+constexpr uint64_t kZSTDInputSize = 8192;
+
+inline bool IsZSTDKind(uint32_t kind) { return kind == kKindZSTD || kind == kKindZSTDAlt; }
+
+} // namespace KOV

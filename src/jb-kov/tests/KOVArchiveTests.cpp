@@ -1,0 +1,302 @@
+// The archive reader over archives written by the independent Python writer:
+// header checks, the entry index, whole-entry reads of every kind, and
+// damaged or hostile files.
+#include "jb-kov/KOVArchive.h"
+#include "jb-kov/KOVArchiveStream.h"
+#include "jb-kov/KOVSystem.h"
+
+#include "KOVTestUtil.h"
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+using kovtest::Content;
+using kovtest::Pack;
+using kovtest::Row;
+
+namespace {
+
+std::vector<uint8_t> ReadWhole(KOV::Archive& a, const char* path, bool* ok = nullptr)
+{
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    bool r = a.ReadEntry(a.FindEntry(path), data, size);
+    if (ok)
+        *ok = r;
+    if (!r)
+        return {};
+    std::vector<uint8_t> v(data, data + size);
+    jb_free(data);
+    return v;
+}
+
+void WriteBytes(const std::string& path, std::vector<uint8_t> bytes)
+{
+    ASSERT_TRUE(jbtest::WriteFileBytes(path, bytes));
+}
+
+} // namespace
+
+class KOVArchiveTest : public testing::Test {
+protected:
+    void SetUp() override { JBTEST_REQUIRE_PYTHON("lz4 zstandard"); }
+    jbtest::TempDir dir;
+};
+
+TEST_F(KOVArchiveTest, ReadsEveryKindBackEntryByEntry)
+{
+    std::vector<Row> rows = {
+        {"a.txt", 0, Content(1000, 1)},
+        {"data/level1.lua", 1, Content(70000, 2)},
+        {"data/level2.lua", 2, Content(200000, 3)},
+        {"data/same-as-2.lua", 3, Content(200000, 3)},
+        {"ui/button.png", 0, Content(5, 4)},
+        {"ui/deep/er/x.bin", 2, Content(1, 5)},
+    };
+    std::string path = Pack(dir, "all.kov", rows);
+
+    KOV::Archive a;
+    ASSERT_TRUE(a.Open(path.c_str()));
+    EXPECT_TRUE(a.IsOpen());
+    EXPECT_EQ(0x6A37, a.GetSignature());
+    EXPECT_EQ(0, a.GetVersion());
+    EXPECT_EQ(rows.size(), a.GetEntryCount());
+
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].path);
+        const KOV::ArchiveEntry* e = a.FindEntry(rows[i].path.c_str());
+        ASSERT_NE(nullptr, e);
+        EXPECT_EQ(rows[i].path, e->path);
+        EXPECT_EQ(i, e->index);
+        EXPECT_EQ(rows[i].kind, e->kind);
+        EXPECT_EQ(rows[i].data.size(), e->size);
+        bool ok = false;
+        EXPECT_EQ(rows[i].data, ReadWhole(a, rows[i].path.c_str(), &ok));
+        EXPECT_TRUE(ok);
+    }
+
+    std::vector<const KOV::ArchiveEntry*> all;
+    a.CollectEntries(all);
+    ASSERT_EQ(rows.size(), all.size());
+    std::set<uint32_t> indices;
+    for (const KOV::ArchiveEntry* e : all)
+        indices.insert(e->index);
+    EXPECT_EQ(rows.size(), indices.size());
+
+    a.Close();
+    EXPECT_FALSE(a.IsOpen());
+    EXPECT_EQ(0, a.GetSignature());
+    EXPECT_EQ(nullptr, a.FindEntry("a.txt"));
+    EXPECT_EQ(path, a.GetPath());
+    // Reopening after Close works from the kept path.
+    ASSERT_TRUE(a.Open(a.GetPath().c_str()));
+    EXPECT_NE(nullptr, a.FindEntry("a.txt"));
+}
+
+TEST_F(KOVArchiveTest, IndexRules)
+{
+    std::vector<Row> rows = {
+        {"data/a.txt", 0, Content(10, 1)},
+        {"data/a.txt", 0, Content(20, 2)},      // repeated path: first row wins
+        {"empty.txt", 0, {}},                    // size 0, stored 0
+        {"odd.bin", 7, Content(30, 3)},          // unknown kind
+        {"zero-zstd", 2, {}},                    // size 0, stored > 0
+    };
+    std::string path = Pack(dir, "rules.kov", rows);
+    KOV::Archive a;
+    ASSERT_TRUE(a.Open(path.c_str()));
+    EXPECT_EQ(4u, a.GetEntryCount());
+
+    const KOV::ArchiveEntry* e = a.FindEntry("data/a.txt");
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(0u, e->index);
+    EXPECT_EQ(rows[0].data, ReadWhole(a, "data/a.txt"));
+
+    // Whole paths, byte for byte and case-sensitive.
+    EXPECT_EQ(nullptr, a.FindEntry("Data/a.txt"));
+    EXPECT_EQ(nullptr, a.FindEntry("/data/a.txt"));
+    EXPECT_EQ(nullptr, a.FindEntry("data/"));
+    EXPECT_EQ(nullptr, a.FindEntry("data/a.tx"));
+    EXPECT_EQ(nullptr, a.FindEntry(nullptr));
+
+    // Found, never read.
+    for (const char* p : {"empty.txt", "odd.bin", "zero-zstd"}) {
+        SCOPED_TRACE(p);
+        EXPECT_NE(nullptr, a.FindEntry(p));
+        bool ok = true;
+        kovtest::StdoutCapture quiet;
+        ReadWhole(a, p, &ok);
+        EXPECT_FALSE(ok);
+    }
+    uint8_t* data = reinterpret_cast<uint8_t*>(0x1);
+    uint32_t size = 77;
+    EXPECT_FALSE(a.ReadEntry(nullptr, data, size));
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(0x1), data);
+    EXPECT_EQ(77u, size);
+}
+
+TEST_F(KOVArchiveTest, HeaderChecks)
+{
+    // Eight bytes: "7j", version 0, reserved 0, count 0.
+    WriteBytes(dir.file("empty.kov"), {0x37, 0x6A, 0, 0, 0, 0, 0, 0});
+    KOV::Archive a;
+    ASSERT_TRUE(a.Open(dir.file("empty.kov").c_str()));
+    EXPECT_EQ(0u, a.GetEntryCount());
+    std::vector<const KOV::ArchiveEntry*> all;
+    a.CollectEntries(all);
+    EXPECT_TRUE(all.empty());
+
+    // The reserved byte is never read.
+    std::string reserved = Pack(dir, "reserved.kov", {{"x", 0, Content(9, 1)}}, "\"reserved\": 200");
+    ASSERT_TRUE(a.Open(reserved.c_str()));
+    EXPECT_NE(nullptr, a.FindEntry("x"));
+
+    struct Bad {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Bad bad[] = {
+        {"version1", {0x37, 0x6A, 1, 0, 0, 0, 0, 0}},
+        {"version255", {0x37, 0x6A, 255, 0, 0, 0, 0, 0}},
+        {"swapped", {0x6A, 0x37, 0, 0, 0, 0, 0, 0}},
+        {"zip", {'P', 'K', 3, 4, 20, 0, 0, 0}},
+        {"short", {0x37, 0x6A}},
+        {"nothing", {}},
+        {"no-count", {0x37, 0x6A, 0, 0, 0, 0}},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        WriteBytes(dir.file(b.name), b.bytes);
+        kovtest::StdoutCapture quiet;
+        EXPECT_FALSE(a.Open(dir.file(b.name).c_str()));
+        EXPECT_FALSE(a.IsOpen());
+        EXPECT_EQ(0, a.GetSignature());
+        EXPECT_EQ(0, a.GetVersion());
+        EXPECT_EQ(nullptr, a.FindEntry("x"));
+    }
+    EXPECT_FALSE(a.Open(dir.file("does-not-exist.kov").c_str()));
+    EXPECT_FALSE(a.Open(nullptr));
+
+    kovtest::StdoutCapture log;
+    EXPECT_FALSE(a.Open(dir.file("version1").c_str()));
+    EXPECT_NE(std::string::npos, log.Take().find("unsupported version 1"));
+}
+
+// A file cut anywhere inside its table fails to open (never loops, never reads
+// past the end); cut inside the data area it opens, and only the entries whose
+// bytes are missing fail to read, with a report.
+TEST_F(KOVArchiveTest, TruncatedArchives)
+{
+    std::vector<Row> rows = {
+        {"one", 0, Content(300, 1)},
+        {"two", 1, Content(3000, 2)},
+        {"three", 2, Content(30000, 3)},
+    };
+    std::string full = Pack(dir, "full.kov", rows);
+    std::vector<uint8_t> bytes = jbtest::ReadFileBytes(full);
+    const size_t tableEnd = 8 + (4 + 16) + (4 + 16) + (6 + 16);
+
+    KOV::Archive a;
+    for (size_t cut : {size_t(9), size_t(11), size_t(12), size_t(20), size_t(27), tableEnd - 1}) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        WriteBytes(dir.file("cut"), std::vector<uint8_t>(bytes.begin(), bytes.begin() + cut));
+        kovtest::StdoutCapture log;
+        EXPECT_FALSE(a.Open(dir.file("cut").c_str()));
+        EXPECT_NE(std::string::npos, log.Take().find("cut short"));
+        EXPECT_FALSE(a.IsOpen());
+    }
+
+    // Cut inside the last entry's data.
+    WriteBytes(dir.file("cut"), std::vector<uint8_t>(bytes.begin(), bytes.end() - 10));
+    ASSERT_TRUE(a.Open(dir.file("cut").c_str()));
+    EXPECT_EQ(rows[0].data, ReadWhole(a, "one"));
+    EXPECT_EQ(rows[1].data, ReadWhole(a, "two"));
+    kovtest::StdoutCapture log;
+    bool ok = true;
+    ReadWhole(a, "three", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(nullptr, a.OpenStream("three"));
+    EXPECT_NE(std::string::npos, log.Take().find("past the end"));
+}
+
+TEST_F(KOVArchiveTest, HostileRows)
+{
+    std::vector<uint8_t> c = Content(5000, 9);
+    // An entry count far beyond what the file can hold.
+    std::string countPastEnd = Pack(dir, "count.kov", {{"x", 0, c}}, "\"count\": 4000000000");
+    KOV::Archive a;
+    {
+        kovtest::StdoutCapture log;
+        EXPECT_FALSE(a.Open(countPastEnd.c_str()));
+        EXPECT_NE(std::string::npos, log.Take().find("cut short"));
+    }
+    std::string countOneMore = Pack(dir, "count1.kov", {{"x", 0, c}}, "\"count\": 2");
+    {
+        kovtest::StdoutCapture quiet;
+        EXPECT_FALSE(a.Open(countOneMore.c_str()));
+    }
+
+    struct Case {
+        const char* name;
+        uint32_t kind;
+        std::string extra;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"offset-past-end", 0, "\"offset\": 4000000000", "past the end"},
+        {"offset-near-end", 2, "\"offset\": 5000", "past the end"},
+        {"stored-past-end", 1, "\"stored\": 90000", "past the end"},
+        {"stored-size-lies", 0, "\"size\": 6000", "decode"},
+        {"lz4-size-long", 1, "\"size\": 5001", "decode"},
+        {"lz4-size-short", 1, "\"size\": 4999", "decode"},
+        {"zstd-size-long", 2, "\"size\": 5001", "decode"},
+        {"zstd-size-short", 3, "\"size\": 4999", "ZSTDError"},
+        {"zstd-undeclared-long", 2, "\"size\": 6000, \"zstd_content_size\": false", "decode"},
+        {"zstd-undeclared-short", 2, "\"size\": 4000, \"zstd_content_size\": false", "ZSTDError"},
+        {"lz4-as-zstd", 2, "\"codec\": \"lz4\"", "ZSTDError"},
+        {"zstd-as-lz4", 1, "\"codec\": \"zstd\"", "decode"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string path = Pack(dir, std::string(k.name) + ".kov", {{"pad", 0, Content(100, 1)}, {"x", k.kind, c, k.extra}});
+        ASSERT_TRUE(a.Open(path.c_str()));
+        EXPECT_EQ(Content(100, 1), ReadWhole(a, "pad"));
+        kovtest::StdoutCapture log;
+        bool ok = true;
+        ReadWhole(a, "x", &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_NE(std::string::npos, log.Take().find(k.message));
+        // The stream refuses the same rows.
+        kovtest::StdoutCapture quiet;
+        KOV::ArchiveStream* s = a.OpenStream("x");
+        EXPECT_EQ(nullptr, s);
+        delete s;
+    }
+}
+
+// ReadEntry serialises the shared input stream: entries read from several
+// threads at once all come back whole.
+TEST_F(KOVArchiveTest, ConcurrentWholeReads)
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < 8; ++i)
+        rows.push_back({"e" + std::to_string(i), uint32_t(i % 3), Content(20000 + i * 1000, i)});
+    std::string path = Pack(dir, "mt.kov", rows);
+    KOV::Archive a;
+    ASSERT_TRUE(a.Open(path.c_str()));
+    std::vector<std::thread> threads;
+    std::vector<int> good(8, 0);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                const Row& r = rows[(t + round) % 8];
+                if (ReadWhole(a, r.path.c_str()) == r.data)
+                    ++good[t];
+            }
+        });
+    for (std::thread& th : threads)
+        th.join();
+    for (int t = 0; t < 8; ++t)
+        EXPECT_EQ(20, good[t]);
+}
