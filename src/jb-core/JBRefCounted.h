@@ -3,8 +3,8 @@
 //   class RUDOThing : public JBRefCountedObject, public virtual RTTIBase { ... };
 //
 //   thing->Retain ();    // atomic +1, then OnRetain (new count)
-//   thing->Release ();   // atomic decrement-if-positive, then OnRelease (new count);
-//                        // the default OnRelease deletes the object at 0
+//   thing->Release ();   // atomic decrement-if-positive; when that leaves 0,
+//                        // OnRelease (0): the default deletes the object
 //
 // A new object has count 0 and is owned by its creator; releasing an object
 // that was never retained deletes it (default hook). JBRefCountedObjectBase
@@ -16,6 +16,16 @@
 // (created on the first ask, WITHOUT an added reference for that first
 // asker; later asks retain it). handle->GetObject () reads null once the
 // object has died. The holder releases the handle when done with it.
+//
+// DEVIATION from Part 1.102 (deliberate): the Part calls OnRelease after
+// EVERY release with the count left. A release that leaves a positive count
+// no longer owns a reference, so another thread may be deleting the object
+// while that call reads its vtable (a use-after-free that ThreadSanitizer
+// shows). Here OnRelease is called only when the release leaves 0 (also
+// when the count already was 0). Every hook of the system (the default,
+// RUDOLuaObject::OnRelease, the graphics records) acts only at 0, so nothing
+// they do changes. OnRetain is still called after every retain (the caller
+// then holds a reference, so the object is alive).
 //
 // Only the count is atomic: hooks run on the thread that changed the count;
 // the handle/object cross pointers are changed only by the two destructors.
@@ -31,7 +41,8 @@ public:
     JBRefCountedObjectBase(const JBRefCountedObjectBase&) noexcept {}
     JBRefCountedObjectBase& operator=(const JBRefCountedObjectBase&) noexcept { return *this; }
 
-    // Called after a release with the count it left; default: delete at 0.
+    // Called after a release that left the count at 0 (count is then 0;
+    // see DEVIATION above); default: delete the object.
     virtual void OnRelease(uint32_t count);
     // Called after a retain with the count it produced; default: nothing.
     virtual void OnRetain(uint32_t count);
@@ -43,8 +54,10 @@ public:
         OnRetain(static_cast<uint32_t>(count));
     }
 
-    // Atomically: if the count is above 0, subtract 1; then OnRelease (the
-    // count this step left; 0 when it was already 0).
+    // Atomically: if the count is above 0, subtract 1. When that leaves 0
+    // (or the count was already 0), OnRelease (0). A positive count left
+    // means another holder may delete the object at any moment: it is not
+    // touched again.
     void Release() {
         int32_t count = refCount.load(std::memory_order_relaxed);
         for (;;) {
@@ -58,7 +71,7 @@ public:
                 break;
             }
         }
-        OnRelease(static_cast<uint32_t>(count));
+        if (count == 0) OnRelease(0);
     }
 
     int32_t GetRefCount() const { return refCount.load(std::memory_order_acquire); }
