@@ -23,6 +23,12 @@ public:
         text_ += '\n';
         ++rows_;
     }
+    // A row already formatted by the caller (no newline).
+    void RawRow(const std::string& line) {
+        text_ += line;
+        text_ += '\n';
+        ++rows_;
+    }
     size_t Rows() const { return rows_; }
 
     // Writes the table and runs tests/<script> on it. The script prints one
