@@ -32,6 +32,7 @@
 #include <cstdint>
 
 #include "jb-core/JBContext.h"
+#include "rudo-lua/object/RUDOLuaObject.h"
 
 struct lua_State;
 class RUDOLuaState;
@@ -77,11 +78,13 @@ private:
     JBVfsFile* mRedirectFile = nullptr;
 };
 
-class RUDOLogMgr : public JBContextClass<RUDOLogMgr, RTTIBase> {
+class RUDOLogMgr : public JBContextClass<RUDOLogMgr, RUDOLuaObject> {
 public:
     RUDOLogMgr();
     ~RUDOLogMgr() override;  // closes the log file
     JB_RTTI_TYPENAME(RUDOLogMgr)
+    static uint32_t GetTypeID();
+    RUDOLuaClass* GetClassObject() override;
 
     // --- the report ------------------------------------------------------------
     static void LogF(const RUDOLuaState* state, uint32_t level, const char* format, ...)
@@ -109,7 +112,7 @@ public:
 
     // --- Lua face ------------------------------------------------------------------------
     // Adds the functions and the seven LOG_* constants to the table on top.
-    void FillClassTable(RUDOLuaState& state);
+    void FillClassTable(RUDOLuaState& state) override;
     // Lua class functions.
     static int _log(lua_State* L);
     static int _openFile(lua_State* L);

@@ -37,11 +37,11 @@
 #include "jb-core/JBLeanStack.h"
 #include "rudo-lua/RUDOLuaRef.h"
 #include "rudo-lua/RUDOLuaState.h"
+#include "rudo-lua/object/RUDOLuaObject.h"
 
-class RUDOLuaObject;
 struct JBVfsFile;
 
-class RUDOLuaRuntime : public JBContextClass<RUDOLuaRuntime, RTTIBase> {
+class RUDOLuaRuntime : public JBContextClass<RUDOLuaRuntime, RUDOLuaObject> {
 public:
     enum : uint32_t {
         TRACK_OBJECTS = 1,
@@ -67,6 +67,8 @@ public:
     RUDOLuaRuntime();
     ~RUDOLuaRuntime() override;  // closes
     JB_RTTI_TYPENAME(RUDOLuaRuntime)
+    static uint32_t GetTypeID();
+    RUDOLuaClass* GetClassObject() override;
 
     // The current context's runtime while it is active, else null.
     static RUDOLuaRuntime* GetActive() {
@@ -149,13 +151,15 @@ public:
 
     // --- Lua face ------------------------------------------------------------------------------------
     // Adds the constants and functions of "RUDOLuaRuntime" to the table on top.
-    void FillClassTable(RUDOLuaState& state);
+    void FillClassTable(RUDOLuaState& state) override;
 
     // --- the simulation seam -------------------------------------------------------------------------
     // Called by the simulation step, in this order: DropUserDataHolds before
     // its collection step, DrainDeferredReleases(-1) at its end.
 
 private:
+    // Steps 1-3 of Close: drain, close the machine, forget the ref tables.
+    void ShutDownMachine();
     bool PassesGroup(const TrackingRecord& record, const char* group) const;
     void ReleaseOne(RUDOLuaObject* object);
 

@@ -56,6 +56,15 @@
 #include "jb-math/JBMetaVec2D.h"
 #include "jb-math/JBMetaVec3D.h"
 
+struct JBColorVec;
+template <typename T> struct JBMetaRect;
+struct JBBox;
+struct JBQuad;
+struct JBQuaternion;
+template <typename T> struct JBMetaAffine2D;
+template <typename T> struct JBMetaAffine3D;
+struct JBMatrix3x3;
+struct JBMatrix4x4;
 class RUDOLuaObject;
 class RUDOLuaRef;
 class RUDOLuaOwnedRef;
@@ -119,11 +128,27 @@ public:
 
     // --- 5. typed reads --------------------------------------------------------
     // Scalars: bool, signed/unsigned char, short, int, unsigned long long,
-    // float, double, const char*. Structured values: JBMetaVec2D<float>,
-    // JBMetaVec3D<float> here; the other math types in
-    // "rudo-lua/RUDOLuaStateMath.h".
+    // float, double, const char*. Structured values read consecutive stack
+    // values in the Lua order (whatever the storage order), each element
+    // separately, keeping the default's element where a value is not a
+    // number: JBMetaVec2D<float> (x y), JBMetaVec3D<float> (x y z),
+    // JBQuaternion (x y z w), JBMetaRect<float> (xMin yMin xMax yMax, see
+    // the .cpp for the one- and two-number forms), JBBox (min xyz, max xyz;
+    // all six or the whole default), JBMetaAffine2D<float> (two rows of
+    // three), JBMetaAffine3D<float> (three rows of four), JBMatrix3x3 and
+    // JBMatrix4x4 (row by row).
     template <typename T>
     T GetValue(int idx, T def) const;
+    // JBColorVec (r g b a) with four separate defaults.
+    template <typename T>
+    T GetValue(int idx, float r, float g, float b, float a) const;
+    // JBQuad: the x, y of the four corners; 0 for each missing element.
+    template <typename T>
+    T GetValue(int idx) const;
+    JBColorVec GetVec4D(int idx, const JBColorVec& def) const;
+    JBBox GetBox(int idx) const;  // 0 for each missing element
+    // 6, 9, 12 or 16 values widened into a 4x4; identity for any other count.
+    JBMatrix4x4 GetMatrix(int idx, int count) const;
 
     // The generic element-wise read and push every structured value uses:
     // each of `count` positions from idx that holds a number replaces that
@@ -199,6 +224,12 @@ public:
     // Structured pushes return how many numbers they pushed.
     int Push(const JBMetaVec2D<float>& v) const;
     int Push(const JBMetaVec3D<float>& v) const;
+    int Push(const JBColorVec& v) const;               // 4
+    int Push(const JBMetaRect<float>& v) const;        // 4: xMin yMin xMax yMax
+    int Push(const JBBox& v) const;                    // 6
+    int Push(const JBQuad& v) const;                   // 8
+    int Push(const JBMetaAffine3D<float>& v) const;    // 12, row by row
+    int Push(const JBMatrix4x4& v) const;              // 16, row by row
 
     // --- 9. tables -------------------------------------------------------------------
     void PushField(int idx, const char* name) const { lua_getfield(mState, idx, name); }
@@ -264,6 +295,15 @@ template <> double RUDOLuaState::GetValue<double>(int idx, double def) const;
 template <> const char* RUDOLuaState::GetValue<const char*>(int idx, const char* def) const;
 template <> JBMetaVec2D<float> RUDOLuaState::GetValue<JBMetaVec2D<float>>(int idx, JBMetaVec2D<float> def) const;
 template <> JBMetaVec3D<float> RUDOLuaState::GetValue<JBMetaVec3D<float>>(int idx, JBMetaVec3D<float> def) const;
+template <> JBQuaternion RUDOLuaState::GetValue<JBQuaternion>(int idx, JBQuaternion def) const;
+template <> JBMetaRect<float> RUDOLuaState::GetValue<JBMetaRect<float>>(int idx, JBMetaRect<float> def) const;
+template <> JBBox RUDOLuaState::GetValue<JBBox>(int idx, JBBox def) const;
+template <> JBMetaAffine2D<float> RUDOLuaState::GetValue<JBMetaAffine2D<float>>(int idx, JBMetaAffine2D<float> def) const;
+template <> JBMetaAffine3D<float> RUDOLuaState::GetValue<JBMetaAffine3D<float>>(int idx, JBMetaAffine3D<float> def) const;
+template <> JBMatrix3x3 RUDOLuaState::GetValue<JBMatrix3x3>(int idx, JBMatrix3x3 def) const;
+template <> JBMatrix4x4 RUDOLuaState::GetValue<JBMatrix4x4>(int idx, JBMatrix4x4 def) const;
+template <> JBColorVec RUDOLuaState::GetValue<JBColorVec>(int idx, float r, float g, float b, float a) const;
+template <> JBQuad RUDOLuaState::GetValue<JBQuad>(int idx) const;
 
 // --- 12. A state that puts the stack top back where it found it. -------------
 class RUDOScopedLuaState : public RUDOLuaState {

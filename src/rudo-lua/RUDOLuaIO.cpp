@@ -1,0 +1,3 @@
+// placeholder, filled below
+#include "rudo-lua/RUDOLuaRuntime.h"
+void RUDOLuaOpenVfsIO(lua_State*) {}

@@ -1,0 +1,251 @@
+// RUDOLuaRuntime: life cycle of the virtual machine, userdata holds, object
+// counting and tracking, deferred release, forced collection, the error
+// handlers and the reference ids. The reports are in
+// RUDOLuaRuntimeReports.cpp, the script functions in RUDOLuaRuntimeLua.cpp.
+#include "rudo-lua/RUDOLuaRuntime.h"
+
+#include <chrono>
+
+#include "jb-vfs/JBVfsStdio.h"
+#include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
+
+namespace {
+
+double NowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+RUDOLuaRuntime::RUDOLuaRuntime() { JB_RTTI_INIT(RUDOLuaObject); }
+
+RUDOLuaRuntime::~RUDOLuaRuntime() { Close(); }
+
+RUDOLuaClass* RUDOLuaRuntime::GetClassObject() { return RUDOLuaSingletonClass<RUDOLuaRuntime>::Get(); }
+
+uint32_t RUDOLuaRuntime::GetTypeID() { return JBLuaTypeID<RUDOLuaRuntime>::Get(); }
+
+// --- life cycle and states ----------------------------------------------------
+
+void RUDOLuaRuntime::ShutDownMachine() {
+    mDeferredBatch = 0;
+    DrainDeferredReleases(0);
+    if (lua_State* L = mMainState.GetLuaState()) {
+        // Every remaining "__gc" runs here, with deletion immediate (batch 0).
+        lua_close(L);
+        mMainState = RUDOLuaState();
+    }
+    mStrongRefs.Reset();
+    mWeakRefs.Reset();
+}
+
+RUDOScopedLuaState& RUDOLuaRuntime::Open(RUDOScopedLuaState& out) {
+    if (mMainState.GetLuaState()) ShutDownMachine();
+    lua_State* L = luaL_newstate();
+    mMainState = RUDOLuaState(L);
+    if (L) {
+        lua_atpanic(L, &RUDOLuaRuntime::Panic);
+        mStrongRefs.InitStrong(L);
+        mWeakRefs.InitWeak(L);
+    }
+    out.Reset(L);
+    return out;
+}
+
+void RUDOLuaRuntime::OpenStandardLibs() {
+    lua_State* L = mMainState.GetLuaState();
+    if (!L) return;
+    luaL_openlibs(L);
+    RUDOLuaOpenVfsIO(L);
+}
+
+void RUDOLuaRuntime::Close() {
+    ShutDownMachine();
+    // From now on lookups do not find this runtime: later destructors and
+    // reference clears skip Lua.
+    if (Get() == this) Deactivate();
+}
+
+RUDOScopedLuaState& RUDOLuaRuntime::GetScopedState(RUDOScopedLuaState& out) {
+    out.Reset(mMainState.GetLuaState());
+    return out;
+}
+
+// --- userdata holds ---------------------------------------------------------------
+
+void RUDOLuaRuntime::HoldUserData(RUDOLuaState& state, int index) {
+    lua_State* L = state.GetLuaState();
+    index = state.AbsIndex(index);
+    if (lua_type(L, index) != LUA_TUSERDATA) return;
+    if (!mHoldTable.PushRef(state)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        RUDOLuaState s(L);
+        mHoldTable.SetRef(s, -1);
+    }
+    lua_pushvalue(L, index);
+    lua_pushvalue(L, index);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+void RUDOLuaRuntime::ReleaseUserDataHold(RUDOLuaState& state, int index) {
+    if (mHoldTable.IsEmpty()) return;
+    lua_State* L = state.GetLuaState();
+    index = state.AbsIndex(index);
+    if (lua_isnil(L, index) || lua_isnone(L, index)) return;
+    if (mHoldTable.PushRef(state)) {
+        lua_pushvalue(L, index);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+void RUDOLuaRuntime::DropUserDataHolds() { mHoldTable.Clear(); }
+
+// --- object counting and tracking -----------------------------------------------------
+
+void RUDOLuaRuntime::RegisterObject(RUDOLuaObject* object) {
+    if (!object || object == static_cast<RUDOLuaObject*>(this)) return;
+    ++mLiveObjects;
+    if (mTrackingFlags & TRACK_OBJECTS) mTracked[object].group = mTrackingGroup;
+}
+
+void RUDOLuaRuntime::UnregisterObject(RUDOLuaObject* object) {
+    if (!object || object == static_cast<RUDOLuaObject*>(this)) return;
+    if (mLiveObjects > 0) --mLiveObjects;
+    mTracked.erase(object);
+}
+
+void RUDOLuaRuntime::RecordAllocationTrace(RUDOLuaState& state, RUDOLuaObject* object) {
+    if (!object || object == static_cast<RUDOLuaObject*>(this)) return;
+    if (!(mTrackingFlags & TRACK_OBJECTS_STACK_TRACE)) return;
+    mTracked[object].allocationTrace = state.GetStackTrace("object allocation:", 1);
+}
+
+void RUDOLuaRuntime::SetTrackingFlags(uint32_t flags) {
+    mTrackingFlags = flags;
+    if (flags == 0) mTracked.clear();
+}
+
+// --- deferred release ------------------------------------------------------------------------
+
+bool RUDOLuaRuntime::DeferRelease(RUDOLuaObject* object) {
+    if (!object) return false;
+    if (mDeferredBatch == 0) {
+        delete object;
+        return false;
+    }
+    object->Retain();
+    mDeferred.Push(object);
+    return true;
+}
+
+void RUDOLuaRuntime::ReleaseOne(RUDOLuaObject* object) {
+    // Decrements when above 0, then the release hook with the new count,
+    // which deletes the object at 0 once its userdata is gone.
+    object->Release();
+}
+
+void RUDOLuaRuntime::DrainDeferredReleases(int n) {
+    if (n < 0) n = (int)mDeferredBatch;
+    if (n < 1) {
+        while (!mDeferred.IsEmpty()) ReleaseOne(mDeferred.Pop());
+        return;
+    }
+    for (int i = 0; i < n && !mDeferred.IsEmpty(); ++i) ReleaseOne(mDeferred.Pop());
+}
+
+// --- collection ---------------------------------------------------------------------------------
+
+void RUDOLuaRuntime::ForceGarbageCollection(unsigned limit) {
+    lua_State* L = mMainState.GetLuaState();
+    if (!L) return;
+    DropUserDataHolds();
+    for (unsigned i = 0;; ++i) {
+        double start = NowSeconds();
+        uint64_t bytes = mAllocatedBytes;
+        uint64_t objects = mLiveObjects;
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        DrainDeferredReleases(0);
+        double duration = NowSeconds() - start;
+        jb_printf("ForcedGC iteration:%d -> %d, %d,  duration:%f\n", (int)i,
+                  (int)((int64_t)mAllocatedBytes - (int64_t)bytes), (int)((int64_t)mLiveObjects - (int64_t)objects),
+                  duration * 1000.0);
+        if (mAllocatedBytes == bytes && mLiveObjects == objects) break;
+        if (limit != 0 && i + 1 >= limit) break;
+    }
+}
+
+// --- error handlers --------------------------------------------------------------------------------
+
+void RUDOLuaRuntime::PushTraceback(RUDOLuaState& state) { lua_pushcfunction(state.GetLuaState(), &RUDOLuaRuntime::Traceback); }
+
+int RUDOLuaRuntime::Panic(lua_State* L) {
+    RUDOLuaState state(L);
+    state.LogStackTrace(LOG_FATAL, nullptr, nullptr, 1);
+    const char* text = lua_tostring(L, -1);
+    JBLog::Current()->LogF(LOG_FATAL, nullptr, "PANIC: unprotected error in call to Lua API (%s)\n", text ? text : "");
+    return 0;
+}
+
+int RUDOLuaRuntime::Traceback(lua_State* L) {
+    RUDOLuaState state(L);
+    int t = lua_type(L, 1);
+    const char* message = (t == LUA_TSTRING || t == LUA_TNUMBER) ? lua_tostring(L, 1) : nullptr;
+    JBLog* log = JBLog::Current();
+
+    RUDOLuaRuntime* rt = GetActive();
+    if (rt && !rt->mTracebackFunction.IsEmpty()) {
+        int top = lua_gettop(L);
+        if (rt->mTracebackFunction.PushRef(state)) {
+            int handler = lua_gettop(L);
+            lua_pushvalue(L, handler);  // the function, called with itself as handler
+            lua_pushvalue(L, 1);
+            if (lua_pcall(L, 1, 0, handler) == 0) {
+                lua_settop(L, top);
+                return 0;  // the script function has reported the error
+            }
+            log->LogF(LOG_ERROR, nullptr, "error in user supplied traceback func\n");
+            log->LogF(LOG_ERROR, nullptr, "falling back on default error handler:\n");
+        }
+        lua_settop(L, top);
+    }
+    if (message) log->LogF(LOG_REPORT, nullptr, "%s\n", message);
+    state.LogStackTrace(LOG_ERROR, nullptr, nullptr, 1);
+    return 0;
+}
+
+// --- references -------------------------------------------------------------------------------------
+
+int RUDOLuaRuntime::MakeRef(RUDOLuaState& state, int index, bool weak) {
+    if (state.IsNilOrNone(index)) return RUDO_LUA_NOREF;
+    if (weak) {
+        uint32_t id = mWeakRefs.Ref(state, index);
+        return id ? (int)(id | RUDO_LUA_WEAK_BIT) : RUDO_LUA_NOREF;
+    }
+    uint32_t id = mStrongRefs.Ref(state, index);
+    return id ? (int)id : RUDO_LUA_NOREF;
+}
+
+void RUDOLuaRuntime::ClearRef(int id) {
+    if (id == RUDO_LUA_NOREF) return;
+    uint32_t u = (uint32_t)id;
+    if (u & RUDO_LUA_WEAK_BIT) mWeakRefs.Unref(u & ~RUDO_LUA_WEAK_BIT);
+    else mStrongRefs.Unref(u);
+}
+
+bool RUDOLuaRuntime::PushRef(RUDOLuaState& state, int id) {
+    lua_State* L = state.GetLuaState();
+    if (id == RUDO_LUA_NOREF) {
+        lua_pushnil(L);
+        return false;
+    }
+    uint32_t u = (uint32_t)id;
+    if (u & RUDO_LUA_WEAK_BIT) mWeakRefs.PushRef(state, u & ~RUDO_LUA_WEAK_BIT);
+    else mStrongRefs.PushRef(state, u);
+    return !lua_isnil(L, -1);
+}

@@ -1,0 +1,472 @@
+// RUDOLuaState: type names, tests, parameter checks, scalar reads, engine
+// userdata tags, stack traces, tables, protected calls.
+//
+// Sections: type names; tests; checks; scalar reads; element-wise reads and
+// pushes; engine userdata; stack traces; tables; calls and errors.
+// Structured math values are in RUDOLuaStateMath.cpp, the object and
+// reference pushes in RUDOLuaStateObject.cpp, the codecs in
+// RUDOLuaStateCodecs.cpp.
+#include "rudo-lua/RUDOLuaState.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+
+// --- type names ----------------------------------------------------------------
+
+const char* RUDOLuaState::GetLuaTypeName(int type) {
+    switch (type) {
+    case LUA_TNONE: return "none";
+    case LUA_TNIL: return "nil";
+    case LUA_TBOOLEAN: return "boolean";
+    case LUA_TLIGHTUSERDATA: return "lightuserdata";
+    case LUA_TNUMBER: return "number";
+    case LUA_TSTRING: return "string";
+    case LUA_TTABLE: return "table";
+    case LUA_TFUNCTION: return "function";
+    case LUA_TUSERDATA: return "userdata";
+    case LUA_TTHREAD: return "thread";
+    default: return "unknown";
+    }
+}
+
+// --- tests -----------------------------------------------------------------------
+
+namespace {
+
+// Whether t[k] can be read without an "attempt to index" error: tables, and
+// values whose metatable has "__index" (strings, engine userdata).
+bool CanIndex(lua_State* L, int idx) {
+    int t = lua_type(L, idx);
+    if (t == LUA_TTABLE) return true;
+    if (t <= LUA_TNIL) return false;
+    if (!lua_getmetatable(L, idx)) return false;
+    lua_pushliteral(L, "__index");
+    lua_rawget(L, -2);
+    bool ok = !lua_isnil(L, -1);
+    lua_pop(L, 2);
+    return ok;
+}
+
+}  // namespace
+
+bool RUDOLuaState::HasField(int idx, const char* name) const {
+    if (!CanIndex(mState, idx)) return false;
+    lua_getfield(mState, idx, name);
+    bool has = !lua_isnil(mState, -1);
+    lua_pop(mState, 1);
+    return has;
+}
+
+bool RUDOLuaState::HasKeys(int idx) const {
+    if (lua_type(mState, idx) != LUA_TTABLE) return false;
+    idx = AbsIndex(idx);
+    lua_pushnil(mState);
+    if (lua_next(mState, idx)) {
+        lua_pop(mState, 2);
+        return true;
+    }
+    return false;
+}
+
+bool RUDOLuaState::IsRudoUserdata(int idx) const {
+    if (lua_type(mState, idx) != LUA_TUSERDATA) return false;
+    if (!lua_getmetatable(mState, idx)) return false;
+    lua_pushliteral(mState, "rudo");
+    lua_rawget(mState, -2);
+    bool is = !lua_isnil(mState, -1);
+    lua_pop(mState, 2);
+    return is;
+}
+
+bool RUDOLuaState::AreAllInRange(int idx, unsigned count, double min, double max, double def) const {
+    idx = AbsIndex(idx);
+    for (unsigned i = 0; i < count; ++i) {
+        int at = idx + (int)i;
+        double v = lua_type(mState, at) == LUA_TNUMBER ? (double)lua_tonumber(mState, at) : def;
+        // Written so that a NaN passes both comparisons.
+        if (v < min || v > max) return false;
+    }
+    return true;
+}
+
+// --- checks ------------------------------------------------------------------------
+
+namespace {
+
+// The type a letter requires; LUA_TNONE for letters that skip their
+// position, -2 for "@".
+int LetterType(char c) {
+    switch (c) {
+    case 'B': return LUA_TBOOLEAN;
+    case 'C': return LUA_TTHREAD;
+    case 'F': return LUA_TFUNCTION;
+    case 'L': return LUA_TLIGHTUSERDATA;
+    case 'N': return LUA_TNUMBER;
+    case 'S': return LUA_TSTRING;
+    case 'T': return LUA_TTABLE;
+    case 'U': return LUA_TUSERDATA;
+    case '-': return LUA_TNIL;
+    case '@': return -2;
+    default: return LUA_TNONE;
+    }
+}
+
+}  // namespace
+
+bool RUDOLuaState::CheckParams(int idx, const char* letters, bool verbose) const {
+    if (!letters) return true;
+    idx = AbsIndex(idx);
+    int top = lua_gettop(mState);
+    for (int i = 0; letters[i]; ++i) {
+        int pos = idx + i;
+        int expected = LetterType(letters[i]);
+        if (expected == LUA_TNONE) continue;
+        // An absent argument counts as nil.
+        int found = pos > top ? LUA_TNIL : lua_type(mState, pos);
+        if (expected == -2) {
+            if (found == LUA_TNIL) return false;
+            continue;
+        }
+        if (found != expected) {
+            if (verbose) {
+                RUDOLogMgr::LogF(this, LOG_ERROR, "Param type mismatch at position %d: expected a '%s' but got a '%s'\n",
+                                 pos, GetLuaTypeName(expected), GetLuaTypeName(found));
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+void RUDOLuaState::ReportBadCast(int idx, const char* typeName) const {
+    RUDOLogMgr::LogF(this, LOG_ERROR, "Bad cast at position %d: unexpected '%s'\n", AbsIndex(idx),
+                     typeName ? typeName : "");
+}
+
+// --- scalar reads ------------------------------------------------------------------
+
+namespace {
+
+// A number truncated toward zero and reduced modulo 2^64, the way a 64-bit
+// integer conversion followed by narrowing behaves for in-range values, but
+// defined for every input (non-finite values give 0).
+uint64_t WrapToU64(double d) {
+    if (!std::isfinite(d)) return 0;
+    double t = std::trunc(d);
+    // The common case: exact through a signed 64-bit integer.
+    if (t >= -9223372036854775808.0 && t < 9223372036854775808.0) return (uint64_t)(int64_t)t;
+    const double two64 = 18446744073709551616.0;
+    double m = std::fmod(t, two64);
+    if (m < 0) m += two64;
+    if (m >= two64) return 0;
+    return (uint64_t)m;
+}
+
+}  // namespace
+
+template <>
+bool RUDOLuaState::GetValue<bool>(int idx, bool def) const {
+    return lua_type(mState, idx) == LUA_TBOOLEAN ? lua_toboolean(mState, idx) != 0 : def;
+}
+
+#define RUDO_INTEGER_READ(T)                                                   \
+    template <>                                                                \
+    T RUDOLuaState::GetValue<T>(int idx, T def) const {                        \
+        if (lua_type(mState, idx) != LUA_TNUMBER) return def;                  \
+        return (T)WrapToU64((double)lua_tonumber(mState, idx));                \
+    }
+RUDO_INTEGER_READ(signed char)
+RUDO_INTEGER_READ(short)
+RUDO_INTEGER_READ(int)
+RUDO_INTEGER_READ(unsigned char)
+RUDO_INTEGER_READ(unsigned short)
+RUDO_INTEGER_READ(unsigned int)
+RUDO_INTEGER_READ(unsigned long long)
+#undef RUDO_INTEGER_READ
+
+template <>
+float RUDOLuaState::GetValue<float>(int idx, float def) const {
+    return lua_type(mState, idx) == LUA_TNUMBER ? (float)lua_tonumber(mState, idx) : def;
+}
+
+template <>
+double RUDOLuaState::GetValue<double>(int idx, double def) const {
+    return lua_type(mState, idx) == LUA_TNUMBER ? (double)lua_tonumber(mState, idx) : def;
+}
+
+template <>
+const char* RUDOLuaState::GetValue<const char*>(int idx, const char* def) const {
+    return lua_type(mState, idx) == LUA_TSTRING ? lua_tostring(mState, idx) : def;
+}
+
+// --- element-wise reads and pushes ---------------------------------------------------
+
+int RUDOLuaState::ReadFloats(int idx, float* values, int count) const {
+    idx = AbsIndex(idx);
+    int numbers = 0;
+    for (int i = 0; i < count; ++i) {
+        if (lua_type(mState, idx + i) == LUA_TNUMBER) {
+            values[i] = (float)lua_tonumber(mState, idx + i);
+            ++numbers;
+        }
+    }
+    return numbers;
+}
+
+int RUDOLuaState::PushFloats(const float* values, int count) const {
+    lua_checkstack(mState, count);
+    for (int i = 0; i < count; ++i) lua_pushnumber(mState, (lua_Number)values[i]);
+    return count;
+}
+
+template <>
+JBMetaVec2D<float> RUDOLuaState::GetValue<JBMetaVec2D<float>>(int idx, JBMetaVec2D<float> def) const {
+    float v[2] = {def.x, def.y};
+    ReadFloats(idx, v, 2);
+    JBMetaVec2D<float> r;
+    r.x = v[0];
+    r.y = v[1];
+    return r;
+}
+
+template <>
+JBMetaVec3D<float> RUDOLuaState::GetValue<JBMetaVec3D<float>>(int idx, JBMetaVec3D<float> def) const {
+    float v[3] = {def.x, def.y, def.z};
+    ReadFloats(idx, v, 3);
+    JBMetaVec3D<float> r;
+    r.x = v[0];
+    r.y = v[1];
+    r.z = v[2];
+    return r;
+}
+
+JBMetaVec3D<float> RUDOLuaState::GetVec3D(int idx, float d) const {
+    JBMetaVec3D<float> def;
+    def.x = def.y = def.z = d;
+    return GetValue<JBMetaVec3D<float>>(idx, def);
+}
+
+int RUDOLuaState::Push(const JBMetaVec2D<float>& v) const {
+    float f[2] = {v.x, v.y};
+    return PushFloats(f, 2);
+}
+
+int RUDOLuaState::Push(const JBMetaVec3D<float>& v) const {
+    float f[3] = {v.x, v.y, v.z};
+    return PushFloats(f, 3);
+}
+
+// --- engine userdata -------------------------------------------------------------------
+
+namespace {
+
+// The registry key of the marker table: the address of this byte.
+char gUserDataTagKey;
+
+// Pushes the marker table, or nil when none was made yet.
+void PushTagOrNil(lua_State* L) {
+    lua_pushlightuserdata(L, &gUserDataTagKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+// The block of the tagged engine userdata at (absolute) idx, else null.
+void** TaggedBlock(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
+    if (lua_objlen(L, idx) != sizeof(void*)) return nullptr;
+    lua_getfenv(L, idx);
+    PushTagOrNil(L);
+    bool tagged = lua_type(L, -1) == LUA_TTABLE && lua_rawequal(L, -1, -2);
+    lua_pop(L, 2);
+    return tagged ? static_cast<void**>(lua_touserdata(L, idx)) : nullptr;
+}
+
+}  // namespace
+
+void RUDOLuaState::PushUserDataTag() const {
+    PushTagOrNil(mState);
+    if (lua_type(mState, -1) == LUA_TTABLE) return;
+    lua_pop(mState, 1);
+    lua_newtable(mState);
+    lua_pushlightuserdata(mState, &gUserDataTagKey);
+    lua_pushvalue(mState, -2);
+    lua_rawset(mState, LUA_REGISTRYINDEX);
+}
+
+RUDOLuaObject* RUDOLuaState::GetUserDataObject(int idx) const {
+    void** block = TaggedBlock(mState, AbsIndex(idx));
+    return block ? static_cast<RUDOLuaObject*>(*block) : nullptr;
+}
+
+void** RUDOLuaState::PushPtrUserData(RUDOLuaObject* object) const {
+    void** block = static_cast<void**>(lua_newuserdata(mState, sizeof(void*)));
+    *block = object;
+    PushUserDataTag();
+    lua_setfenv(mState, -2);
+    return block;
+}
+
+void RUDOLuaState::ClearPtrUserData(int idx) const {
+    if (void** block = TaggedBlock(mState, AbsIndex(idx))) *block = nullptr;
+}
+
+// --- stack traces ----------------------------------------------------------------------
+
+std::string RUDOLuaState::GetStackTrace(const char* title, int level) const {
+    enum { kFirstLevels = 12, kLastLevels = 10 };
+    std::string out = title ? title : "stack traceback:";
+    if (!mState) return out + "\n";
+    lua_Debug ar;
+    bool firstPart = true;
+    char buffer[64];
+    while (lua_getstack(mState, level++, &ar)) {
+        if (level > kFirstLevels && firstPart) {
+            firstPart = false;
+            if (!lua_getstack(mState, level + kLastLevels, &ar)) {
+                --level;  // few enough left: print this one normally
+            } else {
+                out += "\n\t...";
+                while (lua_getstack(mState, level + kLastLevels, &ar)) ++level;
+            }
+            continue;
+        }
+        lua_getinfo(mState, "Snl", &ar);
+        out += "\n\t";
+        out += ar.short_src;
+        if (ar.currentline > 0) {
+            snprintf(buffer, sizeof buffer, ":%d", ar.currentline);
+            out += buffer;
+        }
+        if (ar.namewhat && *ar.namewhat) {
+            out += " in function '";
+            out += ar.name ? ar.name : "?";
+            out += "'";
+        } else if (ar.what && *ar.what == 'm') {
+            out += " in main chunk";
+        } else if (ar.what && (*ar.what == 'C' || *ar.what == 't')) {
+            out += " ?";
+        } else {
+            out += " in function <";
+            out += ar.short_src;
+            snprintf(buffer, sizeof buffer, ":%d>", ar.linedefined);
+            out += buffer;
+        }
+    }
+    out += "\n";
+    return out;
+}
+
+void RUDOLuaState::LogStackTrace(uint32_t level, JBVfsFile* file, const char* title, int startLevel) const {
+    JBLog* log = JBLog::Current();
+    if (!log->IsEnabled(level)) return;
+    std::string trace = GetStackTrace(title, startLevel);
+    log->LogText(level, file, trace.c_str());
+}
+
+// --- tables ------------------------------------------------------------------------------
+
+void RUDOLuaState::PushIndexedField(int idx, int key) const {
+    idx = AbsIndex(idx);
+    if (!CanIndex(mState, idx)) {
+        lua_pushnil(mState);
+        return;
+    }
+    lua_pushinteger(mState, key);
+    lua_gettable(mState, idx);
+}
+
+bool RUDOLuaState::PushFieldIfType(int idx, const char* name, int type) const {
+    if (!CanIndex(mState, idx)) return false;
+    lua_getfield(mState, idx, name);
+    if (lua_type(mState, -1) == type) return true;
+    lua_pop(mState, 1);
+    return false;
+}
+
+bool RUDOLuaState::PushIndexedFieldIfType(int idx, int key, int type) const {
+    PushIndexedField(idx, key);
+    if (lua_type(mState, -1) == type) return true;
+    lua_pop(mState, 1);
+    return false;
+}
+
+int RUDOLuaState::PushTableIterator(int idx) const {
+    idx = AbsIndex(idx);
+    lua_pushnil(mState);
+    lua_pushnil(mState);
+    lua_pushnil(mState);
+    return idx;
+}
+
+bool RUDOLuaState::TableIteratorNext(int tableIdx) const {
+    lua_settop(mState, -3);  // keep only the continuation key
+    if (lua_type(mState, tableIdx) != LUA_TTABLE) {
+        lua_pop(mState, 1);
+        return false;
+    }
+    if (!lua_next(mState, tableIdx)) return false;
+    lua_pushvalue(mState, -2);  // key, value, key copy
+    lua_insert(mState, -2);     // key, key copy, value
+    return true;
+}
+
+void RUDOLuaState::PushTableCopy(int idx) const {
+    if (lua_type(mState, idx) != LUA_TTABLE) {
+        lua_pushnil(mState);
+        return;
+    }
+    idx = AbsIndex(idx);
+    lua_newtable(mState);
+    int copy = lua_gettop(mState);
+    lua_pushnil(mState);
+    while (lua_next(mState, idx)) {
+        lua_pushvalue(mState, -2);
+        lua_insert(mState, -2);
+        lua_rawset(mState, copy);
+    }
+    if (lua_getmetatable(mState, idx)) lua_setmetatable(mState, copy);
+}
+
+void RUDOLuaState::PushArgTable(const char* programName, const char* scriptName, bool noPush) const {
+    lua_newtable(mState);
+    lua_pushnumber(mState, -1);
+    Push(programName);
+    lua_rawset(mState, -3);
+    lua_pushnumber(mState, 0);
+    Push(scriptName);
+    lua_rawset(mState, -3);
+    lua_setglobal(mState, "arg");
+    if (!noPush) lua_getglobal(mState, "arg");
+}
+
+// --- calls and errors ------------------------------------------------------------------
+
+int RUDOLuaState::DebugCall(int nArgs, int nResults) const {
+    int base = AbsIndex(-(nArgs + 1));
+    if (RUDOLuaRuntime* rt = RUDOLuaRuntime::GetActive()) {
+        RUDOLuaState self(mState);
+        rt->PushTraceback(self);
+    } else {
+        lua_pushcfunction(mState, RUDOLuaRuntime::Traceback);
+    }
+    lua_insert(mState, base);
+    int status = lua_pcall(mState, nArgs, nResults, base);
+    if (status == 0) {
+        lua_remove(mState, base);
+    } else {
+        LogErrors(LOG_ERROR, nullptr, status);
+    }
+    return status;
+}
+
+bool RUDOLuaState::LogErrors(uint32_t level, JBVfsFile* file, int status) const {
+    if (status == 0) return false;
+    int t = lua_type(mState, -1);
+    if (t == LUA_TSTRING || t == LUA_TNUMBER) {
+        JBLog::Current()->LogF(level, file, "-- %s\n", lua_tostring(mState, -1));
+    }
+    lua_pop(mState, 1);
+    return true;
+}
