@@ -1,0 +1,380 @@
+// The host interface.
+//
+// Sections: process and context; files; script loading and calling;
+// module initialisation; simulation and rendering; window callbacks.
+#include "rudo-host/YUTHost.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "jb-core/JBContext.h"
+#include "jb-vfs/JBFileSys.h"
+#include "jb-vfs/JBVfsStdio.h"
+#include "rudo-host/KESPKOVArchive.h"
+#include "rudo-host/RUDOEnvironment.h"
+#include "rudo-host/YUTContext.h"
+#include "rudo-host/standin/RUDODataBuffer.h"
+#include "rudo-host/standin/RUDOGfxMgr.h"
+#include "rudo-host/standin/RUDOSim.h"
+#include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
+
+namespace {
+
+#define HOST_LOG(...) RUDOLogMgr::LogF(static_cast<lua_State*>(nullptr), LOG_ERROR, __VA_ARGS__)
+
+// Publishes a class of the core list: through the class templates when it
+// is a Lua object, else as a plain table filled by its FillClassTable.
+template <class T>
+void RegisterCoreClass(lua_State* L) {
+    if constexpr (std::is_base_of<RUDOLuaObject, T>::value) {
+        (void)L;
+        RUDORegisterLuaClass<T>();
+    } else {
+        T* singleton = T::Affirm();
+        if (!singleton || !L) return;
+        RUDOScopedLuaState state(L);
+        lua_newtable(L);
+        singleton->FillClassTable(state);
+        lua_settop(L, state.GetRestoreTop() + 1);
+        lua_setfield(L, LUA_GLOBALSINDEX, singleton->TypeName());
+    }
+}
+
+RUDOSim* Sim() { return RUDOSim::Get(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Process and context
+
+void YUTInitApp() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    JBLog::InstallContextHook();
+    jb_vfs_init();
+}
+
+void YUTModulesAppInitialize() { KESPKOVRegisterArchiveProvider(); }
+
+JBContext* YUTNewContext() {
+    JBContext* context = JBContextMgr::Create();
+    YUTContext::Affirm();
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
+    RUDOLogMgr::Affirm();
+    if (runtime) {
+        {
+            RUDOScopedLuaState opened;
+            runtime->Open(opened);
+        }
+        runtime->OpenStandardLibs();
+    }
+    RUDOEnvironment::Affirm();
+    lua_State* L = runtime ? runtime->GetMainState().GetLuaState() : nullptr;
+    RegisterCoreClass<RUDOLuaRuntime>(L);
+    RegisterCoreClass<RUDOEnvironment>(L);
+    RegisterCoreClass<RUDOLogMgr>(L);
+    if (RUDOEnvironment* environment = RUDOEnvironment::Get()) environment->DetectEnvironment();
+    return context;
+}
+
+void YUTModulesContextInitialize() {
+    YUTInitSimContext();
+    YUTInitUtilContext();
+}
+
+void YUTFreeContext(JBContext* context) {
+    JBContextMgr::SetCurrent(context);
+    if (!context) return;
+    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::Get()) runtime->Close();
+    JBContextMgr::Delete(context);
+    JBContextMgr::SetCurrent(nullptr);
+}
+
+JBContext* YUTCurrentContext() { return JBContextMgr::GetCurrent(); }
+
+// ---------------------------------------------------------------------------
+// Files
+
+char* YUTReadWorkingDirectory(char* buffer, size_t size) { return jb_getcwd(buffer, size); }
+
+int YUTChangeWorkingDirectory(const char* path) { return jb_chdir(path); }
+
+int YUTMountArchive(const char* virtualPath, const char* archivePath) {
+    int result = jb_mount_virtual(virtualPath, archivePath);
+    if (result != 0) {
+        HOST_LOG("Error mounting %s at path %s\n", archivePath ? archivePath : "(null)",
+                 virtualPath ? virtualPath : "(null)");
+        return result;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Script loading and calling
+
+namespace {
+
+void EmptyMain() {
+    if (YUTContext* ctx = YUTContext::Get()) ctx->mMainFunction.Clear();
+}
+
+}  // namespace
+
+int YUTCompileMain(RUDODataBuffer& buffer, const char* chunkName, bool isText) {
+    if (!isText) buffer.Inflate(-15);  // the outcome does not matter: a failure keeps the bytes
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    buffer.Lock(&bytes, &size);
+    struct Unlocker {
+        RUDODataBuffer& b;
+        ~Unlocker() { b.Unlock(); }
+    } unlocker{buffer};
+    if (size == 0) return -1;
+
+    size_t length = size;
+    while (length > 1 && bytes[length - 1] == 0) --length;
+
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    YUTContext* ctx = YUTContext::Get();
+    if (!runtime || !ctx) return -1;
+
+    // Precompiled chunks are never run: the virtual machine does not verify
+    // them, and a crafted one can corrupt memory.
+    if (bytes[0] == 0x1b) {
+        HOST_LOG("Error loading script:\n");
+        HOST_LOG("%s\n", (std::string(chunkName ? chunkName : "?") +
+                          ": attempt to load a binary chunk (only text scripts are loaded)").c_str());
+        return -1;
+    }
+
+    RUDOScopedLuaState state;
+    runtime->GetScopedState(state);
+    lua_State* L = state;
+    lua_getfield(L, LUA_GLOBALSINDEX, "loadstring");
+    if (lua_type(L, -1) != LUA_TFUNCTION) HOST_LOG("Missing global Lua function 'loadstring'\n");
+    lua_pushlstring(L, reinterpret_cast<const char*>(bytes), length);
+    int args = 1;
+    if (chunkName) {
+        lua_pushstring(L, chunkName);
+        ++args;
+    }
+    if (state.DebugCall(args, 2) != 0) return -1;
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        HOST_LOG("Error loading script:\n");
+        HOST_LOG("%s\n", lua_tostring(L, -1));
+        return -1;
+    }
+    ctx->mMainFunction.SetRef(state, -2);
+    return 0;
+}
+
+int YUTPushMain(RUDOLuaState& state) {
+    YUTContext* ctx = YUTContext::Get();
+    if (ctx && !ctx->mMainFunction.IsEmpty()) {
+        if (ctx->mMainFunction.PushRef(state)) {
+            ctx->mMainFunction.Clear();
+            return 0;
+        }
+        lua_pop(state, 1);
+    }
+    HOST_LOG("Missing function to call; use YUTLoadFunc* to load a function\n");
+    return -1;
+}
+
+int YUTLoadFuncFromPath(const char* path) {
+    EmptyMain();
+    if (!path || !JBFileSys::CheckFileExists(path)) {
+        HOST_LOG("Could not find file %s \n", path ? path : "(null)");
+        return -1;
+    }
+    RUDODataBuffer buffer;
+    if (!buffer.Load(path)) return -1;
+    return YUTCompileMain(buffer, path, true);
+}
+
+int YUTLoadFuncFromMemory(const void* data, size_t size, const char* chunkName, bool isText) {
+    EmptyMain();
+    RUDODataBuffer buffer;
+    buffer.Load(data, size);
+    return YUTCompileMain(buffer, chunkName, isText);
+}
+
+int YUTLoadFuncFromText(const char* text, size_t size, const char* chunkName) {
+    return YUTLoadFuncFromMemory(text, size, chunkName, true);
+}
+
+int YUTCallMain() {
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!runtime) return -1;
+    RUDOScopedLuaState state;
+    runtime->GetScopedState(state);
+    if (YUTPushMain(state) != 0) return -1;
+    return state.DebugCall(0, 0) == 0 ? 0 : -1;
+}
+
+int YUTCallMainWithArgArray(const char* programName, const char* scriptName, int count, char** values,
+                            bool asParameters) {
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!runtime) return -1;
+    RUDOScopedLuaState state;
+    runtime->GetScopedState(state);
+    lua_State* L = state;
+    if (YUTPushMain(state) != 0) return -1;
+    state.PushArgTable(programName, scriptName, asParameters);
+    if (count < 0 || !values) count = 0;
+    for (int i = 0; i < count; ++i) {
+        if (asParameters) {
+            state.Push(static_cast<const char*>(values[i]));
+        } else {
+            lua_pushnumber(L, i + 1);
+            state.Push(static_cast<const char*>(values[i]));
+            lua_settable(L, -3);
+        }
+    }
+    if (!asParameters) lua_pop(L, 1);
+    return state.DebugCall(asParameters ? count : 0, 0) == 0 ? 0 : -1;
+}
+
+int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char* line, bool asParameters) {
+    std::vector<char*> words;
+    if (line) {
+        char* p = line;
+        while (*p) {
+            while (*p == ' ' || *p == '\t') *p++ = 0;
+            if (!*p) break;
+            words.push_back(p);
+            while (*p && *p != ' ' && *p != '\t') ++p;
+        }
+    }
+    return YUTCallMainWithArgArray(programName, scriptName, static_cast<int>(words.size()), words.data(),
+                                   asParameters);
+}
+
+// ---------------------------------------------------------------------------
+// Module initialisation
+
+void YUTOpenLuaExtensions() {
+    // The extension libraries belong to the script-extension modules; "bit"
+    // and "jit" come with the virtual machine's standard libraries.
+}
+
+void YUTInitSimContext() {
+    RUDOGfxMgr::Affirm();
+    RUDOSim::Affirm();
+    RUDORenderMgr::Affirm();
+    RUDORegisterLuaClass<RUDOGfxMgr>();
+    RUDORegisterLuaClass<RUDOSim>();
+}
+
+void YUTInitUtilContext() {}
+
+// ---------------------------------------------------------------------------
+// Simulation and rendering
+
+void YUTUpdateSim() {
+    if (RUDOSim* sim = Sim()) sim->Update();
+}
+
+void YUTSyncRenderState() {}
+
+void YUTRender() {
+    if (RUDORenderMgr* render = RUDORenderMgr::Get()) ++render->mFrames;
+}
+
+void YUTDetectGraphicsContext() {
+    if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) gfx->OnContextDetected();
+}
+
+double YUTGetRenderFrameRate() {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    return render ? static_cast<double>(render->mFrameRate) : 0.0;
+}
+
+bool YUTIsRenderAsync() {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    return render && render->mAsync == 1;
+}
+
+void YUTSetRenderManagerFlag(bool value) {
+    if (RUDORenderMgr* render = RUDORenderMgr::Get()) render->mAsync = value ? 1 : 0;
+}
+
+bool YUTIsRenderSkipped() {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    return render && render->mSkipRendering == 1;
+}
+
+bool YUTIsSimRunning() {
+    RUDOSim* sim = Sim();
+    return sim && sim->mRunning == 1;
+}
+
+void YUTRequestQuit() {
+    if (RUDOSim* sim = Sim()) sim->RequestQuit();
+}
+
+void YUTSetFocus(bool gained) {
+    if (RUDOSim* sim = Sim()) sim->InvokeListener(gained ? RUDOSim::EVENT_FOCUS_GET : RUDOSim::EVENT_FOCUS_LOST);
+}
+
+void YUTResizeView(int width, int height) {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx) return;
+    if (gfx->mDefaultWidth != width || gfx->mDefaultHeight != height) {
+        gfx->mDefaultWidth = width;
+        gfx->mDefaultHeight = height;
+    }
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!runtime) return;
+    RUDOScopedLuaState state;
+    runtime->GetScopedState(state);
+    if (gfx->PushListener(RUDOGfxMgr::EVENT_RESIZE, state)) {
+        state.Push(width);
+        state.Push(height);
+        state.DebugCall(2, 0);
+    }
+}
+
+void YUTSetDisplayDpi(int dpi) {
+    if (RUDOEnvironment* environment = RUDOEnvironment::Get()) environment->SetValueInt("screenDpi", dpi);
+}
+
+void YUTSetDisplaySize(int width, int height) {
+    if (RUDOEnvironment* environment = RUDOEnvironment::Get()) {
+        environment->SetValueInt("horizontalResolution", width);
+        environment->SetValueInt("verticalResolution", height);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Window callbacks
+
+#define YUT_CALLBACK_SETTER(Name, Field, Signature) \
+    void Name(Signature callback) {                 \
+        if (RUDOSim* sim = Sim()) sim->Field = callback; \
+    }
+
+using VoidFn = void (*)();
+using OpenWindowFn = void (*)(const char*, int, int);
+using RectFn = void (*)(int, int, int, int);
+using ClipReadFn = void (*)(char*, int);
+using ClipWriteFn = void (*)(const char*);
+using BoolFn = void (*)(bool);
+
+YUT_CALLBACK_SETTER(YUTSetEnterFullscreenCallback, mEnterFullscreen, VoidFn)
+YUT_CALLBACK_SETTER(YUTSetExitFullscreenCallback, mExitFullscreen, VoidFn)
+YUT_CALLBACK_SETTER(YUTSetOpenWindowCallback, mOpenWindow, OpenWindowFn)
+YUT_CALLBACK_SETTER(YUTSetRaiseWindowCallback, mRaiseWindow, VoidFn)
+YUT_CALLBACK_SETTER(YUTSetTextInputRectCallback, mTextInputRect, RectFn)
+YUT_CALLBACK_SETTER(YUTSetShowCursorCallback, mShowCursor, VoidFn)
+YUT_CALLBACK_SETTER(YUTSetHideCursorCallback, mHideCursor, VoidFn)
+YUT_CALLBACK_SETTER(YUTSetClipboardReadCallback, mClipboardRead, ClipReadFn)
+YUT_CALLBACK_SETTER(YUTSetClipboardWriteCallback, mClipboardWrite, ClipWriteFn)
+YUT_CALLBACK_SETTER(YUTSetRelativeMouseCallback, mRelativeMouse, BoolFn)
+YUT_CALLBACK_SETTER(YUTSetStartTextInputCallback, mStartTextInput, VoidFn)
+YUT_CALLBACK_SETTER(YUTSetStopTextInputCallback, mStopTextInput, VoidFn)

@@ -1,0 +1,80 @@
+// The host interface: the flat C-callable surface through which the desktop
+// host creates the engine context, loads and runs the start script, mounts
+// archives, forwards window facts and steps the simulation.
+//
+//     YUTInitApp();
+//     YUTModulesAppInitialize();               // the packed-archive provider
+//     JBContext* context = YUTNewContext();
+//     YUTModulesContextInitialize();
+//     YUTChangeWorkingDirectory("content/game");
+//     YUTMountArchive("_system", "_system.g");
+//     if (YUTLoadFuncFromPath("_system/main_package.lua") == 0) YUTCallMain();
+//     ...
+//     YUTFreeContext(context);
+//
+// Every function works on the current context. Results: 0 success, -1
+// failure (unless noted); every failure is logged with its text. Scripts are
+// compiled as text only: precompiled (binary) chunks are refused, since the
+// virtual machine does not verify them.
+#pragma once
+
+#include <cstddef>
+
+class JBContext;
+
+// --- process and context -------------------------------------------------------
+void YUTInitApp();
+void YUTModulesAppInitialize();
+JBContext* YUTNewContext();
+void YUTModulesContextInitialize();
+void YUTFreeContext(JBContext* context);
+JBContext* YUTCurrentContext();
+
+// --- files -------------------------------------------------------------------------
+char* YUTReadWorkingDirectory(char* buffer, size_t size);
+int YUTChangeWorkingDirectory(const char* path);
+int YUTMountArchive(const char* virtualPath, const char* archivePath);
+
+// --- script loading and calling ------------------------------------------------------
+int YUTLoadFuncFromPath(const char* path);
+int YUTLoadFuncFromMemory(const void* data, size_t size, const char* chunkName, bool isText);
+int YUTLoadFuncFromText(const char* text, size_t size, const char* chunkName);
+int YUTCallMain();
+int YUTCallMainWithArgArray(const char* programName, const char* scriptName, int count, char** values,
+                            bool asParameters);
+int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char* line, bool asParameters);
+
+// --- module initialisation ---------------------------------------------------------
+void YUTOpenLuaExtensions();
+void YUTInitSimContext();
+void YUTInitUtilContext();
+
+// --- simulation and rendering -----------------------------------------------------
+void YUTUpdateSim();
+void YUTSyncRenderState();
+void YUTRender();
+void YUTDetectGraphicsContext();
+double YUTGetRenderFrameRate();
+bool YUTIsRenderAsync();
+void YUTSetRenderManagerFlag(bool value);
+bool YUTIsRenderSkipped();
+bool YUTIsSimRunning();
+void YUTRequestQuit();
+void YUTSetFocus(bool gained);
+void YUTResizeView(int width, int height);
+void YUTSetDisplayDpi(int dpi);
+void YUTSetDisplaySize(int width, int height);
+
+// --- host window callbacks (stored in the simulation singleton) ---------------------
+void YUTSetEnterFullscreenCallback(void (*callback)());
+void YUTSetExitFullscreenCallback(void (*callback)());
+void YUTSetOpenWindowCallback(void (*callback)(const char* title, int width, int height));
+void YUTSetRaiseWindowCallback(void (*callback)());
+void YUTSetTextInputRectCallback(void (*callback)(int xMin, int yMin, int xMax, int yMax));
+void YUTSetShowCursorCallback(void (*callback)());
+void YUTSetHideCursorCallback(void (*callback)());
+void YUTSetClipboardReadCallback(void (*callback)(char* buffer, int size));
+void YUTSetClipboardWriteCallback(void (*callback)(const char* text));
+void YUTSetRelativeMouseCallback(void (*callback)(bool enabled));
+void YUTSetStartTextInputCallback(void (*callback)());
+void YUTSetStopTextInputCallback(void (*callback)());

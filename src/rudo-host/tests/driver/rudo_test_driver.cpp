@@ -1,0 +1,190 @@
+// Test driver: creates a context through the host interface and runs a
+// sequence of host-interface actions given on the command line, printing
+// "RESULT <action> <code>" after each, so tests can drive the engine the way
+// the desktop host and a game script do.
+//
+//   rudo-host_driver [action args...]...
+//     run <file>            load and call a Lua file
+//     load <file>           YUTLoadFuncFromPath
+//     call                  YUTCallMain
+//     text <source>         YUTLoadFuncFromText
+//     memory <file>         YUTLoadFuncFromMemory of the file's bytes, not text (deflated)
+//     argline <line>        YUTCallMainWithArgLine("prog", "script", line, false)
+//     argparams <a> <b>     YUTCallMainWithArgArray("prog", "script", 2, {a, b}, true)
+//     cd <dir>              YUTChangeWorkingDirectory
+//     mount <virt> <arch>   YUTMountArchive
+//     size <w> <h>          YUTSetDisplaySize
+//     dpi <n>               YUTSetDisplayDpi
+//     resize <w> <h>        YUTResizeView
+//     focus <0|1>           YUTSetFocus
+//     quit                  YUTRequestQuit
+//     update <n>            YUTUpdateSim n times
+//
+// The driver also offers two small classes to scripts: "RUDOTestEmitter", an
+// instance event source whose "emit(id, ...)" fires its listener from native
+// code with self and the extra arguments, and "RUDOTestLiveCount()", the
+// runtime's count of live engine objects.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "jb-core/JBContext.h"
+#include "rudo-host/YUTHost.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/object/RUDOEventSource.h"
+#include "rudo-lua/object/RUDOLuaBinding.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
+
+namespace {
+
+class RUDOTestEmitter : public virtual RUDOInstanceEventSource {
+public:
+    RUDO_LUA_FACTORY_CLASS(RUDOTestEmitter)
+    RUDOTestEmitter() { JB_RTTI_INIT(RUDOInstanceEventSource); }
+
+    void FillInterfaceTable(RUDOLuaState& state) override {
+        RUDOInstanceEventSource::FillInterfaceTable(state);
+        static const luaL_Reg methods[] = {{"emit", &_emit}, {nullptr, nullptr}};
+        luaL_register(state, nullptr, methods);
+    }
+
+    // emit(self, id, ...): the listener gets (self, ...); answers whether one ran.
+    static int _emit(lua_State* L) {
+        RUDOLuaState state(L);
+        RUDOTestEmitter* self = RUDOLuaSelf<RUDOTestEmitter>(state, "UN");
+        if (!self) return 0;
+        uint32_t id = state.GetValue<unsigned int>(2, 0);
+        int extra = lua_gettop(L) - 2;
+        RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+        bool called = false;
+        if (runtime) {
+            RUDOScopedLuaState scoped;
+            runtime->GetScopedState(scoped);
+            if (self->PushListenerAndSelf(id, scoped)) {
+                for (int i = 0; i < extra; ++i) {
+                    lua_pushvalue(L, 3 + i);
+                    if (scoped.GetLuaState() != L) lua_xmove(L, scoped, 1);
+                }
+                scoped.DebugCall(1 + extra, 0);
+                called = true;
+            }
+        }
+        lua_pushboolean(L, called);
+        return 1;
+    }
+};
+
+int LiveCount(lua_State* L) {
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    lua_pushnumber(L, runtime ? static_cast<lua_Number>(runtime->GetLiveObjectCount()) : -1);
+    return 1;
+}
+
+std::vector<uint8_t> ReadAll(const char* path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return bytes;
+    uint8_t chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    return bytes;
+}
+
+void Result(const char* action, long code) {
+    std::printf("RESULT %s %ld\n", action, code);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    YUTInitApp();
+    YUTModulesAppInitialize();
+    JBContext* context = YUTNewContext();
+    YUTModulesContextInitialize();
+    RUDORegisterLuaClass<RUDOTestEmitter>();
+    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {
+        lua_State* L = runtime->GetMainState().GetLuaState();
+        lua_pushcfunction(L, &LiveCount);
+        lua_setfield(L, LUA_GLOBALSINDEX, "RUDOTestLiveCount");
+    }
+
+    int failures = 0;
+    auto need = [&](int i, int n) {
+        if (i + n >= argc) {
+            std::fprintf(stderr, "driver: %s needs %d argument(s)\n", argv[i], n);
+            std::exit(2);
+        }
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        long rc = 0;
+        if (a == "run") {
+            need(i, 1);
+            rc = YUTLoadFuncFromPath(argv[++i]);
+            if (rc == 0) rc = YUTCallMain();
+        } else if (a == "load") {
+            need(i, 1);
+            rc = YUTLoadFuncFromPath(argv[++i]);
+        } else if (a == "call") {
+            rc = YUTCallMain();
+        } else if (a == "text") {
+            need(i, 1);
+            ++i;
+            rc = YUTLoadFuncFromText(argv[i], std::strlen(argv[i]), "=text");
+        } else if (a == "memory") {
+            need(i, 1);
+            std::vector<uint8_t> bytes = ReadAll(argv[++i]);
+            rc = YUTLoadFuncFromMemory(bytes.data(), bytes.size(), "=memory", false);
+        } else if (a == "argline") {
+            need(i, 1);
+            std::string line = argv[++i];
+            rc = YUTCallMainWithArgLine("prog", "script", &line[0], false);
+        } else if (a == "argparams") {
+            need(i, 2);
+            char* values[2] = {argv[i + 1], argv[i + 2]};
+            i += 2;
+            rc = YUTCallMainWithArgArray("prog", "script", 2, values, true);
+        } else if (a == "cd") {
+            need(i, 1);
+            rc = YUTChangeWorkingDirectory(argv[++i]);
+        } else if (a == "mount") {
+            need(i, 2);
+            rc = YUTMountArchive(argv[i + 1], argv[i + 2]);
+            i += 2;
+        } else if (a == "size") {
+            need(i, 2);
+            YUTSetDisplaySize(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
+            i += 2;
+        } else if (a == "dpi") {
+            need(i, 1);
+            YUTSetDisplayDpi(std::atoi(argv[++i]));
+        } else if (a == "resize") {
+            need(i, 2);
+            YUTResizeView(std::atoi(argv[i + 1]), std::atoi(argv[i + 2]));
+            i += 2;
+        } else if (a == "focus") {
+            need(i, 1);
+            YUTSetFocus(std::atoi(argv[++i]) != 0);
+        } else if (a == "quit") {
+            YUTRequestQuit();
+            rc = YUTIsSimRunning() ? 1 : 0;
+        } else if (a == "update") {
+            need(i, 1);
+            int n = std::atoi(argv[++i]);
+            for (int k = 0; k < n; ++k) YUTUpdateSim();
+        } else {
+            std::fprintf(stderr, "driver: unknown action %s\n", a.c_str());
+            return 2;
+        }
+        if (rc != 0) ++failures;
+        Result(a.c_str(), rc);
+    }
+
+    YUTFreeContext(context);
+    std::printf("DRIVER DONE failures=%d\n", failures);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,169 @@
+// Listener tables, firing, and the listener methods of both source kinds.
+#include "rudo-lua/object/RUDOEventSource.h"
+
+#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/object/RUDOLuaBinding.h"
+
+namespace {
+
+// A usable event id: a number that is not NaN.
+bool IsEventKey(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TNUMBER) return false;
+    lua_Number v = lua_tonumber(L, idx);
+    return v == v;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Shared
+
+bool RUDOEventSource::PushListener(uint32_t eventID, RUDOLuaState& state) {
+    lua_State* L = state;
+    int top = lua_gettop(L);
+    if (!PushListenerTable(state)) {
+        lua_settop(L, top);
+        return false;
+    }
+    lua_pushnumber(L, static_cast<lua_Number>(eventID));
+    lua_rawget(L, -2);
+    if (lua_type(L, -1) != LUA_TFUNCTION) {
+        lua_settop(L, top);
+        return false;
+    }
+    lua_replace(L, -2);
+    return true;
+}
+
+void RUDOEventSource::SetListener(lua_State* L, int index) {
+    RUDOLuaState state(L);
+    index = state.AbsIndex(index);
+    if (!IsEventKey(L, index)) return;
+    AffirmListenerTable(state);
+    int top = lua_gettop(L);
+    if (PushListenerTable(state)) {
+        lua_pushvalue(L, index);
+        lua_pushvalue(L, index + 1);
+        lua_settable(L, -3);
+    }
+    lua_settop(L, top);
+}
+
+void RUDOEventSource::CallListener(uint32_t eventID, bool withSelf) {
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!runtime) return;
+    RUDOScopedLuaState state;
+    runtime->GetScopedState(state);
+    if (!PushListener(eventID, state)) return;
+    if (withSelf && !PushLuaUserdata(state)) return;
+    state.DebugCall(withSelf ? 1 : 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Instance sources
+
+void RUDOInstanceEventSource::AffirmListenerTable(RUDOLuaState& state) {
+    if (!mListenerTableRef.IsEmpty()) return;
+    lua_State* L = state;
+    int top = lua_gettop(L);
+    lua_newtable(L);
+    mListenerTableRef.SetRef(this, state, -1);
+    lua_settop(L, top);
+}
+
+bool RUDOInstanceEventSource::PushListenerTable(RUDOLuaState& state) {
+    if (mListenerTableRef.IsEmpty()) return false;
+    lua_State* L = state;
+    int top = lua_gettop(L);
+    if (mListenerTableRef.PushRef(state)) return true;
+    lua_settop(L, top);
+    return false;
+}
+
+void RUDOInstanceEventSource::InvokeListener(uint32_t eventID) {
+    if (mListenerTableRef.IsEmpty()) return;
+    CallListener(eventID, false);
+}
+
+void RUDOInstanceEventSource::InvokeListenerWithSelf(uint32_t eventID) {
+    if (mListenerTableRef.IsEmpty()) return;
+    CallListener(eventID, true);
+}
+
+bool RUDOInstanceEventSource::PushListenerAndSelf(uint32_t eventID, RUDOLuaState& state) {
+    if (mListenerTableRef.IsEmpty()) return false;
+    int top = lua_gettop(state);
+    if (!PushListener(eventID, state)) return false;
+    if (!PushLuaUserdata(state)) {
+        lua_settop(state, top);
+        return false;
+    }
+    return true;
+}
+
+void RUDOInstanceEventSource::FillInterfaceTable(RUDOLuaState& state) {
+    static const luaL_Reg methods[] = {
+        {"getListener", &_getListener},
+        {"setListener", &_setListener},
+        {nullptr, nullptr},
+    };
+    luaL_register(state, nullptr, methods);
+}
+
+int RUDOInstanceEventSource::_getListener(lua_State* L) {
+    RUDOLuaState state(L);
+    RUDOInstanceEventSource* self = RUDOLuaSelf<RUDOInstanceEventSource>(state, "UN");
+    if (!self) return 0;
+    if (!self->PushListener(state.GetValue<unsigned int>(2, 0), state)) lua_pushnil(L);
+    return 1;
+}
+
+int RUDOInstanceEventSource::_setListener(lua_State* L) {
+    RUDOLuaState state(L);
+    RUDOInstanceEventSource* self = RUDOLuaSelf<RUDOInstanceEventSource>(state, "UN");
+    if (!self) return 0;
+    self->SetListener(L, 2);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Global sources
+
+void RUDOGlobalEventSource::AffirmListenerTable(RUDOLuaState& state) {
+    if (!mListenerTableRef.IsEmpty()) return;
+    lua_State* L = state;
+    int top = lua_gettop(L);
+    lua_newtable(L);
+    mListenerTableRef.SetRef(state, -1);
+    lua_settop(L, top);
+}
+
+bool RUDOGlobalEventSource::PushListenerTable(RUDOLuaState& state) {
+    if (mListenerTableRef.IsEmpty()) return false;
+    int top = lua_gettop(state);
+    if (mListenerTableRef.PushRef(state)) return true;
+    lua_settop(state, top);
+    return false;
+}
+
+void RUDOGlobalEventSource::InvokeListener(uint32_t eventID) { CallListener(eventID, false); }
+
+int RUDOGlobalEventSource::FindEventIdIndex(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TNUMBER) return 1;
+    if (lua_type(L, 2) == LUA_TNUMBER) return 2;
+    return 0;
+}
+
+int RUDOGlobalEventSource::GetListenerOf(RUDOGlobalEventSource* source, lua_State* L) {
+    RUDOLuaState state(L);
+    int idx = FindEventIdIndex(L);
+    if (!source || idx == 0 || !source->PushListener(state.GetValue<unsigned int>(idx, 0), state))
+        lua_pushnil(L);
+    return 1;
+}
+
+int RUDOGlobalEventSource::SetListenerOf(RUDOGlobalEventSource* source, lua_State* L) {
+    int idx = FindEventIdIndex(L);
+    if (source && idx != 0) source->SetListener(L, idx);
+    return 0;
+}

@@ -1,0 +1,227 @@
+// Class objects: building the class and interface tables, publishing the
+// global, and the "extend" closures that derive classes in Lua.
+//
+// Sections: tables of a class object; factory classes; singleton classes;
+// the Lua closures.
+#include "rudo-lua/object/RUDOLuaClass.h"
+
+#include "rudo-lua/object/RUDOLuaObject.h"
+
+namespace {
+
+int ReturnUpvalue(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    return 1;
+}
+
+void SetUpvalueGetter(lua_State* L, int table, const char* name, int valueIdx) {
+    lua_pushvalue(L, valueIdx);
+    lua_pushcclosure(L, &ReturnUpvalue, 1);
+    lua_setfield(L, table, name);
+}
+
+// Sets the global named by the value at nameIdx (the empty name when it is
+// not a string) to the value on top, which is popped.
+void SetNamedGlobal(lua_State* L, int nameIdx) {
+    const char* name = lua_type(L, nameIdx) == LUA_TSTRING ? lua_tostring(L, nameIdx) : "";
+    lua_setfield(L, LUA_GLOBALSINDEX, name);
+}
+
+int ExtendFactory(lua_State* L);
+int ExtendSingleton(lua_State* L);
+
+// The extended constructor: upvalues I2, base "new".
+int ExtendedNew(lua_State* L) {
+    RUDOLuaState state(L);
+    if (lua_type(L, lua_upvalueindex(2)) != LUA_TFUNCTION) return 0;
+    int top = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    if (state.DebugCall(0, 1) != 0) {
+        lua_settop(L, top);
+        lua_pushnil(L);
+        return 1;
+    }
+    if (lua_type(L, -1) == LUA_TUSERDATA && lua_getmetatable(L, -1)) {
+        if (lua_getmetatable(L, -1)) {
+            lua_pushvalue(L, lua_upvalueindex(1));
+            lua_setmetatable(L, -2);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    return 1;
+}
+
+// "extend" of a factory class: upvalues C, I; arguments name, init.
+int ExtendFactory(lua_State* L) {
+    RUDOLuaState state(L);
+    lua_settop(L, 2);
+    const int name = 1, init = 2;
+    const int C = lua_upvalueindex(1), I = lua_upvalueindex(2);
+
+    state.PushTableCopy(C);  // 3: C2
+    const int C2 = 3;
+    SetUpvalueGetter(L, C2, "getClassName", name);
+
+    state.PushTableCopy(I);  // 4: I2
+    const int I2 = 4;
+    lua_pushvalue(L, I2);
+    lua_setfield(L, I2, "__index");
+    SetUpvalueGetter(L, I2, "getClass", C2);
+    SetUpvalueGetter(L, I2, "getClassName", name);
+
+    lua_pushvalue(L, I2);
+    lua_getfield(L, C, "new");
+    lua_pushcclosure(L, &ExtendedNew, 2);
+    lua_setfield(L, C2, "new");
+
+    lua_pushvalue(L, C2);
+    lua_pushvalue(L, I2);
+    lua_pushcclosure(L, &ExtendFactory, 2);
+    lua_setfield(L, C2, "extend");
+
+    SetUpvalueGetter(L, C2, "getInterfaceTable", I2);
+
+    if (lua_type(L, init) == LUA_TFUNCTION) {
+        lua_pushvalue(L, init);
+        lua_pushvalue(L, I2);
+        lua_pushvalue(L, C2);
+        lua_pushvalue(L, I);
+        lua_pushvalue(L, C);
+        state.DebugCall(4, 0);
+        lua_settop(L, 4);
+    }
+    lua_pushvalue(L, C2);
+    SetNamedGlobal(L, name);
+    return 0;
+}
+
+// "extend" of a singleton class: upvalues U, C; arguments name, init.
+int ExtendSingleton(lua_State* L) {
+    RUDOLuaState state(L);
+    lua_settop(L, 2);
+    const int name = 1, init = 2;
+    const int U = lua_upvalueindex(1), C = lua_upvalueindex(2);
+
+    RUDOLuaObject* singleton = state.GetUserDataObject(U);
+    state.PushPtrUserData(singleton);  // 3: U2
+    const int U2 = 3;
+
+    state.PushTableCopy(C);  // 4: C2 (with C's metatable)
+    const int C2 = 4;
+    lua_pushvalue(L, C2);
+    lua_setfield(L, C2, "__index");
+    lua_pushvalue(L, C2);
+    lua_setfield(L, C2, "__newindex");
+    SetUpvalueGetter(L, C2, "getClassName", name);
+
+    lua_pushvalue(L, U2);
+    lua_pushvalue(L, C2);
+    lua_pushcclosure(L, &ExtendSingleton, 2);
+    lua_setfield(L, C2, "extend");
+
+    if (lua_type(L, init) == LUA_TFUNCTION) {
+        lua_pushvalue(L, init);
+        lua_pushvalue(L, C2);
+        lua_pushvalue(L, C);
+        state.DebugCall(2, 0);
+        lua_settop(L, 4);
+    }
+    lua_pushvalue(L, C2);
+    lua_setmetatable(L, U2);
+    lua_pushvalue(L, U2);
+    SetNamedGlobal(L, name);
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Tables of a class object
+
+RUDOLuaClass::~RUDOLuaClass() {
+    mSingletonRefTableRef.Clear();
+    mInterfaceTableRef.Clear();
+    mClassTableRef.Clear();
+}
+
+bool RUDOLuaClass::PushInterfaceTable(RUDOLuaState& state) { return mInterfaceTableRef.PushRef(state); }
+
+bool RUDOLuaClass::PushClassTable(RUDOLuaState& state) { return mClassTableRef.PushRef(state); }
+
+void RUDOLuaClass::PushSingletonRefTable(RUDOLuaState& state) {
+    if (mSingletonRefTableRef.PushRef(state)) return;
+    lua_pop(state, 1);
+    lua_newtable(state);
+    mSingletonRefTableRef.SetRef(state, -1);
+}
+
+// ---------------------------------------------------------------------------
+// Factory classes
+
+void RUDOLuaClass::InitFactoryClass(RUDOLuaObject* prototype, RUDOLuaState& state) {
+    lua_State* L = state;
+    int top = lua_gettop(L);
+
+    lua_newtable(L);
+    int I = lua_gettop(L);
+    lua_pushvalue(L, I);
+    lua_setfield(L, I, "__index");
+    prototype->RUDOLuaObject::FillInterfaceTable(state);
+    prototype->FillInterfaceTable(state);
+    lua_settop(L, I);
+    mInterfaceTableRef.SetRef(state, I);
+
+    lua_newtable(L);
+    int C = lua_gettop(L);
+    RegisterClassFuncs(state);
+    lua_settop(L, C);
+    prototype->RUDOLuaObject::FillClassTable(state);
+    prototype->FillClassTable(state);
+    lua_settop(L, C);
+
+    lua_pushvalue(L, C);
+    lua_pushvalue(L, I);
+    lua_pushcclosure(L, &ExtendFactory, 2);
+    lua_setfield(L, C, "extend");
+    SetUpvalueGetter(L, C, "getInterfaceTable", I);
+
+    mClassTableRef.SetRef(state, C);
+    lua_pushvalue(L, C);
+    lua_setfield(L, LUA_GLOBALSINDEX, prototype->TypeName());
+    lua_settop(L, top);
+}
+
+// ---------------------------------------------------------------------------
+// Singleton classes
+
+void RUDOLuaClass::InitSingletonClass(RUDOLuaObject* singleton, RUDOLuaState& state) {
+    lua_State* L = state;
+    int top = lua_gettop(L);
+
+    lua_newtable(L);
+    int C = lua_gettop(L);
+    RegisterClassFuncs(state);
+    lua_settop(L, C);
+    singleton->RUDOLuaObject::FillClassTable(state);
+    singleton->FillClassTable(state);
+    lua_settop(L, C);
+
+    PushSingletonRefTable(state);
+    lua_setmetatable(L, C);
+
+    state.PushPtrUserData(singleton);  // bare: it only serves "extend"
+    lua_pushvalue(L, C);
+    lua_pushcclosure(L, &ExtendSingleton, 2);
+    lua_setfield(L, C, "extend");
+
+    mClassTableRef.SetRef(state, C);
+    lua_pushvalue(L, C);
+    lua_setfield(L, C, "__index");
+    lua_pushvalue(L, C);
+    lua_setfield(L, C, "__newindex");
+
+    lua_pushvalue(L, C);
+    lua_setfield(L, LUA_GLOBALSINDEX, singleton->TypeName());
+    lua_settop(L, top);
+}

@@ -1,0 +1,162 @@
+// Per-class registration: the class-object templates and the few lines each
+// Lua-visible class writes.
+//
+// A factory class (scripts call "new"):
+//
+//     class RUDOThing : public virtual RUDOLuaObject {
+//     public:
+//         RUDO_LUA_FACTORY_CLASS(RUDOThing)
+//         RUDOThing() { JB_RTTI_INIT(RUDOLuaObject); }
+//         void FillInterfaceTable(RUDOLuaState& state) override;  // optional
+//         void FillClassTable(RUDOLuaState& state) override;      // optional
+//     };
+//
+// A singleton class (one per context; scripts reach it through its class table):
+//
+//     class RUDOThingMgr : public JBContextClass<RUDOThingMgr, RUDOLuaObject> {
+//     public:
+//         RUDO_LUA_SINGLETON_CLASS(RUDOThingMgr)
+//         RUDOThingMgr() { JB_RTTI_INIT(RUDOLuaObject); }
+//         void FillClassTable(RUDOLuaState& state) override;
+//     };
+//
+// Registration (module start-up; a factory class also registers itself when
+// its first instance is pushed):
+//
+//     RUDORegisterLuaClass<RUDOThing>();      // factory: builds tables and global once
+//     RUDORegisterLuaClass<RUDOThingMgr>();   // singleton: creates it, publishes its table
+//
+// The default constructor must be cheap and free of side effects: it runs for
+// the registration prototype and for every "getClassName" of a factory class.
+//
+// Ids: T::GetTypeID() (from 1) and the context-class ids (from 0) are drawn
+// once per process in first-use order (jb-core/JBContext.h).
+#pragma once
+
+#include <type_traits>
+
+#include "jb-core/JBContext.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/RUDOLuaState.h"
+#include "rudo-lua/object/RUDOLuaClass.h"
+#include "rudo-lua/object/RUDOLuaObject.h"
+
+template <class T>
+class RUDOLuaFactoryClass : public RUDOLuaClass {
+public:
+    using Ops = JBContextClassOps<RUDOLuaFactoryClass<T>>;
+
+    RUDOLuaFactoryClass() { mIsSingleton = false; }
+
+    // The class object in the current context; the first call in a context
+    // creates it and registers the class into that context's Lua state.
+    static RUDOLuaFactoryClass* Get() {
+        if (RUDOLuaFactoryClass* existing = Ops::Get()) return existing;
+        RUDOLuaFactoryClass* classObject = Ops::Affirm();
+        if (!classObject) return nullptr;
+        if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {
+            RUDOScopedLuaState state;
+            runtime->GetScopedState(state);
+            T prototype;
+            classObject->InitFactoryClass(static_cast<RUDOLuaObject*>(&prototype), state);
+        }
+        return classObject;
+    }
+
+    void RegisterClassFuncs(RUDOLuaState& state) override {
+        static const luaL_Reg funcs[] = {
+            {"getClassName", &_getClassName},
+            {"getTypeID", &_getTypeID},
+            {"new", &_new},
+            {nullptr, nullptr},
+        };
+        luaL_register(state, nullptr, funcs);
+    }
+    void Register() override {}
+
+    static int _getClassName(lua_State* L) {
+        T temporary;
+        lua_pushstring(L, temporary.TypeName());
+        return 1;
+    }
+    static int _getTypeID(lua_State* L) {
+        lua_pushnumber(L, static_cast<lua_Number>(T::GetTypeID()));
+        return 1;
+    }
+    static int _new(lua_State* L) {
+        RUDOLuaState state(L);
+        T* object = new T;
+        static_cast<RUDOLuaObject*>(object)->PushLuaUserdata(state);
+        if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->ReleaseUserDataHold(state, -1);
+        return 1;
+    }
+};
+
+template <class T>
+class RUDOLuaSingletonClass : public RUDOLuaClass {
+public:
+    using Ops = JBContextClassOps<RUDOLuaSingletonClass<T>>;
+
+    RUDOLuaSingletonClass() { mIsSingleton = true; }
+
+    // Get-or-create of the class object alone; Register publishes the class.
+    static RUDOLuaSingletonClass* Get() { return Ops::Affirm(); }
+
+    void RegisterClassFuncs(RUDOLuaState& state) override {
+        static const luaL_Reg funcs[] = {
+            {"getClassName", &_getClassName},
+            {"getTypeID", &_getTypeID},
+            {nullptr, nullptr},
+        };
+        luaL_register(state, nullptr, funcs);
+    }
+    RUDOLuaObject* GetSingleton() override {
+        T* singleton = JBContextClassOps<T>::Affirm();
+        return singleton ? static_cast<RUDOLuaObject*>(singleton) : nullptr;
+    }
+    void Register() override {
+        RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+        if (!runtime) return;
+        RUDOScopedLuaState state;
+        runtime->GetScopedState(state);
+        if (RUDOLuaObject* singleton = GetSingleton()) InitSingletonClass(singleton, state);
+    }
+
+    static int _getClassName(lua_State* L) {
+        RUDOLuaState state(L);
+        T* singleton = JBContextClassOps<T>::Get();
+        state.Push(singleton ? singleton->TypeName() : nullptr);
+        return 1;
+    }
+    static int _getTypeID(lua_State* L) {
+        lua_pushnumber(L, static_cast<lua_Number>(T::GetTypeID()));
+        return 1;
+    }
+};
+
+// The members every Lua-visible class declares (public section).
+#define RUDO_LUA_CLASS_COMMON(T)                                         \
+    JB_RTTI_TYPENAME(T)                                                  \
+    static uint32_t GetTypeID() { return ::JBLuaTypeID<T>::Get(); }
+
+#define RUDO_LUA_FACTORY_CLASS(T)                                        \
+    RUDO_LUA_CLASS_COMMON(T)                                             \
+    RUDOLuaClass* GetClassObject() override { return ::RUDOLuaFactoryClass<T>::Get(); }
+
+#define RUDO_LUA_SINGLETON_CLASS(T)                                      \
+    RUDO_LUA_CLASS_COMMON(T)                                             \
+    RUDOLuaClass* GetClassObject() override { return ::RUDOLuaSingletonClass<T>::Get(); }
+
+// Registers one class of a module's list: the class object is fetched, then
+// its Register runs (publishing a singleton class; nothing more for a factory).
+template <class T>
+RUDOLuaClass* RUDORegisterLuaClass() {
+    RUDOLuaClass* classObject = nullptr;
+    if constexpr (std::is_base_of<JBContextClassBase, T>::value) {
+        classObject = RUDOLuaSingletonClass<T>::Get();
+    } else {
+        classObject = RUDOLuaFactoryClass<T>::Get();
+    }
+    if (classObject) classObject->Register();
+    return classObject;
+}

@@ -1,0 +1,388 @@
+// The object base: binding to userdata, the two metamethods, holding other
+// objects, and the release rule. The eleven base Lua methods are in
+// RUDOLuaObjectMethods.cpp.
+//
+// Sections: construction and destruction; binding; tables; holding; release
+// and collection.
+#include "rudo-lua/object/RUDOLuaObject.h"
+
+#include <algorithm>
+
+#include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/object/RUDOLuaClass.h"
+#include "jb-vfs/JBVfsStdio.h"
+
+namespace {
+
+// The unsigned 32-bit entry of table (at idx) for the key on top, 0 when
+// absent or not a number. Leaves the stack as it was.
+uint32_t ReadEntry(lua_State* L, int tableIdx) {
+    lua_pushvalue(L, -1);
+    lua_rawget(L, tableIdx);
+    uint32_t n = 0;
+    if (lua_type(L, -1) == LUA_TNUMBER) {
+        lua_Number v = lua_tonumber(L, -1);
+        n = v >= 1 && v < 4294967296.0 ? static_cast<uint32_t>(v) : 0;
+    }
+    lua_pop(L, 1);
+    return n;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+RUDOLuaObject::RUDOLuaObject() {
+    JB_RTTI_INIT(RTTIBase);
+    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->RegisterObject(this);
+}
+
+RUDOLuaObject::~RUDOLuaObject() {
+    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {
+        runtime->UnregisterObject(this);
+        if (!mUserdataRef.IsEmpty()) {
+            // Detach: Lua can neither call methods on the userdata nor
+            // finalize it, and its pointer reads as null from now on.
+            RUDOScopedLuaState state;
+            runtime->GetScopedState(state);
+            if (mUserdataRef.PushRef(state)) {
+                if (lua_getmetatable(state, -1)) {
+                    lua_pop(state, 1);
+                    runtime->ReleaseUserDataHold(state, -1);
+                    if (lua_getmetatable(state, -1)) {
+                        lua_pushnil(state);
+                        lua_setfield(state, -2, "__gc");
+                        lua_pop(state, 1);
+                    }
+                    lua_pushnil(state);
+                    lua_setmetatable(state, -2);
+                }
+                state.ClearPtrUserData(-1);
+            }
+        }
+    }
+    mFinalizerRef.Clear();
+    mUserdataRef.Clear();
+
+    // Give back whatever this holder still holds (not itself, and not
+    // singletons, which die with their context and may already be gone).
+    std::vector<NativeRetain> held;
+    held.swap(mNativeRetains);
+    for (const NativeRetain& r : held) {
+        if (r.object == this || r.singleton) continue;
+        for (uint32_t i = 0; i < r.count; ++i) r.object->Release();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Virtual operations of the base
+
+RUDOLuaClass* RUDOLuaObject::GetClassObject() { return nullptr; }
+void RUDOLuaObject::FillClassTable(RUDOLuaState&) {}
+void RUDOLuaObject::SerializeIn(RUDOLuaState&, RUDODeserializer&) {}
+void RUDOLuaObject::SerializeOut(RUDOLuaState&, RUDOSerializer&) {}
+
+void RUDOLuaObject::FillInterfaceTable(RUDOLuaState& state) {
+    using namespace rudo_object_methods;
+    static const luaL_Reg methods[] = {
+        {"getClass", _getClass},         {"getClassName", _getClassName}, {"getMemberTable", _getMemberTable},
+        {"getRefTable", _getRefTable},   {"pin", _pin},                   {"serializeIn", _serializeIn},
+        {"serializeOut", _serializeOut}, {"setFinalizer", _setFinalizer}, {"setInterface", _setInterface},
+        {"setMembers", _setMembers},     {"unpin", _unpin},               {nullptr, nullptr},
+    };
+    luaL_register(state, nullptr, methods);
+}
+
+bool RUDOLuaObject::IsSingleton() {
+    RUDOLuaClass* classObject = GetClassObject();
+    return classObject && classObject->IsSingleton();
+}
+
+// ---------------------------------------------------------------------------
+// Binding
+
+bool RUDOLuaObject::PushLuaUserdata(RUDOLuaState& state) {
+    if (!mUserdataRef.IsEmpty()) return mUserdataRef.PushRef(state);  // nil and false when gone
+    BindToLua(state);
+    return true;
+}
+
+RUDOScopedLuaState& RUDOLuaObject::PushLuaUserdataScoped(RUDOScopedLuaState& out) {
+    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {
+        runtime->GetScopedState(out);
+        PushLuaUserdata(out);
+    }
+    return out;
+}
+
+void RUDOLuaObject::BindToLua(RUDOLuaState& state) {
+    lua_State* L = state;
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (runtime && (runtime->GetTrackingFlags() & RUDOLuaRuntime::TRACK_OBJECTS_STACK_TRACE))
+        runtime->RecordAllocationTrace(state, this);
+
+    RUDOLuaClass* classObject = GetClassObject();
+    bool singleton = classObject && classObject->IsSingleton();
+
+    state.PushPtrUserData(this);
+    if (!singleton) {
+        // A class-less object still gets the tables, so that "__gc" ends it.
+        if (runtime) runtime->HoldUserData(state, -1);
+        lua_createtable(L, 0, 6);
+        lua_newtable(L);
+        if (!classObject || !classObject->PushInterfaceTable(state)) {
+            lua_pop(L, 1);
+            lua_pushnil(L);
+        }
+        SetMetatables(state);
+    }
+    mUserdataRef.SetRef(state, -1);
+    mLiveUserdataCount += 1;
+
+    ReplayRetains(state);
+    if (singleton && GetRetainCount(this) == 0) LuaRetain(this);
+}
+
+void RUDOLuaObject::SetMetatables(RUDOLuaState& state) {
+    lua_State* L = state;
+    int ud = lua_gettop(L) - 3;
+    int ref = ud + 1, member = ud + 2, iface = ud + 3;
+    lua_pushcfunction(L, &GCMetamethod);
+    lua_setfield(L, ref, "__gc");
+    lua_pushcfunction(L, &ToStringMetamethod);
+    lua_setfield(L, ref, "__tostring");
+    lua_pushboolean(L, 1);
+    lua_setfield(L, ref, "rudo");
+    lua_pushvalue(L, member);
+    lua_setfield(L, ref, "__index");
+    lua_pushvalue(L, member);
+    lua_setfield(L, ref, "__newindex");
+    lua_pushvalue(L, iface);
+    lua_setmetatable(L, member);  // nil clears it
+    lua_pushvalue(L, member);
+    lua_setmetatable(L, ref);
+    lua_pushvalue(L, ref);
+    lua_setmetatable(L, ud);
+    lua_settop(L, ud);
+}
+
+void RUDOLuaObject::ReplayRetains(RUDOLuaState& state) {
+    if (mNativeRetains.empty()) return;
+    lua_State* L = state;
+    int top = lua_gettop(L);
+    if (PushRefTable(state)) {
+        int refTable = lua_gettop(L);
+        // Copy first: pushing a held object can bind it, which may change this list.
+        std::vector<NativeRetain> held = mNativeRetains;
+        for (const NativeRetain& r : held) {
+            if (!r.object->PushLuaUserdata(state)) {
+                lua_pop(L, 1);
+                continue;
+            }
+            lua_pushnumber(L, r.count);
+            lua_rawset(L, refTable);
+        }
+    }
+    lua_settop(L, top);
+}
+
+void RUDOLuaObject::SetRefToUserdata(RUDOLuaRef& ref) {
+    RUDOScopedLuaState state;
+    PushLuaUserdataScoped(state);
+    if (state.IsValid() && lua_type(state, -1) == LUA_TUSERDATA) ref.SetRef(state, -1);
+}
+
+// ---------------------------------------------------------------------------
+// Tables
+
+bool RUDOLuaObject::PushRefTable(RUDOLuaState& state) {
+    RUDOLuaClass* classObject = GetClassObject();
+    if (!classObject) {
+        // Without a class object the userdata's own metatable still serves.
+        if (PushLuaUserdata(state) && lua_getmetatable(state, -1)) {
+            lua_remove(state, -2);
+            return true;
+        }
+        lua_pop(state, 1);
+        lua_pushnil(state);
+        return false;
+    }
+    if (classObject->IsSingleton()) {
+        classObject->PushSingletonRefTable(state);
+        return true;
+    }
+    if (!PushLuaUserdata(state)) return false;
+    if (!lua_getmetatable(state, -1)) return false;  // the userdata stays; caller restores
+    lua_remove(state, -2);
+    return true;
+}
+
+bool RUDOLuaObject::PushMemberTable(RUDOLuaState& state) {
+    lua_State* L = state;
+    int top = lua_gettop(L);
+    RUDOLuaClass* classObject = GetClassObject();
+    if (classObject && classObject->IsSingleton()) {
+        if (classObject->PushClassTable(state)) return true;
+        lua_settop(L, top);
+        lua_pushnil(L);
+        return false;
+    }
+    if (PushLuaUserdata(state) && lua_getmetatable(L, -1) && lua_getmetatable(L, -1)) {
+        lua_replace(L, top + 1);
+        lua_settop(L, top + 1);
+        return true;
+    }
+    lua_settop(L, top);
+    lua_pushnil(L);
+    return false;
+}
+
+bool RUDOLuaObject::PushClassTable(RUDOLuaState& state) {
+    RUDOLuaClass* classObject = GetClassObject();
+    if (classObject && classObject->PushClassTable(state)) return true;
+    if (!classObject) lua_pushnil(state);
+    return false;
+}
+
+void RUDOLuaObject::SetMemberTable(RUDOLuaState& state, int index) {
+    lua_State* L = state;
+    index = state.AbsIndex(index);
+    if (lua_type(L, index) != LUA_TTABLE) return;
+    if (IsSingleton()) return;
+    int top = lua_gettop(L);
+    // userdata, ref table, member table (old), interface table
+    if (!PushLuaUserdata(state) || !lua_getmetatable(L, -1) || !lua_getmetatable(L, -1)) {
+        lua_settop(L, top);
+        return;
+    }
+    if (!lua_getmetatable(L, -1)) lua_pushnil(L);
+    lua_pushvalue(L, index);
+    lua_replace(L, top + 3);
+    SetMetatables(state);
+    lua_settop(L, top);
+}
+
+// ---------------------------------------------------------------------------
+// Holding
+
+uint32_t RUDOLuaObject::GetRetainCount(const RUDOLuaObject* object) const {
+    for (const NativeRetain& r : mNativeRetains)
+        if (r.object == object) return r.count;
+    return 0;
+}
+
+void RUDOLuaObject::AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindObject) {
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!runtime) return;
+    if (!bindObject && (!IsBound() || !object->IsBound())) return;
+    RUDOScopedLuaState state;
+    runtime->GetScopedState(state);
+    lua_State* L = state;
+    if (!PushRefTable(state)) return;
+    int refTable = lua_gettop(L);
+    if (!object->PushLuaUserdata(state)) return;
+    uint32_t n = ReadEntry(L, refTable);
+    int64_t next = static_cast<int64_t>(n) + delta;
+    if (delta < 0 && n == 0) return;
+    if (next <= 0) lua_pushnil(L);
+    else lua_pushnumber(L, static_cast<lua_Number>(next));
+    lua_rawset(L, refTable);
+}
+
+void RUDOLuaObject::LuaRetain(RUDOLuaObject* object) {
+    if (!object) return;
+    object->Retain();
+    auto it = std::find_if(mNativeRetains.begin(), mNativeRetains.end(),
+                           [object](const NativeRetain& r) { return r.object == object; });
+    if (it != mNativeRetains.end()) {
+        it->count += 1;
+    } else {
+        // Singletons are recorded as such while they are certainly alive.
+        RUDOLuaClass* classObject = object->GetClassObject();
+        mNativeRetains.push_back({object, 1, classObject && classObject->IsSingleton() && object != this});
+    }
+    AdjustRefEntry(object, +1, true);
+}
+
+void RUDOLuaObject::LuaRelease(RUDOLuaObject* object) {
+    if (!object) return;
+    auto it = std::find_if(mNativeRetains.begin(), mNativeRetains.end(),
+                           [object](const NativeRetain& r) { return r.object == object; });
+    if (it == mNativeRetains.end()) return;  // nothing held: nothing to give back
+    if (--it->count == 0) mNativeRetains.erase(it);
+    AdjustRefEntry(object, -1, false);
+    object->Release();
+}
+
+// ---------------------------------------------------------------------------
+// Release and collection
+
+void RUDOLuaObject::OnRelease(uint32_t count) {
+    if (count == 0 && mUserdataRef.IsEmpty() && mLiveUserdataCount == 0) delete this;
+}
+
+int RUDOLuaObject::GCMetamethod(lua_State* L) {
+    RUDOLuaState state(L);
+    RUDOLuaObject* object = state.GetUserDataObject(1);
+    if (!object) return 0;
+    // The dying userdata must never lead to the object again.
+    state.ClearPtrUserData(1);
+    int32_t before = object->mLiveUserdataCount;
+    object->mLiveUserdataCount = before - 1;
+    if (before != 1) return 0;
+
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!object->mUserdataRef.IsEmpty() && runtime) {
+        if (!object->mFinalizerRef.IsEmpty()) {
+            int top = lua_gettop(L);
+            if (object->mFinalizerRef.PushRef(state)) {
+                if (lua_type(L, -1) == LUA_TFUNCTION) {
+                    state.DebugCall(0, 0);
+                } else if (lua_type(L, -1) == LUA_TSTRING) {
+                    jb_printf("%s\n", lua_tostring(L, -1));
+                }
+            }
+            lua_settop(L, top);
+            object->mFinalizerRef.Clear();
+        }
+        if (runtime->IsGCReportEnabled())
+            jb_printf("GC %s <%p>\n", object->TypeName(), static_cast<void*>(object));
+        object->mUserdataRef.Clear();
+    }
+    if (object->GetRefCount() != 0) return 0;  // native holders remain: lives on, unbound
+    if (!runtime) {
+        delete object;
+        return 0;
+    }
+    runtime->DeferRelease(object);
+    return 0;
+}
+
+int RUDOLuaObject::ToStringMetamethod(lua_State* L) {
+    RUDOLuaState state(L);
+    RUDOLuaObject* object = state.GetUserDataObject(1);
+    if (!object) return 0;
+    const char* name = nullptr;
+    int top = lua_gettop(L);
+    lua_getfield(L, 1, "getClassName");
+    if (lua_type(L, -1) == LUA_TFUNCTION) {
+        lua_pushvalue(L, 1);
+        if (state.DebugCall(1, 1) == 0 && lua_type(L, -1) == LUA_TSTRING) name = lua_tostring(L, -1);
+        if (!name) name = "";
+    } else {
+        name = object->TypeName();
+    }
+    lua_pushfstring(L, "%p <%s>", static_cast<void*>(object), name);
+    lua_replace(L, top + 1);
+    lua_settop(L, top + 1);
+    return 1;
+}
+
+int RUDOLuaObject::NewUnsupported(lua_State* L) {
+    RUDOLogMgr::LogF(L, LOG_ERROR,
+                     "Method 'new' is unsupported. Instances of this class are created by the engine or "
+                     "through another interface.\n");
+    return 0;
+}

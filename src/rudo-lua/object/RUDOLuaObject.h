@@ -1,0 +1,142 @@
+// The base of every native object that scripts can see.
+//
+// Two ownership systems meet here. Native code keeps an object alive with
+// its atomic reference count; Lua keeps it alive through the full userdata
+// that stands for it. The object is bound to a userdata lazily, on its first
+// push, and is deleted only when both let go: count 0, no userdata, and no
+// userdata whose "__gc" is still pending.
+//
+// Tables hung on the userdata of a factory-class object:
+//   ref table      the userdata's metatable: "__gc", "__tostring", "rudo",
+//                  "__index"/"__newindex" = member table; holds the
+//                  LuaRetain entries ([userdata] = n) and owned references
+//   member table   the script's fields on the object; metatable = interface table
+//   interface      one per class (RUDOLuaClass), "__index" = itself: the methods
+// A singleton-class object gets a bare userdata; its class's singleton ref
+// table and class table take the place of the two per-userdata tables.
+//
+// Holding one object from another (the holder):
+//     holder->LuaRetain(other);   // count + 1, and holder's ref table [other's userdata] += 1
+//     holder->LuaRelease(other);  // the reverse
+// or through a member `RUDOLuaSharedPtr<T>` (RUDOLuaSharedPtr.h).
+// Each holder also keeps its retains natively (mNativeRetains), apart from the
+// Lua-side entries: a release always gives back exactly what a retain took,
+// even after the holder's userdata was collected and it was bound again (the
+// new ref table gets the entries again when it is built), and what a holder
+// still holds when it is destroyed is given back then.
+//
+// Writing a class: see RUDOLuaClassTemplates.h (RUDO_LUA_FACTORY_CLASS,
+// RUDO_LUA_SINGLETON_CLASS) and RUDOLuaBinding.h (the method prologue).
+//
+// Threads: everything except the atomic count runs on the Lua thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "jb-core/JBRTTI.h"
+#include "jb-core/JBRefCounted.h"
+#include "rudo-lua/RUDOLuaRef.h"
+#include "rudo-lua/RUDOLuaState.h"
+
+class RUDOLuaClass;
+class RUDOSerializer;
+class RUDODeserializer;
+
+class RUDOLuaObject : public virtual RTTIBase, public virtual JBRefCountedObject {
+public:
+    RUDOLuaObject();
+    ~RUDOLuaObject() override;
+    RUDOLuaObject(const RUDOLuaObject&) = delete;
+    RUDOLuaObject& operator=(const RUDOLuaObject&) = delete;
+
+    // --- virtual operations, in slot order -----------------------------------------
+    // The class object of the concrete class (registers the class on first use).
+    virtual RUDOLuaClass* GetClassObject();
+    // Class-level entries into the table on top of the stack (overrides chain first).
+    virtual void FillClassTable(RUDOLuaState& state);
+    // Instance methods into the table on top; the base adds the eleven base methods.
+    virtual void FillInterfaceTable(RUDOLuaState& state);
+    virtual void SerializeIn(RUDOLuaState& state, RUDODeserializer& serializer);
+    virtual void SerializeOut(RUDOLuaState& state, RUDOSerializer& serializer);
+
+    // Deletes at count 0 only when unbound with no userdata pending "__gc".
+    void OnRelease(uint32_t count) override;
+
+    // --- pushing and tables ------------------------------------------------------------
+    // Pushes the userdata (binding first when unbound). When the weak reference
+    // finds the userdata already gone, pushes nil, forgets it and answers false;
+    // the next push binds a fresh userdata.
+    bool PushLuaUserdata(RUDOLuaState& state);
+    // The same on the runtime's main state; `out` keeps the pushed value.
+    RUDOScopedLuaState& PushLuaUserdataScoped(RUDOScopedLuaState& out);
+    bool PushRefTable(RUDOLuaState& state);
+    bool PushMemberTable(RUDOLuaState& state);
+    bool PushClassTable(RUDOLuaState& state);
+    // The table at `index` becomes the member table (body of "setMembers").
+    void SetMemberTable(RUDOLuaState& state, int index);
+    // Makes `ref` refer to this object's userdata (binding when unbound).
+    void SetRefToUserdata(RUDOLuaRef& ref);
+
+    bool IsBound() const { return !mUserdataRef.IsEmpty(); }
+    bool IsSingleton();
+
+    // --- holding other objects ---------------------------------------------------------
+    void LuaRetain(RUDOLuaObject* object);
+    void LuaRetain() { LuaRetain(this); }
+    // Gives back one retain taken by LuaRetain; does nothing when this holder
+    // holds no retain of the object.
+    void LuaRelease(RUDOLuaObject* object);
+    void LuaRelease() { LuaRelease(this); }
+    // How many retains of `object` this holder holds (native side).
+    uint32_t GetRetainCount(const RUDOLuaObject* object) const;
+
+    // --- Lua C functions ---------------------------------------------------------------
+    // "new" for classes whose instances only the engine creates.
+    static int NewUnsupported(lua_State* L);
+    static int GCMetamethod(lua_State* L);
+    static int ToStringMetamethod(lua_State* L);
+
+    // --- fields ----------------------------------------------------------------------------
+    int32_t mLiveUserdataCount = 0;
+    RUDOLuaWeakRef mUserdataRef;
+    RUDOLuaStrongRef mFinalizerRef;
+
+protected:
+    // Stack: userdata, ref table, member table, interface table (or nil).
+    // Wires them; only the userdata remains.
+    static void SetMetatables(RUDOLuaState& state);
+
+private:
+    struct NativeRetain {
+        RUDOLuaObject* object;
+        uint32_t count;
+        bool singleton;  // singletons die with their context, never by count
+    };
+
+    // Creates the userdata and its tables and leaves the userdata on top.
+    void BindToLua(RUDOLuaState& state);
+    // Gives the new ref table the entries of every retain still held.
+    void ReplayRetains(RUDOLuaState& state);
+    // Holder's ref table [object's userdata] += delta (entry removed at 0).
+    // Only when both are bound; `bindObject` binds an unbound object first.
+    void AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindObject);
+
+    std::vector<NativeRetain> mNativeRetains;
+};
+
+// ---------------------------------------------------------------------------
+// The base's eleven instance methods (registered by FillInterfaceTable).
+namespace rudo_object_methods {
+int _getClass(lua_State* L);
+int _getClassName(lua_State* L);
+int _getMemberTable(lua_State* L);
+int _getRefTable(lua_State* L);
+int _pin(lua_State* L);
+int _serializeIn(lua_State* L);
+int _serializeOut(lua_State* L);
+int _setFinalizer(lua_State* L);
+int _setInterface(lua_State* L);
+int _setMembers(lua_State* L);
+int _unpin(lua_State* L);
+}  // namespace rudo_object_methods
