@@ -16,6 +16,7 @@ The manifest is a JSON object:
       src             file holding the content (or "hex": content as hex)
       codec           how to encode: "stored", "lz4", "zstd" (default from kind)
       zstd_content_size  false: leave the frame's content size out
+      zstd_flush_every   end a zstd block after every so many bytes
       size, offset, stored   override the row's fields (hostile rows)
 """
 import json
@@ -26,13 +27,22 @@ import lz4.block
 import zstandard
 
 
-def encode(codec, data, content_size=True):
+def encode(codec, data, content_size=True, flush_every=0):
     if codec == "stored":
         return data
     if codec == "lz4":
         return lz4.block.compress(data, mode="high_compression", compression=9, store_size=False)
     if codec == "zstd":
         cctx = zstandard.ZstdCompressor(level=1, write_content_size=content_size)
+        if flush_every:
+            # Blocks ending every flush_every bytes, off the reader's chunks.
+            obj = cctx.compressobj(size=len(data) if content_size else -1)
+            out = b""
+            for i in range(0, len(data), flush_every):
+                out += obj.compress(data[i:i + flush_every])
+                if i + flush_every < len(data):   # the last piece ends the frame
+                    out += obj.flush(zstandard.COMPRESSOBJ_FLUSH_BLOCK)
+            return out + obj.flush()
         if content_size:
             return cctx.compress(data)
         obj = cctx.compressobj()   # streamed: the frame declares no size
@@ -58,7 +68,8 @@ def pack(out_path, manifest_path):
         else:
             data = b""
         codec = r.get("codec", default_codec(r["kind"]))
-        blobs.append((data, encode(codec, data, r.get("zstd_content_size", True))))
+        blobs.append((data, encode(codec, data, r.get("zstd_content_size", True),
+                                  r.get("zstd_flush_every", 0))))
 
     table_size = sum(len(r["path"].encode()) + 1 + 16 for r in rows)
     offset = 8 + table_size
