@@ -46,6 +46,30 @@ void JBBase64::ResetDecodedGroup(unsigned char* group) { memset(group, 0, 3); }
 // ---------------------------------------------------------------------------
 // Reader
 
+namespace {
+
+// Whether the `got` characters read for one group are well-formed base64: only
+// alphabet characters, then at most two '=' at the end, and at least two
+// characters. A group that is short without padding (the text simply ends)
+// is accepted.
+bool IsValidGroup(const unsigned char* decode, const char* block, uint64_t got) {
+    if (got == 0) return true;
+    if (got == 1) return false;
+    for (uint64_t i = 0; i < got; ++i) {
+        const char c = block[i];
+        if (c == '=') {
+            if (i < 2) return false;
+            for (uint64_t j = i + 1; j < got; ++j)
+                if (block[j] != '=') return false;
+            return true;
+        }
+        if (c != 'A' && decode[static_cast<unsigned char>(c)] == 0) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 JBBase64Reader::~JBBase64Reader() { Close(); }
 
 uint64_t JBBase64Reader::EstimateSize(uint64_t encodedLength) {
@@ -55,6 +79,7 @@ uint64_t JBBase64Reader::EstimateSize(uint64_t encodedLength) {
 void JBBase64Reader::OnClose() {
     mGroupIndex = -1;
     mGroupCount = 0;
+    mGroupValid = true;
 }
 
 uint32_t JBBase64Reader::GetCaps() { return mTarget ? (JB_STREAM_CAN_READ | JB_STREAM_CAN_SEEK) : 0; }
@@ -63,6 +88,7 @@ JBStreamResult JBBase64Reader::ReadBytes(void* buffer, uint64_t size) {
     if (!mTarget) return {JB_STREAM_ERROR, 0};
     auto* out = static_cast<unsigned char*>(buffer);
     uint64_t done = 0;
+    uint32_t code = JB_STREAM_OK;
     while (done < size) {
         const int64_t group = int64_t(mCursor / 3);
         const uint32_t offset = uint32_t(mCursor % 3);
@@ -71,10 +97,15 @@ JBStreamResult JBBase64Reader::ReadBytes(void* buffer, uint64_t size) {
             mTarget->Seek(int32_t(uint32_t(mBase + 4 * uint64_t(group))), JB_SEEK_SET);
             char block[4];
             JBBase64::ResetEncodedGroup(block);
-            mTarget->ReadBytes(block, 4);
+            uint64_t got = mTarget->ReadBytes(block, 4).size;
+            if (got > 4) got = 4;
             mGroupCount = uint32_t(JBBase64::DecodeGroup(mCodec.decode, block, mGroup));
+            mGroupValid = IsValidGroup(mCodec.decode, block, got);
             mGroupIndex = group;
         }
+        // Malformed text still decodes (foreign characters count as 0), but
+        // the read that used it reports the failure.
+        if (!mGroupValid) code = JB_STREAM_ERROR;
         uint64_t n = 0;
         if (offset < mGroupCount) {
             n = mGroupCount - offset;
@@ -85,7 +116,7 @@ JBStreamResult JBBase64Reader::ReadBytes(void* buffer, uint64_t size) {
         done += n;
         if (mGroupCount < 3) break;
     }
-    return {JB_STREAM_OK, done};
+    return {code, done};
 }
 
 uint32_t JBBase64Reader::SetCursor(uint64_t position) {

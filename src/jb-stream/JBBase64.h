@@ -9,7 +9,9 @@
 // partial group is written, padded, when the writer is closed (or destroyed
 // while open). The reader seeks in the decoded bytes (any position) by
 // re-reading the group of four characters it falls in; characters outside the
-// alphabet decode as 0 and the first padded group ends the data.
+// alphabet decode as 0 and the first padded group ends the data. A read that
+// met malformed text (foreign characters, misplaced '=', a lone last
+// character) still delivers those bytes but answers code 1.
 #pragma once
 
 #include "jb-stream/JBStreamAdapter.h"
@@ -50,6 +52,7 @@ private:
     unsigned char mGroup[3] = {0, 0, 0};
     int64_t mGroupIndex = -1;
     uint32_t mGroupCount = 0;
+    bool mGroupValid = true;
 };
 
 class JBBase64Writer : public JBStreamAdapter {

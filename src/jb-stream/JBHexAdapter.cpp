@@ -32,11 +32,22 @@ JBStreamResult JBHexAdapter::ReadBytes(void* buffer, uint64_t size) {
     if (!mTarget) return {JB_STREAM_ERROR, 0};
     auto* out = static_cast<unsigned char*>(buffer);
     uint64_t done = 0;
+    uint32_t code = JB_STREAM_OK;
     while (done < size) {
         unsigned char pair[2];
-        if (mTarget->ReadBytes(pair, 2).size < 2) break;
-        out[done++] = static_cast<unsigned char>(HexDigitValue(pair[0]) * 16 + HexDigitValue(pair[1]));
+        const uint64_t got = mTarget->ReadBytes(pair, 2).size;
+        if (got < 2) {
+            // A lone last digit: the text is cut in the middle of a byte.
+            if (got == 1) code = JB_STREAM_ERROR;
+            break;
+        }
+        const unsigned high = HexDigitValue(pair[0]);
+        const unsigned low = HexDigitValue(pair[1]);
+        // A foreign character still yields its byte (digit value 255), but
+        // the read reports the malformed text.
+        if (high == 255 || low == 255) code = JB_STREAM_ERROR;
+        out[done++] = static_cast<unsigned char>(high * 16 + low);
         ++mCursor;
     }
-    return {JB_STREAM_OK, done};
+    return {code, done};
 }

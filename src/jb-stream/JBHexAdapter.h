@@ -1,6 +1,7 @@
 // JBHexAdapter: writes each byte as two lower-case hex digits to its target
 // and reads pairs of digits (either case) back into bytes. A character that
-// is not a hex digit reads as the digit value 255 (so "0g" gives the byte 255).
+// is not a hex digit reads as the digit value 255 (so "0g" gives the byte 255);
+// a read that met such a character, or a lone last digit, answers code 1.
 #pragma once
 
 #include "jb-stream/JBStreamAdapter.h"
