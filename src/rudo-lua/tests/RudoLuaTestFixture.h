@@ -8,6 +8,7 @@
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "testing/JBTestSupport.h"
 
 class RudoLuaTest : public ::testing::Test {
@@ -27,6 +28,12 @@ protected:
         EndCapture();
         if (runtime) runtime->Close();
         JBContextMgr::Delete(context);
+    }
+
+    // Publishes the globals "RUDOLogMgr" and "RUDOLuaRuntime".
+    void RegisterCoreClasses() {
+        RUDORegisterLuaClass<RUDOLogMgr>();
+        RUDORegisterLuaClass<RUDOLuaRuntime>();
     }
 
     // Everything JBLog prints from now on goes to a file, read back by EndCapture.
