@@ -1,6 +1,7 @@
 // Zip archives made by Python's zipfile, mounted and read back through the
 // stdio layer; hostile archives; the timestamp strip checked by unzip and
 // zipfile.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -454,4 +455,24 @@ print("ok")
     EXPECT_EQ(jb_zip_strip_timestamps(notZip.c_str(), out.c_str()), -1);
     EXPECT_TRUE(jbtest::ReadFileBytes(out).empty());
     EXPECT_EQ(jb_zip_strip_timestamps(nullptr, out.c_str()), -1);
+}
+
+TEST_F(ZipTest, SmallEntriesHoldNoFileHandle) {
+    auto openDescriptors = [] {
+        int n = 0;
+        for (int fd = 0; fd < 1024; ++fd) {
+            if (fcntl(fd, F_GETFD) != -1) ++n;
+        }
+        return n;
+    };
+    int before = openDescriptors();
+    JBVfsFile* whole = jb_fopen(In("data/exact16384.bin").c_str(), "rb");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(openDescriptors(), before); // loaded whole, file closed
+    JBVfsFile* windowed = jb_fopen(In("data/over16385.bin").c_str(), "rb");
+    ASSERT_NE(windowed, nullptr);
+    EXPECT_EQ(openDescriptors(), before + 1); // reads on demand
+    jb_fclose(whole);
+    jb_fclose(windowed);
+    EXPECT_EQ(openDescriptors(), before);
 }
