@@ -164,3 +164,22 @@ TEST_F(VfsTest, PipesAndTemporaryFiles) {
     EXPECT_EQ(unlink(first), 0);
     EXPECT_EQ(unlink(second), 0);
 }
+
+TEST_F(VfsTest, PositionsBeyond32BitsAreReportedAsFailure) {
+    // The 32-bit position contract: a position that does not fit is -1, not
+    // a truncated number.
+    std::string path = tmp_.file("sparse.bin");
+    JBVfsFile* f = jb_fopen(path.c_str(), "w+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fseeko(f->file, off_t(3) << 30, SEEK_SET), 0);
+    EXPECT_EQ(jb_ftell(f), -1);
+    ASSERT_EQ(jb_fseek(f, 0x7FFFFFFF, SEEK_SET), 0);
+    EXPECT_EQ(jb_ftell(f), 0x7FFFFFFF);
+    jb_fclose(f);
+    // A size-times-count overflow reads nothing.
+    JBVfsFile* t = jb_tmpfile();
+    ASSERT_NE(t, nullptr);
+    char c;
+    EXPECT_EQ(jb_fread(&c, 0, 5, t), 0u);
+    jb_fclose(t);
+}

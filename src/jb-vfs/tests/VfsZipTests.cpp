@@ -120,6 +120,10 @@ TEST_F(ZipTest, SeekLimitsAndReadOnlyOperations) {
         EXPECT_EQ(jb_fseek(f, -10, SEEK_END), 0);
         EXPECT_EQ(jb_ftell(f), int32_t(size) - 10);
         EXPECT_EQ(jb_fwrite("x", 1, 1, f), 0u);
+        char one;
+        EXPECT_EQ(jb_fread(&one, SIZE_MAX / 2, 3, f), 0u); // size x count overflows
+        EXPECT_EQ(jb_fread(&one, 0, 1, f), 0u);
+        EXPECT_EQ(jb_ftell(f), int32_t(size) - 10);
         EXPECT_EQ(jb_fputc('x', f), -1);
         EXPECT_EQ(jb_fputs("x", f), -1);
         EXPECT_EQ(jb_fprintf(f, "%d", 1), -1);
