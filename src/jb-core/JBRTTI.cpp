@@ -5,9 +5,12 @@ RTTIBase::~RTTIBase() = default;
 
 const char* RTTIBase::TypeName() const { return "RTTIBase"; }
 
-void RTTITypeRecord::FlattenOnce(void* object) {
-    Flatten(this, object, 0);
-    flattened = true;
+void* RTTITypeRecord::FlattenAndCast(const RTTITypeRecord* target, void* object) {
+    if (!flattened) {
+        Flatten(this, object, 0);
+        flattened = true;
+    }
+    return AsType(target, object);
 }
 
 // A depth-first walk over the links, filling this record's ancestor table.

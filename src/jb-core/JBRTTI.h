@@ -97,7 +97,7 @@ public:
     // not derive from the target.
     void* AsType(const RTTITypeRecord* target, void* object) {
         if (target == this) return object;
-        if (!flattened) FlattenOnce(object);
+        if (!flattened) return FlattenAndCast(target, object);  // once per class; a tail call
         for (uint32_t i = 0; i < ancestorCount; ++i) {
             if (ancestors[i] == target) return static_cast<char*>(object) + offsets[i];
         }
@@ -119,8 +119,13 @@ private:
         static RTTITypeRecord record;
         return &record;
     }
-    // Builds the ancestor table from `object` and sets `flattened`.
-    void FlattenOnce(void* object);
+    // Builds the ancestor table from `object`, sets `flattened`, then casts
+    // (once per class: kept out of line and cold so that the cast's fast
+    // path saves no registers).
+#if defined(__GNUC__)
+    __attribute__((cold, noinline))
+#endif
+    void* FlattenAndCast(const RTTITypeRecord* target, void* object);
     void Flatten(RTTITypeRecord* node, void* pointer, int64_t offset);
 };
 
