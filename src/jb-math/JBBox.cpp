@@ -157,6 +157,34 @@ bool JBBox::IsMaxCorner(const JBMetaVec3D<float>& p) const {
     return p.x == mMax.x && p.y == mMax.y && p.z == mMax.z;
 }
 
+bool JBBox::IntersectRay(const JBMetaVec3D<float>& origin, const JBMetaVec3D<float>& dir, float& t) const {
+    const float kFar = 3.4028235e38f;
+    float lo = 0.0f, hi = kFar;
+    const float o[3] = {origin.x, origin.y, origin.z};
+    const float d[3] = {dir.x, dir.y, dir.z};
+    const float mn[3] = {mMin.x, mMin.y, mMin.z};
+    const float mx[3] = {mMax.x, mMax.y, mMax.z};
+    for (int a = 0; a < 3; ++a) {
+        if (fabsf(d[a]) >= 1e-5f) {
+            float t0 = (mn[a] - o[a]) / d[a];
+            float t1 = (mx[a] - o[a]) / d[a];
+            if (t0 > t1) { float s = t0; t0 = t1; t1 = s; }
+            if (t1 < 0.0f || t0 > kFar) return false;
+            if (t0 > lo) lo = t0;
+            if (t1 < hi) hi = t1;
+            if (lo > hi) return false;
+        } else {
+            // Nearly parallel to the slab: no interval, but a ray drifting away
+            // from it, or lying outside it, misses.
+            if (d[a] > 0.0f && o[a] > mx[a]) return false;
+            if (d[a] < 0.0f && o[a] < mn[a]) return false;
+            if (d[a] == 0.0f && (o[a] < mn[a] || o[a] > mx[a])) return false;
+        }
+    }
+    t = lo;
+    return true;
+}
+
 void JBBox::Transform(const JBMetaAffine3D<float>& a) {
     JBPrism prism;
     prism.Init(*this);

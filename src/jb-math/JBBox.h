@@ -53,10 +53,16 @@ struct JBBox {
     void Grow(const JBMetaVec3D<float>& p, bool first = false);
     void Inflate(float d);
     void Inflate(float dx, float dy, float dz);
+    // min -= pad, max += pad per axis (the same as the three-distance Inflate).
+    void Pad(float x, float y, float z) { Inflate(x, y, z); }
     void Offset(const JBMetaVec3D<float>& v);
     // Component-wise; not re-ordered afterwards.
     void Scale(const JBMetaVec3D<float>& v);
     bool IsMaxCorner(const JBMetaVec3D<float>& p) const;
+
+    // Slab test of a ray from origin along dir. On a hit t is the distance
+    // (in units of dir) at which the ray enters, 0 when the origin is inside.
+    bool IntersectRay(const JBMetaVec3D<float>& origin, const JBMetaVec3D<float>& dir, float& t) const;
 
     // Exact axis-aligned bounds of the eight transformed corners.
     void Transform(const JBMetaAffine3D<float>& a);

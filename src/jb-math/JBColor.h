@@ -71,17 +71,30 @@ struct JBColor {
     // x, y are 8-bit fractions: C0/C1 mixed by x, C2/C3 by x, the two by y.
     static uint32_t Bilerp(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, uint8_t x, uint8_t y);
     static uint32_t Nearest(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3, uint8_t x, uint8_t y);
+    // Image sampling names: (c00, c10, c01, c11, fx, fy), c10 the next pixel in x.
+    static uint32_t BilerpFixed(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint8_t fx, uint8_t fy) {
+        return Bilerp(c00, c10, c01, c11, fx, fy);
+    }
+    static uint32_t NearestFixed(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint8_t fx, uint8_t fy) {
+        return Nearest(c00, c10, c01, c11, fx, fy);
+    }
     // Every channel, alpha included, times v / 255.
     static uint32_t Scale(uint32_t color, uint8_t v);
     static uint32_t Blend(uint32_t src, uint32_t dst, const JBColorBlendFunc& func);
 
     // ---- rows of pixels (pixel index addressing in the row's own format) ----
     static void Convert(void* dst, uint32_t dstFormat, const void* src, uint32_t srcFormat, size_t count);
+    static void ConvertRow(void* dst, uint32_t dstFormat, const void* src, uint32_t srcFormat, size_t count) {
+        Convert(dst, dstFormat, src, srcFormat, count);
+    }
     static void PremultiplyAlpha(void* pixels, uint32_t format, size_t count);
     static void Desaturate(void* pixels, uint32_t format, size_t count, float rWeight, float gWeight,
                            float bWeight, float amount);
     static void GammaCorrection(void* pixels, uint32_t format, size_t count, float gamma);
     static void ApplyColorMatrix(void* pixels, uint32_t format, size_t count, const JBMatrix4x4& m, float amount);
+    static void Mix(void* pixels, uint32_t format, size_t count, const JBMatrix4x4& m, float amount) {
+        ApplyColorMatrix(pixels, format, count, m, amount);
+    }
     static void SimpleThreshold(void* pixels, uint32_t format, size_t count, uint32_t threshold);
 
     // Low 8 bits of trunc(v); 0 for values no integer can hold (NaN, huge).

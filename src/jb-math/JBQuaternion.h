@@ -27,6 +27,10 @@ struct JBQuaternion {
     // Three angles in degrees that FromEuler turns back into the same rotation.
     void ToEuler(float& a, float& b, float& c) const;
 
+    // The same conversions under the names the transform code uses.
+    void SetEuler(float x, float y, float z) { FromEuler(x, y, z); }
+    void GetEuler(float& x, float& y, float& z) const { ToEuler(x, y, z); }
+
     // From the rotation part (upper-left 3x3); the result is normalised.
     void FromMatrix3x3(const JBMatrix3x3& m);
     void FromMatrix4x4(const JBMatrix4x4& m);
