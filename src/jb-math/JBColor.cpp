@@ -38,7 +38,11 @@ uint32_t JBColor::GetDepthInBits(uint32_t format) {
     return format < JBColorFormat::TOTAL ? kDepth[format] : 0;
 }
 
-uint32_t JBColor::ConvertFromRGBA(uint32_t c, uint32_t format) {
+namespace {
+
+// Inline so that the row loops below, instantiated per format, fold the
+// switch away.
+inline uint32_t NarrowPixel(uint32_t c, uint32_t format) {
     uint32_t r = Ch(c, 0), g = Ch(c, 1), b = Ch(c, 2), a = Ch(c, 3);
     switch (format) {
     case JBColorFormat::A_1: return a >> 7;
@@ -55,7 +59,7 @@ uint32_t JBColor::ConvertFromRGBA(uint32_t c, uint32_t format) {
     }
 }
 
-uint32_t JBColor::ConvertToRGBA(uint32_t v, uint32_t format) {
+inline uint32_t WidenPixel(uint32_t v, uint32_t format) {
     switch (format) {
     case JBColorFormat::A_1: return (v & 1u) ? 0xff000000u : 0u;
     case JBColorFormat::A_4: return ((v & 0xfu) * 17u) << 24;
@@ -81,6 +85,53 @@ uint32_t JBColor::ConvertToRGBA(uint32_t v, uint32_t format) {
     default: return 0;
     }
 }
+
+constexpr uint32_t kDepthOf[JBColorFormat::TOTAL] = {1, 4, 8, 16, 24, 16, 16, 16, 32};
+
+// Packed value access with the depth known at compile time.
+template <uint32_t Depth>
+inline uint32_t ReadPacked(const uint8_t* b, size_t i) {
+    if (Depth == 1) return (b[i >> 3] >> (i & 7)) & 1u;
+    if (Depth == 4) return (b[i >> 1] >> ((i & 1) * 4)) & 0xfu;
+    if (Depth == 8) return b[i];
+    if (Depth == 16) return (uint32_t)b[i * 2] | ((uint32_t)b[i * 2 + 1] << 8);
+    if (Depth == 24) return (uint32_t)b[i * 3] | ((uint32_t)b[i * 3 + 1] << 8) | ((uint32_t)b[i * 3 + 2] << 16);
+    return JBBitBuffer::GetValue(b, i, 32);
+}
+
+template <uint32_t Depth>
+inline void WritePacked(uint8_t* b, size_t i, uint32_t v) {
+    if (Depth == 8) { b[i] = (uint8_t)v; return; }
+    if (Depth == 16) { b[i * 2] = (uint8_t)v; b[i * 2 + 1] = (uint8_t)(v >> 8); return; }
+    if (Depth == 24) { b[i * 3] = (uint8_t)v; b[i * 3 + 1] = (uint8_t)(v >> 8); b[i * 3 + 2] = (uint8_t)(v >> 16); return; }
+    JBBitBuffer::SetValue(b, v, i, Depth);
+}
+
+template <uint32_t F>
+void WidenRun(const void* src, size_t start, size_t n, uint32_t* out) {
+    const uint8_t* b = (const uint8_t*)src;
+    for (size_t i = 0; i < n; ++i) out[i] = WidenPixel(ReadPacked<kDepthOf[F]>(b, start + i), F);
+}
+
+template <uint32_t F>
+void NarrowRun(void* dst, size_t start, size_t n, const uint32_t* in) {
+    uint8_t* b = (uint8_t*)dst;
+    for (size_t i = 0; i < n; ++i) WritePacked<kDepthOf[F]>(b, start + i, NarrowPixel(in[i], F));
+}
+
+typedef void (*WidenFn)(const void*, size_t, size_t, uint32_t*);
+typedef void (*NarrowFn)(void*, size_t, size_t, const uint32_t*);
+
+const WidenFn kWiden[JBColorFormat::TOTAL] = {
+    WidenRun<0>, WidenRun<1>, WidenRun<2>, WidenRun<3>, WidenRun<4>, WidenRun<5>, WidenRun<6>, WidenRun<7>, WidenRun<8>};
+const NarrowFn kNarrow[JBColorFormat::TOTAL] = {
+    NarrowRun<0>, NarrowRun<1>, NarrowRun<2>, NarrowRun<3>, NarrowRun<4>, NarrowRun<5>, NarrowRun<6>, NarrowRun<7>, NarrowRun<8>};
+
+} // namespace
+
+uint32_t JBColor::ConvertFromRGBA(uint32_t c, uint32_t format) { return NarrowPixel(c, format); }
+
+uint32_t JBColor::ConvertToRGBA(uint32_t v, uint32_t format) { return WidenPixel(v, format); }
 
 uint32_t JBColor::PackRGBA(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return Pack4(r, g, b, a); }
 
@@ -202,15 +253,13 @@ void JBColor::Convert(void* dst, uint32_t dstFormat, const void* src, uint32_t s
         if (srcFormat == JBColorFormat::RGBA_8888) {
             memcpy(batch, (const uint8_t*)src + done * 4, n * 4);
         } else {
-            for (size_t i = 0; i < n; ++i)
-                batch[i] = ConvertToRGBA(JBBitBuffer::GetValue(src, done + i, srcDepth), srcFormat);
+            kWiden[srcFormat](src, done, n, batch);
         }
         if (dstDepth == 0) continue;
         if (dstFormat == JBColorFormat::RGBA_8888) {
             memcpy((uint8_t*)dst + done * 4, colors, n * 4);
         } else {
-            for (size_t i = 0; i < n; ++i)
-                JBBitBuffer::SetValue(dst, ConvertFromRGBA(colors[i], dstFormat), done + i, dstDepth);
+            kNarrow[dstFormat](dst, done, n, colors);
         }
     }
 }
