@@ -106,5 +106,8 @@ bool HasSeparatingEdge(const JBQuad& p, const JBQuad& q) {
 } // namespace
 
 bool JBQuad::Overlap(const JBQuad& a, const JBQuad& b) {
+    // The x and y axes first: cheap, and they still separate quads that have
+    // collapsed to a point or a segment, whose edges give no usable axis.
+    if (!a.GetBounds().Overlap(b.GetBounds())) return false;
     return !HasSeparatingEdge(a, b) && !HasSeparatingEdge(b, a);
 }

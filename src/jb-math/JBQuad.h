@@ -25,6 +25,7 @@ struct JBQuad {
     static size_t Intersect(const JBQuad& a, const JBQuad& b, JBMetaVec2D<float>* out, size_t max);
     // The rect around the overlap points; false (out untouched) when there are none.
     static bool GetIntersectRect(const JBQuad& a, const JBQuad& b, JBMetaRect<float>& out);
-    // Separating-axis test on the edges of both quads (convex quads).
+    // Separating-axis test on the x and y axes and the edges of both quads
+    // (convex quads of either winding; touching counts as overlapping).
     static bool Overlap(const JBQuad& a, const JBQuad& b);
 };

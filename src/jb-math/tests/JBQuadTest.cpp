@@ -169,6 +169,9 @@ TEST(JBQuad, OverlapCases) {
         {"plus shape", Square(-1, -5, 1, 5), Square(-5, -1, 5, 1), true},
         // Only the diamond's edge x + y = 2.1 separates it from the unit square.
         {"diamond off the corner", Square(0, 0, 1, 1), FromPoints({0.7f, 1.4f, 1.4f, 2.1f, 2.1f, 1.4f, 1.4f, 0.7f}), false},
+        {"two distant points", Square(0, 0, 0, 0), Square(5, 5, 5, 5), false},
+        {"point inside", Square(0.5f, 0.5f, 0.5f, 0.5f), Square(0, 0, 1, 1), true},
+        {"collinear segments apart", FromPoints({0, 0, 1, 1, 1, 1, 0, 0}), FromPoints({2, 2, 3, 3, 3, 3, 2, 2}), false},
         {"diamond on the corner", Square(0, 0, 1, 1), FromPoints({0.5f, 1.2f, 1.2f, 1.9f, 1.9f, 1.2f, 1.2f, 0.5f}), true},
     };
     for (const Case& c : cases) {
