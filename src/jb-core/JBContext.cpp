@@ -1,4 +1,4 @@
-// Per-context singletons and contexts (Part 1.103).
+// Per-context singletons and contexts.
 #include "jb-core/JBContext.h"
 
 #include <new>

@@ -1,4 +1,4 @@
-// Per-context singletons and contexts (Part 1.103).
+// Per-context singletons and contexts.
 //
 // A per-context singleton class derives from JBContextClass<T, Base>, where
 // Base is its one further base: RTTIBase for plain engine singletons,
@@ -127,7 +127,7 @@ class JBContextMgr {
 public:
     // Creates the set of contexts if needed, allocates an empty context,
     // adds it, makes it current, runs the creation hook (which affirms the
-    // context's JBLog so it is the first singleton, Part 1.105), and
+    // context's JBLog so it is the first singleton), and
     // returns it. The new context stays current.
     static JBContext* Create();
     // If the context is live: make it current, tear it down, free it, remove

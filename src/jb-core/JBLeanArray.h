@@ -1,4 +1,4 @@
-// JBLeanArray<T> — a counted array with a virtual, exact resize (Part 1.104).
+// JBLeanArray<T> — a counted array with a virtual, exact resize.
 //
 //   JBLeanArray<int> a;
 //   if (a.Resize (10) != JB_LEAN_OK) ...   // 0 success, 2 out of memory (array unchanged)
@@ -20,7 +20,7 @@
 
 #include "jb-core/jb_alloc.h"
 
-// Result codes shared with the byte streams (Part 1.111).
+// Result codes shared with the byte streams.
 enum : uint32_t {
     JB_LEAN_OK = 0,
     JB_LEAN_OUT_OF_MEMORY = 2,
@@ -111,7 +111,7 @@ public:
     T& operator[](uint64_t i) { return data[i]; }
     const T& operator[](uint64_t i) const { return data[i]; }
 
-    // Fields, in the Part's order.
+    // Fields, in their fixed order.
     uint64_t size = 0;
     T* data = nullptr;
 };

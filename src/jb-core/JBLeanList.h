@@ -1,4 +1,4 @@
-// JBLeanLink<T> / JBLeanList<T> — an intrusive doubly linked list (Part 1.104).
+// JBLeanLink<T> / JBLeanList<T> — an intrusive doubly linked list.
 //
 //   struct RUDOTask { JBLeanLink<RUDOTask> link { this }; ... };
 //   JBLeanList<RUDOTask> list;
@@ -37,7 +37,7 @@ public:
     JBLeanLink* Prev() const { return prev; }
     JBLeanList<T>* List() const { return list; }
 
-    // Fields, in the Part's order.
+    // Fields, in their fixed order.
     T* owner;
     JBLeanLink* prev = nullptr;
     JBLeanLink* next = nullptr;
@@ -87,7 +87,7 @@ public:
     uint64_t Count() const { return count; }
     bool IsEmpty() const { return head == nullptr; }
 
-    // Fields, in the Part's order.
+    // Fields, in their fixed order.
     JBLeanLink<T>* head = nullptr;
     JBLeanLink<T>* tail = nullptr;
     uint64_t count = 0;

@@ -1,5 +1,5 @@
 // JBLeanStack<T, N> — a JBLeanArray<T> used as a stack that grows in steps
-// of N elements (Part 1.104). `size` is the capacity, `top` the count in use.
+// of N elements. `size` is the capacity, `top` the count in use.
 //
 //   JBLeanStack<RUDOThing*, 64> stack;
 //   stack.Push () = thing;      // zero-initialised new top element

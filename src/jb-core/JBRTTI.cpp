@@ -1,4 +1,4 @@
-// Run-time type records and casting (Part 1.101).
+// Run-time type records and casting.
 #include "jb-core/JBRTTI.h"
 
 RTTIBase::~RTTIBase() = default;

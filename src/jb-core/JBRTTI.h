@@ -1,4 +1,4 @@
-// Run-time type records and casting (Part 1.101).
+// Run-time type records and casting.
 //
 // HOW TO MAKE A CLASS ENGINE-TYPED (every engine class does this)
 // ----------------------------------------------------------------
@@ -35,7 +35,7 @@
 //    cast is a scan of at most 32 pointers after a one-time flattening of
 //    the class's record; no allocation ever happens.
 //
-// What the macro does (the Part's constructor protocol): sets `self` to this
+// What the macro does (the constructor protocol): sets `self` to this
 // object viewed as the class, sets `typeRecord` to RTTITypeRecord::Get<T>,
 // and, the first time a T is built, adds one RTTILink<T, Bi> per listed
 // base to the record and completes it. Because every constructor of the
@@ -104,7 +104,7 @@ public:
         return nullptr;
     }
 
-    // Fields, in the Part's order.
+    // Fields, in their fixed order.
     RTTILinkBase* links[kMaxLinks] = {};
     uint32_t linkCount = 0;
     bool complete = false;
@@ -162,7 +162,7 @@ public:
     // offered to Lua overrides it with its own name (JB_RTTI_TYPENAME).
     virtual const char* TypeName() const;
 
-    // Fields, in the Part's order.
+    // Fields, in their fixed order.
     RTTITypeRecord* typeRecord;  // the record of the complete object's class
     void* self;                  // the complete object (most-derived class's part)
 };

@@ -1,4 +1,4 @@
-// Reference counting and handles (Part 1.102).
+// Reference counting and handles.
 #include "jb-core/JBRefCounted.h"
 
 void JBRefCountedObjectBase::OnRelease(uint32_t count) {

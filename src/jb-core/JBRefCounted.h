@@ -1,4 +1,4 @@
-// Reference counting and weak handles (Part 1.102).
+// Reference counting and weak handles.
 //
 //   class RUDOThing : public JBRefCountedObject, public virtual RTTIBase { ... };
 //
@@ -17,12 +17,11 @@
 // asker; later asks retain it). handle->GetObject () reads null once the
 // object has died. The holder releases the handle when done with it.
 //
-// DEVIATION from Part 1.102 (deliberate): the Part calls OnRelease after
-// EVERY release with the count left. A release that leaves a positive count
-// no longer owns a reference, so another thread may be deleting the object
-// while that call reads its vtable (a use-after-free that ThreadSanitizer
-// shows). Here OnRelease is called only when the release leaves 0 (also
-// when the count already was 0). Every hook of the system (the default,
+// OnRelease is called only when a release leaves 0 (also when the count
+// already was 0), not after every release: a release that leaves a positive
+// count no longer owns a reference, so another thread may be deleting the
+// object while that call reads its vtable (a use-after-free that
+// ThreadSanitizer shows). Every hook of the system (the default,
 // RUDOLuaObject::OnRelease, the graphics records) acts only at 0, so nothing
 // they do changes. OnRetain is still called after every retain (the caller
 // then holds a reference, so the object is alive).
@@ -42,7 +41,7 @@ public:
     JBRefCountedObjectBase& operator=(const JBRefCountedObjectBase&) noexcept { return *this; }
 
     // Called after a release that left the count at 0 (count is then 0;
-    // see DEVIATION above); default: delete the object.
+    // see the note above); default: delete the object.
     virtual void OnRelease(uint32_t count);
     // Called after a retain with the count it produced; default: nothing.
     virtual void OnRetain(uint32_t count);

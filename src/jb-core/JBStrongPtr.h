@@ -1,4 +1,4 @@
-// JBStrongPtr<T> — holds one counted reference (Part 1.102).
+// JBStrongPtr<T> — holds one counted reference.
 //
 //   JBStrongPtr<RUDOThing> p (thing);   // retains
 //   p.Set (other);                      // releases the old one FIRST, then retains the new one

@@ -1,4 +1,4 @@
-// Allocation floor (Part 1.118).
+// Allocation floor.
 #include "jb-core/jb_alloc.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-// The engine's allocation floor (Part 1.118): the jb_malloc family and the
+// The engine's allocation floor: the jb_malloc family and the
 // installable out-of-memory handler. C-compatible.
 //
 //   jb_malloc / jb_calloc / jb_realloc  the C runtime's functions; when they
@@ -11,7 +11,7 @@
 //       "NOTE: Provide your own OOM handler by calling jb_set_out_of_memory_func ().\n"
 //       (through jb_core_printf, see jb_format.h) and aborts.
 //
-// Extras of this implementation (not in the Part):
+// Extras of this implementation (beyond the plain C family):
 //   jb_try_malloc    allocates like jb_malloc but never runs the handler: it
 //                    just returns null (the lean containers use it so that
 //                    their resize can answer 2 instead of aborting).

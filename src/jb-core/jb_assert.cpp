@@ -1,4 +1,4 @@
-// Assertion report with its per-thread recovery point (Part 1.118).
+// Assertion report with its per-thread recovery point.
 #include "jb-core/jb_assert.h"
 
 #include <csetjmp>

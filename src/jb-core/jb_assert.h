@@ -1,5 +1,5 @@
 // The engine's assertion report with its per-thread recovery point
-// (Part 1.118). C-compatible.
+//. C-compatible.
 //
 //   jb_assert_failed (expression, function, file, line) prints
 //       "Assertion (%s) failed in function %s, %s (%d)\n"

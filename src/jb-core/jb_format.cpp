@@ -1,4 +1,4 @@
-// Formatting into a growing heap buffer, and the core's printing (Part 1.118).
+// Formatting into a growing heap buffer, and the core's printing.
 #include "jb-core/jb_format.h"
 
 #include <atomic>

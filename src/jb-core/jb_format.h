@@ -1,5 +1,5 @@
 // Text formatting into a growing heap buffer, and the printing floor that
-// the core's own reports (assertions, out of memory) go through (Part 1.118).
+// the core's own reports (assertions, out of memory) go through.
 // C-compatible.
 //
 //   jb_vsnprintf_alloc (buffer, size, format, args) returns `buffer` when

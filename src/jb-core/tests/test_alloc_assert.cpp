@@ -1,4 +1,4 @@
-// Part 1.118 (jb-core share): allocation and the OOM handler, assertions
+// allocation and the OOM handler, assertions
 // with their per-thread recovery point, jb_vsnprintf_alloc and the core's
 // printing.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Part 1.103: per-context singletons and contexts.
+// per-context singletons and contexts.
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 

@@ -1,4 +1,4 @@
-// Part 1.104: lean containers.
+// lean containers.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-// Part 1.102: reference counting and handles.
+// reference counting and handles.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -79,7 +79,7 @@ TEST(RefCount, HooksGetTheCountsTheyProduced) {
     k.Release();
     EXPECT_EQ(k.GetRefCount(), 0);
     EXPECT_EQ(k.retains, (std::vector<uint32_t>{1, 2}));
-    // Only releases that leave 0 call the hook (see the DEVIATION in JBRefCounted.h).
+    // Only releases that leave 0 call the hook (see the note in JBRefCounted.h).
     EXPECT_EQ(k.releases, (std::vector<uint32_t>{0, 0, 0}));
     k.Retain();
     EXPECT_EQ(k.retains.back(), 1u) << "the count never went negative";

@@ -1,4 +1,4 @@
-// Part 1.101: run-time type records and casting.
+// run-time type records and casting.
 #include <gtest/gtest.h>
 
 #include "jb-core/JBRTTI.h"
