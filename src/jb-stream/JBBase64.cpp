@@ -1,5 +1,6 @@
 #include "jb-stream/JBBase64.h"
 
+#include <algorithm>
 #include <cstring>
 
 // ---------------------------------------------------------------------------
@@ -92,6 +93,40 @@ JBStreamResult JBBase64Reader::ReadBytes(void* buffer, uint64_t size) {
     while (done < size) {
         const int64_t group = int64_t(mCursor / 3);
         const uint32_t offset = uint32_t(mCursor % 3);
+        if (group != mGroupIndex && offset == 0 && size - done >= 6) {
+            // Several whole groups in one target read. Decoding stops at the
+            // same group as a group-by-group read would, and the target is
+            // put back right after it.
+            const uint64_t start = mBase + 4 * uint64_t(group);
+            mTarget->Seek(int32_t(uint32_t(start)), JB_SEEK_SET);
+            char text[4096];
+            uint64_t groups = (size - done) / 3;
+            if (groups > sizeof(text) / 4) groups = sizeof(text) / 4;
+            uint64_t got = mTarget->ReadBytes(text, 4 * groups).size;
+            if (got > 4 * groups) got = 4 * groups;
+            uint64_t g = 0;
+            bool stopped = false;
+            for (; g < groups; ++g) {
+                char* block = text + 4 * g;
+                const uint64_t have = got > 4 * g ? std::min<uint64_t>(4, got - 4 * g) : 0;
+                for (uint64_t i = have; i < 4; ++i) block[i] = '=';
+                mGroupCount = uint32_t(JBBase64::DecodeGroup(mCodec.decode, block, mGroup));
+                mGroupValid = IsValidGroup(mCodec.decode, block, have);
+                mGroupIndex = group + int64_t(g);
+                if (!mGroupValid) code = JB_STREAM_ERROR;
+                memcpy(out + done, mGroup, mGroupCount);
+                mCursor += mGroupCount;
+                done += mGroupCount;
+                if (mGroupCount < 3) {
+                    stopped = true;
+                    break;
+                }
+            }
+            const uint64_t used = std::min<uint64_t>(got, 4 * (g + (stopped ? 1 : 0)));
+            if (used < got) mTarget->Seek(int32_t(uint32_t(start + used)), JB_SEEK_SET);
+            if (stopped) break;
+            continue;
+        }
         if (group != mGroupIndex) {
             // Group positions go through the stream's 32-bit seek.
             mTarget->Seek(int32_t(uint32_t(mBase + 4 * uint64_t(group))), JB_SEEK_SET);
@@ -152,6 +187,22 @@ JBStreamResult JBBase64Writer::WriteBytes(const void* buffer, uint64_t size) {
     uint64_t done = 0;
     while (done < size) {
         const uint64_t k = mCursor % 3;
+        if (k == 0 && size - done >= 3) {
+            // Whole groups straight from the input, many per target write.
+            // A short write counts exactly the groups the target took whole,
+            // as writing them one at a time would.
+            char text[4096];
+            uint64_t groups = (size - done) / 3;
+            if (groups > sizeof(text) / 4) groups = sizeof(text) / 4;
+            for (uint64_t g = 0; g < groups; ++g)
+                JBBase64::EncodeGroup(mCodec.alphabet, in + done + 3 * g, 3, text + 4 * g);
+            const uint64_t put = mTarget->WriteBytes(text, 4 * groups).size;
+            const uint64_t taken = put >= 4 * groups ? groups : put / 4;
+            mCursor += 3 * taken;
+            done += 3 * taken;
+            if (taken < groups) break;
+            continue;
+        }
         uint64_t n = 3 - k;
         if (n > size - done) n = size - done;
         memcpy(mPending + k, in + done, size_t(n));

@@ -4,6 +4,7 @@
 // deflating writer; stream and buffer operations.
 #include "jb-stream/JBDeflate.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -17,6 +18,10 @@ namespace {
 constexpr uint64_t kStreamBuffer = 16384;
 // zlib counts input in 32-bit units; larger writes are fed in pieces.
 constexpr uint64_t kMaxZlibPiece = uint64_t(1) << 30;
+// Reads of at least this many bytes past a page inflate straight into the
+// caller's buffer, in runs of at most kMaxRunPages pages.
+constexpr uint64_t kRunThreshold = 4 * 2048;
+constexpr uint64_t kMaxRunPages = (uint64_t(1) << 29) / 2048;
 
 void PrintZlibError(int code) { jb_printf("%s\n", JBDeflate::ErrorText(code)); }
 
@@ -84,20 +89,12 @@ uint32_t JBDeflateReader::GetCaps() { return mTarget ? (JB_STREAM_CAN_READ | JB_
 // ---------------------------------------------------------------------------
 // Reader: pages
 
-void JBDeflateReader::InflateChunk(Page& page, int32_t index) {
-    page.index = index;
-    page.position = uint64_t(index) * PAGE_SIZE;
-    page.count = 0;
-    mNextPage = index + 1;
-    if (mStreamEnded || mFailed) {
-        // Nothing follows the end of the data (or a fault in it).
-        return;
-    }
-
-    mZ.next_out = page.bytes;
-    mZ.avail_out = uInt(PAGE_SIZE);
+uint64_t JBDeflateReader::InflateInto(unsigned char* out, uint64_t capacity) {
+    if (mStreamEnded || mFailed) return 0;   // nothing follows the end (or a fault)
+    mZ.next_out = out;
+    mZ.avail_out = uInt(capacity);
     uint64_t produced = 0;
-    while (produced < PAGE_SIZE) {
+    while (produced < capacity) {
         bool noInput = false;
         if (mZ.avail_in == 0) {
             const uint64_t got = mTarget->ReadBytes(mInput, INPUT_SIZE).size;
@@ -127,9 +124,41 @@ void JBDeflateReader::InflateChunk(Page& page, int32_t index) {
             break;
         }
     }
-    page.count = produced;
+    return produced;
+}
+
+void JBDeflateReader::NotePage(Page& page, int32_t index, uint64_t count) {
+    page.index = index;
+    page.position = uint64_t(index) * PAGE_SIZE;
+    page.count = count;
+    mNextPage = index + 1;
+    // Only bytes seen extend the length: an empty page past the end of the
+    // data (after a seek beyond it) must not.
     const uint64_t end = page.position + page.count;
-    if (end > mLength) mLength = end;
+    if (count && end > mLength) mLength = end;
+}
+
+void JBDeflateReader::InflateChunk(Page& page, int32_t index) {
+    NotePage(page, index, InflateInto(page.bytes, PAGE_SIZE));
+}
+
+uint64_t JBDeflateReader::InflateRun(unsigned char* out, uint64_t pages) {
+    // Whole pages straight into the caller's memory, the same bytes the page
+    // slots would have received one by one; afterwards the slots hold the
+    // last two of them, exactly as after a page-by-page read.
+    const int32_t first = mNextPage;
+    const uint64_t produced = InflateInto(out, pages * PAGE_SIZE);
+    uint64_t filled = (produced + PAGE_SIZE - 1) / PAGE_SIZE;   // pages touched
+    if (filled == 0) filled = 1;
+    const int32_t last = first + int32_t(filled) - 1;
+    for (int32_t p = last > first ? last - 1 : first; p <= last; ++p) {
+        const uint64_t offset = uint64_t(p - first) * PAGE_SIZE;
+        const uint64_t count = produced > offset ? std::min<uint64_t>(PAGE_SIZE, produced - offset) : 0;
+        Page& slot = mSlots[p & 1];
+        if (count) memcpy(slot.bytes, out + offset, size_t(count));
+        NotePage(slot, p, count);
+    }
+    return produced;
 }
 
 bool JBDeflateReader::Restart() {
@@ -181,6 +210,19 @@ JBStreamResult JBDeflateReader::ReadBytes(void* buffer, uint64_t size) {
             break;
         }
         const int32_t p = int32_t(pageNumber);
+        // A long sequential read that starts a page the inflater is about to
+        // produce inflates whole pages straight into the caller's buffer.
+        if (mCursor % PAGE_SIZE == 0 && p == mNextPage && mSlots[p & 1].index != p &&
+            size - done >= kRunThreshold && !mStreamEnded && !mFailed) {
+            uint64_t pages = (size - done) / PAGE_SIZE;
+            if (pages > kMaxRunPages) pages = kMaxRunPages;
+            if (uint64_t(INT32_MAX - 1) - uint64_t(p) < pages) pages = uint64_t(INT32_MAX - 1) - uint64_t(p);
+            const uint64_t produced = InflateRun(out + done, pages);
+            mCursor += produced;
+            done += produced;
+            if (produced < pages * PAGE_SIZE) break;
+            continue;
+        }
         if (!LoadPage(p)) {
             code = JB_STREAM_ERROR;
             break;

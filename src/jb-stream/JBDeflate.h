@@ -49,8 +49,14 @@ private:
         unsigned char* bytes;
     };
 
+    // Inflates up to `capacity` bytes of the stream into `out`.
+    uint64_t InflateInto(unsigned char* out, uint64_t capacity);
+    // Records page `index` with `count` bytes in a slot; raises the length.
+    void NotePage(Page& page, int32_t index, uint64_t count);
     // Inflates the next page of the stream into `page` (numbered `index`).
     void InflateChunk(Page& page, int32_t index);
+    // Inflates the next `pages` whole pages into `out`; returns the bytes.
+    uint64_t InflateRun(unsigned char* out, uint64_t pages);
     // Starts inflation over from the beginning; false when zlib cannot.
     bool Restart();
     // Brings page `p` into its slot; false when inflation cannot restart.

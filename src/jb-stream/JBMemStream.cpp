@@ -14,6 +14,7 @@ void JBMemStream::Clear() {
     jb_free(mChunks);
     mChunks = nullptr;
     mChunkCount = 0;
+    mTableCapacity = 0;
     ResetContent();
 }
 
@@ -27,24 +28,34 @@ uint32_t JBMemStream::Reserve(uint64_t length) {
     if (length > ~uint64_t(0) - mStart) return JB_STREAM_OUT_OF_MEMORY;
     const uint64_t needed = (mStart + length) / mChunkSize + 1;
     if (needed <= mChunkCount) return JB_STREAM_OK;
-    if (needed > size_t(-1) / sizeof(unsigned char*) || mChunkSize > size_t(-1))
+    if (needed > size_t(-1) / sizeof(unsigned char*) / 2 || mChunkSize > size_t(-1))
         return JB_STREAM_OUT_OF_MEMORY;
 
-    auto** table = static_cast<unsigned char**>(jb_try_malloc(size_t(needed) * sizeof(unsigned char*)));
-    if (!table) return JB_STREAM_OUT_OF_MEMORY;
+    // The table of chunk pointers grows geometrically so that appending in
+    // small pieces stays linear; its spare slots hold no chunks.
+    unsigned char** table = mChunks;
+    uint64_t tableCapacity = mTableCapacity;
+    if (needed > mTableCapacity) {
+        tableCapacity = std::max<uint64_t>(needed, std::max<uint64_t>(16, mTableCapacity * 2));
+        table = static_cast<unsigned char**>(jb_try_malloc(size_t(tableCapacity) * sizeof(unsigned char*)));
+        if (!table) return JB_STREAM_OUT_OF_MEMORY;
+        // The old chunks move into the new table without copying their bytes.
+        if (mChunkCount) memcpy(table, mChunks, size_t(mChunkCount) * sizeof(unsigned char*));
+    }
     for (uint64_t i = mChunkCount; i < needed; ++i) {
         table[i] = static_cast<unsigned char*>(jb_try_malloc(size_t(mChunkSize)));
         if (!table[i]) {
             // Leave the stream as it was.
             for (uint64_t j = mChunkCount; j < i; ++j) jb_free(table[j]);
-            jb_free(table);
+            if (table != mChunks) jb_free(table);
             return JB_STREAM_OUT_OF_MEMORY;
         }
     }
-    // The old chunks move into the new table without copying their bytes.
-    if (mChunkCount) memcpy(table, mChunks, size_t(mChunkCount) * sizeof(unsigned char*));
-    jb_free(mChunks);
-    mChunks = table;
+    if (table != mChunks) {
+        jb_free(mChunks);
+        mChunks = table;
+        mTableCapacity = tableCapacity;
+    }
     mChunkCount = needed;
     return JB_STREAM_OK;
 }

@@ -48,6 +48,7 @@ private:
     uint64_t mChunkSize = DEFAULT_CHUNK_SIZE;
     unsigned char** mChunks = nullptr;   // mChunkCount chunks of mChunkSize bytes
     uint64_t mChunkCount = 0;
+    uint64_t mTableCapacity = 0;         // pointer slots in mChunks
     uint64_t mStart = 0;
     uint64_t mCursor = 0;
     uint64_t mLength = 0;

@@ -152,6 +152,18 @@ TEST(Base64, ReaderRandomAccessMatchesTheData) {
     streamtest::CheckRandomAccess(r, data, 3, 22, 300);
 }
 
+TEST(Base64, LongReadLeavesTheTargetAfterTheLastGroupUsed) {
+    const std::string text = "QUJDQQ==ZZZZ";
+    JBByteStream in(static_cast<const void*>(text.data()), text.size(), text.size());
+    JBBase64Reader r;
+    r.Open(&in);
+    unsigned char buf[64];
+    JBStreamResult res = r.ReadBytes(buf, sizeof(buf));
+    EXPECT_EQ(4u, res.size);
+    EXPECT_EQ(0, memcmp(buf, "ABCA", 4));
+    EXPECT_EQ(8u, in.GetCursor());
+}
+
 TEST(Base64, EstimateSize) {
     EXPECT_EQ(3u, JBBase64Reader::EstimateSize(4));
     EXPECT_EQ(6u, JBBase64Reader::EstimateSize(5));

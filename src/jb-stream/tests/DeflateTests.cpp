@@ -298,6 +298,47 @@ TEST(DeflateReader, RandomAccessMatchesAForwardReadRawAndWrapped) {
     }
 }
 
+// Long reads inflate whole pages straight into the caller's buffer; the page
+// slots must end up as a page-by-page read would leave them.
+TEST(DeflateReader, LongReadsThenPageReadsAgree) {
+    auto data = TextLikeBytes(100000, 59);
+    data.resize(20 * 2048);   // ends exactly on a page boundary
+    for (size_t first : {0u, 1u, 2047u, 2048u, 5000u}) {
+        ReaderOver r(Raw(data));
+        std::vector<uint8_t> head(first);
+        ASSERT_EQ(first, r.reader.ReadBytes(head.data(), first).size);
+        std::vector<uint8_t> rest(data.size() + 5000);
+        JBStreamResult res = r.reader.ReadBytes(rest.data(), rest.size());
+        EXPECT_EQ(0u, res.code) << first;
+        ASSERT_EQ(data.size() - first, res.size) << first;
+        EXPECT_TRUE(std::equal(data.begin() + first, data.end(), rest.begin())) << first;
+        EXPECT_EQ(data.size(), r.reader.GetLength());
+        // The last two pages are cached: reading them needs no input.
+        const uint64_t inputUsed = r.in.GetCursor();
+        r.reader.SetCursor(data.size() - 3000);
+        std::vector<uint8_t> tail(3000);
+        ASSERT_EQ(3000u, r.reader.ReadBytes(tail.data(), 3000).size);
+        EXPECT_TRUE(std::equal(tail.begin(), tail.end(), data.end() - 3000));
+        EXPECT_EQ(inputUsed, r.in.GetCursor());
+        // And backwards from there.
+        streamtest::CheckRandomAccess(r.reader, data, JBDeflateReader::PAGE_SIZE, 60 + uint32_t(first), 40);
+    }
+}
+
+TEST(DeflateReader, LongReadOverTruncatedDataFails) {
+    auto data = TextLikeBytes(60000, 61);
+    auto packed = Raw(data);
+    packed.resize(packed.size() * 2 / 3);
+    ReaderOver r(packed);
+    std::vector<uint8_t> buf(60000);
+    JBStreamResult res = r.reader.ReadBytes(buf.data(), buf.size());
+    EXPECT_EQ(1u, res.code);
+    EXPECT_GT(res.size, 0u);
+    EXPECT_LT(res.size, data.size());
+    EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + res.size, data.begin()));
+    EXPECT_EQ(res.size, r.reader.GetLength());
+}
+
 TEST(DeflateReader, ReaderOverATargetAtAnOffsetRestartsThere) {
     auto data = TextLikeBytes(9000, 54);
     auto packed = Raw(data);

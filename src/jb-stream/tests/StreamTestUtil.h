@@ -69,7 +69,13 @@ inline void CheckRandomAccess(JBStream& s, const std::vector<uint8_t>& reference
         default: pos = n >= 1 ? n - 1 - rng() % (n < 8 ? n : 8) : 0; break;
         }
         if (pos > n) pos = n;
-        const uint64_t len = (rng() % 4 == 0) ? 2 * boundary + rng() % 7 : 1 + rng() % 9;
+        uint64_t len;
+        switch (rng() % 8) {
+        case 0:
+        case 1: len = 2 * boundary + rng() % 7; break;
+        case 2: len = 6 * boundary + rng() % (boundary + 1); break;   // long runs
+        default: len = 1 + rng() % 9; break;
+        }
         ASSERT_EQ(0u, s.SetCursor(pos)) << "round " << i << " pos " << pos;
         buf.assign(len, 0xEE);
         JBStreamResult r = s.ReadBytes(buf.data(), len);

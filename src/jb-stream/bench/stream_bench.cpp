@@ -1,0 +1,220 @@
+// Throughput of the byte streams and codec adapters, each beside a plain
+// reference on the same buffer (memcpy, zlib's compress/uncompress).
+//
+//   jb-stream_stream_bench [MiB]     (default 16)
+//
+// Prints MB/s for each path and the adapter/raw ratio (1.00 = as fast as the
+// raw call; above 1 the adapter is slower).
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "jb-stream/JBBase64.h"
+#include "jb-stream/JBByteStream.h"
+#include "jb-stream/JBDeflate.h"
+#include "jb-stream/JBMemStream.h"
+
+namespace {
+
+double BestSeconds(int reps, const std::function<void()>& fn) {
+    double best = 1e30;
+    for (int i = 0; i < reps; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        fn();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (s < best) best = s;
+    }
+    return best;
+}
+
+double MBps(size_t bytes, double seconds) { return double(bytes) / (1024.0 * 1024.0) / seconds; }
+
+void Row(const char* what, size_t bytes, double adapter, double raw) {
+    if (raw > 0)
+        printf("%-34s %9.1f MB/s   raw %9.1f MB/s   ratio %.3f\n", what, MBps(bytes, adapter), MBps(bytes, raw),
+               adapter / raw);
+    else
+        printf("%-34s %9.1f MB/s\n", what, MBps(bytes, adapter));
+}
+
+std::vector<uint8_t> MakeData(size_t n) {
+    // Text-like content with some noise: compresses about 3:1.
+    static const char* kWords[] = {"stream ", "chunk ", "page ", "inflate ", "ring ", "zero\n", "base64 ", "x"};
+    std::mt19937 rng(1);
+    std::vector<uint8_t> v;
+    v.reserve(n);
+    while (v.size() < n) {
+        const char* w = kWords[rng() % 8];
+        for (const char* p = w; *p && v.size() < n; ++p) v.push_back(uint8_t(*p));
+        if (rng() % 4 == 0 && v.size() < n) v.push_back(uint8_t(rng()));
+    }
+    return v;
+}
+
+volatile uint8_t gSink;
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double mib = argc > 1 ? atof(argv[1]) : 16.0;
+    const size_t n = size_t(mib * 1024 * 1024);
+    const int reps = 3;
+    if (n == 0) {
+        fprintf(stderr, "usage: %s [MiB]\n", argv[0]);
+        return 1;
+    }
+    printf("buffer %zu bytes, best of %d\n", n, reps);
+    const std::vector<uint8_t> data = MakeData(n);
+    const size_t piece = 64 * 1024;
+
+    // --- memory stream -----------------------------------------------------
+    {
+        std::vector<uint8_t> copy(n);
+        const double raw = BestSeconds(reps, [&] {
+            for (size_t i = 0; i < n; i += piece) memcpy(copy.data() + i, data.data() + i, std::min(piece, n - i));
+            gSink = copy[n / 2];
+        });
+        const double write = BestSeconds(reps, [&] {
+            JBMemStream m;
+            for (size_t i = 0; i < n; i += piece) m.WriteBytes(data.data() + i, std::min(piece, n - i));
+            gSink = uint8_t(m.GetLength());
+        });
+        JBMemStream m;
+        m.WriteBytes(data.data(), n);
+        const double read = BestSeconds(reps, [&] {
+            m.SetCursor(0);
+            for (size_t i = 0; i < n; i += piece) m.ReadBytes(copy.data() + i, std::min(piece, n - i));
+            gSink = copy[n / 3];
+        });
+        Row("memory stream write (64 KiB)", n, write, raw);
+        Row("memory stream read (64 KiB)", n, read, raw);
+        // Queue use: append 1 KiB, drain 1 KiB from the front.
+        const double queue = BestSeconds(reps, [&] {
+            JBMemStream q;
+            uint8_t buf[1024];
+            for (size_t i = 0; i + 1024 <= n; i += 1024) {
+                q.SetCursor(q.GetLength());
+                q.WriteBytes(data.data() + i, 1024);
+                q.SetCursor(0);
+                q.ReadBytes(buf, 1024);
+                q.DiscardFront(1024);
+            }
+            gSink = buf[0];
+        });
+        Row("memory stream queue (1 KiB)", n, queue, 0);
+    }
+
+    // --- base64 ------------------------------------------------------------
+    {
+        JBMemStream text;
+        const double enc = BestSeconds(reps, [&] {
+            text.SetLength(0);
+            JBBase64Writer w;
+            w.Open(&text);
+            for (size_t i = 0; i < n; i += piece) w.WriteBytes(data.data() + i, std::min(piece, n - i));
+            w.Close();
+        });
+        std::vector<uint8_t> encoded(text.GetLength());
+        text.SetCursor(0);
+        text.ReadBytes(encoded.data(), encoded.size());
+        std::vector<uint8_t> out(n + 3);
+        const double dec = BestSeconds(reps, [&] {
+            JBByteStream in(static_cast<const void*>(encoded.data()), encoded.size(), encoded.size());
+            JBBase64Reader r;
+            r.Open(&in);
+            size_t got = 0;
+            for (;;) {
+                const uint64_t k = r.ReadBytes(out.data() + got, std::min(piece, out.size() - got)).size;
+                got += k;
+                if (k == 0 || got >= n) break;
+            }
+            gSink = out[got / 2];
+        });
+        Row("base64 encode (writer)", n, enc, 0);
+        Row("base64 decode (reader)", n, dec, 0);
+    }
+
+    // --- deflate -----------------------------------------------------------
+    {
+        const uLong bound = compressBound(uLong(n));
+        std::vector<uint8_t> packed(bound);
+        uLongf packedSize = bound;
+        const double rawDeflate = BestSeconds(reps, [&] {
+            packedSize = bound;
+            compress(packed.data(), &packedSize, data.data(), uLong(n));
+        });
+        // The adapter at the same level as compress(), writing zlib-wrapped
+        // data into a memory stream in 64 KiB writes.
+        JBMemStream wrapped;
+        const double writer = BestSeconds(reps, [&] {
+            wrapped.SetLength(0);
+            JBDeflateWriter w;
+            w.SetLevel(Z_DEFAULT_COMPRESSION);
+            w.SetWindowBits(15);
+            w.Open(&wrapped);
+            for (size_t i = 0; i < n; i += piece) w.WriteBytes(data.data() + i, std::min(piece, n - i));
+            w.Close();
+        });
+        JBLeanArray<unsigned char> rawPacked;
+        const double buffer = BestSeconds(reps, [&] {
+            JBDeflate::CompressBuffer(data.data(), n, rawPacked, Z_DEFAULT_COMPRESSION);
+        });
+        printf("compressed: compress %lu, writer %llu, CompressBuffer %llu bytes\n", (unsigned long)packedSize,
+               (unsigned long long)wrapped.GetLength(), (unsigned long long)rawPacked.size);
+        Row("deflate writer (level 6)", n, writer, rawDeflate);
+        Row("CompressBuffer (level 6)", n, buffer, rawDeflate);
+
+        std::vector<uint8_t> out(n);
+        const double rawInflate = BestSeconds(reps, [&] {
+            uLongf outSize = uLongf(n);
+            uncompress(out.data(), &outSize, packed.data(), packedSize);
+            gSink = out[n / 2];
+        });
+        const double reader = BestSeconds(reps, [&] {
+            JBByteStream in(static_cast<const void*>(packed.data()), packedSize, packedSize);
+            JBDeflateReader r;
+            r.SetWindowBits(15);
+            r.Open(&in);
+            size_t got = 0;
+            for (;;) {
+                const uint64_t k = r.ReadBytes(out.data() + got, std::min(piece, n - got)).size;
+                got += k;
+                if (k == 0 || got >= n) break;
+            }
+            gSink = out[got / 2];
+        });
+        JBLeanArray<unsigned char> unpacked;
+        const double unbuffer = BestSeconds(reps, [&] {
+            JBDeflate::DecompressBuffer(rawPacked.data, rawPacked.size, unpacked);
+        });
+        if (unpacked.size != n || memcmp(unpacked.data, data.data(), n) != 0 || memcmp(out.data(), data.data(), n) != 0) {
+            fprintf(stderr, "round trip mismatch\n");
+            return 2;
+        }
+        Row("deflate reader (inflate)", n, reader, rawInflate);
+        Row("DecompressBuffer (inflate)", n, unbuffer, rawInflate);
+        // A backward seek behind the cached pages restarts from the start.
+        const double back = BestSeconds(reps, [&] {
+            JBByteStream in(static_cast<const void*>(packed.data()), packedSize, packedSize);
+            JBDeflateReader r;
+            r.SetWindowBits(15);
+            r.Open(&in);
+            uint8_t b[16];
+            r.SetCursor(n - 16);
+            r.ReadBytes(b, 16);
+            r.SetCursor(0);
+            r.ReadBytes(b, 16);
+            r.SetCursor(n - 16);
+            r.ReadBytes(b, 16);
+            gSink = b[0];
+        });
+        printf("%-34s %9.1f ms (two inflations of the whole buffer)\n", "deflate reader backward seek", back * 1e3);
+    }
+    return 0;
+}
