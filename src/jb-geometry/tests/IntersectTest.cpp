@@ -76,8 +76,8 @@ TEST(Plane, IntersectionLineLiesOnBothPlanes) {
         }
         // The coordinate on the dominant axis of the direction is zero.
         const float ax = std::fabs(dir.x), ay = std::fabs(dir.y), az = std::fabs(dir.z);
-        if (ax > ay && ax > az) EXPECT_EQ(pt.x, 0.0f);
-        else if (ay > az) EXPECT_EQ(pt.y, 0.0f);
+        if (ax > ay && ax > az) { EXPECT_EQ(pt.x, 0.0f); }
+        else if (ay > az) { EXPECT_EQ(pt.y, 0.0f); }
         else EXPECT_EQ(pt.z, 0.0f);
     }
     V3 pt{}, dir{};
@@ -163,7 +163,7 @@ TEST(Intersect, RayToBoxTable) {
     for (const auto& c : cases) {
         float t = -99;
         EXPECT_EQ(c.code, JBIntersect::RayToBox(box, c.o, c.d, t)) << c.o.x << "," << c.o.y;
-        if (c.code == 0) EXPECT_FLOAT_EQ(t, c.t) << c.o.x << "," << c.o.y;
+        if (c.code == 0) { EXPECT_FLOAT_EQ(t, c.t) << c.o.x << "," << c.o.y; }
     }
 }
 
@@ -181,7 +181,7 @@ TEST(Intersect, SegmentToSegmentTable) {
         float t = -1;
         EXPECT_EQ(c.code, JBIntersect::SegmentToSegment2D(c.p0, c.p1, c.q0, c.q1, t));
         EXPECT_EQ(c.code, JBIntersect::SegmentToSegment2D(c.p0, c.p1, c.q0, c.q1));
-        if (c.code == 0) EXPECT_FLOAT_EQ(t, c.t);
+        if (c.code == 0) { EXPECT_FLOAT_EQ(t, c.t); }
     }
 }
 
@@ -277,7 +277,7 @@ TEST(Frustum, AgainstNumpyProjection) {
                 EXPECT_NEAR(f.mPlanes[p].mNorm.Dot(f.mPoints[k]) + f.mPlanes[p].mDist, 0.0f, scale);
             }
             for (int k = 0; k < 8; ++k)
-                if (!onFace[k]) EXPECT_LT(f.mPlanes[p].Dist(f.mPoints[k]), 0.0f) << "plane " << p;
+                if (!onFace[k]) { EXPECT_LT(f.mPlanes[p].Dist(f.mPoints[k]), 0.0f) << "plane " << p; }
         }
         EXPECT_NEAR(f.ComputeVolume(), hullVolume, 1e-3 * hullVolume);
         EXPECT_EQ(f.mUsePlanes, 1);

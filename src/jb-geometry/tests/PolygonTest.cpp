@@ -19,11 +19,6 @@ using Pts = std::vector<Vec>;
 
 void SetPoly(JBPolygon2D& p, const Pts& v) { ASSERT_EQ(0u, p.SetVertices(v.data(), v.size())); }
 
-uint32_t BlessOf(const Pts& v) {
-    JBPolygon2D p;
-    p.SetVertices(v.data(), v.size());
-    return p.Bless();
-}
 
 // The crescent of the review notes: anticlockwise, area about 0.256, with
 // five left and five right turns.
@@ -93,7 +88,7 @@ TEST(Polygon, BlessTable) {
         JBPolygon2D p;
         SetPoly(p, c.v);
         EXPECT_EQ(c.info, p.Bless()) << c.name;
-        if (c.area >= 0) EXPECT_NEAR(p.mArea, c.area, 1e-3f) << c.name;
+        if (c.area >= 0) { EXPECT_NEAR(p.mArea, c.area, 1e-3f) << c.name; }
     }
 }
 
@@ -327,7 +322,7 @@ TEST(Polygon, RandomPolygonsAgainstShapely) {
                 // Only exact vertices are sure to be on the outline in float.
                 bool vertex = false;
                 for (const Vec& v : polys[i]) vertex |= v == q;
-                if (vertex) EXPECT_EQ(2u, p.PointInside(q)) << "polygon " << i;
+                if (vertex) { EXPECT_EQ(2u, p.PointInside(q)) << "polygon " << i; }
             } else {
                 if (dist < 1e-4) continue;
                 EXPECT_EQ(uint32_t(code), p.PointInside(q)) << "polygon " << i << " at " << q.x << "," << q.y;
