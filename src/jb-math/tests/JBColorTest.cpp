@@ -124,7 +124,7 @@ TEST(JBColor, LongRowsMatchPixelByPixel) {
     for (uint32_t sf = 0; sf < 9; ++sf) {
         std::vector<uint8_t> src(JBBitBuffer::GetRowSize(JBColor::GetDepthInBits(sf), n));
         for (uint8_t& b : src) b = (uint8_t)gen();
-        for (uint32_t df : {JBColorFormat::A_4, JBColorFormat::RGB_565, JBColorFormat::RGBA_8888}) {
+        for (uint32_t df = 0; df < JBColorFormat::TOTAL; ++df) {
             std::vector<uint8_t> dst(JBBitBuffer::GetRowSize(JBColor::GetDepthInBits(df), n), 0);
             JBColor::Convert(dst.data(), df, src.data(), sf, n);
             for (size_t i = 0; i < n; ++i) {
