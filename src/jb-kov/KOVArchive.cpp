@@ -143,6 +143,9 @@ bool Archive::ReadEntry(const ArchiveEntry* entry, uint8_t*& data, uint32_t& siz
     if (!entry || entry->storedSize == 0 || entry->size == 0)
         return false;
 
+    if (entry->kind != kKindStored && entry->kind != kKindLZ4 && !IsZSTDKind(entry->kind))
+        return false;   // found, but not readable by this reader
+
     std::lock_guard<std::mutex> guard(readLock_);
     if (!input_)
         return false;
