@@ -401,6 +401,10 @@ int JBDeflate::DecompressStream(JBStream& source, JBStream& destination) {
 
 namespace {
 
+// The whole-buffer operations collect their output in chunks of this size:
+// fewer, larger blocks than a default memory stream for the same bytes.
+constexpr uint64_t kBufferChunk = 64 * 1024;
+
 int RunIntoArray(int code, JBMemStream& mem, JBLeanArray<unsigned char>& output) {
     if (code != Z_OK) return code;
     const uint64_t length = mem.GetLength();
@@ -418,11 +422,13 @@ int RunIntoArray(int code, JBMemStream& mem, JBLeanArray<unsigned char>& output)
 int JBDeflate::CompressBuffer(const void* bytes, uint64_t size, JBLeanArray<unsigned char>& output, int level) {
     JBByteStream in(bytes, size, size);
     JBMemStream mem;
+    mem.SetChunkSize(kBufferChunk);
     return RunIntoArray(CompressStream(in, mem, level), mem, output);
 }
 
 int JBDeflate::DecompressBuffer(const void* bytes, uint64_t size, JBLeanArray<unsigned char>& output) {
     JBByteStream in(bytes, size, size);
     JBMemStream mem;
+    mem.SetChunkSize(kBufferChunk);
     return RunIntoArray(DecompressStream(in, mem), mem, output);
 }

@@ -1,7 +1,7 @@
 // Throughput of the byte streams and codec adapters, each beside a plain
 // reference on the same buffer (memcpy, zlib's compress/uncompress).
 //
-//   jb-stream_stream_bench [MiB]     (default 16)
+//   jb-stream_stream_bench [MiB [repetitions]]     (defaults 16 and 5)
 //
 // Prints MB/s for each path and the adapter/raw ratio (1.00 = as fast as the
 // raw call; above 1 the adapter is slower).
@@ -31,6 +31,19 @@ double BestSeconds(int reps, const std::function<void()>& fn) {
         if (s < best) best = s;
     }
     return best;
+}
+
+// Runs the two alternately, `reps` times each, and keeps each one's best: a
+// busy machine then slows both alike instead of skewing the ratio.
+void BestPair(int reps, const std::function<void()>& a, const std::function<void()>& b, double* bestA,
+              double* bestB) {
+    *bestA = *bestB = 1e30;
+    for (int i = 0; i < reps; ++i) {
+        const double ta = BestSeconds(1, a);
+        const double tb = BestSeconds(1, b);
+        if (ta < *bestA) *bestA = ta;
+        if (tb < *bestB) *bestB = tb;
+    }
 }
 
 double MBps(size_t bytes, double seconds) { return double(bytes) / (1024.0 * 1024.0) / seconds; }
@@ -64,7 +77,7 @@ volatile uint8_t gSink;
 int main(int argc, char** argv) {
     const double mib = argc > 1 ? atof(argv[1]) : 16.0;
     const size_t n = size_t(mib * 1024 * 1024);
-    const int reps = 3;
+    const int reps = argc > 2 ? atoi(argv[2]) : 5;
     if (n == 0) {
         fprintf(stderr, "usage: %s [MiB]\n", argv[0]);
         return 1;
@@ -76,15 +89,23 @@ int main(int argc, char** argv) {
     // --- memory stream -----------------------------------------------------
     {
         std::vector<uint8_t> copy(n);
-        const double raw = BestSeconds(reps, [&] {
+        const auto rawCopy = [&] {
             for (size_t i = 0; i < n; i += piece) memcpy(copy.data() + i, data.data() + i, std::min(piece, n - i));
             gSink = copy[n / 2];
-        });
-        const double write = BestSeconds(reps, [&] {
+        };
+        double raw, write, rewrite;
+        BestPair(reps, [&] {
             JBMemStream m;
             for (size_t i = 0; i < n; i += piece) m.WriteBytes(data.data() + i, std::min(piece, n - i));
             gSink = uint8_t(m.GetLength());
-        });
+        }, rawCopy, &write, &raw);
+        JBMemStream warm;
+        warm.Reserve(n);
+        BestPair(reps, [&] {
+            warm.SetLength(0);
+            for (size_t i = 0; i < n; i += piece) warm.WriteBytes(data.data() + i, std::min(piece, n - i));
+            gSink = uint8_t(warm.GetLength());
+        }, rawCopy, &rewrite, &raw);
         JBMemStream m;
         m.WriteBytes(data.data(), n);
         const double read = BestSeconds(reps, [&] {
@@ -92,7 +113,8 @@ int main(int argc, char** argv) {
             for (size_t i = 0; i < n; i += piece) m.ReadBytes(copy.data() + i, std::min(piece, n - i));
             gSink = copy[n / 3];
         });
-        Row("memory stream write (64 KiB)", n, write, raw);
+        Row("memory stream write, fresh (64 KiB)", n, write, raw);
+        Row("memory stream rewrite (64 KiB)", n, rewrite, raw);
         Row("memory stream read (64 KiB)", n, read, raw);
         // Queue use: append 1 KiB, drain 1 KiB from the front.
         const double queue = BestSeconds(reps, [&] {
@@ -145,14 +167,15 @@ int main(int argc, char** argv) {
         const uLong bound = compressBound(uLong(n));
         std::vector<uint8_t> packed(bound);
         uLongf packedSize = bound;
-        const double rawDeflate = BestSeconds(reps, [&] {
+        const auto rawCompress = [&] {
             packedSize = bound;
             compress(packed.data(), &packedSize, data.data(), uLong(n));
-        });
+        };
         // The adapter at the same level as compress(), writing zlib-wrapped
         // data into a memory stream in 64 KiB writes.
         JBMemStream wrapped;
-        const double writer = BestSeconds(reps, [&] {
+        double rawDeflate, writer, buffer;
+        BestPair(reps, [&] {
             wrapped.SetLength(0);
             JBDeflateWriter w;
             w.SetLevel(Z_DEFAULT_COMPRESSION);
@@ -160,23 +183,39 @@ int main(int argc, char** argv) {
             w.Open(&wrapped);
             for (size_t i = 0; i < n; i += piece) w.WriteBytes(data.data() + i, std::min(piece, n - i));
             w.Close();
-        });
+        }, rawCompress, &writer, &rawDeflate);
         JBLeanArray<unsigned char> rawPacked;
-        const double buffer = BestSeconds(reps, [&] {
-            JBDeflate::CompressBuffer(data.data(), n, rawPacked, Z_DEFAULT_COMPRESSION);
-        });
+        double rawDeflate2;
+        BestPair(reps, [&] { JBDeflate::CompressBuffer(data.data(), n, rawPacked, Z_DEFAULT_COMPRESSION); },
+                 rawCompress, &buffer, &rawDeflate2);
+        // The same zlib settings as the adapters use (memory level 7), called
+        // directly: separates the adapters' cost from the settings' cost.
+        double direct7, rawDeflate3;
+        std::vector<uint8_t> scratch(bound);
+        BestPair(reps, [&] {
+            z_stream z{};
+            deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 7, Z_DEFAULT_STRATEGY);
+            z.next_in = const_cast<Bytef*>(data.data());
+            z.avail_in = uInt(n);
+            z.next_out = scratch.data();
+            z.avail_out = uInt(bound);
+            deflate(&z, Z_FINISH);
+            deflateEnd(&z);
+        }, rawCompress, &direct7, &rawDeflate3);
         printf("compressed: compress %lu, writer %llu, CompressBuffer %llu bytes\n", (unsigned long)packedSize,
                (unsigned long long)wrapped.GetLength(), (unsigned long long)rawPacked.size);
         Row("deflate writer (level 6)", n, writer, rawDeflate);
-        Row("CompressBuffer (level 6)", n, buffer, rawDeflate);
+        Row("CompressBuffer (level 6)", n, buffer, rawDeflate2);
+        Row("one deflate call, memory level 7", n, direct7, rawDeflate3);
 
         std::vector<uint8_t> out(n);
-        const double rawInflate = BestSeconds(reps, [&] {
+        const auto rawUncompress = [&] {
             uLongf outSize = uLongf(n);
             uncompress(out.data(), &outSize, packed.data(), packedSize);
             gSink = out[n / 2];
-        });
-        const double reader = BestSeconds(reps, [&] {
+        };
+        double rawInflate, reader, unbuffer, rawInflate2;
+        BestPair(reps, [&] {
             JBByteStream in(static_cast<const void*>(packed.data()), packedSize, packedSize);
             JBDeflateReader r;
             r.SetWindowBits(15);
@@ -188,17 +227,16 @@ int main(int argc, char** argv) {
                 if (k == 0 || got >= n) break;
             }
             gSink = out[got / 2];
-        });
+        }, rawUncompress, &reader, &rawInflate);
         JBLeanArray<unsigned char> unpacked;
-        const double unbuffer = BestSeconds(reps, [&] {
-            JBDeflate::DecompressBuffer(rawPacked.data, rawPacked.size, unpacked);
-        });
+        BestPair(reps, [&] { JBDeflate::DecompressBuffer(rawPacked.data, rawPacked.size, unpacked); },
+                 rawUncompress, &unbuffer, &rawInflate2);
         if (unpacked.size != n || memcmp(unpacked.data, data.data(), n) != 0 || memcmp(out.data(), data.data(), n) != 0) {
             fprintf(stderr, "round trip mismatch\n");
             return 2;
         }
         Row("deflate reader (inflate)", n, reader, rawInflate);
-        Row("DecompressBuffer (inflate)", n, unbuffer, rawInflate);
+        Row("DecompressBuffer (inflate)", n, unbuffer, rawInflate2);
         // A backward seek behind the cached pages restarts from the start.
         const double back = BestSeconds(reps, [&] {
             JBByteStream in(static_cast<const void*>(packed.data()), packedSize, packedSize);
