@@ -367,6 +367,14 @@ void RUDOLuaState::LogStackTrace(uint32_t level, JBVfsFile* file, const char* ti
 
 // --- tables ------------------------------------------------------------------------------
 
+void RUDOLuaState::PushField(int idx, const char* name) const {
+    if (!CanIndex(mState, idx)) {
+        lua_pushnil(mState);
+        return;
+    }
+    lua_getfield(mState, idx, name);
+}
+
 void RUDOLuaState::PushIndexedField(int idx, int key) const {
     idx = AbsIndex(idx);
     if (!CanIndex(mState, idx)) {

@@ -232,7 +232,8 @@ public:
     int Push(const JBMatrix4x4& v) const;              // 16, row by row
 
     // --- 9. tables -------------------------------------------------------------------
-    void PushField(int idx, const char* name) const { lua_getfield(mState, idx, name); }
+    // t[name] (metamethods apply); nil for a value that cannot be indexed.
+    void PushField(int idx, const char* name) const;
     void PushIndexedField(int idx, int key) const;
     bool PushFieldIfType(int idx, const char* name, int type) const;
     bool PushIndexedFieldIfType(int idx, int key, int type) const;
