@@ -94,10 +94,14 @@ TEST_F(RudoLuaTest, ObjectPushesAndTheUserdataTag) {
     EXPECT_EQ(EndCapture(), "") << "no report for values that are not engine objects";
 
     // A stale userdata (its pointer cleared at detach) reads as null.
-    lua_pushvalue(L, 2);
+    // (A second tagged block for the same object, so the object's own userdata
+    // still reaches it for its collection.)
+    state.PushPtrUserData(static_cast<RUDOLuaObject*>(thing));
+    EXPECT_EQ(state.GetUserDataObject(-1), static_cast<RUDOLuaObject*>(thing));
+    lua_pushvalue(L, -1);
     state.ClearPtrUserData(-1);
-    EXPECT_EQ(state.GetUserDataObject(-1), nullptr);
-    EXPECT_EQ(state.GetUserDataObject(2), nullptr) << "the same userdata";
+    EXPECT_EQ(state.GetUserDataObject(-2), nullptr) << "the same userdata reads null";
+    EXPECT_EQ(state.GetUserDataObject(2), static_cast<RUDOLuaObject*>(thing));
     lua_settop(L, 0);
 }
 
