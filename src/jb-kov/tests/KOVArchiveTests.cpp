@@ -289,7 +289,7 @@ TEST_F(KOVArchiveTest, ConcurrentWholeReads)
     std::vector<int> good(8, 0);
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
-            for (int round = 0; round < 20; ++round) {
+            for (int round = 0; round < 100; ++round) {
                 const Row& r = rows[(t + round) % 8];
                 if (ReadWhole(a, r.path.c_str()) == r.data)
                     ++good[t];
@@ -298,5 +298,5 @@ TEST_F(KOVArchiveTest, ConcurrentWholeReads)
     for (std::thread& th : threads)
         th.join();
     for (int t = 0; t < 8; ++t)
-        EXPECT_EQ(20, good[t]);
+        EXPECT_EQ(100, good[t]);
 }
