@@ -262,22 +262,24 @@ uint32_t JBDeflateWriter::OnOpen() {
         return 1;
     }
     mZActive = true;
+    mFailed = false;
     return 0;
 }
 
 void JBDeflateWriter::OnClose() {
     if (mZActive) {
-        if (mTarget) Deflate(nullptr, 0);
+        if (mTarget && !mFailed) Deflate(nullptr, 0);
         deflateEnd(&mZ);
     }
     mZ = z_stream{};
     mZActive = false;
+    mFailed = false;
 }
 
 uint32_t JBDeflateWriter::GetCaps() { return mTarget ? uint32_t(JB_STREAM_CAN_WRITE) : 0u; }
 
 JBStreamResult JBDeflateWriter::Deflate(const void* bytes, uint64_t size) {
-    if (!mTarget || !mZActive) return {JB_STREAM_ERROR, 0};
+    if (!mTarget || !mZActive || mFailed) return {JB_STREAM_ERROR, 0};
     const auto* in = static_cast<const unsigned char*>(bytes);
     const int flush = size == 0 ? Z_FINISH : Z_NO_FLUSH;
     uint64_t taken = 0;
@@ -293,6 +295,9 @@ JBStreamResult JBDeflateWriter::Deflate(const void* bytes, uint64_t size) {
             const int ret = deflate(&mZ, flush);
             const uint64_t have = sizeof(out) - mZ.avail_out;
             if (have && mTarget->WriteBytes(out, have).size < have) {
+                // Compressed bytes were lost: the data can never be whole
+                // again, so this and every later write fails.
+                mFailed = true;
                 stop = true;
                 break;
             }
@@ -301,6 +306,7 @@ JBStreamResult JBDeflateWriter::Deflate(const void* bytes, uint64_t size) {
             if (ret == Z_BUF_ERROR) break;
             if (ret != Z_OK) {
                 PrintZlibError(ret);
+                mFailed = true;
                 return {JB_STREAM_ERROR, taken + (piece - mZ.avail_in)};
             }
             if (mZ.avail_out != 0 && flush != Z_FINISH) break;
@@ -310,7 +316,7 @@ JBStreamResult JBDeflateWriter::Deflate(const void* bytes, uint64_t size) {
     } while (taken < size);
     mZ.next_in = Z_NULL;
     mZ.avail_in = 0;
-    return {taken == size ? JB_STREAM_OK : JB_STREAM_ERROR, taken};
+    return {taken == size && !mFailed ? JB_STREAM_OK : JB_STREAM_ERROR, taken};
 }
 
 JBStreamResult JBDeflateWriter::WriteBytes(const void* buffer, uint64_t size) {

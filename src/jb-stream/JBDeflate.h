@@ -14,7 +14,8 @@
 // sequential read inflates every byte once, a backward move behind the cached
 // pages restarts inflation from the beginning of the compressed data.
 // Corrupt or truncated compressed data ends a read early with code 1 and the
-// bytes that were inflated before the fault.
+// bytes that were inflated before the fault. A writer whose target stops
+// taking bytes fails that write and every later one with code 1.
 #pragma once
 
 #include <zlib.h>
@@ -99,6 +100,7 @@ private:
     int32_t mLevel = 9;
     int32_t mWindowBits = -15;
     bool mZActive = false;
+    bool mFailed = false;   // output was lost (short target write) or zlib failed
 };
 
 // Whole-stream and whole-buffer operations on raw deflate data (window bits

@@ -211,6 +211,19 @@ TEST(DeflateStream, ShortDestinationWriteIsAnError) {
     EXPECT_EQ(Z_ERRNO, JBDeflate::DecompressStream(pin, out2));
 }
 
+TEST(DeflateStream, WriterIntoAFullTargetReportsFailure) {
+    auto data = RandomBytes(50000, 62);
+    unsigned char small[300];
+    JBByteStream out(static_cast<void*>(small), sizeof(small), 0);
+    JBDeflateWriter w;
+    ASSERT_EQ(0u, w.Open(&out));
+    JBStreamResult r = w.WriteBytes(data.data(), data.size());
+    EXPECT_EQ(1u, r.code);
+    EXPECT_EQ(0u, r.size);
+    EXPECT_EQ(0u, w.GetLength());
+    w.Close();
+}
+
 TEST(DeflateStream, ErrorTexts) {
     EXPECT_STREQ("zpipe: ok", JBDeflate::ErrorText(Z_NEED_DICT));
     EXPECT_STREQ("zpipe: ok", JBDeflate::ErrorText(Z_OK));

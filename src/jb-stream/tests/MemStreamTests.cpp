@@ -315,6 +315,17 @@ TEST(StreamOps, PrintSmallAndLargeTextsInOneWrite) {
     EXPECT_EQ(0u, r.size);
 }
 
+TEST(StreamOps, PrintWhoseFormatterKeepsFailingGivesUp) {
+    // A wide character the C locale cannot convert makes the formatter fail
+    // at every size; the print must end with an error, not grow forever.
+    JBMemStream m;
+    const wchar_t bad[] = {wchar_t(0x4e2d), 0};
+    JBStreamResult r = m.Print("%ls", bad);
+    EXPECT_EQ(1u, r.code);
+    EXPECT_EQ(0u, r.size);
+    EXPECT_EQ(0u, m.GetLength());
+}
+
 // Counts the writes so that "one write" can be shown.
 class CountingSink : public JBMemStream {
 public:
