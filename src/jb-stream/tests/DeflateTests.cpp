@@ -85,6 +85,8 @@ TEST(DeflateInterop, PythonCompressedReadThroughTheReader) {
         EXPECT_EQ(data, ReadAll(r.reader, 1000)) << wbits;
         EXPECT_EQ(data.size(), r.reader.GetLength());
         EXPECT_TRUE(r.reader.IsAtEnd());
+        // Backward seeks and page-straddling reads against the forward read.
+        streamtest::CheckRandomAccess(r.reader, data, JBDeflateReader::PAGE_SIZE, 40 + uint32_t(wbits + 15), 120);
     }
     // And the whole-buffer decompression of raw data.
     auto raw = OracleDeflate(data, 9, -15);
