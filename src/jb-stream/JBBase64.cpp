@@ -1,5 +1,7 @@
 #include "jb-stream/JBBase64.h"
 
+#include "jb-stream/JBStreamPosition.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -98,7 +100,7 @@ JBStreamResult JBBase64Reader::ReadBytes(void* buffer, uint64_t size) {
             // same group as a group-by-group read would, and the target is
             // put back right after it.
             const uint64_t start = mBase + 4 * uint64_t(group);
-            mTarget->Seek(int32_t(uint32_t(start)), JB_SEEK_SET);
+            jbstream::MoveTo(*mTarget, start);
             char text[4096];
             uint64_t groups = (size - done) / 3;
             if (groups > sizeof(text) / 4) groups = sizeof(text) / 4;
@@ -123,13 +125,12 @@ JBStreamResult JBBase64Reader::ReadBytes(void* buffer, uint64_t size) {
                 }
             }
             const uint64_t used = std::min<uint64_t>(got, 4 * (g + (stopped ? 1 : 0)));
-            if (used < got) mTarget->Seek(int32_t(uint32_t(start + used)), JB_SEEK_SET);
+            if (used < got) jbstream::MoveTo(*mTarget, start + used);
             if (stopped) break;
             continue;
         }
         if (group != mGroupIndex) {
-            // Group positions go through the stream's 32-bit seek.
-            mTarget->Seek(int32_t(uint32_t(mBase + 4 * uint64_t(group))), JB_SEEK_SET);
+            jbstream::MoveTo(*mTarget, mBase + 4 * uint64_t(group));
             char block[4];
             JBBase64::ResetEncodedGroup(block);
             uint64_t got = mTarget->ReadBytes(block, 4).size;

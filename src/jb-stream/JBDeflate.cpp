@@ -11,6 +11,7 @@
 #include "jb-core/jb_alloc.h"
 #include "jb-stream/JBByteStream.h"
 #include "jb-stream/JBMemStream.h"
+#include "jb-stream/JBStreamPosition.h"
 #include "jb-vfs/JBVfsStdio.h"
 
 namespace {
@@ -170,10 +171,9 @@ bool JBDeflateReader::Restart() {
     mStreamEnded = false;
     mFailed = false;
     mNextPage = 0;
-    if (mBase > uint64_t(INT32_MAX)) return false;
-    const uint64_t cursor = mTarget->GetCursor();
-    if (cursor != mBase && mTarget->Seek(int32_t(mBase), JB_SEEK_SET) != 0) return false;
-    return true;
+    // A target that cannot go back to the start of the data cannot restart.
+    if (mTarget->GetCursor() == mBase) return true;
+    return jbstream::MoveTo(*mTarget, mBase) == 0;
 }
 
 bool JBDeflateReader::LoadPage(int32_t p) {

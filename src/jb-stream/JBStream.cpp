@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "jb-core/jb_alloc.h"
+#include "jb-stream/JBStreamPosition.h"
 
 namespace {
 
@@ -159,9 +160,13 @@ JBStreamResult JBStream::WriteStream(JBStream& source, uint64_t size) {
     if (!(source.GetCaps() & JB_STREAM_CAN_READ) || !(GetCaps() & JB_STREAM_CAN_WRITE))
         return {JB_STREAM_ERROR, 0};
     if (&source == this) {
+        // The cursor moves forward by `size` (as far as the stream allows);
+        // a 64-bit move, so a large size cannot wrap into a backward seek.
         const uint64_t before = GetCursor();
-        if (GetCaps() & JB_STREAM_CAN_SEEK) Seek(int32_t(size), JB_SEEK_CUR);
-        return {JB_STREAM_OK, GetCursor() - before};
+        const uint64_t target = size > ~uint64_t(0) - before ? ~uint64_t(0) : before + size;
+        if (GetCaps() & JB_STREAM_CAN_SEEK) jbstream::MoveTo(*this, target);
+        const uint64_t after = GetCursor();
+        return {JB_STREAM_OK, after > before ? after - before : 0};
     }
     unsigned char block[kCopyBlock];
     uint64_t total = 0;
@@ -206,7 +211,9 @@ JBStreamResult JBStream::Collapse(JBStream& source, uint64_t clipBase, uint64_t 
     const uint64_t windowEnd = clipBase + clipSize;
 
     for (;;) {
-        if (sourceSeeks) source.Seek(int32_t(readPos), JB_SEEK_SET);
+        // Positions are restored with 64-bit moves: a wrapped 32-bit seek
+        // past 2 GiB would read or write in the wrong place.
+        if (sourceSeeks) jbstream::MoveTo(source, readPos);
         const uint64_t want = Min(chunkSize, size - readTotal);
         const uint64_t got = want ? Min(source.ReadBytes(buffer, want).size, want) : 0;
         readPos += got;
@@ -225,7 +232,7 @@ JBStreamResult JBStream::Collapse(JBStream& source, uint64_t clipBase, uint64_t 
         }
 
         if (keep == 0) break;
-        if (selfSeeks) Seek(int32_t(writePos), JB_SEEK_SET);
+        if (selfSeeks) jbstream::MoveTo(*this, writePos);
         const uint64_t put = WriteBytes(buffer, keep).size;
         writePos += put;
         if (put < keep) break;
@@ -233,5 +240,6 @@ JBStreamResult JBStream::Collapse(JBStream& source, uint64_t clipBase, uint64_t 
     }
 
     jb_free(heap);
-    return {JB_STREAM_OK, GetCursor() - start};
+    const uint64_t end = GetCursor();
+    return {JB_STREAM_OK, end > start ? end - start : 0};
 }
