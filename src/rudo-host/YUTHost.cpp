@@ -83,6 +83,7 @@ JBContext* YUTNewContext() {
 }
 
 void YUTModulesContextInitialize() {
+    YUTOpenLuaExtensions();
     YUTInitSimContext();
     YUTInitUtilContext();
 }
@@ -257,11 +258,6 @@ int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char
 
 // ---------------------------------------------------------------------------
 // Module initialisation
-
-void YUTOpenLuaExtensions() {
-    // The extension libraries belong to the script-extension modules; "bit"
-    // and "jit" come with the virtual machine's standard libraries.
-}
 
 void YUTInitSimContext() {
     RUDOGfxMgr::Affirm();

@@ -66,3 +66,10 @@ TEST(LuaScripts, ObjectsAreCreatedExtendedAndCollected) {
     EXPECT_TRUE(r.Has("OBJECTS SCRIPT DONE")) << r.out;
     EXPECT_EQ(r.status, 0) << r.out;
 }
+
+TEST(LuaScripts, ExtensionLibrariesAndForeignUserdata) {
+    jbtest::TempDir dir;
+    DriverRun r = RunDriver(dir.path(), {"run", Script("extensions.lua")});
+    EXPECT_TRUE(r.Has("EXTENSIONS SCRIPT DONE")) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+}
