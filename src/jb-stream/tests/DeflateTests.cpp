@@ -418,6 +418,24 @@ TEST(DeflateReader, EmptyTargetAndNoTarget) {
     EXPECT_EQ(1u, none.ReadBytes(&b, 1).code);
 }
 
+TEST(DeflateReader, ReopenOnAnotherTargetStartsAfresh) {
+    auto a = TextLikeBytes(7000, 63), b = TextLikeBytes(5000, 64);
+    auto pa = Raw(a), pb = WriterDeflate(b, 15);
+    JBByteStream ia(static_cast<const void*>(pa.data()), pa.size(), pa.size());
+    JBByteStream ib(static_cast<const void*>(pb.data()), pb.size(), pb.size());
+    JBDeflateReader r;
+    ASSERT_EQ(0u, r.Open(&ia));
+    std::vector<uint8_t> head(3000);
+    r.ReadBytes(head.data(), head.size());
+    r.SetWindowBits(15);
+    ASSERT_EQ(0u, r.Open(&ib));
+    EXPECT_EQ(0u, r.GetCursor());
+    EXPECT_EQ(0u, r.GetLength());
+    EXPECT_EQ(b, ReadAll(r));
+    r.Close();
+    EXPECT_EQ(0u, r.GetCaps());
+}
+
 TEST(DeflateReader, GzipWindowBitsWork) {
     auto data = TextLikeBytes(5000, 58);
     auto gz = WriterDeflate(data, 31);

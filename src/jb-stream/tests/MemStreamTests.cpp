@@ -39,6 +39,28 @@ public:
 } // namespace
 
 // ---------------------------------------------------------------------------
+// The interface's own behaviour
+
+TEST(StreamBase, DefaultsOfTheInterface) {
+    struct Bare : public virtual JBStream {
+        uint32_t GetCaps() override { return 0; }
+        uint64_t GetCursor() override { return 0; }
+    } bare;
+    char c = 0;
+    EXPECT_EQ(4u, bare.ReadBytes(&c, 1).code);
+    EXPECT_EQ(4u, bare.WriteBytes(&c, 1).code);
+    EXPECT_EQ(4u, bare.SetLength(1).code);
+    EXPECT_EQ(4u, bare.SetCursor(0));
+    EXPECT_EQ(JB_STREAM_UNKNOWN_LENGTH, bare.GetLength());
+    EXPECT_FALSE(bare.IsAtEnd());
+    bare.Compact();
+    bare.Flush();
+    EXPECT_EQ(-1, bare.Seek(0, JB_SEEK_SET));
+    EXPECT_EQ(1u, bare.Print("x").code);
+    EXPECT_EQ(1u, bare.ReadBoolean(true).code);
+}
+
+// ---------------------------------------------------------------------------
 // JBMemStream
 
 TEST(MemStream, NewStreamIsEmpty) {
