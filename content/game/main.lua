@@ -36,7 +36,7 @@ else
 end
 
 if RUDOLogMgr and RUDOLogMgr.log then
-    RUDOLogMgr.log("demo: done")
+    RUDOLogMgr.log("demo: done\n")
 else
     say("demo: done")
 end

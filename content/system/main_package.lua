@@ -4,7 +4,7 @@
 
 local function say(text)
     if RUDOLogMgr and RUDOLogMgr.log then
-        RUDOLogMgr.log(text)
+        RUDOLogMgr.log(text .. "\n")
     else
         print(text)
     end
