@@ -86,6 +86,13 @@ void RUDOLogMgr::LogF(lua_State* L, uint32_t level, const char* format, ...) {
     va_end(args);
 }
 
+void RUDOLogMgr::LogF(std::nullptr_t, uint32_t level, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogV(nullptr, level, format, args);
+    va_end(args);
+}
+
 // --- shared checks ---------------------------------------------------------------------
 
 bool RUDOLogMgr::CheckParams(const RUDOLuaState& state, const char* letters) {

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 #include "jb-core/JBContext.h"
@@ -90,8 +91,9 @@ public:
     static void LogF(const RUDOLuaState* state, uint32_t level, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
     static void LogV(const RUDOLuaState* state, uint32_t level, const char* format, va_list args);
-    // Convenience forms with a lua_State (null for none).
+    // Convenience forms with a lua_State (null for none), and with no state.
     static void LogF(lua_State* L, uint32_t level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    static void LogF(std::nullptr_t, uint32_t level, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     // --- shared checks (all report at LOG_ERROR with the state) -------------------
     // True when type checking is off or the arguments from 1 match the letters.

@@ -16,11 +16,11 @@ int CheckUN(lua_State* L) {
 
 TEST_F(RudoLuaTest, LogFAddsNewlineOnlyWhenTheFormatLacksOne) {
     BeginCapture();
-    RUDOLogMgr::LogF((RUDOLuaState*)nullptr, LOG_ERROR, "abc");
-    RUDOLogMgr::LogF((RUDOLuaState*)nullptr, LOG_ERROR, "def\n");
-    RUDOLogMgr::LogF((RUDOLuaState*)nullptr, LOG_ERROR, "");
+    RUDOLogMgr::LogF(nullptr, LOG_ERROR, "abc");
+    RUDOLogMgr::LogF(nullptr, LOG_ERROR, "def\n");
+    RUDOLogMgr::LogF(nullptr, LOG_ERROR, "");
     // The test looks at the format, not at the formatted text.
-    RUDOLogMgr::LogF((RUDOLuaState*)nullptr, LOG_ERROR, "%s", "ghi\n");
+    RUDOLogMgr::LogF(nullptr, LOG_ERROR, "%s", "ghi\n");
     EXPECT_EQ(EndCapture(), "abc\ndef\nghi\n\n");
 }
 
@@ -43,10 +43,10 @@ TEST_F(RudoLuaTest, LevelFilter) {
     BeginCapture();
     log->SetLevel(LOG_ERROR);
     for (uint32_t level = LOG_DEBUG; level <= LOG_REPORT; ++level)
-        RUDOLogMgr::LogF((RUDOLuaState*)nullptr, level, "%u", level);
+        RUDOLogMgr::LogF(nullptr, level, "%u", level);
     log->SetLevel(LOG_NONE);
     for (uint32_t level = LOG_DEBUG; level <= LOG_REPORT; ++level)
-        RUDOLogMgr::LogF((RUDOLuaState*)nullptr, level, "<%u>", level);
+        RUDOLogMgr::LogF(nullptr, level, "<%u>", level);
     log->SetLevel(LOG_DEBUG);
     EXPECT_EQ(EndCapture(), "3\n4\n5\n6\n<5>\n<6>\n");
 }

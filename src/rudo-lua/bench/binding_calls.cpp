@@ -1,0 +1,100 @@
+// Cost of the binding entry (argument check, self cast, typed reads) and of
+// reference ids, each beside its plain Lua C API baseline.
+//
+//   rudo-lua_binding_calls [iterations]   (default 2000000)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
+
+namespace {
+
+class BenchThing : public virtual RUDOLuaObject {
+public:
+    RUDO_LUA_FACTORY_CLASS(BenchThing)
+    BenchThing() { JB_RTTI_INIT(RUDOLuaObject); }
+    float x = 0, y = 0;
+};
+
+int Bare(lua_State* L) {
+    (void)lua_tonumber(L, 2);
+    return 0;
+}
+
+int Binding(lua_State* L) {
+    RUDOLuaState state(L);
+    if (!RUDOLogMgr::CheckParams(state, "UNN")) return 0;
+    BenchThing* self = state.GetLuaObject<BenchThing>(1, true);
+    if (!self) return 0;
+    self->x = state.GetValue<float>(2, 0.0f);
+    self->y = state.GetValue<float>(3, 0.0f);
+    return 0;
+}
+
+double Seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double RunScript(lua_State* L, const char* code, long n) {
+    lua_pushnumber(L, (lua_Number)n);
+    lua_setglobal(L, "N");
+    if (luaL_loadstring(L, code) != 0) {
+        fprintf(stderr, "%s\n", lua_tostring(L, -1));
+        exit(1);
+    }
+    double start = Seconds();
+    if (lua_pcall(L, 0, 0, 0) != 0) {
+        fprintf(stderr, "%s\n", lua_tostring(L, -1));
+        exit(1);
+    }
+    return Seconds() - start;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long n = argc > 1 ? atol(argv[1]) : 2000000;
+    JBLog::InstallContextHook();
+    JBContext* context = JBContextMgr::Create();
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
+    {
+        RUDOScopedLuaState opened;  // must not outlive the machine
+        runtime->Open(opened);
+    }
+    runtime->OpenStandardLibs();
+    lua_State* L = runtime->GetMainState();
+    RUDORegisterLuaClass<BenchThing>();
+    lua_register(L, "bare", Bare);
+    lua_register(L, "binding", Binding);
+
+    double bare = RunScript(L, "local t = BenchThing.new() for i = 1, N do bare(t, i, 2) end", n);
+    double bound = RunScript(L, "local t = BenchThing.new() for i = 1, N do binding(t, i, 2) end", n);
+    RUDOLogMgr::Affirm()->SetTypeCheckLuaParams(false);
+    double unchecked = RunScript(L, "local t = BenchThing.new() for i = 1, N do binding(t, i, 2) end", n);
+    printf("bare C function      %8.1f ns/call\n", bare / n * 1e9);
+    printf("binding, checked     %8.1f ns/call\n", bound / n * 1e9);
+    printf("binding, unchecked   %8.1f ns/call\n", unchecked / n * 1e9);
+
+    RUDOLuaState state(L);
+    lua_newtable(L);
+    double start = Seconds();
+    for (long i = 0; i < n; ++i) runtime->ClearRef(runtime->MakeRef(state, -1, false));
+    double ours = Seconds() - start;
+    start = Seconds();
+    for (long i = 0; i < n; ++i) {
+        lua_pushvalue(L, -1);
+        luaL_unref(L, LUA_REGISTRYINDEX, luaL_ref(L, LUA_REGISTRYINDEX));
+    }
+    double registry = Seconds() - start;
+    lua_pop(L, 1);
+    printf("ref + unref (engine) %8.1f ns/pair\n", ours / n * 1e9);
+    printf("ref + unref (luaL)   %8.1f ns/pair\n", registry / n * 1e9);
+
+    runtime->Close();
+    JBContextMgr::Delete(context);
+    return 0;
+}
