@@ -2,6 +2,7 @@
 // tracing; the two clip operations.
 #include "jb-geometry/LNPolygonClipper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -354,6 +355,43 @@ bool VertexArrayInside(const JBPolygon2D& outer, const Vec* v, uint64_t n) {
     return true;
 }
 
+// True when p lies on the segment a-b (end points included), exactly.
+bool OnSegment(const LNClipVertex* a, const LNClipVertex* b, const LNClipVertex* p) {
+    const double ex = double(b->x) - a->x, ey = double(b->y) - a->y;
+    const double px = double(p->x) - a->x, py = double(p->y) - a->y;
+    if (ex * py - ey * px != 0.0) return false;
+    const double d = px * ex + py * ey;
+    return d >= 0.0 && d <= ex * ex + ey * ey;
+}
+
+// True when a corner of one ring lies on the other's outline. Such contacts
+// give no strict crossing, so the tracing would miss shared edge pieces.
+bool RingsTouch(const LNPolygonClipper::Ring& a, const LNPolygonClipper::Ring& b) {
+    for (int pass = 0; pass < 2; ++pass) {
+        const LNPolygonClipper::Ring& x = pass ? b : a;
+        const LNPolygonClipper::Ring& y = pass ? a : b;
+        const LNClipVertex* p = x.first;
+        for (uint64_t i = 0; i < x.count; ++i, p = p->nextCorner) {
+            const LNClipVertex* e = y.first;
+            for (uint64_t j = 0; j < y.count; ++j, e = e->nextCorner)
+                if (OnSegment(e, e->nextCorner, p)) return true;
+        }
+    }
+    return false;
+}
+
+bool AnyCrossing(const LNPolygonClipper::Ring& a, const LNPolygonClipper::Ring& b) {
+    const LNClipVertex* ca = a.first;
+    for (uint64_t i = 0; i < a.count; ++i, ca = ca->nextCorner) {
+        const LNClipVertex* cb = b.first;
+        for (uint64_t j = 0; j < b.count; ++j, cb = cb->nextCorner) {
+            Vec p;
+            if (LNPolygonClipper::IntersectEdges(ca, cb, p)) return true;
+        }
+    }
+    return false;
+}
+
 void WritePolygon(const Vec* v, uint64_t n, JBStream& vertices, JBStream& counts) {
     for (uint64_t i = 0; i < n; ++i) WritePoint(vertices, v[i].x, v[i].y);
     WriteCount(counts, n);
@@ -379,6 +417,44 @@ uint64_t LNPolygonClipper::ClipToPolygon(const JBPolygon2D& a, const JBPolygon2D
     Pool pool(na);
     Ring ra = BuildRing(pool.factory, a.mVertices.data, na);
     Ring rb = BuildRing(pool.factory, pb->mVertices.data, nb);
+
+    // Outlines in contact (a corner on the other's edge, shared edge pieces)
+    // have no strict crossings there. B is then moved by a tiny amount, a
+    // few hundred thousandths of the polygons' size, in a direction no axis-
+    // aligned or diagonal edge shares, which turns every contact into proper
+    // crossings. The result is off by that amount at most.
+    JBPolygon2D nudged;
+    if (!ra.failed && !rb.failed && ra.first && rb.first && RingsTouch(ra, rb)) {
+        // One outline inside the other, touching it from within, needs no
+        // nudge: the inner polygon is the answer, exactly.
+        if (!AnyCrossing(ra, rb)) {
+            const JBPolygon2D* inner = VertexArrayInside(*pb, a.mVertices.data, na) ? &a
+                                     : VertexArrayInside(a, pb->mVertices.data, nb) ? pb : nullptr;
+            if (inner) {
+                WritePolygon(inner->mVertices.data, inner->mVertices.size, vertices, counts);
+                FreeRing(pool.factory, ra.first);
+                FreeRing(pool.factory, rb.first);
+                return 1;
+            }
+        }
+        float extent = 0.0f;
+        for (const JBPolygon2D* p : {&a, pb})
+            for (uint64_t i = 0; i < p->mVertices.size; ++i)
+                extent = std::max(extent, std::max(std::fabs(p->mVertices.data[i].x), std::fabs(p->mVertices.data[i].y)));
+        if (extent == 0.0f) extent = 1.0f;
+        for (float scale : {3e-5f, 7e-5f, 1.9e-4f}) {
+            if (nudged.Copy(*pb) != 0) break;
+            const float dx = extent * scale * 0.6180340f, dy = extent * scale * 0.7861514f;
+            for (uint64_t i = 0; i < nb; ++i) {
+                nudged.mVertices.data[i].x += dx;
+                nudged.mVertices.data[i].y += dy;
+            }
+            FreeRing(pool.factory, rb.first);
+            rb = BuildRing(pool.factory, nudged.mVertices.data, nb);
+            pb = &nudged;
+            if (rb.failed || !rb.first || !RingsTouch(ra, rb)) break;
+        }
+    }
     uint64_t result = 0;
     bool ok = !ra.failed && !rb.failed && ra.first && rb.first;
     uint64_t crossings = 0;

@@ -334,3 +334,68 @@ TEST(Clipper, PolygonsLargerThanThePoolClipCorrectly) {
         EXPECT_EQ(uint64_t(count), r.returned);
     }
 }
+
+// Outlines that share edge pieces or pass through each other's corners
+// (grid-aligned rectangles do this all the time). Contacts are resolved by
+// moving B by a few hundred-thousandths of the size, so areas are compared
+// to 1e-3.
+TEST(Clipper, SharedEdgesAndCornersOnEdges) {
+    struct Case { const char* name; Pts a, b; double area; uint64_t polys; } cases[] = {
+        {"shared bottom edge piece", Square(0, 0, 2), Square(1, 0, 2), 2, 1},
+        {"shared left and bottom", Square(0, 0, 2), Square(0, 0, 1), 1, 1},
+        {"corner of B on A's edge", Square(0, 0, 2), {{1, 0}, {3, 1}, {1, 2}, {0.5f, 1}}, 2, 1},
+        {"diamond touching all sides", Square(0, 0, 2), {{1, 0}, {2, 1}, {1, 2}, {0, 1}}, 2, 1},
+        {"offset overlap of equal squares", Square(0, 0, 2), Square(0, 1, 2), 2, 1},
+        {"side by side", Square(0, 0, 1), Square(1, 0, 1), 0, 0},
+        {"corner to corner", Square(0, 0, 1), Square(1, 1, 1), 0, 0},
+        {"identical", Square(0, 0, 1), Square(0, 0, 1), 1, 1},
+        {"grid cells in an L", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, Square(0, 0, 1), 1, 1},
+    };
+    for (const auto& c : cases) {
+        for (bool swap : {false, true}) {
+            Result r = swap ? Clip(c.b, c.a) : Clip(c.a, c.b);
+            EXPECT_NEAR(c.area, r.Area(), 1e-3) << c.name << (swap ? " swapped" : "");
+            if (c.polys == 0) { EXPECT_LT(r.Area(), 1e-3) << c.name; }
+            else { EXPECT_EQ(c.polys, r.returned) << c.name << (swap ? " swapped" : ""); }
+        }
+    }
+}
+
+// Integer-grid rectangles and L shapes: edges overlap and corners sit on
+// edges in most pairs. Areas against shapely to 1e-3 (the contact nudge).
+TEST(Clipper, GridAlignedShapesAgainstShapely) {
+    JBTEST_REQUIRE_PYTHON("shapely");
+    std::mt19937 rng(606);
+    std::uniform_int_distribution<int> g(0, 4), s(1, 3);
+    auto shape = [&]() {
+        const float x = float(g(rng)), y = float(g(rng)), w = float(s(rng)), h = float(s(rng));
+        if (rng() % 2) return Square(x, y, w);
+        // An L: a w+1 by h+1 block with its top-right cell removed.
+        return Pts{{x, y}, {x + w + 1, y}, {x + w + 1, y + h}, {x + w, y + h}, {x + w, y + h + 1}, {x, y + h + 1}};
+    };
+    std::vector<std::pair<Pts, Pts>> jobs;
+    std::string req;
+    for (int i = 0; i < 150; ++i) {
+        jobs.push_back({shape(), shape()});
+        req += "C " + PolyText(jobs.back().first) + " " + PolyText(jobs.back().second) + "\n";
+    }
+    jbtest::TempDir tmp;
+    ASSERT_TRUE(jbtest::WriteFileText(tmp.file("in.txt"), req));
+    std::string out;
+    ASSERT_EQ(0, jbtest::RunPython(std::string(JB_TEST_DIR) + "/oracle_clip.py", {tmp.file("in.txt")}, &out));
+    std::istringstream in(out);
+    int overlapping = 0;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        std::string tag;
+        double area;
+        int count;
+        ASSERT_TRUE(bool(in >> tag >> area >> count));
+        Result r = Clip(jobs[i].first, jobs[i].second);
+        EXPECT_NEAR(r.Area(), area, 1e-3 * (1 + area)) << "pair " << i;
+        if (area > 1e-3) {
+            ++overlapping;
+            EXPECT_EQ(uint64_t(count), r.returned) << "pair " << i;
+        }
+    }
+    EXPECT_GT(overlapping, 40);
+}
