@@ -73,3 +73,14 @@ TEST(LuaScripts, ExtensionLibrariesAndForeignUserdata) {
     EXPECT_TRUE(r.Has("EXTENSIONS SCRIPT DONE")) << r.out;
     EXPECT_EQ(r.status, 0) << r.out;
 }
+
+TEST(LuaScripts, WindowFunctionsReachTheHostCallbacks) {
+    jbtest::TempDir dir;
+    DriverRun r = RunDriver(dir.path(), {"run", Script("window_callbacks.lua")});
+    ASSERT_TRUE(r.Has("WINDOW SCRIPT DONE")) << r.out;
+    EXPECT_TRUE(r.Has("CALLBACK enterFullscreen\nCALLBACK exitFullscreen\nCALLBACK openWindow Demo 640 360\n"
+                      "CALLBACK raiseWindow\nCALLBACK textInputRect 1 2 3 4\nCALLBACK showCursor\n"
+                      "CALLBACK hideCursor\nCLIPBOARD clip:8192\nCALLBACK setClipboard copied text\n"
+                      "CALLBACK relativeMouse 1\nCALLBACK startTextInput\nWINDOW SCRIPT DONE"))
+        << r.out;
+}

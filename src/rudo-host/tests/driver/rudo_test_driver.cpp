@@ -93,6 +93,30 @@ std::vector<uint8_t> ReadAll(const char* path) {
     return bytes;
 }
 
+// Window callbacks that report what they were called with.
+void Say(const char* text) {
+    std::printf("CALLBACK %s\n", text);
+    std::fflush(stdout);
+}
+void InstallCallbacks() {
+    YUTSetEnterFullscreenCallback([] { Say("enterFullscreen"); });
+    YUTSetExitFullscreenCallback([] { Say("exitFullscreen"); });
+    YUTSetOpenWindowCallback([](const char* title, int w, int h) {
+        std::printf("CALLBACK openWindow %s %d %d\n", title, w, h);
+    });
+    YUTSetRaiseWindowCallback([] { Say("raiseWindow"); });
+    YUTSetTextInputRectCallback([](int a, int b, int c, int d) {
+        std::printf("CALLBACK textInputRect %d %d %d %d\n", a, b, c, d);
+    });
+    YUTSetShowCursorCallback([] { Say("showCursor"); });
+    YUTSetHideCursorCallback([] { Say("hideCursor"); });
+    YUTSetClipboardReadCallback([](char* buffer, int size) { std::snprintf(buffer, size, "clip:%d", size); });
+    YUTSetClipboardWriteCallback([](const char* text) { std::printf("CALLBACK setClipboard %s\n", text); });
+    YUTSetRelativeMouseCallback([](bool on) { std::printf("CALLBACK relativeMouse %d\n", on ? 1 : 0); });
+    YUTSetStartTextInputCallback([] { Say("startTextInput"); });
+    YUTSetStopTextInputCallback(nullptr);
+}
+
 void Result(const char* action, long code) {
     std::printf("RESULT %s %ld\n", action, code);
     std::fflush(stdout);
@@ -106,6 +130,7 @@ int main(int argc, char** argv) {
     JBContext* context = YUTNewContext();
     YUTModulesContextInitialize();
     RUDORegisterLuaClass<RUDOTestEmitter>();
+    InstallCallbacks();
     if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {
         lua_State* L = runtime->GetMainState().GetLuaState();
         lua_pushcfunction(L, &LiveCount);

@@ -1,0 +1,15 @@
+-- The simulation's window functions reach the host's callbacks; one the
+-- host never set (stopTextInput) is skipped.
+RUDOSim.enterFullscreenMode()
+RUDOSim.exitFullscreenMode()
+RUDOSim.openWindow("Demo", 640, 360)
+RUDOSim:raiseWindow()
+RUDOSim.setTextInputRect(1, 2, 3, 4)
+RUDOSim.showCursor()
+RUDOSim.hideCursor()
+print("CLIPBOARD " .. RUDOSim.getClipboard())
+RUDOSim.setClipboard("copied text")
+RUDOSim.setRelativeMouseMode(true)
+RUDOSim.startTextInput()
+RUDOSim.stopTextInput()
+print("WINDOW SCRIPT DONE")
