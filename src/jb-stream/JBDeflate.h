@@ -30,6 +30,8 @@ public:
 
     JBDeflateReader() = default;
     ~JBDeflateReader() override;
+    JBDeflateReader(const JBDeflateReader&) = delete;   // owns zlib state and buffers
+    JBDeflateReader& operator=(const JBDeflateReader&) = delete;
 
     void SetWindowBits(int32_t windowBits) { mWindowBits = windowBits; }
     int32_t GetWindowBits() const { return mWindowBits; }
@@ -79,6 +81,8 @@ class JBDeflateWriter : public JBStreamAdapter {
 public:
     JBDeflateWriter() = default;
     ~JBDeflateWriter() override;   // closes: an open writer finishes its data
+    JBDeflateWriter(const JBDeflateWriter&) = delete;   // owns zlib state
+    JBDeflateWriter& operator=(const JBDeflateWriter&) = delete;
 
     void SetLevel(int32_t level) { mLevel = level; }
     int32_t GetLevel() const { return mLevel; }
