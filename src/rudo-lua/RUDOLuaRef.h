@@ -10,7 +10,8 @@
 //     RUDOLuaStrongRef mCallback;
 //     mCallback.SetRef(state, 2);                 // false when the value is nil/absent
 //     RUDOScopedLuaState s;
-//     if (mCallback.PushRefScoped(s)) { ... s.DebugCall(0, 0); }
+//     mCallback.PushRefScoped(s);              // the value (or nil) on top of s
+//     if (s.IsType(-1, LUA_TFUNCTION)) s.DebugCall(0, 0);
 //
 // Ids: -2 is empty. Strong ids are 1, 2, 3 ... handed out from a stack of
 // free ids refilled in blocks of 1024, last given back first handed out.

@@ -2,19 +2,16 @@
 #include "rudo-lua/RUDOLuaRef.h"
 #include "rudo-lua/RUDOLuaState.h"
 
-#if __has_include("rudo-lua/object/RUDOLuaObject.h")
 #include "rudo-lua/object/RUDOLuaObject.h"
-#define RUDO_HAVE_LUA_OBJECT 1
-#endif
 
 void RUDOLuaState::Push(RUDOLuaObject* object) const {
-#ifdef RUDO_HAVE_LUA_OBJECT
-    if (object) {
-        RUDOLuaState self(mState);
-        if (object->PushLuaUserdata(self)) return;
+    if (!object) {
+        lua_pushnil(mState);
+        return;
     }
-#endif
-    lua_pushnil(mState);
+    // PushLuaUserdata pushes exactly one value (nil when it cannot bind).
+    RUDOLuaState self(mState);
+    object->PushLuaUserdata(self);
 }
 
 void RUDOLuaState::Push(const RUDOLuaRef& ref) const {

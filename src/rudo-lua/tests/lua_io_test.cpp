@@ -119,3 +119,28 @@ TEST_F(RudoLuaIOTest, IoFilesAreForeignToTheEngine) {
     EXPECT_FALSE(state.IsRudoUserdata(1));
     lua_settop(L, 0);
 }
+
+TEST_F(RudoLuaIOTest, NumbersReadLikeTheCLibrary) {
+    struct Case {
+        const char* text;
+        const char* expect;  // the values read by f:read('*n', '*n'), or "nil"
+    } cases[] = {
+        {"42 3.5", "42 3.5"},
+        {"  -2e3\n+7", "-2000 7"},
+        {"0x10 .5", "16 0.5"},
+        {"abc", "nil"},
+        {"12abc", "12 nil"},
+        {"", "nil"},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir.file("n.txt");
+        jbtest::WriteFileText(path, c.text);
+        SetGlobal("P", path);
+        ASSERT_EQ(Run("local f = io.open(P)\n"
+                      "local a, b = f:read('*n', '*n')\n"
+                      "f:close()\n"
+                      "OUT = tostring(a) .. (a ~= nil and (' ' .. tostring(b)) or '')\n"),
+                  0);
+        EXPECT_EQ(GetGlobalString("OUT"), c.expect) << c.text;
+    }
+}

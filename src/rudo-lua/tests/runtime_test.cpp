@@ -373,3 +373,51 @@ TEST_F(RudoRuntimeTest, LeakPathsFromGlobalsLocalsAndStrongRefs) {
     EXPECT_NE(report.find("path: <STRONG REFS>[" + std::to_string(ref.GetId()) + "]\n"), std::string::npos) << report;
     ref.Clear();
 }
+
+TEST_F(RudoRuntimeTest, ScriptTracebackAndGcReportAndRefCounts) {
+    BeginCapture();
+    ASSERT_EQ(Run("RUDOLuaRuntime.traceback('direct')"), 0);
+    EXPECT_EQ(EndCapture(), "direct\nstack traceback:\n\ttest:1 in main chunk\n");
+
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(Run("RUDOLuaRuntime.reportGC(true)\n"
+                  "RudoTestThing.new()\n"
+                  "collectgarbage('collect')\n"
+                  "RUDOLuaRuntime.reportGC(false)\n"
+                  "RudoTestThing.new()\n"
+                  "collectgarbage('collect')\n"),
+              0);
+    std::string gc = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(std::regex_match(gc, std::regex("GC RudoTestThing <0x[0-9a-f]+>\n"))) << gc;
+
+    runtime->SetTrackingFlags(RUDOLuaRuntime::TRACK_OBJECTS);
+    auto* thing = new RudoTestThing;
+    thing->Retain();
+    thing->Retain();
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(Run("RUDOLuaRuntime.reportRefCount()"), 0);
+    std::string counts = ::testing::internal::GetCapturedStdout();
+    char expected[128];
+    snprintf(expected, sizeof expected, "RudoTestThing<%p>\t->2\n", (void*)static_cast<RUDOLuaObject*>(thing));
+    EXPECT_EQ(counts, expected);
+    thing->Release();
+    thing->Release();
+}
+
+TEST_F(RudoRuntimeTest, ReferencePushedIntoAScopedMainState) {
+    RUDOLuaState state(L);
+    RUDOLuaStrongRef ref;
+    Eval("return function() return 7 end");
+    ref.SetRef(state, -1);
+    lua_pop(L, 1);
+    int top = lua_gettop(L);
+    {
+        RUDOScopedLuaState scoped;
+        ref.PushRefScoped(scoped);
+        ASSERT_TRUE(scoped.IsType(-1, LUA_TFUNCTION));
+        EXPECT_EQ(scoped.DebugCall(0, 1), 0);
+        EXPECT_EQ(scoped.GetValue<int>(-1, 0), 7);
+        EXPECT_EQ(scoped.CountPushed(), 1);
+    }
+    EXPECT_EQ(lua_gettop(L), top) << "the pushed value went with the scoped state";
+}
