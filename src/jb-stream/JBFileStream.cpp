@@ -35,6 +35,8 @@ bool JBFileStream::Open(const char* path, uint32_t mode) {
 
     JBVfsStat stat{};
     const bool exists = JBFileSys::GetFileStat(path, stat) && stat.exists;
+    // A directory is not a file, whatever the C runtime would open.
+    if (exists && stat.isDirectory) return false;
 
     ModeInfo info = kModes[mode];
     bool affirm = mode == READ_WRITE_NEW;

@@ -26,8 +26,8 @@ public:
     JBFileStream& operator=(const JBFileStream&) = delete;
 
     // Closes any open file first. False (nothing open) for a null or empty
-    // path, a mode above 5, directories that cannot be created, or a file
-    // that does not open.
+    // path, a mode above 5, a path that names a directory, directories that
+    // cannot be created, or a file that does not open.
     bool Open(const char* path, uint32_t mode);
     bool OpenRead(const char* path) { return Open(path, READ); }
     bool OpenWrite(const char* path) { return Open(path, READ_WRITE_NEW); }

@@ -113,6 +113,7 @@ TEST_F(FileStreamTest, OpenFailures) {
     EXPECT_FALSE(f.Open("", JBFileStream::READ));
     EXPECT_FALSE(f.Open(tmp_.file("a").c_str(), 6));
     EXPECT_FALSE(f.OpenRead(tmp_.file("missing.bin").c_str()));
+    EXPECT_FALSE(f.OpenRead(tmp_.path().c_str()));   // a directory
     // A directory that cannot be made: a file stands in its way.
     ASSERT_TRUE(jbtest::WriteFileText(tmp_.file("blocker"), "f"));
     EXPECT_FALSE(f.Open(tmp_.file("blocker/sub/file").c_str(), JBFileStream::READ_WRITE_NEW));
