@@ -399,3 +399,53 @@ TEST(Clipper, GridAlignedShapesAgainstShapely) {
     }
     EXPECT_GT(overlapping, 40);
 }
+
+// Grid shapes cut by lines through their corners and along their edges.
+TEST(Clipper, LinesThroughCornersAndAlongEdgesAgainstShapely) {
+    JBTEST_REQUIRE_PYTHON("shapely");
+    const std::vector<Pts> shapes = {
+        Square(0, 0, 2),
+        {{0, 0}, {3, 0}, {3, 1}, {2, 1}, {2, 2}, {0, 2}},
+        {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}},
+        {{1, 0}, {2, 1}, {1, 2}, {0, 1}},
+    };
+    struct L { float nx, ny, d; };
+    std::vector<L> lines;
+    for (int k = 0; k <= 3; ++k) {
+        lines.push_back({0, 1, -float(k)});
+        lines.push_back({0, -1, float(k)});
+        lines.push_back({1, 0, -float(k)});
+        lines.push_back({-1, 0, float(k)});
+        lines.push_back({1, -1, -float(k) + 1});
+        lines.push_back({-1, -1, float(k)});
+    }
+    std::string req;
+    for (const Pts& s : shapes)
+        for (const L& l : lines) req += "L " + PolyText(s) + " " + Num(l.nx) + " " + Num(l.ny) + " " + Num(l.d) + "\n";
+    jbtest::TempDir tmp;
+    ASSERT_TRUE(jbtest::WriteFileText(tmp.file("in.txt"), req));
+    std::string out;
+    ASSERT_EQ(0, jbtest::RunPython(std::string(JB_TEST_DIR) + "/oracle_clip.py", {tmp.file("in.txt")}, &out));
+    std::istringstream in(out);
+    for (size_t si = 0; si < shapes.size(); ++si)
+        for (size_t li = 0; li < lines.size(); ++li) {
+            std::string tag;
+            double area;
+            int count;
+            ASSERT_TRUE(bool(in >> tag >> area >> count));
+            const L& l = lines[li];
+            Result r = ClipLine(shapes[si], l.nx, l.ny, l.d);
+            EXPECT_NEAR(r.Area(), area, 1e-5 * (1 + area)) << "shape " << si << " line " << li;
+            // An edge lying along the line can leave two pieces joined by a
+            // zero-width bridge along it: one outline of the right area where
+            // shapely counts two. Counts are compared only without such edges.
+            bool edgeOnLine = false;
+            const Pts& v = shapes[si];
+            for (size_t k = 0; k < v.size(); ++k) {
+                const Vec& p = v[k];
+                const Vec& q = v[(k + 1) % v.size()];
+                edgeOnLine |= l.nx * p.x + l.ny * p.y + l.d == 0 && l.nx * q.x + l.ny * q.y + l.d == 0;
+            }
+            if (area > 0 && !edgeOnLine) { EXPECT_EQ(uint64_t(count), r.returned) << "shape " << si << " line " << li; }
+        }
+}
