@@ -33,9 +33,14 @@ JBPolygon2D::JBPolygon2D() : mInfo(0), mArea(0.0f), mBounds{0, 0, 0, 0} {}
 
 JBPolygon2D::~JBPolygon2D() { mVertices.Resize(0); }
 
-const JBMetaVec2D<float>& JBPolygon2D::GetVertex(uint64_t i) const { return mVertices.data[i % mVertices.size]; }
+const JBMetaVec2D<float>& JBPolygon2D::GetVertex(uint64_t i) const {
+    static const Vec kNone = {0.0f, 0.0f};
+    if (mVertices.size == 0) return kNone;  // nothing to wrap around
+    return mVertices.data[i % mVertices.size];
+}
 
 void JBPolygon2D::SetVertex(uint64_t i, const JBMetaVec2D<float>& p) {
+    if (i >= mVertices.size) return;  // outside the ring: nothing to write
     mVertices.data[i] = p;
     mInfo = 0;
 }

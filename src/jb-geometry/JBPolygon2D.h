@@ -80,8 +80,9 @@ public:
     bool Check(uint32_t query) const;
 
     uint64_t GetSize() const { return mVertices.size; }
-    // Vertex i modulo the vertex count (the polygon must have vertices).
+    // Vertex i modulo the vertex count ((0, 0) for a polygon without vertices).
     const JBMetaVec2D<float>& GetVertex(uint64_t i) const;
+    // An index outside the ring writes nothing.
     void SetVertex(uint64_t i, const JBMetaVec2D<float>& p);
     void SetVertex(uint64_t i, float x, float y);
     // 0, or 2 when the array cannot grow (then nothing changes).

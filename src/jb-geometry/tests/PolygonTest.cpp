@@ -159,6 +159,15 @@ TEST(Polygon, EditsForgetInfoAndReverseFlipsIt) {
     EXPECT_EQ(q.mInfo, p.mInfo);
     EXPECT_EQ(q.GetSize(), 4u);
     EXPECT_EQ(q.GetVertex(5).x, p.GetVertex(1).x);  // modulo the count
+
+    // Out of range: no read of missing storage, no write past the ring.
+    JBPolygon2D empty;
+    EXPECT_EQ(empty.GetVertex(3).x, 0.0f);
+    q.Bless();
+    const uint32_t info = q.mInfo;
+    q.SetVertex(4, 9, 9);
+    EXPECT_EQ(q.mInfo, info);
+    EXPECT_EQ(q.GetSize(), 4u);
 }
 
 TEST(Polygon, TransformKeepsInfoTrue) {
