@@ -29,7 +29,7 @@
 template <class T>
 inline T* RUDOLuaSelf(RUDOLuaState& state, const char* letters) {
     if (!RUDOLogMgr::CheckParams(state, letters)) return nullptr;
-    if (lua_type(state, 1) != LUA_TUSERDATA) return nullptr;
+    // Anything but an engine userdata reads as null without a report.
     return state.GetLuaObject<T>(1, true);
 }
 
