@@ -68,6 +68,8 @@ void RUDOLuaRuntime::Close() {
     if (Get() == this) Deactivate();
 }
 
+void RUDOLuaRuntime::OnGlobalsFinalize() { Close(); }
+
 RUDOScopedLuaState& RUDOLuaRuntime::GetScopedState(RUDOScopedLuaState& out) {
     out.Reset(mMainState.GetLuaState());
     return out;

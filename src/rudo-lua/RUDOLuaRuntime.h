@@ -78,6 +78,9 @@ public:
 
     // --- life cycle and states -----------------------------------------------------
     RUDOScopedLuaState& Open(RUDOScopedLuaState& out);
+    // A context deleted with its runtime still open closes the runtime first,
+    // while every other singleton is still there for the "__gc" that run.
+    void OnGlobalsFinalize() override;
     // The standard libraries, then io/os file functions over the stdio layer.
     void OpenStandardLibs();
     void Close();

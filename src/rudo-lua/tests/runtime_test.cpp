@@ -421,3 +421,16 @@ TEST_F(RudoRuntimeTest, ReferencePushedIntoAScopedMainState) {
     }
     EXPECT_EQ(lua_gettop(L), top) << "the pushed value went with the scoped state";
 }
+
+TEST_F(RudoRuntimeTest, DeletingTheContextWithAnOpenRuntimeEndsEveryObject) {
+    int base = RudoTestThing::Alive();
+    ASSERT_EQ(Run("KEEP = { RudoTestThing.new(), RudoTestThing.new() }\n"
+                  "local t = RudoTestThing.new()\n"
+                  "RUDOLuaRuntime.getRef(t)\n"),
+              0);
+    EXPECT_EQ(RudoTestThing::Alive(), base + 3);
+    JBContextMgr::Delete(context);  // no Close first
+    context = JBContextMgr::Create();
+    runtime = nullptr;
+    EXPECT_EQ(RudoTestThing::Alive(), base) << "every script-held object was collected and deleted";
+}
