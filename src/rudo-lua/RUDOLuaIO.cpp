@@ -398,16 +398,25 @@ int io_lines(lua_State* L) {
     return 1;
 }
 
+// "file" / "closed file" for our handles; other userdata (the virtual
+// machine's own pipes and temporary files) are asked of the original io.type.
 int io_type(lua_State* L) {
     luaL_checkany(L, 1);
     void* ud = lua_touserdata(L, 1);
     luaL_getmetatable(L, kFileType);
-    if (!ud || !lua_getmetatable(L, 1) || !lua_rawequal(L, -2, -1)) {
-        lua_pushnil(L);
+    bool ours = ud && lua_getmetatable(L, 1) && lua_rawequal(L, -2, -1);
+    if (ours) {
+        if (static_cast<LuaFile*>(ud)->file) lua_pushliteral(L, "file");
+        else lua_pushliteral(L, "closed file");
         return 1;
     }
-    if (static_cast<LuaFile*>(ud)->file) lua_pushliteral(L, "file");
-    else lua_pushliteral(L, "closed file");
+    if (lua_type(L, lua_upvalueindex(1)) == LUA_TFUNCTION) {
+        lua_pushvalue(L, lua_upvalueindex(1));
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+        return 1;
+    }
+    lua_pushnil(L);
     return 1;
 }
 
@@ -459,8 +468,11 @@ void RUDOLuaOpenVfsIO(lua_State* L) {
     if (lua_type(L, -1) == LUA_TTABLE) {
         static const luaL_Reg io[] = {
             {"open", io_open},     {"lines", io_lines},   {"read", io_read}, {"write", io_write}, {"close", io_close},
-            {"input", io_input},   {"output", io_output}, {"type", io_type}, {nullptr, nullptr},
+            {"input", io_input},   {"output", io_output}, {nullptr, nullptr},
         };
+        lua_getfield(L, -1, "type");  // the original, for handles that are not ours
+        lua_pushcclosure(L, io_type, 1);
+        lua_setfield(L, -2, "type");
         luaL_register(L, nullptr, io);
         NewFile(L, jb_stdin, true);
         lua_pushlightuserdata(L, &gDefaultInputKey);

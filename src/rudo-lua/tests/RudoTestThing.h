@@ -39,3 +39,10 @@ public:
     RUDO_LUA_FACTORY_CLASS(RudoOtherThing)
     RudoOtherThing() { JB_RTTI_INIT(RUDOLuaObject); }
 };
+
+// A class whose name is longer than the histogram's 32-character column.
+class RudoTestThingWithAVeryLongClassNameForReports : public virtual RUDOLuaObject {
+public:
+    RUDO_LUA_FACTORY_CLASS(RudoTestThingWithAVeryLongClassNameForReports)
+    RudoTestThingWithAVeryLongClassNameForReports() { JB_RTTI_INIT(RUDOLuaObject); }
+};

@@ -100,7 +100,11 @@ TEST_F(RudoLuaIOTest, WriteRenameRemoveAndDefaults) {
                   "assert(os.remove(B))\n"
                   "local r1, r2 = os.remove(B)\n"
                   "assert(r1 == nil and type(r2) == 'string')\n"
-                  "TMP = os.tmpname()\n"),
+                  "TMP = os.tmpname()\n"
+                  "local p = io.popen('echo hi')\n"
+                  "assert(io.type(p) == 'file', 'a pipe of the virtual machine is still a file')\n"
+                  "p:close()\n"
+                  "assert(io.type(p) == 'closed file' and io.type(42) == nil)\n"),
               0);
     EXPECT_EQ(GetGlobalString("FIRST"), "x = 1.5");
     EXPECT_EQ(GetGlobalString("SECOND"), "two\n");

@@ -307,6 +307,15 @@ TEST_F(RudoRuntimeTest, HistogramReportText) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
               "tracking 3 of " + live + " allocated RUDOObjects\n"
               "RudoTestThing                    2 (66.67% of 3)\n");
+
+    auto* longName = new RudoTestThingWithAVeryLongClassNameForReports;
+    BeginCapture();
+    runtime->ReportHistogram(nullptr, nullptr);
+    std::string all = EndCapture();
+    EXPECT_NE(all.find("\nRudoTestThingWithAVeryLongClassN 1 (25.00% of 4)\n"), std::string::npos)
+        << "the name is cut to 32 characters\n" << all;
+    EXPECT_NE(all.find("\nRudoOtherThing                   1 (25.00% of 4)\n"), std::string::npos) << all;
+    delete longName;
     delete t1;
     delete t2;
     delete o1;
