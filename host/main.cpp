@@ -66,6 +66,22 @@ const char* SystemPackagePath() {
     return "_system.g";
 }
 
+// Input device 0 and its sensors, as the window's event pump will feed them.
+void SetUpInput() {
+    YUTSetInputConfigurationName("SDL");
+    YUTReserveInputDevices(9);
+    YUTSetInputDevice(0, "device");
+    YUTReserveInputDeviceSensors(0, 9);
+    YUTSetInputDeviceKeyboard(0, 0, "keyboard");
+    YUTSetInputDevicePointer(0, 1, "pointerRelative");
+    YUTSetInputDevicePointer(0, 2, "pointer");
+    YUTSetInputDeviceButton(0, 3, "mouseLeft");
+    YUTSetInputDeviceButton(0, 4, "mouseMiddle");
+    YUTSetInputDeviceButton(0, 5, "mouseRight");
+    YUTSetInputDeviceWheel(0, 6, "mouseWheel");
+    YUTSetInputDeviceTouch(0, 8, "touch");
+}
+
 int StartInBundle(const Options& options) {
     if (YUTChangeWorkingDirectory("content/game") != 0) {
         std::fprintf(stderr, "rudo host: no content/game folder below the current directory\n");
@@ -90,6 +106,7 @@ int main(int argc, char** argv) {
         if (RUDOLogMgr* log = RUDOLogMgr::Get()) log->OpenFile(options.logFile.c_str());
     }
     YUTSetRenderManagerFlag(false);
+    SetUpInput();
 
     int result = StartInBundle(options);
     for (long frame = 0; frame < options.frames && YUTIsSimRunning(); ++frame) YUTUpdateSim();

@@ -19,6 +19,7 @@
 #include "rudo-host/YUTContext.h"
 #include "rudo-host/standin/RUDODataBuffer.h"
 #include "rudo-host/standin/RUDOGfxMgr.h"
+#include "rudo-host/standin/RUDOInputMgr.h"
 #include "rudo-host/standin/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
@@ -261,9 +262,13 @@ int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char
 
 void YUTInitSimContext() {
     RUDOGfxMgr::Affirm();
+    RUDOInputMgr::Affirm();
     RUDOSim::Affirm();
     RUDORenderMgr::Affirm();
     RUDORegisterLuaClass<RUDOGfxMgr>();
+    RUDORegisterLuaClass<RUDOInputDevice>();
+    RUDORegisterLuaClass<RUDOInputMgr>();
+    RUDORegisterLuaClass<RUDOSensor>();
     RUDORegisterLuaClass<RUDOSim>();
 }
 

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 class JBContext;
 
@@ -64,6 +65,26 @@ void YUTSetFocus(bool gained);
 void YUTResizeView(int width, int height);
 void YUTSetDisplayDpi(int dpi);
 void YUTSetDisplaySize(int width, int height);
+
+// --- input set-up and input events (device and sensor ids are bytes) --------------
+// The bool results are true when the record was accepted.
+void YUTReserveInputDevices(uint8_t count);
+void YUTReserveInputDeviceSensors(uint8_t deviceId, uint8_t count);
+void YUTSetInputConfigurationName(const char* name);
+void YUTSetInputDevice(uint8_t deviceId, const char* name);
+void YUTSetInputDeviceButton(uint8_t deviceId, uint8_t sensorId, const char* name);
+void YUTSetInputDeviceKeyboard(uint8_t deviceId, uint8_t sensorId, const char* name);
+void YUTSetInputDevicePointer(uint8_t deviceId, uint8_t sensorId, const char* name);
+void YUTSetInputDeviceTouch(uint8_t deviceId, uint8_t sensorId, const char* name);
+void YUTSetInputDeviceWheel(uint8_t deviceId, uint8_t sensorId, const char* name);
+bool YUTEnqueueButtonEvent(uint8_t deviceId, uint8_t sensorId, bool down);
+bool YUTEnqueueKeyboardEditEvent(uint8_t deviceId, uint8_t sensorId, const char* text, int start, int length,
+                                 int textLength);
+void YUTEnqueueKeyboardKeyEvent(uint8_t deviceId, uint8_t sensorId, int keyId, bool down);
+void YUTEnqueueKeyboardTextEvent(uint8_t deviceId, uint8_t sensorId, const char* utf8Text);
+bool YUTEnqueuePointerEvent(uint8_t deviceId, uint8_t sensorId, float x, float y);
+bool YUTEnqueueTouchEvent(uint8_t deviceId, uint8_t sensorId, int touchId, bool down, float x, float y);
+void YUTEnqueueWheelEvent(uint8_t deviceId, uint8_t sensorId, float value);
 
 // --- host window callbacks (stored in the simulation singleton) ---------------------
 void YUTSetEnterFullscreenCallback(void (*callback)());

@@ -276,7 +276,12 @@ uint32_t RUDOLuaObject::GetRetainCount(const RUDOLuaObject* object) const {
 void RUDOLuaObject::AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindObject) {
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
     if (!runtime) return;
-    if (!bindObject && (!IsBound() || !object->IsBound())) return;
+    if (!bindObject) {
+        // Only a live userdata can be an entry; a singleton's ref table is
+        // its class's, which lives whether or not the singleton is bound.
+        if (!object->IsBound()) return;
+        if (!IsBound() && !IsSingleton()) return;
+    }
     RUDOScopedLuaState state;
     runtime->GetScopedState(state);
     lua_State* L = state;

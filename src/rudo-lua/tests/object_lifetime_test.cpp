@@ -363,3 +363,19 @@ TEST_F(ObjectTest, RandomizedLifetimeStressEndsWithNothingAlive) {
     EXPECT_EQ(SampleLiveCount(), 0);
     EXPECT_EQ(runtime->GetLiveObjectCount(), baseline - 0);
 }
+
+// A singleton's ref table is its class's, bound or not: releasing through an
+// unbound singleton must remove the entry, or the object could never go.
+TEST_F(ObjectTest, UnboundSingletonHolderGivesBackItsEntries) {
+    RUDOSampleMgr* mgr = RUDOSampleMgr::Get();
+    ASSERT_NE(mgr, nullptr);
+    auto* thing = new RUDOSampleThing;
+    mgr->LuaRetain(thing);
+    mgr->LuaRelease(thing);
+    EXPECT_TRUE(Bool("for k in pairs(getmetatable(RUDOSampleMgr)) do if type(k) == 'userdata' then\n"
+                     "  if RUDOSampleThing.getInterfaceTable().getClassName(k) == 'RUDOSampleThing' then return false end end end\n"
+                     "return true"));
+    runtime->DropUserDataHolds();
+    FullGC();
+    EXPECT_EQ(SampleLiveCount(), 0);
+}
