@@ -17,6 +17,7 @@
 #include "rudo-host/KESPKOVArchive.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTContext.h"
+#include "rudo-host/standin/JBGfxDeviceMgr.h"
 #include "rudo-host/standin/RUDODataBuffer.h"
 #include "rudo-host/standin/RUDOGfxMgr.h"
 #include "rudo-host/standin/RUDOInputMgr.h"
@@ -64,6 +65,7 @@ void YUTModulesAppInitialize() { KESPKOVRegisterArchiveProvider(); }
 
 JBContext* YUTNewContext() {
     JBContext* context = JBContextMgr::Create();
+    JBGfxDeviceMgr::Affirm();
     YUTContext::Affirm();
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
     RUDOLogMgr::Affirm();
@@ -80,6 +82,8 @@ JBContext* YUTNewContext() {
     RegisterCoreClass<RUDOEnvironment>(L);
     RegisterCoreClass<RUDOLogMgr>(L);
     if (RUDOEnvironment* environment = RUDOEnvironment::Get()) environment->DetectEnvironment();
+    JBGfxDeviceGL::Affirm();
+    if (JBGfxDeviceMgr* devices = JBGfxDeviceMgr::Get()) devices->SelectDevice("GL");
     return context;
 }
 

@@ -8,6 +8,7 @@
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTContext.h"
 #include "rudo-host/YUTHost.h"
+#include "rudo-host/standin/JBGfxDeviceMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 
 namespace {
@@ -42,6 +43,10 @@ TEST_F(HostContext, NewContextHoldsRuntimeEnvironmentAndGlobals) {
     EXPECT_TRUE(GlobalIs("RUDOLuaRuntime", LUA_TTABLE));
     EXPECT_TRUE(GlobalIs("loadstring", LUA_TFUNCTION));
     EXPECT_EQ(lua_gettop(RUDOLuaRuntime::GetActive()->GetMainState().GetLuaState()), 0);
+    ASSERT_NE(JBGfxDeviceMgr::Get(), nullptr);
+    ASSERT_NE(JBGfxDeviceMgr::Get()->GetSelected(), nullptr);
+    EXPECT_STREQ(JBGfxDeviceMgr::Get()->GetSelected()->GetName(), "GL");
+    EXPECT_FALSE(JBGfxDeviceMgr::Get()->SelectDevice("GL3"));
     YUTFreeContext(context);
     EXPECT_EQ(YUTCurrentContext(), nullptr);
     EXPECT_FALSE(JBContextMgr::IsLive(context));
