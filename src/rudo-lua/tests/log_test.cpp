@@ -18,7 +18,8 @@ TEST_F(RudoLuaTest, LogFAddsNewlineOnlyWhenTheFormatLacksOne) {
     BeginCapture();
     RUDOLogMgr::LogF(nullptr, LOG_ERROR, "abc");
     RUDOLogMgr::LogF(nullptr, LOG_ERROR, "def\n");
-    RUDOLogMgr::LogF(nullptr, LOG_ERROR, "");
+    const char* empty = "";  // (a literal "" would draw the empty-format warning)
+    RUDOLogMgr::LogF(nullptr, LOG_ERROR, empty);
     // The test looks at the format, not at the formatted text.
     RUDOLogMgr::LogF(nullptr, LOG_ERROR, "%s", "ghi\n");
     EXPECT_EQ(EndCapture(), "abc\ndef\nghi\n\n");
