@@ -40,29 +40,8 @@ RUDOLuaObject::RUDOLuaObject() {
 }
 
 RUDOLuaObject::~RUDOLuaObject() {
-    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {
-        runtime->UnregisterObject(this);
-        if (!mUserdataRef.IsEmpty()) {
-            // Detach: Lua can neither call methods on the userdata nor
-            // finalize it, and its pointer reads as null from now on.
-            RUDOScopedLuaState state;
-            runtime->GetScopedState(state);
-            if (mUserdataRef.PushRef(state)) {
-                if (lua_getmetatable(state, -1)) {
-                    lua_pop(state, 1);
-                    runtime->ReleaseUserDataHold(state, -1);
-                    if (lua_getmetatable(state, -1)) {
-                        lua_pushnil(state);
-                        lua_setfield(state, -2, "__gc");
-                        lua_pop(state, 1);
-                    }
-                    lua_pushnil(state);
-                    lua_setmetatable(state, -2);
-                }
-                state.ClearPtrUserData(-1);
-            }
-        }
-    }
+    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->UnregisterObject(this);
+    DetachUserdata();
     mFinalizerRef.Clear();
     mUserdataRef.Clear();
 
@@ -74,6 +53,33 @@ RUDOLuaObject::~RUDOLuaObject() {
         if (r.object == this || r.singleton) continue;
         for (uint32_t i = 0; i < r.count; ++i) r.object->Release();
     }
+}
+
+void RUDOLuaObject::DetachUserdata() {
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!runtime || mUserdataRef.IsEmpty()) {
+        mUserdataRef.Clear();
+        return;
+    }
+    // Lua can neither call methods on the userdata nor finalize it, and its
+    // pointer reads as null from now on.
+    RUDOScopedLuaState state;
+    runtime->GetScopedState(state);
+    if (mUserdataRef.PushRef(state)) {
+        if (lua_getmetatable(state, -1)) {
+            lua_pop(state, 1);
+            runtime->ReleaseUserDataHold(state, -1);
+            if (lua_getmetatable(state, -1)) {
+                lua_pushnil(state);
+                lua_setfield(state, -2, "__gc");
+                lua_pop(state, 1);
+            }
+            lua_pushnil(state);
+            lua_setmetatable(state, -2);
+        }
+        state.ClearPtrUserData(-1);
+    }
+    mUserdataRef.Clear();
 }
 
 // ---------------------------------------------------------------------------

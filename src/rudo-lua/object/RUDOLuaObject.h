@@ -78,6 +78,10 @@ public:
     // Makes `ref` refer to this object's userdata (binding when unbound).
     void SetRefToUserdata(RUDOLuaRef& ref);
 
+    // Clears the userdata reference; a userdata still in Lua loses its "__gc"
+    // and its metatable, and its pointer reads as null.
+    void DetachUserdata();
+
     bool IsBound() const { return !mUserdataRef.IsEmpty(); }
     bool IsSingleton();
 
