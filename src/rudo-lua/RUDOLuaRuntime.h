@@ -6,9 +6,9 @@
 // ("RUDOLuaRuntime" class functions); the simulation seam.
 //
 //     RUDOLuaRuntime* rt = RUDOLuaRuntime::Affirm();   // in the current context
-//     RUDOScopedLuaState s;
-//     rt->Open(s);
+//     { RUDOScopedLuaState s; rt->Open(s); }          // (a scoped state must not outlive Close)
 //     rt->OpenStandardLibs();
+//     RUDORegisterLuaClass<RUDOLuaRuntime>();          // publishes the global "RUDOLuaRuntime"
 //     ...
 //     RUDOLuaRuntime* rt = RUDOLuaRuntime::GetActive(); // null once closed
 //     if (rt) { RUDOScopedLuaState s; rt->GetScopedState(s); ... }
