@@ -363,7 +363,8 @@ TEST_F(RudoRuntimeTest, LeakPathsFromGlobalsLocalsAndStrongRefs) {
     EXPECT_NE(report.find("path: _G.g.1abc\n"), std::string::npos) << report;
     EXPECT_EQ(report.find("__class"), std::string::npos) << report;
     EXPECT_EQ(report.find("hidden.y"), std::string::npos) << "a table marked __no_traverse is not entered";
-    EXPECT_TRUE(std::regex_search(report, std::regex("path: <caller>\\[stack: [0-9]+\\]\\.v\n"))) << report;
+    // Level 0 is the C function reportLeaks, level 1 the chunk that holds v.
+    EXPECT_NE(report.find("path: <caller>[stack: 1].v\n"), std::string::npos) << report;
     EXPECT_NE(report.find("object allocation:"), std::string::npos);
     const std::string tail = "\n\n-- END LUA LEAKS --\n";  // the trace's own newline, then "\n"
     EXPECT_EQ(report.substr(report.size() - tail.size()), tail);
