@@ -348,7 +348,9 @@ TEST_F(ObjectTest, RandomizedLifetimeStressEndsWithNothingAlive) {
             code[0] = 0;
             break;
         }
-        if (code[0]) ASSERT_EQ(Run(code), 0) << code;
+        if (code[0]) {
+            ASSERT_EQ(Run(code), 0) << code;
+        }
         if (round == 2000) runtime->SetDeferredBatch(3);
         if (round % 50 == 0) runtime->DrainDeferredReleases(-1);
     }
