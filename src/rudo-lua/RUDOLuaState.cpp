@@ -83,9 +83,11 @@ bool RUDOLuaState::IsRudoUserdata(int idx) const {
 
 bool RUDOLuaState::AreAllInRange(int idx, unsigned count, double min, double max, double def) const {
     idx = AbsIndex(idx);
+    int top = lua_gettop(mState);
     for (unsigned i = 0; i < count; ++i) {
         int at = idx + (int)i;
-        double v = lua_type(mState, at) == LUA_TNUMBER ? (double)lua_tonumber(mState, at) : def;
+        bool present = at > 0 && at <= top;
+        double v = present && lua_type(mState, at) == LUA_TNUMBER ? (double)lua_tonumber(mState, at) : def;
         // Written so that a NaN passes both comparisons.
         if (v < min || v > max) return false;
     }
@@ -124,8 +126,9 @@ bool RUDOLuaState::CheckParams(int idx, const char* letters, bool verbose) const
         int pos = idx + i;
         int expected = LetterType(letters[i]);
         if (expected == LUA_TNONE) continue;
-        // An absent argument counts as nil.
-        int found = pos > top ? LUA_TNIL : lua_type(mState, pos);
+        // An absent argument counts as nil (so does a position below the
+        // bottom, which a negative start too deep would reach).
+        int found = (pos > top || pos <= 0) ? LUA_TNIL : lua_type(mState, pos);
         if (expected == -2) {
             if (found == LUA_TNIL) return false;
             continue;
@@ -207,8 +210,11 @@ const char* RUDOLuaState::GetValue<const char*>(int idx, const char* def) const 
 int RUDOLuaState::ReadFloats(int idx, float* values, int count) const {
     idx = AbsIndex(idx);
     int numbers = 0;
+    int top = lua_gettop(mState);
     for (int i = 0; i < count; ++i) {
-        if (lua_type(mState, idx + i) == LUA_TNUMBER) {
+        int at = idx + i;
+        if (at <= 0 || at > top) continue;
+        if (lua_type(mState, at) == LUA_TNUMBER) {
             values[i] = (float)lua_tonumber(mState, idx + i);
             ++numbers;
         }

@@ -88,6 +88,13 @@ TEST_F(RudoLuaTest, CheckParamsFromNegativeIndexChecksTopValues) {
     EXPECT_TRUE(state.CheckParams(-2, "NN", false));
     EXPECT_FALSE(state.CheckParams(-3, "NN", false));
     EXPECT_TRUE(state.CheckParams(-3, "SNN", false));
+    // A start deeper than the stack reads the missing positions as nil.
+    EXPECT_FALSE(state.CheckParams(-5, "N", false));
+    EXPECT_TRUE(state.CheckParams(-5, "--SNN", false));
+    float v[2] = {7, 8};
+    EXPECT_EQ(state.ReadFloats(-4, v, 2), 0);
+    EXPECT_EQ(v[0], 7);
+    EXPECT_TRUE(state.AreAllInRange(-6, 3, 0, 1, 0.5));
 }
 
 TEST_F(RudoLuaTest, TypeNamesAndTests) {
