@@ -269,11 +269,7 @@ void YUTInitSimContext() {
     RUDOInputMgr::Affirm();
     RUDOSim::Affirm();
     RUDORenderMgr::Affirm();
-    RUDORegisterLuaClass<RUDOGfxMgr>();
-    RUDORegisterLuaClass<RUDOInputDevice>();
-    RUDORegisterLuaClass<RUDOInputMgr>();
-    RUDORegisterLuaClass<RUDOSensor>();
-    RUDORegisterLuaClass<RUDOSim>();
+    RUDORegisterLuaClasses<RUDOGfxMgr, RUDOInputDevice, RUDOInputMgr, RUDOSensor, RUDOSim>();
 }
 
 void YUTInitUtilContext() {}

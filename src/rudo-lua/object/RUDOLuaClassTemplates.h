@@ -160,3 +160,10 @@ RUDOLuaClass* RUDORegisterLuaClass() {
     if (classObject) classObject->Register();
     return classObject;
 }
+
+// A module's registration list, in order, as one table:
+//     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOSim>();
+template <class... T>
+void RUDORegisterLuaClasses() {
+    (RUDORegisterLuaClass<T>(), ...);
+}
