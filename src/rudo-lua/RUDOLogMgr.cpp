@@ -95,13 +95,6 @@ void RUDOLogMgr::LogF(std::nullptr_t, uint32_t level, const char* format, ...) {
 
 // --- shared checks ---------------------------------------------------------------------
 
-bool RUDOLogMgr::CheckParams(const RUDOLuaState& state, const char* letters) {
-    RUDOLogMgr* mgr = Get();
-    bool on = mgr ? mgr->mTypeCheckLuaParams : true;
-    if (!on || !letters) return true;
-    return state.CheckParams(1, letters, true);
-}
-
 bool RUDOLogMgr::CheckFileExists(const char* path, const RUDOLuaState* state) {
     if (path && JBFileSys::CheckFileExists(path)) return true;
     std::string abs = JBFileSys::GetAbsoluteFilePath(path ? path : "");

@@ -127,3 +127,12 @@ private:
     JBVfsFile* mLogFile = nullptr;
     bool mTypeCheckLuaParams = true;
 };
+
+// Every binding runs this on entry: kept inline so that the unchecked case is
+// a singleton lookup and a flag test.
+inline bool RUDOLogMgr::CheckParams(const RUDOLuaState& state, const char* letters) {
+    RUDOLogMgr* mgr = Get();
+    bool on = mgr ? mgr->mTypeCheckLuaParams : true;
+    if (!on || !letters) return true;
+    return state.CheckParams(1, letters, true);
+}

@@ -170,11 +170,6 @@ uint64_t WrapToU64(double d) {
 
 }  // namespace
 
-template <>
-bool RUDOLuaState::GetValue<bool>(int idx, bool def) const {
-    return lua_type(mState, idx) == LUA_TBOOLEAN ? lua_toboolean(mState, idx) != 0 : def;
-}
-
 #define RUDO_INTEGER_READ(T)                                                   \
     template <>                                                                \
     T RUDOLuaState::GetValue<T>(int idx, T def) const {                        \
@@ -189,21 +184,6 @@ RUDO_INTEGER_READ(unsigned short)
 RUDO_INTEGER_READ(unsigned int)
 RUDO_INTEGER_READ(unsigned long long)
 #undef RUDO_INTEGER_READ
-
-template <>
-float RUDOLuaState::GetValue<float>(int idx, float def) const {
-    return lua_type(mState, idx) == LUA_TNUMBER ? (float)lua_tonumber(mState, idx) : def;
-}
-
-template <>
-double RUDOLuaState::GetValue<double>(int idx, double def) const {
-    return lua_type(mState, idx) == LUA_TNUMBER ? (double)lua_tonumber(mState, idx) : def;
-}
-
-template <>
-const char* RUDOLuaState::GetValue<const char*>(int idx, const char* def) const {
-    return lua_type(mState, idx) == LUA_TSTRING ? lua_tostring(mState, idx) : def;
-}
 
 // --- element-wise reads and pushes ---------------------------------------------------
 
@@ -269,37 +249,23 @@ int RUDOLuaState::Push(const JBMetaVec3D<float>& v) const {
 
 namespace {
 
-// The registry key of the marker table: the address of this byte.
-char gUserDataTagKey;
-
-// Pushes the marker table, or nil when none was made yet.
-void PushTagOrNil(lua_State* L) {
-    lua_pushlightuserdata(L, &gUserDataTagKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-}
-
-// The block of the tagged engine userdata at (absolute) idx, else null.
+// The block of the tagged engine userdata at idx, else null. The tag is the
+// registry itself: one table per virtual machine, reached through a
+// pseudo-index, so the test is a pointer comparison with no table lookup.
+// No type test is needed first: only userdata, functions and threads have an
+// environment (anything else pushes nil), and of those only a userdata can
+// measure one pointer.
 void** TaggedBlock(lua_State* L, int idx) {
-    if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
-    if (lua_objlen(L, idx) != sizeof(void*)) return nullptr;
     lua_getfenv(L, idx);
-    PushTagOrNil(L);
-    bool tagged = lua_type(L, -1) == LUA_TTABLE && lua_rawequal(L, -1, -2);
-    lua_pop(L, 2);
-    return tagged ? static_cast<void**>(lua_touserdata(L, idx)) : nullptr;
+    bool tagged = lua_rawequal(L, -1, LUA_REGISTRYINDEX) != 0;
+    lua_settop(L, -2);
+    if (!tagged || lua_objlen(L, idx) != sizeof(void*)) return nullptr;
+    return static_cast<void**>(lua_touserdata(L, idx));
 }
 
 }  // namespace
 
-void RUDOLuaState::PushUserDataTag() const {
-    PushTagOrNil(mState);
-    if (lua_type(mState, -1) == LUA_TTABLE) return;
-    lua_pop(mState, 1);
-    lua_newtable(mState);
-    lua_pushlightuserdata(mState, &gUserDataTagKey);
-    lua_pushvalue(mState, -2);
-    lua_rawset(mState, LUA_REGISTRYINDEX);
-}
+void RUDOLuaState::PushUserDataTag() const { lua_pushvalue(mState, LUA_REGISTRYINDEX); }
 
 RUDOLuaObject* RUDOLuaState::GetUserDataObject(int idx) const {
     void** block = TaggedBlock(mState, AbsIndex(idx));

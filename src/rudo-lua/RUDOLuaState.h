@@ -34,9 +34,10 @@
 // Engine userdata. An engine object reaches Lua as a full userdata whose block
 // is exactly one pointer (to the object's RUDOLuaObject part). Such a userdata
 // is made only by PushPtrUserData, which also TAGS it: its environment table
-// (the Lua 5.1 per-userdata environment) is set to one marker table per
-// virtual machine. GetUserDataObject accepts a userdata only when it has that
-// tag and the block is pointer-sized, so a foreign userdata (an io file, an
+// (the Lua 5.1 per-userdata environment) is set to the virtual machine's
+// registry, a table C code reaches through a pseudo-index with no lookup and
+// that no library hands out as an environment. GetUserDataObject accepts a
+// userdata only when it has that tag and the block is pointer-sized, so a foreign userdata (an io file, an
 // lpeg pattern, an lfs directory) is never read as an object. When an object
 // lets go of its userdata it must call ClearPtrUserData on it, so that a stale
 // userdata still around in Lua reads as null instead of a freed address.
@@ -186,7 +187,7 @@ public:
     // Nulls the pointer of the tagged engine userdata at idx (no-op for any
     // other value). Called when an object detaches its userdata.
     void ClearPtrUserData(int idx) const;
-    // Pushes this virtual machine's marker table (creating it on first use).
+    // Pushes this virtual machine's marker table (its registry).
     void PushUserDataTag() const;
 
     // --- 7. stack traces -------------------------------------------------------
@@ -282,8 +283,24 @@ protected:
     lua_State* mState = nullptr;
 };
 
-// The scalar reads (defined in RUDOLuaState.cpp).
-template <> bool RUDOLuaState::GetValue<bool>(int idx, bool def) const;
+// The scalar reads: the integer ones are defined in RUDOLuaState.cpp; the
+// ones every binding uses for its arguments are inline here.
+template <>
+inline bool RUDOLuaState::GetValue<bool>(int idx, bool def) const {
+    return lua_type(mState, idx) == LUA_TBOOLEAN ? lua_toboolean(mState, idx) != 0 : def;
+}
+template <>
+inline float RUDOLuaState::GetValue<float>(int idx, float def) const {
+    return lua_type(mState, idx) == LUA_TNUMBER ? (float)lua_tonumber(mState, idx) : def;
+}
+template <>
+inline double RUDOLuaState::GetValue<double>(int idx, double def) const {
+    return lua_type(mState, idx) == LUA_TNUMBER ? (double)lua_tonumber(mState, idx) : def;
+}
+template <>
+inline const char* RUDOLuaState::GetValue<const char*>(int idx, const char* def) const {
+    return lua_type(mState, idx) == LUA_TSTRING ? lua_tostring(mState, idx) : def;
+}
 template <> signed char RUDOLuaState::GetValue<signed char>(int idx, signed char def) const;
 template <> short RUDOLuaState::GetValue<short>(int idx, short def) const;
 template <> int RUDOLuaState::GetValue<int>(int idx, int def) const;
@@ -291,9 +308,6 @@ template <> unsigned char RUDOLuaState::GetValue<unsigned char>(int idx, unsigne
 template <> unsigned short RUDOLuaState::GetValue<unsigned short>(int idx, unsigned short def) const;
 template <> unsigned int RUDOLuaState::GetValue<unsigned int>(int idx, unsigned int def) const;
 template <> unsigned long long RUDOLuaState::GetValue<unsigned long long>(int idx, unsigned long long def) const;
-template <> float RUDOLuaState::GetValue<float>(int idx, float def) const;
-template <> double RUDOLuaState::GetValue<double>(int idx, double def) const;
-template <> const char* RUDOLuaState::GetValue<const char*>(int idx, const char* def) const;
 template <> JBMetaVec2D<float> RUDOLuaState::GetValue<JBMetaVec2D<float>>(int idx, JBMetaVec2D<float> def) const;
 template <> JBMetaVec3D<float> RUDOLuaState::GetValue<JBMetaVec3D<float>>(int idx, JBMetaVec3D<float> def) const;
 template <> JBQuaternion RUDOLuaState::GetValue<JBQuaternion>(int idx, JBQuaternion def) const;
