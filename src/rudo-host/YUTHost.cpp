@@ -13,6 +13,7 @@
 
 #include "jb-core/JBContext.h"
 #include "jb-vfs/JBFileSys.h"
+#include "jb-vfs/JBVfsLog.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-host/KESPKOVArchive.h"
 #include "rudo-host/RUDOEnvironment.h"
@@ -59,6 +60,9 @@ void YUTInitApp() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     JBLog::InstallContextHook();
     jb_vfs_init();
+    // File-system errors go through the log like every other report, so the
+    // level filter and the log file apply to them too.
+    jb_vfs_set_log_func([](const char* text) { RUDOLogMgr::LogF(nullptr, LOG_ERROR, "%s", text); });
 }
 
 void YUTModulesAppInitialize() { KESPKOVRegisterArchiveProvider(); }

@@ -3,13 +3,17 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "jb-core/JBContext.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTContext.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-host/standin/JBGfxDeviceMgr.h"
+#include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "jb-vfs/JBFileSys.h"
+#include "testing/JBTestSupport.h"
 
 namespace {
 
@@ -104,4 +108,20 @@ TEST_F(HostContext, EnvironmentStoresFromNativeCode) {
     ASSERT_EQ(YUTLoadFuncFromText(gone, std::strlen(gone), "=env2"), 0);
     EXPECT_EQ(YUTCallMain(), 0);
     YUTFreeContext(context);
+}
+
+// File-system errors are reports like any other: they reach the log file.
+TEST_F(HostContext, FileSystemErrorsReachTheLogFile) {
+    jbtest::TempDir dir;
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("bad.zip"), "not a zip at all, just bytes"));
+    JBContext* context = YUTNewContext();
+    ASSERT_NE(RUDOLogMgr::Get(), nullptr);
+    RUDOLogMgr::Get()->OpenFile(dir.file("log.txt").c_str());
+    EXPECT_FALSE(JBFileSys::MountVirtualDirectory(dir.file("m").c_str(), dir.file("bad.zip").c_str()));
+    RUDOLogMgr::Get()->CloseFile();
+    YUTFreeContext(context);
+    std::vector<uint8_t> log = jbtest::ReadFileBytes(dir.file("log.txt"));
+    std::string text(log.begin(), log.end());
+    EXPECT_NE(text.find("ZIP ERROR: "), std::string::npos) << text;
+    EXPECT_NE(text.find("no end of central directory record"), std::string::npos) << text;
 }
