@@ -154,8 +154,7 @@ void WakeAllConditionVariable(CONDITION_VARIABLE* cv) { Cond(cv).notify_all(); }
 // ---------------------------------------------------------------------------
 // Threads.
 
-HANDLE CreateThread(void*, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD,
-                    DWORD* threadId) {
+HANDLE CreateThread(void*, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD, DWORD* threadId) {
     if (!start) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -173,8 +172,8 @@ HANDLE CreateThread(void*, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOI
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     if (stackSize > 0) {
-        size_t size = stackSize < static_cast<SIZE_T>(PTHREAD_STACK_MIN) ? static_cast<size_t>(PTHREAD_STACK_MIN)
-                                                                          : stackSize;
+        size_t size =
+            stackSize < static_cast<SIZE_T>(PTHREAD_STACK_MIN) ? static_cast<size_t>(PTHREAD_STACK_MIN) : stackSize;
         long page = sysconf(_SC_PAGESIZE);
         if (page > 0) size = (size + page - 1) / page * page;
         pthread_attr_setstacksize(&attr, size);
@@ -226,8 +225,7 @@ void Sleep(DWORD milliseconds) {
     struct timespec ts;
     ts.tv_sec = milliseconds / 1000;
     ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
 BOOL SwitchToThread() { return sched_yield() == 0 ? TRUE : FALSE; }
@@ -347,7 +345,7 @@ BOOL CloseHandle(HANDLE handle) {
             if (!handle->joinClaimed) {
                 handle->joinClaimed = true;
                 if (handle->done) join = true;  // finished: reap it now
-                else pthread_detach(thread);   // still running: it goes on alone
+                else pthread_detach(thread);    // still running: it goes on alone
             }
             last = --handle->refs == 0;
         }

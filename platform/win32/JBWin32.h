@@ -127,8 +127,8 @@ void WakeAllConditionVariable(CONDITION_VARIABLE* cv);
 // The thread runs start(parameter); its return value is the exit code.
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID parameter);
 
-HANDLE CreateThread(void* securityAttributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
-                    LPVOID parameter, DWORD creationFlags, DWORD* threadId);
+HANDLE CreateThread(void* securityAttributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
+                    DWORD creationFlags, DWORD* threadId);
 // FALSE while the thread runs (code STILL_ACTIVE), TRUE with the exit code after.
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
 // A small non-zero id per thread, unique for the process's lifetime (not the

@@ -125,9 +125,7 @@ void JBContextMgr::Delete(JBContext* context) {
     SetCurrent(previous == context ? nullptr : previous);
 }
 
-JBContext* JBContextMgr::SetCurrent(JBContext* context) {
-    return current.exchange(context, std::memory_order_acq_rel);
-}
+JBContext* JBContextMgr::SetCurrent(JBContext* context) { return current.exchange(context, std::memory_order_acq_rel); }
 
 bool JBContextMgr::IsLive(const JBContext* context) {
     return g_contexts && g_contexts->count(const_cast<JBContext*>(context)) != 0;

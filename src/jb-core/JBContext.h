@@ -201,8 +201,7 @@ public:
     static void Deactivate() {
         JBContext* context = JBContextMgr::GetCurrent();
         if (!context) return;
-        if (JBContextPair* pair = context->GetPair(GetClassID()))
-            pair->active.store(false, std::memory_order_release);
+        if (JBContextPair* pair = context->GetPair(GetClassID())) pair->active.store(false, std::memory_order_release);
     }
 };
 
@@ -213,6 +212,5 @@ class JBContextClass : public JBContextClassOps<T>, public virtual JBContextClas
 
 // RTTIBase is always a virtual base.
 template <class T>
-class JBContextClass<T, RTTIBase> : public JBContextClassOps<T>,
-                                     public virtual JBContextClassBase,
-                                     public virtual RTTIBase {};
+class JBContextClass<T, RTTIBase>
+    : public JBContextClassOps<T>, public virtual JBContextClassBase, public virtual RTTIBase {};

@@ -125,7 +125,8 @@ private:
 #if defined(__GNUC__)
     __attribute__((cold, noinline))
 #endif
-    void* FlattenAndCast(const RTTITypeRecord* target, void* object);
+    void*
+    FlattenAndCast(const RTTITypeRecord* target, void* object);
     void Flatten(RTTITypeRecord* node, void* pointer, int64_t offset);
 };
 
@@ -149,9 +150,7 @@ public:
 // The root of every engine-typed class (always a virtual base).
 class RTTIBase {
 public:
-    RTTIBase() noexcept : typeRecord(RTTITypeRecord::Get<RTTIBase>()), self(this) {
-        typeRecord->Complete();
-    }
+    RTTIBase() noexcept : typeRecord(RTTITypeRecord::Get<RTTIBase>()), self(this) { typeRecord->Complete(); }
     // A copy is a new object: it gets its own self and record (its
     // constructors' JB_RTTI_INIT then retype it).
     RTTIBase(const RTTIBase&) noexcept : RTTIBase() {}
@@ -196,8 +195,7 @@ inline void Construct(T* object) {
 }  // namespace rtti_detail
 
 // First statement of every constructor: JB_RTTI_INIT (DirectBase1, DirectBase2, ...);
-#define JB_RTTI_INIT(...) \
-    ::rtti_detail::Construct<std::remove_pointer_t<decltype(this)>, __VA_ARGS__>(this)
+#define JB_RTTI_INIT(...) ::rtti_detail::Construct<std::remove_pointer_t<decltype(this)>, __VA_ARGS__>(this)
 
 // In the class body: overrides RTTIBase::TypeName with the class's name.
 #define JB_RTTI_TYPENAME(Name) \
@@ -212,6 +210,4 @@ inline T* AsType(const RTTIBase* object) {
 }
 
 // The record of an object's complete class (null for a null object).
-inline RTTITypeRecord* RTTIRecordOf(const RTTIBase* object) {
-    return object ? object->typeRecord : nullptr;
-}
+inline RTTITypeRecord* RTTIRecordOf(const RTTIBase* object) { return object ? object->typeRecord : nullptr; }

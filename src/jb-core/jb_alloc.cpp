@@ -58,9 +58,7 @@ void jb_free(void* block) {
 
 void* jb_try_malloc(size_t size) { return RawMalloc(size); }
 
-void jb_set_out_of_memory_func(JBOutOfMemoryFunc handler) {
-    g_oomHandler.store(handler, std::memory_order_release);
-}
+void jb_set_out_of_memory_func(JBOutOfMemoryFunc handler) { g_oomHandler.store(handler, std::memory_order_release); }
 
 JBOutOfMemoryFunc jb_get_out_of_memory_func(void) { return g_oomHandler.load(std::memory_order_acquire); }
 

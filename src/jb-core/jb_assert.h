@@ -45,5 +45,4 @@ void* jb_get_assert_recovery(void);
 #define JB_ASSERT_SETJMP(buffer) setjmp(*(jmp_buf*)(buffer))
 
 // Always active (also in release builds), as the engine's reports are.
-#define JB_ASSERT(expression) \
-    ((expression) ? (void)0 : jb_assert_failed(#expression, __func__, __FILE__, __LINE__))
+#define JB_ASSERT(expression) ((expression) ? (void)0 : jb_assert_failed(#expression, __func__, __FILE__, __LINE__))

@@ -4,20 +4,14 @@
 
 #include <cstring>
 
-void JBSecureZero(void* bytes, size_t size)
-{
+void JBSecureZero(void* bytes, size_t size) {
     volatile uint8_t* p = static_cast<volatile uint8_t*>(bytes);
-    while (size--)
-        *p++ = 0;
+    while (size--) *p++ = 0;
 }
 
-JBHashWriter::~JBHashWriter()
-{
-    ReleaseHMACKey();
-}
+JBHashWriter::~JBHashWriter() { ReleaseHMACKey(); }
 
-void JBHashWriter::ReleaseHMACKey()
-{
+void JBHashWriter::ReleaseHMACKey() {
     if (mHMACKey) {
         JBSecureZero(mHMACKey, mHMACKeySize);
         jb_free(mHMACKey);
@@ -26,25 +20,21 @@ void JBHashWriter::ReleaseHMACKey()
     mHMACKeySize = 0;
 }
 
-uint32_t JBHashWriter::OnOpen()
-{
+uint32_t JBHashWriter::OnOpen() {
     ReleaseHMACKey();
     InitHash();
     return 0;
 }
 
-void JBHashWriter::OnClose()
-{
+void JBHashWriter::OnClose() {
     FinalizeHash();
-    if (!mHMACKey)
-        return;
+    if (!mHMACKey) return;
 
     const uint32_t block = mHMACKeySize;
     const uint32_t hashSize = GetHashSize() < kMaxHashSize ? GetHashSize() : kMaxHashSize;
     uint8_t outerPad[kMaxBlockSize];
     uint8_t inner[kMaxHashSize];
-    for (uint32_t i = 0; i < block; ++i)
-        outerPad[i] = mHMACKey[i] ^ 0x5c;
+    for (uint32_t i = 0; i < block; ++i) outerPad[i] = mHMACKey[i] ^ 0x5c;
     std::memcpy(inner, GetHash(), hashSize);
     InitHash();
     HashBytes(outerPad, block);
@@ -55,15 +45,11 @@ void JBHashWriter::OnClose()
     ReleaseHMACKey();
 }
 
-void JBHashWriter::SetHMACKey(const void* key, uint64_t size)
-{
-    if (!mIsOpen)
-        return;
+void JBHashWriter::SetHMACKey(const void* key, uint64_t size) {
+    if (!mIsOpen) return;
     const uint32_t block = GetBlockSize();
-    if (block == 0 || block > kMaxBlockSize)
-        return;
-    if (!key)
-        size = 0;
+    if (block == 0 || block > kMaxBlockSize) return;
+    if (!key) size = 0;
 
     // A key longer than the block is replaced by its digest. The digest is
     // copied before the digest is started again, since starting clears it.
@@ -89,33 +75,23 @@ void JBHashWriter::SetHMACKey(const void* key, uint64_t size)
     mHMACKeySize = block;
     // A checksum writer's block is one byte, shorter than its 4-byte digest:
     // never copy past the block.
-    if (size > 0)
-        std::memcpy(mHMACKey, k, size < block ? size_t(size) : size_t(block));
+    if (size > 0) std::memcpy(mHMACKey, k, size < block ? size_t(size) : size_t(block));
 
     uint8_t innerPad[kMaxBlockSize];
-    for (uint32_t i = 0; i < block; ++i)
-        innerPad[i] = mHMACKey[i] ^ 0x36;
+    for (uint32_t i = 0; i < block; ++i) innerPad[i] = mHMACKey[i] ^ 0x36;
     HashBytes(innerPad, block);
     JBSecureZero(innerPad, sizeof innerPad);
     JBSecureZero(reduced, sizeof reduced);
 }
 
-uint32_t JBHashWriter::GetCaps()
-{
-    return mTarget ? (mTarget->GetCaps() | JB_STREAM_CAN_WRITE) : JB_STREAM_CAN_WRITE;
-}
+uint32_t JBHashWriter::GetCaps() { return mTarget ? (mTarget->GetCaps() | JB_STREAM_CAN_WRITE) : JB_STREAM_CAN_WRITE; }
 
-JBStreamResult JBHashWriter::WriteBytes(const void* buffer, uint64_t size)
-{
+JBStreamResult JBHashWriter::WriteBytes(const void* buffer, uint64_t size) {
     uint64_t count = size;
-    if (mTarget)
-        count = mTarget->WriteBytes(buffer, size).size;
-    if (count > size)
-        count = size;
-    if (count > 0)
-        HashBytes(buffer, count);
+    if (mTarget) count = mTarget->WriteBytes(buffer, size).size;
+    if (count > size) count = size;
+    if (count > 0) HashBytes(buffer, count);
     mCursor += count;
-    if (mCursor > mLength)
-        mLength = mCursor;
+    if (mCursor > mLength) mLength = mCursor;
     return {JB_STREAM_OK, count};
 }

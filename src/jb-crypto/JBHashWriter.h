@@ -22,12 +22,12 @@ public:
     uint32_t OnOpen() override;
 
     // Own virtual operations, in slot order.
-    virtual void FinalizeHash() = 0;                  // finish into the digest buffer
-    virtual void InitHash() = 0;                      // start a new digest
-    virtual uint32_t GetBlockSize() = 0;              // the HMAC block in bytes
-    virtual uint32_t GetChecksum() = 0;               // running checksum; 0 for digests
-    virtual const uint8_t* GetHash() = 0;             // the digest bytes
-    virtual uint32_t GetHashSize() = 0;               // digest size in bytes
+    virtual void FinalizeHash() = 0;       // finish into the digest buffer
+    virtual void InitHash() = 0;           // start a new digest
+    virtual uint32_t GetBlockSize() = 0;   // the HMAC block in bytes
+    virtual uint32_t GetChecksum() = 0;    // running checksum; 0 for digests
+    virtual const uint8_t* GetHash() = 0;  // the digest bytes
+    virtual uint32_t GetHashSize() = 0;    // digest size in bytes
     virtual void HashBytes(const void* bytes, uint64_t size) = 0;
 
     // Makes the open writer an HMAC with this key; ignored when closed.
@@ -46,8 +46,8 @@ public:
 protected:
     void ReleaseHMACKey();
 
-    uint8_t* mHMACKey = nullptr;   // one block, jb_calloc'd; null without a key
-    uint32_t mHMACKeySize = 0;     // its size (the block size when it was set)
+    uint8_t* mHMACKey = nullptr;  // one block, jb_calloc'd; null without a key
+    uint32_t mHMACKeySize = 0;    // its size (the block size when it was set)
 };
 
 // Clears memory that held key material, in a way the compiler keeps.

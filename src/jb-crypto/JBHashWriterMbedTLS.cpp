@@ -9,18 +9,16 @@ namespace {
 
 const char* const kSourceName = "src/jb-crypto/JBHashWriterMbedTLS";
 
-} // namespace
+}  // namespace
 
-JBHashWriterMbedTLS::JBHashWriterMbedTLS(const char* name)
-{
+JBHashWriterMbedTLS::JBHashWriterMbedTLS(const char* name) {
     const mbedtls_md_info_t* md = mbedtls_md_info_from_string(name);
     if (!md) {
         jb_assert_failed("md", "JBHashWriterMbedTLS::JBHashWriterMbedTLS", kSourceName, __LINE__);
         return;
     }
     mContext = static_cast<mbedtls_md_context_t*>(jb_calloc(1, sizeof(mbedtls_md_context_t)));
-    if (!mContext)
-        return;
+    if (!mContext) return;
     mbedtls_md_init(mContext);
     int res = mbedtls_md_setup(mContext, md, 0);
     if (0 != res) {
@@ -34,8 +32,7 @@ JBHashWriterMbedTLS::JBHashWriterMbedTLS(const char* name)
     mReady = mDigest != nullptr;
 }
 
-JBHashWriterMbedTLS::~JBHashWriterMbedTLS()
-{
+JBHashWriterMbedTLS::~JBHashWriterMbedTLS() {
     Close();
     if (mContext) {
         mbedtls_md_free(mContext);
@@ -49,29 +46,20 @@ JBHashWriterMbedTLS::~JBHashWriterMbedTLS()
     }
 }
 
-void JBHashWriterMbedTLS::InitHash()
-{
-    if (!mReady)
-        return;
+void JBHashWriterMbedTLS::InitHash() {
+    if (!mReady) return;
     int res = mbedtls_md_starts(mContext);
-    if (0 != res)
-        jb_assert_failed("0 == res", "JBHashWriterMbedTLS::InitHash", kSourceName, __LINE__);
+    if (0 != res) jb_assert_failed("0 == res", "JBHashWriterMbedTLS::InitHash", kSourceName, __LINE__);
 }
 
-void JBHashWriterMbedTLS::HashBytes(const void* bytes, uint64_t size)
-{
-    if (!mReady)
-        return;
+void JBHashWriterMbedTLS::HashBytes(const void* bytes, uint64_t size) {
+    if (!mReady) return;
     int res = mbedtls_md_update(mContext, static_cast<const unsigned char*>(bytes), static_cast<size_t>(size));
-    if (0 != res)
-        jb_assert_failed("0 == res", "JBHashWriterMbedTLS::HashBytes", kSourceName, __LINE__);
+    if (0 != res) jb_assert_failed("0 == res", "JBHashWriterMbedTLS::HashBytes", kSourceName, __LINE__);
 }
 
-void JBHashWriterMbedTLS::FinalizeHash()
-{
-    if (!mReady)
-        return;
+void JBHashWriterMbedTLS::FinalizeHash() {
+    if (!mReady) return;
     int res = mbedtls_md_finish(mContext, mDigest);
-    if (0 != res)
-        jb_assert_failed("0 == res", "JBHashWriterMbedTLS::FinalizeHash", kSourceName, __LINE__);
+    if (0 != res) jb_assert_failed("0 == res", "JBHashWriterMbedTLS::FinalizeHash", kSourceName, __LINE__);
 }

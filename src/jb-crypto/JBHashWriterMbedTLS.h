@@ -27,8 +27,8 @@ public:
     bool IsValid() const { return mReady; }
 
 private:
-    mbedtls_md_context_t* mContext = nullptr;   // jb_calloc'd
-    uint8_t* mDigest = nullptr;                  // mDigestSize bytes, zeroed
+    mbedtls_md_context_t* mContext = nullptr;  // jb_calloc'd
+    uint8_t* mDigest = nullptr;                // mDigestSize bytes, zeroed
     uint32_t mDigestSize = 0;
     uint32_t mBlockSize = 64;
     bool mReady = false;

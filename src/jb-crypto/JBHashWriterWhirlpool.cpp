@@ -4,13 +4,11 @@
 
 #include <cstring>
 
-JBHashWriterWhirlpool::JBHashWriterWhirlpool()
-{
+JBHashWriterWhirlpool::JBHashWriterWhirlpool() {
     mState = static_cast<JBWhirlpoolState*>(jb_calloc(1, sizeof(JBWhirlpoolState)));
 }
 
-JBHashWriterWhirlpool::~JBHashWriterWhirlpool()
-{
+JBHashWriterWhirlpool::~JBHashWriterWhirlpool() {
     Close();
     if (mState) {
         JBSecureZero(mState, sizeof *mState);
@@ -19,21 +17,15 @@ JBHashWriterWhirlpool::~JBHashWriterWhirlpool()
     }
 }
 
-void JBHashWriterWhirlpool::InitHash()
-{
+void JBHashWriterWhirlpool::InitHash() {
     std::memset(mDigest, 0, sizeof mDigest);
-    if (mState)
-        JBWhirlpoolInit(mState);
+    if (mState) JBWhirlpoolInit(mState);
 }
 
-void JBHashWriterWhirlpool::HashBytes(const void* bytes, uint64_t size)
-{
-    if (mState)
-        JBWhirlpoolAdd(mState, bytes, static_cast<size_t>(size));
+void JBHashWriterWhirlpool::HashBytes(const void* bytes, uint64_t size) {
+    if (mState) JBWhirlpoolAdd(mState, bytes, static_cast<size_t>(size));
 }
 
-void JBHashWriterWhirlpool::FinalizeHash()
-{
-    if (mState)
-        JBWhirlpoolFinalize(mState, mDigest);
+void JBHashWriterWhirlpool::FinalizeHash() {
+    if (mState) JBWhirlpoolFinalize(mState, mDigest);
 }

@@ -19,6 +19,6 @@ public:
     void HashBytes(const void* bytes, uint64_t size) override;
 
 private:
-    JBWhirlpoolState* mState = nullptr;   // jb_calloc'd at construction
+    JBWhirlpoolState* mState = nullptr;  // jb_calloc'd at construction
     uint8_t mDigest[64] = {};
 };

@@ -61,7 +61,7 @@ float TangentTurn(const JBCubicBezier2D& c) {
     return atan2f(std::fabs(Cross(a, b)), a.Dot(b));
 }
 
-} // namespace
+}  // namespace
 
 //----------------------------------------------------------------------------
 // JBCubicBezier2D
@@ -181,8 +181,18 @@ float JBCubicBezier2D::GetFlattenedLength(float tolerance, float angle) const {
 //----------------------------------------------------------------------------
 
 JBCubicBezierFlattener2D::JBCubicBezierFlattener2D()
-    : mPlan(), mPlanLength(0), mPointIdx(0), mPieceIdx(0), mPlanIdx(0), mPointCount(0), mPieceCount(0),
-      mTolerance(0.0f), mAngle(0.0f), mInPiece(false), mSteps(0), mLast{0, 0} {}
+    : mPlan(),
+      mPlanLength(0),
+      mPointIdx(0),
+      mPieceIdx(0),
+      mPlanIdx(0),
+      mPointCount(0),
+      mPieceCount(0),
+      mTolerance(0.0f),
+      mAngle(0.0f),
+      mInPiece(false),
+      mSteps(0),
+      mLast{0, 0} {}
 
 void JBCubicBezierFlattener2D::AddPoint(const Vec& p, float t) {
     mPointParams[mPointCount] = t;

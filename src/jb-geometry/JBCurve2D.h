@@ -100,7 +100,7 @@ private:
     int mPointCount;
     int mPieceCount;
     float mTolerance;
-    float mAngle;   // radians
+    float mAngle;  // radians
     bool mInPiece;
     int mSteps;
     JBCubicBezier2D mWorking;

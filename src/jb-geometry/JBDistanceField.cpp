@@ -41,8 +41,8 @@ double JBDistanceField::EdgeDistance(double gx, double gy, double a) {
     return -0.5 * (g1 + g2) + std::sqrt(2.0 * g1 * g2 * (1.0 - a));
 }
 
-double JBDistanceField::DistanceAA(const double* img, const double* gx, const double* gy, int w,
-                                   int c, int xc, int yc, int xi, int yi) {
+double JBDistanceField::DistanceAA(const double* img, const double* gx, const double* gy, int w, int c, int xc, int yc,
+                                   int xi, int yi) {
     const long k = static_cast<long>(c) - xc - static_cast<long>(yc) * w;
     double a = img[k];
     if (a > 1.0) a = 1.0;
@@ -82,22 +82,19 @@ struct Sweep {
     }
 };
 
-} // namespace
+}  // namespace
 
-int JBDistanceField::Transform(const double* img, const double* gx, const double* gy, int w, int h,
-                               Offset* distx, Offset* disty, double* dist) {
+int JBDistanceField::Transform(const double* img, const double* gx, const double* gy, int w, int h, Offset* distx,
+                               Offset* disty, double* dist) {
     if (w <= 0 || h <= 0) return h;
     const long total = static_cast<long>(w) * h;
     for (long k = 0; k < total; ++k) {
         distx[k] = 0;
         disty[k] = 0;
         const double a = img[k];
-        if (a <= 0.0)
-            dist[k] = kFar;
-        else if (a < 1.0)
-            dist[k] = EdgeDistance(gx[k], gy[k], a);
-        else
-            dist[k] = 0.0;
+        if (a <= 0.0) dist[k] = kFar;
+        else if (a < 1.0) dist[k] = EdgeDistance(gx[k], gy[k], a);
+        else dist[k] = 0.0;
     }
 
     Sweep s{img, gx, gy, w, distx, disty, dist, false};
@@ -112,14 +109,14 @@ int JBDistanceField::Transform(const double* img, const double* gx, const double
             for (int x = 0; x < w; ++x) {
                 const int k = row + x;
                 const bool first = x == 0, last = x == w - 1;
-                if (!first && dist[k] > 0) s.Test(k, k - 1, 1, 0);          // left
-                if (!first && dist[k] > 0) s.Test(k, k - w - 1, 1, 1);      // up-left
-                if (dist[k] > 0) s.Test(k, k - w, 0, 1);                    // up
-                if (!last && dist[k] > 0) s.Test(k, k - w + 1, -1, 1);      // up-right
+                if (!first && dist[k] > 0) s.Test(k, k - 1, 1, 0);      // left
+                if (!first && dist[k] > 0) s.Test(k, k - w - 1, 1, 1);  // up-left
+                if (dist[k] > 0) s.Test(k, k - w, 0, 1);                // up
+                if (!last && dist[k] > 0) s.Test(k, k - w + 1, -1, 1);  // up-right
             }
             for (int x = w - 2; x >= 0; --x) {
                 const int k = row + x;
-                if (dist[k] > 0) s.Test(k, k + 1, -1, 0);                   // right
+                if (dist[k] > 0) s.Test(k, k + 1, -1, 0);  // right
             }
         }
 
@@ -129,14 +126,14 @@ int JBDistanceField::Transform(const double* img, const double* gx, const double
             for (int x = w - 1; x >= 0; --x) {
                 const int k = row + x;
                 const bool first = x == 0, last = x == w - 1;
-                if (!last && dist[k] > 0) s.Test(k, k + 1, -1, 0);          // right
-                if (!last && dist[k] > 0) s.Test(k, k + w + 1, -1, -1);     // down-right
-                if (dist[k] > 0) s.Test(k, k + w, 0, -1);                   // down
-                if (!first && dist[k] > 0) s.Test(k, k + w - 1, 1, -1);     // down-left
+                if (!last && dist[k] > 0) s.Test(k, k + 1, -1, 0);       // right
+                if (!last && dist[k] > 0) s.Test(k, k + w + 1, -1, -1);  // down-right
+                if (dist[k] > 0) s.Test(k, k + w, 0, -1);                // down
+                if (!first && dist[k] > 0) s.Test(k, k + w - 1, 1, -1);  // down-left
             }
             for (int x = 1; x < w; ++x) {
                 const int k = row + x;
-                if (dist[k] > 0) s.Test(k, k - 1, 1, 0);                    // left
+                if (dist[k] > 0) s.Test(k, k - 1, 1, 0);  // left
             }
         }
     } while (s.changed);

@@ -32,11 +32,11 @@ public:
 
     // Distance from pixel c, whose nearest-edge pixel lies at offset
     // (xc, yc), measured along the candidate offset (xi, yi).
-    static double DistanceAA(const double* image, const double* gx, const double* gy, int w,
-                             int c, int xc, int yc, int xi, int yi);
+    static double DistanceAA(const double* image, const double* gx, const double* gy, int w, int c, int xc, int yc,
+                             int xi, int yi);
 
     // Fills distx, disty and dist (0 inside, kFar where no edge was reached).
     // Returns h.
-    static int Transform(const double* image, const double* gx, const double* gy, int w, int h,
-                         Offset* distx, Offset* disty, double* dist);
+    static int Transform(const double* image, const double* gx, const double* gy, int w, int h, Offset* distx,
+                         Offset* disty, double* dist);
 };

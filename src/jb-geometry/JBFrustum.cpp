@@ -29,14 +29,13 @@ double QuadArea(const JBMetaVec3D<float>& p0, const JBMetaVec3D<float>& p1, cons
     return std::sqrt((s - a) * (s - b) * (s - c) * (s - d) - 0.25 * (k + e * f) * (k - e * f));
 }
 
-} // namespace
+}  // namespace
 
 JBFrustum::JBFrustum() : mAABB(), mPoints(), mPlanes(), mUsePlanes(0) {}
 
 void JBFrustum::Init(const JBMatrix4x4& m) {
     static const float kClip[TOTAL_CORNERS][3] = {
-        {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1},
-        {-1, 1, 1},  {1, 1, 1},  {1, -1, 1},  {-1, -1, 1},
+        {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1}, {-1, 1, 1}, {1, 1, 1}, {1, -1, 1}, {-1, -1, 1},
     };
     for (int i = 0; i < TOTAL_CORNERS; ++i) mPoints[i] = Unproject(m, kClip[i][0], kClip[i][1], kClip[i][2]);
 
@@ -58,7 +57,9 @@ void JBFrustum::Init(const JBMatrix4x4& m) {
 
 double JBFrustum::ComputeVolume() const {
     const JBMetaVec3D<float>* p = mPoints;
-    struct Face { int plane, a, b, c, d, corner; };
+    struct Face {
+        int plane, a, b, c, d, corner;
+    };
     static const Face kFaces[TOTAL_PLANES] = {
         {LEFT_PLANE, 0, 4, 7, 3, 0},   {RIGHT_PLANE, 1, 5, 6, 2, 2}, {TOP_PLANE, 0, 4, 5, 1, 0},
         {BOTTOM_PLANE, 3, 7, 6, 2, 2}, {NEAR_PLANE, 0, 1, 2, 3, 0},  {FAR_PLANE, 4, 5, 6, 7, 4},
@@ -76,8 +77,8 @@ double JBFrustum::ComputeVolume() const {
 bool JBFrustum::Cull(const JBBox& box) const {
     if (!mAABB.Overlap(box)) return true;
     if (mUsePlanes) {
-        static const int kOrder[TOTAL_PLANES] = {NEAR_PLANE, FAR_PLANE, LEFT_PLANE, RIGHT_PLANE, TOP_PLANE,
-                                                 BOTTOM_PLANE};
+        static const int kOrder[TOTAL_PLANES] = {NEAR_PLANE,  FAR_PLANE, LEFT_PLANE,
+                                                 RIGHT_PLANE, TOP_PLANE, BOTTOM_PLANE};
         for (int i : kOrder)
             if (JBIntersect::BoxToPlane(box, mPlanes[i]) == 1) return true;
     }

@@ -31,8 +31,8 @@ JBMetaVec3D<float> JBIntersect::Barycentric(const JBMetaVec3D<float>& a, const J
 }
 
 int JBIntersect::RayToTriangle(const JBMetaVec3D<float>& origin, const JBMetaVec3D<float>& direction,
-                               const JBMetaVec3D<float>& a, const JBMetaVec3D<float>& b,
-                               const JBMetaVec3D<float>& c, float& t, JBMetaVec3D<float>& point) {
+                               const JBMetaVec3D<float>& a, const JBMetaVec3D<float>& b, const JBMetaVec3D<float>& c,
+                               float& t, JBMetaVec3D<float>& point) {
     JBPlane3D plane;
     plane.Init(a, b, c);
     float tt;
@@ -48,8 +48,8 @@ int JBIntersect::RayToTriangle(const JBMetaVec3D<float>& origin, const JBMetaVec
     return 3;
 }
 
-int JBIntersect::RayToBox(const JBBox& box, const JBMetaVec3D<float>& origin,
-                          const JBMetaVec3D<float>& direction, float& t) {
+int JBIntersect::RayToBox(const JBBox& box, const JBMetaVec3D<float>& origin, const JBMetaVec3D<float>& direction,
+                          float& t) {
     float tmin = 0.0f, tmax = 3.4028235e38f;
     const float o[3] = {origin.x, origin.y, origin.z};
     const float d[3] = {direction.x, direction.y, direction.z};

@@ -13,7 +13,11 @@ struct JBPlane2D {
     JBMetaVec2D<float> mNorm;
     float mDist;
 
-    void Init(float nx, float ny, float d) { mNorm.x = nx; mNorm.y = ny; mDist = d; }
+    void Init(float nx, float ny, float d) {
+        mNorm.x = nx;
+        mNorm.y = ny;
+        mDist = d;
+    }
     float Dist(const JBMetaVec2D<float>& p) const { return JBSnapToZero(mNorm.Dot(p) + mDist); }
 };
 
@@ -21,7 +25,10 @@ struct JBPlane3D {
     JBMetaVec3D<float> mNorm;
     float mDist;
 
-    void Init(float nx, float ny, float nz, float d) { mNorm.Init(nx, ny, nz); mDist = d; }
+    void Init(float nx, float ny, float nz, float d) {
+        mNorm.Init(nx, ny, nz);
+        mDist = d;
+    }
     // n = the normal as given (not normalised), d = -(point . n).
     void Init(const JBMetaVec3D<float>& point, const JBMetaVec3D<float>& normal);
     // Through three points: n = (q - p) x (r - p), normalised. Returns the

@@ -23,7 +23,7 @@ void ComputeBounds(const Vec* v, uint64_t n, JBMetaRect<float>& r) {
     for (uint64_t i = 1; i < n; ++i) r.Grow(v[i]);
 }
 
-} // namespace
+}  // namespace
 
 //----------------------------------------------------------------------------
 // Life cycle and edits
@@ -289,15 +289,14 @@ HullRecord* RadixSort(HullRecord* records, HullRecord* scratch, uint64_t count) 
 
 inline float Turn(const Vec& o, const Vec& a, const Vec& b) { return (a - o).Cross(b - o); }
 
-} // namespace
+}  // namespace
 
 JBStreamResult JBPolygon2D::BuildConvexHull(JBMetaVec2D<float>* out, JBMetaVec2D<float>* points, uint64_t count,
                                             uint32_t sortMode) {
     if (count == 0) return {0, 0};
     if (sortMode == SORT_QUICK) {
-        std::sort(points, points + count, [](const Vec& a, const Vec& b) {
-            return a.x < b.x || (a.x == b.x && a.y < b.y);
-        });
+        std::sort(points, points + count,
+                  [](const Vec& a, const Vec& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     } else if (sortMode == SORT_RADIX) {
         HullRecord* recs = static_cast<HullRecord*>(jb_try_malloc(2 * count * sizeof(HullRecord)));
         if (!recs) return {2, 0};

@@ -53,9 +53,9 @@ public:
     };
     // Sort modes of BuildConvexHull.
     enum : uint32_t {
-        SORT_NONE = 0,     // points already sorted by x, then y
-        SORT_RADIX = 1,    // by the key count * x + y
-        SORT_QUICK = 2,    // by x, ties by y
+        SORT_NONE = 0,   // points already sorted by x, then y
+        SORT_RADIX = 1,  // by the key count * x + y
+        SORT_QUICK = 2,  // by x, ties by y
     };
     // PointInside results.
     enum : uint32_t {
@@ -114,6 +114,6 @@ public:
     // Convex hull by the monotone chain: anticlockwise, starting at the first
     // sorted point, no collinear points. Sorts `points` in place (modes 1, 2).
     // `out` needs room for 2 * count points. Returns {0, hull count}.
-    static JBStreamResult BuildConvexHull(JBMetaVec2D<float>* out, JBMetaVec2D<float>* points,
-                                          uint64_t count, uint32_t sortMode);
+    static JBStreamResult BuildConvexHull(JBMetaVec2D<float>* out, JBMetaVec2D<float>* points, uint64_t count,
+                                          uint32_t sortMode);
 };

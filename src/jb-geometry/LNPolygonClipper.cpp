@@ -25,7 +25,7 @@ void WritePoint(JBStream& s, float x, float y) {
 
 void WriteCount(JBStream& s, uint64_t n) { s.WriteBytes(&n, sizeof(n)); }
 
-} // namespace
+}  // namespace
 
 //----------------------------------------------------------------------------
 // Vertex pool
@@ -195,7 +195,7 @@ struct Pool {
     ~Pool() { jb_free(buffer); }
 };
 
-} // namespace
+}  // namespace
 
 //----------------------------------------------------------------------------
 // Crossings
@@ -397,10 +397,10 @@ void WritePolygon(const Vec* v, uint64_t n, JBStream& vertices, JBStream& counts
     WriteCount(counts, n);
 }
 
-} // namespace
+}  // namespace
 
-uint64_t LNPolygonClipper::ClipToPolygon(const JBPolygon2D& a, const JBPolygon2D& b,
-                                         const JBMetaAffine3D<float>* mtx, JBStream& vertices, JBStream& counts) {
+uint64_t LNPolygonClipper::ClipToPolygon(const JBPolygon2D& a, const JBPolygon2D& b, const JBMetaAffine3D<float>* mtx,
+                                         JBStream& vertices, JBStream& counts) {
     const uint64_t na = a.mVertices.size, nb = b.mVertices.size;
     if (na < 3 || nb < 3) return 0;
 
@@ -428,8 +428,9 @@ uint64_t LNPolygonClipper::ClipToPolygon(const JBPolygon2D& a, const JBPolygon2D
         // One outline inside the other, touching it from within, needs no
         // nudge: the inner polygon is the answer, exactly.
         if (!AnyCrossing(ra, rb)) {
-            const JBPolygon2D* inner = VertexArrayInside(*pb, a.mVertices.data, na) ? &a
-                                     : VertexArrayInside(a, pb->mVertices.data, nb) ? pb : nullptr;
+            const JBPolygon2D* inner = VertexArrayInside(*pb, a.mVertices.data, na)   ? &a
+                                       : VertexArrayInside(a, pb->mVertices.data, nb) ? pb
+                                                                                      : nullptr;
             if (inner) {
                 WritePolygon(inner->mVertices.data, inner->mVertices.size, vertices, counts);
                 FreeRing(pool.factory, ra.first);
@@ -440,7 +441,8 @@ uint64_t LNPolygonClipper::ClipToPolygon(const JBPolygon2D& a, const JBPolygon2D
         float extent = 0.0f;
         for (const JBPolygon2D* p : {&a, pb})
             for (uint64_t i = 0; i < p->mVertices.size; ++i)
-                extent = std::max(extent, std::max(std::fabs(p->mVertices.data[i].x), std::fabs(p->mVertices.data[i].y)));
+                extent =
+                    std::max(extent, std::max(std::fabs(p->mVertices.data[i].x), std::fabs(p->mVertices.data[i].y)));
         if (extent == 0.0f) extent = 1.0f;
         for (float scale : {3e-5f, 7e-5f, 1.9e-4f}) {
             if (nudged.Copy(*pb) != 0) break;

@@ -28,11 +28,11 @@ struct LNClipVertex {
     float x, y;
     LNClipVertex* next;
     LNClipVertex* prev;
-    LNClipVertex* nextCorner;   // the next corner of the ring, skipping intersections
+    LNClipVertex* nextCorner;  // the next corner of the ring, skipping intersections
     uint32_t kind;
-    LNClipVertex* neighbour;    // the same crossing in the other ring or the line list
-    float dir[2];               // unit direction of the edge the record lies on
-    float distance;             // position along that edge: point . direction
+    LNClipVertex* neighbour;  // the same crossing in the other ring or the line list
+    float dir[2];             // unit direction of the edge the record lies on
+    float distance;           // position along that edge: point . direction
     uint8_t visited;
 };
 
@@ -53,7 +53,7 @@ public:
     struct Ring {
         LNClipVertex* first = nullptr;
         uint64_t count = 0;
-        bool failed = false;   // a record could not be allocated
+        bool failed = false;  // a record could not be allocated
     };
 
     // Ring of the polygon's corners, anticlockwise whatever the polygon's
@@ -66,8 +66,7 @@ public:
     static uint64_t ClipToPolygon(const JBPolygon2D& a, const JBPolygon2D& b, const JBMetaAffine3D<float>* mtx,
                                   JBStream& vertices, JBStream& counts);
     // Writes the part of the polygon on the positive side of the line.
-    static uint64_t ClipToLine(const JBPolygon2D& polygon, const JBPlane2D& line, JBStream& vertices,
-                               JBStream& counts);
+    static uint64_t ClipToLine(const JBPolygon2D& polygon, const JBPlane2D& line, JBStream& vertices, JBStream& counts);
 
     // Building blocks, exposed for tests.
     static bool IntersectEdges(const LNClipVertex* a, const LNClipVertex* b, JBMetaVec2D<float>& point);

@@ -11,34 +11,26 @@ namespace KOV {
 
 namespace {
 
-bool ReadU32(std::FILE* f, uint32_t& value)
-{
+bool ReadU32(std::FILE* f, uint32_t& value) {
     uint8_t b[4];
-    if (std::fread(b, 1, 4, f) != 4)
-        return false;
+    if (std::fread(b, 1, 4, f) != 4) return false;
     value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     return true;
 }
 
-} // namespace
+}  // namespace
 
-Archive::~Archive()
-{
-    Close();
-}
+Archive::~Archive() { Close(); }
 
-bool Archive::Open(const char* path)
-{
+bool Archive::Open(const char* path) {
     Close();
-    if (!path)
-        return false;
+    if (!path) return false;
     path_ = path;
 
     // A plain binary input file: every chunked entry stream opens its own
     // further handle on the same file.
     input_ = std::fopen(path, "rb");
-    if (!input_)
-        return false;
+    if (!input_) return false;
 
     if (fseeko(input_, 0, SEEK_END) != 0) {
         Close();
@@ -59,15 +51,12 @@ bool Archive::Open(const char* path)
     return true;
 }
 
-bool Archive::CheckHeader()
-{
+bool Archive::CheckHeader() {
     uint8_t head[3];
-    if (fseeko(input_, 0, SEEK_SET) != 0 || std::fread(head, 1, 3, input_) != 3)
-        return false;
+    if (fseeko(input_, 0, SEEK_SET) != 0 || std::fread(head, 1, 3, input_) != 3) return false;
     signature_ = static_cast<uint16_t>(head[0] | head[1] << 8);
     version_ = head[2];
-    if (signature_ != kSignature)
-        return false;   // not ours: other archive providers may be asked next
+    if (signature_ != kSignature) return false;  // not ours: other archive providers may be asked next
     if (version_ != kVersion) {
         jb_printf("KOVError: %s has unsupported version %u\n", path_.c_str(), unsigned(version_));
         return false;
@@ -75,19 +64,16 @@ bool Archive::CheckHeader()
     return true;
 }
 
-bool Archive::ReadTable()
-{
+bool Archive::ReadTable() {
     entries_.clear();
     uint32_t count = 0;
-    if (fseeko(input_, 4, SEEK_SET) != 0 || !ReadU32(input_, count))
-        return false;
+    if (fseeko(input_, 4, SEEK_SET) != 0 || !ReadU32(input_, count)) return false;
 
     // Every row takes at least its zero byte and four u32 fields, so a count
     // the file cannot hold is known to be cut short without reading it all;
     // the reservation never trusts the count further than the file size.
     uint64_t roomForRows = fileSize_ > kHeaderSize ? (fileSize_ - kHeaderSize) / (kRowFixedSize + 1) : 0;
-    if (count > roomForRows)
-        return false;
+    if (count > roomForRows) return false;
     entries_.reserve(count);
 
     std::string rowPath;
@@ -95,10 +81,8 @@ bool Archive::ReadTable()
         rowPath.clear();
         for (;;) {
             int c = std::fgetc(input_);
-            if (c == EOF)
-                return false;   // a path without its zero byte
-            if (c == 0)
-                break;
+            if (c == EOF) return false;  // a path without its zero byte
+            if (c == 0) break;
             rowPath.push_back(static_cast<char>(c));
         }
         ArchiveEntry e;
@@ -113,8 +97,7 @@ bool Archive::ReadTable()
     return true;
 }
 
-void Archive::Close()
-{
+void Archive::Close() {
     if (input_) {
         std::fclose(input_);
         input_ = nullptr;
@@ -125,38 +108,31 @@ void Archive::Close()
     entries_.clear();
 }
 
-const ArchiveEntry* Archive::FindEntry(const char* path) const
-{
-    if (!input_ || !path)
-        return nullptr;
+const ArchiveEntry* Archive::FindEntry(const char* path) const {
+    if (!input_ || !path) return nullptr;
     auto it = entries_.find(path);
     return it == entries_.end() ? nullptr : &it->second;
 }
 
-bool Archive::HoldsStoredBytes(const ArchiveEntry& entry) const
-{
+bool Archive::HoldsStoredBytes(const ArchiveEntry& entry) const {
     return uint64_t(entry.dataOffset) + entry.storedSize <= fileSize_;
 }
 
-bool Archive::ReadEntry(const ArchiveEntry* entry, uint8_t*& data, uint32_t& size)
-{
-    if (!entry || entry->storedSize == 0 || entry->size == 0)
-        return false;
+bool Archive::ReadEntry(const ArchiveEntry* entry, uint8_t*& data, uint32_t& size) {
+    if (!entry || entry->storedSize == 0 || entry->size == 0) return false;
 
     if (entry->kind != kKindStored && entry->kind != kKindLZ4 && !IsZSTDKind(entry->kind))
-        return false;   // found, but not readable by this reader
+        return false;  // found, but not readable by this reader
 
     std::lock_guard<std::mutex> guard(readLock_);
-    if (!input_)
-        return false;
+    if (!input_) return false;
     if (!HoldsStoredBytes(*entry)) {
         jb_printf("KOVError: entry %s lies past the end of %s\n", entry->path.c_str(), path_.c_str());
         return false;
     }
 
     uint8_t* buffer = static_cast<uint8_t*>(jb_malloc(entry->storedSize));
-    if (!buffer)
-        return false;
+    if (!buffer) return false;
     if (fseeko(input_, static_cast<off_t>(entry->dataOffset), SEEK_SET) != 0 ||
         std::fread(buffer, 1, entry->storedSize, input_) != entry->storedSize) {
         jb_printf("KOVError: cannot read entry %s of %s\n", entry->path.c_str(), path_.c_str());
@@ -164,8 +140,8 @@ bool Archive::ReadEntry(const ArchiveEntry* entry, uint8_t*& data, uint32_t& siz
         return false;
     }
     if (!Decompress(entry->kind, buffer, entry->storedSize, entry->size)) {
-        jb_printf("KOVError: entry %s of %s does not decode to %u bytes\n", entry->path.c_str(),
-                  path_.c_str(), unsigned(entry->size));
+        jb_printf("KOVError: entry %s of %s does not decode to %u bytes\n", entry->path.c_str(), path_.c_str(),
+                  unsigned(entry->size));
         jb_free(buffer);
         return false;
     }
@@ -174,18 +150,14 @@ bool Archive::ReadEntry(const ArchiveEntry* entry, uint8_t*& data, uint32_t& siz
     return true;
 }
 
-void Archive::CollectEntries(std::vector<const ArchiveEntry*>& out) const
-{
+void Archive::CollectEntries(std::vector<const ArchiveEntry*>& out) const {
     out.reserve(out.size() + entries_.size());
-    for (const auto& kv : entries_)
-        out.push_back(&kv.second);
+    for (const auto& kv : entries_) out.push_back(&kv.second);
 }
 
-ArchiveStream* Archive::OpenStream(const char* path)
-{
+ArchiveStream* Archive::OpenStream(const char* path) {
     const ArchiveEntry* entry = FindEntry(path);
-    if (!entry || entry->storedSize == 0)
-        return nullptr;
+    if (!entry || entry->storedSize == 0) return nullptr;
     ArchiveStream* stream = new ArchiveStream();
     if (!stream->Open(this, entry)) {
         delete stream;
@@ -194,4 +166,4 @@ ArchiveStream* Archive::OpenStream(const char* path)
     return stream;
 }
 
-} // namespace KOV
+}  // namespace KOV

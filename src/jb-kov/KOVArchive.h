@@ -76,7 +76,7 @@ private:
     uint8_t version_ = 0;
     uint64_t fileSize_ = 0;
     std::unordered_map<std::string, ArchiveEntry> entries_;
-    std::mutex readLock_;   // ReadEntry moves the one shared input stream
+    std::mutex readLock_;  // ReadEntry moves the one shared input stream
 };
 
-} // namespace KOV
+}  // namespace KOV

@@ -8,21 +8,13 @@
 
 namespace KOV {
 
-ArchiveStream::~ArchiveStream()
-{
-    Release();
-}
+ArchiveStream::~ArchiveStream() { Release(); }
 
-uint64_t ArchiveStream::GetSize() const
-{
-    return entry_ ? entry_->size : 0;
-}
+uint64_t ArchiveStream::GetSize() const { return entry_ ? entry_->size : 0; }
 
-bool ArchiveStream::Open(Archive* archive, const ArchiveEntry* entry)
-{
+bool ArchiveStream::Open(Archive* archive, const ArchiveEntry* entry) {
     Release();
-    if (!archive || !entry)
-        return false;
+    if (!archive || !entry) return false;
     archive_ = archive;
     entry_ = entry;
     cursor_ = 0;
@@ -43,8 +35,7 @@ bool ArchiveStream::Open(Archive* archive, const ArchiveEntry* entry)
     if (entry->kind == kKindLZ4) {
         uint8_t* data = nullptr;
         uint32_t size = 0;
-        if (!archive->ReadEntry(entry, data, size))
-            return false;
+        if (!archive->ReadEntry(entry, data, size)) return false;
         oneShotData_ = data;
         wholeData_ = data;
         wholeSize_ = entry->size;
@@ -55,8 +46,7 @@ bool ArchiveStream::Open(Archive* archive, const ArchiveEntry* entry)
     // Refuse rows whose stored bytes the file does not hold, and stored rows
     // whose two sizes disagree, before any byte is handed out.
     if (!archive->HoldsStoredBytes(*entry)) {
-        jb_printf("KOVError: entry %s lies past the end of %s\n", entry->path.c_str(),
-                  archive->GetPath().c_str());
+        jb_printf("KOVError: entry %s lies past the end of %s\n", entry->path.c_str(), archive->GetPath().c_str());
         return false;
     }
     if (entry->kind == kKindStored && entry->storedSize != entry->size) {
@@ -66,29 +56,23 @@ bool ArchiveStream::Open(Archive* archive, const ArchiveEntry* entry)
     }
 
     handle_ = jb_fopen(archive->GetPath().c_str(), "rb");
-    if (!handle_)
-        return false;
+    if (!handle_) return false;
     codec_->stream = this;
     dataOffset_ = entry->dataOffset;
-    if (!codec_->Begin())
-        return false;
-    if (!SeekHandle(handle_, dataOffset_))
-        return false;
+    if (!codec_->Begin()) return false;
+    if (!SeekHandle(handle_, dataOffset_)) return false;
 
-    if (codec_->SupportsChunks() && chunkSize_ < entry->size)
-        return PrepareChunks();
+    if (codec_->SupportsChunks() && chunkSize_ < entry->size) return PrepareChunks();
     return LoadWhole();
 }
 
-bool ArchiveStream::LoadWhole()
-{
+bool ArchiveStream::LoadWhole() {
     wholeSize_ = entry_->size;
     bufferSize_ = entry_->size;
     bool ok = true;
     if (wholeSize_ > 0) {
         buffer_ = static_cast<uint8_t*>(jb_malloc(wholeSize_));
-        if (!buffer_)
-            return false;
+        if (!buffer_) return false;
         wholeData_ = buffer_;
         ok = codec_->ReadWhole(buffer_, wholeSize_);
         if (!ok)
@@ -101,13 +85,11 @@ bool ArchiveStream::LoadWhole()
     return ok;
 }
 
-bool ArchiveStream::PrepareChunks()
-{
+bool ArchiveStream::PrepareChunks() {
     inputSize_ = codec_->GetInputBufferSize();
     bufferSize_ = inputSize_ + 2 * chunkSize_;
     buffer_ = static_cast<uint8_t*>(jb_malloc(bufferSize_));
-    if (!buffer_)
-        return false;
+    if (!buffer_) return false;
     inputArea_ = buffer_;
     chunkArea_ = buffer_ + inputSize_;
     for (int i = 0; i < 2; ++i) {
@@ -120,8 +102,7 @@ bool ArchiveStream::PrepareChunks()
     return true;
 }
 
-uint64_t ArchiveStream::Read(void* destination, uint64_t n)
-{
+uint64_t ArchiveStream::Read(void* destination, uint64_t n) {
     uint8_t* out = static_cast<uint8_t*>(destination);
     uint64_t wanted = n;
 
@@ -130,8 +111,7 @@ uint64_t ArchiveStream::Read(void* destination, uint64_t n)
         ++cursor_;
         --wanted;
     }
-    if (wanted == 0)
-        return n;
+    if (wanted == 0) return n;
 
     if (whole_) {
         uint64_t left = cursor_ < wholeSize_ ? wholeSize_ - cursor_ : 0;
@@ -144,8 +124,7 @@ uint64_t ArchiveStream::Read(void* destination, uint64_t n)
         return n - wanted;
     }
 
-    if (!codec_ || !buffer_)
-        return n - wanted;   // released
+    if (!codec_ || !buffer_) return n - wanted;  // released
     const uint64_t size = GetSize();
 
     while (wanted > 0 && cursor_ < size) {
@@ -160,8 +139,7 @@ uint64_t ArchiveStream::Read(void* destination, uint64_t n)
         uint64_t into = cursor_ - slot.base;
         uint64_t available = into < slot.count ? slot.count - into : 0;
         uint64_t take = available < wanted ? available : wanted;
-        if (take == 0)
-            break;
+        if (take == 0) break;
         std::memcpy(out, slot.buffer + into, take);
         out += take;
         cursor_ += take;
@@ -170,39 +148,31 @@ uint64_t ArchiveStream::Read(void* destination, uint64_t n)
     return n - wanted;
 }
 
-int ArchiveStream::Seek(int32_t offset, int origin)
-{
+int ArchiveStream::Seek(int32_t offset, int origin) {
     int64_t size = static_cast<int64_t>(GetSize());
     int64_t target;
     switch (origin) {
-    case 0: target = offset; break;
-    case 1: target = static_cast<int64_t>(cursor_) + offset; break;
-    case 2: target = size + offset; break;
-    default: target = 0; break;
+        case 0: target = offset; break;
+        case 1: target = static_cast<int64_t>(cursor_) + offset; break;
+        case 2: target = size + offset; break;
+        default: target = 0; break;
     }
-    if (target < 0 || target > size)
-        return -1;
+    if (target < 0 || target > size) return -1;
     cursor_ = static_cast<uint64_t>(target);
     ungetCount_ = 0;
     return 0;
 }
 
-bool ArchiveStream::IsAtEnd() const
-{
-    return cursor_ >= GetSize();
-}
+bool ArchiveStream::IsAtEnd() const { return cursor_ >= GetSize(); }
 
-int ArchiveStream::Unget(int byte)
-{
-    if (cursor_ == 0 || ungetCount_ >= kMaxUnget)
-        return -1;
+int ArchiveStream::Unget(int byte) {
+    if (cursor_ == 0 || ungetCount_ >= kMaxUnget) return -1;
     --cursor_;
     unget_[ungetCount_++] = static_cast<uint8_t>(byte);
     return 0;
 }
 
-void ArchiveStream::Release()
-{
+void ArchiveStream::Release() {
     if (codec_) {
         codec_->End();
         delete codec_;
@@ -225,8 +195,7 @@ void ArchiveStream::Release()
     wholeSize_ = 0;
     inputArea_ = nullptr;
     chunkArea_ = nullptr;
-    for (ChunkSlot& s : slots_)
-        s = ChunkSlot();
+    for (ChunkSlot& s : slots_) s = ChunkSlot();
 }
 
-} // namespace KOV
+}  // namespace KOV

@@ -26,9 +26,9 @@ public:
     static constexpr int kMaxUnget = 32;
 
     struct ChunkSlot {
-        int32_t chunk = -1;       // chunk number held, -1 for none
-        uint64_t base = 0;        // chunk number x chunk size
-        uint64_t count = 0;       // valid bytes in buffer
+        int32_t chunk = -1;  // chunk number held, -1 for none
+        uint64_t base = 0;   // chunk number x chunk size
+        uint64_t count = 0;  // valid bytes in buffer
         uint8_t* buffer = nullptr;
     };
 
@@ -80,13 +80,13 @@ private:
     uint64_t cursor_ = 0;
     bool whole_ = false;
 
-    uint8_t* buffer_ = nullptr;      // whole content, or input area + 2 chunks
+    uint8_t* buffer_ = nullptr;  // whole content, or input area + 2 chunks
     uint64_t bufferSize_ = 0;
     const uint8_t* wholeData_ = nullptr;
     uint64_t wholeSize_ = 0;
     uint8_t* inputArea_ = nullptr;
     uint64_t inputSize_ = 0;
-    uint8_t* oneShotData_ = nullptr; // a kind-1 entry decoded by the reader
+    uint8_t* oneShotData_ = nullptr;  // a kind-1 entry decoded by the reader
     uint8_t* chunkArea_ = nullptr;
     ChunkSlot slots_[2];
     uint64_t chunkSize_ = 0;
@@ -95,4 +95,4 @@ private:
     int ungetCount_ = 0;
 };
 
-} // namespace KOV
+}  // namespace KOV

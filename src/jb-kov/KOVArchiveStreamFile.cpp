@@ -4,26 +4,20 @@
 
 namespace KOV {
 
-bool ArchiveStreamFile::ReadWhole(uint8_t* buffer, uint64_t size)
-{
+bool ArchiveStreamFile::ReadWhole(uint8_t* buffer, uint64_t size) {
     JBVfsFile* handle = stream->GetHandle();
-    if (!SeekHandle(handle, stream->GetDataOffset()))
-        return false;
+    if (!SeekHandle(handle, stream->GetDataOffset())) return false;
     return jb_fread(buffer, 1, size, handle) == size;
 }
 
-void ArchiveStreamFile::ReadChunk(int slotIndex, int32_t c)
-{
+void ArchiveStreamFile::ReadChunk(int slotIndex, int32_t c) {
     ArchiveStream::ChunkSlot& slot = stream->GetSlot(slotIndex);
     const uint64_t size = stream->GetSize();
     slot.count = 0;
-    if (slot.base >= size)
-        return;
-    if (!SeekHandle(stream->GetHandle(), stream->GetDataOffset() + slot.base))
-        return;
+    if (slot.base >= size) return;
+    if (!SeekHandle(stream->GetHandle(), stream->GetDataOffset() + slot.base)) return;
     uint64_t want = size - slot.base;
-    if (want > stream->GetChunkSize())
-        want = stream->GetChunkSize();
+    if (want > stream->GetChunkSize()) want = stream->GetChunkSize();
     slot.count = jb_fread(slot.buffer, 1, want, stream->GetHandle());
     if (slot.count < want && !reportedShort_) {
         reportedShort_ = true;
@@ -32,4 +26,4 @@ void ArchiveStreamFile::ReadChunk(int slotIndex, int32_t c)
     }
 }
 
-} // namespace KOV
+}  // namespace KOV

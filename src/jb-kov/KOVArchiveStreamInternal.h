@@ -12,10 +12,8 @@ namespace KOV {
 
 // Moves a stdio-layer handle to an absolute position. The layer's seek takes
 // a 32-bit offset, so positions it cannot express fail instead of wrapping.
-inline bool SeekHandle(JBVfsFile* handle, uint64_t position)
-{
-    if (position > uint64_t(INT32_MAX))
-        return false;
+inline bool SeekHandle(JBVfsFile* handle, uint64_t position) {
+    if (position > uint64_t(INT32_MAX)) return false;
     return jb_fseek(handle, static_cast<int32_t>(position), SEEK_SET) == 0;
 }
 
@@ -72,14 +70,14 @@ private:
     void ReportShort(uint64_t produced);
 
     bool needInput_ = true;
-    bool inputDone_ = false;       // every stored byte has been read
-    bool broken_ = false;          // the data ended early or failed to decode
+    bool inputDone_ = false;  // every stored byte has been read
+    bool broken_ = false;     // the data ended early or failed to decode
     bool reportedShort_ = false;
-    size_t lastResult_ = 1;        // last decoder result; 0 at the end of a frame
+    size_t lastResult_ = 1;  // last decoder result; 0 at the end of a frame
     int32_t lastChunk_ = -1;
     uint64_t consumed_ = 0;
     ZSTD_DStream* dstream_ = nullptr;
     ZSTD_inBuffer input_ = {nullptr, 0, 0};
 };
 
-} // namespace KOV
+}  // namespace KOV

@@ -12,15 +12,12 @@ namespace {
 // The largest zstd frame header; its content size field lies within it.
 constexpr size_t kFrameHeaderMax = 18;
 
-} // namespace
+}  // namespace
 
-bool ArchiveStreamZSTD::Begin()
-{
+bool ArchiveStreamZSTD::Begin() {
     dstream_ = ZSTD_createDStream();
-    if (!dstream_)
-        return false;
-    if (ReportZSTDError(ZSTD_initDStream(dstream_)))
-        return false;
+    if (!dstream_) return false;
+    if (ReportZSTDError(ZSTD_initDStream(dstream_))) return false;
     needInput_ = true;
     inputDone_ = false;
     broken_ = false;
@@ -33,8 +30,7 @@ bool ArchiveStreamZSTD::Begin()
 
 // A frame that declares its content size must declare the entry's size, so a
 // mismatch is refused at open rather than found after bytes were handed out.
-bool ArchiveStreamZSTD::CheckFrameHeader()
-{
+bool ArchiveStreamZSTD::CheckFrameHeader() {
     const ArchiveEntry* entry = stream->GetEntry();
     uint8_t header[kFrameHeaderMax];
     size_t want = entry->storedSize < kFrameHeaderMax ? entry->storedSize : kFrameHeaderMax;
@@ -56,22 +52,19 @@ bool ArchiveStreamZSTD::CheckFrameHeader()
     return SeekHandle(stream->GetHandle(), stream->GetDataOffset());
 }
 
-void ArchiveStreamZSTD::End()
-{
+void ArchiveStreamZSTD::End() {
     if (dstream_) {
         ZSTD_freeDStream(dstream_);
         dstream_ = nullptr;
     }
 }
 
-uint64_t ArchiveStreamZSTD::GetInputBufferSize() const
-{
+uint64_t ArchiveStreamZSTD::GetInputBufferSize() const {
     uint64_t stored = stream->GetEntry()->storedSize;
     return stored < kZSTDInputSize ? stored : kZSTDInputSize;
 }
 
-bool ArchiveStreamZSTD::FillInput(uint8_t* input, uint64_t inputCapacity)
-{
+bool ArchiveStreamZSTD::FillInput(uint8_t* input, uint64_t inputCapacity) {
     uint64_t remaining = stream->GetEntry()->storedSize - consumed_;
     if (remaining == 0) {
         inputDone_ = true;
@@ -81,8 +74,7 @@ bool ArchiveStreamZSTD::FillInput(uint8_t* input, uint64_t inputCapacity)
     }
     uint64_t want = remaining < inputCapacity ? remaining : inputCapacity;
     size_t got = jb_fread(input, 1, want, stream->GetHandle());
-    if (got == 0)
-        return false;
+    if (got == 0) return false;
     consumed_ += got;
     input_ = {input, got, 0};
     needInput_ = false;
@@ -90,14 +82,11 @@ bool ArchiveStreamZSTD::FillInput(uint8_t* input, uint64_t inputCapacity)
 }
 
 uint64_t ArchiveStreamZSTD::DecodeStep(uint8_t* destination, uint64_t capacity, uint8_t* input,
-                                       uint64_t inputCapacity)
-{
-    if (!stream->GetHandle() || !dstream_ || capacity == 0 || broken_)
-        return 0;
+                                       uint64_t inputCapacity) {
+    if (!stream->GetHandle() || !dstream_ || capacity == 0 || broken_) return 0;
     ZSTD_outBuffer out = {destination, capacity, 0};
     while (out.pos < out.size) {
-        if (needInput_ && !FillInput(input, inputCapacity))
-            break;
+        if (needInput_ && !FillInput(input, inputCapacity)) break;
         size_t outBefore = out.pos;
         size_t inBefore = input_.pos;
         size_t result = ZSTD_decompressStream(dstream_, &out, &input_);
@@ -110,58 +99,46 @@ uint64_t ArchiveStreamZSTD::DecodeStep(uint8_t* destination, uint64_t capacity, 
             // With every stored byte read, keep asking until the decoder has
             // nothing more to give: its last bytes may still be inside it.
             if (inputDone_) {
-                if (out.pos == outBefore)
-                    break;
+                if (out.pos == outBefore) break;
             } else {
                 needInput_ = true;
             }
         } else if (out.pos == outBefore && input_.pos == inBefore) {
-            break;   // no progress with room on both sides
+            break;  // no progress with room on both sides
         }
     }
     return out.pos;
 }
 
-bool ArchiveStreamZSTD::FinishFrame(uint8_t* input, uint64_t inputCapacity)
-{
-    if (!dstream_ || broken_)
-        return false;
+bool ArchiveStreamZSTD::FinishFrame(uint8_t* input, uint64_t inputCapacity) {
+    if (!dstream_ || broken_) return false;
     const uint64_t stored = stream->GetEntry()->storedSize;
     for (;;) {
         if (input_.pos == input_.size) {
-            if (lastResult_ == 0 && consumed_ == stored)
-                return true;
-            if (consumed_ == stored)
-                return false;   // the frame wants bytes the entry does not have
-            if (!FillInput(input, inputCapacity))
-                return false;
+            if (lastResult_ == 0 && consumed_ == stored) return true;
+            if (consumed_ == stored) return false;  // the frame wants bytes the entry does not have
+            if (!FillInput(input, inputCapacity)) return false;
         }
         uint8_t extra;
         ZSTD_outBuffer out = {&extra, 1, 0};
         size_t inBefore = input_.pos;
         size_t result = ZSTD_decompressStream(dstream_, &out, &input_);
-        if (ReportZSTDError(result))
-            return false;
+        if (ReportZSTDError(result)) return false;
         lastResult_ = result;
-        if (out.pos > 0)
-            return false;       // more content than the entry's size
-        if (input_.pos == inBefore && input_.pos < input_.size)
-            return false;
+        if (out.pos > 0) return false;  // more content than the entry's size
+        if (input_.pos == inBefore && input_.pos < input_.size) return false;
     }
 }
 
-void ArchiveStreamZSTD::ReportShort(uint64_t produced)
-{
+void ArchiveStreamZSTD::ReportShort(uint64_t produced) {
     broken_ = true;
-    if (reportedShort_)
-        return;
+    if (reportedShort_) return;
     reportedShort_ = true;
     jb_printf("KOVError: entry %s ends after %llu of %u bytes\n", stream->GetEntry()->path.c_str(),
               static_cast<unsigned long long>(produced), unsigned(stream->GetEntry()->size));
 }
 
-bool ArchiveStreamZSTD::ReadWhole(uint8_t* buffer, uint64_t size)
-{
+bool ArchiveStreamZSTD::ReadWhole(uint8_t* buffer, uint64_t size) {
     uint8_t input[kZSTDInputSize];
     uint64_t produced = DecodeStep(buffer, size, input, sizeof input);
     bool ok = produced == size && FinishFrame(input, sizeof input);
@@ -169,12 +146,9 @@ bool ArchiveStreamZSTD::ReadWhole(uint8_t* buffer, uint64_t size)
     return ok;
 }
 
-bool ArchiveStreamZSTD::Rewind()
-{
-    if (!SeekHandle(stream->GetHandle(), stream->GetDataOffset()))
-        return false;
-    if (!dstream_ || ReportZSTDError(ZSTD_initDStream(dstream_)))
-        return false;
+bool ArchiveStreamZSTD::Rewind() {
+    if (!SeekHandle(stream->GetHandle(), stream->GetDataOffset())) return false;
+    if (!dstream_ || ReportZSTDError(ZSTD_initDStream(dstream_))) return false;
     consumed_ = 0;
     lastChunk_ = -1;
     needInput_ = true;
@@ -185,13 +159,11 @@ bool ArchiveStreamZSTD::Rewind()
     return true;
 }
 
-void ArchiveStreamZSTD::ReadChunk(int slotIndex, int32_t c)
-{
+void ArchiveStreamZSTD::ReadChunk(int slotIndex, int32_t c) {
     ArchiveStream::ChunkSlot& slot = stream->GetSlot(slotIndex);
     slot.count = 0;
     // A chunk at or before the last decoded one is behind the decoder.
-    if (c <= lastChunk_ && !Rewind())
-        return;
+    if (c <= lastChunk_ && !Rewind()) return;
 
     const uint64_t size = stream->GetSize();
     const uint64_t chunk = stream->GetChunkSize();
@@ -214,4 +186,4 @@ void ArchiveStreamZSTD::ReadChunk(int slotIndex, int32_t c)
     }
 }
 
-} // namespace KOV
+}  // namespace KOV

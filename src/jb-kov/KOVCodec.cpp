@@ -11,18 +11,14 @@
 
 namespace KOV {
 
-bool ReportZSTDError(size_t code)
-{
-    if (!ZSTD_isError(code))
-        return false;
+bool ReportZSTDError(size_t code) {
+    if (!ZSTD_isError(code)) return false;
     jb_printf("ZSTDError: %s\n", ZSTD_getErrorName(code));
     return true;
 }
 
-bool Compress(uint32_t kind, uint8_t*& buffer, uint32_t size, uint32_t& storedSize)
-{
-    if (!buffer)
-        return false;
+bool Compress(uint32_t kind, uint8_t*& buffer, uint32_t size, uint32_t& storedSize) {
+    if (!buffer) return false;
 
     if (kind == kKindStored) {
         storedSize = size;
@@ -32,11 +28,9 @@ bool Compress(uint32_t kind, uint8_t*& buffer, uint32_t size, uint32_t& storedSi
     if (kind == kKindLZ4) {
         // The bound is 0 for inputs the block format cannot hold.
         int bound = LZ4_compressBound(size > INT_MAX ? INT_MAX : static_cast<int>(size));
-        if (size > INT_MAX || bound <= 0)
-            return false;
+        if (size > INT_MAX || bound <= 0) return false;
         uint8_t* out = static_cast<uint8_t*>(jb_malloc(static_cast<size_t>(bound)));
-        if (!out)
-            return false;
+        if (!out) return false;
         int n = LZ4_compress_HC(reinterpret_cast<const char*>(buffer), reinterpret_cast<char*>(out),
                                 static_cast<int>(size), bound, kLZ4Level);
         if (n <= 0) {
@@ -56,8 +50,7 @@ bool Compress(uint32_t kind, uint8_t*& buffer, uint32_t size, uint32_t& storedSi
             return false;
         }
         uint8_t* out = static_cast<uint8_t*>(jb_malloc(bound));
-        if (!out)
-            return false;
+        if (!out) return false;
         size_t n = ZSTD_compress(out, bound, buffer, size, kZSTDLevel);
         if (ReportZSTDError(n)) {
             jb_free(out);
@@ -72,22 +65,18 @@ bool Compress(uint32_t kind, uint8_t*& buffer, uint32_t size, uint32_t& storedSi
     return false;
 }
 
-bool Decompress(uint32_t kind, uint8_t*& buffer, uint32_t storedSize, uint32_t size)
-{
+bool Decompress(uint32_t kind, uint8_t*& buffer, uint32_t storedSize, uint32_t size) {
     if (kind == kKindStored) {
         // Nothing to decode, but the caller takes the block as size bytes:
         // a row whose sizes disagree would hand out bytes it does not hold.
         return storedSize == size;
     }
 
-    if (kind != kKindLZ4 && !IsZSTDKind(kind))
-        return false;
-    if (!buffer && storedSize > 0)
-        return false;
+    if (kind != kKindLZ4 && !IsZSTDKind(kind)) return false;
+    if (!buffer && storedSize > 0) return false;
 
     uint8_t* out = static_cast<uint8_t*>(jb_malloc(size > 0 ? size : 1));
-    if (!out)
-        return false;
+    if (!out) return false;
 
     if (kind == kKindLZ4) {
         // Bounded on both sides; the block must decode to exactly size bytes.
@@ -114,4 +103,4 @@ bool Decompress(uint32_t kind, uint8_t*& buffer, uint32_t storedSize, uint32_t s
     return true;
 }
 
-} // namespace KOV
+}  // namespace KOV

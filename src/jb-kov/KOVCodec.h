@@ -27,4 +27,4 @@ bool Decompress(uint32_t kind, uint8_t*& buffer, uint32_t storedSize, uint32_t s
 // tells whether it was one.
 bool ReportZSTDError(size_t code);
 
-} // namespace KOV
+}  // namespace KOV

@@ -10,10 +10,10 @@
 
 namespace KOV {
 
-constexpr uint16_t kSignature = 0x6A37;   // the bytes '7' 'j' read little-endian
+constexpr uint16_t kSignature = 0x6A37;  // the bytes '7' 'j' read little-endian
 constexpr uint8_t kVersion = 0;
-constexpr uint32_t kHeaderSize = 8;       // signature, version, reserved, count
-constexpr uint32_t kRowFixedSize = 16;    // the four u32 fields after the path
+constexpr uint32_t kHeaderSize = 8;     // signature, version, reserved, count
+constexpr uint32_t kRowFixedSize = 16;  // the four u32 fields after the path
 
 // Compression kinds of an entry. Kinds 2 and 3 are both one zstd frame.
 enum Kind : uint32_t {
@@ -23,7 +23,7 @@ enum Kind : uint32_t {
     kKindZSTDAlt = 3,
 };
 
-constexpr int kLZ4Level = 9;              // high-compression default level
+constexpr int kLZ4Level = 9;  // high-compression default level
 constexpr int kZSTDLevel = 1;
 
 // Chunk sizes of the entry streams, and the most compressed input read at once.
@@ -33,4 +33,4 @@ constexpr uint64_t kZSTDInputSize = 8192;
 
 inline bool IsZSTDKind(uint32_t kind) { return kind == kKindZSTD || kind == kKindZSTDAlt; }
 
-} // namespace KOV
+}  // namespace KOV

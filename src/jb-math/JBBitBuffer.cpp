@@ -15,58 +15,63 @@ size_t JBBitBuffer::GetRowSize(uint32_t depth, size_t count) {
 uint32_t JBBitBuffer::GetValue(const void* buffer, size_t index, uint32_t depth) {
     const uint8_t* b = (const uint8_t*)buffer;
     switch (depth) {
-    case 1: return (b[index >> 3] >> (index & 7)) & 1u;
-    case 4: return (b[index >> 1] >> ((index & 1) * 4)) & 0xfu;
-    case 8: return b[index];
-    case 16: {
-        const uint8_t* p = b + index * 2;
-        return (uint32_t)p[0] | ((uint32_t)p[1] << 8);
-    }
-    case 24: {
-        const uint8_t* p = b + index * 3;
-        return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16);
-    }
-    case 32: {
-        const uint8_t* p = b + index * 4;
-        return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-    }
-    default: return 0;
+        case 1: return (b[index >> 3] >> (index & 7)) & 1u;
+        case 4: return (b[index >> 1] >> ((index & 1) * 4)) & 0xfu;
+        case 8: return b[index];
+        case 16: {
+            const uint8_t* p = b + index * 2;
+            return (uint32_t)p[0] | ((uint32_t)p[1] << 8);
+        }
+        case 24: {
+            const uint8_t* p = b + index * 3;
+            return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16);
+        }
+        case 32: {
+            const uint8_t* p = b + index * 4;
+            return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+        }
+        default: return 0;
     }
 }
 
 void JBBitBuffer::SetValue(void* buffer, uint32_t value, size_t index, uint32_t depth) {
     uint8_t* b = (uint8_t*)buffer;
     switch (depth) {
-    case 1: {
-        uint8_t mask = (uint8_t)(1u << (index & 7));
-        uint8_t& byte = b[index >> 3];
-        byte = (uint8_t)((byte & ~mask) | ((value & 1u) ? mask : 0));
-        break;
-    }
-    case 4: {
-        unsigned shift = (unsigned)(index & 1) * 4;
-        uint8_t& byte = b[index >> 1];
-        byte = (uint8_t)((byte & ~(0xfu << shift)) | ((value & 0xfu) << shift));
-        break;
-    }
-    case 8: b[index] = (uint8_t)value; break;
-    case 16: {
-        uint8_t* p = b + index * 2;
-        p[0] = (uint8_t)value; p[1] = (uint8_t)(value >> 8);
-        break;
-    }
-    case 24: {
-        uint8_t* p = b + index * 3;
-        p[0] = (uint8_t)value; p[1] = (uint8_t)(value >> 8); p[2] = (uint8_t)(value >> 16);
-        break;
-    }
-    case 32: {
-        uint8_t* p = b + index * 4;
-        p[0] = (uint8_t)value; p[1] = (uint8_t)(value >> 8);
-        p[2] = (uint8_t)(value >> 16); p[3] = (uint8_t)(value >> 24);
-        break;
-    }
-    default: break;
+        case 1: {
+            uint8_t mask = (uint8_t)(1u << (index & 7));
+            uint8_t& byte = b[index >> 3];
+            byte = (uint8_t)((byte & ~mask) | ((value & 1u) ? mask : 0));
+            break;
+        }
+        case 4: {
+            unsigned shift = (unsigned)(index & 1) * 4;
+            uint8_t& byte = b[index >> 1];
+            byte = (uint8_t)((byte & ~(0xfu << shift)) | ((value & 0xfu) << shift));
+            break;
+        }
+        case 8: b[index] = (uint8_t)value; break;
+        case 16: {
+            uint8_t* p = b + index * 2;
+            p[0] = (uint8_t)value;
+            p[1] = (uint8_t)(value >> 8);
+            break;
+        }
+        case 24: {
+            uint8_t* p = b + index * 3;
+            p[0] = (uint8_t)value;
+            p[1] = (uint8_t)(value >> 8);
+            p[2] = (uint8_t)(value >> 16);
+            break;
+        }
+        case 32: {
+            uint8_t* p = b + index * 4;
+            p[0] = (uint8_t)value;
+            p[1] = (uint8_t)(value >> 8);
+            p[2] = (uint8_t)(value >> 16);
+            p[3] = (uint8_t)(value >> 24);
+            break;
+        }
+        default: break;
     }
 }
 
@@ -110,13 +115,17 @@ void CopyBits(uint8_t* dst, size_t d, const uint8_t* src, size_t s, size_t count
         uint8_t* db = dst + ((d + head) >> 3);
         const uint8_t* sb = src + ((s + head) >> 3);
         if (backwards) {
-            if (tail) WriteBitsInByte(dst, d + head + body * 8, (unsigned)tail, ReadBits(src, s + head + body * 8, (unsigned)tail));
+            if (tail)
+                WriteBitsInByte(dst, d + head + body * 8, (unsigned)tail,
+                                ReadBits(src, s + head + body * 8, (unsigned)tail));
             if (body) memmove(db, sb, body);
             if (head) WriteBitsInByte(dst, d, (unsigned)head, ReadBits(src, s, (unsigned)head));
         } else {
             if (head) WriteBitsInByte(dst, d, (unsigned)head, ReadBits(src, s, (unsigned)head));
             if (body) memmove(db, sb, body);
-            if (tail) WriteBitsInByte(dst, d + head + body * 8, (unsigned)tail, ReadBits(src, s + head + body * 8, (unsigned)tail));
+            if (tail)
+                WriteBitsInByte(dst, d + head + body * 8, (unsigned)tail,
+                                ReadBits(src, s + head + body * 8, (unsigned)tail));
         }
         return;
     }
@@ -133,7 +142,7 @@ void CopyBits(uint8_t* dst, size_t d, const uint8_t* src, size_t s, size_t count
     } else {
         size_t remaining = count;
         while (remaining > 0) {
-            size_t end = d + remaining;          // one past the last bit still to copy
+            size_t end = d + remaining;  // one past the last bit still to copy
             unsigned n = (unsigned)(end & 7);
             if (n == 0) n = 8;
             if (n > remaining) n = (unsigned)remaining;
@@ -163,7 +172,7 @@ void ClearBits(uint8_t* b, size_t pos, size_t count) {
     if (count) WriteBitsInByte(b, pos, (unsigned)count, 0);
 }
 
-} // namespace
+}  // namespace
 
 void JBBitBuffer::Copy(void* dst, size_t dstIndex, const void* src, size_t srcIndex, size_t count, uint32_t depth) {
     if (!IsValidDepth(depth) || count == 0) return;

@@ -16,18 +16,18 @@ void JBBox::Init(float left, float top, float right, float bottom, float back, f
 
 void JBBox::Init(const JBMetaRect<float>& rect, uint32_t plane, float nearZ, float farZ) {
     switch (plane) {
-    case JB_PLANE_XZ:
-        mMin.Init(rect.xMin, nearZ, rect.yMin);
-        mMax.Init(rect.xMax, farZ, rect.yMax);
-        break;
-    case JB_PLANE_ZY:
-        mMin.Init(nearZ, rect.yMin, rect.xMin);
-        mMax.Init(farZ, rect.yMax, rect.xMax);
-        break;
-    default:
-        mMin.Init(rect.xMin, rect.yMin, nearZ);
-        mMax.Init(rect.xMax, rect.yMax, farZ);
-        break;
+        case JB_PLANE_XZ:
+            mMin.Init(rect.xMin, nearZ, rect.yMin);
+            mMax.Init(rect.xMax, farZ, rect.yMax);
+            break;
+        case JB_PLANE_ZY:
+            mMin.Init(nearZ, rect.yMin, rect.xMin);
+            mMax.Init(farZ, rect.yMax, rect.xMax);
+            break;
+        default:
+            mMin.Init(rect.xMin, rect.yMin, nearZ);
+            mMax.Init(rect.xMax, rect.yMax, farZ);
+            break;
     }
 }
 
@@ -36,31 +36,40 @@ void JBBox::Init(const JBPrism& prism) {
     mMax = prism.mLoc;
     const JBMetaVec3D<float>* edges[3] = {&prism.mXAxis, &prism.mYAxis, &prism.mZAxis};
     for (const JBMetaVec3D<float>* e : edges) {
-        if (e->x < 0.0f) mMin.x += e->x; else mMax.x += e->x;
-        if (e->y < 0.0f) mMin.y += e->y; else mMax.y += e->y;
-        if (e->z < 0.0f) mMin.z += e->z; else mMax.z += e->z;
+        if (e->x < 0.0f) mMin.x += e->x;
+        else mMax.x += e->x;
+        if (e->y < 0.0f) mMin.y += e->y;
+        else mMax.y += e->y;
+        if (e->z < 0.0f) mMin.z += e->z;
+        else mMax.z += e->z;
     }
 }
 
 void JBBox::Bless() {
-    if (mMin.x > mMax.x) { float t = mMin.x; mMin.x = mMax.x; mMax.x = t; }
-    if (mMin.y > mMax.y) { float t = mMin.y; mMin.y = mMax.y; mMax.y = t; }
-    if (mMin.z > mMax.z) { float t = mMin.z; mMin.z = mMax.z; mMax.z = t; }
+    if (mMin.x > mMax.x) {
+        float t = mMin.x;
+        mMin.x = mMax.x;
+        mMax.x = t;
+    }
+    if (mMin.y > mMax.y) {
+        float t = mMin.y;
+        mMin.y = mMax.y;
+        mMax.y = t;
+    }
+    if (mMin.z > mMax.z) {
+        float t = mMin.z;
+        mMin.z = mMax.z;
+        mMax.z = t;
+    }
 }
 
-bool JBBox::IsPoint() const {
-    return mMin.x == mMax.x && mMin.y == mMax.y && mMin.z == mMax.z;
-}
+bool JBBox::IsPoint() const { return mMin.x == mMax.x && mMin.y == mMax.y && mMin.z == mMax.z; }
 
 JBMetaVec3D<float> JBBox::GetCenter() const {
-    return {mMin.x + (mMax.x - mMin.x) * 0.5f,
-            mMin.y + (mMax.y - mMin.y) * 0.5f,
-            mMin.z + (mMax.z - mMin.z) * 0.5f};
+    return {mMin.x + (mMax.x - mMin.x) * 0.5f, mMin.y + (mMax.y - mMin.y) * 0.5f, mMin.z + (mMax.z - mMin.z) * 0.5f};
 }
 
-float JBBox::GetVolume() const {
-    return (mMax.x - mMin.x) * (mMax.y - mMin.y) * (mMax.z - mMin.z);
-}
+float JBBox::GetVolume() const { return (mMax.x - mMin.x) * (mMax.y - mMin.y) * (mMax.z - mMin.z); }
 
 float JBBox::GetMaxExtent() const {
     float v[6] = {mMin.x, mMin.y, mMin.z, mMax.x, mMax.y, mMax.z};
@@ -75,23 +84,30 @@ float JBBox::GetMaxExtent() const {
 JBMetaRect<float> JBBox::GetRect(uint32_t plane) const {
     JBMetaRect<float> r;
     switch (plane) {
-    case JB_PLANE_XZ:
-        r.xMin = mMin.x; r.xMax = mMax.x; r.yMin = mMin.z; r.yMax = mMax.z;
-        break;
-    case JB_PLANE_ZY:
-        r.xMin = mMin.z; r.xMax = mMax.z; r.yMin = mMin.y; r.yMax = mMax.y;
-        break;
-    default:
-        r.xMin = mMin.x; r.xMax = mMax.x; r.yMin = mMin.y; r.yMax = mMax.y;
-        break;
+        case JB_PLANE_XZ:
+            r.xMin = mMin.x;
+            r.xMax = mMax.x;
+            r.yMin = mMin.z;
+            r.yMax = mMax.z;
+            break;
+        case JB_PLANE_ZY:
+            r.xMin = mMin.z;
+            r.xMax = mMax.z;
+            r.yMin = mMin.y;
+            r.yMax = mMax.y;
+            break;
+        default:
+            r.xMin = mMin.x;
+            r.xMax = mMax.x;
+            r.yMin = mMin.y;
+            r.yMax = mMax.y;
+            break;
     }
     return r;
 }
 
 bool JBBox::Contains(const JBMetaVec3D<float>& p) const {
-    return p.x >= mMin.x && p.x <= mMax.x &&
-           p.y >= mMin.y && p.y <= mMax.y &&
-           p.z >= mMin.z && p.z <= mMax.z;
+    return p.x >= mMin.x && p.x <= mMax.x && p.y >= mMin.y && p.y <= mMax.y && p.z >= mMin.z && p.z <= mMax.z;
 }
 
 bool JBBox::Contains(const JBMetaVec3D<float>& p, uint32_t plane) const {
@@ -99,9 +115,9 @@ bool JBBox::Contains(const JBMetaVec3D<float>& p, uint32_t plane) const {
     bool inY = p.y >= mMin.y && p.y <= mMax.y;
     bool inZ = p.z >= mMin.z && p.z <= mMax.z;
     switch (plane) {
-    case JB_PLANE_XZ: return inX && inZ;
-    case JB_PLANE_ZY: return inY && inZ;
-    default: return inX && inY;
+        case JB_PLANE_XZ: return inX && inZ;
+        case JB_PLANE_ZY: return inY && inZ;
+        default: return inX && inY;
     }
 }
 
@@ -131,16 +147,23 @@ void JBBox::Grow(const JBMetaVec3D<float>& p, bool first) {
         return;
     }
     // The minimum is tested first; the maximum only when it did not move.
-    if (p.x < mMin.x) mMin.x = p.x; else if (p.x > mMax.x) mMax.x = p.x;
-    if (p.y < mMin.y) mMin.y = p.y; else if (p.y > mMax.y) mMax.y = p.y;
-    if (p.z < mMin.z) mMin.z = p.z; else if (p.z > mMax.z) mMax.z = p.z;
+    if (p.x < mMin.x) mMin.x = p.x;
+    else if (p.x > mMax.x) mMax.x = p.x;
+    if (p.y < mMin.y) mMin.y = p.y;
+    else if (p.y > mMax.y) mMax.y = p.y;
+    if (p.z < mMin.z) mMin.z = p.z;
+    else if (p.z > mMax.z) mMax.z = p.z;
 }
 
 void JBBox::Inflate(float d) { Inflate(d, d, d); }
 
 void JBBox::Inflate(float dx, float dy, float dz) {
-    mMin.x -= dx; mMin.y -= dy; mMin.z -= dz;
-    mMax.x += dx; mMax.y += dy; mMax.z += dz;
+    mMin.x -= dx;
+    mMin.y -= dy;
+    mMin.z -= dz;
+    mMax.x += dx;
+    mMax.y += dy;
+    mMax.z += dz;
 }
 
 void JBBox::Offset(const JBMetaVec3D<float>& v) {
@@ -149,13 +172,15 @@ void JBBox::Offset(const JBMetaVec3D<float>& v) {
 }
 
 void JBBox::Scale(const JBMetaVec3D<float>& v) {
-    mMin.x *= v.x; mMin.y *= v.y; mMin.z *= v.z;
-    mMax.x *= v.x; mMax.y *= v.y; mMax.z *= v.z;
+    mMin.x *= v.x;
+    mMin.y *= v.y;
+    mMin.z *= v.z;
+    mMax.x *= v.x;
+    mMax.y *= v.y;
+    mMax.z *= v.z;
 }
 
-bool JBBox::IsMaxCorner(const JBMetaVec3D<float>& p) const {
-    return p.x == mMax.x && p.y == mMax.y && p.z == mMax.z;
-}
+bool JBBox::IsMaxCorner(const JBMetaVec3D<float>& p) const { return p.x == mMax.x && p.y == mMax.y && p.z == mMax.z; }
 
 bool JBBox::IntersectRay(const JBMetaVec3D<float>& origin, const JBMetaVec3D<float>& dir, float& t) const {
     const float kFar = 3.4028235e38f;
@@ -168,7 +193,11 @@ bool JBBox::IntersectRay(const JBMetaVec3D<float>& origin, const JBMetaVec3D<flo
         if (fabsf(d[a]) >= 1e-5f) {
             float t0 = (mn[a] - o[a]) / d[a];
             float t1 = (mx[a] - o[a]) / d[a];
-            if (t0 > t1) { float s = t0; t0 = t1; t1 = s; }
+            if (t0 > t1) {
+                float s = t0;
+                t0 = t1;
+                t1 = s;
+            }
             if (t1 < 0.0f || t0 > kFar) return false;
             if (t0 > lo) lo = t0;
             if (t1 < hi) hi = t1;
@@ -222,7 +251,7 @@ void LinearPart(const JBMatrix4x4& m, JBMetaVec3D<float>& v) {
     float nz = m.m[2] * v.x + m.m[6] * v.y + m.m[10] * v.z;
     v.Init(nx, ny, nz);
 }
-} // namespace
+}  // namespace
 
 void JBPrism::Transform(const JBMatrix4x4& m) {
     LinearPart(m, mLoc);

@@ -22,7 +22,7 @@ inline int FloorDiv256(int v) { return v >= 0 ? v / 256 : -((-v + 255) / 256); }
 
 const size_t kBatch = 2048;
 
-} // namespace
+}  // namespace
 
 uint32_t JBColor::TruncByte(float v) {
     // A float-to-integer conversion outside the integer's range is undefined;
@@ -45,44 +45,43 @@ namespace {
 inline uint32_t NarrowPixel(uint32_t c, uint32_t format) {
     uint32_t r = Ch(c, 0), g = Ch(c, 1), b = Ch(c, 2), a = Ch(c, 3);
     switch (format) {
-    case JBColorFormat::A_1: return a >> 7;
-    case JBColorFormat::A_4: return a >> 4;
-    case JBColorFormat::A_8: return a;
-    case JBColorFormat::LA_8: return r | (a << 8);
-    case JBColorFormat::RGB_888: return c & 0xffffffu;
-    case JBColorFormat::RGB_565: return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
-    case JBColorFormat::RGBA_5551:
-        return (r >> 3) | ((b >> 3) << 10) | ((g >> 3) << 5) | (a >= 16 ? 0x8000u : 0u);
-    case JBColorFormat::RGBA_4444: return ((r >> 4) << 12) | ((g >> 4) << 8) | ((b >> 4) << 4) | (a >> 4);
-    case JBColorFormat::RGBA_8888: return c;
-    default: return 0;
+        case JBColorFormat::A_1: return a >> 7;
+        case JBColorFormat::A_4: return a >> 4;
+        case JBColorFormat::A_8: return a;
+        case JBColorFormat::LA_8: return r | (a << 8);
+        case JBColorFormat::RGB_888: return c & 0xffffffu;
+        case JBColorFormat::RGB_565: return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+        case JBColorFormat::RGBA_5551: return (r >> 3) | ((b >> 3) << 10) | ((g >> 3) << 5) | (a >= 16 ? 0x8000u : 0u);
+        case JBColorFormat::RGBA_4444: return ((r >> 4) << 12) | ((g >> 4) << 8) | ((b >> 4) << 4) | (a >> 4);
+        case JBColorFormat::RGBA_8888: return c;
+        default: return 0;
     }
 }
 
 inline uint32_t WidenPixel(uint32_t v, uint32_t format) {
     switch (format) {
-    case JBColorFormat::A_1: return (v & 1u) ? 0xff000000u : 0u;
-    case JBColorFormat::A_4: return ((v & 0xfu) * 17u) << 24;
-    case JBColorFormat::A_8: return (v & 0xffu) << 24;
-    case JBColorFormat::LA_8: {
-        uint32_t l = v & 0xffu, a = (v >> 8) & 0xffu;
-        return Pack4(l, l, l, a);
-    }
-    case JBColorFormat::RGB_888: return (v & 0xffffffu) | 0xff000000u;
-    case JBColorFormat::RGB_565: {
-        uint32_t r = (v >> 11) & 31u, g = (v >> 5) & 63u, b = v & 31u;
-        return Pack4(r * 8 + r / 4, g * 4 + g / 16, b * 8 + b / 4, 255);
-    }
-    case JBColorFormat::RGBA_5551: {
-        uint32_t r = v & 31u, g = (v >> 5) & 31u, b = (v >> 10) & 31u;
-        return Pack4(r * 8 + r / 4, g * 8 + g / 4, b * 8 + b / 4, (v & 0x8000u) ? 255 : 0);
-    }
-    case JBColorFormat::RGBA_4444: {
-        uint32_t r = (v >> 12) & 15u, g = (v >> 8) & 15u, b = (v >> 4) & 15u, a = v & 15u;
-        return Pack4(r * 17, g * 17, b * 17, a * 17);
-    }
-    case JBColorFormat::RGBA_8888: return v;
-    default: return 0;
+        case JBColorFormat::A_1: return (v & 1u) ? 0xff000000u : 0u;
+        case JBColorFormat::A_4: return ((v & 0xfu) * 17u) << 24;
+        case JBColorFormat::A_8: return (v & 0xffu) << 24;
+        case JBColorFormat::LA_8: {
+            uint32_t l = v & 0xffu, a = (v >> 8) & 0xffu;
+            return Pack4(l, l, l, a);
+        }
+        case JBColorFormat::RGB_888: return (v & 0xffffffu) | 0xff000000u;
+        case JBColorFormat::RGB_565: {
+            uint32_t r = (v >> 11) & 31u, g = (v >> 5) & 63u, b = v & 31u;
+            return Pack4(r * 8 + r / 4, g * 4 + g / 16, b * 8 + b / 4, 255);
+        }
+        case JBColorFormat::RGBA_5551: {
+            uint32_t r = v & 31u, g = (v >> 5) & 31u, b = (v >> 10) & 31u;
+            return Pack4(r * 8 + r / 4, g * 8 + g / 4, b * 8 + b / 4, (v & 0x8000u) ? 255 : 0);
+        }
+        case JBColorFormat::RGBA_4444: {
+            uint32_t r = (v >> 12) & 15u, g = (v >> 8) & 15u, b = (v >> 4) & 15u, a = v & 15u;
+            return Pack4(r * 17, g * 17, b * 17, a * 17);
+        }
+        case JBColorFormat::RGBA_8888: return v;
+        default: return 0;
     }
 }
 
@@ -101,9 +100,21 @@ inline uint32_t ReadPacked(const uint8_t* b, size_t i) {
 
 template <uint32_t Depth>
 inline void WritePacked(uint8_t* b, size_t i, uint32_t v) {
-    if (Depth == 8) { b[i] = (uint8_t)v; return; }
-    if (Depth == 16) { b[i * 2] = (uint8_t)v; b[i * 2 + 1] = (uint8_t)(v >> 8); return; }
-    if (Depth == 24) { b[i * 3] = (uint8_t)v; b[i * 3 + 1] = (uint8_t)(v >> 8); b[i * 3 + 2] = (uint8_t)(v >> 16); return; }
+    if (Depth == 8) {
+        b[i] = (uint8_t)v;
+        return;
+    }
+    if (Depth == 16) {
+        b[i * 2] = (uint8_t)v;
+        b[i * 2 + 1] = (uint8_t)(v >> 8);
+        return;
+    }
+    if (Depth == 24) {
+        b[i * 3] = (uint8_t)v;
+        b[i * 3 + 1] = (uint8_t)(v >> 8);
+        b[i * 3 + 2] = (uint8_t)(v >> 16);
+        return;
+    }
     JBBitBuffer::SetValue(b, v, i, Depth);
 }
 
@@ -122,12 +133,12 @@ void NarrowRun(void* dst, size_t start, size_t n, const uint32_t* in) {
 typedef void (*WidenFn)(const void*, size_t, size_t, uint32_t*);
 typedef void (*NarrowFn)(void*, size_t, size_t, const uint32_t*);
 
-const WidenFn kWiden[JBColorFormat::TOTAL] = {
-    WidenRun<0>, WidenRun<1>, WidenRun<2>, WidenRun<3>, WidenRun<4>, WidenRun<5>, WidenRun<6>, WidenRun<7>, WidenRun<8>};
-const NarrowFn kNarrow[JBColorFormat::TOTAL] = {
-    NarrowRun<0>, NarrowRun<1>, NarrowRun<2>, NarrowRun<3>, NarrowRun<4>, NarrowRun<5>, NarrowRun<6>, NarrowRun<7>, NarrowRun<8>};
+const WidenFn kWiden[JBColorFormat::TOTAL] = {WidenRun<0>, WidenRun<1>, WidenRun<2>, WidenRun<3>, WidenRun<4>,
+                                              WidenRun<5>, WidenRun<6>, WidenRun<7>, WidenRun<8>};
+const NarrowFn kNarrow[JBColorFormat::TOTAL] = {NarrowRun<0>, NarrowRun<1>, NarrowRun<2>, NarrowRun<3>, NarrowRun<4>,
+                                                NarrowRun<5>, NarrowRun<6>, NarrowRun<7>, NarrowRun<8>};
 
-} // namespace
+}  // namespace
 
 uint32_t JBColor::ConvertFromRGBA(uint32_t c, uint32_t format) { return NarrowPixel(c, format); }
 
@@ -201,19 +212,19 @@ namespace {
 uint32_t FactorColor(int32_t factor, uint32_t s, uint32_t d) {
     uint32_t sa = Ch(s, 3), da = Ch(d, 3);
     switch (factor) {
-    case JBColorBlendFunc::FACTOR_0001: return 0xff000000u;
-    case JBColorBlendFunc::FACTOR_1110: return 0x00ffffffu;
-    case JBColorBlendFunc::FACTOR_ONE: return 0xffffffffu;
-    case JBColorBlendFunc::FACTOR_ZERO: return 0u;
-    case JBColorBlendFunc::FACTOR_DST_ALPHA: return Pack4(da, da, da, da);
-    case JBColorBlendFunc::FACTOR_DST_COLOR: return d;
-    case JBColorBlendFunc::FACTOR_ONE_MINUS_DST_ALPHA: return Pack4(255 - da, 255 - da, 255 - da, 255 - da);
-    case JBColorBlendFunc::FACTOR_ONE_MINUS_DST_COLOR: return ~d;
-    case JBColorBlendFunc::FACTOR_ONE_MINUS_SRC_ALPHA: return Pack4(255 - sa, 255 - sa, 255 - sa, 255 - sa);
-    case JBColorBlendFunc::FACTOR_ONE_MINUS_SRC_COLOR: return ~s;
-    case JBColorBlendFunc::FACTOR_SRC_ALPHA: return Pack4(sa, sa, sa, sa);
-    case JBColorBlendFunc::FACTOR_SRC_COLOR: return s;
-    default: return 0u;
+        case JBColorBlendFunc::FACTOR_0001: return 0xff000000u;
+        case JBColorBlendFunc::FACTOR_1110: return 0x00ffffffu;
+        case JBColorBlendFunc::FACTOR_ONE: return 0xffffffffu;
+        case JBColorBlendFunc::FACTOR_ZERO: return 0u;
+        case JBColorBlendFunc::FACTOR_DST_ALPHA: return Pack4(da, da, da, da);
+        case JBColorBlendFunc::FACTOR_DST_COLOR: return d;
+        case JBColorBlendFunc::FACTOR_ONE_MINUS_DST_ALPHA: return Pack4(255 - da, 255 - da, 255 - da, 255 - da);
+        case JBColorBlendFunc::FACTOR_ONE_MINUS_DST_COLOR: return ~d;
+        case JBColorBlendFunc::FACTOR_ONE_MINUS_SRC_ALPHA: return Pack4(255 - sa, 255 - sa, 255 - sa, 255 - sa);
+        case JBColorBlendFunc::FACTOR_ONE_MINUS_SRC_COLOR: return ~s;
+        case JBColorBlendFunc::FACTOR_SRC_ALPHA: return Pack4(sa, sa, sa, sa);
+        case JBColorBlendFunc::FACTOR_SRC_COLOR: return s;
+        default: return 0u;
     }
 }
 
@@ -223,7 +234,7 @@ uint32_t Modulate(uint32_t c, uint32_t f) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 uint32_t JBColor::Blend(uint32_t s, uint32_t d, const JBColorBlendFunc& func) {
     if (func.mEquation == JBColorBlendFunc::EQ_NONE) return s;
@@ -232,10 +243,10 @@ uint32_t JBColor::Blend(uint32_t s, uint32_t d, const JBColorBlendFunc& func) {
     uint32_t s2 = Modulate(s, fs);
     uint32_t d2 = Modulate(d, fd);
     switch (func.mEquation) {
-    case JBColorBlendFunc::EQ_ADD: return AddSaturated(s2, d2);
-    case JBColorBlendFunc::EQ_SUB: return SubSaturated(s2, d2);
-    case JBColorBlendFunc::EQ_SUB_INV: return SubSaturated(d2, s2);
-    default: return 0;
+        case JBColorBlendFunc::EQ_ADD: return AddSaturated(s2, d2);
+        case JBColorBlendFunc::EQ_SUB: return SubSaturated(s2, d2);
+        case JBColorBlendFunc::EQ_SUB_INV: return SubSaturated(d2, s2);
+        default: return 0;
     }
 }
 
@@ -280,44 +291,43 @@ void ForEachPixel(void* pixels, uint32_t format, size_t count, F f) {
     }
 }
 
-} // namespace
+}  // namespace
 
 void JBColor::PremultiplyAlpha(void* pixels, uint32_t format, size_t count) {
     uint8_t* p = (uint8_t*)pixels;
     switch (format) {
-    case JBColorFormat::LA_8:
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t l = p[i * 2], a = p[i * 2 + 1];
-            p[i * 2] = (uint8_t)(l * a / 256);
-        }
-        break;
-    case JBColorFormat::RGBA_5551:
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t v = JBBitBuffer::GetValue(p, i, 16);
-            if (!(v & 0x8000u)) JBBitBuffer::SetValue(p, 0, i, 16);
-        }
-        break;
-    case JBColorFormat::RGBA_4444:
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t v = JBBitBuffer::GetValue(p, i, 16);
-            uint32_t a = v & 15u;
-            uint32_t r = ((v >> 12) & 15u) * a / 16, g = ((v >> 8) & 15u) * a / 16, b = ((v >> 4) & 15u) * a / 16;
-            JBBitBuffer::SetValue(p, (r << 12) | (g << 8) | (b << 4) | a, i, 16);
-        }
-        break;
-    case JBColorFormat::RGBA_8888:
-        // Plain byte loop: the compiler vectorises it and the result is the
-        // per-pixel rule exactly.
-        for (size_t i = 0; i < count; ++i) {
-            uint8_t* q = p + i * 4;
-            uint32_t a1 = (uint32_t)q[3] + 1;
-            q[0] = (uint8_t)(q[0] * a1 / 256);
-            q[1] = (uint8_t)(q[1] * a1 / 256);
-            q[2] = (uint8_t)(q[2] * a1 / 256);
-        }
-        break;
-    default:
-        break;
+        case JBColorFormat::LA_8:
+            for (size_t i = 0; i < count; ++i) {
+                uint32_t l = p[i * 2], a = p[i * 2 + 1];
+                p[i * 2] = (uint8_t)(l * a / 256);
+            }
+            break;
+        case JBColorFormat::RGBA_5551:
+            for (size_t i = 0; i < count; ++i) {
+                uint32_t v = JBBitBuffer::GetValue(p, i, 16);
+                if (!(v & 0x8000u)) JBBitBuffer::SetValue(p, 0, i, 16);
+            }
+            break;
+        case JBColorFormat::RGBA_4444:
+            for (size_t i = 0; i < count; ++i) {
+                uint32_t v = JBBitBuffer::GetValue(p, i, 16);
+                uint32_t a = v & 15u;
+                uint32_t r = ((v >> 12) & 15u) * a / 16, g = ((v >> 8) & 15u) * a / 16, b = ((v >> 4) & 15u) * a / 16;
+                JBBitBuffer::SetValue(p, (r << 12) | (g << 8) | (b << 4) | a, i, 16);
+            }
+            break;
+        case JBColorFormat::RGBA_8888:
+            // Plain byte loop: the compiler vectorises it and the result is the
+            // per-pixel rule exactly.
+            for (size_t i = 0; i < count; ++i) {
+                uint8_t* q = p + i * 4;
+                uint32_t a1 = (uint32_t)q[3] + 1;
+                q[0] = (uint8_t)(q[0] * a1 / 256);
+                q[1] = (uint8_t)(q[1] * a1 / 256);
+                q[2] = (uint8_t)(q[2] * a1 / 256);
+            }
+            break;
+        default: break;
     }
 }
 
@@ -364,10 +374,10 @@ void JBColor::ApplyColorMatrix(void* pixels, uint32_t format, size_t count, cons
 void JBColor::SimpleThreshold(void* pixels, uint32_t format, size_t count, uint32_t threshold) {
     size_t bytesPerPixel;
     switch (format) {
-    case JBColorFormat::LA_8: bytesPerPixel = 2; break;
-    case JBColorFormat::RGB_888: bytesPerPixel = 3; break;
-    case JBColorFormat::RGBA_8888: bytesPerPixel = 4; break;
-    default: return;
+        case JBColorFormat::LA_8: bytesPerPixel = 2; break;
+        case JBColorFormat::RGB_888: bytesPerPixel = 3; break;
+        case JBColorFormat::RGBA_8888: bytesPerPixel = 4; break;
+        default: return;
     }
     uint8_t* p = (uint8_t*)pixels;
     for (size_t i = 0; i < count; ++i)

@@ -12,8 +12,8 @@ struct JBMatrix4x4;
 
 struct JBColorFormat {
     enum : uint32_t {
-        A_1 = 0,        // 1 bit alpha, eight to a byte, first pixel in the lowest bit
-        A_4 = 1,        // alpha nibble, first pixel in the low nibble
+        A_1 = 0,  // 1 bit alpha, eight to a byte, first pixel in the lowest bit
+        A_4 = 1,  // alpha nibble, first pixel in the low nibble
         A_8 = 2,
         LA_8 = 3,       // luminance low byte, alpha high byte
         RGB_888 = 4,    // bytes R, G, B
@@ -51,7 +51,11 @@ struct JBColorBlendFunc {
     int32_t mDestFactor;
     int32_t mEquation;
 
-    void Init(int32_t src, int32_t dst, int32_t eq) { mSourceFactor = src; mDestFactor = dst; mEquation = eq; }
+    void Init(int32_t src, int32_t dst, int32_t eq) {
+        mSourceFactor = src;
+        mDestFactor = dst;
+        mEquation = eq;
+    }
 };
 
 struct JBColor {
@@ -88,8 +92,8 @@ struct JBColor {
         Convert(dst, dstFormat, src, srcFormat, count);
     }
     static void PremultiplyAlpha(void* pixels, uint32_t format, size_t count);
-    static void Desaturate(void* pixels, uint32_t format, size_t count, float rWeight, float gWeight,
-                           float bWeight, float amount);
+    static void Desaturate(void* pixels, uint32_t format, size_t count, float rWeight, float gWeight, float bWeight,
+                           float amount);
     static void GammaCorrection(void* pixels, uint32_t format, size_t count, float gamma);
     static void ApplyColorMatrix(void* pixels, uint32_t format, size_t count, const JBMatrix4x4& m, float amount);
     static void Mix(void* pixels, uint32_t format, size_t count, const JBMatrix4x4& m, float amount) {

@@ -5,7 +5,7 @@
 
 namespace {
 inline float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-} // namespace
+}  // namespace
 
 void JBColorVec::SetRGBA(uint32_t c) {
     mR = (float)(c & 0xffu) / 255.0f;
@@ -22,11 +22,26 @@ JBColorVec JBColorVec::FromRGBA(uint32_t c) {
 
 uint32_t JBColorVec::PackRGBA() const { return JBColor::PackRGBA(mR, mG, mB, mA); }
 
-void JBColorVec::Add(const JBColorVec& c) { mR += c.mR; mG += c.mG; mB += c.mB; mA += c.mA; }
+void JBColorVec::Add(const JBColorVec& c) {
+    mR += c.mR;
+    mG += c.mG;
+    mB += c.mB;
+    mA += c.mA;
+}
 
-void JBColorVec::Modulate(const JBColorVec& c) { mR *= c.mR; mG *= c.mG; mB *= c.mB; mA *= c.mA; }
+void JBColorVec::Modulate(const JBColorVec& c) {
+    mR *= c.mR;
+    mG *= c.mG;
+    mB *= c.mB;
+    mA *= c.mA;
+}
 
-void JBColorVec::Scale(float s) { mR *= s; mG *= s; mB *= s; mA *= s; }
+void JBColorVec::Scale(float s) {
+    mR *= s;
+    mG *= s;
+    mB *= s;
+    mA *= s;
+}
 
 void JBColorVec::AddClamped(const JBColorVec& c) {
     Add(c);
@@ -34,7 +49,10 @@ void JBColorVec::AddClamped(const JBColorVec& c) {
 }
 
 void JBColorVec::SubClamped(const JBColorVec& c) {
-    mR -= c.mR; mG -= c.mG; mB -= c.mB; mA -= c.mA;
+    mR -= c.mR;
+    mG -= c.mG;
+    mB -= c.mB;
+    mA -= c.mA;
     if (mR < 0.0f) mR = 0.0f;
     if (mG < 0.0f) mG = 0.0f;
     if (mB < 0.0f) mB = 0.0f;
@@ -42,12 +60,13 @@ void JBColorVec::SubClamped(const JBColorVec& c) {
 }
 
 void JBColorVec::Clamp() {
-    mR = Clamp01(mR); mG = Clamp01(mG); mB = Clamp01(mB); mA = Clamp01(mA);
+    mR = Clamp01(mR);
+    mG = Clamp01(mG);
+    mB = Clamp01(mB);
+    mA = Clamp01(mA);
 }
 
-bool JBColorVec::IsEqual(const JBColorVec& c) const {
-    return mR == c.mR && mG == c.mG && mB == c.mB && mA == c.mA;
-}
+bool JBColorVec::IsEqual(const JBColorVec& c) const { return mR == c.mR && mG == c.mG && mB == c.mB && mA == c.mA; }
 
 void JBColorVec::Lerp(uint32_t mode, const JBColorVec& from, const JBColorVec& to, float t) {
     mR = JBInterpolate::Interpolate(mode, from.mR, to.mR, t);

@@ -6,7 +6,12 @@
 struct JBColorVec {
     float mR, mG, mB, mA;
 
-    void Set(float r, float g, float b, float a) { mR = r; mG = g; mB = b; mA = a; }
+    void Set(float r, float g, float b, float a) {
+        mR = r;
+        mG = g;
+        mB = b;
+        mA = a;
+    }
     void SetWhite() { Set(1.0f, 1.0f, 1.0f, 1.0f); }
     void SetBlack() { Set(0.0f, 0.0f, 0.0f, 1.0f); }
     // Each byte of the canonical colour / 255.

@@ -11,8 +11,7 @@ struct JBFloat {
     static constexpr double kRadToDeg = 57.29577951308232;
 
     static inline float Sin(float angle) {
-        if ((double)angle < 3.141592653589793)
-            return sinf(angle);
+        if ((double)angle < 3.141592653589793) return sinf(angle);
         return -sinf(angle - 3.1415927f);
     }
     static inline float Cos(float angle) { return Sin(angle + 1.5707964f); }

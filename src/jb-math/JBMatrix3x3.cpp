@@ -15,9 +15,7 @@ void JBMatrix3x3::Multiply(JBMatrix3x3& out, const JBMatrix3x3& a, const JBMatri
 }
 
 float JBMatrix3x3::Determinant() const {
-    return m[0] * (m[4] * m[8] - m[7] * m[5])
-         - m[3] * (m[1] * m[8] - m[7] * m[2])
-         + m[6] * (m[1] * m[5] - m[4] * m[2]);
+    return m[0] * (m[4] * m[8] - m[7] * m[5]) - m[3] * (m[1] * m[8] - m[7] * m[2]) + m[6] * (m[1] * m[5] - m[4] * m[2]);
 }
 
 bool JBMatrix3x3::Inverse(JBMatrix3x3& out, const JBMatrix3x3& src) {
@@ -47,5 +45,7 @@ void JBMatrix3x3::Transform(float& x, float& y, float& z) const {
     float nx = m[0] * x + m[3] * y + m[6] * z;
     float ny = m[1] * x + m[4] * y + m[7] * z;
     float nz = m[2] * x + m[5] * y + m[8] * z;
-    x = nx; y = ny; z = nz;
+    x = nx;
+    y = ny;
+    z = nz;
 }

@@ -53,12 +53,10 @@ struct SubDets {
         c[1] = x(2, 0) * x(3, 2) - x(3, 0) * x(2, 2);
         c[0] = x(2, 0) * x(3, 1) - x(3, 0) * x(2, 1);
     }
-    float Det() const {
-        return s[0] * c[5] - s[1] * c[4] + s[2] * c[3] + s[3] * c[2] - s[4] * c[1] + s[5] * c[0];
-    }
+    float Det() const { return s[0] * c[5] - s[1] * c[4] + s[2] * c[3] + s[3] * c[2] - s[4] * c[1] + s[5] * c[0]; }
 };
 
-} // namespace
+}  // namespace
 
 float JBMatrix4x4::Determinant() const { return SubDets(m).Det(); }
 
@@ -74,22 +72,22 @@ bool JBMatrix4x4::Inverse(JBMatrix4x4& out, const JBMatrix4x4& src) {
     const float* s = d.s;
     const float* c = d.c;
     float r[16];
-    r[0]  =  x(1, 1) * c[5] - x(1, 2) * c[4] + x(1, 3) * c[3];
-    r[1]  = -x(0, 1) * c[5] + x(0, 2) * c[4] - x(0, 3) * c[3];
-    r[2]  =  x(3, 1) * s[5] - x(3, 2) * s[4] + x(3, 3) * s[3];
-    r[3]  = -x(2, 1) * s[5] + x(2, 2) * s[4] - x(2, 3) * s[3];
-    r[4]  = -x(1, 0) * c[5] + x(1, 2) * c[2] - x(1, 3) * c[1];
-    r[5]  =  x(0, 0) * c[5] - x(0, 2) * c[2] + x(0, 3) * c[1];
-    r[6]  = -x(3, 0) * s[5] + x(3, 2) * s[2] - x(3, 3) * s[1];
-    r[7]  =  x(2, 0) * s[5] - x(2, 2) * s[2] + x(2, 3) * s[1];
-    r[8]  =  x(1, 0) * c[4] - x(1, 1) * c[2] + x(1, 3) * c[0];
-    r[9]  = -x(0, 0) * c[4] + x(0, 1) * c[2] - x(0, 3) * c[0];
-    r[10] =  x(3, 0) * s[4] - x(3, 1) * s[2] + x(3, 3) * s[0];
+    r[0] = x(1, 1) * c[5] - x(1, 2) * c[4] + x(1, 3) * c[3];
+    r[1] = -x(0, 1) * c[5] + x(0, 2) * c[4] - x(0, 3) * c[3];
+    r[2] = x(3, 1) * s[5] - x(3, 2) * s[4] + x(3, 3) * s[3];
+    r[3] = -x(2, 1) * s[5] + x(2, 2) * s[4] - x(2, 3) * s[3];
+    r[4] = -x(1, 0) * c[5] + x(1, 2) * c[2] - x(1, 3) * c[1];
+    r[5] = x(0, 0) * c[5] - x(0, 2) * c[2] + x(0, 3) * c[1];
+    r[6] = -x(3, 0) * s[5] + x(3, 2) * s[2] - x(3, 3) * s[1];
+    r[7] = x(2, 0) * s[5] - x(2, 2) * s[2] + x(2, 3) * s[1];
+    r[8] = x(1, 0) * c[4] - x(1, 1) * c[2] + x(1, 3) * c[0];
+    r[9] = -x(0, 0) * c[4] + x(0, 1) * c[2] - x(0, 3) * c[0];
+    r[10] = x(3, 0) * s[4] - x(3, 1) * s[2] + x(3, 3) * s[0];
     r[11] = -x(2, 0) * s[4] + x(2, 1) * s[2] - x(2, 3) * s[0];
     r[12] = -x(1, 0) * c[3] + x(1, 1) * c[1] - x(1, 2) * c[0];
-    r[13] =  x(0, 0) * c[3] - x(0, 1) * c[1] + x(0, 2) * c[0];
+    r[13] = x(0, 0) * c[3] - x(0, 1) * c[1] + x(0, 2) * c[0];
     r[14] = -x(3, 0) * s[3] + x(3, 1) * s[1] - x(3, 2) * s[0];
-    r[15] =  x(2, 0) * s[3] - x(2, 1) * s[1] + x(2, 2) * s[0];
+    r[15] = x(2, 0) * s[3] - x(2, 1) * s[1] + x(2, 2) * s[0];
     float inv = 1.0f / det;
     for (int i = 0; i < 16; ++i) out.m[i] = r[i] * inv;
     return true;
@@ -111,13 +109,16 @@ void JBMatrix4x4::Transform(JBMetaVec3D<float>& p) const {
     float nx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
     float ny = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
     float nz = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
-    p.x = nx; p.y = ny; p.z = nz;
+    p.x = nx;
+    p.y = ny;
+    p.z = nz;
 }
 
 void JBMatrix4x4::Transform(JBMetaVec2D<float>& p) const {
     float nx = m[0] * p.x + m[4] * p.y + m[12];
     float ny = m[1] * p.x + m[5] * p.y + m[13];
-    p.x = nx; p.y = ny;
+    p.x = nx;
+    p.y = ny;
 }
 
 void JBMatrix4x4::TransformQuad(JBQuad& q) const {
@@ -133,10 +134,14 @@ bool JBMatrix4x4::IsIdentity() const {
 
 void JBMatrix4x4::Translate(float x, float y, float z) {
     Ident();
-    m[12] = x; m[13] = y; m[14] = z;
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
 }
 
 void JBMatrix4x4::Scale(float x, float y, float z) {
     Ident();
-    m[0] = x; m[5] = y; m[10] = z;
+    m[0] = x;
+    m[5] = y;
+    m[10] = z;
 }

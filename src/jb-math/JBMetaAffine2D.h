@@ -10,9 +10,21 @@ template <typename T>
 struct JBMetaAffine2D {
     T m[6];
 
-    void Ident() { m[0] = 1; m[1] = 0; m[2] = 0; m[3] = 1; m[4] = 0; m[5] = 0; }
+    void Ident() {
+        m[0] = 1;
+        m[1] = 0;
+        m[2] = 0;
+        m[3] = 1;
+        m[4] = 0;
+        m[5] = 0;
+    }
     void Init(T a0, T a1, T a2, T a3, T a4, T a5) {
-        m[0] = a0; m[1] = a1; m[2] = a2; m[3] = a3; m[4] = a4; m[5] = a5;
+        m[0] = a0;
+        m[1] = a1;
+        m[2] = a2;
+        m[3] = a3;
+        m[4] = a4;
+        m[5] = a5;
     }
 
     void Translate(T tx, T ty) { Init(1, 0, 0, 1, tx, ty); }
@@ -26,16 +38,20 @@ struct JBMetaAffine2D {
     void TransformPoint(T& x, T& y) const {
         T nx = m[0] * x + m[2] * y + m[4];
         T ny = m[1] * x + m[3] * y + m[5];
-        x = nx; y = ny;
+        x = nx;
+        y = ny;
     }
     void TransformVec(T& x, T& y) const {
         T nx = m[0] * x + m[2] * y;
         T ny = m[1] * x + m[3] * y;
-        x = nx; y = ny;
+        x = nx;
+        y = ny;
     }
     void Transform(JBMetaVec2D<T>& p) const { TransformPoint(p.x, p.y); }
     JBMetaVec2D<T> Apply(const JBMetaVec2D<T>& p) const {
-        JBMetaVec2D<T> r = p; TransformPoint(r.x, r.y); return r;
+        JBMetaVec2D<T> r = p;
+        TransformPoint(r.x, r.y);
+        return r;
     }
 
     // out = b * a: a is applied first, then b. out may alias a or b.
@@ -59,7 +75,10 @@ struct JBMetaAffine2D {
     // A determinant of exactly 0 copies m to out and returns false.
     static bool Inverse(JBMetaAffine2D& out, const JBMetaAffine2D& a) {
         T d = a.Determinant();
-        if (d == (T)0) { out = a; return false; }
+        if (d == (T)0) {
+            out = a;
+            return false;
+        }
         T inv = (T)1 / d;
         T r0 = a.m[3] * inv, r1 = -a.m[1] * inv, r2 = -a.m[2] * inv, r3 = a.m[0] * inv;
         T r4 = -(r0 * a.m[4] + r2 * a.m[5]);

@@ -26,13 +26,17 @@ struct JBMetaAffine3D {
         T nx = m[0] * x + m[3] * y + m[6] * z + m[9];
         T ny = m[1] * x + m[4] * y + m[7] * z + m[10];
         T nz = m[2] * x + m[5] * y + m[8] * z + m[11];
-        x = nx; y = ny; z = nz;
+        x = nx;
+        y = ny;
+        z = nz;
     }
     void TransformVec(T& x, T& y, T& z) const {
         T nx = m[0] * x + m[3] * y + m[6] * z;
         T ny = m[1] * x + m[4] * y + m[7] * z;
         T nz = m[2] * x + m[5] * y + m[8] * z;
-        x = nx; y = ny; z = nz;
+        x = nx;
+        y = ny;
+        z = nz;
     }
     void Transform(JBMetaVec3D<T>& p) const { TransformPoint(p.x, p.y, p.z); }
     void TransformVec(JBMetaVec3D<T>& v) const { TransformVec(v.x, v.y, v.z); }
@@ -40,12 +44,14 @@ struct JBMetaAffine3D {
     void Transform(JBMetaVec2D<T>& p) const {
         T nx = m[0] * p.x + m[3] * p.y + m[9];
         T ny = m[1] * p.x + m[4] * p.y + m[10];
-        p.x = nx; p.y = ny;
+        p.x = nx;
+        p.y = ny;
     }
     void TransformVec(JBMetaVec2D<T>& v) const {
         T nx = m[0] * v.x + m[3] * v.y;
         T ny = m[1] * v.x + m[4] * v.y;
-        v.x = nx; v.y = ny;
+        v.x = nx;
+        v.y = ny;
     }
 
     // out = b * a: a is applied first, then b. out may alias a or b.
@@ -77,7 +83,9 @@ struct JBMetaAffine3D {
         m[6] = kz * (cz * sy * cx + sz * sx);
         m[7] = kz * (sz * sy * cx - cz * sx);
         m[8] = kz * (cy * cx);
-        m[9] = tx; m[10] = ty; m[11] = tz;
+        m[9] = tx;
+        m[10] = ty;
+        m[11] = tz;
     }
     void ScaleRotateTranslate(const JBMetaVec3D<T>& k, const JBMetaVec3D<T>& r, const JBMetaVec3D<T>& t) {
         ScaleRotateTranslate(k.x, k.y, k.z, r.x, r.y, r.z, t.x, t.y, t.z);
@@ -86,23 +94,46 @@ struct JBMetaAffine3D {
     void RotateX(T angle) {
         T c = JBFloat::Cos((float)angle), s = JBFloat::Sin((float)angle);
         Ident();
-        m[4] = c; m[5] = s; m[7] = -s; m[8] = c;
+        m[4] = c;
+        m[5] = s;
+        m[7] = -s;
+        m[8] = c;
     }
     void RotateY(T angle) {
         T c = JBFloat::Cos((float)angle), s = JBFloat::Sin((float)angle);
         Ident();
-        m[0] = c; m[2] = -s; m[6] = s; m[8] = c;
+        m[0] = c;
+        m[2] = -s;
+        m[6] = s;
+        m[8] = c;
     }
     void RotateZ(T angle) {
         T c = JBFloat::Cos((float)angle), s = JBFloat::Sin((float)angle);
         Ident();
-        m[0] = c; m[1] = s; m[3] = -s; m[4] = c;
+        m[0] = c;
+        m[1] = s;
+        m[3] = -s;
+        m[4] = c;
     }
-    void Translate(T x, T y, T z) { Ident(); m[9] = x; m[10] = y; m[11] = z; }
-    void Scale(T x, T y, T z) { Ident(); m[0] = x; m[4] = y; m[8] = z; }
+    void Translate(T x, T y, T z) {
+        Ident();
+        m[9] = x;
+        m[10] = y;
+        m[11] = z;
+    }
+    void Scale(T x, T y, T z) {
+        Ident();
+        m[0] = x;
+        m[4] = y;
+        m[8] = z;
+    }
 
     JBMetaVec3D<T> GetTranslation() const { return {m[9], m[10], m[11]}; }
-    void SetTranslation(T x, T y, T z) { m[9] = x; m[10] = y; m[11] = z; }
+    void SetTranslation(T x, T y, T z) {
+        m[9] = x;
+        m[10] = y;
+        m[11] = z;
+    }
     // The first column, normalised (a zero column stays zero).
     JBMetaVec3D<T> GetXAxisNormalized() const {
         JBMetaVec3D<T> v = {m[0], m[1], m[2]};
@@ -112,16 +143,18 @@ struct JBMetaAffine3D {
 
     // Determinant of the 3x3 axis part.
     T Determinant() const {
-        return m[0] * (m[4] * m[8] - m[7] * m[5])
-             - m[3] * (m[1] * m[8] - m[7] * m[2])
-             + m[6] * (m[1] * m[5] - m[4] * m[2]);
+        return m[0] * (m[4] * m[8] - m[7] * m[5]) - m[3] * (m[1] * m[8] - m[7] * m[2]) +
+               m[6] * (m[1] * m[5] - m[4] * m[2]);
     }
 
     // Axis part by adjugate / determinant, translation = -(inverse axis part) * t.
     // A determinant of exactly 0 copies a to out and returns false.
     static bool Inverse(JBMetaAffine3D& out, const JBMetaAffine3D& a) {
         T d = a.Determinant();
-        if (d == (T)0) { out = a; return false; }
+        if (d == (T)0) {
+            out = a;
+            return false;
+        }
         T inv = (T)1 / d;
         const T* s = a.m;
         T r[12];
@@ -134,8 +167,7 @@ struct JBMetaAffine3D {
         r[6] = (s[3] * s[7] - s[6] * s[4]) * inv;
         r[7] = (s[6] * s[1] - s[0] * s[7]) * inv;
         r[8] = (s[0] * s[4] - s[3] * s[1]) * inv;
-        for (int row = 0; row < 3; ++row)
-            r[9 + row] = -(r[row] * s[9] + r[3 + row] * s[10] + r[6 + row] * s[11]);
+        for (int row = 0; row < 3; ++row) r[9 + row] = -(r[row] * s[9] + r[3 + row] * s[10] + r[6 + row] * s[11]);
         for (int i = 0; i < 12; ++i) out.m[i] = r[i];
         return true;
     }

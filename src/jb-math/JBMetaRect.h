@@ -14,9 +14,17 @@ struct JBMetaRect {
     T xMin, xMax, yMin, yMax;
 
     // From (xMin, yMin, xMax, yMax), stored without ordering.
-    void Init(T x0, T y0, T x1, T y1) { xMin = x0; yMin = y0; xMax = x1; yMax = y1; }
+    void Init(T x0, T y0, T x1, T y1) {
+        xMin = x0;
+        yMin = y0;
+        xMax = x1;
+        yMax = y1;
+    }
     // A rect of one point.
-    void Init(T x, T y) { xMin = xMax = x; yMin = yMax = y; }
+    void Init(T x, T y) {
+        xMin = xMax = x;
+        yMin = yMax = y;
+    }
     void Init(const JBMetaVec2D<T>& p) { Init(p.x, p.y); }
 
     // Grows by a point axis by axis: below the minimum it becomes the minimum,
@@ -39,15 +47,21 @@ struct JBMetaRect {
 
     // Swaps min and max on an axis where min is above max.
     void Bless() {
-        if (xMin > xMax) { T t = xMin; xMin = xMax; xMax = t; }
-        if (yMin > yMax) { T t = yMin; yMin = yMax; yMax = t; }
+        if (xMin > xMax) {
+            T t = xMin;
+            xMin = xMax;
+            xMax = t;
+        }
+        if (yMin > yMax) {
+            T t = yMin;
+            yMin = yMax;
+            yMax = t;
+        }
     }
 
     T Width() const { return xMax - xMin; }
     T Height() const { return yMax - yMin; }
-    JBMetaVec2D<T> GetCenter() const {
-        return {xMin + (xMax - xMin) * (T)0.5, yMin + (yMax - yMin) * (T)0.5};
-    }
+    JBMetaVec2D<T> GetCenter() const { return {xMin + (xMax - xMin) * (T)0.5, yMin + (yMax - yMin) * (T)0.5}; }
 
     // Inclusive: a point on the border is inside.
     bool Contains(T x, T y) const { return x >= xMin && x <= xMax && y >= yMin && y <= yMax; }
@@ -87,13 +101,17 @@ struct JBMetaRect {
         JBMetaVec2D<T> c = GetCenter();
         if (aspect >= ow / oh) {
             T nh = ow / aspect;
-            xMin = outer.xMin; xMax = outer.xMax;
-            yMin = c.y - nh * (T)0.5; yMax = yMin + nh;
+            xMin = outer.xMin;
+            xMax = outer.xMax;
+            yMin = c.y - nh * (T)0.5;
+            yMax = yMin + nh;
             ConstrainAxis(yMin, yMax, outer.yMin, outer.yMax);
         } else {
             T nw = aspect * oh;
-            yMin = outer.yMin; yMax = outer.yMax;
-            xMin = c.x - nw * (T)0.5; xMax = xMin + nw;
+            yMin = outer.yMin;
+            yMax = outer.yMax;
+            xMin = c.x - nw * (T)0.5;
+            xMax = xMin + nw;
             ConstrainAxis(xMin, xMax, outer.xMin, outer.xMax);
         }
     }
@@ -105,12 +123,19 @@ struct JBMetaRect {
         T r = ah == (T)0 ? (T)0 : aw / ah;
         T w = Width(), h = Height(), nw, nh;
         if (w != (T)0 && h != (T)0) {
-            if (r >= w / h) { nw = h * r; nh = h; }
-            else { nw = w; nh = w / r; }
+            if (r >= w / h) {
+                nw = h * r;
+                nh = h;
+            } else {
+                nw = w;
+                nh = w / r;
+            }
         } else if (w > (T)0) {
-            nw = w; nh = w / r;
+            nw = w;
+            nh = w / r;
         } else if (h > (T)0) {
-            nw = h * r; nh = h;
+            nw = h * r;
+            nh = h;
         } else {
             aspectInOut.xMin = aspectInOut.xMax = aspectInOut.yMin = aspectInOut.yMax = (T)0;
             return;
@@ -135,7 +160,8 @@ struct JBMetaRect {
         for (JBMetaVec2D<T>& p : c) {
             T nx = (T)m.m[0] * p.x + (T)m.m[4] * p.y + (T)m.m[12];
             T ny = (T)m.m[1] * p.x + (T)m.m[5] * p.y + (T)m.m[13];
-            p.x = nx; p.y = ny;
+            p.x = nx;
+            p.y = ny;
         }
         BoundPoints(c);
     }
@@ -146,12 +172,14 @@ struct JBMetaRect {
         if (d.x == (T)0 && d.y == (T)0) return false;
         if (d.y == (T)0) {
             if (p.y < yMin || p.y > yMax) return false;
-            p0 = {xMin, p.y}; p1 = {xMax, p.y};
+            p0 = {xMin, p.y};
+            p1 = {xMax, p.y};
             return true;
         }
         if (d.x == (T)0) {
             if (p.x < xMin || p.x > xMax) return false;
-            p0 = {p.x, yMin}; p1 = {p.x, yMax};
+            p0 = {p.x, yMin};
+            p1 = {p.x, yMax};
             return true;
         }
         JBMetaVec2D<T> found[2];
@@ -167,7 +195,8 @@ struct JBMetaRect {
                 if (n < 2 && Contains(c.x, c.y)) found[n++] = c;
         }
         if (n < 2) return false;
-        p0 = found[0]; p1 = found[1];
+        p0 = found[0];
+        p1 = found[1];
         return true;
     }
 

@@ -7,22 +7,46 @@ template <typename T>
 struct JBMetaVec2D {
     T x, y;
 
-    void Init(T ax, T ay) { x = ax; y = ay; }
+    void Init(T ax, T ay) {
+        x = ax;
+        y = ay;
+    }
 
     // this = a + b, a - b, v * s, a + b * s, a + (b - a) * t (t not clamped).
-    void Add(const JBMetaVec2D& a, const JBMetaVec2D& b) { x = a.x + b.x; y = a.y + b.y; }
-    void Sub(const JBMetaVec2D& a, const JBMetaVec2D& b) { x = a.x - b.x; y = a.y - b.y; }
-    void Scale(const JBMetaVec2D& v, T s) { x = v.x * s; y = v.y * s; }
-    void AddScaled(const JBMetaVec2D& a, const JBMetaVec2D& b, T s) { x = a.x + b.x * s; y = a.y + b.y * s; }
+    void Add(const JBMetaVec2D& a, const JBMetaVec2D& b) {
+        x = a.x + b.x;
+        y = a.y + b.y;
+    }
+    void Sub(const JBMetaVec2D& a, const JBMetaVec2D& b) {
+        x = a.x - b.x;
+        y = a.y - b.y;
+    }
+    void Scale(const JBMetaVec2D& v, T s) {
+        x = v.x * s;
+        y = v.y * s;
+    }
+    void AddScaled(const JBMetaVec2D& a, const JBMetaVec2D& b, T s) {
+        x = a.x + b.x * s;
+        y = a.y + b.y * s;
+    }
     void Lerp(const JBMetaVec2D& a, const JBMetaVec2D& b, T t) {
         x = a.x + (b.x - a.x) * t;
         y = a.y + (b.y - a.y) * t;
     }
 
     // In-place forms: this += b, this -= b, this *= s.
-    void Add(const JBMetaVec2D& b) { x += b.x; y += b.y; }
-    void Sub(const JBMetaVec2D& b) { x -= b.x; y -= b.y; }
-    void Scale(T s) { x *= s; y *= s; }
+    void Add(const JBMetaVec2D& b) {
+        x += b.x;
+        y += b.y;
+    }
+    void Sub(const JBMetaVec2D& b) {
+        x -= b.x;
+        y -= b.y;
+    }
+    void Scale(T s) {
+        x *= s;
+        y *= s;
+    }
 
     T Dot(const JBMetaVec2D& b) const { return x * b.x + y * b.y; }
     // z of the 3D cross product (this, 0) x (b, 0).
@@ -36,7 +60,10 @@ struct JBMetaVec2D {
     // Divide by the length; a zero-length vector is left unchanged. Returns the length.
     T Norm() {
         T len = Length();
-        if (len != (T)0) { x /= len; y /= len; }
+        if (len != (T)0) {
+            x /= len;
+            y /= len;
+        }
         return len;
     }
 

@@ -103,7 +103,7 @@ bool HasSeparatingEdge(const JBQuad& p, const JBQuad& q) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool JBQuad::Overlap(const JBQuad& a, const JBQuad& b) {
     // The x and y axes first: cheap, and they still separate quads that have

@@ -19,7 +19,7 @@ void JBQuaternion::FromEuler(float a, float b, float c) {
 
 namespace {
 inline float SnapSmall(float v) { return (v > -1e-5f && v < 1e-5f) ? 0.0f : v; }
-} // namespace
+}  // namespace
 
 void JBQuaternion::ToEuler(float& a, float& b, float& c) const {
     float w = e[0], x = e[1], y = e[2], z = e[3];
@@ -70,7 +70,7 @@ void FromRows(JBQuaternion& q, const float R[3][3]) {
     q.Normalize();
 }
 
-} // namespace
+}  // namespace
 
 void JBQuaternion::FromMatrix3x3(const JBMatrix3x3& m) {
     float R[3][3];

@@ -19,7 +19,12 @@ struct JBQuaternion {
     float Z() const { return e[3]; }
 
     // The four elements in storage order.
-    void Set(float w, float x, float y, float z) { e[0] = w; e[1] = x; e[2] = y; e[3] = z; }
+    void Set(float w, float x, float y, float z) {
+        e[0] = w;
+        e[1] = x;
+        e[2] = y;
+        e[3] = z;
+    }
     void Ident() { Set(1, 0, 0, 0); }
 
     // qY(a) * qZ(b) * qX(c), angles in degrees; not normalised.

@@ -71,7 +71,7 @@ bool IsValidGroup(const unsigned char* decode, const char* block, uint64_t got) 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 JBBase64Reader::~JBBase64Reader() { Close(); }
 

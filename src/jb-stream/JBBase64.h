@@ -18,8 +18,8 @@
 
 // The codec record: the alphabet and its decode table.
 struct JBBase64 {
-    char alphabet[65];              // 64 characters and a terminating zero
-    unsigned char decode[256];      // index of each alphabet character, else 0
+    char alphabet[65];          // 64 characters and a terminating zero
+    unsigned char decode[256];  // index of each alphabet character, else 0
 
     JBBase64() { Init(); }
     void Init();
@@ -28,8 +28,8 @@ struct JBBase64 {
     static void EncodeGroup(const char* alphabet, const unsigned char* bytes, int count, char* out);
     // Decodes four characters into up to three bytes; returns how many.
     static int DecodeGroup(const unsigned char* decode, const char* in, unsigned char* out);
-    static void ResetEncodedGroup(char* group);          // four '='
-    static void ResetDecodedGroup(unsigned char* group); // three zero bytes
+    static void ResetEncodedGroup(char* group);           // four '='
+    static void ResetDecodedGroup(unsigned char* group);  // three zero bytes
 };
 
 class JBBase64Reader : public JBStreamAdapter {
@@ -43,9 +43,9 @@ public:
     void OnClose() override;
 
     // JBStream
-    uint32_t GetCaps() override;        // 5 with a target, else 0
+    uint32_t GetCaps() override;  // 5 with a target, else 0
     JBStreamResult ReadBytes(void* buffer, uint64_t size) override;
-    uint32_t SetCursor(uint64_t position) override;   // any position; 0
+    uint32_t SetCursor(uint64_t position) override;  // any position; 0
 
 private:
     JBBase64 mCodec;
@@ -58,13 +58,13 @@ private:
 class JBBase64Writer : public JBStreamAdapter {
 public:
     JBBase64Writer() = default;
-    ~JBBase64Writer() override;   // closes: an open writer flushes its last group
+    ~JBBase64Writer() override;  // closes: an open writer flushes its last group
 
     uint32_t OnOpen() override;
     void OnClose() override;
 
     // JBStream
-    uint32_t GetCaps() override;        // 2 with a target, else 0
+    uint32_t GetCaps() override;  // 2 with a target, else 0
     JBStreamResult WriteBytes(const void* buffer, uint64_t size) override;
 
 private:

@@ -24,7 +24,7 @@ public:
     uint64_t GetCapacity() const { return mCapacity; }
 
     // JBStream
-    uint32_t GetCaps() override;       // 15 writable, 13 read-only, 0 none
+    uint32_t GetCaps() override;  // 15 writable, 13 read-only, 0 none
     uint64_t GetCursor() override;
     uint64_t GetLength() override;
     JBStreamResult ReadBytes(void* buffer, uint64_t size) override;

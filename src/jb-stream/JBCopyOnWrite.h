@@ -37,9 +37,9 @@ public:
     uint64_t GetSize() override { return length; }
     void* GetBuffer() override { return data; }
 
-    unsigned char* data = nullptr;   // jb_malloc'd, freed by the destructor
+    unsigned char* data = nullptr;  // jb_malloc'd, freed by the destructor
     uint64_t capacity = 0;
-    uint64_t length = 0;             // never above capacity
+    uint64_t length = 0;  // never above capacity
 };
 
 class JBCopyOnWrite : public virtual JBStream {
@@ -77,13 +77,13 @@ public:
     bool IsShared() const { return mBuffer && mBuffer->GetRefCount() > 1; }
 
     // JBStream
-    uint32_t GetCaps() override;        // 7
+    uint32_t GetCaps() override;  // 7
     uint64_t GetCursor() override;
     uint64_t GetLength() override;
     bool IsAtEnd() override;
     JBStreamResult ReadBytes(void* buffer, uint64_t size) override;
     uint32_t SetCursor(uint64_t position) override;
-    JBStreamResult SetLength(uint64_t length) override;     // can only shrink
+    JBStreamResult SetLength(uint64_t length) override;                     // can only shrink
     JBStreamResult WriteBytes(const void* buffer, uint64_t size) override;  // never grows the block
     void Compact() override {}
     void Flush() override {}

@@ -26,7 +26,7 @@ constexpr uint64_t kMaxRunPages = (uint64_t(1) << 29) / 2048;
 
 void PrintZlibError(int code) { jb_printf("%s\n", JBDeflate::ErrorText(code)); }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Error texts
@@ -34,15 +34,15 @@ void PrintZlibError(int code) { jb_printf("%s\n", JBDeflate::ErrorText(code)); }
 const char* JBDeflate::ErrorText(int code) {
     jb_fputs("zpipe: ", jb_stderr);
     switch (code) {
-    case Z_VERSION_ERROR: return "zpipe: zlib version mismatch!";
-    case Z_MEM_ERROR: return "zpipe: out of memory";
-    case Z_DATA_ERROR: return "zpipe: invalid or incomplete deflate data";
-    case Z_STREAM_ERROR: return "zpipe: invalid compression level";
-    case Z_ERRNO:
-        if (jb_stdin && jb_ferror(jb_stdin)) return "zpipe: error reading stdin";
-        if (jb_stdout && jb_ferror(jb_stdout)) return "zpipe: error writing stdout";
-        return "zpipe: ok";
-    default: return "zpipe: ok";
+        case Z_VERSION_ERROR: return "zpipe: zlib version mismatch!";
+        case Z_MEM_ERROR: return "zpipe: out of memory";
+        case Z_DATA_ERROR: return "zpipe: invalid or incomplete deflate data";
+        case Z_STREAM_ERROR: return "zpipe: invalid compression level";
+        case Z_ERRNO:
+            if (jb_stdin && jb_ferror(jb_stdin)) return "zpipe: error reading stdin";
+            if (jb_stdout && jb_ferror(jb_stdout)) return "zpipe: error writing stdout";
+            return "zpipe: ok";
+        default: return "zpipe: ok";
     }
 }
 
@@ -91,7 +91,7 @@ uint32_t JBDeflateReader::GetCaps() { return mTarget ? (JB_STREAM_CAN_READ | JB_
 // Reader: pages
 
 uint64_t JBDeflateReader::InflateInto(unsigned char* out, uint64_t capacity) {
-    if (mStreamEnded || mFailed) return 0;   // nothing follows the end (or a fault)
+    if (mStreamEnded || mFailed) return 0;  // nothing follows the end (or a fault)
     mZ.next_out = out;
     mZ.avail_out = uInt(capacity);
     uint64_t produced = 0;
@@ -149,7 +149,7 @@ uint64_t JBDeflateReader::InflateRun(unsigned char* out, uint64_t pages) {
     // last two of them, exactly as after a page-by-page read.
     const int32_t first = mNextPage;
     const uint64_t produced = InflateInto(out, pages * PAGE_SIZE);
-    uint64_t filled = (produced + PAGE_SIZE - 1) / PAGE_SIZE;   // pages touched
+    uint64_t filled = (produced + PAGE_SIZE - 1) / PAGE_SIZE;  // pages touched
     if (filled == 0) filled = 1;
     const int32_t last = first + int32_t(filled) - 1;
     for (int32_t p = last > first ? last - 1 : first; p <= last; ++p) {
@@ -212,8 +212,8 @@ JBStreamResult JBDeflateReader::ReadBytes(void* buffer, uint64_t size) {
         const int32_t p = int32_t(pageNumber);
         // A long sequential read that starts a page the inflater is about to
         // produce inflates whole pages straight into the caller's buffer.
-        if (mCursor % PAGE_SIZE == 0 && p == mNextPage && mSlots[p & 1].index != p &&
-            size - done >= kRunThreshold && !mStreamEnded && !mFailed) {
+        if (mCursor % PAGE_SIZE == 0 && p == mNextPage && mSlots[p & 1].index != p && size - done >= kRunThreshold &&
+            !mStreamEnded && !mFailed) {
             uint64_t pages = (size - done) / PAGE_SIZE;
             if (pages > kMaxRunPages) pages = kMaxRunPages;
             if (uint64_t(INT32_MAX - 1) - uint64_t(p) < pages) pages = uint64_t(INT32_MAX - 1) - uint64_t(p);
@@ -386,13 +386,11 @@ int JBDeflate::DecompressStream(JBStream& source, JBStream& destination) {
             z.avail_out = uInt(kStreamBuffer);
             ret = inflate(&z, Z_NO_FLUSH);
             switch (ret) {
-            case Z_NEED_DICT: ret = Z_DATA_ERROR; // fall through
-            case Z_DATA_ERROR:
-            case Z_MEM_ERROR:
-            case Z_STREAM_ERROR:
-                inflateEnd(&z);
-                return ret;
-            default: break;
+                case Z_NEED_DICT: ret = Z_DATA_ERROR;  // fall through
+                case Z_DATA_ERROR:
+                case Z_MEM_ERROR:
+                case Z_STREAM_ERROR: inflateEnd(&z); return ret;
+                default: break;
             }
             const uint64_t have = kStreamBuffer - z.avail_out;
             if (have && destination.WriteBytes(out, have).size != have) {
@@ -423,7 +421,7 @@ int RunIntoArray(int code, JBMemStream& mem, JBLeanArray<unsigned char>& output)
     return Z_OK;
 }
 
-} // namespace
+}  // namespace
 
 int JBDeflate::CompressBuffer(const void* bytes, uint64_t size, JBLeanArray<unsigned char>& output, int level) {
     JBByteStream in(bytes, size, size);

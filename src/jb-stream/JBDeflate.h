@@ -30,7 +30,7 @@ public:
 
     JBDeflateReader() = default;
     ~JBDeflateReader() override;
-    JBDeflateReader(const JBDeflateReader&) = delete;   // owns zlib state and buffers
+    JBDeflateReader(const JBDeflateReader&) = delete;  // owns zlib state and buffers
     JBDeflateReader& operator=(const JBDeflateReader&) = delete;
 
     void SetWindowBits(int32_t windowBits) { mWindowBits = windowBits; }
@@ -40,9 +40,9 @@ public:
     void OnClose() override;
 
     // JBStream
-    uint32_t GetCaps() override;        // 5 with a target, else 0
+    uint32_t GetCaps() override;  // 5 with a target, else 0
     JBStreamResult ReadBytes(void* buffer, uint64_t size) override;
-    uint32_t SetCursor(uint64_t position) override;   // any position; 0
+    uint32_t SetCursor(uint64_t position) override;  // any position; 0
 
 private:
     struct Page {
@@ -71,7 +71,7 @@ private:
     unsigned char* mPages = nullptr;
     uint64_t mPagesSize = 0;
     Page mSlots[2] = {{-1, 0, 0, nullptr}, {-1, 0, 0, nullptr}};
-    int32_t mNextPage = 0;      // index of the page the inflater produces next
+    int32_t mNextPage = 0;  // index of the page the inflater produces next
     bool mZActive = false;
     bool mStreamEnded = false;  // zlib reported the end of the data
     bool mFailed = false;       // the data is corrupt or ended too early
@@ -80,8 +80,8 @@ private:
 class JBDeflateWriter : public JBStreamAdapter {
 public:
     JBDeflateWriter() = default;
-    ~JBDeflateWriter() override;   // closes: an open writer finishes its data
-    JBDeflateWriter(const JBDeflateWriter&) = delete;   // owns zlib state
+    ~JBDeflateWriter() override;                       // closes: an open writer finishes its data
+    JBDeflateWriter(const JBDeflateWriter&) = delete;  // owns zlib state
     JBDeflateWriter& operator=(const JBDeflateWriter&) = delete;
 
     void SetLevel(int32_t level) { mLevel = level; }
@@ -93,7 +93,7 @@ public:
     void OnClose() override;
 
     // JBStream
-    uint32_t GetCaps() override;        // 2 with a target, else 0
+    uint32_t GetCaps() override;  // 2 with a target, else 0
     JBStreamResult WriteBytes(const void* buffer, uint64_t size) override;
 
 private:
@@ -104,7 +104,7 @@ private:
     int32_t mLevel = 9;
     int32_t mWindowBits = -15;
     bool mZActive = false;
-    bool mFailed = false;   // output was lost (short target write) or zlib failed
+    bool mFailed = false;  // output was lost (short target write) or zlib failed
 };
 
 // Whole-stream and whole-buffer operations on raw deflate data (window bits

@@ -16,15 +16,15 @@ struct ModeInfo {
 constexpr uint32_t kReadWriteSeek = JB_STREAM_CAN_READ | JB_STREAM_CAN_WRITE | JB_STREAM_CAN_SEEK;
 
 const ModeInfo kModes[6] = {
-    {"a+", kReadWriteSeek, false},                              // APPEND
-    {"rb", JB_STREAM_CAN_READ | JB_STREAM_CAN_SEEK, false},     // READ
-    {"rb+", kReadWriteSeek, false},                             // READ_WRITE
-    {"rb+", kReadWriteSeek, false},                             // READ_WRITE_AFFIRM (existing file)
-    {"wb+", kReadWriteSeek, true},                              // READ_WRITE_NEW
-    {"wb+", JB_STREAM_CAN_WRITE | JB_STREAM_CAN_SEEK, true},    // WRITE
+    {"a+", kReadWriteSeek, false},                            // APPEND
+    {"rb", JB_STREAM_CAN_READ | JB_STREAM_CAN_SEEK, false},   // READ
+    {"rb+", kReadWriteSeek, false},                           // READ_WRITE
+    {"rb+", kReadWriteSeek, false},                           // READ_WRITE_AFFIRM (existing file)
+    {"wb+", kReadWriteSeek, true},                            // READ_WRITE_NEW
+    {"wb+", JB_STREAM_CAN_WRITE | JB_STREAM_CAN_SEEK, true},  // WRITE
 };
 
-} // namespace
+}  // namespace
 
 JBFileStream::~JBFileStream() { Close(); }
 

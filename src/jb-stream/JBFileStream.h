@@ -37,12 +37,12 @@ public:
 
     // JBStream
     void Flush() override;
-    uint32_t GetCaps() override;       // those of the open mode; 0 when closed
+    uint32_t GetCaps() override;  // those of the open mode; 0 when closed
     uint64_t GetCursor() override;
     uint64_t GetLength() override;
     JBStreamResult ReadBytes(void* buffer, uint64_t size) override;
     uint32_t SetCursor(uint64_t position) override;
-    JBStreamResult SetLength(uint64_t length) override;   // not supported: {4, 0}
+    JBStreamResult SetLength(uint64_t length) override;  // not supported: {4, 0}
     JBStreamResult WriteBytes(const void* buffer, uint64_t size) override;
 
 private:

@@ -9,7 +9,7 @@ inline unsigned HexDigitValue(unsigned char c) {
     return 255;
 }
 
-} // namespace
+}  // namespace
 
 JBHexAdapter::~JBHexAdapter() { Close(); }
 

@@ -12,7 +12,7 @@ public:
     ~JBHexAdapter() override;
 
     // JBStream
-    uint32_t GetCaps() override;        // 3 with a target, else 0
-    JBStreamResult ReadBytes(void* buffer, uint64_t size) override;    // {1, 0} without a target
+    uint32_t GetCaps() override;                                     // 3 with a target, else 0
+    JBStreamResult ReadBytes(void* buffer, uint64_t size) override;  // {1, 0} without a target
     JBStreamResult WriteBytes(const void* buffer, uint64_t size) override;
 };

@@ -28,8 +28,7 @@ uint32_t JBMemStream::Reserve(uint64_t length) {
     if (length > ~uint64_t(0) - mStart) return JB_STREAM_OUT_OF_MEMORY;
     const uint64_t needed = (mStart + length) / mChunkSize + 1;
     if (needed <= mChunkCount) return JB_STREAM_OK;
-    if (needed > size_t(-1) / sizeof(unsigned char*) / 2 || mChunkSize > size_t(-1))
-        return JB_STREAM_OUT_OF_MEMORY;
+    if (needed > size_t(-1) / sizeof(unsigned char*) / 2 || mChunkSize > size_t(-1)) return JB_STREAM_OUT_OF_MEMORY;
 
     // The table of chunk pointers grows geometrically so that appending in
     // small pieces stays linear; its spare slots hold no chunks.
@@ -142,8 +141,7 @@ JBStreamResult JBMemStream::SetLength(uint64_t length) {
 
 JBStreamResult JBMemStream::WriteBytes(const void* buffer, uint64_t size) {
     if (size == 0) return {JB_STREAM_OK, 0};
-    if (size > ~uint64_t(0) - mCursor || Reserve(mCursor + size) != JB_STREAM_OK)
-        return {JB_STREAM_OUT_OF_MEMORY, 0};
+    if (size > ~uint64_t(0) - mCursor || Reserve(mCursor + size) != JB_STREAM_OK) return {JB_STREAM_OUT_OF_MEMORY, 0};
     const auto* in = static_cast<const unsigned char*>(buffer);
     uint64_t pos = mStart + mCursor;
     uint64_t left = size;

@@ -33,8 +33,8 @@ public:
     uint64_t GetChunkCount() const { return mChunkCount; }
 
     // JBStream
-    void Compact() override;           // frees the spare chunks
-    uint32_t GetCaps() override;       // 15
+    void Compact() override;      // frees the spare chunks
+    uint32_t GetCaps() override;  // 15
     uint64_t GetCursor() override;
     uint64_t GetLength() override;
     JBStreamResult ReadBytes(void* buffer, uint64_t size) override;
@@ -46,9 +46,9 @@ private:
     void ResetContent();
 
     uint64_t mChunkSize = DEFAULT_CHUNK_SIZE;
-    unsigned char** mChunks = nullptr;   // mChunkCount chunks of mChunkSize bytes
+    unsigned char** mChunks = nullptr;  // mChunkCount chunks of mChunkSize bytes
     uint64_t mChunkCount = 0;
-    uint64_t mTableCapacity = 0;         // pointer slots in mChunks
+    uint64_t mTableCapacity = 0;  // pointer slots in mChunks
     uint64_t mStart = 0;
     uint64_t mCursor = 0;
     uint64_t mLength = 0;

@@ -15,12 +15,12 @@ JBStreamResult JBRingAdapter::Transfer(void* readBuffer, const void* writeBuffer
             if (mTarget->SetCursor(mBase) != JB_STREAM_OK) break;
             mCursor = 0;
             room = mLength;
-            if (room == 0) break;   // an empty ring can make no progress
+            if (room == 0) break;  // an empty ring can make no progress
         }
         const uint64_t n = room < size - done ? room : size - done;
-        const uint64_t got =
-            readBuffer ? mTarget->ReadBytes(static_cast<unsigned char*>(readBuffer) + done, n).size
-                       : mTarget->WriteBytes(static_cast<const unsigned char*>(writeBuffer) + done, n).size;
+        const uint64_t got = readBuffer
+                                 ? mTarget->ReadBytes(static_cast<unsigned char*>(readBuffer) + done, n).size
+                                 : mTarget->WriteBytes(static_cast<const unsigned char*>(writeBuffer) + done, n).size;
         mCursor += got;
         done += got;
         if (got < n) break;
@@ -30,9 +30,7 @@ JBStreamResult JBRingAdapter::Transfer(void* readBuffer, const void* writeBuffer
 
 JBStreamResult JBRingAdapter::ReadBytes(void* buffer, uint64_t size) { return Transfer(buffer, nullptr, size); }
 
-JBStreamResult JBRingAdapter::WriteBytes(const void* buffer, uint64_t size) {
-    return Transfer(nullptr, buffer, size);
-}
+JBStreamResult JBRingAdapter::WriteBytes(const void* buffer, uint64_t size) { return Transfer(nullptr, buffer, size); }
 
 uint32_t JBRingAdapter::SetCursor(uint64_t position) {
     if (!mTarget || mLength == 0) return JB_STREAM_ERROR;

@@ -16,7 +16,7 @@ public:
     ~JBRingAdapter() override;
 
     // JBStream
-    bool IsAtEnd() override;            // only when the ring size is 0
+    bool IsAtEnd() override;  // only when the ring size is 0
     JBStreamResult ReadBytes(void* buffer, uint64_t size) override;
     uint32_t SetCursor(uint64_t position) override;
     JBStreamResult SetLength(uint64_t length) override;

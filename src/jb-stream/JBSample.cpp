@@ -33,44 +33,44 @@ void Store(void* p, T v) {
 constexpr float kTwoPow31 = 2147483648.0f;
 constexpr float kTwoPowMinus31 = 1.0f / 2147483648.0f;
 
-} // namespace
+}  // namespace
 
 uint32_t JBSample::GetSize(uint32_t kind) {
     switch (kind) {
-    case JB_SAMPLE_S8:
-    case JB_SAMPLE_U8: return 1;
-    case JB_SAMPLE_S16:
-    case JB_SAMPLE_U16: return 2;
-    case JB_SAMPLE_S32:
-    case JB_SAMPLE_U32:
-    case JB_SAMPLE_FLOAT: return 4;
-    default: return 0;
+        case JB_SAMPLE_S8:
+        case JB_SAMPLE_U8: return 1;
+        case JB_SAMPLE_S16:
+        case JB_SAMPLE_U16: return 2;
+        case JB_SAMPLE_S32:
+        case JB_SAMPLE_U32:
+        case JB_SAMPLE_FLOAT: return 4;
+        default: return 0;
     }
 }
 
 float JBSample::ToFloat(uint32_t kind, const void* source) {
     switch (kind) {
-    case JB_SAMPLE_S8: return float(Load<int8_t>(source)) / 127.0f;
-    case JB_SAMPLE_U8: return float(Load<uint8_t>(source)) / 127.0f - 1.0f;
-    case JB_SAMPLE_S16: return float(Load<int16_t>(source)) / 32767.0f;
-    case JB_SAMPLE_U16: return float(Load<uint16_t>(source)) / 32767.0f - 1.0f;
-    case JB_SAMPLE_S32: return float(Load<int32_t>(source)) * kTwoPowMinus31;
-    case JB_SAMPLE_U32: return float(Load<uint32_t>(source)) * kTwoPowMinus31 - 1.0f;
-    case JB_SAMPLE_FLOAT: return Load<float>(source);
-    default: return 0.0f;
+        case JB_SAMPLE_S8: return float(Load<int8_t>(source)) / 127.0f;
+        case JB_SAMPLE_U8: return float(Load<uint8_t>(source)) / 127.0f - 1.0f;
+        case JB_SAMPLE_S16: return float(Load<int16_t>(source)) / 32767.0f;
+        case JB_SAMPLE_U16: return float(Load<uint16_t>(source)) / 32767.0f - 1.0f;
+        case JB_SAMPLE_S32: return float(Load<int32_t>(source)) * kTwoPowMinus31;
+        case JB_SAMPLE_U32: return float(Load<uint32_t>(source)) * kTwoPowMinus31 - 1.0f;
+        case JB_SAMPLE_FLOAT: return Load<float>(source);
+        default: return 0.0f;
     }
 }
 
 uint32_t JBSample::FromFloat(float x, uint32_t kind, void* destination) {
     switch (kind) {
-    case JB_SAMPLE_S8: Store(destination, uint8_t(Truncate(x * 127.0f))); return 1;
-    case JB_SAMPLE_U8: Store(destination, uint8_t(Truncate((x + 1.0f) * 127.0f))); return 1;
-    case JB_SAMPLE_S16: Store(destination, uint16_t(Truncate(x * 32767.0f))); return 2;
-    case JB_SAMPLE_U16: Store(destination, uint16_t(Truncate((x + 1.0f) * 32767.0f))); return 2;
-    case JB_SAMPLE_S32: Store(destination, uint32_t(Truncate(x * kTwoPow31))); return 4;
-    case JB_SAMPLE_U32: Store(destination, uint32_t(Truncate((x + 1.0f) * kTwoPow31))); return 4;
-    case JB_SAMPLE_FLOAT: Store(destination, x); return 4;
-    default: return 0;
+        case JB_SAMPLE_S8: Store(destination, uint8_t(Truncate(x * 127.0f))); return 1;
+        case JB_SAMPLE_U8: Store(destination, uint8_t(Truncate((x + 1.0f) * 127.0f))); return 1;
+        case JB_SAMPLE_S16: Store(destination, uint16_t(Truncate(x * 32767.0f))); return 2;
+        case JB_SAMPLE_U16: Store(destination, uint16_t(Truncate((x + 1.0f) * 32767.0f))); return 2;
+        case JB_SAMPLE_S32: Store(destination, uint32_t(Truncate(x * kTwoPow31))); return 4;
+        case JB_SAMPLE_U32: Store(destination, uint32_t(Truncate((x + 1.0f) * kTwoPow31))); return 4;
+        case JB_SAMPLE_FLOAT: Store(destination, x); return 4;
+        default: return 0;
     }
 }
 

@@ -20,8 +20,7 @@ struct JBSample {
     // Size in bytes of one sample of `kind`; 0 for an unknown kind.
     static uint32_t GetSize(uint32_t kind);
     // Converts one sample; returns the bytes written to `destination`.
-    static uint32_t Convert(uint32_t sourceKind, const void* source, uint32_t destinationKind,
-                            void* destination);
+    static uint32_t Convert(uint32_t sourceKind, const void* source, uint32_t destinationKind, void* destination);
     // One sample as a float (0 for an unknown kind).
     static float ToFloat(uint32_t kind, const void* source);
     // Writes a float as `kind`; returns the bytes written (0 for an unknown kind).

@@ -17,7 +17,7 @@ constexpr size_t kPrintGiveUpSize = size_t(1) << 24;
 
 inline uint64_t Min(uint64_t a, uint64_t b) { return a < b ? a : b; }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Virtual defaults
@@ -42,13 +42,13 @@ int JBStream::Seek(int32_t offset, int whence) {
     const uint64_t delta = uint64_t(int64_t(offset));
     uint64_t target;
     switch (whence) {
-    case JB_SEEK_SET: target = delta; break;
-    case JB_SEEK_CUR: target = cursor + delta; break;
-    case JB_SEEK_END:
-        if (length == JB_STREAM_UNKNOWN_LENGTH) return -1;
-        target = length + delta;
-        break;
-    default: target = 0; break;
+        case JB_SEEK_SET: target = delta; break;
+        case JB_SEEK_CUR: target = cursor + delta; break;
+        case JB_SEEK_END:
+            if (length == JB_STREAM_UNKNOWN_LENGTH) return -1;
+            target = length + delta;
+            break;
+        default: target = 0; break;
     }
     if (target == cursor) return 0;
     return int(SetCursor(target));
@@ -143,8 +143,7 @@ JBStreamResult JBStream::WriteBoolean(bool value) {
 // Stream copies
 
 JBStreamResult JBStream::WriteStream(JBStream& source) {
-    if (!(source.GetCaps() & JB_STREAM_CAN_READ) || !(GetCaps() & JB_STREAM_CAN_WRITE))
-        return {JB_STREAM_ERROR, 0};
+    if (!(source.GetCaps() & JB_STREAM_CAN_READ) || !(GetCaps() & JB_STREAM_CAN_WRITE)) return {JB_STREAM_ERROR, 0};
     unsigned char block[kCopyBlock];
     uint64_t total = 0;
     for (;;) {
@@ -157,8 +156,7 @@ JBStreamResult JBStream::WriteStream(JBStream& source) {
 }
 
 JBStreamResult JBStream::WriteStream(JBStream& source, uint64_t size) {
-    if (!(source.GetCaps() & JB_STREAM_CAN_READ) || !(GetCaps() & JB_STREAM_CAN_WRITE))
-        return {JB_STREAM_ERROR, 0};
+    if (!(source.GetCaps() & JB_STREAM_CAN_READ) || !(GetCaps() & JB_STREAM_CAN_WRITE)) return {JB_STREAM_ERROR, 0};
     if (&source == this) {
         // The cursor moves forward by `size` (as far as the stream allows);
         // a 64-bit move, so a large size cannot wrap into a backward seek.
@@ -186,8 +184,8 @@ JBStreamResult JBStream::WriteStream(JBStream& source, uint64_t size) {
 // ---------------------------------------------------------------------------
 // Collapse
 
-JBStreamResult JBStream::Collapse(JBStream& source, uint64_t clipBase, uint64_t clipSize,
-                                  uint64_t chunkSize, uint64_t size, bool invert) {
+JBStreamResult JBStream::Collapse(JBStream& source, uint64_t clipBase, uint64_t clipSize, uint64_t chunkSize,
+                                  uint64_t size, bool invert) {
     // Clamp the window to the chunk.
     if (clipBase >= chunkSize) return WriteStream(source, size);
     if (clipSize > chunkSize - clipBase) clipSize = chunkSize - clipBase;

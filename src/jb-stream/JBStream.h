@@ -22,7 +22,7 @@
 // Result codes of every transfer and length change.
 enum : uint32_t {
     JB_STREAM_OK = 0,
-    JB_STREAM_ERROR = 1,           // out of range, capability missing, transfer failed
+    JB_STREAM_ERROR = 1,  // out of range, capability missing, transfer failed
     JB_STREAM_OUT_OF_MEMORY = 2,
     JB_STREAM_NOT_SUPPORTED = 4,
 };
@@ -32,7 +32,7 @@ enum : uint32_t {
     JB_STREAM_CAN_READ = 1,
     JB_STREAM_CAN_WRITE = 2,
     JB_STREAM_CAN_SEEK = 4,
-    JB_STREAM_IN_MEMORY = 8,       // reported only by memory and byte streams
+    JB_STREAM_IN_MEMORY = 8,  // reported only by memory and byte streams
 };
 
 // Seek origins of JBStream::Seek.
@@ -47,7 +47,7 @@ constexpr uint64_t JB_STREAM_UNKNOWN_LENGTH = ~uint64_t(0);
 
 struct JBStreamResult {
     uint32_t code;
-    uint64_t size;   // bytes transferred; for a length change, the length asked for
+    uint64_t size;  // bytes transferred; for a length change, the length asked for
 };
 
 struct JBStringResult {
@@ -70,16 +70,16 @@ public:
     JBStream& operator=(const JBStream&) = default;
 
     // Virtual operations, in slot order.
-    virtual void Compact();                                   // base: nothing
-    virtual void Flush();                                     // base: nothing
+    virtual void Compact();  // base: nothing
+    virtual void Flush();    // base: nothing
     virtual uint32_t GetCaps() = 0;
     virtual uint64_t GetCursor() = 0;
-    virtual uint64_t GetLength();                             // base: unknown (-1)
-    virtual bool IsAtEnd();                                   // base: length == cursor
-    virtual JBStreamResult ReadBytes(void* buffer, uint64_t size);        // base: {4, 0}
-    virtual uint32_t SetCursor(uint64_t position);                        // base: 4
-    virtual JBStreamResult SetLength(uint64_t length);                    // base: {4, 0}
-    virtual JBStreamResult WriteBytes(const void* buffer, uint64_t size); // base: {4, 0}
+    virtual uint64_t GetLength();                                          // base: unknown (-1)
+    virtual bool IsAtEnd();                                                // base: length == cursor
+    virtual JBStreamResult ReadBytes(void* buffer, uint64_t size);         // base: {4, 0}
+    virtual uint32_t SetCursor(uint64_t position);                         // base: 4
+    virtual JBStreamResult SetLength(uint64_t length);                     // base: {4, 0}
+    virtual JBStreamResult WriteBytes(const void* buffer, uint64_t size);  // base: {4, 0}
     virtual ~JBStream();
 
     // -----------------------------------------------------------------------
@@ -111,8 +111,8 @@ public:
     // Copies `size` bytes of `source`, chunk by chunk, cutting the window
     // [clipBase, clipBase + clipSize) out of every chunk, or keeping only the
     // window when `invert` is set. `source` may be this stream (in place).
-    JBStreamResult Collapse(JBStream& source, uint64_t clipBase, uint64_t clipSize,
-                            uint64_t chunkSize, uint64_t size, bool invert);
+    JBStreamResult Collapse(JBStream& source, uint64_t clipBase, uint64_t clipSize, uint64_t chunkSize, uint64_t size,
+                            bool invert);
 
     // -----------------------------------------------------------------------
     // Samples (kinds are the JB_SAMPLE_* values of JBSample.h)

@@ -20,8 +20,8 @@ public:
     ~JBStreamAdapter() override;
 
     // Own virtual operations, in slot order.
-    virtual void OnClose();        // base: nothing
-    virtual uint32_t OnOpen();     // base: 0
+    virtual void OnClose();     // base: nothing
+    virtual uint32_t OnOpen();  // base: 0
 
     // 0 when the adapter is open afterwards, 1 when the open hook refused.
     uint32_t Open(JBStream* target);

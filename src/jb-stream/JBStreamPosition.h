@@ -15,4 +15,4 @@ inline int MoveTo(JBStream& s, uint64_t position) {
     return int(s.SetCursor(position));
 }
 
-} // namespace jbstream
+}  // namespace jbstream

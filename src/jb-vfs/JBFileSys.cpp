@@ -10,19 +10,16 @@
 
 namespace {
 
-JBVfsFileSystem* FS() {
-    return JBVfsFileSystem::Get();
-}
+JBVfsFileSystem* FS() { return JBVfsFileSystem::Get(); }
 
-bool IsDotName(const char* name) {
-    return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
-}
+bool IsDotName(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
 
 // Puts the working directory back when a directory operation ends.
 class WorkingDirectoryKeeper {
 public:
     WorkingDirectoryKeeper() : mSaved(FS()->GetWorkingDirectory()) {}
     ~WorkingDirectoryKeeper() { jb_chdir(mSaved.c_str()); }
+
 private:
     std::string mSaved;
 };
@@ -56,7 +53,7 @@ bool CopyFile(const char* source, const char* destination) {
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 namespace JBFileSys {
 
@@ -70,13 +67,9 @@ bool CheckPathExists(const char* path) {
     return jb_stat(path, &st) == 0 && st.exists && st.isDirectory;
 }
 
-bool GetFileStat(const char* path, JBVfsStat& stat) {
-    return jb_stat(path, &stat) == 0;
-}
+bool GetFileStat(const char* path, JBVfsStat& stat) { return jb_stat(path, &stat) == 0; }
 
-bool AffirmPath(const char* path) {
-    return jb_affirm_path(path) == 0;
-}
+bool AffirmPath(const char* path) { return jb_affirm_path(path) == 0; }
 
 bool DeleteFile(const char* path) {
     if (!CheckFileExists(path)) return true;
@@ -143,59 +136,38 @@ bool Rename(const char* from, const char* to) {
     return jb_rename(from, to) == 0;
 }
 
-std::string GetAbsoluteFilePath(const char* path) {
-    return FS()->GetAbsoluteFilePath(path);
-}
+std::string GetAbsoluteFilePath(const char* path) { return FS()->GetAbsoluteFilePath(path); }
 
-std::string GetAbsoluteDirectoryPath(const char* path) {
-    return FS()->GetAbsoluteDirPath(path);
-}
+std::string GetAbsoluteDirectoryPath(const char* path) { return FS()->GetAbsoluteDirPath(path); }
 
-std::string GetRelativePath(const char* path, const char* base) {
-    return FS()->GetRelativePath(path, base);
-}
+std::string GetRelativePath(const char* path, const char* base) { return FS()->GetRelativePath(path, base); }
 
-std::string GetPathDirectory(const char* path) {
-    return JBVfsFileSystem::GetPathDirectory(path);
-}
+std::string GetPathDirectory(const char* path) { return JBVfsFileSystem::GetPathDirectory(path); }
 
-std::string GetCurrentPath() {
-    return FS()->GetWorkingDirectory();
-}
+std::string GetCurrentPath() { return FS()->GetWorkingDirectory(); }
 
-bool SetWorkingDirectory(const char* path) {
-    return jb_chdir(path) == 0;
-}
+bool SetWorkingDirectory(const char* path) { return jb_chdir(path) == 0; }
 
-bool MountVirtualDirectory(const char* virtualPath, const char* archivePath, const char* typeName,
-                           uint32_t flags) {
+bool MountVirtualDirectory(const char* virtualPath, const char* archivePath, const char* typeName, uint32_t flags) {
     return FS()->MountVirtual(virtualPath, archivePath, typeName, flags) == 0;
 }
 
-void SetPathRef(const char* name, const char* path) {
-    FS()->SetPathRef(name, path);
-}
+void SetPathRef(const char* name, const char* path) { FS()->SetPathRef(name, path); }
 
-std::string PathFromRef(const char* path) {
-    return FS()->ExpandPathRef(path);
-}
+std::string PathFromRef(const char* path) { return FS()->ExpandPathRef(path); }
 
-std::string PathToRef(const char* path) {
-    return FS()->PathToRef(path);
-}
+std::string PathToRef(const char* path) { return FS()->PathToRef(path); }
 
 bool StripPKZipTimestamps(const char* source, const char* destination) {
     return jb_zip_strip_timestamps(source, destination) == 0;
 }
 
-} // namespace JBFileSys
+}  // namespace JBFileSys
 
 // ---------------------------------------------------------------------------
 // JBDirectoryItr
 
-JBDirectoryItr::~JBDirectoryItr() {
-    jb_dir_close(mDir);
-}
+JBDirectoryItr::~JBDirectoryItr() { jb_dir_close(mDir); }
 
 void JBDirectoryItr::Start() {
     jb_dir_close(mDir);
@@ -235,10 +207,6 @@ const char* JBDirectoryItr::NextDirectory() {
     return nullptr;
 }
 
-const char* JBDirectoryItr::Current() {
-    return mName.empty() ? nullptr : mName.c_str();
-}
+const char* JBDirectoryItr::Current() { return mName.empty() ? nullptr : mName.c_str(); }
 
-bool JBDirectoryItr::CurrentIsLink() {
-    return mIsLink;
-}
+bool JBDirectoryItr::CurrentIsLink() { return mIsLink; }

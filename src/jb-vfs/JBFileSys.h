@@ -32,15 +32,15 @@ std::string GetRelativePath(const char* path, const char* base = nullptr);
 std::string GetPathDirectory(const char* path);
 std::string GetCurrentPath();
 bool SetWorkingDirectory(const char* path);
-bool MountVirtualDirectory(const char* virtualPath, const char* archivePath,
-                           const char* typeName = nullptr, uint32_t flags = 0);
+bool MountVirtualDirectory(const char* virtualPath, const char* archivePath, const char* typeName = nullptr,
+                           uint32_t flags = 0);
 void SetPathRef(const char* name, const char* path);
 // Only the reference is replaced; the path is not made absolute.
 std::string PathFromRef(const char* path);
 std::string PathToRef(const char* path);
 bool StripPKZipTimestamps(const char* source, const char* destination);
 
-} // namespace JBFileSys
+}  // namespace JBFileSys
 
 // Walks a listing of the working directory by files or by directories.
 class JBDirectoryItr {

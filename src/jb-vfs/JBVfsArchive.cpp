@@ -9,13 +9,11 @@
 
 namespace {
 
-inline char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 JBVfsArchiveProvider* gProviders = nullptr;
 
-} // namespace
+}  // namespace
 
 bool JBVfsEqualNoCase(const char* a, size_t alen, const char* b, size_t blen) {
     if (alen != blen) return false;
@@ -28,7 +26,7 @@ bool JBVfsEqualNoCase(const char* a, size_t alen, const char* b, size_t blen) {
 bool JBVfsIsSafeEntryName(const char* name, size_t len) {
     if (!name) return false;
     size_t first = (len > 0 && name[0] == '/') ? 1 : 0;
-    if (len - first >= 2 && name[first + 1] == ':') return false; // drive prefix
+    if (len - first >= 2 && name[first + 1] == ':') return false;  // drive prefix
     size_t start = first;
     for (size_t i = first; i <= len; ++i) {
         if (i < len && (name[i] == '\\' || name[i] == '\0')) return false;
@@ -131,9 +129,7 @@ JBVfsArchive::JBVfsArchive(const char* archivePath) : mArchivePath(archivePath ?
 
 JBVfsArchive::~JBVfsArchive() = default;
 
-const void* JBVfsArchive::FindFile(const char* path) {
-    return FindFileEntry(path);
-}
+const void* JBVfsArchive::FindFile(const char* path) { return FindFileEntry(path); }
 
 JBVfsArchiveDirEntry* JBVfsArchive::FindDirectory(const char* path) {
     if (!path) return nullptr;
@@ -142,7 +138,7 @@ JBVfsArchiveDirEntry* JBVfsArchive::FindDirectory(const char* path) {
     JBVfsArchiveDirEntry* dir = &mRoot;
     for (;;) {
         const char* slash = strchr(p, '/');
-        if (!slash) break; // a final component without '/' is ignored
+        if (!slash) break;  // a final component without '/' is ignored
         dir = dir->FindChild(p, size_t(slash - p) + 1);
         if (!dir) return nullptr;
         p = slash + 1;
@@ -163,8 +159,8 @@ JBVfsArchiveFileEntry* JBVfsArchive::FindFileEntry(const char* path) {
 bool JBVfsArchive::AddTreeEntry(const char* name, size_t len, JBVfsArchiveFileEntry* file) {
     if (!name) return false;
     if (!JBVfsIsSafeEntryName(name, len)) {
-        jb_vfs_log_error("VFS ERROR: entry '%.*s' of archive %s skipped: unsafe name",
-                         int(len > 512 ? 512 : len), name, mArchivePath.c_str());
+        jb_vfs_log_error("VFS ERROR: entry '%.*s' of archive %s skipped: unsafe name", int(len > 512 ? 512 : len), name,
+                         mArchivePath.c_str());
         return false;
     }
     size_t i = 0;
@@ -178,7 +174,7 @@ bool JBVfsArchive::AddTreeEntry(const char* name, size_t len, JBVfsArchiveFileEn
             start = i + 1;
         }
     }
-    if (start >= len || !file) return false; // a directory entry such as img/
+    if (start >= len || !file) return false;  // a directory entry such as img/
     file->name.assign(name + start, len - start);
     dir->AddFile(file);
     return true;
@@ -193,12 +189,9 @@ void JBVfsArchiveProvider::Register(JBVfsArchiveProvider* provider) {
     gProviders = provider;
 }
 
-JBVfsArchiveProvider* JBVfsArchiveProvider::First() {
-    return gProviders;
-}
+JBVfsArchiveProvider* JBVfsArchiveProvider::First() { return gProviders; }
 
-JBVfsArchive* JBVfsArchiveProvider::OpenArchive(const char* archivePath, const char* typeName,
-                                                uint32_t flags) {
+JBVfsArchive* JBVfsArchiveProvider::OpenArchive(const char* archivePath, const char* typeName, uint32_t flags) {
     for (JBVfsArchiveProvider* p = gProviders; p; p = p->nextProvider) {
         if (typeName) {
             if (strcmp(p->GetName(), typeName) == 0) return p->Open(archivePath, flags);

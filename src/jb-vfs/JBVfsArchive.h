@@ -20,9 +20,9 @@
 // One file of an archive directory. Providers derive from it to keep their
 // own data (offsets, codecs) after the shared fields.
 struct JBVfsArchiveFileEntry {
-    std::string name;                      // last component, no '/'
-    uint32_t size = 0;                     // uncompressed size in bytes
-    JBVfsArchiveFileEntry* next = nullptr; // next file in the same directory
+    std::string name;                       // last component, no '/'
+    uint32_t size = 0;                      // uncompressed size in bytes
+    JBVfsArchiveFileEntry* next = nullptr;  // next file in the same directory
 
     virtual ~JBVfsArchiveFileEntry() = default;
 };
@@ -32,9 +32,9 @@ struct JBVfsArchiveFileEntry {
 // (children, siblings below it are not touched) without deep recursion.
 struct JBVfsArchiveDirEntry {
     std::string name;
-    JBVfsArchiveDirEntry* next = nullptr;       // next sibling
-    JBVfsArchiveDirEntry* firstChild = nullptr; // first child directory
-    JBVfsArchiveFileEntry* firstFile = nullptr; // first file
+    JBVfsArchiveDirEntry* next = nullptr;        // next sibling
+    JBVfsArchiveDirEntry* firstChild = nullptr;  // first child directory
+    JBVfsArchiveFileEntry* firstFile = nullptr;  // first file
 
     JBVfsArchiveDirEntry() = default;
     explicit JBVfsArchiveDirEntry(std::string n) : name(std::move(n)) {}
@@ -61,7 +61,7 @@ struct JBVfsArchiveDirEntry {
 // archive it came from is unmounted.
 class JBVfsArchiveStream {
 public:
-    virtual ~JBVfsArchiveStream() = default; // derived destructors call Close
+    virtual ~JBVfsArchiveStream() = default;  // derived destructors call Close
     // Releases file handle, decoder and buffers; may be called more than once.
     virtual void Close() = 0;
     // Nonzero when the cursor is at or past the entry's size.
@@ -156,8 +156,7 @@ public:
     // With a type name: the first provider whose name equals it exactly is
     // asked and its answer returned. Without: each provider in list order is
     // asked and the first archive wins. Null when none.
-    static JBVfsArchive* OpenArchive(const char* archivePath, const char* typeName,
-                                     uint32_t flags);
+    static JBVfsArchive* OpenArchive(const char* archivePath, const char* typeName, uint32_t flags);
     static JBVfsArchiveProvider* First();
 
     JBVfsArchiveProvider* nextProvider = nullptr;

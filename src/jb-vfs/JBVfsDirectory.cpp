@@ -10,8 +10,8 @@
 #include "jb-vfs/JBVfsStdio.h"
 
 struct JBVfsDirectory {
-    std::string directory;                           // absolute, ends in '/'
-    JBVfsArchiveDirEntry* archiveDir = nullptr;      // listed archive directory
+    std::string directory;                       // absolute, ends in '/'
+    JBVfsArchiveDirEntry* archiveDir = nullptr;  // listed archive directory
     JBVfsArchiveDirEntry* currentChild = nullptr;
     JBVfsArchiveFileEntry* currentFile = nullptr;
     JBVfsMount* nextMount = nullptr;
@@ -48,65 +48,64 @@ int jb_dir_read(JBVfsDirectory* dir) {
     dir->isLink = 0;
     for (;;) {
         switch (dir->phase) {
-        case JBVfsDirectory::kArchiveDirs:
-            dir->currentChild = dir->currentChild ? dir->currentChild->next : dir->archiveDir->firstChild;
-            if (dir->currentChild) {
-                dir->name = dir->currentChild->name;
-                dir->isDirectory = 1;
-                return 1;
-            }
-            dir->phase = JBVfsDirectory::kArchiveFiles;
-            break;
-        case JBVfsDirectory::kArchiveFiles:
-            dir->currentFile = dir->currentFile ? dir->currentFile->next : dir->archiveDir->firstFile;
-            if (dir->currentFile) {
-                dir->name = dir->currentFile->name;
-                return 1;
-            }
-            dir->phase = JBVfsDirectory::kDone;
-            break;
-        case JBVfsDirectory::kMounts:
-            if (dir->nextMount) {
-                JBVfsFileSystem* fs = JBVfsFileSystem::Get();
-                JBVfsFileSystem::ScopedLock lock(fs);
-                dir->name = dir->nextMount->name;
-                dir->isDirectory = 1;
-                dir->nextMount = fs->FindMountBelow(dir->directory, dir->nextMount);
-                return 1;
-            }
-            dir->phase = JBVfsDirectory::kSystem;
-            break;
-        case JBVfsDirectory::kSystem: {
-            if (!dir->findHandle) {
-                dir->findHandle = opendir(dir->directory.c_str());
+            case JBVfsDirectory::kArchiveDirs:
+                dir->currentChild = dir->currentChild ? dir->currentChild->next : dir->archiveDir->firstChild;
+                if (dir->currentChild) {
+                    dir->name = dir->currentChild->name;
+                    dir->isDirectory = 1;
+                    return 1;
+                }
+                dir->phase = JBVfsDirectory::kArchiveFiles;
+                break;
+            case JBVfsDirectory::kArchiveFiles:
+                dir->currentFile = dir->currentFile ? dir->currentFile->next : dir->archiveDir->firstFile;
+                if (dir->currentFile) {
+                    dir->name = dir->currentFile->name;
+                    return 1;
+                }
+                dir->phase = JBVfsDirectory::kDone;
+                break;
+            case JBVfsDirectory::kMounts:
+                if (dir->nextMount) {
+                    JBVfsFileSystem* fs = JBVfsFileSystem::Get();
+                    JBVfsFileSystem::ScopedLock lock(fs);
+                    dir->name = dir->nextMount->name;
+                    dir->isDirectory = 1;
+                    dir->nextMount = fs->FindMountBelow(dir->directory, dir->nextMount);
+                    return 1;
+                }
+                dir->phase = JBVfsDirectory::kSystem;
+                break;
+            case JBVfsDirectory::kSystem: {
                 if (!dir->findHandle) {
+                    dir->findHandle = opendir(dir->directory.c_str());
+                    if (!dir->findHandle) {
+                        dir->phase = JBVfsDirectory::kDone;
+                        break;
+                    }
+                }
+                struct dirent* entry = readdir(dir->findHandle);
+                if (!entry) {
                     dir->phase = JBVfsDirectory::kDone;
                     break;
                 }
-            }
-            struct dirent* entry = readdir(dir->findHandle);
-            if (!entry) {
-                dir->phase = JBVfsDirectory::kDone;
-                break;
-            }
-            dir->name = entry->d_name;
-            unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat st;
-                std::string full = dir->directory + dir->name;
-                if (lstat(full.c_str(), &st) == 0) {
-                    if (S_ISDIR(st.st_mode)) type = DT_DIR;
-                    if (S_ISLNK(st.st_mode)) type = DT_LNK;
+                dir->name = entry->d_name;
+                unsigned char type = entry->d_type;
+                if (type == DT_UNKNOWN) {
+                    struct stat st;
+                    std::string full = dir->directory + dir->name;
+                    if (lstat(full.c_str(), &st) == 0) {
+                        if (S_ISDIR(st.st_mode)) type = DT_DIR;
+                        if (S_ISLNK(st.st_mode)) type = DT_LNK;
+                    }
                 }
+                // A symbolic link is never a directory of the listing, so walks
+                // built on it do not leave the tree.
+                dir->isDirectory = type == DT_DIR ? 1 : 0;
+                dir->isLink = type == DT_LNK ? 1 : 0;
+                return 1;
             }
-            // A symbolic link is never a directory of the listing, so walks
-            // built on it do not leave the tree.
-            dir->isDirectory = type == DT_DIR ? 1 : 0;
-            dir->isLink = type == DT_LNK ? 1 : 0;
-            return 1;
-        }
-        case JBVfsDirectory::kDone:
-            return 0;
+            case JBVfsDirectory::kDone: return 0;
         }
     }
 }
@@ -116,13 +115,9 @@ const char* jb_dir_entry_name(JBVfsDirectory* dir) {
     return dir->name.c_str();
 }
 
-int jb_dir_entry_is_dir(JBVfsDirectory* dir) {
-    return dir ? dir->isDirectory : 0;
-}
+int jb_dir_entry_is_dir(JBVfsDirectory* dir) { return dir ? dir->isDirectory : 0; }
 
-int jb_dir_entry_is_link(JBVfsDirectory* dir) {
-    return dir ? dir->isLink : 0;
-}
+int jb_dir_entry_is_link(JBVfsDirectory* dir) { return dir ? dir->isLink : 0; }
 
 void jb_dir_close(JBVfsDirectory* dir) {
     if (!dir) return;

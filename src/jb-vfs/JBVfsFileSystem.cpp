@@ -14,13 +14,9 @@
 
 namespace {
 
-inline char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-inline bool IsSep(char c) {
-    return c == '/' || c == '\\';
-}
+inline bool IsSep(char c) { return c == '/' || c == '\\'; }
 
 bool IsAbsolute(const std::string& p) {
     if (p.empty()) return false;
@@ -40,7 +36,7 @@ size_t CountUtf8Chars(const std::string& s) {
     return n;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Prefix rule
@@ -64,9 +60,7 @@ size_t JBVfsDirPrefixLength(const char* a, const char* b) {
 // ---------------------------------------------------------------------------
 // Mounts
 
-JBVfsMount::~JBVfsMount() {
-    delete archive;
-}
+JBVfsMount::~JBVfsMount() { delete archive; }
 
 std::optional<std::string> JBVfsMount::PathInMount(const std::string& absPath) const {
     if (absPath.size() <= directory.size()) return std::string();
@@ -83,9 +77,7 @@ JBVfsFileSystem* JBVfsFileSystem::Get() {
     return &sFileSystem;
 }
 
-JBVfsFileSystem::JBVfsFileSystem() {
-    Init();
-}
+JBVfsFileSystem::JBVfsFileSystem() { Init(); }
 
 JBVfsFileSystem::~JBVfsFileSystem() {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
@@ -207,9 +199,7 @@ std::string JBVfsFileSystem::GetAbsolutePath(const char* path) {
     return MakeAbsolute(ExpandPathRef(path));
 }
 
-std::string JBVfsFileSystem::GetAbsoluteFilePath(const char* path) {
-    return GetAbsolutePath(path);
-}
+std::string JBVfsFileSystem::GetAbsoluteFilePath(const char* path) { return GetAbsolutePath(path); }
 
 std::string JBVfsFileSystem::GetAbsoluteDirPath(const char* path) {
     if (!path) return "/";
@@ -281,8 +271,8 @@ int JBVfsFileSystem::SetWorkingDirectory(const char* path) {
     return 0;
 }
 
-int JBVfsFileSystem::MountVirtual(const char* virtualPath, const char* archivePath,
-                                  const char* typeName, uint32_t flags) {
+int JBVfsFileSystem::MountVirtual(const char* virtualPath, const char* archivePath, const char* typeName,
+                                  uint32_t flags) {
     if (!virtualPath) return -1;
     std::string dir = GetAbsoluteDirPath(virtualPath);
     std::lock_guard<std::recursive_mutex> lock(mMutex);
@@ -302,7 +292,7 @@ int JBVfsFileSystem::MountVirtual(const char* virtualPath, const char* archivePa
 
     JBVfsMount* mount = new JBVfsMount();
     mount->directory = dir;
-    size_t end = dir.size() - 1; // the trailing '/'
+    size_t end = dir.size() - 1;  // the trailing '/'
     size_t prev = end > 0 ? dir.rfind('/', end - 1) : std::string::npos;
     mount->name = (prev == std::string::npos) ? std::string() : dir.substr(prev + 1, end - prev - 1);
     std::string archiveAbs = GetAbsoluteFilePath(archivePath);
@@ -321,8 +311,7 @@ int JBVfsFileSystem::AffirmPath(const char* path) {
     std::string abs = GetAbsoluteDirPath(path);
     if (IsInMount(abs)) return -1;
     if (abs.size() > kMaxAffirmPath) {
-        jb_vfs_log_error("VFS ERROR: path too long to create (%zu bytes): %.200s...", abs.size(),
-                         abs.c_str());
+        jb_vfs_log_error("VFS ERROR: path too long to create (%zu bytes): %.200s...", abs.size(), abs.c_str());
         return -1;
     }
     size_t start = 0;
@@ -374,9 +363,7 @@ int JBVfsFileSystem::Rename(const char* from, const char* to) {
 // ---------------------------------------------------------------------------
 // Queries
 
-bool JBVfsFileSystem::IsInMount(const std::string& absPath) {
-    return FindMount(absPath) != nullptr;
-}
+bool JBVfsFileSystem::IsInMount(const std::string& absPath) { return FindMount(absPath) != nullptr; }
 
 JBVfsMount* JBVfsFileSystem::FindMount(const std::string& absPath) {
     std::lock_guard<std::recursive_mutex> lock(mMutex);

@@ -28,7 +28,7 @@ size_t JBVfsDirPrefixLength(const char* a, const char* b);
 class JBVfsMount {
 public:
     JBVfsMount() = default;
-    ~JBVfsMount(); // destroys the archive
+    ~JBVfsMount();  // destroys the archive
     JBVfsMount(const JBVfsMount&) = delete;
     JBVfsMount& operator=(const JBVfsMount&) = delete;
 
@@ -37,9 +37,9 @@ public:
     // rest's directory part; else nothing.
     std::optional<std::string> PathInMount(const std::string& absPath) const;
 
-    std::string directory;           // absolute, normalised, ends in '/'
-    std::string name;                // last component without '/'; "" for "/"
-    JBVfsArchive* archive = nullptr; // owned
+    std::string directory;            // absolute, normalised, ends in '/'
+    std::string name;                 // last component without '/'; "" for "/"
+    JBVfsArchive* archive = nullptr;  // owned
     JBVfsMount* next = nullptr;
 };
 
@@ -89,8 +89,7 @@ public:
     int SetWorkingDirectory(const char* path);
     // Replaces any mount at the directory; a null archive path unmounts.
     // 0 or -1.
-    int MountVirtual(const char* virtualPath, const char* archivePath, const char* typeName,
-                     uint32_t flags);
+    int MountVirtual(const char* virtualPath, const char* archivePath, const char* typeName, uint32_t flags);
     int AffirmPath(const char* path);
     int MakeDirectory(const char* path);
     int RemoveDirectory(const char* path);
@@ -107,6 +106,7 @@ public:
     class ScopedLock {
     public:
         explicit ScopedLock(JBVfsFileSystem* fs) : mLock(fs->mMutex) {}
+
     private:
         std::lock_guard<std::recursive_mutex> mLock;
     };
@@ -122,7 +122,7 @@ private:
     std::string MakeAbsolute(const std::string& expanded);
 
     std::recursive_mutex mMutex;
-    std::string mWorkingDirectory; // absolute, normalised, ends in '/'
-    JBVfsMount* mMounts = nullptr; // newest first
+    std::string mWorkingDirectory;  // absolute, normalised, ends in '/'
+    JBVfsMount* mMounts = nullptr;  // newest first
     std::map<std::string, std::string> mPathRefs;
 };

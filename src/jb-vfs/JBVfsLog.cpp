@@ -9,7 +9,7 @@ namespace {
 
 std::atomic<JBVfsLogFunc> gLogSink{nullptr};
 
-} // namespace
+}  // namespace
 
 void jb_vfs_log_error(const char* format, ...) {
     char buffer[1024];
@@ -36,6 +36,4 @@ void jb_vfs_log_error(const char* format, ...) {
     }
 }
 
-JBVfsLogFunc jb_vfs_set_log_func(JBVfsLogFunc sink) {
-    return gLogSink.exchange(sink);
-}
+JBVfsLogFunc jb_vfs_set_log_func(JBVfsLogFunc sink) { return gLogSink.exchange(sink); }

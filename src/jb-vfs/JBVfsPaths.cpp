@@ -65,7 +65,7 @@ int StatInMount(JBVfsMount* mount, const std::string& abs, JBVfsStat* out) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int jb_stat(const char* path, JBVfsStat* out) {
     if (!out) return -1;
@@ -86,29 +86,17 @@ int jb_stat(const char* path, JBVfsStat* out) {
     return 0;
 }
 
-int jb_mkdir(const char* path) {
-    return JBVfsFileSystem::Get()->MakeDirectory(path);
-}
+int jb_mkdir(const char* path) { return JBVfsFileSystem::Get()->MakeDirectory(path); }
 
-int jb_rmdir(const char* path) {
-    return JBVfsFileSystem::Get()->RemoveDirectory(path);
-}
+int jb_rmdir(const char* path) { return JBVfsFileSystem::Get()->RemoveDirectory(path); }
 
-int jb_remove(const char* path) {
-    return JBVfsFileSystem::Get()->Remove(path);
-}
+int jb_remove(const char* path) { return JBVfsFileSystem::Get()->Remove(path); }
 
-int jb_rename(const char* from, const char* to) {
-    return JBVfsFileSystem::Get()->Rename(from, to);
-}
+int jb_rename(const char* from, const char* to) { return JBVfsFileSystem::Get()->Rename(from, to); }
 
-int jb_affirm_path(const char* path) {
-    return JBVfsFileSystem::Get()->AffirmPath(path);
-}
+int jb_affirm_path(const char* path) { return JBVfsFileSystem::Get()->AffirmPath(path); }
 
-int jb_chdir(const char* path) {
-    return JBVfsFileSystem::Get()->SetWorkingDirectory(path);
-}
+int jb_chdir(const char* path) { return JBVfsFileSystem::Get()->SetWorkingDirectory(path); }
 
 char* jb_getcwd(char* buffer, size_t size) {
     if (!buffer) return nullptr;

@@ -15,9 +15,7 @@ void GiveBack(JBVfsFile* f, int k) {
     if (k > 0) jb_fseek(f, -k, SEEK_CUR);
 }
 
-bool IsFloatConversion(char c) {
-    return c == 'e' || c == 'f' || c == 'g' || c == 'E' || c == 'G';
-}
+bool IsFloatConversion(char c) { return c == 'e' || c == 'f' || c == 'g' || c == 'E' || c == 'G'; }
 
 // Collects a floating-point field: sign, digits, '.', digits, 'e', sign,
 // digits. Returns the number of characters read beyond the field.
@@ -29,42 +27,40 @@ int CollectFloat(JBVfsFile* f, int width, std::string& out) {
         if (c == EOF) return 0;
         bool take = false;
         switch (state) {
-        case kSign:
-            if (c == '+' || c == '-') {
-                take = true;
+            case kSign:
+                if (c == '+' || c == '-') {
+                    take = true;
+                    state = kInt;
+                    break;
+                }
                 state = kInt;
+                [[fallthrough]];
+            case kInt:
+                if (isdigit(c)) {
+                    take = true;
+                } else if (c == '.') {
+                    take = true;
+                    state = kFrac;
+                } else if (c == 'e') {
+                    take = true;
+                    state = kExpSign;
+                }
                 break;
-            }
-            state = kInt;
-            [[fallthrough]];
-        case kInt:
-            if (isdigit(c)) {
-                take = true;
-            } else if (c == '.') {
-                take = true;
-                state = kFrac;
-            } else if (c == 'e') {
-                take = true;
-                state = kExpSign;
-            }
-            break;
-        case kFrac:
-            if (isdigit(c)) {
-                take = true;
-            } else if (c == 'e') {
-                take = true;
-                state = kExpSign;
-            }
-            break;
-        case kExpSign:
-            if (c == '+' || c == '-' || isdigit(c)) {
-                take = true;
-                state = kExp;
-            }
-            break;
-        case kExp:
-            take = isdigit(c) != 0;
-            break;
+            case kFrac:
+                if (isdigit(c)) {
+                    take = true;
+                } else if (c == 'e') {
+                    take = true;
+                    state = kExpSign;
+                }
+                break;
+            case kExpSign:
+                if (c == '+' || c == '-' || isdigit(c)) {
+                    take = true;
+                    state = kExp;
+                }
+                break;
+            case kExp: take = isdigit(c) != 0; break;
         }
         if (!take) return 1;
         out += char(c);
@@ -92,7 +88,7 @@ int CollectInteger(JBVfsFile* f, int width, std::string& out) {
     }
 }
 
-} // namespace
+}  // namespace
 
 int jb_vfscanf(JBVfsFile* f, const char* format, va_list args) {
     if (!f || !format) return 0;
@@ -170,7 +166,7 @@ int jb_vfscanf(JBVfsFile* f, const char* format, va_list args) {
         } else if (conv == 'd' || conv == 'o' || conv == 'u') {
             lookahead = CollectInteger(f, width, field);
         } else {
-            break; // not a conversion this reader knows: the scan ends
+            break;  // not a conversion this reader knows: the scan ends
         }
         GiveBack(f, lookahead);
 

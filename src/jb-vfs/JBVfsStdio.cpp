@@ -74,7 +74,7 @@ bool WideToNarrow(const wchar_t* in, char* out, size_t capacity) {
 
 JBVfsZipArchiveProvider gZipProvider;
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Start-up
@@ -103,7 +103,7 @@ JBVfsFile* jb_fopen(const char* path, const char* mode) {
         // Held while the archive is used, so an unmount cannot destroy it.
         JBVfsFileSystem::ScopedLock lock(fs);
         if (JBVfsMount* mount = fs->FindMount(abs)) {
-            if (mode[0] != 'r') return nullptr; // archives are read-only
+            if (mode[0] != 'r') return nullptr;  // archives are read-only
             std::optional<std::string> inMount = mount->PathInMount(abs);
             if (!inMount) return nullptr;
             JBVfsArchiveStream* stream = mount->archive->OpenStream(inMount->c_str());
@@ -292,9 +292,7 @@ int jb_fprintf(JBVfsFile* f, const char* format, ...) {
     return r;
 }
 
-int jb_vprintf(const char* format, va_list args) {
-    return jb_vfprintf(jb_stdout, format, args);
-}
+int jb_vprintf(const char* format, va_list args) { return jb_vfprintf(jb_stdout, format, args); }
 
 int jb_printf(const char* format, ...) {
     va_list args;

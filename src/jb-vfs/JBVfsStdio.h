@@ -26,10 +26,10 @@ class JBVfsArchiveStream;
 
 // The handle every jb_ file function takes; a C FILE* is never handed out.
 struct JBVfsFile {
-    uint8_t isVirtual; // 0: operating-system file, 1: archive entry stream
+    uint8_t isVirtual;  // 0: operating-system file, 1: archive entry stream
     union {
-        FILE* file;                 // isVirtual 0
-        JBVfsArchiveStream* stream; // isVirtual 1 (owned)
+        FILE* file;                  // isVirtual 0
+        JBVfsArchiveStream* stream;  // isVirtual 1 (owned)
     };
 };
 
@@ -121,7 +121,7 @@ int jb_rmdir(const char* path);
 int jb_remove(const char* path);
 int jb_rename(const char* from, const char* to);
 int jb_affirm_path(const char* path);
-int jb_chdir(const char* path); // 0, -1 (mount lacks it) or 1 (refused)
+int jb_chdir(const char* path);  // 0, -1 (mount lacks it) or 1 (refused)
 char* jb_getcwd(char* buffer, size_t size);
 int jb_mount_virtual(const char* virtualPath, const char* archivePath);
 
@@ -131,8 +131,8 @@ int jb_mount_virtual(const char* virtualPath, const char* archivePath);
 // directory ("." and ".." included). Symbolic links are reported as files.
 
 JBVfsDirectory* jb_dir_open();
-int jb_dir_read(JBVfsDirectory* dir);             // 1 moved on, 0 at the end
-const char* jb_dir_entry_name(JBVfsDirectory* dir); // null when none
+int jb_dir_read(JBVfsDirectory* dir);                // 1 moved on, 0 at the end
+const char* jb_dir_entry_name(JBVfsDirectory* dir);  // null when none
 int jb_dir_entry_is_dir(JBVfsDirectory* dir);
 // Nonzero when the current entry is a symbolic link of the operating system.
 int jb_dir_entry_is_link(JBVfsDirectory* dir);

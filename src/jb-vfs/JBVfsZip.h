@@ -23,7 +23,7 @@ public:
 };
 
 struct JBVfsZipFileEntry : JBVfsArchiveFileEntry {
-    uint32_t localHeaderOffset = 0; // already corrected by the archive's prefix
+    uint32_t localHeaderOffset = 0;  // already corrected by the archive's prefix
     uint32_t crc32 = 0;
     uint16_t method = 0;
     uint32_t compressedSize = 0;
@@ -34,7 +34,7 @@ struct JBVfsZipFileEntry : JBVfsArchiveFileEntry {
 
 // The end-of-central-directory record and what is derived from it.
 struct JBVfsZipEndRecord {
-    uint32_t position = 0; // file offset of the record
+    uint32_t position = 0;  // file offset of the record
     uint16_t thisDisk = 0;
     uint16_t centralDirDisk = 0;
     uint16_t entriesOnDisk = 0;
@@ -42,8 +42,8 @@ struct JBVfsZipEndRecord {
     uint32_t centralDirSize = 0;
     uint32_t centralDirOffset = 0;
     uint16_t commentLength = 0;
-    uint32_t centralDirStart = 0; // position - size
-    uint32_t prefix = 0;          // bytes in front of the archive
+    uint32_t centralDirStart = 0;  // position - size
+    uint32_t prefix = 0;           // bytes in front of the archive
 };
 
 class JBVfsZipArchive : public JBVfsArchive {
@@ -67,7 +67,7 @@ private:
 
 class JBVfsZipStream : public JBVfsArchiveStream {
 public:
-    static constexpr uint32_t kWholeLimit = 0x4000; // entries up to this load whole
+    static constexpr uint32_t kWholeLimit = 0x4000;  // entries up to this load whole
     static constexpr uint32_t kWindowSize = 4096;
     static constexpr uint32_t kInputSize = 8192;
 
@@ -109,7 +109,7 @@ private:
     z_stream mZ{};
     bool mZActive = false;
     bool mWhole = false;
-    uint8_t* mBlock = nullptr; // whole entry, or input buffer + two windows
+    uint8_t* mBlock = nullptr;  // whole entry, or input buffer + two windows
     uint8_t* mInput = nullptr;
     size_t mInputSize = 0;
     Window mWindows[2];

@@ -30,8 +30,7 @@ bool JBVfsZipArchive::FindEndRecord(FILE* file, JBVfsZipEndRecord* record) {
     off_t fileSize = ftello(file);
     if (fileSize < 0) return false;
     if (fileSize > off_t(INT32_MAX)) {
-        jb_vfs_log_error("ZIP ERROR: archive of %lld bytes is too large (limit 2 GiB)",
-                         (long long)fileSize);
+        jb_vfs_log_error("ZIP ERROR: archive of %lld bytes is too large (limit 2 GiB)", (long long)fileSize);
         return false;
     }
     const int64_t size = int64_t(fileSize);
@@ -71,14 +70,14 @@ bool JBVfsZipArchive::FindEndRecord(FILE* file, JBVfsZipEndRecord* record) {
     // The directory ends where the record begins; the stored offset only
     // tells how many bytes sit in front of the archive.
     if (record->centralDirSize > record->position) {
-        jb_vfs_log_error("ZIP ERROR: central directory size %u exceeds its position %u",
-                         record->centralDirSize, record->position);
+        jb_vfs_log_error("ZIP ERROR: central directory size %u exceeds its position %u", record->centralDirSize,
+                         record->position);
         return false;
     }
     record->centralDirStart = record->position - record->centralDirSize;
     if (record->centralDirOffset > record->centralDirStart) {
-        jb_vfs_log_error("ZIP ERROR: central directory offset %u lies past its start %u",
-                         record->centralDirOffset, record->centralDirStart);
+        jb_vfs_log_error("ZIP ERROR: central directory offset %u lies past its start %u", record->centralDirOffset,
+                         record->centralDirStart);
         return false;
     }
     record->prefix = record->centralDirStart - record->centralDirOffset;
@@ -108,8 +107,7 @@ int JBVfsZipArchive::Open(const char* path) {
         uint8_t h[kCentralSize];
         // Every header, with its name, extra field and comment, must lie inside
         // the central directory, so hostile counts and lengths stop here.
-        if (pos + kCentralSize > rec.position || !ReadAt(file, pos, h, kCentralSize) ||
-            Get32(h) != kCentralSignature) {
+        if (pos + kCentralSize > rec.position || !ReadAt(file, pos, h, kCentralSize) || Get32(h) != kCentralSignature) {
             jb_vfs_log_error("ZIP ERROR: %s: bad central directory header %u", path, i);
             fclose(file);
             return -1;
@@ -119,8 +117,7 @@ int JBVfsZipArchive::Open(const char* path) {
         size_t commentLen = Get16(h + kCenCommentLen);
         uint64_t next = pos + kCentralSize + nameLen + extraLen + commentLen;
         if (next > rec.position) {
-            jb_vfs_log_error("ZIP ERROR: %s: central directory header %u runs past the directory",
-                             path, i);
+            jb_vfs_log_error("ZIP ERROR: %s: central directory header %u runs past the directory", path, i);
             fclose(file);
             return -1;
         }
@@ -133,8 +130,8 @@ int JBVfsZipArchive::Open(const char* path) {
         name[nameLen] = '\0';
         uint64_t local = uint64_t(Get32(h + kCenLocalOffset)) + rec.prefix;
         if (local + kLocalSize > rec.centralDirStart) {
-            jb_vfs_log_error("ZIP ERROR: %s: entry '%.200s' has a local header offset past the data",
-                             path, name.data());
+            jb_vfs_log_error("ZIP ERROR: %s: entry '%.200s' has a local header offset past the data", path,
+                             name.data());
         } else {
             AddEntry(h, name.data(), nameLen, uint32_t(local));
         }
@@ -144,8 +141,7 @@ int JBVfsZipArchive::Open(const char* path) {
     return 0;
 }
 
-bool JBVfsZipArchive::AddEntry(const uint8_t* h, const char* name, size_t nameLen,
-                               uint32_t localOffset) {
+bool JBVfsZipArchive::AddEntry(const uint8_t* h, const char* name, size_t nameLen, uint32_t localOffset) {
     JBVfsZipFileEntry* entry = new JBVfsZipFileEntry;
     entry->size = Get32(h + kCenSize);
     entry->localHeaderOffset = localOffset;

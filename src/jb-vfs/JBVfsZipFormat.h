@@ -15,16 +15,13 @@ const size_t kCentralSize = 46;
 const size_t kLocalSize = 30;
 
 // Central-directory header field offsets.
-const size_t kCenFlags = 8, kCenMethod = 10, kCenTime = 12, kCenDate = 14, kCenCrc = 16,
-             kCenCompSize = 20, kCenSize = 24, kCenNameLen = 28, kCenExtraLen = 30,
-             kCenCommentLen = 32, kCenLocalOffset = 42;
+const size_t kCenFlags = 8, kCenMethod = 10, kCenTime = 12, kCenDate = 14, kCenCrc = 16, kCenCompSize = 20,
+             kCenSize = 24, kCenNameLen = 28, kCenExtraLen = 30, kCenCommentLen = 32, kCenLocalOffset = 42;
 // Local header field offsets.
-const size_t kLocFlags = 6, kLocMethod = 8, kLocTime = 10, kLocDate = 12, kLocCrc = 14,
-             kLocCompSize = 18, kLocSize = 22, kLocNameLen = 26, kLocExtraLen = 28;
+const size_t kLocFlags = 6, kLocMethod = 8, kLocTime = 10, kLocDate = 12, kLocCrc = 14, kLocCompSize = 18,
+             kLocSize = 22, kLocNameLen = 26, kLocExtraLen = 28;
 
-inline uint16_t Get16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
+inline uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline uint32_t Get32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
@@ -46,4 +43,4 @@ inline bool ReadAt(FILE* f, uint64_t offset, void* out, size_t n) {
     return fread(out, 1, n, f) == n;
 }
 
-} // namespace jbzip
+}  // namespace jbzip

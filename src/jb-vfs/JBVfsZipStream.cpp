@@ -19,8 +19,8 @@ JBVfsZipStream* JBVfsZipStream::Create(const char* archivePath, JBVfsZipFileEntr
     if (!archivePath || !entry) return nullptr;
     if (entry->method != 0 && entry->method != 8) {
         // Anything but stored or deflate would be inflated into garbage.
-        jb_vfs_log_error("ZIP ERROR: %s: entry '%s' uses unsupported compression method %u",
-                         archivePath, entry->name.c_str(), unsigned(entry->method));
+        jb_vfs_log_error("ZIP ERROR: %s: entry '%s' uses unsupported compression method %u", archivePath,
+                         entry->name.c_str(), unsigned(entry->method));
         return nullptr;
     }
     JBVfsZipStream* s = new JBVfsZipStream();
@@ -31,12 +31,11 @@ JBVfsZipStream* JBVfsZipStream::Create(const char* archivePath, JBVfsZipFileEntr
         uint8_t h[kLocalSize];
         ok = ReadAt(s->mFile, entry->localHeaderOffset, h, kLocalSize) && Get32(h) == kLocalSignature;
         if (!ok) {
-            jb_vfs_log_error("ZIP ERROR: %s: bad local header for entry '%s'", archivePath,
-                             entry->name.c_str());
+            jb_vfs_log_error("ZIP ERROR: %s: bad local header for entry '%s'", archivePath, entry->name.c_str());
         } else {
             // The local lengths may differ from the central directory's.
-            s->mDataStart = uint64_t(entry->localHeaderOffset) + kLocalSize + Get16(h + kLocNameLen) +
-                            Get16(h + kLocExtraLen);
+            s->mDataStart =
+                uint64_t(entry->localHeaderOffset) + kLocalSize + Get16(h + kLocNameLen) + Get16(h + kLocExtraLen);
         }
     }
     if (ok) {
@@ -46,8 +45,8 @@ JBVfsZipStream* JBVfsZipStream::Create(const char* archivePath, JBVfsZipFileEntr
             ok = s->InitWindows() && s->Verify();
         }
         if (!ok) {
-            jb_vfs_log_error("ZIP ERROR: %s: entry '%s' is corrupt (truncated data or CRC mismatch)",
-                             archivePath, entry->name.c_str());
+            jb_vfs_log_error("ZIP ERROR: %s: entry '%s' is corrupt (truncated data or CRC mismatch)", archivePath,
+                             entry->name.c_str());
         }
     }
     if (!ok) {
@@ -57,9 +56,7 @@ JBVfsZipStream* JBVfsZipStream::Create(const char* archivePath, JBVfsZipFileEntr
     return s;
 }
 
-JBVfsZipStream::~JBVfsZipStream() {
-    Close();
-}
+JBVfsZipStream::~JBVfsZipStream() { Close(); }
 
 bool JBVfsZipStream::LoadWhole() {
     const uint32_t size = mEntry->uncompressedSize;
@@ -237,9 +234,7 @@ void JBVfsZipStream::Close() {
     mWhole = false;
 }
 
-int JBVfsZipStream::IsAtEnd() {
-    return mCursor >= mEntry->uncompressedSize ? 1 : 0;
-}
+int JBVfsZipStream::IsAtEnd() { return mCursor >= mEntry->uncompressedSize ? 1 : 0; }
 
 size_t JBVfsZipStream::Read(void* buffer, size_t n) {
     uint8_t* out = static_cast<uint8_t*>(buffer);
@@ -276,10 +271,10 @@ int JBVfsZipStream::Seek(int32_t offset, int whence) {
     const int64_t size = mEntry->uncompressedSize;
     int64_t target;
     switch (whence) {
-    case SEEK_SET: target = offset; break;
-    case SEEK_CUR: target = int64_t(mCursor) + offset; break;
-    case SEEK_END: target = size + offset; break;
-    default: return 0;
+        case SEEK_SET: target = offset; break;
+        case SEEK_CUR: target = int64_t(mCursor) + offset; break;
+        case SEEK_END: target = size + offset; break;
+        default: return 0;
     }
     if (target < 0 || target > size) return -1;
     mCursor = uint64_t(target);
@@ -287,10 +282,6 @@ int JBVfsZipStream::Seek(int32_t offset, int whence) {
     return 0;
 }
 
-uint64_t JBVfsZipStream::Tell() {
-    return mCursor;
-}
+uint64_t JBVfsZipStream::Tell() { return mCursor; }
 
-int JBVfsZipStream::Unget(int byte) {
-    return mPushBack.Unget(byte, &mCursor);
-}
+int JBVfsZipStream::Unget(int byte) { return mPushBack.Unget(byte, &mCursor); }

@@ -30,9 +30,7 @@ bool CopyBytes(FILE* src, FILE* dst, uint64_t n) {
     return true;
 }
 
-bool Skip(FILE* f, uint64_t n) {
-    return fseeko(f, off_t(n), SEEK_CUR) == 0;
-}
+bool Skip(FILE* f, uint64_t n) { return fseeko(f, off_t(n), SEEK_CUR) == 0; }
 
 // The first pass: local headers and data, in central-directory order.
 // Records each entry's new offset.
@@ -41,13 +39,12 @@ bool WriteEntries(FILE* src, FILE* dst, const JBVfsZipEndRecord& rec, std::vecto
     uint64_t pos = rec.centralDirStart;
     for (uint32_t i = 0; i < rec.totalEntries; ++i) {
         uint8_t c[kCentralSize];
-        if (pos + kCentralSize > rec.position || !ReadAt(src, pos, c, kCentralSize) ||
-            Get32(c) != kCentralSignature) {
+        if (pos + kCentralSize > rec.position || !ReadAt(src, pos, c, kCentralSize) || Get32(c) != kCentralSignature) {
             jb_vfs_log_error("ZIP ERROR: %s: bad central directory header %u", source, i);
             return false;
         }
-        uint64_t next = pos + kCentralSize + Get16(c + kCenNameLen) + Get16(c + kCenExtraLen) +
-                        Get16(c + kCenCommentLen);
+        uint64_t next =
+            pos + kCentralSize + Get16(c + kCenNameLen) + Get16(c + kCenExtraLen) + Get16(c + kCenCommentLen);
         uint64_t local = uint64_t(Get32(c + kCenLocalOffset)) + rec.prefix;
         uint8_t l[kLocalSize];
         if (!ReadAt(src, local, l, kLocalSize) || Get32(l) != kLocalSignature) {
@@ -80,8 +77,8 @@ bool WriteEntries(FILE* src, FILE* dst, const JBVfsZipEndRecord& rec, std::vecto
 }
 
 // The second pass: the central directory and the end record.
-bool WriteDirectory(FILE* src, FILE* dst, const JBVfsZipEndRecord& rec,
-                    const std::vector<uint32_t>& offsets, const char* source) {
+bool WriteDirectory(FILE* src, FILE* dst, const JBVfsZipEndRecord& rec, const std::vector<uint32_t>& offsets,
+                    const char* source) {
     off_t start = ftello(dst);
     if (start < 0 || uint64_t(start) > UINT32_MAX) return false;
     uint64_t pos = rec.centralDirStart;
@@ -118,7 +115,7 @@ bool WriteDirectory(FILE* src, FILE* dst, const JBVfsZipEndRecord& rec,
     return fwrite(e, 1, kEndSize, dst) == kEndSize;
 }
 
-} // namespace
+}  // namespace
 
 int jb_zip_strip_timestamps(const char* sourcePath, const char* destinationPath) {
     if (!sourcePath || !destinationPath) return -1;
@@ -139,8 +136,7 @@ int jb_zip_strip_timestamps(const char* sourcePath, const char* destinationPath)
     }
     if (ok) {
         std::vector<uint32_t> offsets(rec.totalEntries);
-        ok = WriteEntries(src, dst, rec, offsets, sourcePath) &&
-             WriteDirectory(src, dst, rec, offsets, sourcePath);
+        ok = WriteEntries(src, dst, rec, offsets, sourcePath) && WriteDirectory(src, dst, rec, offsets, sourcePath);
         if (!ok) jb_vfs_log_error("ZIP ERROR: cannot write %s", destinationPath);
     }
     fclose(src);

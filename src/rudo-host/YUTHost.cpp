@@ -158,7 +158,8 @@ int YUTCompileMain(RUDODataBuffer& buffer, const char* chunkName, bool isText) {
     if (bytes[0] == 0x1b) {
         HOST_LOG("Error loading script:\n");
         HOST_LOG("%s\n", (std::string(chunkName ? chunkName : "?") +
-                          ": attempt to load a binary chunk (only text scripts are loaded)").c_str());
+                          ": attempt to load a binary chunk (only text scripts are loaded)")
+                             .c_str());
         return -1;
     }
 
@@ -261,8 +262,7 @@ int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char
             while (*p && *p != ' ' && *p != '\t') ++p;
         }
     }
-    return YUTCallMainWithArgArray(programName, scriptName, static_cast<int>(words.size()), words.data(),
-                                   asParameters);
+    return YUTCallMainWithArgArray(programName, scriptName, static_cast<int>(words.size()), words.data(), asParameters);
 }
 
 // ---------------------------------------------------------------------------
@@ -359,8 +359,8 @@ void YUTSetDisplaySize(int width, int height) {
 // ---------------------------------------------------------------------------
 // Window callbacks
 
-#define YUT_CALLBACK_SETTER(Name, Field, Signature) \
-    void Name(Signature callback) {                 \
+#define YUT_CALLBACK_SETTER(Name, Field, Signature)      \
+    void Name(Signature callback) {                      \
         if (RUDOSim* sim = Sim()) sim->Field = callback; \
     }
 

@@ -40,8 +40,8 @@ void YUTSetInputDevice(uint8_t deviceId, const char* name) {
     if (RUDOInputMgr* input = Input()) input->SetDevice(deviceId, name);
 }
 
-#define YUT_SENSOR_SETTER(Fn, Kind)                                             \
-    void Fn(uint8_t deviceId, uint8_t sensorId, const char* name) {             \
+#define YUT_SENSOR_SETTER(Fn, Kind)                                                                      \
+    void Fn(uint8_t deviceId, uint8_t sensorId, const char* name) {                                      \
         if (RUDOInputMgr* input = Input()) input->SetSensor(deviceId, sensorId, RUDOSensor::Kind, name); \
     }
 YUT_SENSOR_SETTER(YUTSetInputDeviceButton, BUTTON)

@@ -139,9 +139,8 @@ void RUDOLogMgr::FillClassTable(RUDOLuaState& state) {
         const char* name;
         uint32_t value;
     } kLevels[] = {
-        {"LOG_DEBUG", LOG_DEBUG},     {"LOG_STATUS", LOG_STATUS}, {"LOG_WARNING", LOG_WARNING},
-        {"LOG_ERROR", LOG_ERROR},     {"LOG_FATAL", LOG_FATAL},   {"LOG_NONE", LOG_NONE},
-        {"LOG_REPORT", LOG_REPORT},
+        {"LOG_DEBUG", LOG_DEBUG}, {"LOG_STATUS", LOG_STATUS}, {"LOG_WARNING", LOG_WARNING}, {"LOG_ERROR", LOG_ERROR},
+        {"LOG_FATAL", LOG_FATAL}, {"LOG_NONE", LOG_NONE},     {"LOG_REPORT", LOG_REPORT},
     };
     for (const auto& level : kLevels) state.SetField(-1, level.name, level.value);
     static const luaL_Reg kFunctions[] = {

@@ -174,23 +174,20 @@ int ReadFormats(lua_State* L, JBVfsFile* f, int first) {
         const char* p = luaL_checkstring(L, n);
         if (*p == '*') ++p;
         switch (*p) {
-        case 'n':
-            ok = ReadNumber(L, f);
-            if (!ok) lua_pushnil(L);
-            break;
-        case 'l':
-        case 'L':
-            ok = ReadLine(L, f, *p == 'L');
-            if (!ok) {
-                lua_pop(L, 1);
-                lua_pushnil(L);
-            }
-            break;
-        case 'a':
-            ReadAll(L, f);
-            break;
-        default:
-            return luaL_argerror(L, n, "invalid format");
+            case 'n':
+                ok = ReadNumber(L, f);
+                if (!ok) lua_pushnil(L);
+                break;
+            case 'l':
+            case 'L':
+                ok = ReadLine(L, f, *p == 'L');
+                if (!ok) {
+                    lua_pop(L, 1);
+                    lua_pushnil(L);
+                }
+                break;
+            case 'a': ReadAll(L, f); break;
+            default: return luaL_argerror(L, n, "invalid format");
         }
     }
     if (jb_ferror(f)) return PushResult(L, false, nullptr);
@@ -467,8 +464,8 @@ void RUDOLuaOpenVfsIO(lua_State* L) {
     lua_getglobal(L, "io");
     if (lua_type(L, -1) == LUA_TTABLE) {
         static const luaL_Reg io[] = {
-            {"open", io_open},     {"lines", io_lines},   {"read", io_read}, {"write", io_write}, {"close", io_close},
-            {"input", io_input},   {"output", io_output}, {nullptr, nullptr},
+            {"open", io_open},   {"lines", io_lines}, {"read", io_read},     {"write", io_write},
+            {"close", io_close}, {"input", io_input}, {"output", io_output}, {nullptr, nullptr},
         };
         lua_getfield(L, -1, "type");  // the original, for handles that are not ours
         lua_pushcclosure(L, io_type, 1);

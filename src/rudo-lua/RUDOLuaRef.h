@@ -69,8 +69,8 @@ public:
 
 private:
     int mTableRef = RUDO_LUA_NOREF;
-    lua_State* mL = nullptr;            // the state whose registry holds the table
-    JBLeanArray<unsigned int> mIds;     // the free-id stack (size = ids issued)
+    lua_State* mL = nullptr;         // the state whose registry holds the table
+    JBLeanArray<unsigned int> mIds;  // the free-id stack (size = ids issued)
     uint32_t mFreeCount = 0;
     JBLeanArray<unsigned char> mInUse;  // per issued id: 1 while handed out
 };

@@ -184,7 +184,9 @@ void RUDOLuaRuntime::ForceGarbageCollection(unsigned limit) {
 
 // --- error handlers --------------------------------------------------------------------------------
 
-void RUDOLuaRuntime::PushTraceback(RUDOLuaState& state) { lua_pushcfunction(state.GetLuaState(), &RUDOLuaRuntime::Traceback); }
+void RUDOLuaRuntime::PushTraceback(RUDOLuaState& state) {
+    lua_pushcfunction(state.GetLuaState(), &RUDOLuaRuntime::Traceback);
+}
 
 int RUDOLuaRuntime::Panic(lua_State* L) {
     RUDOLuaState state(L);

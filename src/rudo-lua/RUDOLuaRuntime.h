@@ -146,8 +146,8 @@ public:
     void ReportLeakReferences(const char* fileName, const char* group);
     void ReportRefCounts(const char* group) const;
     void FindReferences(lua_State* L, JBVfsFile* file, const char* group, WalkState& walk);
-    void FindReferencesInValue(lua_State* L, int index, JBVfsFile* file, const std::string& path,
-                               const char* group, WalkState& walk);
+    void FindReferencesInValue(lua_State* L, int index, JBVfsFile* file, const std::string& path, const char* group,
+                               WalkState& walk);
     void FindReferencesInStack(lua_State* L, JBVfsFile* file, const std::string& path, const char* group,
                                WalkState& walk);
     static bool IsLuaIdentifier(const char* text);

@@ -171,45 +171,42 @@ void RUDOLuaRuntime::FindReferencesInValue(lua_State* L, int index, JBVfsFile* f
                 std::string entry;
                 bool skipEntry = false;
                 switch (keyType) {
-                case LUA_TNUMBER: {
-                    lua_pushvalue(L, keyIdx);
-                    const char* text = lua_tostring(L, -1);
-                    entry = path + "[" + (text ? text : "") + "]";
-                    lua_pop(L, 1);
-                    break;
-                }
-                case LUA_TLIGHTUSERDATA:
-                    entry = Format("[%p]", path, lua_touserdata(L, keyIdx));
-                    break;
-                case LUA_TSTRING: {
-                    const char* key = lua_tostring(L, keyIdx);
-                    static const char* const kHidden[] = {"__super", "__model", "__class", "__subclasses", "__init"};
-                    for (const char* hidden : kHidden)
-                        if (strcmp(key, hidden) == 0) skipEntry = true;
-                    if (IsLuaIdentifier(key)) entry = path + "." + key;
-                    else entry = path + "['" + key + "']";
-                    break;
-                }
-                case LUA_TBOOLEAN:
-                    entry = path + (lua_toboolean(L, keyIdx) ? "[true]" : "[false]");
-                    break;
-                default: {  // table, function, thread, userdata keys
-                    std::string word = keyType == LUA_TTABLE      ? "table"
-                                       : keyType == LUA_TFUNCTION ? "function"
-                                       : keyType == LUA_TTHREAD   ? "thread"
-                                                                  : "userdata";
-                    if (keyType == LUA_TUSERDATA && state.IsRudoUserdata(keyIdx)) {
-                        RUDOLuaObject* keyObject = state.GetUserDataObject(keyIdx);
-                        if (!keyObject) {
-                            skipEntry = true;
-                            break;
-                        }
-                        word = ClassName(keyObject);
+                    case LUA_TNUMBER: {
+                        lua_pushvalue(L, keyIdx);
+                        const char* text = lua_tostring(L, -1);
+                        entry = path + "[" + (text ? text : "") + "]";
+                        lua_pop(L, 1);
+                        break;
                     }
-                    entry = Format((": %p]"), path + "[" + word, lua_topointer(L, keyIdx));
-                    FindReferencesInValue(L, keyIdx, file, entry + "(as key)", group, walk);
-                    break;
-                }
+                    case LUA_TLIGHTUSERDATA: entry = Format("[%p]", path, lua_touserdata(L, keyIdx)); break;
+                    case LUA_TSTRING: {
+                        const char* key = lua_tostring(L, keyIdx);
+                        static const char* const kHidden[] = {"__super", "__model", "__class", "__subclasses",
+                                                              "__init"};
+                        for (const char* hidden : kHidden)
+                            if (strcmp(key, hidden) == 0) skipEntry = true;
+                        if (IsLuaIdentifier(key)) entry = path + "." + key;
+                        else entry = path + "['" + key + "']";
+                        break;
+                    }
+                    case LUA_TBOOLEAN: entry = path + (lua_toboolean(L, keyIdx) ? "[true]" : "[false]"); break;
+                    default: {  // table, function, thread, userdata keys
+                        std::string word = keyType == LUA_TTABLE      ? "table"
+                                           : keyType == LUA_TFUNCTION ? "function"
+                                           : keyType == LUA_TTHREAD   ? "thread"
+                                                                      : "userdata";
+                        if (keyType == LUA_TUSERDATA && state.IsRudoUserdata(keyIdx)) {
+                            RUDOLuaObject* keyObject = state.GetUserDataObject(keyIdx);
+                            if (!keyObject) {
+                                skipEntry = true;
+                                break;
+                            }
+                            word = ClassName(keyObject);
+                        }
+                        entry = Format((": %p]"), path + "[" + word, lua_topointer(L, keyIdx));
+                        FindReferencesInValue(L, keyIdx, file, entry + "(as key)", group, walk);
+                        break;
+                    }
                 }
                 if (!skipEntry) FindReferencesInValue(L, valueIdx, file, entry, group, walk);
             }

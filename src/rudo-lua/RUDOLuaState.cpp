@@ -18,17 +18,17 @@
 
 const char* RUDOLuaState::GetLuaTypeName(int type) {
     switch (type) {
-    case LUA_TNONE: return "none";
-    case LUA_TNIL: return "nil";
-    case LUA_TBOOLEAN: return "boolean";
-    case LUA_TLIGHTUSERDATA: return "lightuserdata";
-    case LUA_TNUMBER: return "number";
-    case LUA_TSTRING: return "string";
-    case LUA_TTABLE: return "table";
-    case LUA_TFUNCTION: return "function";
-    case LUA_TUSERDATA: return "userdata";
-    case LUA_TTHREAD: return "thread";
-    default: return "unknown";
+        case LUA_TNONE: return "none";
+        case LUA_TNIL: return "nil";
+        case LUA_TBOOLEAN: return "boolean";
+        case LUA_TLIGHTUSERDATA: return "lightuserdata";
+        case LUA_TNUMBER: return "number";
+        case LUA_TSTRING: return "string";
+        case LUA_TTABLE: return "table";
+        case LUA_TFUNCTION: return "function";
+        case LUA_TUSERDATA: return "userdata";
+        case LUA_TTHREAD: return "thread";
+        default: return "unknown";
     }
 }
 
@@ -102,17 +102,17 @@ namespace {
 // position, -2 for "@".
 int LetterType(char c) {
     switch (c) {
-    case 'B': return LUA_TBOOLEAN;
-    case 'C': return LUA_TTHREAD;
-    case 'F': return LUA_TFUNCTION;
-    case 'L': return LUA_TLIGHTUSERDATA;
-    case 'N': return LUA_TNUMBER;
-    case 'S': return LUA_TSTRING;
-    case 'T': return LUA_TTABLE;
-    case 'U': return LUA_TUSERDATA;
-    case '-': return LUA_TNIL;
-    case '@': return -2;
-    default: return LUA_TNONE;
+        case 'B': return LUA_TBOOLEAN;
+        case 'C': return LUA_TTHREAD;
+        case 'F': return LUA_TFUNCTION;
+        case 'L': return LUA_TLIGHTUSERDATA;
+        case 'N': return LUA_TNUMBER;
+        case 'S': return LUA_TSTRING;
+        case 'T': return LUA_TTABLE;
+        case 'U': return LUA_TUSERDATA;
+        case '-': return LUA_TNIL;
+        case '@': return -2;
+        default: return LUA_TNONE;
     }
 }
 
@@ -135,8 +135,9 @@ bool RUDOLuaState::CheckParams(int idx, const char* letters, bool verbose) const
         }
         if (found != expected) {
             if (verbose) {
-                RUDOLogMgr::LogF(this, LOG_ERROR, "Param type mismatch at position %d: expected a '%s' but got a '%s'\n",
-                                 pos, GetLuaTypeName(expected), GetLuaTypeName(found));
+                RUDOLogMgr::LogF(this, LOG_ERROR,
+                                 "Param type mismatch at position %d: expected a '%s' but got a '%s'\n", pos,
+                                 GetLuaTypeName(expected), GetLuaTypeName(found));
             }
             return false;
         }
@@ -170,11 +171,11 @@ uint64_t WrapToU64(double d) {
 
 }  // namespace
 
-#define RUDO_INTEGER_READ(T)                                                   \
-    template <>                                                                \
-    T RUDOLuaState::GetValue<T>(int idx, T def) const {                        \
-        if (lua_type(mState, idx) != LUA_TNUMBER) return def;                  \
-        return (T)WrapToU64((double)lua_tonumber(mState, idx));                \
+#define RUDO_INTEGER_READ(T)                                    \
+    template <>                                                 \
+    T RUDOLuaState::GetValue<T>(int idx, T def) const {         \
+        if (lua_type(mState, idx) != LUA_TNUMBER) return def;   \
+        return (T)WrapToU64((double)lua_tonumber(mState, idx)); \
     }
 RUDO_INTEGER_READ(signed char)
 RUDO_INTEGER_READ(short)

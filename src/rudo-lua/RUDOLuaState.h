@@ -58,12 +58,15 @@
 #include "jb-math/JBMetaVec3D.h"
 
 struct JBColorVec;
-template <typename T> struct JBMetaRect;
+template <typename T>
+struct JBMetaRect;
 struct JBBox;
 struct JBQuad;
 struct JBQuaternion;
-template <typename T> struct JBMetaAffine2D;
-template <typename T> struct JBMetaAffine3D;
+template <typename T>
+struct JBMetaAffine2D;
+template <typename T>
+struct JBMetaAffine3D;
 struct JBMatrix3x3;
 struct JBMatrix4x4;
 class RUDOLuaObject;
@@ -86,9 +89,7 @@ public:
     bool IsValid() const { return mState != nullptr; }
 
     // --- 2. stack and counting ---------------------------------------------
-    int AbsIndex(int idx) const {
-        return idx < 0 && idx > LUA_REGISTRYINDEX ? lua_gettop(mState) + idx + 1 : idx;
-    }
+    int AbsIndex(int idx) const { return idx < 0 && idx > LUA_REGISTRYINDEX ? lua_gettop(mState) + idx + 1 : idx; }
     int GetTop() const { return lua_gettop(mState); }
     void SetTop(int idx) const { lua_settop(mState, idx); }
     void Pop(int n) const { lua_settop(mState, -n - 1); }
@@ -225,12 +226,12 @@ public:
     // Structured pushes return how many numbers they pushed.
     int Push(const JBMetaVec2D<float>& v) const;
     int Push(const JBMetaVec3D<float>& v) const;
-    int Push(const JBColorVec& v) const;               // 4
-    int Push(const JBMetaRect<float>& v) const;        // 4: xMin yMin xMax yMax
-    int Push(const JBBox& v) const;                    // 6
-    int Push(const JBQuad& v) const;                   // 8
-    int Push(const JBMetaAffine3D<float>& v) const;    // 12, row by row
-    int Push(const JBMatrix4x4& v) const;              // 16, row by row
+    int Push(const JBColorVec& v) const;             // 4
+    int Push(const JBMetaRect<float>& v) const;      // 4: xMin yMin xMax yMax
+    int Push(const JBBox& v) const;                  // 6
+    int Push(const JBQuad& v) const;                 // 8
+    int Push(const JBMetaAffine3D<float>& v) const;  // 12, row by row
+    int Push(const JBMatrix4x4& v) const;            // 16, row by row
 
     // --- 9. tables -------------------------------------------------------------------
     // t[name] (metamethods apply); nil for a value that cannot be indexed.
@@ -301,24 +302,42 @@ template <>
 inline const char* RUDOLuaState::GetValue<const char*>(int idx, const char* def) const {
     return lua_type(mState, idx) == LUA_TSTRING ? lua_tostring(mState, idx) : def;
 }
-template <> signed char RUDOLuaState::GetValue<signed char>(int idx, signed char def) const;
-template <> short RUDOLuaState::GetValue<short>(int idx, short def) const;
-template <> int RUDOLuaState::GetValue<int>(int idx, int def) const;
-template <> unsigned char RUDOLuaState::GetValue<unsigned char>(int idx, unsigned char def) const;
-template <> unsigned short RUDOLuaState::GetValue<unsigned short>(int idx, unsigned short def) const;
-template <> unsigned int RUDOLuaState::GetValue<unsigned int>(int idx, unsigned int def) const;
-template <> unsigned long long RUDOLuaState::GetValue<unsigned long long>(int idx, unsigned long long def) const;
-template <> JBMetaVec2D<float> RUDOLuaState::GetValue<JBMetaVec2D<float>>(int idx, JBMetaVec2D<float> def) const;
-template <> JBMetaVec3D<float> RUDOLuaState::GetValue<JBMetaVec3D<float>>(int idx, JBMetaVec3D<float> def) const;
-template <> JBQuaternion RUDOLuaState::GetValue<JBQuaternion>(int idx, JBQuaternion def) const;
-template <> JBMetaRect<float> RUDOLuaState::GetValue<JBMetaRect<float>>(int idx, JBMetaRect<float> def) const;
-template <> JBBox RUDOLuaState::GetValue<JBBox>(int idx, JBBox def) const;
-template <> JBMetaAffine2D<float> RUDOLuaState::GetValue<JBMetaAffine2D<float>>(int idx, JBMetaAffine2D<float> def) const;
-template <> JBMetaAffine3D<float> RUDOLuaState::GetValue<JBMetaAffine3D<float>>(int idx, JBMetaAffine3D<float> def) const;
-template <> JBMatrix3x3 RUDOLuaState::GetValue<JBMatrix3x3>(int idx, JBMatrix3x3 def) const;
-template <> JBMatrix4x4 RUDOLuaState::GetValue<JBMatrix4x4>(int idx, JBMatrix4x4 def) const;
-template <> JBColorVec RUDOLuaState::GetValue<JBColorVec>(int idx, float r, float g, float b, float a) const;
-template <> JBQuad RUDOLuaState::GetValue<JBQuad>(int idx) const;
+template <>
+signed char RUDOLuaState::GetValue<signed char>(int idx, signed char def) const;
+template <>
+short RUDOLuaState::GetValue<short>(int idx, short def) const;
+template <>
+int RUDOLuaState::GetValue<int>(int idx, int def) const;
+template <>
+unsigned char RUDOLuaState::GetValue<unsigned char>(int idx, unsigned char def) const;
+template <>
+unsigned short RUDOLuaState::GetValue<unsigned short>(int idx, unsigned short def) const;
+template <>
+unsigned int RUDOLuaState::GetValue<unsigned int>(int idx, unsigned int def) const;
+template <>
+unsigned long long RUDOLuaState::GetValue<unsigned long long>(int idx, unsigned long long def) const;
+template <>
+JBMetaVec2D<float> RUDOLuaState::GetValue<JBMetaVec2D<float>>(int idx, JBMetaVec2D<float> def) const;
+template <>
+JBMetaVec3D<float> RUDOLuaState::GetValue<JBMetaVec3D<float>>(int idx, JBMetaVec3D<float> def) const;
+template <>
+JBQuaternion RUDOLuaState::GetValue<JBQuaternion>(int idx, JBQuaternion def) const;
+template <>
+JBMetaRect<float> RUDOLuaState::GetValue<JBMetaRect<float>>(int idx, JBMetaRect<float> def) const;
+template <>
+JBBox RUDOLuaState::GetValue<JBBox>(int idx, JBBox def) const;
+template <>
+JBMetaAffine2D<float> RUDOLuaState::GetValue<JBMetaAffine2D<float>>(int idx, JBMetaAffine2D<float> def) const;
+template <>
+JBMetaAffine3D<float> RUDOLuaState::GetValue<JBMetaAffine3D<float>>(int idx, JBMetaAffine3D<float> def) const;
+template <>
+JBMatrix3x3 RUDOLuaState::GetValue<JBMatrix3x3>(int idx, JBMatrix3x3 def) const;
+template <>
+JBMatrix4x4 RUDOLuaState::GetValue<JBMatrix4x4>(int idx, JBMatrix4x4 def) const;
+template <>
+JBColorVec RUDOLuaState::GetValue<JBColorVec>(int idx, float r, float g, float b, float a) const;
+template <>
+JBQuad RUDOLuaState::GetValue<JBQuad>(int idx) const;
 
 // --- 12. A state that puts the stack top back where it found it. -------------
 class RUDOScopedLuaState : public RUDOLuaState {

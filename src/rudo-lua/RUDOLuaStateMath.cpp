@@ -168,40 +168,37 @@ JBMatrix4x4 RUDOLuaState::GetValue<JBMatrix4x4>(int idx, JBMatrix4x4 def) const 
 JBMatrix4x4 RUDOLuaState::GetMatrix(int idx, int count) const {
     JBMatrix4x4 out = Identity4();
     switch (count) {
-    case 6: {
-        JBMetaAffine2D<float> a;
-        a.Ident();
-        a = GetValue<JBMetaAffine2D<float>>(idx, a);
-        // rows (m00, m01, 0, m02), (m10, m11, 0, m12)
-        out.At(0, 0) = a.m[0];
-        out.At(0, 1) = a.m[2];
-        out.At(0, 3) = a.m[4];
-        out.At(1, 0) = a.m[1];
-        out.At(1, 1) = a.m[3];
-        out.At(1, 3) = a.m[5];
-        break;
-    }
-    case 9: {
-        JBMatrix3x3 m;
-        for (int i = 0; i < 9; ++i) m.m[i] = (i % 4 == 0) ? 1.0f : 0.0f;
-        m = GetValue<JBMatrix3x3>(idx, m);
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) out.At(r, c) = m.At(r, c);
-        break;
-    }
-    case 12: {
-        JBMetaAffine3D<float> a;
-        a.Ident();
-        a = GetValue<JBMetaAffine3D<float>>(idx, a);
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c) out.At(r, c) = a.At(r, c);
-        break;
-    }
-    case 16:
-        out = GetValue<JBMatrix4x4>(idx, out);
-        break;
-    default:
-        break;
+        case 6: {
+            JBMetaAffine2D<float> a;
+            a.Ident();
+            a = GetValue<JBMetaAffine2D<float>>(idx, a);
+            // rows (m00, m01, 0, m02), (m10, m11, 0, m12)
+            out.At(0, 0) = a.m[0];
+            out.At(0, 1) = a.m[2];
+            out.At(0, 3) = a.m[4];
+            out.At(1, 0) = a.m[1];
+            out.At(1, 1) = a.m[3];
+            out.At(1, 3) = a.m[5];
+            break;
+        }
+        case 9: {
+            JBMatrix3x3 m;
+            for (int i = 0; i < 9; ++i) m.m[i] = (i % 4 == 0) ? 1.0f : 0.0f;
+            m = GetValue<JBMatrix3x3>(idx, m);
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) out.At(r, c) = m.At(r, c);
+            break;
+        }
+        case 12: {
+            JBMetaAffine3D<float> a;
+            a.Ident();
+            a = GetValue<JBMetaAffine3D<float>>(idx, a);
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c) out.At(r, c) = a.At(r, c);
+            break;
+        }
+        case 16: out = GetValue<JBMatrix4x4>(idx, out); break;
+        default: break;
     }
     return out;
 }

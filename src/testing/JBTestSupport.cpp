@@ -99,4 +99,4 @@ bool PythonHas(const std::string& modules) {
     return ok;
 }
 
-} // namespace jbtest
+}  // namespace jbtest

@@ -17,6 +17,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
+
 private:
     std::string path_;
 };
@@ -33,12 +34,10 @@ std::string SharedDataDir();
 // Runs Debian's /usr/bin/python3 with a script and arguments; stdout is
 // captured into *out when given. Returns the exit status, or -1 when the
 // interpreter could not be started.
-int RunPython(const std::string& script, const std::vector<std::string>& args,
-              std::string* out = nullptr);
+int RunPython(const std::string& script, const std::vector<std::string>& args, std::string* out = nullptr);
 
 // Runs inline Python source the same way.
-int RunPythonCode(const std::string& code, const std::vector<std::string>& args,
-                  std::string* out = nullptr);
+int RunPythonCode(const std::string& code, const std::vector<std::string>& args, std::string* out = nullptr);
 
 // True when /usr/bin/python3 can import every module named (space separated).
 bool PythonHas(const std::string& modules);
@@ -49,11 +48,10 @@ int RunCommand(const std::string& cmd, std::string* out = nullptr);
 // Quotes one word for the shell.
 std::string ShellQuote(const std::string& s);
 
-} // namespace jbtest
+}  // namespace jbtest
 
 // Skip the current test, with a message, when Python oracle modules are missing.
-#define JBTEST_REQUIRE_PYTHON(mods)                                              \
-    do {                                                                         \
-        if (!::jbtest::PythonHas(mods))                                          \
-            GTEST_SKIP() << "python3 modules not available: " << (mods);         \
+#define JBTEST_REQUIRE_PYTHON(mods)                                                                  \
+    do {                                                                                             \
+        if (!::jbtest::PythonHas(mods)) GTEST_SKIP() << "python3 modules not available: " << (mods); \
     } while (0)

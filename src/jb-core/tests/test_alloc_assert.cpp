@@ -139,9 +139,7 @@ TEST(Alloc, PlainAllocations) {
     jb_free(nullptr);
 }
 
-TEST(Alloc, DefaultHandlerIsJbOutOfMemory) {
-    EXPECT_EQ(jb_get_out_of_memory_func(), &jb_out_of_memory);
-}
+TEST(Alloc, DefaultHandlerIsJbOutOfMemory) { EXPECT_EQ(jb_get_out_of_memory_func(), &jb_out_of_memory); }
 
 TEST(Alloc, InstalledHandlerRunsOnFailureAndNullReturns) {
     FailScope scope;
@@ -163,9 +161,8 @@ TEST(Alloc, InstalledHandlerRunsOnFailureAndNullReturns) {
 }
 
 namespace {
-JBAllocHooks g_nullHooks = {
-    [](size_t) -> void* { return nullptr; }, [](size_t, size_t) -> void* { return nullptr; },
-    [](void*, size_t) -> void* { return nullptr; }, [](void* p) { std::free(p); }};
+JBAllocHooks g_nullHooks = {[](size_t) -> void* { return nullptr; }, [](size_t, size_t) -> void* { return nullptr; },
+                            [](void*, size_t) -> void* { return nullptr; }, [](void* p) { std::free(p); }};
 void MallocWithoutHandler() {
     jb_set_alloc_hooks(&g_nullHooks);
     jb_set_out_of_memory_func(nullptr);

@@ -25,8 +25,8 @@ void RunInChild(const std::string& test) {
     EXPECT_THAT(out, ::testing::HasSubstr("[  PASSED  ] 1 test")) << out;
 }
 
-#define CHILD_ONLY()                                                       \
-    do {                                                                   \
+#define CHILD_ONLY()                                                                          \
+    do {                                                                                      \
         if (!std::getenv("JB_CORE_CONTEXT_CHILD")) GTEST_SKIP() << "runs in a child process"; \
     } while (0)
 
@@ -41,7 +41,10 @@ void AdvanceClassIdsTo(uint32_t id) {
 // A family of independent singleton classes.
 template <int N>
 struct Single : public JBContextClass<Single<N>> {
-    Single() { JB_RTTI_INIT(RTTIBase); ++constructed; }
+    Single() {
+        JB_RTTI_INIT(RTTIBase);
+        ++constructed;
+    }
     ~Single() override { ++destroyed; }
     static int constructed;
     static int destroyed;
@@ -274,9 +277,15 @@ TEST(Context, TeardownFinalizesAllThenDeletesAllTopFirst) {
     ASSERT_LT(Track<3>::GetClassID(), Track<1>::GetClassID());
     JBContextMgr::Delete(c);
     std::vector<std::string> expected = {
-        "init 2", "init 3", "init 1",
-        "finalize 1 sees 3", "finalize 3 sees 3", "finalize 2 sees 3",
-        "delete 1 sees 0", "delete 3 sees 0", "delete 2 sees 0",
+        "init 2",
+        "init 3",
+        "init 1",
+        "finalize 1 sees 3",
+        "finalize 3 sees 3",
+        "finalize 2 sees 3",
+        "delete 1 sees 0",
+        "delete 3 sees 0",
+        "delete 2 sees 0",
     };
     EXPECT_EQ(g_log, expected);
     EXPECT_EQ(Single<300>::destroyed, destroyedBefore + 1) << "every singleton deleted exactly once";
@@ -285,8 +294,14 @@ TEST(Context, TeardownFinalizesAllThenDeletesAllTopFirst) {
 
 TEST(Context, EverySingletonFinalizedAndDeletedExactlyOnce) {
     struct Counts {
-        static int& Finalized() { static int n = 0; return n; }
-        static int& Deleted() { static int n = 0; return n; }
+        static int& Finalized() {
+            static int n = 0;
+            return n;
+        }
+        static int& Deleted() {
+            static int n = 0;
+            return n;
+        }
     };
     struct CountA : public JBContextClass<CountA> {
         CountA() { JB_RTTI_INIT(RTTIBase); }
@@ -327,7 +342,10 @@ TEST(Context, DeletedContextIsCurrentDuringTeardown) {
     struct SeesCurrent : public JBContextClass<SeesCurrent> {
         SeesCurrent() { JB_RTTI_INIT(RTTIBase); }
         void OnGlobalsFinalize() override { Seen() = JBContextMgr::GetCurrent(); }
-        static JBContext*& Seen() { static JBContext* c = nullptr; return c; }
+        static JBContext*& Seen() {
+            static JBContext* c = nullptr;
+            return c;
+        }
     };
     JBContext* keep = JBContextMgr::Create();
     JBContext* dying = JBContextMgr::Create();

@@ -114,8 +114,7 @@ TEST(RefCount, TwoThreadsReleasingLastTwoDeleteOnce) {
         std::atomic<int> go{0};
         auto work = [&] {
             go.fetch_add(1);
-            while (go.load() < 2) {
-            }
+            while (go.load() < 2) {}
             c->Release();
         };
         std::thread a(work), b(work);

@@ -187,13 +187,14 @@ TEST(Win32Thread, TimedWaitAndCloseWhileRunning) {
     static std::atomic<bool> finished{false};
     release = false;
     finished = false;
-    HANDLE h = CreateThread(nullptr, 0,
-                            [](LPVOID) -> DWORD {
-                                while (!release) Sleep(1);
-                                finished = true;
-                                return 5;
-                            },
-                            nullptr, 0, nullptr);
+    HANDLE h = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            while (!release) Sleep(1);
+            finished = true;
+            return 5;
+        },
+        nullptr, 0, nullptr);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(WaitForSingleObject(h, 20), WAIT_TIMEOUT);
     DWORD code = 0;
@@ -289,12 +290,13 @@ TEST(Win32DebugOutput, NoOpByDefaultAndHookable) {
 TEST(Win32Thread, NamedThread) {
     static std::atomic<bool> release{false};
     release = false;
-    HANDLE h = CreateThread(nullptr, 0,
-                            [](LPVOID) -> DWORD {
-                                while (!release) Sleep(1);
-                                return 0;
-                            },
-                            nullptr, 0, nullptr);
+    HANDLE h = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            while (!release) Sleep(1);
+            return 0;
+        },
+        nullptr, 0, nullptr);
     EXPECT_EQ(SetThreadDescriptionA(h, "Update Thread with a long name"), TRUE);
     release = true;
     WaitForSingleObject(h, INFINITE);

@@ -26,21 +26,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 volatile uint32_t gSink;
 
-double Best(int repeats, const std::function<void()>& f)
-{
+double Best(int repeats, const std::function<void()>& f) {
     double best = 1e30;
     for (int i = 0; i < repeats; ++i) {
         auto t0 = Clock::now();
         f();
         double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (s < best)
-            best = s;
+        if (s < best) best = s;
     }
     return best;
 }
 
-void HashWith(JBHashWriter& w, const std::vector<uint8_t>& buf, size_t piece)
-{
+void HashWith(JBHashWriter& w, const std::vector<uint8_t>& buf, size_t piece) {
     w.Open(nullptr);
     for (size_t pos = 0; pos < buf.size(); pos += piece)
         w.WriteBytes(buf.data() + pos, std::min(piece, buf.size() - pos));
@@ -48,8 +45,7 @@ void HashWith(JBHashWriter& w, const std::vector<uint8_t>& buf, size_t piece)
     gSink = gSink + w.GetHash()[0];
 }
 
-std::function<void()> MbedRaw(const char* name, const std::vector<uint8_t>& buf)
-{
+std::function<void()> MbedRaw(const char* name, const std::vector<uint8_t>& buf) {
     return [name, &buf] {
         unsigned char out[64];
         mbedtls_md(mbedtls_md_info_from_string(name), buf.data(), buf.size(), out);
@@ -57,14 +53,12 @@ std::function<void()> MbedRaw(const char* name, const std::vector<uint8_t>& buf)
     };
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 16;
     int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
-    if (mib == 0)
-        mib = 1;
+    if (mib == 0) mib = 1;
     std::vector<uint8_t> buf(mib << 20);
     uint32_t x = 12345;
     for (uint8_t& b : buf) {
@@ -104,11 +98,16 @@ int main(int argc, char** argv)
          },
          "own core"},
         {"MD5", [] { return std::unique_ptr<JBHashWriter>(new JBHashWriterMD5); }, MbedRaw("MD5", buf), "mbedtls_md"},
-        {"SHA-1", [] { return std::unique_ptr<JBHashWriter>(new JBHashWriterSHA1); }, MbedRaw("SHA1", buf), "mbedtls_md"},
-        {"SHA-224", [] { return std::unique_ptr<JBHashWriter>(new JBHashWriterSHA224); }, MbedRaw("SHA224", buf), "mbedtls_md"},
-        {"SHA-256", [] { return std::unique_ptr<JBHashWriter>(new JBHashWriterSHA256); }, MbedRaw("SHA256", buf), "mbedtls_md"},
-        {"SHA-384", [] { return std::unique_ptr<JBHashWriter>(new JBHashWriterSHA384); }, MbedRaw("SHA384", buf), "mbedtls_md"},
-        {"SHA-512", [] { return std::unique_ptr<JBHashWriter>(new JBHashWriterSHA512); }, MbedRaw("SHA512", buf), "mbedtls_md"},
+        {"SHA-1", [] { return std::unique_ptr<JBHashWriter>(new JBHashWriterSHA1); }, MbedRaw("SHA1", buf),
+         "mbedtls_md"},
+        {"SHA-224", [] { return std::unique_ptr<JBHashWriter>(new JBHashWriterSHA224); }, MbedRaw("SHA224", buf),
+         "mbedtls_md"},
+        {"SHA-256", [] { return std::unique_ptr<JBHashWriter>(new JBHashWriterSHA256); }, MbedRaw("SHA256", buf),
+         "mbedtls_md"},
+        {"SHA-384", [] { return std::unique_ptr<JBHashWriter>(new JBHashWriterSHA384); }, MbedRaw("SHA384", buf),
+         "mbedtls_md"},
+        {"SHA-512", [] { return std::unique_ptr<JBHashWriter>(new JBHashWriterSHA512); }, MbedRaw("SHA512", buf),
+         "mbedtls_md"},
     };
 
     std::printf("buffer %zu MiB, best of %d\n", mib, repeats);

@@ -24,13 +24,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes B(const std::string& s)
-{
-    return Bytes(s.begin(), s.end());
-}
+Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-Bytes Random(size_t n, uint32_t seed)
-{
+Bytes Random(size_t n, uint32_t seed) {
     Bytes out(n);
     uint32_t x = seed * 747796405u + 2891336453u;
     for (uint8_t& b : out) {
@@ -42,8 +38,7 @@ Bytes Random(size_t n, uint32_t seed)
     return out;
 }
 
-std::string Hex(const uint8_t* p, size_t n)
-{
+std::string Hex(const uint8_t* p, size_t n) {
     static const char* digits = "0123456789abcdef";
     std::string s;
     for (size_t i = 0; i < n; ++i) {
@@ -55,25 +50,22 @@ std::string Hex(const uint8_t* p, size_t n)
 
 struct Algo {
     std::string label;
-    std::string oracle;   // name understood by hash_oracle.py
+    std::string oracle;  // name understood by hash_oracle.py
     std::function<std::unique_ptr<JBHashWriter>()> make;
 };
 
 template <class T>
-std::unique_ptr<JBHashWriter> Make()
-{
+std::unique_ptr<JBHashWriter> Make() {
     return std::make_unique<T>();
 }
 
-std::unique_ptr<JBHashWriter> MakeCRC32Zlib()
-{
+std::unique_ptr<JBHashWriter> MakeCRC32Zlib() {
     auto w = std::make_unique<JBHashWriterCRC32>();
     w->SetMode(JBHashWriterCRC32::MODE_ZLIB);
     return w;
 }
 
-const std::vector<Algo>& Algos()
-{
+const std::vector<Algo>& Algos() {
     static const std::vector<Algo> algos = {
         {"adler32", "adler32", Make<JBHashWriterAdler32>},
         {"crc32-table", "crc32", Make<JBHashWriterCRC32>},
@@ -92,11 +84,9 @@ const std::vector<Algo>& Algos()
 // Writes data in pieces of the given sizes (cycled; empty: one write) and
 // closes the writer; returns the digest as hex.
 std::string HashAll(JBHashWriter& w, const Bytes& data, const std::vector<size_t>& pieces = {},
-                const Bytes* key = nullptr)
-{
+                    const Bytes* key = nullptr) {
     EXPECT_EQ(0u, w.Open(nullptr));
-    if (key)
-        w.SetHMACKey(key->data(), key->size());
+    if (key) w.SetHMACKey(key->data(), key->size());
     size_t pos = 0, i = 0;
     while (pos < data.size()) {
         size_t n = pieces.empty() ? data.size() : std::min(pieces[i++ % pieces.size()], data.size() - pos);
@@ -115,38 +105,32 @@ public:
     explicit Oracle(const jbtest::TempDir& dir) : dir_(dir) {}
 
     void Digest(const std::string& algo, const Bytes& data) { Ask("digest " + algo + " " + Put(data)); }
-    void HMAC(const std::string& algo, const Bytes& key, const Bytes& data)
-    {
+    void HMAC(const std::string& algo, const Bytes& key, const Bytes& data) {
         Ask("hmac " + algo + " " + Put(key) + " " + Put(data));
     }
 
-    std::vector<std::string> Answers()
-    {
+    std::vector<std::string> Answers() {
         std::string list = dir_.file("requests");
         EXPECT_TRUE(jbtest::WriteFileText(list, requests_));
         std::string out;
         EXPECT_EQ(0, jbtest::RunPython(std::string(JB_TEST_DIR) + "/hash_oracle.py", {"batch", list}, &out));
         std::vector<std::string> lines;
         std::istringstream in(out);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
         EXPECT_EQ(count_, lines.size());
         return lines;
     }
 
 private:
-    std::string Put(const Bytes& data)
-    {
+    std::string Put(const Bytes& data) {
         auto it = files_.find(data);
-        if (it != files_.end())
-            return it->second;
+        if (it != files_.end()) return it->second;
         std::string path = dir_.file("blob" + std::to_string(files_.size()));
         EXPECT_TRUE(jbtest::WriteFileBytes(path, data));
         files_[data] = path;
         return path;
     }
-    void Ask(const std::string& line)
-    {
+    void Ask(const std::string& line) {
         requests_ += line + "\n";
         ++count_;
     }
@@ -157,8 +141,7 @@ private:
     size_t count_ = 0;
 };
 
-std::vector<Bytes> Messages()
-{
+std::vector<Bytes> Messages() {
     return {
         {},
         B("a"),
@@ -166,21 +149,29 @@ std::vector<Bytes> Messages()
         B("message digest"),
         B("abcdefghijklmnopqrstuvwxyz"),
         B("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-        B("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu"),
-        Random(55, 1),  Random(56, 2),  Random(63, 3),  Random(64, 4),   Random(65, 5),
-        Random(111, 6), Random(112, 7), Random(128, 8), Random(1000, 9), Random(100003, 10),
+        B("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopq"
+          "rstu"),
+        Random(55, 1),
+        Random(56, 2),
+        Random(63, 3),
+        Random(64, 4),
+        Random(65, 5),
+        Random(111, 6),
+        Random(112, 7),
+        Random(128, 8),
+        Random(1000, 9),
+        Random(100003, 10),
     };
 }
 
 const std::vector<size_t> kOddPieces = {1, 7, 63, 64, 65, 127, 128, 129, 1000, 3};
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Published vectors (no oracle needed)
 
-TEST(JBHashWriter, PublishedVectors)
-{
+TEST(JBHashWriter, PublishedVectors) {
     struct V {
         size_t algo;
         std::string message;
@@ -195,10 +186,12 @@ TEST(JBHashWriter, PublishedVectors)
         {3, "abc", "900150983cd24fb0d6963f7d28e17f72"},
         {4, "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {6, "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        {9, "", "19fa61d75522a4669b44e39c1d2e1726c530232130d407f89afee0964997f7a7"
-                "3e83be698b288febcf88e3e03c4f0757ea8964e59b63d93708b138cc42a66eb3"},
-        {9, "abc", "4e2448a4c6f486bb16b6562c73b4020bf3043e3a731bce721ae1b303d97e6d4c"
-                   "7181eebdb6c57e277d0e34957114cbd6c797fc9d95d8b582d225292076d4eef5"},
+        {9, "",
+         "19fa61d75522a4669b44e39c1d2e1726c530232130d407f89afee0964997f7a7"
+         "3e83be698b288febcf88e3e03c4f0757ea8964e59b63d93708b138cc42a66eb3"},
+        {9, "abc",
+         "4e2448a4c6f486bb16b6562c73b4020bf3043e3a731bce721ae1b303d97e6d4c"
+         "7181eebdb6c57e277d0e34957114cbd6c797fc9d95d8b582d225292076d4eef5"},
     };
     for (const V& v : vectors) {
         SCOPED_TRACE(Algos()[v.algo].label + " of \"" + v.message + "\"");
@@ -218,8 +211,7 @@ TEST(JBHashWriter, PublishedVectors)
     EXPECT_EQ(0xCBF43926u, crc.GetChecksum());
 }
 
-TEST(JBHashWriter, PublishedHMACVectors)
-{
+TEST(JBHashWriter, PublishedHMACVectors) {
     struct V {
         size_t algo;
         Bytes key;
@@ -254,17 +246,14 @@ TEST(JBHashWriter, PublishedHMACVectors)
 // ---------------------------------------------------------------------------
 // Against the independent references
 
-TEST(JBHashWriter, DigestsMatchReferences)
-{
+TEST(JBHashWriter, DigestsMatchReferences) {
     JBTEST_REQUIRE_PYTHON("hashlib zlib");
-    if (jbtest::RunCommand("rhash --version >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "rhash not installed";
+    if (jbtest::RunCommand("rhash --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "rhash not installed";
     jbtest::TempDir dir;
     Oracle oracle(dir);
     std::vector<Bytes> messages = Messages();
     for (const Algo& a : Algos())
-        for (const Bytes& m : messages)
-            oracle.Digest(a.oracle, m);
+        for (const Bytes& m : messages) oracle.Digest(a.oracle, m);
     std::vector<std::string> expected = oracle.Answers();
     ASSERT_EQ(Algos().size() * messages.size(), expected.size());
 
@@ -279,25 +268,21 @@ TEST(JBHashWriter, DigestsMatchReferences)
     }
 }
 
-TEST(JBHashWriter, HMACMatchesReferences)
-{
+TEST(JBHashWriter, HMACMatchesReferences) {
     JBTEST_REQUIRE_PYTHON("hashlib hmac zlib");
-    if (jbtest::RunCommand("rhash --version >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "rhash not installed";
+    if (jbtest::RunCommand("rhash --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "rhash not installed";
     jbtest::TempDir dir;
     Oracle oracle(dir);
     // Keys around both block sizes (64 and 128): shorter, equal, longer.
     std::vector<Bytes> keys;
-    for (size_t n : {0, 1, 3, 20, 63, 64, 65, 100, 127, 128, 129, 200})
-        keys.push_back(Random(n, uint32_t(n) + 100));
-    keys.push_back(Bytes(100, 0x11));   // two long keys that must not collide
+    for (size_t n : {0, 1, 3, 20, 63, 64, 65, 100, 127, 128, 129, 200}) keys.push_back(Random(n, uint32_t(n) + 100));
+    keys.push_back(Bytes(100, 0x11));  // two long keys that must not collide
     keys.push_back(Bytes(100, 0x22));
     const std::vector<Bytes> data = {B("Hi There"), Random(5000, 77)};
 
     for (const Algo& a : Algos())
         for (const Bytes& key : keys)
-            for (const Bytes& d : data)
-                oracle.HMAC(a.oracle, key, d);
+            for (const Bytes& d : data) oracle.HMAC(a.oracle, key, d);
     std::vector<std::string> expected = oracle.Answers();
     ASSERT_EQ(Algos().size() * keys.size() * data.size(), expected.size());
 
@@ -317,8 +302,7 @@ TEST(JBHashWriter, HMACMatchesReferences)
 // ---------------------------------------------------------------------------
 // Stream behaviour
 
-TEST(JBHashWriter, PassesBytesToItsTarget)
-{
+TEST(JBHashWriter, PassesBytesToItsTarget) {
     for (const Algo& a : Algos()) {
         SCOPED_TRACE(a.label);
         auto w = a.make();
@@ -348,8 +332,7 @@ TEST(JBHashWriter, PassesBytesToItsTarget)
     }
 }
 
-TEST(JBHashWriter, HashesOnlyWhatTheTargetTook)
-{
+TEST(JBHashWriter, HashesOnlyWhatTheTargetTook) {
     for (const Algo& a : Algos()) {
         SCOPED_TRACE(a.label);
         Bytes data = Random(100, 6);
@@ -368,8 +351,7 @@ TEST(JBHashWriter, HashesOnlyWhatTheTargetTook)
     }
 }
 
-TEST(JBHashWriter, OpenCloseRules)
-{
+TEST(JBHashWriter, OpenCloseRules) {
     for (const Algo& a : Algos()) {
         SCOPED_TRACE(a.label);
         auto w = a.make();
@@ -394,8 +376,7 @@ TEST(JBHashWriter, OpenCloseRules)
     }
 }
 
-TEST(JBHashWriter, TableAndZlibCRC32Agree)
-{
+TEST(JBHashWriter, TableAndZlibCRC32Agree) {
     for (size_t n : {0, 1, 2, 3, 15, 16, 17, 1000, 65537}) {
         Bytes d = Random(n, uint32_t(n));
         uint32_t z = uint32_t(crc32(0, d.data(), uInt(d.size())));
@@ -408,8 +389,7 @@ TEST(JBHashWriter, TableAndZlibCRC32Agree)
 
 // Whirlpool keeps the bit count as a 256-bit big-endian number, fed in one
 // 64-bit byte count per call (no 2^29-byte limit per write).
-TEST(JBHashWriter, WhirlpoolBitCount)
-{
+TEST(JBHashWriter, WhirlpoolBitCount) {
     JBWhirlpoolState s;
     JBWhirlpoolInit(&s);
     Bytes d = Random(100003, 4);
@@ -419,8 +399,7 @@ TEST(JBHashWriter, WhirlpoolBitCount)
     EXPECT_EQ(0x0C, s.bitLength[29]);
     EXPECT_EQ(0x35, s.bitLength[30]);
     EXPECT_EQ(0x18, s.bitLength[31]);
-    for (int i = 0; i < 29; ++i)
-        EXPECT_EQ(0, s.bitLength[i]) << i;
+    for (int i = 0; i < 29; ++i) EXPECT_EQ(0, s.bitLength[i]) << i;
     EXPECT_EQ(int32_t(100003 % 64), s.bufferPos);
 }
 
@@ -433,16 +412,13 @@ std::map<void*, size_t>* gCallocBlocks = nullptr;
 int gDirtyFrees = 0;
 
 void* HookMalloc(size_t n) { return std::malloc(n); }
-void* HookCalloc(size_t c, size_t n)
-{
+void* HookCalloc(size_t c, size_t n) {
     void* p = std::calloc(c, n);
-    if (p && gCallocBlocks)
-        (*gCallocBlocks)[p] = c * n;
+    if (p && gCallocBlocks) (*gCallocBlocks)[p] = c * n;
     return p;
 }
 void* HookRealloc(void* p, size_t n) { return std::realloc(p, n); }
-void HookFree(void* p)
-{
+void HookFree(void* p) {
     if (p && gCallocBlocks) {
         auto it = gCallocBlocks->find(p);
         if (it != gCallocBlocks->end()) {
@@ -458,10 +434,9 @@ void HookFree(void* p)
     std::free(p);
 }
 
-} // namespace
+}  // namespace
 
-TEST(JBHashWriter, KeyBlocksAreWipedBeforeTheyAreFreed)
-{
+TEST(JBHashWriter, KeyBlocksAreWipedBeforeTheyAreFreed) {
     static const JBAllocHooks hooks = {HookMalloc, HookCalloc, HookRealloc, HookFree};
     std::map<void*, size_t> blocks;
     gCallocBlocks = &blocks;
@@ -486,8 +461,7 @@ TEST(JBHashWriter, KeyBlocksAreWipedBeforeTheyAreFreed)
     EXPECT_TRUE(blocks.empty());
 }
 
-TEST(JBHashWriter, UnknownDigestNameIsAnAssertion)
-{
+TEST(JBHashWriter, UnknownDigestNameIsAnAssertion) {
     testing::internal::CaptureStdout();
     {
         JBHashWriterMbedTLS w("NOPE");
@@ -499,8 +473,7 @@ TEST(JBHashWriter, UnknownDigestNameIsAnAssertion)
         EXPECT_EQ(0u, w.GetHashSize());
     }
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(std::string::npos,
-              out.find("Assertion (md) failed in function JBHashWriterMbedTLS::JBHashWriterMbedTLS, "
-                       "src/jb-crypto/JBHashWriterMbedTLS ("))
+    EXPECT_NE(std::string::npos, out.find("Assertion (md) failed in function JBHashWriterMbedTLS::JBHashWriterMbedTLS, "
+                                          "src/jb-crypto/JBHashWriterMbedTLS ("))
         << out;
 }

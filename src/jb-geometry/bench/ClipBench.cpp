@@ -41,7 +41,8 @@ std::vector<Vec> Star(std::mt19937& rng, int n) {
 ClipperLib::Path ToPath(const std::vector<Vec>& v) {
     ClipperLib::Path p;
     for (const Vec& q : v)
-        p.push_back(ClipperLib::IntPoint(ClipperLib::cInt(std::llround(q.x * 1e6)), ClipperLib::cInt(std::llround(q.y * 1e6))));
+        p.push_back(
+            ClipperLib::IntPoint(ClipperLib::cInt(std::llround(q.x * 1e6)), ClipperLib::cInt(std::llround(q.y * 1e6))));
     return p;
 }
 
@@ -49,7 +50,7 @@ double Seconds(std::chrono::steady_clock::time_point a) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const int pairs = argc > 1 ? std::atoi(argv[1]) : 200;
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
         auto t0 = std::chrono::steady_clock::now();
         uint64_t polys = 0;
         for (int r = 0; r < rounds; ++r)
-            for (int i = 0; i < pairs; ++i) polys += LNPolygonClipper::ClipToPolygon(as[i], bs[i], nullptr, verts, counts);
+            for (int i = 0; i < pairs; ++i)
+                polys += LNPolygonClipper::ClipToPolygon(as[i], bs[i], nullptr, verts, counts);
         const double ours = double(rounds) * pairs / Seconds(t0);
 
         t0 = std::chrono::steady_clock::now();

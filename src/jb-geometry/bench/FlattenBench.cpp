@@ -45,7 +45,7 @@ struct CountingWriter : JBAbstractVertexWriter2D {
     }
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 20000;
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     for (const auto& c : curves) c.Flatten(w, tol, angle);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const uint64_t segments = w.points - uint64_t(n);
-    std::printf("curves %d, tolerance %g, angle %g: %llu segments, %.0f segments/s, %.0f curves/s\n", n, tol,
-                angle, (unsigned long long)segments, segments / s, n / s);
+    std::printf("curves %d, tolerance %g, angle %g: %llu segments, %.0f segments/s, %.0f curves/s\n", n, tol, angle,
+                (unsigned long long)segments, segments / s, n / s);
     double worst = 0;
     for (int i = 0; i < n && i < 200; ++i) {
         Collect col;

@@ -121,7 +121,7 @@ Pts RandomStar(std::mt19937& rng, int n, float cx, float cy, float scale, float 
     return v;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Clipper, PoolServesThenOverflowsToTheHeap) {
     unsigned char buf[3 * sizeof(LNClipVertex)];
@@ -175,7 +175,13 @@ TEST(Clipper, RingsDropDuplicateAndStraightVertices) {
 }
 
 TEST(Clipper, PolygonCasesTable) {
-    struct Case { const char* name; Pts a, b; uint64_t polys; double area; size_t firstCount; } cases[] = {
+    struct Case {
+        const char* name;
+        Pts a, b;
+        uint64_t polys;
+        double area;
+        size_t firstCount;
+    } cases[] = {
         {"disjoint", Square(0, 0, 1), Square(3, 0, 1), 0, 0, 0},
         {"half-shifted overlap", Square(0, 0, 2), Square(1, 1, 2), 1, 1, 4},
         {"touch at a corner", Square(0, 0, 1), Square(1, 1, 1), 0, 0, 0},
@@ -191,7 +197,9 @@ TEST(Clipper, PolygonCasesTable) {
         Result r = Clip(c.a, c.b);
         EXPECT_EQ(c.polys, r.returned) << c.name;
         EXPECT_NEAR(c.area, r.Area(), 1e-5) << c.name;
-        if (c.polys && !r.polys.empty()) { EXPECT_EQ(c.firstCount, r.polys[0].size()) << c.name; }
+        if (c.polys && !r.polys.empty()) {
+            EXPECT_EQ(c.firstCount, r.polys[0].size()) << c.name;
+        }
     }
 }
 
@@ -212,7 +220,14 @@ TEST(Clipper, AffineMovesPolygonB) {
 TEST(Clipper, LineCasesTable) {
     const Pts sq = Square(0, 0, 2);
     const Pts messy = {{0, 0}, {1, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}};  // collinear and duplicate
-    struct Case { const char* name; Pts a; float nx, ny, d; uint64_t polys; double area; size_t count; } cases[] = {
+    struct Case {
+        const char* name;
+        Pts a;
+        float nx, ny, d;
+        uint64_t polys;
+        double area;
+        size_t count;
+    } cases[] = {
         {"through the middle", sq, 0, 1, -1, 1, 2, 4},
         {"wholly negative", sq, 0, 1, -5, 0, 0, 0},
         {"wholly positive", sq, 0, 1, 5, 1, 4, 4},
@@ -227,7 +242,9 @@ TEST(Clipper, LineCasesTable) {
         Result r = ClipLine(c.a, c.nx, c.ny, c.d);
         EXPECT_EQ(c.polys, r.returned) << c.name;
         EXPECT_NEAR(c.area, r.Area(), 1e-5) << c.name;
-        if (c.polys && !r.polys.empty()) { EXPECT_EQ(c.count, r.polys[0].size()) << c.name; }
+        if (c.polys && !r.polys.empty()) {
+            EXPECT_EQ(c.count, r.polys[0].size()) << c.name;
+        }
     }
     // A concave U cut across its arms gives two pieces.
     const Pts u = {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
@@ -243,7 +260,11 @@ TEST(Clipper, RandomClipsAgainstShapely) {
     JBTEST_REQUIRE_PYTHON("shapely");
     std::mt19937 rng(4242);
     std::uniform_real_distribution<float> c(-1.5f, 1.5f), ud(-1, 1);
-    struct Job { Pts a, b; bool line; float nx, ny, d; };
+    struct Job {
+        Pts a, b;
+        bool line;
+        float nx, ny, d;
+    };
     std::vector<Job> jobs;
     for (int i = 0; i < 120; ++i) {
         const bool convexA = i % 2 == 0, convexB = i % 3 == 0;
@@ -260,7 +281,8 @@ TEST(Clipper, RandomClipsAgainstShapely) {
             Make(pa, a);
             pa.Bless();
             const float mx = (pa.mBounds.xMin + pa.mBounds.xMax) / 2, my = (pa.mBounds.yMin + pa.mBounds.yMax) / 2;
-            b = Pts{{mx - 0.05f, my - 0.05f}, {mx + 0.05f, my - 0.05f}, {mx + 0.05f, my + 0.05f}, {mx - 0.05f, my + 0.05f}};
+            b = Pts{
+                {mx - 0.05f, my - 0.05f}, {mx + 0.05f, my - 0.05f}, {mx + 0.05f, my + 0.05f}, {mx - 0.05f, my + 0.05f}};
             if (pa.PointInside(b[0]) != 1 || pa.PointInside(b[1]) != 1 || pa.PointInside(b[2]) != 1 ||
                 pa.PointInside(b[3]) != 1)
                 continue;
@@ -340,7 +362,12 @@ TEST(Clipper, PolygonsLargerThanThePoolClipCorrectly) {
 // moving B by a few hundred-thousandths of the size, so areas are compared
 // to 1e-3.
 TEST(Clipper, SharedEdgesAndCornersOnEdges) {
-    struct Case { const char* name; Pts a, b; double area; uint64_t polys; } cases[] = {
+    struct Case {
+        const char* name;
+        Pts a, b;
+        double area;
+        uint64_t polys;
+    } cases[] = {
         {"shared bottom edge piece", Square(0, 0, 2), Square(1, 0, 2), 2, 1},
         {"shared left and bottom", Square(0, 0, 2), Square(0, 0, 1), 1, 1},
         {"corner of B on A's edge", Square(0, 0, 2), {{1, 0}, {3, 1}, {1, 2}, {0.5f, 1}}, 2, 1},
@@ -355,8 +382,11 @@ TEST(Clipper, SharedEdgesAndCornersOnEdges) {
         for (bool swap : {false, true}) {
             Result r = swap ? Clip(c.b, c.a) : Clip(c.a, c.b);
             EXPECT_NEAR(c.area, r.Area(), 1e-3) << c.name << (swap ? " swapped" : "");
-            if (c.polys == 0) { EXPECT_LT(r.Area(), 1e-3) << c.name; }
-            else { EXPECT_EQ(c.polys, r.returned) << c.name << (swap ? " swapped" : ""); }
+            if (c.polys == 0) {
+                EXPECT_LT(r.Area(), 1e-3) << c.name;
+            } else {
+                EXPECT_EQ(c.polys, r.returned) << c.name << (swap ? " swapped" : "");
+            }
         }
     }
 }
@@ -409,7 +439,9 @@ TEST(Clipper, LinesThroughCornersAndAlongEdgesAgainstShapely) {
         {{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}},
         {{1, 0}, {2, 1}, {1, 2}, {0, 1}},
     };
-    struct L { float nx, ny, d; };
+    struct L {
+        float nx, ny, d;
+    };
     std::vector<L> lines;
     for (int k = 0; k <= 3; ++k) {
         lines.push_back({0, 1, -float(k)});
@@ -446,6 +478,8 @@ TEST(Clipper, LinesThroughCornersAndAlongEdgesAgainstShapely) {
                 const Vec& q = v[(k + 1) % v.size()];
                 edgeOnLine |= l.nx * p.x + l.ny * p.y + l.d == 0 && l.nx * q.x + l.ny * q.y + l.d == 0;
             }
-            if (area > 0 && !edgeOnLine) { EXPECT_EQ(uint64_t(count), r.returned) << "shape " << si << " line " << li; }
+            if (area > 0 && !edgeOnLine) {
+                EXPECT_EQ(uint64_t(count), r.returned) << "shape " << si << " line " << li;
+            }
         }
 }

@@ -29,7 +29,7 @@ std::string Header(const std::vector<uint8_t>& bytes, uint64_t columns, const ch
 const std::string kTop = "#ifndef _LOGO_H\n#define _LOGO_H\n\n";
 const std::string kEnd = "};\n\n#endif\n";
 
-} // namespace
+}  // namespace
 
 TEST(CppHeader, ExactLayouts) {
     EXPECT_EQ(Header({1, 2, 3}, 12),

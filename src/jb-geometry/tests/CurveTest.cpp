@@ -51,7 +51,7 @@ void ExpectNear(const Vec& a, const Vec& b, float tol = 1e-5f) {
     EXPECT_NEAR(a.y, b.y, tol);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Bezier, EvaluateSplitAndSegment) {
     const JBCubicBezier2D c = Curve({0, 0}, {1, 3}, {4, 3}, {5, -1});
@@ -82,17 +82,22 @@ TEST(Bezier, EvaluateSplitAndSegment) {
 }
 
 TEST(Bezier, InflectionTable) {
-    struct Case { JBCubicBezier2D c; int code; float t1; } cases[] = {
-        {Curve({0, 0}, {1, 2}, {2, -1}, {3, 1}), 1, 0.5f},
-        {Curve({0, 0}, {1, 1}, {0, 1}, {1, 0}), 3, 0.5f},
-        {Curve({0, 0}, {0, 1}, {1, 1}, {1, 0}), 0, 0},       // axis-parallel first leg
-        {Curve({0, 0}, {1, 1}, {2, 2}, {3, 3}), 4, 0},       // straight line
-        {Curve({0, 0}, {1, 1}, {2, 1}, {3, 0}), 4, 0},       // n == 0: symmetric arch
+    struct Case {
+        JBCubicBezier2D c;
+        int code;
+        float t1;
+    } cases[] = {
+        {Curve({0, 0}, {1, 2}, {2, -1}, {3, 1}), 1, 0.5f}, {Curve({0, 0}, {1, 1}, {0, 1}, {1, 0}), 3, 0.5f},
+        {Curve({0, 0}, {0, 1}, {1, 1}, {1, 0}), 0, 0},  // axis-parallel first leg
+        {Curve({0, 0}, {1, 1}, {2, 2}, {3, 3}), 4, 0},  // straight line
+        {Curve({0, 0}, {1, 1}, {2, 1}, {3, 0}), 4, 0},  // n == 0: symmetric arch
     };
     for (const auto& c : cases) {
         float t1 = -9, t2 = -9;
         EXPECT_EQ(c.code, c.c.FindInflections(t1, t2));
-        if (c.code == 1 || c.code == 3) { EXPECT_NEAR(t1, c.t1, 1e-6f); }
+        if (c.code == 1 || c.code == 3) {
+            EXPECT_NEAR(t1, c.t1, 1e-6f);
+        }
     }
     // Two inflections, at 0.35505 and 0.84495 (roots of a quadratic).
     float t1, t2;
@@ -189,9 +194,8 @@ TEST(Bezier, AngleToleranceLimitsTheTurnPerStep) {
 // their chord (the step formula sees no curvature). They now subdivide.
 TEST(Bezier, CollinearLeadingControlPointsStillFollowTheCurve) {
     const JBCubicBezier2D cases[] = {
-        Curve({0, 0}, {1, 1}, {2, 2}, {3, 0}),     // degenerate code, yet curved
-        Curve({0, 0}, {1, 0.5f}, {2, 1}, {0, 3}),
-        Curve({0, 0}, {0, 0}, {2, 3}, {4, 0}),     // p0 == p1
+        Curve({0, 0}, {1, 1}, {2, 2}, {3, 0}),                                            // degenerate code, yet curved
+        Curve({0, 0}, {1, 0.5f}, {2, 1}, {0, 3}), Curve({0, 0}, {0, 0}, {2, 3}, {4, 0}),  // p0 == p1
     };
     for (const auto& c : cases) {
         Collect out;

@@ -16,27 +16,35 @@ struct Field {
     std::vector<double> img, gx, gy, dist;
     std::vector<JBDistanceField::Offset> dx, dy;
     Field(int w_, int h_, double fill = 0.0)
-        : w(w_), h(h_), img(size_t(w_) * h_, fill), gx(img.size(), 0.0), gy(img.size(), 0.0),
-          dist(img.size(), -7.0), dx(img.size(), 99), dy(img.size(), 99) {}
+        : w(w_),
+          h(h_),
+          img(size_t(w_) * h_, fill),
+          gx(img.size(), 0.0),
+          gy(img.size(), 0.0),
+          dist(img.size(), -7.0),
+          dx(img.size(), 99),
+          dy(img.size(), 99) {}
     double& at(int x, int y) { return img[size_t(y) * w + x]; }
     double d(int x, int y) const { return dist[size_t(y) * w + x]; }
     void Run() {
         JBDistanceField::ComputeGradient(img.data(), w, h, gx.data(), gy.data());
-        EXPECT_EQ(h, JBDistanceField::Transform(img.data(), gx.data(), gy.data(), w, h, dx.data(),
-                                                dy.data(), dist.data()));
+        EXPECT_EQ(
+            h, JBDistanceField::Transform(img.data(), gx.data(), gy.data(), w, h, dx.data(), dy.data(), dist.data()));
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(DistanceField, EdgeDistanceTable) {
-    struct Case { double gx, gy, a, want; } cases[] = {
-        {1, 0, 0.5, 0.0},        // half-covered pixel with an axis gradient
-        {0, 1, 0.25, 0.25},      // axis-aligned: 0.5 - a
+    struct Case {
+        double gx, gy, a, want;
+    } cases[] = {
+        {1, 0, 0.5, 0.0},    // half-covered pixel with an axis gradient
+        {0, 1, 0.25, 0.25},  // axis-aligned: 0.5 - a
         {0, 1, 0.75, -0.25},
         {1, 0, 1.0, -0.5},
-        {1, 1, 0.5, 0.0},        // diagonal edge through the centre
-        {3, 3, 0.5, 0.0},        // gradient need not be normalised
+        {1, 1, 0.5, 0.0},  // diagonal edge through the centre
+        {3, 3, 0.5, 0.0},  // gradient need not be normalised
         // Diagonal gradient, a corner piece: 0.5*(g1+g2) - sqrt(2 g1 g2 a).
         {1, 1, 0.125, 0.5 * std::sqrt(2.0) - std::sqrt(0.125)},
         {-1, 1, 0.875, -0.5 * std::sqrt(2.0) + std::sqrt(0.125)},
@@ -66,8 +74,7 @@ TEST(DistanceField, HalfCoveredPixelAndItsNeighbour) {
     // Gradient given directly rather than estimated.
     f.gx[4] = 1.0;
     f.gy[4] = 0.0;
-    JBDistanceField::Transform(f.img.data(), f.gx.data(), f.gy.data(), 3, 3, f.dx.data(), f.dy.data(),
-                               f.dist.data());
+    JBDistanceField::Transform(f.img.data(), f.gx.data(), f.gy.data(), 3, 3, f.dx.data(), f.dy.data(), f.dist.data());
     EXPECT_EQ(f.d(1, 1), 0.0);
     EXPECT_NEAR(f.d(2, 1), 1.0, 1e-12);
     EXPECT_EQ(f.dx[5], 1);
@@ -132,8 +139,8 @@ TEST(DistanceField, BinaryShapesAgainstScipy) {
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     const double ddx = x - cx, ddy = y - cy;
-                    const bool inside = disc ? ddx * ddx + ddy * ddy <= r * r
-                                             : std::fabs(ddx) <= r && std::fabs(ddy) <= r * 0.5;
+                    const bool inside =
+                        disc ? ddx * ddx + ddy * ddy <= r * r : std::fabs(ddx) <= r && std::fabs(ddy) <= r * 0.5;
                     if (inside) mask[size_t(y) * w + x] = 1;
                 }
         }
@@ -146,8 +153,7 @@ TEST(DistanceField, BinaryShapesAgainstScipy) {
 
         ASSERT_TRUE(jbtest::WriteFileBytes(tmp.file("m.bin"), mask));
         ASSERT_EQ(0, jbtest::RunPython(std::string(JB_TEST_DIR) + "/oracle_edt.py",
-                                       {tmp.file("m.bin"), std::to_string(w), std::to_string(h),
-                                        tmp.file("d.bin")}));
+                                       {tmp.file("m.bin"), std::to_string(w), std::to_string(h), tmp.file("d.bin")}));
         std::vector<uint8_t> raw = jbtest::ReadFileBytes(tmp.file("d.bin"));
         ASSERT_EQ(raw.size(), mask.size() * sizeof(double));
         std::vector<double> exact(mask.size());

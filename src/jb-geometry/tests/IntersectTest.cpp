@@ -30,7 +30,7 @@ JBPlane3D MakePlane(float nx, float ny, float nz, float d) {
     return p;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Plane, DistancesSnapNearZero) {
     JBPlane3D p = MakePlane(0, 0, 1, -2);
@@ -76,20 +76,28 @@ TEST(Plane, IntersectionLineLiesOnBothPlanes) {
         }
         // The coordinate on the dominant axis of the direction is zero.
         const float ax = std::fabs(dir.x), ay = std::fabs(dir.y), az = std::fabs(dir.z);
-        if (ax > ay && ax > az) { EXPECT_EQ(pt.x, 0.0f); }
-        else if (ay > az) { EXPECT_EQ(pt.y, 0.0f); }
-        else EXPECT_EQ(pt.z, 0.0f);
+        if (ax > ay && ax > az) {
+            EXPECT_EQ(pt.x, 0.0f);
+        } else if (ay > az) {
+            EXPECT_EQ(pt.y, 0.0f);
+        } else EXPECT_EQ(pt.z, 0.0f);
     }
     V3 pt{}, dir{};
     EXPECT_EQ(1, JBPlane3D::Intersect(MakePlane(0, 0, 1, 0), MakePlane(0, 0, -1, 3), pt, dir));
 }
 
 TEST(Intersect, RayToPlaneTable) {
-    struct Case { V3 o, d; JBPlane3D p; int code; float t; V3 hit; } cases[] = {
+    struct Case {
+        V3 o, d;
+        JBPlane3D p;
+        int code;
+        float t;
+        V3 hit;
+    } cases[] = {
         {{0, 0, 5}, {0, 0, -1}, MakePlane(0, 0, 1, 0), 0, 5, {0, 0, 0}},
-        {{0, 0, 5}, {0, 0, 1}, MakePlane(0, 0, 1, 0), 0, -5, {0, 0, 0}},       // behind: negative t
+        {{0, 0, 5}, {0, 0, 1}, MakePlane(0, 0, 1, 0), 0, -5, {0, 0, 0}},  // behind: negative t
         {{1, 2, 5}, {0, 0, -2}, MakePlane(0, 0, 1, -1), 0, 2, {1, 2, 1}},
-        {{0, 0, 5}, {1, 0, 0}, MakePlane(0, 0, 1, 0), 2, 0, {0, 0, 0}},        // parallel
+        {{0, 0, 5}, {1, 0, 0}, MakePlane(0, 0, 1, 0), 2, 0, {0, 0, 0}},  // parallel
         {{3, 0, 0}, {-1, -1, 0}, MakePlane(1, 0, 0, 0), 0, 3, {0, -3, 0}},
     };
     for (const auto& c : cases) {
@@ -116,14 +124,16 @@ TEST(Intersect, RayToPlaneTable) {
 
 TEST(Intersect, RayToTriangleTable) {
     const V3 a{0, 0, 0}, b{1, 0, 0}, c{0, 1, 0};
-    struct Case { V3 o, d; int code; } cases[] = {
-        {{0.25f, 0.25f, 1}, {0, 0, -1}, 0},   // inside
-        {{0.5f, 0.5f, 1}, {0, 0, -1}, 0},     // on the hypotenuse
-        {{0, 0, 1}, {0, 0, -1}, 0},           // on a corner
-        {{0.75f, 0.75f, 1}, {0, 0, -1}, 3},   // beyond the hypotenuse
-        {{-0.1f, 0.5f, 1}, {0, 0, -1}, 3},
-        {{0.2f, 0.2f, 1}, {1, 0, 0}, 3},      // parallel
-        {{0.2f, 0.2f, -1}, {0, 0, -1}, 0},    // plane behind the origin still counts
+    struct Case {
+        V3 o, d;
+        int code;
+    } cases[] = {
+        {{0.25f, 0.25f, 1}, {0, 0, -1}, 0},                                   // inside
+        {{0.5f, 0.5f, 1}, {0, 0, -1}, 0},                                     // on the hypotenuse
+        {{0, 0, 1}, {0, 0, -1}, 0},                                           // on a corner
+        {{0.75f, 0.75f, 1}, {0, 0, -1}, 3},                                   // beyond the hypotenuse
+        {{-0.1f, 0.5f, 1}, {0, 0, -1}, 3},  {{0.2f, 0.2f, 1}, {1, 0, 0}, 3},  // parallel
+        {{0.2f, 0.2f, -1}, {0, 0, -1}, 0},                                    // plane behind the origin still counts
     };
     for (const auto& cs : cases) {
         float t = 0;
@@ -143,55 +153,70 @@ TEST(Intersect, RayToTriangleTable) {
 
 TEST(Intersect, RayToBoxTable) {
     const JBBox box = MakeBox(0, 0, 0, 1, 1, 1);
-    struct Case { V3 o, d; int code; float t; } cases[] = {
-        {{-1, 0.5f, 0.5f}, {1, 0, 0}, 0, 1},        // straight in along x
-        {{0.5f, 0.5f, 0.5f}, {1, 0, 0}, 0, 0},      // from inside: t = 0
-        {{-1, 2, 0.5f}, {1, 0, 0}, 1, 0},           // y outside, parallel on y
-        {{2, 0.5f, 0.5f}, {1, 0, 0}, 1, 0},         // pointing away
+    struct Case {
+        V3 o, d;
+        int code;
+        float t;
+    } cases[] = {
+        {{-1, 0.5f, 0.5f}, {1, 0, 0}, 0, 1},    // straight in along x
+        {{0.5f, 0.5f, 0.5f}, {1, 0, 0}, 0, 0},  // from inside: t = 0
+        {{-1, 2, 0.5f}, {1, 0, 0}, 1, 0},       // y outside, parallel on y
+        {{2, 0.5f, 0.5f}, {1, 0, 0}, 1, 0},     // pointing away
         {{2, 0.5f, 0.5f}, {-2, 0, 0}, 0, 0.5f},
-        {{-1, -1, -1}, {1, 1, 1}, 0, 1},            // diagonal
+        {{-1, -1, -1}, {1, 1, 1}, 0, 1},  // diagonal
         // Near-parallel on y (|dy| < 1e-5): only an origin beyond the slab in
         // the direction of travel misses, so rising slowly from below hits.
         {{-1, -1, 0.5f}, {1, 1e-6f, 0}, 0, 1},
         {{-1, 2, 0.5f}, {1, 1e-6f, 0}, 1, 0},
         {{-1, -1, 0.5f}, {1, -1e-6f, 0}, 1, 0},
-        {{-1, 0.5f, 0.5f}, {1, 1e-6f, 0}, 0, 1},    // near-parallel y within the slab
-        {{-1, 1.5f, 0.5f}, {1, -1, 0}, 0, 1},       // enters through x = 0 at (0, 0.5)
-        {{-1, 3, 0.5f}, {1, -1, 0}, 0, 2},          // grazes the edge x = 1, y = 1
-        {{-1, 3.5f, 0.5f}, {1, -1, 0}, 1, 0},       // passes beyond that edge
+        {{-1, 0.5f, 0.5f}, {1, 1e-6f, 0}, 0, 1},  // near-parallel y within the slab
+        {{-1, 1.5f, 0.5f}, {1, -1, 0}, 0, 1},     // enters through x = 0 at (0, 0.5)
+        {{-1, 3, 0.5f}, {1, -1, 0}, 0, 2},        // grazes the edge x = 1, y = 1
+        {{-1, 3.5f, 0.5f}, {1, -1, 0}, 1, 0},     // passes beyond that edge
     };
     for (const auto& c : cases) {
         float t = -99;
         EXPECT_EQ(c.code, JBIntersect::RayToBox(box, c.o, c.d, t)) << c.o.x << "," << c.o.y;
-        if (c.code == 0) { EXPECT_FLOAT_EQ(t, c.t) << c.o.x << "," << c.o.y; }
+        if (c.code == 0) {
+            EXPECT_FLOAT_EQ(t, c.t) << c.o.x << "," << c.o.y;
+        }
     }
 }
 
 TEST(Intersect, SegmentToSegmentTable) {
-    struct Case { V2 p0, p1, q0, q1; int code; float t; } cases[] = {
-        {{0, 0}, {2, 0}, {1, -1}, {1, 1}, 0, 0.5f},   // proper crossing
-        {{0, 0}, {1, 0}, {1, 0}, {1, 1}, 0, 1.0f},    // shared end point counts
-        {{0, 0}, {1, 0}, {0, 0}, {0, 1}, 0, 0.0f},
-        {{0, 0}, {1, 0}, {2, 0}, {3, 0}, 1, 0},       // collinear
-        {{0, 0}, {1, 0}, {0, 1}, {1, 1}, 1, 0},       // parallel
-        {{0, 0}, {1, 0}, {2, -1}, {2, 1}, 3, 0},      // lines cross beyond p
-        {{0, 0}, {1, 1}, {0, 1}, {0.4f, 0.6f}, 3, 0}, // beyond q
+    struct Case {
+        V2 p0, p1, q0, q1;
+        int code;
+        float t;
+    } cases[] = {
+        {{0, 0}, {2, 0}, {1, -1}, {1, 1}, 0, 0.5f},  // proper crossing
+        {{0, 0}, {1, 0}, {1, 0}, {1, 1}, 0, 1.0f},   // shared end point counts
+        {{0, 0}, {1, 0}, {0, 0}, {0, 1}, 0, 0.0f},    {{0, 0}, {1, 0}, {2, 0}, {3, 0}, 1, 0},  // collinear
+        {{0, 0}, {1, 0}, {0, 1}, {1, 1}, 1, 0},                                                // parallel
+        {{0, 0}, {1, 0}, {2, -1}, {2, 1}, 3, 0},                                               // lines cross beyond p
+        {{0, 0}, {1, 1}, {0, 1}, {0.4f, 0.6f}, 3, 0},                                          // beyond q
     };
     for (const auto& c : cases) {
         float t = -1;
         EXPECT_EQ(c.code, JBIntersect::SegmentToSegment2D(c.p0, c.p1, c.q0, c.q1, t));
         EXPECT_EQ(c.code, JBIntersect::SegmentToSegment2D(c.p0, c.p1, c.q0, c.q1));
-        if (c.code == 0) { EXPECT_FLOAT_EQ(t, c.t); }
+        if (c.code == 0) {
+            EXPECT_FLOAT_EQ(t, c.t);
+        }
     }
 }
 
 TEST(Intersect, BoxToPlaneTable) {
     const JBBox box = MakeBox(-1, -1, -1, 1, 1, 1);
-    struct Case { JBPlane3D p; int side; float dist, radius; } cases[] = {
-        {MakePlane(1, 0, 0, 2), 1, 2, 1},     // box wholly on the positive side
+    struct Case {
+        JBPlane3D p;
+        int side;
+        float dist, radius;
+    } cases[] = {
+        {MakePlane(1, 0, 0, 2), 1, 2, 1},  // box wholly on the positive side
         {MakePlane(1, 0, 0, -2), -1, -2, 1},
         {MakePlane(1, 0, 0, 0.5f), 0, 0.5f, 1},
-        {MakePlane(1, 0, 0, 1), 0, 1, 1},     // touching from the positive side: straddles
+        {MakePlane(1, 0, 0, 1), 0, 1, 1},  // touching from the positive side: straddles
         {MakePlane(0.6f, 0.8f, 0, 1.5f), 1, 1.5f, 1.4f},
         {MakePlane(0.6f, 0.8f, 0, 1.3f), 0, 1.3f, 1.4f},
     };
@@ -217,7 +242,7 @@ std::string Num(float v) {
     return s.str();
 }
 
-} // namespace
+}  // namespace
 
 // Corners, planes, volume and culling against a numpy perspective projection.
 TEST(Frustum, AgainstNumpyProjection) {
@@ -237,16 +262,16 @@ TEST(Frustum, AgainstNumpyProjection) {
             const float x = pos(rng), y = pos(rng), z = pos(rng) * 0.5f;
             JBBox b = MakeBox(x, y, z, x + size(rng), y + size(rng), z + size(rng));
             boxes.push_back(b);
-            text << Num(b.mMin.x) << " " << Num(b.mMin.y) << " " << Num(b.mMin.z) << " " << Num(b.mMax.x)
-                 << " " << Num(b.mMax.y) << " " << Num(b.mMax.z) << "\n";
+            text << Num(b.mMin.x) << " " << Num(b.mMin.y) << " " << Num(b.mMin.z) << " " << Num(b.mMax.x) << " "
+                 << Num(b.mMax.y) << " " << Num(b.mMax.z) << "\n";
         }
         ASSERT_TRUE(jbtest::WriteFileText(tmp.file("boxes.txt"), text.str()));
         std::string out;
-        ASSERT_EQ(0, jbtest::RunPython(std::string(JB_TEST_DIR) + "/oracle_frustum.py",
-                                       {Num(fc.fovy), Num(fc.aspect), Num(fc.nearZ), Num(fc.farZ),
-                                        Num(fc.eye.x), Num(fc.eye.y), Num(fc.eye.z), Num(fc.target.x),
-                                        Num(fc.target.y), Num(fc.target.z), tmp.file("boxes.txt")},
-                                       &out));
+        ASSERT_EQ(0, jbtest::RunPython(
+                         std::string(JB_TEST_DIR) + "/oracle_frustum.py",
+                         {Num(fc.fovy), Num(fc.aspect), Num(fc.nearZ), Num(fc.farZ), Num(fc.eye.x), Num(fc.eye.y),
+                          Num(fc.eye.z), Num(fc.target.x), Num(fc.target.y), Num(fc.target.z), tmp.file("boxes.txt")},
+                         &out));
         std::istringstream in(out);
         JBMatrix4x4 inv;
         for (float& v : inv.m) in >> v;
@@ -277,7 +302,9 @@ TEST(Frustum, AgainstNumpyProjection) {
                 EXPECT_NEAR(f.mPlanes[p].mNorm.Dot(f.mPoints[k]) + f.mPlanes[p].mDist, 0.0f, scale);
             }
             for (int k = 0; k < 8; ++k)
-                if (!onFace[k]) { EXPECT_LT(f.mPlanes[p].Dist(f.mPoints[k]), 0.0f) << "plane " << p; }
+                if (!onFace[k]) {
+                    EXPECT_LT(f.mPlanes[p].Dist(f.mPoints[k]), 0.0f) << "plane " << p;
+                }
         }
         EXPECT_NEAR(f.ComputeVolume(), hullVolume, 1e-3 * hullVolume);
         EXPECT_EQ(f.mUsePlanes, 1);

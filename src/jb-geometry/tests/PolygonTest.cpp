@@ -22,9 +22,8 @@ void SetPoly(JBPolygon2D& p, const Pts& v) { ASSERT_EQ(0u, p.SetVertices(v.data(
 
 // The crescent of the review notes: anticlockwise, area about 0.256, with
 // five left and five right turns.
-const Pts kCrescent = {{0, -1},      {0.7071f, -0.7071f}, {1, 0},     {0.7071f, 0.7071f},
-                       {0, 1},       {0.55f, 0.6928f},    {0.733f, 0.4f}, {0.8f, 0},
-                       {0.733f, -0.4f}, {0.55f, -0.6928f}};
+const Pts kCrescent = {{0, -1},          {0.7071f, -0.7071f}, {1, 0},    {0.7071f, 0.7071f}, {0, 1},
+                       {0.55f, 0.6928f}, {0.733f, 0.4f},      {0.8f, 0}, {0.733f, -0.4f},    {0.55f, -0.6928f}};
 
 Pts Reversed(Pts v) {
     std::reverse(v.begin(), v.end());
@@ -70,10 +69,15 @@ Pts RandomStar(std::mt19937& rng, int n) {
     return v;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Polygon, BlessTable) {
-    struct Case { const char* name; Pts v; uint32_t info; float area; } cases[] = {
+    struct Case {
+        const char* name;
+        Pts v;
+        uint32_t info;
+        float area;
+    } cases[] = {
         {"square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1, 1},
         {"square reversed", {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, 3, 1},
         {"L hexagon", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 5, 3},
@@ -88,7 +92,9 @@ TEST(Polygon, BlessTable) {
         JBPolygon2D p;
         SetPoly(p, c.v);
         EXPECT_EQ(c.info, p.Bless()) << c.name;
-        if (c.area >= 0) { EXPECT_NEAR(p.mArea, c.area, 1e-3f) << c.name; }
+        if (c.area >= 0) {
+            EXPECT_NEAR(p.mArea, c.area, 1e-3f) << c.name;
+        }
     }
 }
 
@@ -123,7 +129,10 @@ TEST(Polygon, FewerThanThreeVerticesKeepBounds) {
 TEST(Polygon, CheckTable) {
     const uint32_t infos[] = {0, 1, 3, 5, 7, 9, 17};
     // Expected answers per query, one bit per info value in the order above.
-    struct Q { uint32_t query; std::vector<int> want; } qs[] = {
+    struct Q {
+        uint32_t query;
+        std::vector<int> want;
+    } qs[] = {
         {0, {0, 1, 1, 1, 1, 0, 0}},  {1, {0, 0, 0, 0, 0, 1, 1}},  {2, {0, 0, 0, 0, 0, 1, 0}},
         {3, {0, 0, 0, 0, 0, 0, 1}},  {4, {0, 1, 1, 1, 1, 1, 1}},  {5, {1, 0, 0, 0, 0, 0, 0}},
         {6, {0, 1, 1, 0, 0, 1, 1}},  {7, {0, 0, 0, 1, 1, 0, 0}},  {8, {0, 0, 1, 0, 1, 0, 0}},
@@ -172,10 +181,13 @@ TEST(Polygon, EditsForgetInfoAndReverseFlipsIt) {
 
 TEST(Polygon, TransformKeepsInfoTrue) {
     const Pts sq = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    struct Case { const char* name; JBMetaAffine2D<float> m; } cases[] = {
+    struct Case {
+        const char* name;
+        JBMetaAffine2D<float> m;
+    } cases[] = {
         {"translate", {{1, 0, 0, 1, 5, -3}}},
         {"scale", {{2, 0, 0, 3, 0, 0}}},
-        {"rotate 90", {{0, 1, -1, 0, 0, 0}}},      // diagonal elements both 0
+        {"rotate 90", {{0, 1, -1, 0, 0, 0}}},  // diagonal elements both 0
         {"mirror x", {{-1, 0, 0, 1, 0, 0}}},
         {"mirror by swap", {{0, 1, 1, 0, 0, 0}}},  // negative determinant, zero diagonal
         {"shear", {{1, 0, 0.5f, 1, 0, 0}}},
@@ -221,11 +233,15 @@ TEST(Polygon, PointInsideTable) {
     JBPolygon2D p;
     SetPoly(p, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     p.Bless();
-    struct Case { Vec pt; float pad; uint32_t want; } cases[] = {
-        {{0.5f, 0.5f}, 0, 1},   {{1, 0.5f}, 0, 2},     {{2, 0.5f}, 0, 0},     {{0, 0.5f}, 0, 2},
-        {{0.5f, 0}, 0, 2},      {{0.5f, 1}, 0, 2},     {{1, 1}, 0, 2},        {{0, 0}, 0, 2},
-        {{1.05f, 0.5f}, 0.1f, 2}, {{0.95f, 0.5f}, -0.1f, 0}, {{0.5f, 0.5f}, -0.1f, 1},
-        {{1.2f, 0.5f}, 0.1f, 0}, {{-0.5f, 0}, 0, 0},
+    struct Case {
+        Vec pt;
+        float pad;
+        uint32_t want;
+    } cases[] = {
+        {{0.5f, 0.5f}, 0, 1},     {{1, 0.5f}, 0, 2},         {{2, 0.5f}, 0, 0},        {{0, 0.5f}, 0, 2},
+        {{0.5f, 0}, 0, 2},        {{0.5f, 1}, 0, 2},         {{1, 1}, 0, 2},           {{0, 0}, 0, 2},
+        {{1.05f, 0.5f}, 0.1f, 2}, {{0.95f, 0.5f}, -0.1f, 0}, {{0.5f, 0.5f}, -0.1f, 1}, {{1.2f, 0.5f}, 0.1f, 0},
+        {{-0.5f, 0}, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.want, p.PointInside(c.pt, c.pad)) << c.pt.x << "," << c.pt.y << " pad " << c.pad;
@@ -281,8 +297,10 @@ TEST(Polygon, RandomPolygonsAgainstShapely) {
         std::vector<Vec> qs;
         float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
         for (const Vec& p : v) {
-            x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
         }
         std::uniform_real_distribution<float> qx(x0 - 0.5f, x1 + 0.5f), qy(y0 - 0.5f, y1 + 0.5f);
         for (int k = 0; k < 25; ++k) qs.push_back({qx(rng), qy(rng)});
@@ -331,7 +349,9 @@ TEST(Polygon, RandomPolygonsAgainstShapely) {
                 // Only exact vertices are sure to be on the outline in float.
                 bool vertex = false;
                 for (const Vec& v : polys[i]) vertex |= v == q;
-                if (vertex) { EXPECT_EQ(2u, p.PointInside(q)) << "polygon " << i; }
+                if (vertex) {
+                    EXPECT_EQ(2u, p.PointInside(q)) << "polygon " << i;
+                }
             } else {
                 if (dist < 1e-4) continue;
                 EXPECT_EQ(uint32_t(code), p.PointInside(q)) << "polygon " << i << " at " << q.x << "," << q.y;
@@ -393,9 +413,8 @@ TEST(Polygon, ConvexHullAgainstShapely) {
         for (uint32_t mode : modes) {
             Pts pts = sets[i];
             if (mode == 0)
-                std::sort(pts.begin(), pts.end(), [](const Vec& a, const Vec& b) {
-                    return a.x < b.x || (a.x == b.x && a.y < b.y);
-                });
+                std::sort(pts.begin(), pts.end(),
+                          [](const Vec& a, const Vec& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
             Pts out(2 * pts.size());
             JBStreamResult r = JBPolygon2D::BuildConvexHull(out.data(), pts.data(), pts.size(), mode);
             ASSERT_EQ(k, r.size) << "set " << i << " mode " << mode;

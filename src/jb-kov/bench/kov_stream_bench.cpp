@@ -27,13 +27,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point t0)
-{
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-std::vector<uint8_t> MakeContent(size_t n)
-{
+std::vector<uint8_t> MakeContent(size_t n) {
     static const char* words[] = {"tile ", "sprite ", "deck ", "layer ", "prop ", "\n", "0123 ", "physics "};
     std::vector<uint8_t> out;
     out.reserve(n);
@@ -42,42 +38,34 @@ std::vector<uint8_t> MakeContent(size_t n)
         x ^= x << 13;
         x ^= x >> 17;
         x ^= x << 5;
-        if ((x & 7) == 0)
-            out.push_back(uint8_t(x >> 8));
+        if ((x & 7) == 0) out.push_back(uint8_t(x >> 8));
         else
-            for (const char* w = words[(x >> 4) & 7]; *w && out.size() < n; ++w)
-                out.push_back(uint8_t(*w));
+            for (const char* w = words[(x >> 4) & 7]; *w && out.size() < n; ++w) out.push_back(uint8_t(*w));
     }
     return out;
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
-bool WriteFile(const std::string& path, const uint8_t* data, size_t n)
-{
+bool WriteFile(const std::string& path, const uint8_t* data, size_t n) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
+    if (!f) return false;
     bool ok = std::fwrite(data, 1, n, f) == n;
     return std::fclose(f) == 0 && ok;
 }
 
-double TimeCommand(const std::string& cmd)
-{
+double TimeCommand(const std::string& cmd) {
     auto t0 = Clock::now();
     int rc = std::system(cmd.c_str());
     double s = Seconds(t0);
     return rc == 0 ? s : -1;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
     size_t piece = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 65536;
     if (mib == 0 || mib > 2000 || piece == 0) {
@@ -120,8 +108,7 @@ int main(int argc, char** argv)
     std::vector<uint8_t> file = {0x37, 0x6A, 0, 0};
     PutU32(file, 3);
     uint32_t offset = 8;
-    for (const char* n : names)
-        offset += uint32_t(std::strlen(n) + 1 + 16);
+    for (const char* n : names) offset += uint32_t(std::strlen(n) + 1 + 16);
     for (int i = 0; i < 3; ++i) {
         file.insert(file.end(), names[i], names[i] + std::strlen(names[i]) + 1);
         PutU32(file, offset);
@@ -130,10 +117,8 @@ int main(int argc, char** argv)
         PutU32(file, uint32_t(stored[i].size()));
         offset += uint32_t(stored[i].size());
     }
-    for (const auto& s : stored)
-        file.insert(file.end(), s.begin(), s.end());
-    if (!WriteFile(archivePath, file.data(), file.size()) ||
-        !WriteFile(dir + "/raw.bin", content.data(), size) ||
+    for (const auto& s : stored) file.insert(file.end(), s.begin(), s.end());
+    if (!WriteFile(archivePath, file.data(), file.size()) || !WriteFile(dir + "/raw.bin", content.data(), size) ||
         !WriteFile(dir + "/raw.zst", stored[2].data(), stored[2].size())) {
         std::fprintf(stderr, "cannot write the bench files in %s\n", dir.c_str());
         return 1;
@@ -165,11 +150,9 @@ int main(int argc, char** argv)
         bool same = s != nullptr;
         while (s) {
             uint64_t got = s->Read(buf.data(), piece);
-            if (got && std::memcmp(buf.data(), content.data() + total, got) != 0)
-                same = false;
+            if (got && std::memcmp(buf.data(), content.data() + total, got) != 0) same = false;
             total += got;
-            if (got < piece)
-                break;
+            if (got < piece) break;
         }
         double tStream = Seconds(t0);
         delete s;
@@ -179,15 +162,15 @@ int main(int argc, char** argv)
         uint32_t n = 0;
         bool whole = archive.ReadEntry(archive.FindEntry(names[i]), data, n);
         double tWhole = Seconds(t0);
-        if (whole)
-            jb_free(data);
+        if (whole) jb_free(data);
 
         double tTool = TimeCommand(toolCmd[i]);
         std::printf("%-10s %14.1f %14.1f %14.1f   %s%s\n", names[i], mb / tStream, whole ? mb / tWhole : 0.0,
                     tTool > 0 ? mb / tTool : 0.0, tools[i], (same && total == size) ? "" : "  (CONTENT MISMATCH)");
     }
-    std::printf("(the stream check compares every byte, which costs a memcmp per read; the tools write to "
-                "/dev/null and include process start-up)\n");
+    std::printf(
+        "(the stream check compares every byte, which costs a memcmp per read; the tools write to "
+        "/dev/null and include process start-up)\n");
 
     archive.Close();
     std::system(("rm -rf " + dir).c_str());

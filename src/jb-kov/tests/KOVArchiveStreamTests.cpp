@@ -22,47 +22,40 @@ struct StreamDeleter {
 };
 using StreamPtr = std::unique_ptr<KOV::ArchiveStream, StreamDeleter>;
 
-std::vector<uint8_t> ReadAll(KOV::ArchiveStream& s, size_t piece)
-{
+std::vector<uint8_t> ReadAll(KOV::ArchiveStream& s, size_t piece) {
     std::vector<uint8_t> out;
     std::vector<uint8_t> buf(piece);
     for (;;) {
         uint64_t got = s.Read(buf.data(), piece);
         out.insert(out.end(), buf.begin(), buf.begin() + got);
-        if (got < piece)
-            break;
+        if (got < piece) break;
     }
     return out;
 }
 
-std::vector<uint8_t> ReadAt(KOV::ArchiveStream& s, int32_t pos, size_t n)
-{
+std::vector<uint8_t> ReadAt(KOV::ArchiveStream& s, int32_t pos, size_t n) {
     EXPECT_EQ(0, s.Seek(pos, 0));
     std::vector<uint8_t> buf(n);
     buf.resize(s.Read(buf.data(), n));
     return buf;
 }
 
-std::vector<uint8_t> Slice(const std::vector<uint8_t>& v, size_t pos, size_t n)
-{
-    if (pos >= v.size())
-        return {};
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& v, size_t pos, size_t n) {
+    if (pos >= v.size()) return {};
     return std::vector<uint8_t>(v.begin() + pos, v.begin() + std::min(v.size(), pos + n));
 }
 
-} // namespace
+}  // namespace
 
 class KOVStreamTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         JBTEST_REQUIRE_PYTHON("lz4 zstandard");
         jb_vfs_init();
     }
 
     // Packs rows and opens the archive.
-    void Make(const std::vector<Row>& rows)
-    {
+    void Make(const std::vector<Row>& rows) {
         rows_ = rows;
         std::string path = Pack(dir, "t.kov", rows);
         ASSERT_TRUE(archive.Open(path.c_str()));
@@ -77,8 +70,7 @@ protected:
 
 // Sequential reads in pieces that do and do not divide the chunk sizes give
 // back exactly the content, for every kind, in whole and chunk mode.
-TEST_F(KOVStreamTest, SequentialReadsInEveryPieceSize)
-{
+TEST_F(KOVStreamTest, SequentialReadsInEveryPieceSize) {
     Make({
         {"small.bin", 0, Content(1000, 1)},
         {"stored.bin", 0, Content(10000, 2)},
@@ -90,8 +82,8 @@ TEST_F(KOVStreamTest, SequentialReadsInEveryPieceSize)
     });
     const bool wholeMode[] = {true, false, false, true, false, false, true};
     for (size_t i = 0; i < rows_.size(); ++i) {
-        for (size_t piece : {size_t(100), size_t(4095), size_t(4097), size_t(8192), size_t(131071),
-                             size_t(131073), size_t(1000000)}) {
+        for (size_t piece :
+             {size_t(100), size_t(4095), size_t(4097), size_t(8192), size_t(131071), size_t(131073), size_t(1000000)}) {
             SCOPED_TRACE(rows_[i].path + " in pieces of " + std::to_string(piece));
             StreamPtr s = Open(rows_[i].path.c_str());
             ASSERT_NE(nullptr, s);
@@ -103,8 +95,7 @@ TEST_F(KOVStreamTest, SequentialReadsInEveryPieceSize)
     }
 }
 
-TEST_F(KOVStreamTest, BackwardChunkReadsMatchForwardOnes)
-{
+TEST_F(KOVStreamTest, BackwardChunkReadsMatchForwardOnes) {
     Make({
         {"stored.bin", 0, Content(10000, 2)},
         {"zstd.bin", 2, Content(300000, 5)},
@@ -118,8 +109,7 @@ TEST_F(KOVStreamTest, BackwardChunkReadsMatchForwardOnes)
         EXPECT_EQ(Slice(c, 4096, 4096), ReadAt(*s, 4096, 4096));
         EXPECT_EQ(Slice(c, 0, 4096), ReadAt(*s, 0, 4096));
         // A read straddling a boundary, backwards by one byte at a time.
-        for (int32_t p = 4100; p >= 4090; --p)
-            EXPECT_EQ(Slice(c, p, 9), ReadAt(*s, p, 9)) << p;
+        for (int32_t p = 4100; p >= 4090; --p) EXPECT_EQ(Slice(c, p, 9), ReadAt(*s, p, 9)) << p;
     }
     {
         // zstd: going back restarts decoding; the content must not change.
@@ -137,8 +127,7 @@ TEST_F(KOVStreamTest, BackwardChunkReadsMatchForwardOnes)
 
 // Random positions and lengths against the content: exercises both slots,
 // forward jumps that decode and drop chunks, and rewinds.
-TEST_F(KOVStreamTest, RandomAccessAgainstContent)
-{
+TEST_F(KOVStreamTest, RandomAccessAgainstContent) {
     Make({
         {"stored.bin", 0, Content(50000, 8)},
         {"zstd.bin", 2, Content(600000, 9)},
@@ -158,8 +147,7 @@ TEST_F(KOVStreamTest, RandomAccessAgainstContent)
     }
 }
 
-TEST_F(KOVStreamTest, WholeOrChunkModeAtTheBoundary)
-{
+TEST_F(KOVStreamTest, WholeOrChunkModeAtTheBoundary) {
     Make({
         {"s4096", 0, Content(4096, 1)},
         {"s4097", 0, Content(4097, 2)},
@@ -178,8 +166,7 @@ TEST_F(KOVStreamTest, WholeOrChunkModeAtTheBoundary)
     }
 }
 
-TEST_F(KOVStreamTest, SeekRules)
-{
+TEST_F(KOVStreamTest, SeekRules) {
     Make({{"whole", 0, Content(1000, 1)}, {"chunked", 2, Content(200000, 2)}});
     for (const Row& r : rows_) {
         SCOPED_TRACE(r.path);
@@ -204,7 +191,7 @@ TEST_F(KOVStreamTest, SeekRules)
         EXPECT_EQ(10u, s->Read(b, sizeof b));
         EXPECT_EQ(Slice(r.data, size - 10, 10), std::vector<uint8_t>(b, b + 10));
 
-        EXPECT_EQ(0, s->Seek(5, 7));   // any other origin rewinds
+        EXPECT_EQ(0, s->Seek(5, 7));  // any other origin rewinds
         EXPECT_EQ(0u, s->Tell());
         EXPECT_FALSE(s->IsAtEnd());
         EXPECT_EQ(0, s->Seek(3, 1));
@@ -216,25 +203,22 @@ TEST_F(KOVStreamTest, SeekRules)
     }
 }
 
-TEST_F(KOVStreamTest, UngetPushesBackUpToThirtyTwoBytes)
-{
+TEST_F(KOVStreamTest, UngetPushesBackUpToThirtyTwoBytes) {
     Make({{"whole", 0, Content(1000, 1)}, {"chunked", 2, Content(300000, 2)}});
     for (const Row& r : rows_) {
         SCOPED_TRACE(r.path);
         StreamPtr s = Open(r.path.c_str());
         ASSERT_NE(nullptr, s);
-        EXPECT_EQ(-1, s->Unget('x'));   // nothing to push back before
+        EXPECT_EQ(-1, s->Unget('x'));  // nothing to push back before
 
         uint8_t b[64];
         ASSERT_EQ(40u, s->Read(b, 40));
-        for (int i = 0; i < 32; ++i)
-            EXPECT_EQ(0, s->Unget(100 + i)) << i;
-        EXPECT_EQ(-1, s->Unget(99));     // the 33rd
+        for (int i = 0; i < 32; ++i) EXPECT_EQ(0, s->Unget(100 + i)) << i;
+        EXPECT_EQ(-1, s->Unget(99));  // the 33rd
         EXPECT_EQ(8u, s->Tell());
 
         ASSERT_EQ(40u, s->Read(b, 40));
-        for (int i = 0; i < 32; ++i)
-            EXPECT_EQ(uint8_t(131 - i), b[i]) << i;   // most recent first
+        for (int i = 0; i < 32; ++i) EXPECT_EQ(uint8_t(131 - i), b[i]) << i;  // most recent first
         // Then the content continues where the cursor stood.
         EXPECT_EQ(Slice(r.data, 40, 8), std::vector<uint8_t>(b + 32, b + 40));
         EXPECT_EQ(48u, s->Tell());
@@ -258,13 +242,12 @@ TEST_F(KOVStreamTest, UngetPushesBackUpToThirtyTwoBytes)
     }
 }
 
-TEST_F(KOVStreamTest, EmptyAndUnreadableEntries)
-{
+TEST_F(KOVStreamTest, EmptyAndUnreadableEntries) {
     Make({
-        {"empty-zstd", 2, {}},           // size 0, stored above 0
-        {"empty-stored", 0, {}},          // stored size 0
-        {"empty-lz4", 1, {}},             // size 0: the reader refuses it
-        {"odd", 9, Content(100, 1)},      // unknown kind
+        {"empty-zstd", 2, {}},        // size 0, stored above 0
+        {"empty-stored", 0, {}},      // stored size 0
+        {"empty-lz4", 1, {}},         // size 0: the reader refuses it
+        {"odd", 9, Content(100, 1)},  // unknown kind
     });
     StreamPtr s = Open("empty-zstd");
     ASSERT_NE(nullptr, s);
@@ -284,8 +267,7 @@ TEST_F(KOVStreamTest, EmptyAndUnreadableEntries)
     EXPECT_EQ(nullptr, Open("empty-zstd"));
 }
 
-TEST_F(KOVStreamTest, ReleaseTwiceAndReadAfterRelease)
-{
+TEST_F(KOVStreamTest, ReleaseTwiceAndReadAfterRelease) {
     Make({{"chunked", 0, Content(20000, 1)}, {"whole", 1, Content(2000, 2)}});
     for (const Row& r : rows_) {
         StreamPtr s = Open(r.path.c_str());
@@ -301,8 +283,7 @@ TEST_F(KOVStreamTest, ReleaseTwiceAndReadAfterRelease)
 // zstd data made elsewhere: frames without a declared size, and frames whose
 // blocks end off the chunk boundaries, so the decoder may still hold output
 // when every stored byte has been read. Everything must come out.
-TEST_F(KOVStreamTest, ZstdFramesMadeElsewhereAreDrained)
-{
+TEST_F(KOVStreamTest, ZstdFramesMadeElsewhereAreDrained) {
     Make({
         {"undeclared-small", 2, Content(100000, 1), "\"zstd_content_size\": false"},
         {"undeclared-big", 2, Content(500000, 2), "\"zstd_content_size\": false"},
@@ -324,8 +305,7 @@ TEST_F(KOVStreamTest, ZstdFramesMadeElsewhereAreDrained)
 
 // Rows that lie about their data: refused at open where that can be known,
 // otherwise the stream delivers no more than the entry holds and says so.
-TEST_F(KOVStreamTest, DamagedEntries)
-{
+TEST_F(KOVStreamTest, DamagedEntries) {
     std::vector<uint8_t> big = Content(300000, 4);
     Make({
         {"declared-mismatch", 2, big, "\"size\": 300001"},
@@ -364,8 +344,7 @@ TEST_F(KOVStreamTest, DamagedEntries)
     }
 }
 
-TEST_F(KOVStreamTest, TruncatedArchiveRefusesStreamsPastTheEnd)
-{
+TEST_F(KOVStreamTest, TruncatedArchiveRefusesStreamsPastTheEnd) {
     std::vector<Row> rows = {
         {"a", 0, Content(9000, 1)},
         {"b", 2, Content(200000, 2)},
@@ -373,7 +352,7 @@ TEST_F(KOVStreamTest, TruncatedArchiveRefusesStreamsPastTheEnd)
     };
     std::string path = Pack(dir, "full.kov", rows);
     std::vector<uint8_t> bytes = jbtest::ReadFileBytes(path);
-    bytes.resize(bytes.size() - 9000 - 100);   // cut into b's data, c gone
+    bytes.resize(bytes.size() - 9000 - 100);  // cut into b's data, c gone
     ASSERT_TRUE(jbtest::WriteFileBytes(path, bytes));
     ASSERT_TRUE(archive.Open(path.c_str()));
     StreamPtr a = Open("a");
@@ -386,12 +365,10 @@ TEST_F(KOVStreamTest, TruncatedArchiveRefusesStreamsPastTheEnd)
 }
 
 // Different streams of one archive read from different threads at once.
-TEST_F(KOVStreamTest, StreamsReadFromSeveralThreads)
-{
+TEST_F(KOVStreamTest, StreamsReadFromSeveralThreads) {
     Make({{"a", 0, Content(100000, 1)}, {"b", 2, Content(400000, 2)}, {"c", 2, Content(300000, 3)}});
     std::vector<StreamPtr> streams;
-    for (const Row& r : rows_)
-        streams.push_back(Open(r.path.c_str()));
+    for (const Row& r : rows_) streams.push_back(Open(r.path.c_str()));
     std::vector<std::vector<uint8_t>> got(rows_.size());
     std::vector<std::thread> threads;
     for (size_t i = 0; i < rows_.size(); ++i)
@@ -400,8 +377,6 @@ TEST_F(KOVStreamTest, StreamsReadFromSeveralThreads)
             streams[i]->Seek(0, 0);
             got[i] = ReadAll(*streams[i], 5000);
         });
-    for (std::thread& t : threads)
-        t.join();
-    for (size_t i = 0; i < rows_.size(); ++i)
-        EXPECT_EQ(rows_[i].data, got[i]) << rows_[i].path;
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < rows_.size(); ++i) EXPECT_EQ(rows_[i].data, got[i]) << rows_[i].path;
 }

@@ -17,26 +17,22 @@ using kovtest::Row;
 
 namespace {
 
-std::vector<uint8_t> ReadWhole(KOV::Archive& a, const char* path, bool* ok = nullptr)
-{
+std::vector<uint8_t> ReadWhole(KOV::Archive& a, const char* path, bool* ok = nullptr) {
     uint8_t* data = nullptr;
     uint32_t size = 0;
     bool r = a.ReadEntry(a.FindEntry(path), data, size);
-    if (ok)
-        *ok = r;
-    if (!r)
-        return {};
+    if (ok) *ok = r;
+    if (!r) return {};
     std::vector<uint8_t> v(data, data + size);
     jb_free(data);
     return v;
 }
 
-void WriteBytes(const std::string& path, std::vector<uint8_t> bytes)
-{
+void WriteBytes(const std::string& path, std::vector<uint8_t> bytes) {
     ASSERT_TRUE(jbtest::WriteFileBytes(path, bytes));
 }
 
-} // namespace
+}  // namespace
 
 class KOVArchiveTest : public testing::Test {
 protected:
@@ -44,8 +40,7 @@ protected:
     jbtest::TempDir dir;
 };
 
-TEST_F(KOVArchiveTest, ReadsEveryKindBackEntryByEntry)
-{
+TEST_F(KOVArchiveTest, ReadsEveryKindBackEntryByEntry) {
     std::vector<Row> rows = {
         {"a.txt", 0, Content(1000, 1)},
         {"data/level1.lua", 1, Content(70000, 2)},
@@ -80,8 +75,7 @@ TEST_F(KOVArchiveTest, ReadsEveryKindBackEntryByEntry)
     a.CollectEntries(all);
     ASSERT_EQ(rows.size(), all.size());
     std::set<uint32_t> indices;
-    for (const KOV::ArchiveEntry* e : all)
-        indices.insert(e->index);
+    for (const KOV::ArchiveEntry* e : all) indices.insert(e->index);
     EXPECT_EQ(rows.size(), indices.size());
 
     a.Close();
@@ -94,14 +88,13 @@ TEST_F(KOVArchiveTest, ReadsEveryKindBackEntryByEntry)
     EXPECT_NE(nullptr, a.FindEntry("a.txt"));
 }
 
-TEST_F(KOVArchiveTest, IndexRules)
-{
+TEST_F(KOVArchiveTest, IndexRules) {
     std::vector<Row> rows = {
         {"data/a.txt", 0, Content(10, 1)},
-        {"data/a.txt", 0, Content(20, 2)},      // repeated path: first row wins
-        {"empty.txt", 0, {}},                    // size 0, stored 0
-        {"odd.bin", 7, Content(30, 3)},          // unknown kind
-        {"zero-zstd", 2, {}},                    // size 0, stored > 0
+        {"data/a.txt", 0, Content(20, 2)},  // repeated path: first row wins
+        {"empty.txt", 0, {}},               // size 0, stored 0
+        {"odd.bin", 7, Content(30, 3)},     // unknown kind
+        {"zero-zstd", 2, {}},               // size 0, stored > 0
     };
     std::string path = Pack(dir, "rules.kov", rows);
     KOV::Archive a;
@@ -136,8 +129,7 @@ TEST_F(KOVArchiveTest, IndexRules)
     EXPECT_EQ(77u, size);
 }
 
-TEST_F(KOVArchiveTest, HeaderChecks)
-{
+TEST_F(KOVArchiveTest, HeaderChecks) {
     // Eight bytes: "7j", version 0, reserved 0, count 0.
     WriteBytes(dir.file("empty.kov"), {0x37, 0x6A, 0, 0, 0, 0, 0, 0});
     KOV::Archive a;
@@ -186,8 +178,7 @@ TEST_F(KOVArchiveTest, HeaderChecks)
 // A file cut anywhere inside its table fails to open (never loops, never reads
 // past the end); cut inside the data area it opens, and only the entries whose
 // bytes are missing fail to read, with a report.
-TEST_F(KOVArchiveTest, TruncatedArchives)
-{
+TEST_F(KOVArchiveTest, TruncatedArchives) {
     std::vector<Row> rows = {
         {"one", 0, Content(300, 1)},
         {"two", 1, Content(3000, 2)},
@@ -220,8 +211,7 @@ TEST_F(KOVArchiveTest, TruncatedArchives)
     EXPECT_NE(std::string::npos, log.Take().find("past the end"));
 }
 
-TEST_F(KOVArchiveTest, HostileRows)
-{
+TEST_F(KOVArchiveTest, HostileRows) {
     std::vector<uint8_t> c = Content(5000, 9);
     // An entry count far beyond what the file can hold.
     std::string countPastEnd = Pack(dir, "count.kov", {{"x", 0, c}}, "\"count\": 4000000000");
@@ -259,7 +249,8 @@ TEST_F(KOVArchiveTest, HostileRows)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        std::string path = Pack(dir, std::string(k.name) + ".kov", {{"pad", 0, Content(100, 1)}, {"x", k.kind, c, k.extra}});
+        std::string path =
+            Pack(dir, std::string(k.name) + ".kov", {{"pad", 0, Content(100, 1)}, {"x", k.kind, c, k.extra}});
         ASSERT_TRUE(a.Open(path.c_str()));
         EXPECT_EQ(Content(100, 1), ReadWhole(a, "pad"));
         kovtest::StdoutCapture log;
@@ -277,8 +268,7 @@ TEST_F(KOVArchiveTest, HostileRows)
 
 // ReadEntry serialises the shared input stream: entries read from several
 // threads at once all come back whole.
-TEST_F(KOVArchiveTest, ConcurrentWholeReads)
-{
+TEST_F(KOVArchiveTest, ConcurrentWholeReads) {
     std::vector<Row> rows;
     for (int i = 0; i < 8; ++i)
         rows.push_back({"e" + std::to_string(i), uint32_t(i % 3), Content(20000 + i * 1000, i)});
@@ -291,12 +281,9 @@ TEST_F(KOVArchiveTest, ConcurrentWholeReads)
         threads.emplace_back([&, t] {
             for (int round = 0; round < 100; ++round) {
                 const Row& r = rows[(t + round) % 8];
-                if (ReadWhole(a, r.path.c_str()) == r.data)
-                    ++good[t];
+                if (ReadWhole(a, r.path.c_str()) == r.data) ++good[t];
             }
         });
-    for (std::thread& th : threads)
-        th.join();
-    for (int t = 0; t < 8; ++t)
-        EXPECT_EQ(100, good[t]);
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(100, good[t]);
 }

@@ -11,18 +11,13 @@ using kovtest::Content;
 
 namespace {
 
-uint8_t* ToBlock(const std::vector<uint8_t>& v)
-{
+uint8_t* ToBlock(const std::vector<uint8_t>& v) {
     uint8_t* b = static_cast<uint8_t*>(jb_malloc(v.empty() ? 1 : v.size()));
-    if (!v.empty())
-        std::memcpy(b, v.data(), v.size());
+    if (!v.empty()) std::memcpy(b, v.data(), v.size());
     return b;
 }
 
-std::vector<uint8_t> FromBlock(const uint8_t* b, size_t n)
-{
-    return std::vector<uint8_t>(b, b + n);
-}
+std::vector<uint8_t> FromBlock(const uint8_t* b, size_t n) { return std::vector<uint8_t>(b, b + n); }
 
 struct CodecCase {
     uint32_t kind;
@@ -30,15 +25,12 @@ struct CodecCase {
 };
 
 const CodecCase kCases[] = {
-    {1, 1}, {1, 100}, {1, 5000}, {1, 300000},
-    {2, 0}, {2, 1}, {2, 5000}, {2, 300000},
-    {3, 77}, {3, 140000},
+    {1, 1}, {1, 100}, {1, 5000}, {1, 300000}, {2, 0}, {2, 1}, {2, 5000}, {2, 300000}, {3, 77}, {3, 140000},
 };
 
-} // namespace
+}  // namespace
 
-TEST(KOVCodec, CompressedBlocksDecodeWithPython)
-{
+TEST(KOVCodec, CompressedBlocksDecodeWithPython) {
     JBTEST_REQUIRE_PYTHON("lz4 zstandard");
     jbtest::TempDir dir;
     for (const CodecCase& c : kCases) {
@@ -49,15 +41,14 @@ TEST(KOVCodec, CompressedBlocksDecodeWithPython)
         ASSERT_TRUE(KOV::Compress(c.kind, block, uint32_t(c.size), stored));
         ASSERT_TRUE(jbtest::WriteFileBytes(dir.file("in"), FromBlock(block, stored)));
         jb_free(block);
-        ASSERT_EQ(0, jbtest::RunPython(kovtest::OracleScript(),
-                                       {"decode", std::to_string(c.kind), std::to_string(c.size), dir.file("in"),
-                                        dir.file("out")}));
+        ASSERT_EQ(0,
+                  jbtest::RunPython(kovtest::OracleScript(), {"decode", std::to_string(c.kind), std::to_string(c.size),
+                                                              dir.file("in"), dir.file("out")}));
         EXPECT_EQ(content, jbtest::ReadFileBytes(dir.file("out")));
     }
 }
 
-TEST(KOVCodec, PythonBlocksDecodeAndRoundTrip)
-{
+TEST(KOVCodec, PythonBlocksDecodeAndRoundTrip) {
     JBTEST_REQUIRE_PYTHON("lz4 zstandard");
     jbtest::TempDir dir;
     for (const CodecCase& c : kCases) {
@@ -80,8 +71,7 @@ TEST(KOVCodec, PythonBlocksDecodeAndRoundTrip)
     }
 }
 
-TEST(KOVCodec, StoredKindKeepsTheBuffer)
-{
+TEST(KOVCodec, StoredKindKeepsTheBuffer) {
     std::vector<uint8_t> content = Content(300, 3);
     uint8_t* block = ToBlock(content);
     uint8_t* before = block;
@@ -96,8 +86,7 @@ TEST(KOVCodec, StoredKindKeepsTheBuffer)
     jb_free(block);
 }
 
-TEST(KOVCodec, RefusesUnknownKindsAndAbsentBuffers)
-{
+TEST(KOVCodec, RefusesUnknownKindsAndAbsentBuffers) {
     uint8_t* none = nullptr;
     uint32_t stored = 0;
     EXPECT_FALSE(KOV::Compress(0, none, 10, stored));
@@ -113,8 +102,7 @@ TEST(KOVCodec, RefusesUnknownKindsAndAbsentBuffers)
 
 // Data that decodes to more or fewer bytes than the entry's size, or does not
 // decode at all, fails and leaves the caller's buffer as it was.
-TEST(KOVCodec, SizeMismatchAndDamageFail)
-{
+TEST(KOVCodec, SizeMismatchAndDamageFail) {
     const uint32_t size = 20000;
     std::vector<uint8_t> content = Content(size, 11);
     for (uint32_t kind : {1u, 2u}) {
@@ -137,8 +125,7 @@ TEST(KOVCodec, SizeMismatchAndDamageFail)
 
         // Cut short, and with damage in the middle.
         std::vector<uint8_t> damaged = encoded;
-        for (size_t i = damaged.size() / 3; i < damaged.size() / 3 + 16; ++i)
-            damaged[i] ^= 0xA5;
+        for (size_t i = damaged.size() / 3; i < damaged.size() / 3 + 16; ++i) damaged[i] ^= 0xA5;
         for (const std::vector<uint8_t>& bad :
              {std::vector<uint8_t>(encoded.begin(), encoded.begin() + encoded.size() / 2), damaged}) {
             uint8_t* b = ToBlock(bad);
@@ -147,17 +134,14 @@ TEST(KOVCodec, SizeMismatchAndDamageFail)
             bool ok = KOV::Decompress(kind, b, uint32_t(bad.size()), size);
             // A damaged LZ4 block can still decode to the right length with
             // wrong bytes; it must never claim the original content.
-            if (ok)
-                EXPECT_NE(content, FromBlock(b, size));
-            else
-                EXPECT_EQ(before, b);
+            if (ok) EXPECT_NE(content, FromBlock(b, size));
+            else EXPECT_EQ(before, b);
             jb_free(b);
         }
     }
 }
 
-TEST(KOVCodec, ZstdErrorsArePrintedWithTheirName)
-{
+TEST(KOVCodec, ZstdErrorsArePrintedWithTheirName) {
     std::vector<uint8_t> junk = Content(64, 5);
     uint8_t* b = ToBlock(junk);
     kovtest::StdoutCapture capture;

@@ -12,16 +12,12 @@
 
 namespace kovtest {
 
-inline std::string OracleScript()
-{
-    return std::string(JB_TEST_DIR) + "/kov_oracle.py";
-}
+inline std::string OracleScript() { return std::string(JB_TEST_DIR) + "/kov_oracle.py"; }
 
 // Content that compresses somewhat (words from a small vocabulary mixed with
 // noise), deterministic for a seed, so that codec blocks are neither trivial
 // nor incompressible.
-inline std::vector<uint8_t> Content(size_t n, uint32_t seed)
-{
+inline std::vector<uint8_t> Content(size_t n, uint32_t seed) {
     static const char* words[] = {"tile ", "sprite ", "deck ", "layer ", "prop ", "\n", "0123 ", "physics "};
     std::vector<uint8_t> out;
     out.reserve(n);
@@ -45,11 +41,10 @@ struct Row {
     std::string path;
     uint32_t kind = 0;
     std::vector<uint8_t> data;
-    std::string extra;   // further JSON members, e.g. "\"size\": 5"
+    std::string extra;  // further JSON members, e.g. "\"size\": 5"
 };
 
-inline std::string JsonString(const std::string& s)
-{
+inline std::string JsonString(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         if (c == '"' || c == '\\') {
@@ -69,23 +64,19 @@ inline std::string JsonString(const std::string& s)
 // Writes an archive at dir/name with the Python writer; header members
 // (version, reserved, count, truncate) go in headerExtra. Returns its path.
 inline std::string Pack(const jbtest::TempDir& dir, const std::string& name, const std::vector<Row>& rows,
-                        const std::string& headerExtra = "")
-{
+                        const std::string& headerExtra = "") {
     std::string manifest = "{\"entries\": [";
     for (size_t i = 0; i < rows.size(); ++i) {
         std::string src = dir.file(name + ".src" + std::to_string(i));
         EXPECT_TRUE(jbtest::WriteFileBytes(src, rows[i].data));
-        if (i)
-            manifest += ", ";
+        if (i) manifest += ", ";
         manifest += "{\"path\": " + JsonString(rows[i].path) + ", \"kind\": " + std::to_string(rows[i].kind) +
                     ", \"src\": " + JsonString(src);
-        if (!rows[i].extra.empty())
-            manifest += ", " + rows[i].extra;
+        if (!rows[i].extra.empty()) manifest += ", " + rows[i].extra;
         manifest += "}";
     }
     manifest += "]";
-    if (!headerExtra.empty())
-        manifest += ", " + headerExtra;
+    if (!headerExtra.empty()) manifest += ", " + headerExtra;
     manifest += "}";
     std::string manifestPath = dir.file(name + ".json");
     EXPECT_TRUE(jbtest::WriteFileText(manifestPath, manifest));
@@ -98,13 +89,10 @@ inline std::string Pack(const jbtest::TempDir& dir, const std::string& name, con
 class StdoutCapture {
 public:
     StdoutCapture() { testing::internal::CaptureStdout(); }
-    ~StdoutCapture()
-    {
-        if (!taken_)
-            testing::internal::GetCapturedStdout();
+    ~StdoutCapture() {
+        if (!taken_) testing::internal::GetCapturedStdout();
     }
-    std::string Take()
-    {
+    std::string Take() {
         taken_ = true;
         return testing::internal::GetCapturedStdout();
     }
@@ -113,4 +101,4 @@ private:
     bool taken_ = false;
 };
 
-} // namespace kovtest
+}  // namespace kovtest

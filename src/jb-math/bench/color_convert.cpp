@@ -17,7 +17,7 @@ double Mpix(size_t pixels, int rounds, F f) {
     auto t1 = std::chrono::steady_clock::now();
     return (double)pixels * rounds / std::chrono::duration<double>(t1 - t0).count() / 1e6;
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     size_t n = argc > 1 ? (size_t)atol(argv[1]) : 1000000;
@@ -26,11 +26,14 @@ int main(int argc, char** argv) {
     if (rounds <= 0) rounds = 1;
     std::vector<uint32_t> src(n), back(n);
     for (size_t i = 0; i < n; ++i) src[i] = (uint32_t)(i * 2654435761u);
-    static const char* names[] = {"A_1", "A_4", "A_8", "LA_8", "RGB_888", "RGB_565", "RGBA_5551", "RGBA_4444", "RGBA_8888"};
+    static const char* names[] = {"A_1",     "A_4",       "A_8",       "LA_8",     "RGB_888",
+                                  "RGB_565", "RGBA_5551", "RGBA_4444", "RGBA_8888"};
     for (uint32_t f = 0; f < JBColorFormat::TOTAL; ++f) {
         std::vector<uint8_t> packed(JBBitBuffer::GetRowSize(JBColor::GetDepthInBits(f), n));
-        double to = Mpix(n, rounds, [&] { JBColor::Convert(packed.data(), f, src.data(), JBColorFormat::RGBA_8888, n); });
-        double from = Mpix(n, rounds, [&] { JBColor::Convert(back.data(), JBColorFormat::RGBA_8888, packed.data(), f, n); });
+        double to =
+            Mpix(n, rounds, [&] { JBColor::Convert(packed.data(), f, src.data(), JBColorFormat::RGBA_8888, n); });
+        double from =
+            Mpix(n, rounds, [&] { JBColor::Convert(back.data(), JBColorFormat::RGBA_8888, packed.data(), f, n); });
         printf("%-10s  to %8.1f Mpix/s   from %8.1f Mpix/s\n", names[f], to, from);
     }
     std::vector<uint32_t> work = src;

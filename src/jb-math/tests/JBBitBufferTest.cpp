@@ -29,7 +29,7 @@ std::vector<uint32_t> Values(const std::vector<uint8_t>& buf, size_t n, uint32_t
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(JBBitBuffer, RowSizes) {
     EXPECT_EQ(JBBitBuffer::GetRowSize(1, 9), 2u);

@@ -32,8 +32,8 @@ std::vector<uint32_t> RandomColors(size_t n, std::mt19937& gen) {
     std::vector<uint32_t> v(n);
     for (uint32_t& c : v) c = (uint32_t)gen();
     // Channel edge values: alpha 15/16 at the 5551 threshold, 0 and 255.
-    const uint32_t edges[] = {0x00000000u, 0xffffffffu, Rgba(255, 0, 0, 15), Rgba(0, 255, 0, 16),
-                              Rgba(7, 8, 3, 127), Rgba(248, 252, 4, 128)};
+    const uint32_t edges[] = {0x00000000u,         0xffffffffu,        Rgba(255, 0, 0, 15),
+                              Rgba(0, 255, 0, 16), Rgba(7, 8, 3, 127), Rgba(248, 252, 4, 128)};
     for (size_t i = 0; i < n && i < 6; ++i) v[i] = edges[i];
     return v;
 }
@@ -44,7 +44,7 @@ JBColorBlendFunc Func(int32_t s, int32_t d, int32_t eq) {
     return f;
 }
 
-} // namespace
+}  // namespace
 
 TEST(JBColor, Depths) {
     const uint32_t want[] = {1, 4, 8, 16, 24, 16, 16, 16, 32};
@@ -128,8 +128,10 @@ TEST(JBColor, LongRowsMatchPixelByPixel) {
             std::vector<uint8_t> dst(JBBitBuffer::GetRowSize(JBColor::GetDepthInBits(df), n), 0);
             JBColor::Convert(dst.data(), df, src.data(), sf, n);
             for (size_t i = 0; i < n; ++i) {
-                uint32_t c = JBColor::ConvertToRGBA(JBBitBuffer::GetValue(src.data(), i, JBColor::GetDepthInBits(sf)), sf);
-                ASSERT_EQ(JBBitBuffer::GetValue(dst.data(), i, JBColor::GetDepthInBits(df)), JBColor::ConvertFromRGBA(c, df))
+                uint32_t c =
+                    JBColor::ConvertToRGBA(JBBitBuffer::GetValue(src.data(), i, JBColor::GetDepthInBits(sf)), sf);
+                ASSERT_EQ(JBBitBuffer::GetValue(dst.data(), i, JBColor::GetDepthInBits(df)),
+                          JBColor::ConvertFromRGBA(c, df))
                     << sf << "->" << df << " pixel " << i;
             }
         }
@@ -165,7 +167,8 @@ TEST(JBColor, ChannelArithmetic) {
     EXPECT_EQ(JBColor::Average(a, b, a, Rgba(0, 0, 0, 0)), Rgba(125, 10, 95, 127));
     EXPECT_EQ(JBColor::Scale(Rgba(255, 128, 1, 200), 128), Rgba(128, 64, 0, 100));
 
-    uint32_t c0 = Rgba(0, 255, 100, 10), c1 = Rgba(255, 0, 100, 20), c2 = Rgba(10, 10, 0, 30), c3 = Rgba(20, 0, 255, 40);
+    uint32_t c0 = Rgba(0, 255, 100, 10), c1 = Rgba(255, 0, 100, 20), c2 = Rgba(10, 10, 0, 30),
+             c3 = Rgba(20, 0, 255, 40);
     EXPECT_EQ(JBColor::Bilerp(c0, c1, c2, c3, 0, 0), c0);
     // x = 128: top = (127, 128 [255 + floor(-255*128/256) = 255 - 128], 100, 15).
     uint32_t top = JBColor::Bilerp(c0, c1, c2, c3, 128, 0);
@@ -182,24 +185,31 @@ TEST(JBColor, ChannelArithmetic) {
 
 TEST(JBColor, Blend) {
     uint32_t s = Rgba(200, 100, 50, 128), d = Rgba(100, 150, 250, 64);
-    EXPECT_EQ(JBColor::Blend(s, d, Func(JBColorBlendFunc::FACTOR_ZERO, JBColorBlendFunc::FACTOR_ZERO, JBColorBlendFunc::EQ_NONE)), s);
-    EXPECT_EQ(JBColor::Blend(s, d, Func(JBColorBlendFunc::FACTOR_ONE, JBColorBlendFunc::FACTOR_ONE, JBColorBlendFunc::EQ_ADD)),
+    EXPECT_EQ(JBColor::Blend(
+                  s, d, Func(JBColorBlendFunc::FACTOR_ZERO, JBColorBlendFunc::FACTOR_ZERO, JBColorBlendFunc::EQ_NONE)),
+              s);
+    EXPECT_EQ(JBColor::Blend(
+                  s, d, Func(JBColorBlendFunc::FACTOR_ONE, JBColorBlendFunc::FACTOR_ONE, JBColorBlendFunc::EQ_ADD)),
               Rgba(255, 250, 255, 192));
-    EXPECT_EQ(JBColor::Blend(s, d, Func(JBColorBlendFunc::FACTOR_ONE, JBColorBlendFunc::FACTOR_ONE, JBColorBlendFunc::EQ_SUB)),
+    EXPECT_EQ(JBColor::Blend(
+                  s, d, Func(JBColorBlendFunc::FACTOR_ONE, JBColorBlendFunc::FACTOR_ONE, JBColorBlendFunc::EQ_SUB)),
               Rgba(100, 0, 0, 64));
-    EXPECT_EQ(JBColor::Blend(s, d, Func(JBColorBlendFunc::FACTOR_ONE, JBColorBlendFunc::FACTOR_ONE, JBColorBlendFunc::EQ_SUB_INV)),
+    EXPECT_EQ(JBColor::Blend(
+                  s, d, Func(JBColorBlendFunc::FACTOR_ONE, JBColorBlendFunc::FACTOR_ONE, JBColorBlendFunc::EQ_SUB_INV)),
               Rgba(0, 50, 200, 0));
     EXPECT_EQ(JBColor::Blend(s, d, Func(JBColorBlendFunc::FACTOR_ONE, JBColorBlendFunc::FACTOR_ONE, 9)), 0u);
     // Classic alpha blending: S * Sa + D * (1 - Sa), per channel truncated.
-    uint32_t over = JBColor::Blend(s, d, Func(JBColorBlendFunc::FACTOR_SRC_ALPHA, JBColorBlendFunc::FACTOR_ONE_MINUS_SRC_ALPHA,
-                                              JBColorBlendFunc::EQ_ADD));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(Ch(over, i), Ch(s, i) * 128 / 255 + Ch(d, i) * 127 / 255) << i;
+    uint32_t over = JBColor::Blend(s, d,
+                                   Func(JBColorBlendFunc::FACTOR_SRC_ALPHA,
+                                        JBColorBlendFunc::FACTOR_ONE_MINUS_SRC_ALPHA, JBColorBlendFunc::EQ_ADD));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Ch(over, i), Ch(s, i) * 128 / 255 + Ch(d, i) * 127 / 255) << i;
     // Constant factors: 0001 keeps only alpha, 1110 only colour.
-    EXPECT_EQ(JBColor::Blend(s, d, Func(JBColorBlendFunc::FACTOR_0001, JBColorBlendFunc::FACTOR_1110, JBColorBlendFunc::EQ_ADD)),
+    EXPECT_EQ(JBColor::Blend(
+                  s, d, Func(JBColorBlendFunc::FACTOR_0001, JBColorBlendFunc::FACTOR_1110, JBColorBlendFunc::EQ_ADD)),
               Rgba(100, 150, 250, 128));
     // Colour factors from the other pixel.
-    uint32_t mod = JBColor::Blend(s, d, Func(JBColorBlendFunc::FACTOR_DST_COLOR, JBColorBlendFunc::FACTOR_ZERO, JBColorBlendFunc::EQ_ADD));
+    uint32_t mod = JBColor::Blend(
+        s, d, Func(JBColorBlendFunc::FACTOR_DST_COLOR, JBColorBlendFunc::FACTOR_ZERO, JBColorBlendFunc::EQ_ADD));
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Ch(mod, i), Ch(s, i) * Ch(d, i) / 255) << i;
 }
 
@@ -256,7 +266,10 @@ TEST(JBColor, Filters) {
     // A matrix that swaps red and blue and halves alpha.
     JBMatrix4x4 m;
     for (float& v : m.m) v = 0;
-    m.At(0, 2) = 1; m.At(1, 1) = 1; m.At(2, 0) = 1; m.At(3, 3) = 0.5f;
+    m.At(0, 2) = 1;
+    m.At(1, 1) = 1;
+    m.At(2, 0) = 1;
+    m.At(3, 3) = 0.5f;
     uint32_t cm[1] = {Rgba(255, 51, 0, 255)};
     JBColor::ApplyColorMatrix(cm, JBColorFormat::RGBA_8888, 1, m, 1.0f);
     EXPECT_EQ(cm[0], Rgba(0, 51, 255, 127));
@@ -266,7 +279,10 @@ TEST(JBColor, Filters) {
 
     uint8_t la[4] = {10, 200, 90, 5};
     JBColor::SimpleThreshold(la, JBColorFormat::LA_8, 2, Rgba(50, 100, 0, 0));
-    EXPECT_EQ(la[0], 0); EXPECT_EQ(la[1], 255); EXPECT_EQ(la[2], 255); EXPECT_EQ(la[3], 0);
+    EXPECT_EQ(la[0], 0);
+    EXPECT_EQ(la[1], 255);
+    EXPECT_EQ(la[2], 255);
+    EXPECT_EQ(la[3], 0);
     uint16_t p565[1] = {0xffff};
     JBColor::SimpleThreshold(p565, JBColorFormat::RGB_565, 1, 0);
     EXPECT_EQ(p565[0], 0xffff);

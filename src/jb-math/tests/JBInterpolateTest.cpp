@@ -72,9 +72,25 @@ TEST(JBInterpolate, ZeroWeightIsLinearForEveryMode) {
 
 TEST(JBInterpolateOracle, EveryModeAgainstSeparatePython) {
     JBTEST_REQUIRE_PYTHON("numpy");
-    std::vector<float> times = {0.0f, 1.0f, 0.5f, 0.25f, 0.75f, 0.1f, 0.9f, 0.36363637f, 0.72727275f,
-                                0.90909094f, 0.49999997f, 0.50000006f, 0.54545456f, -0.25f, 1.5f, 2.0f,
-                                1e-7f, 0.99999994f, std::numeric_limits<float>::quiet_NaN()};
+    std::vector<float> times = {0.0f,
+                                1.0f,
+                                0.5f,
+                                0.25f,
+                                0.75f,
+                                0.1f,
+                                0.9f,
+                                0.36363637f,
+                                0.72727275f,
+                                0.90909094f,
+                                0.49999997f,
+                                0.50000006f,
+                                0.54545456f,
+                                -0.25f,
+                                1.5f,
+                                2.0f,
+                                1e-7f,
+                                0.99999994f,
+                                std::numeric_limits<float>::quiet_NaN()};
     std::mt19937 gen(7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (int i = 0; i < 24; ++i) times.push_back(unit(gen));

@@ -55,7 +55,7 @@ JBMatrix4x4 Translation(float x, float y, float z) {
     return m;
 }
 
-} // namespace
+}  // namespace
 
 TEST(JBMatrix4x4, MultiplyAppliesFirstArgumentFirst) {
     JBMatrix4x4 t = Translation(1, 0, 0), s, out;
@@ -111,7 +111,10 @@ TEST(JBMetaAffine3D, MultiplyComposesTranslationThroughSecondLinearPart) {
     JBMetaAffine3D<float> a, b, out;
     a.Translate(1, 2, 3);
     b.Ident();
-    b.m[0] = 0; b.m[1] = 1; b.m[3] = -1; b.m[4] = 0;
+    b.m[0] = 0;
+    b.m[1] = 1;
+    b.m[3] = -1;
+    b.m[4] = 0;
     b.SetTranslation(10, 0, 0);
     JBMetaAffine3D<float>::Multiply(out, a, b);
     JBMetaVec3D<float> t = out.GetTranslation();
@@ -298,8 +301,8 @@ TEST(JBMatrixOracle, TableAgainstNumpy) {
 
         // A rotation matrix built without quaternions.
         JBMetaAffine3D<float> rot;
-        rot.ScaleRotateTranslate(1, 1, 1, rng.Uniform(-3.1f, 3.1f), rng.Uniform(-3.1f, 3.1f),
-                                 rng.Uniform(-3.1f, 3.1f), 0, 0, 0);
+        rot.ScaleRotateTranslate(1, 1, 1, rng.Uniform(-3.1f, 3.1f), rng.Uniform(-3.1f, 3.1f), rng.Uniform(-3.1f, 3.1f),
+                                 0, 0, 0);
         for (int k = 0; k < 9; ++k) m.m[k] = rot.m[k];
         JBQuaternion fm;
         fm.FromMatrix3x3(m);
@@ -314,9 +317,8 @@ TEST(JBMatrixOracle, TableAgainstNumpy) {
     }
 
     // Half turns and near half turns reach the three trace-free branches.
-    const float kHalfTurns[][3] = {{3.1415927f, 0, 0}, {0, 3.1415927f, 0}, {0, 0, 3.1415927f},
-                                   {3.0f, 0.1f, 0}, {0.1f, 3.0f, -0.1f}, {0, -0.1f, 3.05f},
-                                   {1.5707964f, 1.5707964f, 0}};
+    const float kHalfTurns[][3] = {{3.1415927f, 0, 0},  {0, 3.1415927f, 0}, {0, 0, 3.1415927f},         {3.0f, 0.1f, 0},
+                                   {0.1f, 3.0f, -0.1f}, {0, -0.1f, 3.05f},  {1.5707964f, 1.5707964f, 0}};
     for (const auto& r : kHalfTurns) {
         JBMetaAffine3D<float> rot;
         rot.ScaleRotateTranslate(1, 1, 1, r[0], r[1], r[2], 0, 0, 0);

@@ -42,7 +42,8 @@ public:
         int rc = jbtest::RunPython(std::string(JB_TEST_DIR) + "/" + script, {path}, &out);
         EXPECT_EQ(rc, 0) << out;
         EXPECT_NE(out.find("checked " + std::to_string(rows_)), std::string::npos)
-            << "the oracle did not check every row:\n" << out;
+            << "the oracle did not check every row:\n"
+            << out;
     }
 
 private:

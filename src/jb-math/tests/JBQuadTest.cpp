@@ -71,7 +71,7 @@ std::vector<double> Coords(const JBQuad& q) {
     return v;
 }
 
-} // namespace
+}  // namespace
 
 TEST(JBQuad, InitBoundsAndTransform) {
     JBQuad q = Square(1, 2, 3, 4);
@@ -87,8 +87,13 @@ TEST(JBQuad, InitBoundsAndTransform) {
 
     JBMetaAffine3D<float> a;
     a.Ident();
-    a.m[0] = 0; a.m[1] = 1; a.m[3] = -1; a.m[4] = 0;  // 90 degrees
-    a.m[9] = 10; a.m[10] = 20; a.m[6] = 99;           // z column has no effect on 2D points
+    a.m[0] = 0;
+    a.m[1] = 1;
+    a.m[3] = -1;
+    a.m[4] = 0;  // 90 degrees
+    a.m[9] = 10;
+    a.m[10] = 20;
+    a.m[6] = 99;  // z column has no effect on 2D points
     q.Transform(a);
     EXPECT_EQ(q.mV[0], (JBMetaVec2D<float>{10 - 4, 20 + 1}));
     JBMetaRect<float> b = q.GetBounds();
@@ -168,11 +173,13 @@ TEST(JBQuad, OverlapCases) {
         {"bar crossing", Square(0, 0, 2, 2), Square(-5, 0.9f, 7, 1.1f), true},
         {"plus shape", Square(-1, -5, 1, 5), Square(-5, -1, 5, 1), true},
         // Only the diamond's edge x + y = 2.1 separates it from the unit square.
-        {"diamond off the corner", Square(0, 0, 1, 1), FromPoints({0.7f, 1.4f, 1.4f, 2.1f, 2.1f, 1.4f, 1.4f, 0.7f}), false},
+        {"diamond off the corner", Square(0, 0, 1, 1), FromPoints({0.7f, 1.4f, 1.4f, 2.1f, 2.1f, 1.4f, 1.4f, 0.7f}),
+         false},
         {"two distant points", Square(0, 0, 0, 0), Square(5, 5, 5, 5), false},
         {"point inside", Square(0.5f, 0.5f, 0.5f, 0.5f), Square(0, 0, 1, 1), true},
         {"collinear segments apart", FromPoints({0, 0, 1, 1, 1, 1, 0, 0}), FromPoints({2, 2, 3, 3, 3, 3, 2, 2}), false},
-        {"diamond on the corner", Square(0, 0, 1, 1), FromPoints({0.5f, 1.2f, 1.2f, 1.9f, 1.9f, 1.2f, 1.2f, 0.5f}), true},
+        {"diamond on the corner", Square(0, 0, 1, 1), FromPoints({0.5f, 1.2f, 1.2f, 1.9f, 1.9f, 1.2f, 1.2f, 0.5f}),
+         true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(JBQuad::Overlap(c.a, c.b), c.overlap) << c.name;

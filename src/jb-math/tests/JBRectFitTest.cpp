@@ -22,16 +22,19 @@ void ExpectRect(const JBMetaRect<float>& r, float x0, float y0, float x1, float 
     EXPECT_NEAR(r.yMax, y1, tol);
 }
 
-} // namespace
+}  // namespace
 
 TEST(JBMetaRect, ConstrainWithin) {
     JBMetaRect<float> outer = R(0, 0, 10, 10);
-    struct Case { JBMetaRect<float> in; float x0, y0, x1, y1; } cases[] = {
-        {R(-2, 3, 1, 5), 0, 3, 3, 5},      // sticks out at x min: moved to start there
-        {R(8, 9, 12, 12), 6, 7, 10, 10},   // sticks out at both max sides
-        {R(2, 2, 4, 4), 2, 2, 4, 4},       // already inside
-        {R(-5, 1, 15, 2), -5, 1, 15, 2},   // wider than outer: centred on x
-        {R(0, -1, 2, 19), 0, -5, 2, 15},   // taller: centred on y
+    struct Case {
+        JBMetaRect<float> in;
+        float x0, y0, x1, y1;
+    } cases[] = {
+        {R(-2, 3, 1, 5), 0, 3, 3, 5},     // sticks out at x min: moved to start there
+        {R(8, 9, 12, 12), 6, 7, 10, 10},  // sticks out at both max sides
+        {R(2, 2, 4, 4), 2, 2, 4, 4},      // already inside
+        {R(-5, 1, 15, 2), -5, 1, 15, 2},  // wider than outer: centred on x
+        {R(0, -1, 2, 19), 0, -5, 2, 15},  // taller: centred on y
     };
     for (auto& c : cases) {
         JBMetaRect<float> r = c.in;
@@ -120,15 +123,19 @@ TEST(JBBox, IntersectRay) {
     JBBox b;
     b.Init(0, 1, 1, 0, 0, 1);
     float t = -1;
-    struct Case { JBMetaVec3D<float> o, d; bool hit; float t; } cases[] = {
-        {{-2, 0.5f, 0.5f}, {1, 0, 0}, true, 2},        // straight in along x
-        {{-2, 0.5f, 0.5f}, {2, 0, 0}, true, 1},        // t in units of the direction
-        {{0.5f, 0.5f, 0.5f}, {0, 0, 1}, true, 0},      // from inside
-        {{2, 0.5f, 0.5f}, {1, 0, 0}, false, 0},        // pointing away
-        {{-2, 1.5f, 0.5f}, {1, 0, 0}, false, 0},       // parallel, outside on y
-        {{-2, -2, 0.5f}, {1, 1, 0}, true, 2},          // through the corner edge
-        {{-2, -3.5f, 0.5f}, {1, 1, 0}, false, 0},      // passes beside
-        {{0.5f, 2, 0.5f}, {0, 1e-6f, 0}, false, 0},    // tiny component drifting away
+    struct Case {
+        JBMetaVec3D<float> o, d;
+        bool hit;
+        float t;
+    } cases[] = {
+        {{-2, 0.5f, 0.5f}, {1, 0, 0}, true, 2},      // straight in along x
+        {{-2, 0.5f, 0.5f}, {2, 0, 0}, true, 1},      // t in units of the direction
+        {{0.5f, 0.5f, 0.5f}, {0, 0, 1}, true, 0},    // from inside
+        {{2, 0.5f, 0.5f}, {1, 0, 0}, false, 0},      // pointing away
+        {{-2, 1.5f, 0.5f}, {1, 0, 0}, false, 0},     // parallel, outside on y
+        {{-2, -2, 0.5f}, {1, 1, 0}, true, 2},        // through the corner edge
+        {{-2, -3.5f, 0.5f}, {1, 1, 0}, false, 0},    // passes beside
+        {{0.5f, 2, 0.5f}, {0, 1e-6f, 0}, false, 0},  // tiny component drifting away
         {{0.5f, 0.5f, 3}, {1e-6f, 0, -1}, true, 2},
     };
     for (auto& c : cases) {

@@ -22,7 +22,7 @@ void ExpectBox(const JBBox& b, float x0, float y0, float z0, float x1, float y1,
     EXPECT_NEAR(b.mMax.z, z1, tol);
 }
 
-} // namespace
+}  // namespace
 
 TEST(JBMetaVec, TwoDimensional) {
     JBMetaVec2D<float> a = {1, 2}, b = {4, -6}, o;
@@ -227,7 +227,8 @@ TEST(JBBox, TransformBoundsTheEightCorners) {
 
         JBBox want;
         for (int k = 0; k < 8; ++k) {
-            JBMetaVec3D<float> c = V3(k & 1 ? b.mMax.x : b.mMin.x, k & 2 ? b.mMax.y : b.mMin.y, k & 4 ? b.mMax.z : b.mMin.z);
+            JBMetaVec3D<float> c =
+                V3(k & 1 ? b.mMax.x : b.mMin.x, k & 2 ? b.mMax.y : b.mMin.y, k & 4 ? b.mMax.z : b.mMin.z);
             a.Transform(c);
             want.Grow(c, k == 0);
         }

@@ -35,8 +35,7 @@ double BestSeconds(int reps, const std::function<void()>& fn) {
 
 // Runs the two alternately, `reps` times each, and keeps each one's best: a
 // busy machine then slows both alike instead of skewing the ratio.
-void BestPair(int reps, const std::function<void()>& a, const std::function<void()>& b, double* bestA,
-              double* bestB) {
+void BestPair(int reps, const std::function<void()>& a, const std::function<void()>& b, double* bestA, double* bestB) {
     *bestA = *bestB = 1e30;
     for (int i = 0; i < reps; ++i) {
         const double ta = BestSeconds(1, a);
@@ -52,8 +51,7 @@ void Row(const char* what, size_t bytes, double adapter, double raw) {
     if (raw > 0)
         printf("%-34s %9.1f MB/s   raw %9.1f MB/s   ratio %.3f\n", what, MBps(bytes, adapter), MBps(bytes, raw),
                adapter / raw);
-    else
-        printf("%-34s %9.1f MB/s\n", what, MBps(bytes, adapter));
+    else printf("%-34s %9.1f MB/s\n", what, MBps(bytes, adapter));
 }
 
 std::vector<uint8_t> MakeData(size_t n) {
@@ -72,7 +70,7 @@ std::vector<uint8_t> MakeData(size_t n) {
 
 volatile uint8_t gSink;
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const double mib = argc > 1 ? atof(argv[1]) : 16.0;
@@ -94,18 +92,24 @@ int main(int argc, char** argv) {
             gSink = copy[n / 2];
         };
         double raw, write, rewrite;
-        BestPair(reps, [&] {
-            JBMemStream m;
-            for (size_t i = 0; i < n; i += piece) m.WriteBytes(data.data() + i, std::min(piece, n - i));
-            gSink = uint8_t(m.GetLength());
-        }, rawCopy, &write, &raw);
+        BestPair(
+            reps,
+            [&] {
+                JBMemStream m;
+                for (size_t i = 0; i < n; i += piece) m.WriteBytes(data.data() + i, std::min(piece, n - i));
+                gSink = uint8_t(m.GetLength());
+            },
+            rawCopy, &write, &raw);
         JBMemStream warm;
         warm.Reserve(n);
-        BestPair(reps, [&] {
-            warm.SetLength(0);
-            for (size_t i = 0; i < n; i += piece) warm.WriteBytes(data.data() + i, std::min(piece, n - i));
-            gSink = uint8_t(warm.GetLength());
-        }, rawCopy, &rewrite, &raw);
+        BestPair(
+            reps,
+            [&] {
+                warm.SetLength(0);
+                for (size_t i = 0; i < n; i += piece) warm.WriteBytes(data.data() + i, std::min(piece, n - i));
+                gSink = uint8_t(warm.GetLength());
+            },
+            rawCopy, &rewrite, &raw);
         JBMemStream m;
         m.WriteBytes(data.data(), n);
         const double read = BestSeconds(reps, [&] {
@@ -175,33 +179,40 @@ int main(int argc, char** argv) {
         // data into a memory stream in 64 KiB writes.
         JBMemStream wrapped;
         double rawDeflate, writer, buffer;
-        BestPair(reps, [&] {
-            wrapped.SetLength(0);
-            JBDeflateWriter w;
-            w.SetLevel(Z_DEFAULT_COMPRESSION);
-            w.SetWindowBits(15);
-            w.Open(&wrapped);
-            for (size_t i = 0; i < n; i += piece) w.WriteBytes(data.data() + i, std::min(piece, n - i));
-            w.Close();
-        }, rawCompress, &writer, &rawDeflate);
+        BestPair(
+            reps,
+            [&] {
+                wrapped.SetLength(0);
+                JBDeflateWriter w;
+                w.SetLevel(Z_DEFAULT_COMPRESSION);
+                w.SetWindowBits(15);
+                w.Open(&wrapped);
+                for (size_t i = 0; i < n; i += piece) w.WriteBytes(data.data() + i, std::min(piece, n - i));
+                w.Close();
+            },
+            rawCompress, &writer, &rawDeflate);
         JBLeanArray<unsigned char> rawPacked;
         double rawDeflate2;
-        BestPair(reps, [&] { JBDeflate::CompressBuffer(data.data(), n, rawPacked, Z_DEFAULT_COMPRESSION); },
-                 rawCompress, &buffer, &rawDeflate2);
+        BestPair(
+            reps, [&] { JBDeflate::CompressBuffer(data.data(), n, rawPacked, Z_DEFAULT_COMPRESSION); }, rawCompress,
+            &buffer, &rawDeflate2);
         // The same zlib settings as the adapters use (memory level 7), called
         // directly: separates the adapters' cost from the settings' cost.
         double direct7, rawDeflate3;
         std::vector<uint8_t> scratch(bound);
-        BestPair(reps, [&] {
-            z_stream z{};
-            deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 7, Z_DEFAULT_STRATEGY);
-            z.next_in = const_cast<Bytef*>(data.data());
-            z.avail_in = uInt(n);
-            z.next_out = scratch.data();
-            z.avail_out = uInt(bound);
-            deflate(&z, Z_FINISH);
-            deflateEnd(&z);
-        }, rawCompress, &direct7, &rawDeflate3);
+        BestPair(
+            reps,
+            [&] {
+                z_stream z{};
+                deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 7, Z_DEFAULT_STRATEGY);
+                z.next_in = const_cast<Bytef*>(data.data());
+                z.avail_in = uInt(n);
+                z.next_out = scratch.data();
+                z.avail_out = uInt(bound);
+                deflate(&z, Z_FINISH);
+                deflateEnd(&z);
+            },
+            rawCompress, &direct7, &rawDeflate3);
         printf("compressed: compress %lu, writer %llu, CompressBuffer %llu bytes\n", (unsigned long)packedSize,
                (unsigned long long)wrapped.GetLength(), (unsigned long long)rawPacked.size);
         Row("deflate writer (level 6)", n, writer, rawDeflate);
@@ -215,23 +226,28 @@ int main(int argc, char** argv) {
             gSink = out[n / 2];
         };
         double rawInflate, reader, unbuffer, rawInflate2;
-        BestPair(reps, [&] {
-            JBByteStream in(static_cast<const void*>(packed.data()), packedSize, packedSize);
-            JBDeflateReader r;
-            r.SetWindowBits(15);
-            r.Open(&in);
-            size_t got = 0;
-            for (;;) {
-                const uint64_t k = r.ReadBytes(out.data() + got, std::min(piece, n - got)).size;
-                got += k;
-                if (k == 0 || got >= n) break;
-            }
-            gSink = out[got / 2];
-        }, rawUncompress, &reader, &rawInflate);
+        BestPair(
+            reps,
+            [&] {
+                JBByteStream in(static_cast<const void*>(packed.data()), packedSize, packedSize);
+                JBDeflateReader r;
+                r.SetWindowBits(15);
+                r.Open(&in);
+                size_t got = 0;
+                for (;;) {
+                    const uint64_t k = r.ReadBytes(out.data() + got, std::min(piece, n - got)).size;
+                    got += k;
+                    if (k == 0 || got >= n) break;
+                }
+                gSink = out[got / 2];
+            },
+            rawUncompress, &reader, &rawInflate);
         JBLeanArray<unsigned char> unpacked;
-        BestPair(reps, [&] { JBDeflate::DecompressBuffer(rawPacked.data, rawPacked.size, unpacked); },
-                 rawUncompress, &unbuffer, &rawInflate2);
-        if (unpacked.size != n || memcmp(unpacked.data, data.data(), n) != 0 || memcmp(out.data(), data.data(), n) != 0) {
+        BestPair(
+            reps, [&] { JBDeflate::DecompressBuffer(rawPacked.data, rawPacked.size, unpacked); }, rawUncompress,
+            &unbuffer, &rawInflate2);
+        if (unpacked.size != n || memcmp(unpacked.data, data.data(), n) != 0 ||
+            memcmp(out.data(), data.data(), n) != 0) {
             fprintf(stderr, "round trip mismatch\n");
             return 2;
         }

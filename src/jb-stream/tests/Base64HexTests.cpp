@@ -25,7 +25,7 @@ std::string Base64Encode(const std::vector<uint8_t>& data) {
         JBBase64Writer w;
         EXPECT_EQ(0u, w.Open(&out));
         EXPECT_EQ(data.size(), w.WriteBytes(data.data(), data.size()).size);
-    }   // destroyed while open: flushes the last group
+    }  // destroyed while open: flushes the last group
     out.SetCursor(0);
     return ToString(ReadAll(out));
 }
@@ -65,15 +65,20 @@ std::string Oracle(const std::string& cmd, const std::vector<uint8_t>& input) {
     return ToString(jbtest::ReadFileBytes(out));
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Base64
 
 TEST(Base64, StandardTestVectorsBothWays) {
     const std::vector<std::pair<std::string, std::string>> vectors = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},     {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& v : vectors) {
         EXPECT_EQ(v.second, Base64Encode(Bytes(v.first))) << v.first;
@@ -113,7 +118,7 @@ TEST(Base64, RandomDataAgreesWithPython) {
 }
 
 TEST(Base64, ReaderTwoBytesAndOneAtATime) {
-    const std::string text = "AQI=";   // 0x01 0x02
+    const std::string text = "AQI=";  // 0x01 0x02
     auto all = Base64Decode(text);
     EXPECT_EQ((std::vector<uint8_t>{1, 2}), all);
     JBByteStream in(static_cast<const void*>(text.data()), 4, 4);
@@ -126,7 +131,7 @@ TEST(Base64, ReaderTwoBytesAndOneAtATime) {
     EXPECT_EQ(1u, r.ReadBytes(&b, 1).size);
     EXPECT_EQ(2, b);
     EXPECT_EQ(0u, r.ReadBytes(&b, 1).size);
-    EXPECT_EQ(0u, r.GetLength());   // the reader never learns its length
+    EXPECT_EQ(0u, r.GetLength());  // the reader never learns its length
     EXPECT_FALSE(r.IsAtEnd());
 }
 
@@ -179,14 +184,14 @@ TEST(Base64, MalformedInputDecodesButReportsAnError) {
     };
     const std::vector<Case> cases = {
         {"Zm9vYmFy", Bytes("foobar"), 0},
-        {"QUJDQQ", Bytes("ABCA"), 0},          // unpadded final group: accepted
+        {"QUJDQQ", Bytes("ABCA"), 0},  // unpadded final group: accepted
         {"QUJDQUI", Bytes("ABCAB"), 0},
-        {"!!!!", {0, 0, 0}, 1},                // outside the alphabet: 0, reported
-        {"Zm9v\nYmFy", {}, 1},                 // a line break is not skipped
-        {"=AAA", {}, 1},                       // padding first ends the data
-        {"Q", {0x40}, 1},                      // a lone character
-        {"QQ=A", Bytes("A"), 1},               // data after padding in a group
-        {"QQ==QUJD", Bytes("A"), 0},           // the reader stops at the padded group
+        {"!!!!", {0, 0, 0}, 1},       // outside the alphabet: 0, reported
+        {"Zm9v\nYmFy", {}, 1},        // a line break is not skipped
+        {"=AAA", {}, 1},              // padding first ends the data
+        {"Q", {0x40}, 1},             // a lone character
+        {"QQ=A", Bytes("A"), 1},      // data after padding in a group
+        {"QQ==QUJD", Bytes("A"), 0},  // the reader stops at the padded group
         {std::string("\xff\x80\x00\x01", 4), {0, 0, 0}, 1},
     };
     for (const Case& c : cases) {
@@ -211,7 +216,7 @@ TEST(Base64, ShortTargetWriteCountsOnlyTakenBytes) {
     JBByteStream out(static_cast<void*>(mem), sizeof(mem), 0);
     JBBase64Writer w;
     w.Open(&out);
-    JBStreamResult r = w.WriteBytes("abcdefghi", 9);   // needs 12 characters
+    JBStreamResult r = w.WriteBytes("abcdefghi", 9);  // needs 12 characters
     EXPECT_EQ(0u, r.code);
     EXPECT_EQ(6u, r.size);
     EXPECT_EQ(0, memcmp(mem, "YWJjZGVm", 8));
@@ -235,7 +240,7 @@ TEST(Base64, ReopenStartsAFreshEncoding) {
     JBBase64Writer w;
     w.Open(&a);
     w.WriteBytes("xy", 2);
-    w.Open(&b);   // closes on a first: a gets its padded group
+    w.Open(&b);  // closes on a first: a gets its padded group
     w.WriteBytes("z", 1);
     w.Close();
     a.SetCursor(0);
@@ -253,7 +258,7 @@ TEST(Hex, FixedCases) {
     EXPECT_EQ((std::vector<uint8_t>{0x00, 0xAB}), HexDecode("00ab"));
     EXPECT_EQ((std::vector<uint8_t>{255}), HexDecode("0g"));
     EXPECT_EQ((std::vector<uint8_t>{0xF0}), HexDecode("g0"));   // 255 * 16 mod 256
-    EXPECT_EQ((std::vector<uint8_t>{0x12}), HexDecode("123"));   // a lone last digit is not read
+    EXPECT_EQ((std::vector<uint8_t>{0x12}), HexDecode("123"));  // a lone last digit is not read
     EXPECT_EQ(std::vector<uint8_t>(), HexDecode(""));
 }
 
@@ -295,6 +300,6 @@ TEST(Hex, WithoutTargetAndWithShortTarget) {
     EXPECT_EQ(3u, h.GetCaps());
     JBStreamResult r = h.WriteBytes("\x01\x02\x03", 3);
     EXPECT_EQ(2u, r.size);
-    EXPECT_EQ(0u, h.GetLength());   // an early stop does not raise the length
+    EXPECT_EQ(0u, h.GetLength());  // an early stop does not raise the length
     EXPECT_EQ(0, memcmp(mem, "0102", 4));
 }

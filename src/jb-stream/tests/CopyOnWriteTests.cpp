@@ -22,7 +22,7 @@ std::string Contents(JBCopyOnWrite& s) {
     return text;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CopyOnWrite, AllocVariants) {
     JBCopyOnWrite a;
@@ -65,7 +65,7 @@ TEST(CopyOnWrite, WriteThroughOneSharerLeavesTheOtherUnchanged) {
 TEST(CopyOnWrite, WriteAtTheEndOfASharedBlockClonesFirst) {
     JBCopyOnWrite a;
     a.Alloc(10);
-    a.SetLength(4);   // shrink: length 4, capacity 10
+    a.SetLength(4);  // shrink: length 4, capacity 10
     memcpy(a.GetBufferMutable(), "wxyz", 4);
     JBCopyOnWrite b;
     b = a;
@@ -95,7 +95,7 @@ TEST(CopyOnWrite, LengthOnlyShrinksAndCursorRules) {
     EXPECT_EQ(3u, r.size);
     EXPECT_EQ(3u, b.GetCursor());
     EXPECT_EQ("abc", Contents(b));
-    EXPECT_EQ("abcdef", Contents(a));   // shrinking a shared block clones too
+    EXPECT_EQ("abcdef", Contents(a));  // shrinking a shared block clones too
 }
 
 TEST(CopyOnWrite, AssignAndFree) {
@@ -105,7 +105,7 @@ TEST(CopyOnWrite, AssignAndFree) {
     JBCopyOnWriteBuffer* block = a.GetSharedBuffer();
     EXPECT_EQ(2, block->GetRefCount());
     a.SetCursor(3);
-    b.Assign(a);   // the same block: only the cursor is taken
+    b.Assign(a);  // the same block: only the cursor is taken
     EXPECT_EQ(block, b.GetSharedBuffer());
     EXPECT_EQ(2, block->GetRefCount());
     EXPECT_EQ(3u, b.GetCursor());
@@ -115,7 +115,7 @@ TEST(CopyOnWrite, AssignAndFree) {
     EXPECT_EQ(1, block->GetRefCount());
     EXPECT_EQ(0u, b.GetCursor());
     EXPECT_EQ(nullptr, b.GetBuffer());
-    void* mutableBytes = a.GetBufferMutable();   // private again: no clone
+    void* mutableBytes = a.GetBufferMutable();  // private again: no clone
     EXPECT_EQ(block->data, mutableBytes);
 }
 

@@ -23,9 +23,9 @@ namespace {
 std::vector<uint8_t> OracleDeflate(const std::vector<uint8_t>& data, int level, int wbits) {
     jbtest::TempDir dir;
     jbtest::WriteFileBytes(dir.file("in"), data);
-    EXPECT_EQ(0, jbtest::RunPython(std::string(JB_TEST_DIR) + "/codec_oracle.py",
-                                   {"deflate", dir.file("in"), dir.file("out"), std::to_string(level),
-                                    std::to_string(wbits)}));
+    EXPECT_EQ(0, jbtest::RunPython(
+                     std::string(JB_TEST_DIR) + "/codec_oracle.py",
+                     {"deflate", dir.file("in"), dir.file("out"), std::to_string(level), std::to_string(wbits)}));
     return jbtest::ReadFileBytes(dir.file("out"));
 }
 
@@ -72,7 +72,7 @@ std::vector<uint8_t> Raw(const std::vector<uint8_t>& data, int level = 9) {
     return std::vector<uint8_t>(out.data, out.data + out.size);
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Interoperation with Python's zlib
@@ -99,7 +99,7 @@ TEST(DeflateInterop, WriterOutputInflatedByPython) {
     JBTEST_REQUIRE_PYTHON("zlib");
     auto data = TextLikeBytes(30000, 42);
     const auto random = RandomBytes(5000, 43);
-    data.insert(data.end(), random.begin(), random.end());   // an incompressible tail
+    data.insert(data.end(), random.begin(), random.end());  // an incompressible tail
     for (int wbits : {-15, 15}) {
         std::vector<uint8_t> back;
         ASSERT_EQ(0, OracleInflate(WriterDeflate(data, wbits), wbits, &back)) << wbits;
@@ -317,7 +317,7 @@ TEST(DeflateReader, RandomAccessMatchesAForwardReadRawAndWrapped) {
 // slots must end up as a page-by-page read would leave them.
 TEST(DeflateReader, LongReadsThenPageReadsAgree) {
     auto data = TextLikeBytes(100000, 59);
-    data.resize(20 * 2048);   // ends exactly on a page boundary
+    data.resize(20 * 2048);  // ends exactly on a page boundary
     for (size_t first : {0u, 1u, 2047u, 2048u, 5000u}) {
         ReaderOver r(Raw(data));
         std::vector<uint8_t> head(first);
@@ -387,7 +387,7 @@ TEST(DeflateReader, TruncatedDataEndsWithAnError) {
 TEST(DeflateReader, CorruptWrappedDataEndsWithAnError) {
     auto data = TextLikeBytes(30000, 57);
     auto packed = WriterDeflate(data, 15);
-    packed[packed.size() - 2] ^= 0x5A;   // inside the Adler-32 trailer
+    packed[packed.size() - 2] ^= 0x5A;  // inside the Adler-32 trailer
     ReaderOver r(packed, 15);
     std::vector<uint8_t> buf(40000);
     JBStreamResult res = r.reader.ReadBytes(buf.data(), buf.size());
@@ -411,7 +411,7 @@ TEST(DeflateReader, EmptyTargetAndNoTarget) {
     JBDeflateReader r;
     ASSERT_EQ(0u, r.Open(&empty));
     unsigned char b;
-    EXPECT_EQ(1u, r.ReadBytes(&b, 1).code);   // no data at all: truncated
+    EXPECT_EQ(1u, r.ReadBytes(&b, 1).code);  // no data at all: truncated
     JBDeflateReader none;
     EXPECT_EQ(0u, none.Open(nullptr));
     EXPECT_EQ(0u, none.GetCaps());

@@ -41,7 +41,7 @@ bool IsDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(FileStreamTest, ModesLengthsAndCapabilities) {
     const std::string path = tmp_.file("a.bin");
@@ -53,7 +53,7 @@ TEST_F(FileStreamTest, ModesLengthsAndCapabilities) {
     EXPECT_EQ(10u, f.GetLength());
     EXPECT_EQ("0123456789", ToString(ReadAll(f)));
     EXPECT_TRUE(f.IsAtEnd());
-    EXPECT_EQ(0u, f.WriteBytes("x", 1).size);   // read-only handle
+    EXPECT_EQ(0u, f.WriteBytes("x", 1).size);  // read-only handle
     EXPECT_EQ(4u, f.SetLength(3).code);
     f.Close();
     EXPECT_EQ(0u, f.GetCaps());
@@ -113,7 +113,7 @@ TEST_F(FileStreamTest, OpenFailures) {
     EXPECT_FALSE(f.Open("", JBFileStream::READ));
     EXPECT_FALSE(f.Open(tmp_.file("a").c_str(), 6));
     EXPECT_FALSE(f.OpenRead(tmp_.file("missing.bin").c_str()));
-    EXPECT_FALSE(f.OpenRead(tmp_.path().c_str()));   // a directory
+    EXPECT_FALSE(f.OpenRead(tmp_.path().c_str()));  // a directory
     // A directory that cannot be made: a file stands in its way.
     ASSERT_TRUE(jbtest::WriteFileText(tmp_.file("blocker"), "f"));
     EXPECT_FALSE(f.Open(tmp_.file("blocker/sub/file").c_str(), JBFileStream::READ_WRITE_NEW));

@@ -25,8 +25,7 @@ public:
     JBStreamResult ReadBytes(void* buffer, uint64_t size) override {
         auto* out = static_cast<char*>(buffer);
         uint64_t n = 0;
-        for (; n < size && cursor < length; ++n, ++cursor)
-            out[n] = cursor < kFar ? '!' : "Zm9v"[(cursor - kFar) % 4];
+        for (; n < size && cursor < length; ++n, ++cursor) out[n] = cursor < kFar ? '!' : "Zm9v"[(cursor - kFar) % 4];
         return {JB_STREAM_OK, n};
     }
     JBStreamResult WriteBytes(const void*, uint64_t size) override { return {JB_STREAM_OK, size}; }
@@ -34,7 +33,7 @@ public:
     uint64_t length = kFar + 1000000;
 };
 
-} // namespace
+}  // namespace
 
 TEST(LargePositions, Base64ReaderSeeksPast4GiB) {
     FarTextStream text;
@@ -53,7 +52,7 @@ TEST(LargePositions, Base64ReaderSeeksPast4GiB) {
 TEST(LargePositions, CountedSelfCopyMovesForwardOnly) {
     FarTextStream s;
     s.SetCursor(10);
-    const uint64_t size = uint64_t(3) << 30;   // 3 GiB: negative as a 32-bit offset
+    const uint64_t size = uint64_t(3) << 30;  // 3 GiB: negative as a 32-bit offset
     JBStreamResult r = s.WriteStream(s, size);
     EXPECT_EQ(0u, r.code);
     EXPECT_EQ(size, r.size);

@@ -36,7 +36,7 @@ public:
     int setCalls = 0;
 };
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // The interface's own behaviour
@@ -110,13 +110,13 @@ TEST(MemStream, DiscardFrontRotatesChunksAndCursorFollows) {
     m.WriteBytes(data.data(), data.size());
     const uint64_t chunks = m.GetChunkCount();
     m.SetCursor(50);
-    m.DiscardFront(37);   // two whole chunks and 5 bytes
+    m.DiscardFront(37);  // two whole chunks and 5 bytes
     EXPECT_EQ(13u, m.GetCursor());
     EXPECT_EQ(63u, m.GetLength());
-    EXPECT_EQ(chunks, m.GetChunkCount());   // storage reused, nothing freed
+    EXPECT_EQ(chunks, m.GetChunkCount());  // storage reused, nothing freed
     EXPECT_EQ(std::vector<uint8_t>(data.begin() + 37, data.end()), ReadFrom(m, 0, 200));
     m.SetCursor(3);
-    m.DiscardFront(10);   // cursor below the discarded size goes to 0
+    m.DiscardFront(10);  // cursor below the discarded size goes to 0
     EXPECT_EQ(0u, m.GetCursor());
     m.DiscardFront(1000);
     EXPECT_EQ(0u, m.GetLength());
@@ -230,7 +230,7 @@ void* PlainCalloc(size_t a, size_t b) { return calloc(a, b); }
 void* PlainRealloc(void* p, size_t n) { return realloc(p, n); }
 void PlainFree(void* p) { free(p); }
 const JBAllocHooks kFailingHooks = {FailingMalloc, PlainCalloc, PlainRealloc, PlainFree};
-} // namespace
+}  // namespace
 
 TEST(MemStream, ChunkAllocationFailureMidwayLeavesContentIntact) {
     JBMemStream m;
@@ -238,7 +238,7 @@ TEST(MemStream, ChunkAllocationFailureMidwayLeavesContentIntact) {
     auto data = RandomBytes(40, 9);
     m.WriteBytes(data.data(), data.size());
     const uint64_t chunks = m.GetChunkCount();
-    gFailAfter = 3;   // the table and two chunks succeed, the third chunk fails
+    gFailAfter = 3;  // the table and two chunks succeed, the third chunk fails
     const JBAllocHooks* old = jb_set_alloc_hooks(&kFailingHooks);
     std::vector<uint8_t> more(200, 0x55);
     JBStreamResult r = m.WriteBytes(more.data(), more.size());
@@ -263,14 +263,14 @@ TEST(ByteStream, WritableAndReadOnlyMemory) {
     EXPECT_EQ(4u, b.GetLength());
     b.SetCursor(4);
     JBStreamResult r = b.WriteBytes("0123456789abcdefXYZ", 19);
-    EXPECT_EQ(12u, r.size);   // only what fits
+    EXPECT_EQ(12u, r.size);  // only what fits
     EXPECT_EQ(16u, b.GetLength());
     EXPECT_EQ(0, memcmp(mem + 4, "0123456789ab", 12));
 
     const char text[] = "readonly";
     JBByteStream ro(static_cast<const void*>(text), 8, 100);
     EXPECT_EQ(13u, ro.GetCaps());
-    EXPECT_EQ(8u, ro.GetLength());   // the length is clamped to the capacity
+    EXPECT_EQ(8u, ro.GetLength());  // the length is clamped to the capacity
     r = ro.WriteBytes("zz", 2);
     EXPECT_EQ(0u, r.size);
     EXPECT_EQ(std::string("readonly"), std::string(text));
@@ -300,16 +300,16 @@ TEST(StreamOps, SeekRules) {
     EXPECT_EQ(7u, m.GetCursor());
     EXPECT_EQ(0, m.Seek(-2, JB_SEEK_CUR));
     EXPECT_EQ(5u, m.GetCursor());
-    EXPECT_EQ(1, m.Seek(1, JB_SEEK_END));   // the stream's own refusal
+    EXPECT_EQ(1, m.Seek(1, JB_SEEK_END));  // the stream's own refusal
     EXPECT_EQ(5u, m.GetCursor());
-    EXPECT_EQ(0, m.Seek(4, 99));            // unknown whence: position 0
+    EXPECT_EQ(0, m.Seek(4, 99));  // unknown whence: position 0
     EXPECT_EQ(0u, m.GetCursor());
 
     UnknownLengthStream u;
     EXPECT_EQ(-1, u.Seek(0, JB_SEEK_END));
     EXPECT_EQ(0, u.Seek(0, JB_SEEK_CUR));
     EXPECT_EQ(0, u.Seek(5, JB_SEEK_SET));
-    EXPECT_EQ(0, u.setCalls);   // already there: SetCursor not called
+    EXPECT_EQ(0, u.setCalls);  // already there: SetCursor not called
     EXPECT_EQ(0, u.Seek(6, JB_SEEK_SET));
     EXPECT_EQ(1, u.setCalls);
 
@@ -377,7 +377,7 @@ TEST(StreamOps, ReadStringStopsAtZeroAndAtTheEnd) {
     m.SetCursor(0);
     s = m.ReadString(5);
     EXPECT_EQ(std::string("ab"), s.text);
-    EXPECT_EQ(5u, m.GetCursor());   // all five bytes are consumed
+    EXPECT_EQ(5u, m.GetCursor());  // all five bytes are consumed
     EXPECT_EQ(std::string(), m.ReadString(0).text);
     // A large size over a short stream.
     std::string long_text(3000, 'L');
@@ -457,9 +457,9 @@ TEST(StreamOps, CollapseCases) {
         {1, 2, 4, true, {1, 2, 5, 6}},
         {4, 2, 4, false, {0, 1, 2, 3, 4, 5, 6, 7}},
         {0, 0, 4, false, {0, 1, 2, 3, 4, 5, 6, 7}},
-        {3, 5, 4, false, {0, 1, 2, 4, 5, 6}},   // window clamped to the chunk
+        {3, 5, 4, false, {0, 1, 2, 4, 5, 6}},  // window clamped to the chunk
         {0, 3, 3, true, {0, 1, 2, 3, 4, 5, 6, 7}},
-        {2, 1, 3, false, {0, 1, 3, 4, 6, 7}},   // last chunk short: 6 7
+        {2, 1, 3, false, {0, 1, 3, 4, 6, 7}},  // last chunk short: 6 7
     };
     const std::vector<uint8_t> bytes = {0, 1, 2, 3, 4, 5, 6, 7};
     for (const Case& c : cases) {

@@ -131,7 +131,7 @@ float ReadAsFloat(uint32_t kind, const std::vector<uint8_t>& bytes) {
     return f;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Sample, SizesAndFixedValues) {
     const uint32_t sizes[] = {1, 1, 2, 2, 4, 4, 4, 0};
@@ -140,7 +140,7 @@ TEST(Sample, SizesAndFixedValues) {
     EXPECT_EQ(-1.0f, ReadAsFloat(JB_SAMPLE_S16, {0x01, 0x80}));
     EXPECT_EQ(0.0f, ReadAsFloat(JB_SAMPLE_U8, {127}));
     EXPECT_EQ(-1.0f, ReadAsFloat(JB_SAMPLE_U8, {0}));
-    EXPECT_GT(ReadAsFloat(JB_SAMPLE_U8, {128}), 0.0f);   // the midpoint lies slightly above 0
+    EXPECT_GT(ReadAsFloat(JB_SAMPLE_U8, {128}), 0.0f);  // the midpoint lies slightly above 0
     EXPECT_EQ(-1.0f, ReadAsFloat(JB_SAMPLE_S32, {0, 0, 0, 0x80}));
     EXPECT_EQ(0.5f, ReadAsFloat(JB_SAMPLE_U32, {0, 0, 0, 0xC0}));
 
@@ -220,7 +220,7 @@ print("\n".join(out))
         unsigned char src[4] = {};
         const uint32_t size = JBSample::GetSize(kind);
         const uint64_t u = uint64_t(value);
-        memcpy(src, &u, size);   // little-endian low bytes
+        memcpy(src, &u, size);  // little-endian low bytes
         float mine = JBSample::ToFloat(kind, src);
         unsigned char mineBytes[4];
         memcpy(mineBytes, &mine, 4);
@@ -241,8 +241,8 @@ TEST(Sample, WriteConvertsToTheStreamKind) {
     m.SetCursor(0);
     auto bytes = ReadAll(m);
     ASSERT_EQ(3u, bytes.size());
-    EXPECT_EQ(16383, int16_t(bytes[0] | (bytes[1] << 8)));   // 0.5 * 32767 truncated
-    EXPECT_EQ(190, bytes[2]);                                // 1.5 * 127 truncated
+    EXPECT_EQ(16383, int16_t(bytes[0] | (bytes[1] << 8)));  // 0.5 * 32767 truncated
+    EXPECT_EQ(190, bytes[2]);                               // 1.5 * 127 truncated
     // Out-of-range floats stay defined (their value is unspecified).
     const float big = 1e30f, nan = NAN;
     EXPECT_EQ(4u, m.WriteSample(JB_SAMPLE_S32, &big, JB_SAMPLE_FLOAT));

@@ -51,30 +51,30 @@ inline std::vector<uint8_t> ReadAll(JBStream& s, size_t piece = 4096) {
 // Random positions (many behind the previous one) and lengths chosen to
 // straddle `boundary`-sized chunks or pages; every read is compared with the
 // reference bytes.
-inline void CheckRandomAccess(JBStream& s, const std::vector<uint8_t>& reference, uint64_t boundary,
-                              uint32_t seed, int rounds = 200) {
+inline void CheckRandomAccess(JBStream& s, const std::vector<uint8_t>& reference, uint64_t boundary, uint32_t seed,
+                              int rounds = 200) {
     std::mt19937 rng(seed);
     const uint64_t n = reference.size();
     std::vector<uint8_t> buf;
     for (int i = 0; i < rounds; ++i) {
         uint64_t pos;
         switch (rng() % 3) {
-        case 0: pos = n ? rng() % (n + 1) : 0; break;
-        case 1: {   // just before a boundary
-            const uint64_t k = boundary ? (n / boundary + 1) : 1;
-            const uint64_t b = (rng() % k) * boundary;
-            pos = b >= 3 ? b - 1 - rng() % 3 : 0;
-            break;
-        }
-        default: pos = n >= 1 ? n - 1 - rng() % (n < 8 ? n : 8) : 0; break;
+            case 0: pos = n ? rng() % (n + 1) : 0; break;
+            case 1: {  // just before a boundary
+                const uint64_t k = boundary ? (n / boundary + 1) : 1;
+                const uint64_t b = (rng() % k) * boundary;
+                pos = b >= 3 ? b - 1 - rng() % 3 : 0;
+                break;
+            }
+            default: pos = n >= 1 ? n - 1 - rng() % (n < 8 ? n : 8) : 0; break;
         }
         if (pos > n) pos = n;
         uint64_t len;
         switch (rng() % 8) {
-        case 0:
-        case 1: len = 2 * boundary + rng() % 7; break;
-        case 2: len = 6 * boundary + rng() % (boundary + 1); break;   // long runs
-        default: len = 1 + rng() % 9; break;
+            case 0:
+            case 1: len = 2 * boundary + rng() % 7; break;
+            case 2: len = 6 * boundary + rng() % (boundary + 1); break;  // long runs
+            default: len = 1 + rng() % 9; break;
         }
         ASSERT_EQ(0u, s.SetCursor(pos)) << "round " << i << " pos " << pos;
         buf.assign(len, 0xEE);
@@ -87,4 +87,4 @@ inline void CheckRandomAccess(JBStream& s, const std::vector<uint8_t>& reference
     }
 }
 
-} // namespace streamtest
+}  // namespace streamtest

@@ -17,9 +17,7 @@
 
 namespace {
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 void Put16(std::vector<uint8_t>& v, uint32_t x) {
     v.push_back(uint8_t(x));
@@ -32,7 +30,7 @@ void Put32(std::vector<uint8_t>& v, uint32_t x) {
 
 struct Entry {
     std::string name;
-    std::vector<uint8_t> stored; // data as written
+    std::vector<uint8_t> stored;  // data as written
     uint32_t size, crc;
     uint16_t method;
     uint32_t offset;
@@ -102,7 +100,7 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t>& in) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     int count = argc > 1 ? atoi(argv[1]) : 10000;

@@ -76,11 +76,9 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
-void DeclareFakeArchive(const std::string& path, const std::vector<std::string>& names) {
-    Declared()[path] = names;
-}
+void DeclareFakeArchive(const std::string& path, const std::vector<std::string>& names) { Declared()[path] = names; }
 
 void RegisterFakeProvider() {
     static FakeProvider sProvider;
@@ -91,4 +89,4 @@ void RegisterFakeProvider() {
     }
 }
 
-} // namespace vfstest
+}  // namespace vfstest

@@ -16,4 +16,4 @@ void DeclareFakeArchive(const std::string& path, const std::vector<std::string>&
 // Registers the "fake" provider once.
 void RegisterFakeProvider();
 
-} // namespace vfstest
+}  // namespace vfstest

@@ -47,13 +47,13 @@ std::set<std::string> ListWorkingDirectory(bool withKinds = true) {
     return names;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(VfsTest, DeleteFileAndRename) {
     std::string f = tmp_.file("f.txt");
     ASSERT_TRUE(jbtest::WriteFileText(f, "x"));
     EXPECT_TRUE(JBFileSys::DeleteFile(tmp_.file("missing").c_str()));
-    EXPECT_TRUE(JBFileSys::DeleteFile(tmp_.path().c_str())); // a directory stays
+    EXPECT_TRUE(JBFileSys::DeleteFile(tmp_.path().c_str()));  // a directory stays
     EXPECT_TRUE(Exists(tmp_.path()));
     EXPECT_FALSE(JBFileSys::Rename(tmp_.path().c_str(), tmp_.file("moved").c_str()));
     EXPECT_TRUE(JBFileSys::Rename(f.c_str(), tmp_.file("g.txt").c_str()));
@@ -104,8 +104,7 @@ TEST_F(VfsTest, CopyDirectoryTreeLeavesLinksOut) {
     EXPECT_EQ(JBFileSys::GetCurrentPath(), wd);
     EXPECT_TRUE(jbtest::ReadFileBytes(dest + "/a.txt") == jbtest::ReadFileBytes(root + "/a.txt"));
     EXPECT_TRUE(jbtest::ReadFileBytes(dest + "/sub/b.txt") == jbtest::ReadFileBytes(root + "/sub/b.txt"));
-    EXPECT_TRUE(jbtest::ReadFileBytes(dest + "/sub/deeper/c.bin") ==
-                jbtest::ReadFileBytes(root + "/sub/deeper/c.bin"));
+    EXPECT_TRUE(jbtest::ReadFileBytes(dest + "/sub/deeper/c.bin") == jbtest::ReadFileBytes(root + "/sub/deeper/c.bin"));
     EXPECT_TRUE(JBFileSys::CheckPathExists((dest + "/empty").c_str()));
     EXPECT_FALSE(Exists(dest + "/sub/linkdir"));
     EXPECT_FALSE(Exists(dest + "/linkfile"));
@@ -135,10 +134,8 @@ TEST_F(VfsTest, CopyOutOfZipArchive) {
     EXPECT_TRUE(jbtest::ReadFileBytes(tmp_.file("big.bin")) == jbtest::ReadFileBytes(expected + "data/big.bin"));
 
     ASSERT_TRUE(JBFileSys::Copy(m.c_str(), tmp_.file("all").c_str()));
-    for (const char* name : {"readme.txt", "img/icons/ff.bin", "data/over16385.bin", "a/b/c.txt",
-                             "data/empty.txt"}) {
-        EXPECT_TRUE(jbtest::ReadFileBytes(tmp_.file("all/") + name) == jbtest::ReadFileBytes(expected + name))
-            << name;
+    for (const char* name : {"readme.txt", "img/icons/ff.bin", "data/over16385.bin", "a/b/c.txt", "data/empty.txt"}) {
+        EXPECT_TRUE(jbtest::ReadFileBytes(tmp_.file("all/") + name) == jbtest::ReadFileBytes(expected + name)) << name;
     }
     EXPECT_TRUE(JBFileSys::CheckPathExists(tmp_.file("all/a/b").c_str()));
 
@@ -149,8 +146,8 @@ TEST_F(VfsTest, CopyOutOfZipArchive) {
     ASSERT_TRUE(JBFileSys::Copy(s.c_str(), tmp_.file("inner/dest").c_str()));
     EXPECT_TRUE(Exists(tmp_.file("inner/dest/safe/kept.txt")));
     EXPECT_TRUE(Exists(tmp_.file("inner/dest/abs.txt")));
-    for (const char* evil : {"inner/evil.txt", "evil.txt", "evil2.txt", "inner/evil2.txt",
-                             "inner/dest/evil5.txt", "inner/dest/a"}) {
+    for (const char* evil :
+         {"inner/evil.txt", "evil.txt", "evil2.txt", "inner/evil2.txt", "inner/dest/evil5.txt", "inner/dest/a"}) {
         EXPECT_FALSE(Exists(tmp_.file(evil))) << evil;
     }
 }
@@ -163,7 +160,7 @@ TEST_F(VfsTest, ListingMergesMountPoints) {
     mkdir((base + "/real").c_str(), 0777);
     jbtest::WriteFileText(base + "/f.txt", "f");
     symlink((base + "/real").c_str(), (base + "/link").c_str());
-    ASSERT_EQ(Mount(base + "/x/y", "/fake/list", "fake"), 0); // two levels down
+    ASSERT_EQ(Mount(base + "/x/y", "/fake/list", "fake"), 0);  // two levels down
 
     ASSERT_TRUE(JBFileSys::SetWorkingDirectory(base.c_str()));
     std::set<std::string> want = {"y[d]", ".[d]", "..[d]", "f.txt[f]", "real[d]", "link[f]"};

@@ -10,16 +10,14 @@ using vfstest::VfsTest;
 
 namespace {
 
-JBVfsFileSystem* FS() {
-    return JBVfsFileSystem::Get();
-}
+JBVfsFileSystem* FS() { return JBVfsFileSystem::Get(); }
 
 std::string ProcessCwd() {
     char buf[4096];
     return getcwd(buf, sizeof(buf)) ? std::string(buf) : std::string();
 }
 
-} // namespace
+}  // namespace
 
 TEST(VfsPathRules, NormalizeTable) {
     struct Case {
@@ -68,7 +66,7 @@ TEST(VfsPathRules, PrefixRule) {
         size_t expected;
     } cases[] = {
         {"/game/pack/", "/game/pack/a.png", 11},
-        {"/game/pack/", "/game/pack", 11}, // the mount point without its '/'
+        {"/game/pack/", "/game/pack", 11},  // the mount point without its '/'
         {"/game/pack/", "/game/packs/x", 6},
         {"/Game/PACK/", "/game/pack/a", 11},
         {"/game/pack/", "/other", 1},
@@ -106,13 +104,9 @@ TEST_F(VfsTest, PathReferences) {
         const char* in;
         std::string expanded;
     } cases[] = {
-        {"<data>/x.png", "/g/data/x.png"},
-        {"<data>x", "/g/datax"},
-        {"<nope>/x", ""},
-        {"<data", ""},
-        {"<sub>a", "/g/data/sub/a"}, // expanded when it was stored
-        {"<rel>/f", wd + "rel/dir/f"},
-        {"plain/<data>", "plain/<data>"},
+        {"<data>/x.png", "/g/data/x.png"}, {"<data>x", "/g/datax"},          {"<nope>/x", ""}, {"<data", ""},
+        {"<sub>a", "/g/data/sub/a"},  // expanded when it was stored
+        {"<rel>/f", wd + "rel/dir/f"},     {"plain/<data>", "plain/<data>"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FS()->ExpandPathRef(c.in), c.expanded) << c.in;
@@ -151,7 +145,7 @@ TEST_F(VfsTest, MountPrecedence) {
 
     struct Case {
         const char* path;
-        const char* mountDir; // null: not covered
+        const char* mountDir;  // null: not covered
     } cases[] = {
         {"/g/pack/a.png", "/g/pack/"},
         {"/G/PACK/a.png", "/g/pack/"},
@@ -224,7 +218,7 @@ TEST_F(VfsTest, WorkingDirectoryInsideMount) {
 
     EXPECT_EQ(jb_chdir("m/levels"), 0);
     EXPECT_EQ(FS()->GetWorkingDirectory(), mountDir + "/levels/");
-    EXPECT_EQ(ProcessCwd(), cwdBefore); // the process directory stays
+    EXPECT_EQ(ProcessCwd(), cwdBefore);  // the process directory stays
     std::vector<uint8_t> data;
     ASSERT_TRUE(vfstest::ReadAllVfs("one/map.txt", &data));
     EXPECT_EQ(std::string(data.begin(), data.end()), "levels/one/map.txt");
@@ -233,14 +227,14 @@ TEST_F(VfsTest, WorkingDirectoryInsideMount) {
     // Into a directory the archive lacks: -1, and nothing changes.
     EXPECT_EQ(jb_chdir("missing"), -1);
     EXPECT_EQ(FS()->GetWorkingDirectory(), mountDir + "/levels/");
-    EXPECT_EQ(jb_chdir(mountDir.c_str()), 0); // the mount point itself
+    EXPECT_EQ(jb_chdir(mountDir.c_str()), 0);  // the mount point itself
     // The operating system refuses a directory that does not exist.
     EXPECT_EQ(jb_chdir((tmp_.path() + "/nothere").c_str()), 1);
     EXPECT_EQ(FS()->GetWorkingDirectory(), mountDir + "/");
 
     char buf[512];
     std::string wd = FS()->GetWorkingDirectory();
-    EXPECT_EQ(jb_getcwd(buf, wd.size()), nullptr); // no room for the terminator
+    EXPECT_EQ(jb_getcwd(buf, wd.size()), nullptr);  // no room for the terminator
     ASSERT_EQ(jb_getcwd(buf, wd.size() + 1), buf);
     EXPECT_EQ(std::string(buf), wd);
     EXPECT_EQ(jb_getcwd(nullptr, 100), nullptr);
@@ -252,7 +246,7 @@ TEST_F(VfsTest, AffirmPathAndRefusalsInsideMounts) {
     struct stat st;
     EXPECT_EQ(stat(base.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(jb_affirm_path((tmp_.path() + "/a/b/c/d/").c_str()), 0); // existing parts are fine
+    EXPECT_EQ(jb_affirm_path((tmp_.path() + "/a/b/c/d/").c_str()), 0);  // existing parts are fine
     EXPECT_EQ(stat((tmp_.path() + "/a/b/c/d").c_str(), &st), 0);
     EXPECT_EQ(jb_affirm_path(nullptr), -1);
     EXPECT_TRUE(JBFileSys::AffirmPath((tmp_.path() + "/z").c_str()));
@@ -309,7 +303,7 @@ TEST_F(VfsTest, OverLongPathsAreRefusedAndLogged) {
 }
 
 TEST_F(VfsTest, WideOpenConvertsToUtf8) {
-    std::string name = tmp_.path() + "/\xc3\xa9t\xc3\xa9.txt"; // "été.txt"
+    std::string name = tmp_.path() + "/\xc3\xa9t\xc3\xa9.txt";  // "été.txt"
     ASSERT_TRUE(jbtest::WriteFileText(name, "wide"));
     std::wstring wpath(tmp_.path().begin(), tmp_.path().end());
     wpath += L"/\u00e9t\u00e9.txt";

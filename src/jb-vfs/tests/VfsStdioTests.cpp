@@ -15,9 +15,7 @@ using vfstest::VfsTest;
 namespace {
 
 std::string gDebugText;
-void CaptureDebug(const char* text) {
-    gDebugText += text;
-}
+void CaptureDebug(const char* text) { gDebugText += text; }
 
 // Runs fn with the process's standard output sent to a file; returns what
 // was printed.
@@ -36,7 +34,7 @@ std::string CaptureStdout(const std::string& file, Fn fn) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(VfsTest, PrintingReachesStdoutAndDebugger) {
     win32::SetDebugOutputSink(CaptureDebug);
@@ -60,9 +58,7 @@ TEST_F(VfsTest, PrintingReachesStdoutAndDebugger) {
     EXPECT_EQ(gDebugText, "");
 
     // The core's own reports take the same road.
-    printed = CaptureStdout(tmp_.file("assert.txt"), [] {
-        jb_assert_failed("1 == 2", "Fn", "file.cpp", 7);
-    });
+    printed = CaptureStdout(tmp_.file("assert.txt"), [] { jb_assert_failed("1 == 2", "Fn", "file.cpp", 7); });
     EXPECT_EQ(printed, "Assertion (1 == 2) failed in function Fn, file.cpp (7)\n");
     EXPECT_EQ(gDebugText, printed);
     win32::SetDebugOutputSink(nullptr);

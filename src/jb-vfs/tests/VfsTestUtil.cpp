@@ -6,9 +6,7 @@ namespace vfstest {
 
 namespace {
 
-void CaptureLog(const char* message) {
-    Logged().push_back(message);
-}
+void CaptureLog(const char* message) { Logged().push_back(message); }
 
 struct FixtureHolder {
     jbtest::TempDir dir;
@@ -19,7 +17,7 @@ struct FixtureHolder {
     }
 };
 
-} // namespace
+}  // namespace
 
 std::vector<std::string>& Logged() {
     static std::vector<std::string> sLogged;
@@ -60,4 +58,4 @@ int VfsTest::Mount(const std::string& virtualPath, const std::string& archivePat
     return JBVfsFileSystem::Get()->MountVirtual(virtualPath.c_str(), archivePath.c_str(), type, 0);
 }
 
-} // namespace vfstest
+}  // namespace vfstest

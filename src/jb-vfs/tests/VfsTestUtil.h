@@ -31,12 +31,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // Mounts and remembers the mount so that TearDown removes it.
-    int Mount(const std::string& virtualPath, const std::string& archivePath,
-              const char* type = nullptr);
+    int Mount(const std::string& virtualPath, const std::string& archivePath, const char* type = nullptr);
 
     std::string savedWd_;
     std::vector<std::string> mounts_;
     jbtest::TempDir tmp_;
 };
 
-} // namespace vfstest
+}  // namespace vfstest

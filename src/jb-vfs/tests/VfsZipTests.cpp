@@ -34,12 +34,12 @@ protected:
 };
 
 const char* kAllEntries[] = {
-    "readme.txt",          "img/logo.png",         "img/icons/ff.bin",   "data/exact16384.bin",
-    "data/over16385.bin",  "data/stored16385.bin", "data/big.bin",       "data/bigstored.bin",
-    "data/empty.txt",      "data/numbers.txt",     "lines.txt",          "a/b/c.txt",
+    "readme.txt",         "img/logo.png",         "img/icons/ff.bin", "data/exact16384.bin",
+    "data/over16385.bin", "data/stored16385.bin", "data/big.bin",     "data/bigstored.bin",
+    "data/empty.txt",     "data/numbers.txt",     "lines.txt",        "a/b/c.txt",
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ZipTest, EveryEntryReadsBackByteForByte) {
     for (const char* name : kAllEntries) {
@@ -60,8 +60,8 @@ TEST_F(ZipTest, EveryEntryReadsBackByteForByte) {
 }
 
 TEST_F(ZipTest, BackwardBlockReadsMatchForwardData) {
-    const char* names[] = {"data/big.bin", "data/over16385.bin", "data/bigstored.bin",
-                           "data/stored16385.bin", "data/exact16384.bin"};
+    const char* names[] = {"data/big.bin", "data/over16385.bin", "data/bigstored.bin", "data/stored16385.bin",
+                           "data/exact16384.bin"};
     for (const char* name : names) {
         std::vector<uint8_t> want = Expected(name);
         // 4096 follows the windows; 1000 and 5000 straddle their borders.
@@ -116,12 +116,12 @@ TEST_F(ZipTest, SeekLimitsAndReadOnlyOperations) {
         EXPECT_EQ(jb_fseek(f, int32_t(size) + 1, SEEK_SET), -1);
         EXPECT_EQ(jb_fseek(f, 1, SEEK_END), -1);
         EXPECT_EQ(jb_fseek(f, -11, SEEK_CUR), -1);
-        EXPECT_EQ(jb_ftell(f), 10); // refused seeks change nothing
+        EXPECT_EQ(jb_ftell(f), 10);  // refused seeks change nothing
         EXPECT_EQ(jb_fseek(f, -10, SEEK_END), 0);
         EXPECT_EQ(jb_ftell(f), int32_t(size) - 10);
         EXPECT_EQ(jb_fwrite("x", 1, 1, f), 0u);
         char one;
-        EXPECT_EQ(jb_fread(&one, SIZE_MAX / 2, 3, f), 0u); // size x count overflows
+        EXPECT_EQ(jb_fread(&one, SIZE_MAX / 2, 3, f), 0u);  // size x count overflows
         EXPECT_EQ(jb_fread(&one, 0, 1, f), 0u);
         EXPECT_EQ(jb_ftell(f), int32_t(size) - 10);
         EXPECT_EQ(jb_fputc('x', f), -1);
@@ -238,7 +238,7 @@ TEST_F(ZipTest, FormattedReadsMatchRealFiles) {
         EXPECT_EQ(word[0], 'a');
         EXPECT_EQ(jb_fscanf(f, "%2s", word), 1);
         EXPECT_STREQ(word, "il");
-        EXPECT_EQ(jb_fscanf(f, "%d", &a), 0); // end of input
+        EXPECT_EQ(jb_fscanf(f, "%d", &a), 0);  // end of input
         jb_fclose(f);
     }
 }
@@ -472,10 +472,10 @@ TEST_F(ZipTest, SmallEntriesHoldNoFileHandle) {
     int before = openDescriptors();
     JBVfsFile* whole = jb_fopen(In("data/exact16384.bin").c_str(), "rb");
     ASSERT_NE(whole, nullptr);
-    EXPECT_EQ(openDescriptors(), before); // loaded whole, file closed
+    EXPECT_EQ(openDescriptors(), before);  // loaded whole, file closed
     JBVfsFile* windowed = jb_fopen(In("data/over16385.bin").c_str(), "rb");
     ASSERT_NE(windowed, nullptr);
-    EXPECT_EQ(openDescriptors(), before + 1); // reads on demand
+    EXPECT_EQ(openDescriptors(), before + 1);  // reads on demand
     jb_fclose(whole);
     jb_fclose(windowed);
     EXPECT_EQ(openDescriptors(), before);

@@ -114,7 +114,8 @@ void RunCalls(long calls, const char* jitMode) {
         "s = s + out[0] + out[1] + out[2] end return s";
 
     if (std::getenv("RUDO_BENCH_DETAIL")) {
-        double lookup = Time("local t = RUDOBenchThing.new() local f for i = 1, N do f = t.setLoc f = t.getLoc end", calls);
+        double lookup =
+            Time("local t = RUDOBenchThing.new() local f for i = 1, N do f = t.setLoc f = t.getLoc end", calls);
         double empty = Time("local f = RUDOBenchThing.getTypeID for i = 1, N do f() f() end", calls);
         std::printf("  detail: method lookups %.1f ns, two empty C calls %.1f ns\n", lookup * 1e9 / calls,
                     empty * 1e9 / calls);
@@ -142,13 +143,12 @@ void RunObjects(long objects, const char* jitMode) {
     const char* native =
         "local new = RUDOBenchThing.new for i = 1, N do local t = new() end collectgarbage() collectgarbage()";
     const char* tables =
-        "local mt = {__index = {}} for i = 1, N do local t = setmetatable({}, mt) end collectgarbage() collectgarbage()";
+        "local mt = {__index = {}} for i = 1, N do local t = setmetatable({}, mt) end collectgarbage() "
+        "collectgarbage()";
     double a = Time(native, objects);
     uint64_t left = runtime->GetLiveObjectCount();
     runtime->SetDeferredBatch(256);
-    double d = Time(native + std::string(" ") +
-                        "",
-                    objects);
+    double d = Time(native + std::string(" ") + "", objects);
     runtime->DrainDeferredReleases(0);
     runtime->SetDeferredBatch(0);
     double b = Time(tables, objects);
@@ -176,9 +176,10 @@ int main(int argc, char** argv) {
     runtime->OpenStandardLibs();
     gL = runtime->GetMainState().GetLuaState();
     RUDORegisterLuaClass<RUDOBenchThing>();
-    luaL_dostring(gL, "require('ffi').cdef[[ struct BenchLoc { double x, y, z; };"
-                      " void rudo_bench_set_loc(struct BenchLoc*, double, double, double);"
-                      " void rudo_bench_get_loc(const struct BenchLoc*, double*); ]]");
+    luaL_dostring(gL,
+                  "require('ffi').cdef[[ struct BenchLoc { double x, y, z; };"
+                  " void rudo_bench_set_loc(struct BenchLoc*, double, double, double);"
+                  " void rudo_bench_get_loc(const struct BenchLoc*, double*); ]]");
 
     for (const char* mode : {"jit.on()", "jit.off()"}) {
         RunCalls(calls, mode);

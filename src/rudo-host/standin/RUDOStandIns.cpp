@@ -10,11 +10,11 @@ namespace {
 // first, which is skipped). A callback the host never set is skipped.
 int ArgBase(lua_State* L) { return lua_type(L, 1) == LUA_TTABLE ? 2 : 1; }
 
-#define RUDO_SIM_VOID_CALLBACK(fn, field)      \
-    int fn(lua_State*) {                         \
-        RUDOSim* sim = RUDOSim::Get();           \
-        if (sim && sim->field) sim->field();     \
-        return 0;                                \
+#define RUDO_SIM_VOID_CALLBACK(fn, field)    \
+    int fn(lua_State*) {                     \
+        RUDOSim* sim = RUDOSim::Get();       \
+        if (sim && sim->field) sim->field(); \
+        return 0;                            \
     }
 
 RUDO_SIM_VOID_CALLBACK(_enterFullscreenMode, mEnterFullscreen)

@@ -68,7 +68,8 @@ protected:
             "    elif k == 'wheel':\n"
             "        v, = struct.unpack_from('<f', d, i); i += 4; print('wheel', v)\n"
             "    else:\n"
-            "        kind, tid, x, y, tt = struct.unpack_from('<IIfff', d, i); i += 20; print('touch', kind, tid, x, y)\n",
+            "        kind, tid, x, y, tt = struct.unpack_from('<IIfff', d, i); i += 20; print('touch', kind, tid, x, "
+            "y)\n",
             {hex}, &out);
         return rc == 0 ? out : "<decode failed>";
     }
@@ -79,11 +80,12 @@ protected:
 }  // namespace
 
 TEST_F(HostInput, DevicesAndSensorsArePublished) {
-    EXPECT_TRUE(Lua("assert(RUDOInputMgr.configuration == 'SDL')\n"
-                    "local d = RUDOInputMgr.device\n"
-                    "assert(d:getClassName() == 'RUDOInputDevice')\n"
-                    "assert(d.keyboard and d.pointer and d.mouseLeft and d.mouseWheel and d.touch)\n"
-                    "assert(d.mouseMiddle == nil)\n"));
+    EXPECT_TRUE(
+        Lua("assert(RUDOInputMgr.configuration == 'SDL')\n"
+            "local d = RUDOInputMgr.device\n"
+            "assert(d:getClassName() == 'RUDOInputDevice')\n"
+            "assert(d.keyboard and d.pointer and d.mouseLeft and d.mouseWheel and d.touch)\n"
+            "assert(d.mouseMiddle == nil)\n"));
     // Objects only the engine creates.
     EXPECT_TRUE(Lua("assert(RUDOInputDevice.new() == nil and RUDOSensor.new() == nil)"));
 }
@@ -127,6 +129,7 @@ TEST_F(HostInput, ReplacingADeviceReleasesTheOldOne) {
     RUDOLuaRuntime::GetActive()->ForceGarbageCollection(4);
     // The old device and its five sensors are gone; the new device holds one sensor.
     EXPECT_EQ(RUDOLuaRuntime::GetActive()->GetLiveObjectCount(), live - 4);
-    EXPECT_TRUE(Lua("local n = 0 for k in pairs(getmetatable(RUDOInputMgr)) do if type(k) == 'userdata' then n = n + 1 end end\n"
-                    "assert(n == 1, 'the manager holds only its current device, found ' .. n)"));
+    EXPECT_TRUE(Lua(
+        "local n = 0 for k in pairs(getmetatable(RUDOInputMgr)) do if type(k) == 'userdata' then n = n + 1 end end\n"
+        "assert(n == 1, 'the manager holds only its current device, found ' .. n)"));
 }

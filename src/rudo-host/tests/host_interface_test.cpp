@@ -9,7 +9,9 @@ namespace {
 class HostInterface : public ::testing::Test {
 protected:
     jbtest::TempDir dir;
-    void Write(const std::string& name, const std::string& text) { ASSERT_TRUE(jbtest::WriteFileText(dir.file(name), text)); }
+    void Write(const std::string& name, const std::string& text) {
+        ASSERT_TRUE(jbtest::WriteFileText(dir.file(name), text));
+    }
 };
 
 }  // namespace
@@ -124,8 +126,8 @@ TEST_F(HostInterface, ArgumentsAsArgTableAndAsParameters) {
           "local n = select('#', ...)\n"
           "print(string.format('arg: [%s] [%s] [%s] [%s] n=%d first=%s', tostring(arg[-1]), tostring(arg[0]),"
           " tostring(arg[1]), tostring(arg[2]), n, tostring((...))))\n");
-    DriverRun r = RunDriver(dir.path(), {"load", "args.lua", "argline", "one  two", "load", "args.lua", "argparams",
-                                          "alpha", "beta"});
+    DriverRun r = RunDriver(
+        dir.path(), {"load", "args.lua", "argline", "one  two", "load", "args.lua", "argparams", "alpha", "beta"});
     EXPECT_TRUE(r.Has("arg: [prog] [script] [one] [two] n=0 first=nil")) << r.out;
     EXPECT_TRUE(r.Has("arg: [prog] [script] [nil] [nil] n=2 first=alpha")) << r.out;
 }

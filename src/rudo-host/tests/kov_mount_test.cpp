@@ -35,10 +35,10 @@ protected:
         big.assign(300000, 'x');
         for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7 + i / 13) % 26);
         ASSERT_TRUE(jbtest::WriteFileText(dir.file("big.txt"), big));
-        std::string manifest = std::string("{\"entries\": [") +
-            "{\"path\": \"scripts/main.lua\", \"kind\": 0, \"hex\": \"" + Hex("print('from kov')") + "\"}," +
-            "{\"path\": \"sub/deeper/file.txt\", \"kind\": 1, \"hex\": \"" + Hex("lz4 content here") + "\"}," +
-            "{\"path\": \"only/dirs/\", \"kind\": 0, \"hex\": \"\"}," +
+        std::string manifest =
+            std::string("{\"entries\": [") + "{\"path\": \"scripts/main.lua\", \"kind\": 0, \"hex\": \"" +
+            Hex("print('from kov')") + "\"}," + "{\"path\": \"sub/deeper/file.txt\", \"kind\": 1, \"hex\": \"" +
+            Hex("lz4 content here") + "\"}," + "{\"path\": \"only/dirs/\", \"kind\": 0, \"hex\": \"\"}," +
             "{\"path\": \"empty.bin\", \"kind\": 0, \"hex\": \"\"}," +
             "{\"path\": \"sub/Case.txt\", \"kind\": 0, \"hex\": \"" + Hex("upper") + "\"}," +
             "{\"path\": \"sub/case.txt\", \"kind\": 0, \"hex\": \"" + Hex("lower") + "\"}," +
@@ -46,8 +46,7 @@ protected:
             "{\"path\": \"sub/../../up.lua\", \"kind\": 0, \"hex\": \"" + Hex("bad") + "\"}," +
             "{\"path\": \"back\\\\slash.lua\", \"kind\": 0, \"hex\": \"" + Hex("bad") + "\"}," +
             "{\"path\": \"C:/drive.lua\", \"kind\": 0, \"hex\": \"" + Hex("bad") + "\"}," +
-            "{\"path\": \"big/zstd.txt\", \"kind\": 2, \"src\": \"" + dir.file("big.txt") + "\"}" +
-            "]}";
+            "{\"path\": \"big/zstd.txt\", \"kind\": 2, \"src\": \"" + dir.file("big.txt") + "\"}" + "]}";
         ASSERT_TRUE(jbtest::WriteFileText(dir.file("manifest.json"), manifest));
         ASSERT_EQ(jbtest::RunPython(OracleScript(), {"pack", dir.file("pack.kov"), dir.file("manifest.json")}), 0);
     }
@@ -83,9 +82,9 @@ TEST_F(KovMount, TreeListsEveryDirectoryAndLeavesOutUnsafeNames) {
     ASSERT_NE(archive, nullptr);
     std::set<std::string> names;
     CollectNames(archive->GetRoot(), "", names);
-    std::set<std::string> expected = {"scripts/", "scripts/main.lua", "sub/", "sub/deeper/", "sub/deeper/file.txt",
-                                      "only/", "only/dirs/", "empty.bin", "sub/Case.txt", "sub/case.txt",
-                                      "big/", "big/zstd.txt"};
+    std::set<std::string> expected = {
+        "scripts/",  "scripts/main.lua", "sub/",         "sub/deeper/", "sub/deeper/file.txt", "only/", "only/dirs/",
+        "empty.bin", "sub/Case.txt",     "sub/case.txt", "big/",        "big/zstd.txt"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(static_cast<KESPKOVArchive*>(archive)->GetSkippedCount(), 4u);
     EXPECT_EQ(archive->FindDirectory("sub/deeper/whatever"), archive->FindDirectory("SUB/Deeper/"));

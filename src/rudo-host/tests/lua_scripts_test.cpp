@@ -16,8 +16,8 @@ std::string Line(const std::string& out, const std::string& prefix) {
 
 TEST(LuaScripts, EnvironmentValuesAndChangeEvent) {
     jbtest::TempDir dir;
-    DriverRun r = RunDriver(dir.path(), {"run", Script("environment.lua"), "dpi", "96", "dpi", "96", "size", "800",
-                                         "600"});
+    DriverRun r =
+        RunDriver(dir.path(), {"run", Script("environment.lua"), "dpi", "96", "dpi", "96", "size", "800", "600"});
     ASSERT_TRUE(r.Has("ENV SCRIPT DONE")) << r.out;
     EXPECT_TRUE(r.Has("CHANGED custom 5")) << r.out;
     EXPECT_EQ(r.Count("CHANGED screenDpi 96\n"), 2u) << "called on every store: " << r.out;
@@ -78,9 +78,10 @@ TEST(LuaScripts, WindowFunctionsReachTheHostCallbacks) {
     jbtest::TempDir dir;
     DriverRun r = RunDriver(dir.path(), {"run", Script("window_callbacks.lua")});
     ASSERT_TRUE(r.Has("WINDOW SCRIPT DONE")) << r.out;
-    EXPECT_TRUE(r.Has("CALLBACK enterFullscreen\nCALLBACK exitFullscreen\nCALLBACK openWindow Demo 640 360\n"
-                      "CALLBACK raiseWindow\nCALLBACK textInputRect 1 2 3 4\nCALLBACK showCursor\n"
-                      "CALLBACK hideCursor\nCLIPBOARD clip:8192\nCALLBACK setClipboard copied text\n"
-                      "CALLBACK relativeMouse 1\nCALLBACK startTextInput\nWINDOW SCRIPT DONE"))
+    EXPECT_TRUE(
+        r.Has("CALLBACK enterFullscreen\nCALLBACK exitFullscreen\nCALLBACK openWindow Demo 640 360\n"
+              "CALLBACK raiseWindow\nCALLBACK textInputRect 1 2 3 4\nCALLBACK showCursor\n"
+              "CALLBACK hideCursor\nCLIPBOARD clip:8192\nCALLBACK setClipboard copied text\n"
+              "CALLBACK relativeMouse 1\nCALLBACK startTextInput\nWINDOW SCRIPT DONE"))
         << r.out;
 }

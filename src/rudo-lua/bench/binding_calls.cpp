@@ -35,9 +35,7 @@ int Binding(lua_State* L) {
     return 0;
 }
 
-double Seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 double RunScript(lua_State* L, const char* code, long n) {
     lua_pushnumber(L, (lua_Number)n);

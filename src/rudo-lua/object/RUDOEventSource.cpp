@@ -157,8 +157,7 @@ int RUDOGlobalEventSource::FindEventIdIndex(lua_State* L) {
 int RUDOGlobalEventSource::GetListenerOf(RUDOGlobalEventSource* source, lua_State* L) {
     RUDOLuaState state(L);
     int idx = FindEventIdIndex(L);
-    if (!source || idx == 0 || !source->PushListener(state.GetValue<unsigned int>(idx, 0), state))
-        lua_pushnil(L);
+    if (!source || idx == 0 || !source->PushListener(state.GetValue<unsigned int>(idx, 0), state)) lua_pushnil(L);
     return 1;
 }
 

@@ -135,16 +135,16 @@ public:
 };
 
 // The members every Lua-visible class declares (public section).
-#define RUDO_LUA_CLASS_COMMON(T)                                         \
-    JB_RTTI_TYPENAME(T)                                                  \
+#define RUDO_LUA_CLASS_COMMON(T) \
+    JB_RTTI_TYPENAME(T)          \
     static uint32_t GetTypeID() { return ::JBLuaTypeID<T>::Get(); }
 
-#define RUDO_LUA_FACTORY_CLASS(T)                                        \
-    RUDO_LUA_CLASS_COMMON(T)                                             \
+#define RUDO_LUA_FACTORY_CLASS(T) \
+    RUDO_LUA_CLASS_COMMON(T)      \
     RUDOLuaClass* GetClassObject() override { return ::RUDOLuaFactoryClass<T>::Get(); }
 
-#define RUDO_LUA_SINGLETON_CLASS(T)                                      \
-    RUDO_LUA_CLASS_COMMON(T)                                             \
+#define RUDO_LUA_SINGLETON_CLASS(T) \
+    RUDO_LUA_CLASS_COMMON(T)        \
     RUDOLuaClass* GetClassObject() override { return ::RUDOLuaSingletonClass<T>::Get(); }
 
 // Registers one class of a module's list: the class object is fetched, then

@@ -93,10 +93,18 @@ void RUDOLuaObject::SerializeOut(RUDOLuaState&, RUDOSerializer&) {}
 void RUDOLuaObject::FillInterfaceTable(RUDOLuaState& state) {
     using namespace rudo_object_methods;
     static const luaL_Reg methods[] = {
-        {"getClass", _getClass},         {"getClassName", _getClassName}, {"getMemberTable", _getMemberTable},
-        {"getRefTable", _getRefTable},   {"pin", _pin},                   {"serializeIn", _serializeIn},
-        {"serializeOut", _serializeOut}, {"setFinalizer", _setFinalizer}, {"setInterface", _setInterface},
-        {"setMembers", _setMembers},     {"unpin", _unpin},               {nullptr, nullptr},
+        {"getClass", _getClass},
+        {"getClassName", _getClassName},
+        {"getMemberTable", _getMemberTable},
+        {"getRefTable", _getRefTable},
+        {"pin", _pin},
+        {"serializeIn", _serializeIn},
+        {"serializeOut", _serializeOut},
+        {"setFinalizer", _setFinalizer},
+        {"setInterface", _setInterface},
+        {"setMembers", _setMembers},
+        {"unpin", _unpin},
+        {nullptr, nullptr},
     };
     luaL_register(state, nullptr, methods);
 }
@@ -358,8 +366,7 @@ int RUDOLuaObject::GCMetamethod(lua_State* L) {
             lua_settop(L, top);
             object->mFinalizerRef.Clear();
         }
-        if (runtime->IsGCReportEnabled())
-            jb_printf("GC %s <%p>\n", object->TypeName(), static_cast<void*>(object));
+        if (runtime->IsGCReportEnabled()) jb_printf("GC %s <%p>\n", object->TypeName(), static_cast<void*>(object));
         object->mUserdataRef.Clear();
     }
     if (object->GetRefCount() != 0) return 0;  // native holders remain: lives on, unbound

@@ -43,11 +43,9 @@ TEST_F(RudoLuaTest, LevelFilter) {
     JBLog* log = JBLog::Current();
     BeginCapture();
     log->SetLevel(LOG_ERROR);
-    for (uint32_t level = LOG_DEBUG; level <= LOG_REPORT; ++level)
-        RUDOLogMgr::LogF(nullptr, level, "%u", level);
+    for (uint32_t level = LOG_DEBUG; level <= LOG_REPORT; ++level) RUDOLogMgr::LogF(nullptr, level, "%u", level);
     log->SetLevel(LOG_NONE);
-    for (uint32_t level = LOG_DEBUG; level <= LOG_REPORT; ++level)
-        RUDOLogMgr::LogF(nullptr, level, "<%u>", level);
+    for (uint32_t level = LOG_DEBUG; level <= LOG_REPORT; ++level) RUDOLogMgr::LogF(nullptr, level, "<%u>", level);
     log->SetLevel(LOG_DEBUG);
     EXPECT_EQ(EndCapture(), "3\n4\n5\n6\n<5>\n<6>\n");
 }
@@ -60,9 +58,11 @@ TEST_F(RudoLuaTest, ChecksOfIndexAndFile) {
     EXPECT_FALSE(RUDOLogMgr::CheckFileExists(dir.file("missing.txt").c_str(), nullptr));
     jbtest::WriteFileText(dir.file("here.txt"), "x");
     EXPECT_TRUE(RUDOLogMgr::CheckFileExists(dir.file("here.txt").c_str(), nullptr));
-    EXPECT_EQ(EndCapture(), "Index 4 is out of acceptable range [1, 3]\n"
-                            "Nothing reserved\n"
-                            "File not found: " + dir.file("missing.txt") + "\n");
+    EXPECT_EQ(EndCapture(),
+              "Index 4 is out of acceptable range [1, 3]\n"
+              "Nothing reserved\n"
+              "File not found: " +
+                  dir.file("missing.txt") + "\n");
 }
 
 TEST_F(RudoLuaTest, LuaLogFormsTheTagLevelAndMessage) {

@@ -129,12 +129,8 @@ TEST_F(RudoLuaIOTest, NumbersReadLikeTheCLibrary) {
         const char* text;
         const char* expect;  // the values read by f:read('*n', '*n'), or "nil"
     } cases[] = {
-        {"42 3.5", "42 3.5"},
-        {"  -2e3\n+7", "-2000 7"},
-        {"0x10 .5", "16 0.5"},
-        {"abc", "nil"},
-        {"12abc", "12 nil"},
-        {"", "nil"},
+        {"42 3.5", "42 3.5"}, {"  -2e3\n+7", "-2000 7"}, {"0x10 .5", "16 0.5"},
+        {"abc", "nil"},       {"12abc", "12 nil"},       {"", "nil"},
     };
     for (const Case& c : cases) {
         std::string path = dir.file("n.txt");

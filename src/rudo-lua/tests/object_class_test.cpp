@@ -53,8 +53,9 @@ TEST_F(ObjectTest, GenericClassFunctions) {
     EXPECT_NE(RUDOSampleThing::GetTypeID(), RUDOSampleMgr::GetTypeID());
     EXPECT_EQ(Number("return RUDOSampleThing.EVENT_PING"), 3);
     EXPECT_TRUE(Bool("return getmetatable(RUDOSampleThing) == nil"));
-    EXPECT_TRUE(Bool("return RUDOSampleThing.getInterfaceTable().setLoc ~= nil and "
-                     "RUDOSampleThing.getInterfaceTable().__index == RUDOSampleThing.getInterfaceTable()"));
+    EXPECT_TRUE(
+        Bool("return RUDOSampleThing.getInterfaceTable().setLoc ~= nil and "
+             "RUDOSampleThing.getInterfaceTable().__index == RUDOSampleThing.getInterfaceTable()"));
 }
 
 TEST_F(ObjectTest, TypeIdsAreTheSameInASecondContext) {
@@ -110,12 +111,13 @@ TEST_F(ObjectTest, SingletonClassObjectAloneCreatesNoGlobal) {
 // --- extension ----------------------------------------------------------------
 
 TEST_F(ObjectTest, ExtendFactoryClassWithInit) {
-    ASSERT_EQ(Run("RUDOSampleThing.extend('Ball', function(interface, class, superInterface, superClass)\n"
-                  "  function interface:bounce() return 'boing ' .. self:getClassName() end\n"
-                  "  class.RADIUS = 2\n"
-                  "  initArgsOk = superInterface == RUDOSampleThing.getInterfaceTable() and superClass == RUDOSampleThing\n"
-                  "end)"),
-              0);
+    ASSERT_EQ(
+        Run("RUDOSampleThing.extend('Ball', function(interface, class, superInterface, superClass)\n"
+            "  function interface:bounce() return 'boing ' .. self:getClassName() end\n"
+            "  class.RADIUS = 2\n"
+            "  initArgsOk = superInterface == RUDOSampleThing.getInterfaceTable() and superClass == RUDOSampleThing\n"
+            "end)"),
+        0);
     EXPECT_TRUE(Bool("return initArgsOk"));
     EXPECT_EQ(String("return Ball.getClassName()"), "Ball");
     EXPECT_EQ(Number("return Ball.RADIUS"), 2);
@@ -132,7 +134,8 @@ TEST_F(ObjectTest, ExtendFactoryClassWithInit) {
 }
 
 TEST_F(ObjectTest, ExtendingAnExtendedClassChainsTheConstructors) {
-    ASSERT_EQ(Run("RUDOSampleThing.extend('Child', function(i) function i:who() return 'child' end function i:base() return 'b' end end)\n"
+    ASSERT_EQ(Run("RUDOSampleThing.extend('Child', function(i) function i:who() return 'child' end function i:base() "
+                  "return 'b' end end)\n"
                   "Child.extend('Grandchild', function(i) function i:who() return 'grandchild' end end)\n"),
               0);
     EXPECT_EQ(String("return Grandchild.new():who()"), "grandchild");
@@ -213,7 +216,8 @@ TEST_F(ObjectTest, SetMembersReplacesFieldsAndKeepsMethods) {
 }
 
 TEST_F(ObjectTest, SetInterfaceNilLeavesFieldsOnly) {
-    ASSERT_EQ(Run("a = RUDOSampleThing.new(); a.f = 9; iface = RUDOSampleThing.getInterfaceTable(); a:setInterface(nil)"), 0);
+    ASSERT_EQ(
+        Run("a = RUDOSampleThing.new(); a.f = 9; iface = RUDOSampleThing.getInterfaceTable(); a:setInterface(nil)"), 0);
     EXPECT_TRUE(Bool("return a.getLoc == nil and a.f == 9"));
     ASSERT_EQ(Run("iface.setInterface(a, {__index = {hello = function() return 'hi' end}})"), 0);
     EXPECT_EQ(String("return a.hello()"), "hi");

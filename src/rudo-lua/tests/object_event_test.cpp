@@ -11,9 +11,10 @@ TEST_F(ObjectTest, InstanceListenerGetsSelfAndArguments) {
 }
 
 TEST_F(ObjectTest, ErroringListenerIsReportedAndLaterEventsArrive) {
-    ASSERT_EQ(Run("a = RUDOSampleThing.new(); calls = 0\n"
-                  "a:setListener(3, function(self, n) calls = calls + 1; if n == 1 then error('listener broke') end end)"),
-              0);
+    ASSERT_EQ(
+        Run("a = RUDOSampleThing.new(); calls = 0\n"
+            "a:setListener(3, function(self, n) calls = calls + 1; if n == 1 then error('listener broke') end end)"),
+        0);
     BeginCapture();
     ASSERT_EQ(Run("a:ping(1); a:ping(2); after = true"), 0);
     std::string log = EndCapture();
@@ -74,7 +75,8 @@ TEST_F(ObjectTest, GlobalSourceListenerBothCallForms) {
     mgr->InvokeListener(6);  // no listener for 6
     EXPECT_EQ(Number("return ticks"), 1);
     EXPECT_TRUE(Bool("return RUDOSampleMgr.getListener(5) == RUDOSampleMgr:getListener(5)"));
-    EXPECT_TRUE(Bool("return type(RUDOSampleMgr:getListener(5)) == 'function' and RUDOSampleMgr.getListener('x') == nil"));
+    EXPECT_TRUE(
+        Bool("return type(RUDOSampleMgr:getListener(5)) == 'function' and RUDOSampleMgr.getListener('x') == nil"));
     ASSERT_EQ(Run("RUDOSampleMgr:setListener(5, function() ticks = ticks + 10 end)"), 0);
     mgr->InvokeListener(5);
     EXPECT_EQ(Number("return ticks"), 11);

@@ -111,8 +111,10 @@ TEST_F(ObjectTest, PinCountsAndUnpinGivesBackOnlyWhatWasPinned) {
 
 TEST_F(ObjectTest, PinWithNonObjectArgumentDoesNothing) {
     ASSERT_EQ(Run("a = RUDOSampleThing.new(); a:pin(io.stdout); a:pin(newproxy(true)); a:unpin(io.stdout)"), 0);
-    EXPECT_EQ(Number("local n = 0 for k in pairs(a:getRefTable()) do if type(k) == 'userdata' then n = n + 1 end end return n"),
-              0);
+    EXPECT_EQ(
+        Number(
+            "local n = 0 for k in pairs(a:getRefTable()) do if type(k) == 'userdata' then n = n + 1 end end return n"),
+        0);
 }
 
 // A holder whose userdata is collected while it lives natively, and which
@@ -135,7 +137,8 @@ TEST_F(ObjectTest, RebindHolderGivesBackWhatItHeld) {
     EXPECT_EQ(Number("local o = h:getOther() return h:getRefTable()[o]"), 1);
     holder->mOther.Set(holder, nullptr);
     EXPECT_EQ(held->GetRefCount(), 0) << "the retain taken under the old userdata is given back";
-    EXPECT_TRUE(Bool("for k, v in pairs(h:getRefTable()) do if type(k) == 'userdata' then return false end end return true"));
+    EXPECT_TRUE(
+        Bool("for k, v in pairs(h:getRefTable()) do if type(k) == 'userdata' then return false end end return true"));
 
     ASSERT_EQ(Run("h = nil"), 0);
     holder->Release();
@@ -250,8 +253,9 @@ TEST_F(ObjectTest, StringFinalizerIsPrintedAndNilClearsIt) {
 
 TEST_F(ObjectTest, ErroringFinalizerIsReportedAndCollectionGoesOn) {
     BeginCapture();
-    ASSERT_EQ(Run("for i = 1, 3 do local t = RUDOSampleThing.new(); t:setFinalizer(function() error('fin ' .. i) end) end"),
-              0);
+    ASSERT_EQ(
+        Run("for i = 1, 3 do local t = RUDOSampleThing.new(); t:setFinalizer(function() error('fin ' .. i) end) end"),
+        0);
     FullGC();
     std::string log = EndCapture();
     EXPECT_EQ(SampleLiveCount(), 0);
@@ -270,7 +274,8 @@ TEST_F(ObjectTest, GcReportNamesTheClass) {
 }
 
 TEST_F(ObjectTest, ObjectsStillAliveWhenTheRuntimeClosesAreDeleted) {
-    ASSERT_EQ(Run("keep = {}; for i = 1, 10 do keep[i] = RUDOSampleThing.new(); if i > 1 then keep[i]:pin(keep[i-1]) end end"),
+    ASSERT_EQ(Run("keep = {}; for i = 1, 10 do keep[i] = RUDOSampleThing.new(); if i > 1 then keep[i]:pin(keep[i-1]) "
+                  "end end"),
               0);
     auto* native = new RUDOSampleThing;
     native->Retain();
@@ -298,55 +303,47 @@ TEST_F(ObjectTest, RandomizedLifetimeStressEndsWithNothingAlive) {
         std::snprintf(cond, sizeof cond, ordered, i, j, i, j);
         char code[512];
         switch (op) {
-        case 0:
-        case 1:
-            std::snprintf(code, sizeof code, "pool[%d] = RUDOSampleThing.new()", i);
-            break;
-        case 2:
-            std::snprintf(code, sizeof code, "if %s then pool[%d]:pin(pool[%d]) end", cond, i, j);
-            break;
-        case 3:
-            std::snprintf(code, sizeof code, "if %s then pool[%d]:unpin(pool[%d]) end", cond, i, j);
-            break;
-        case 4:
-            std::snprintf(code, sizeof code, "if %s then pool[%d]:setOther(pool[%d]) end", cond, i, j);
-            break;
-        case 5:
-            std::snprintf(code, sizeof code, "if pool[%d] then pool[%d]:setOther(nil) end pool[%d] = nil", i, i, i);
-            break;
-        case 6: {
-            std::snprintf(code, sizeof code, "return pool[%d]", i);
-            Eval(code);
-            if (auto* t = RUDOLuaState(L).GetLuaObject<RUDOSampleThing>(-1, false)) {
-                t->Retain();
-                native.push_back(t);
-            }
-            lua_pop(L, 1);
-            code[0] = 0;
-            break;
-        }
-        case 7:
-            if (!native.empty()) {
-                size_t k = rng() % native.size();
-                RUDOSampleThing* t = native[k];
-                native.erase(native.begin() + k);
-                t->Release();
-            }
-            code[0] = 0;
-            break;
-        case 8:
-            if (!native.empty()) {
-                SetGlobal("back", native[rng() % native.size()]);
-                std::snprintf(code, sizeof code, "pool[%d] = back; back = nil", i);
-            } else {
+            case 0:
+            case 1: std::snprintf(code, sizeof code, "pool[%d] = RUDOSampleThing.new()", i); break;
+            case 2: std::snprintf(code, sizeof code, "if %s then pool[%d]:pin(pool[%d]) end", cond, i, j); break;
+            case 3: std::snprintf(code, sizeof code, "if %s then pool[%d]:unpin(pool[%d]) end", cond, i, j); break;
+            case 4: std::snprintf(code, sizeof code, "if %s then pool[%d]:setOther(pool[%d]) end", cond, i, j); break;
+            case 5:
+                std::snprintf(code, sizeof code, "if pool[%d] then pool[%d]:setOther(nil) end pool[%d] = nil", i, i, i);
+                break;
+            case 6: {
+                std::snprintf(code, sizeof code, "return pool[%d]", i);
+                Eval(code);
+                if (auto* t = RUDOLuaState(L).GetLuaObject<RUDOSampleThing>(-1, false)) {
+                    t->Retain();
+                    native.push_back(t);
+                }
+                lua_pop(L, 1);
                 code[0] = 0;
+                break;
             }
-            break;
-        default:
-            if (rng() % 4 == 0) runtime->DropUserDataHolds();
-            lua_gc(L, (rng() % 3 == 0) ? LUA_GCCOLLECT : LUA_GCSTEP, 0);
-            code[0] = 0;
-            break;
+            case 7:
+                if (!native.empty()) {
+                    size_t k = rng() % native.size();
+                    RUDOSampleThing* t = native[k];
+                    native.erase(native.begin() + k);
+                    t->Release();
+                }
+                code[0] = 0;
+                break;
+            case 8:
+                if (!native.empty()) {
+                    SetGlobal("back", native[rng() % native.size()]);
+                    std::snprintf(code, sizeof code, "pool[%d] = back; back = nil", i);
+                } else {
+                    code[0] = 0;
+                }
+                break;
+            default:
+                if (rng() % 4 == 0) runtime->DropUserDataHolds();
+                lua_gc(L, (rng() % 3 == 0) ? LUA_GCCOLLECT : LUA_GCSTEP, 0);
+                code[0] = 0;
+                break;
         }
         if (code[0]) {
             ASSERT_EQ(Run(code), 0) << code;
@@ -374,9 +371,10 @@ TEST_F(ObjectTest, UnboundSingletonHolderGivesBackItsEntries) {
     auto* thing = new RUDOSampleThing;
     mgr->LuaRetain(thing);
     mgr->LuaRelease(thing);
-    EXPECT_TRUE(Bool("for k in pairs(getmetatable(RUDOSampleMgr)) do if type(k) == 'userdata' then\n"
-                     "  if RUDOSampleThing.getInterfaceTable().getClassName(k) == 'RUDOSampleThing' then return false end end end\n"
-                     "return true"));
+    EXPECT_TRUE(Bool(
+        "for k in pairs(getmetatable(RUDOSampleMgr)) do if type(k) == 'userdata' then\n"
+        "  if RUDOSampleThing.getInterfaceTable().getClassName(k) == 'RUDOSampleThing' then return false end end end\n"
+        "return true"));
     runtime->DropUserDataHolds();
     FullGC();
     EXPECT_EQ(SampleLiveCount(), 0);

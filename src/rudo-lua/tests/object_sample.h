@@ -35,8 +35,8 @@ public:
     void FillInterfaceTable(RUDOLuaState& state) override {
         RUDOInstanceEventSource::FillInterfaceTable(state);
         static const luaL_Reg methods[] = {
-            {"setLoc", &_setLoc}, {"getLoc", &_getLoc}, {"setOther", &_setOther},
-            {"getOther", &_getOther}, {"ping", &_ping}, {"getSerial", &_getSerial}, {nullptr, nullptr},
+            {"setLoc", &_setLoc}, {"getLoc", &_getLoc},       {"setOther", &_setOther}, {"getOther", &_getOther},
+            {"ping", &_ping},     {"getSerial", &_getSerial}, {nullptr, nullptr},
         };
         luaL_register(state, nullptr, methods);
     }

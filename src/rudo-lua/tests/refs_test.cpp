@@ -27,9 +27,9 @@ TEST_F(RudoLuaTest, GivingBackAnUnusedIdDoesNothing) {
     lua_pop(L, 1);
     uint32_t freeBefore = strong.GetFreeCount();
     runtime->ClearRef(a);
-    runtime->ClearRef(a);        // already given back
-    runtime->ClearRef(0);        // never issued
-    runtime->ClearRef(5000);     // beyond every issued id
+    runtime->ClearRef(a);                 // already given back
+    runtime->ClearRef(0);                 // never issued
+    runtime->ClearRef(5000);              // beyond every issued id
     runtime->ClearRef((int)0x80000005u);  // a weak id never issued
     EXPECT_EQ(strong.GetFreeCount(), freeBefore + 1) << "the free stack holds each id once";
     // So two new references never share an id.

@@ -73,10 +73,11 @@ TEST_F(RudoRuntimeTest, DebugCallReportsTheErrorOnceAndLeavesTheHandler) {
     int status = state.DebugCall(1, 0);
     std::string log = EndCapture();
     EXPECT_NE(status, 0);
-    EXPECT_EQ(log, "err:2: bad thing\n"
-                   "stack traceback:\n"
-                   "\t[C] in function 'error'\n"
-                   "\terr:2 in main chunk\n")
+    EXPECT_EQ(log,
+              "err:2: bad thing\n"
+              "stack traceback:\n"
+              "\t[C] in function 'error'\n"
+              "\terr:2 in main chunk\n")
         << log;
     EXPECT_EQ(log.find("-- "), std::string::npos) << "no error-value line follows the handler's report";
     ASSERT_EQ(lua_gettop(L), 1) << "the function and its argument are gone, the handler is left";
@@ -128,7 +129,10 @@ TEST_F(RudoRuntimeTest, ScriptTracebackFunctionReplacesTheDefaultReport) {
     BeginCapture();
     EXPECT_NE(Run("error('oops', 0)"), 0);
     std::string log = EndCapture();
-    EXPECT_EQ(log.rfind("error in user supplied traceback func\nfalling back on default error handler:\noops\nstack traceback:", 0), 0u)
+    EXPECT_EQ(
+        log.rfind(
+            "error in user supplied traceback func\nfalling back on default error handler:\noops\nstack traceback:", 0),
+        0u)
         << log;
     runtime->GetTracebackFunction().Clear();
 }
@@ -290,8 +294,8 @@ TEST_F(RudoRuntimeTest, HistogramFromScript) {
 TEST_F(RudoRuntimeTest, HistogramReportText) {
     BeginCapture();
     runtime->ReportHistogram(nullptr, nullptr);
-    EXPECT_EQ(EndCapture(), "tracking 0 of " + std::to_string(runtime->GetLiveObjectCount()) +
-                                " allocated RUDOObjects\n");
+    EXPECT_EQ(EndCapture(),
+              "tracking 0 of " + std::to_string(runtime->GetLiveObjectCount()) + " allocated RUDOObjects\n");
 
     runtime->SetTrackingFlags(RUDOLuaRuntime::TRACK_OBJECTS);
     runtime->SetTrackingGroup("a");
@@ -304,16 +308,17 @@ TEST_F(RudoRuntimeTest, HistogramReportText) {
     std::string file = dir.file("histogram.txt");
     runtime->ReportHistogram(file.c_str(), "a");
     std::vector<uint8_t> bytes = jbtest::ReadFileBytes(file);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
-              "tracking 3 of " + live + " allocated RUDOObjects\n"
-              "RudoTestThing                    2 (66.67% of 3)\n");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "tracking 3 of " + live +
+                                                           " allocated RUDOObjects\n"
+                                                           "RudoTestThing                    2 (66.67% of 3)\n");
 
     auto* longName = new RudoTestThingWithAVeryLongClassNameForReports;
     BeginCapture();
     runtime->ReportHistogram(nullptr, nullptr);
     std::string all = EndCapture();
     EXPECT_NE(all.find("\nRudoTestThingWithAVeryLongClassN 1 (25.00% of 4)\n"), std::string::npos)
-        << "the name is cut to 32 characters\n" << all;
+        << "the name is cut to 32 characters\n"
+        << all;
     EXPECT_NE(all.find("\nRudoOtherThing                   1 (25.00% of 4)\n"), std::string::npos) << all;
     delete longName;
     delete t1;
@@ -330,8 +335,9 @@ TEST_F(RudoRuntimeTest, LeakReportWithoutTracesCountsSurvivors) {
     ::testing::internal::CaptureStdout();
     runtime->ReportLeaks(nullptr, nullptr);
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(EndCapture(), "-- LUA OBJECT LEAK REPORT ------------\n"
-                            "-- END LEAK REPORT (Total Objects: 1) ---------\n");
+    EXPECT_EQ(EndCapture(),
+              "-- LUA OBJECT LEAK REPORT ------------\n"
+              "-- END LEAK REPORT (Total Objects: 1) ---------\n");
     kept->Release();
 }
 
@@ -356,7 +362,10 @@ TEST_F(RudoRuntimeTest, LeakPathsFromGlobalsLocalsAndStrongRefs) {
     EXPECT_NE(out.find("done findindg lua refs\n"), std::string::npos);
     std::vector<uint8_t> bytes = jbtest::ReadFileBytes(file);
     std::string report(bytes.begin(), bytes.end());
-    EXPECT_EQ(report.rfind("------------------------------------------------\n-- BEGIN LUA OBJECT LEAKS --\nAllocation: 1\n<RudoTestThing> 0x", 0), 0u)
+    EXPECT_EQ(report.rfind("------------------------------------------------\n-- BEGIN LUA OBJECT LEAKS "
+                           "--\nAllocation: 1\n<RudoTestThing> 0x",
+                           0),
+              0u)
         << report;
     EXPECT_NE(report.find("path: _G.g.x\n"), std::string::npos) << report;
     EXPECT_NE(report.find("path: _G.g['a b']\n"), std::string::npos) << report;

@@ -75,7 +75,9 @@ TEST_F(RudoLuaTest, StackTraceElidesLikeTheStandardTraceback) {
             }
             // The frames that are comparable: Lua functions and the main chunk.
             if (b[i].find("[C]") != std::string::npos) continue;
-            EXPECT_EQ(Where(a[i]), Where(b[i])) << "depth " << depth << " line " << i << "\n" << gOurs << "\n" << theirs;
+            EXPECT_EQ(Where(a[i]), Where(b[i])) << "depth " << depth << " line " << i << "\n"
+                                                << gOurs << "\n"
+                                                << theirs;
         }
     }
 }

@@ -114,7 +114,8 @@ TEST_F(RudoLuaTest, BadCastNamesTheObjectsClass) {
     BeginCapture();
     EXPECT_EQ(state.GetLuaObject<RudoTestThing>(1, true), nullptr);
     std::string log = EndCapture();
-    EXPECT_EQ(log, std::string(64, '-') + "\nBad cast at position 1: unexpected 'RudoOtherThing'\n\nstack traceback:\n\n");
+    EXPECT_EQ(log,
+              std::string(64, '-') + "\nBad cast at position 1: unexpected 'RudoOtherThing'\n\nstack traceback:\n\n");
     BeginCapture();
     EXPECT_EQ(state.GetLuaObject<RudoTestThing>(-1, false), nullptr);
     EXPECT_EQ(EndCapture(), "");
@@ -238,15 +239,14 @@ TEST_F(RudoLuaTest, CodecsAgreeWithPython) {
     jbtest::WriteFileBytes(dir.file("wrapped.bin"), std::vector<uint8_t>(wrapped.begin(), wrapped.end()));
 
     std::string out;
-    ASSERT_EQ(jbtest::RunPythonCode(
-                  "import sys, base64, binascii, zlib\n"
-                  "d = open(sys.argv[1], 'rb').read()\n"
-                  "print(base64.b64encode(d).decode())\n"
-                  "print(binascii.hexlify(d).decode())\n"
-                  "print(zlib.decompress(open(sys.argv[2], 'rb').read(), -15) == d)\n"
-                  "print(zlib.decompress(open(sys.argv[3], 'rb').read()) == d)\n"
-                  "open(sys.argv[4], 'wb').write(zlib.compress(d, 9)[2:-4])\n",
-                  {path, dir.file("raw.bin"), dir.file("wrapped.bin"), dir.file("py_raw.bin")}, &out),
+    ASSERT_EQ(jbtest::RunPythonCode("import sys, base64, binascii, zlib\n"
+                                    "d = open(sys.argv[1], 'rb').read()\n"
+                                    "print(base64.b64encode(d).decode())\n"
+                                    "print(binascii.hexlify(d).decode())\n"
+                                    "print(zlib.decompress(open(sys.argv[2], 'rb').read(), -15) == d)\n"
+                                    "print(zlib.decompress(open(sys.argv[3], 'rb').read()) == d)\n"
+                                    "open(sys.argv[4], 'wb').write(zlib.compress(d, 9)[2:-4])\n",
+                                    {path, dir.file("raw.bin"), dir.file("wrapped.bin"), dir.file("py_raw.bin")}, &out),
               0);
     EXPECT_EQ(out, b64 + "\n" + hex + "\nTrue\nTrue\n");
 

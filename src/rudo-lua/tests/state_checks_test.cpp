@@ -18,15 +18,15 @@ namespace {
 void PushKind(lua_State* L, char kind) {
     static int dummy;
     switch (kind) {
-    case 'n': lua_pushnil(L); break;
-    case 'b': lua_pushboolean(L, 1); break;
-    case '1': lua_pushnumber(L, 1); break;
-    case 's': lua_pushstring(L, "x"); break;
-    case 't': lua_newtable(L); break;
-    case 'f': lua_pushcfunction(L, [](lua_State*) { return 0; }); break;
-    case 'u': lua_newuserdata(L, 4); break;
-    case 'l': lua_pushlightuserdata(L, &dummy); break;
-    case 'c': lua_newthread(L); break;
+        case 'n': lua_pushnil(L); break;
+        case 'b': lua_pushboolean(L, 1); break;
+        case '1': lua_pushnumber(L, 1); break;
+        case 's': lua_pushstring(L, "x"); break;
+        case 't': lua_newtable(L); break;
+        case 'f': lua_pushcfunction(L, [](lua_State*) { return 0; }); break;
+        case 'u': lua_newuserdata(L, 4); break;
+        case 'l': lua_pushlightuserdata(L, &dummy); break;
+        case 'c': lua_newthread(L); break;
     }
 }
 
@@ -34,10 +34,10 @@ void PushKind(lua_State* L, char kind) {
 
 TEST_F(RudoLuaTest, CheckParamsTableOfCases) {
     struct Case {
-        const char* stack;    // kinds pushed from index 1
+        const char* stack;  // kinds pushed from index 1
         const char* letters;
         bool pass;
-        const char* report;   // expected message, or "" for none
+        const char* report;  // expected message, or "" for none
     };
     const Case cases[] = {
         {"u", "UN", false, "Param type mismatch at position 2: expected a 'number' but got a 'nil'\n"},
@@ -99,16 +99,16 @@ TEST_F(RudoLuaTest, CheckParamsFromNegativeIndexChecksTopValues) {
 
 TEST_F(RudoLuaTest, TypeNamesAndTests) {
     RUDOLuaState state(L);
-    const char* names[] = {"none", "nil", "boolean", "lightuserdata", "number", "string",
-                           "table", "function", "userdata", "thread"};
+    const char* names[] = {"none",   "nil",   "boolean",  "lightuserdata", "number",
+                           "string", "table", "function", "userdata",      "thread"};
     for (int t = -1; t <= 8; ++t) EXPECT_STREQ(RUDOLuaState::GetLuaTypeName(t), names[t + 1]);
     EXPECT_STREQ(RUDOLuaState::GetLuaTypeName(9), "unknown");
     EXPECT_STREQ(RUDOLuaState::GetLuaTypeName(-2), "unknown");
 
     lua_settop(L, 0);
-    lua_pushnil(L);          // 1
-    lua_pushboolean(L, 0);   // 2
-    lua_pushnumber(L, 0);    // 3
+    lua_pushnil(L);         // 1
+    lua_pushboolean(L, 0);  // 2
+    lua_pushnumber(L, 0);   // 3
     EXPECT_TRUE(state.IsNil(1));
     EXPECT_FALSE(state.IsNil(4)) << "an absent index is not nil";
     EXPECT_TRUE(state.IsNilOrNone(4));
@@ -150,7 +150,7 @@ TEST_F(RudoLuaTest, AreAllInRange) {
     lua_settop(L, 0);
     lua_pushnumber(L, 0);
     lua_pushnumber(L, 0.5);
-    lua_pushstring(L, "9");      // not a number: the default is used
+    lua_pushstring(L, "9");  // not a number: the default is used
     lua_pushnumber(L, NAN);
     EXPECT_TRUE(state.AreAllInRange(1, 2, 0, 1, 0));
     EXPECT_TRUE(state.AreAllInRange(1, 3, 0, 1, 0.25));
@@ -164,14 +164,14 @@ TEST_F(RudoLuaTest, AreAllInRange) {
 TEST_F(RudoLuaTest, ScalarReadsTakeOnlyTheirOwnType) {
     RUDOLuaState state(L);
     lua_settop(L, 0);
-    lua_pushstring(L, "12");     // 1
-    lua_pushnumber(L, 0);        // 2
-    lua_pushboolean(L, 1);       // 3
-    lua_pushnumber(L, -3.75);    // 4
-    lua_pushnumber(L, 4294967295.0);       // 5: 2^32 - 1
-    lua_pushnumber(L, 2147483648.0);       // 6: 2^31
+    lua_pushstring(L, "12");                    // 1
+    lua_pushnumber(L, 0);                       // 2
+    lua_pushboolean(L, 1);                      // 3
+    lua_pushnumber(L, -3.75);                   // 4
+    lua_pushnumber(L, 4294967295.0);            // 5: 2^32 - 1
+    lua_pushnumber(L, 2147483648.0);            // 6: 2^31
     lua_pushnumber(L, 18446744073709549568.0);  // 7: just below 2^64
-    lua_pushnumber(L, 300);      // 8
+    lua_pushnumber(L, 300);                     // 8
     EXPECT_EQ(state.GetValue<int>(1, 7), 7) << "numbers are never read from strings";
     EXPECT_STREQ(state.GetValue<const char*>(2, "d"), "d") << "strings are never read from numbers";
     EXPECT_EQ(state.GetValue<bool>(2, true), true) << "booleans never from numbers";
@@ -246,11 +246,8 @@ TEST_F(RudoLuaTest, RectangleReadsFromFourTwoOrOneNumbers) {
         const char* values;
         float xMin, yMin, xMax, yMax;
     } cases[] = {
-        {"return 10", 1, 2, 11, 12},
-        {"return 5, 6", 1, 2, 6, 8},
-        {"return 5, 6, 7, 8", 5, 6, 7, 8},
-        {"return 5, 6, 7", 1, 2, 6, 8},
-        {"return 'a'", 1, 2, 3, 4},
+        {"return 10", 1, 2, 11, 12},    {"return 5, 6", 1, 2, 6, 8}, {"return 5, 6, 7, 8", 5, 6, 7, 8},
+        {"return 5, 6, 7", 1, 2, 6, 8}, {"return 'a'", 1, 2, 3, 4},
     };
     for (const Case& c : cases) {
         lua_settop(L, 0);

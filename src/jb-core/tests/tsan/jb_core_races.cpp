@@ -142,9 +142,9 @@ TEST(Races, ThreadsAndRecursiveLocks) {
 }
 
 TEST(Races, FailingPushesOnSeveralThreads) {
-    static JBAllocHooks hooks = {
-        [](size_t) -> void* { return nullptr; }, [](size_t, size_t) -> void* { return nullptr; },
-        [](void*, size_t) -> void* { return nullptr; }, [](void* p) { free(p); }};
+    static JBAllocHooks hooks = {[](size_t) -> void* { return nullptr; },
+                                 [](size_t, size_t) -> void* { return nullptr; },
+                                 [](void*, size_t) -> void* { return nullptr; }, [](void* p) { free(p); }};
     JBOutOfMemoryFunc handler = jb_get_out_of_memory_func();
     jb_set_out_of_memory_func([] {});
     const JBAllocHooks* old = jb_set_alloc_hooks(&hooks);

@@ -17,8 +17,7 @@
 
 namespace {
 
-std::vector<uint8_t> Content(size_t n, uint32_t seed)
-{
+std::vector<uint8_t> Content(size_t n, uint32_t seed) {
     std::vector<uint8_t> v(n);
     uint32_t x = seed * 2654435761u + 7;
     for (size_t i = 0; i < n; ++i) {
@@ -28,16 +27,13 @@ std::vector<uint8_t> Content(size_t n, uint32_t seed)
     return v;
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-} // namespace
+}  // namespace
 
-TEST(KOVRaces, WholeReadsAndStreamsOnManyThreads)
-{
+TEST(KOVRaces, WholeReadsAndStreamsOnManyThreads) {
     jb_vfs_init();
     const uint32_t kinds[] = {1, 1, 2, 0, 2, 1};
     const size_t sizes[] = {30000, 40000, 300000, 20000, 5000, 9000};
@@ -65,8 +61,7 @@ TEST(KOVRaces, WholeReadsAndStreamsOnManyThreads)
         PutU32(file, uint32_t(stored[i].size()));
         offset += uint32_t(stored[i].size());
     }
-    for (const auto& s : stored)
-        file.insert(file.end(), s.begin(), s.end());
+    for (const auto& s : stored) file.insert(file.end(), s.begin(), s.end());
     jbtest::TempDir dir;
     ASSERT_TRUE(jbtest::WriteFileBytes(dir.file("r.kov"), file));
 
@@ -84,8 +79,7 @@ TEST(KOVRaces, WholeReadsAndStreamsOnManyThreads)
                 if (!archive.ReadEntry(archive.FindEntry(name), data, size) || size != sizes[i] ||
                     std::memcmp(data, content[i].data(), size) != 0)
                     ++bad;
-                if (data)
-                    jb_free(data);
+                if (data) jb_free(data);
             }
         });
     // Streams are opened on this thread, one after the other, then each is
@@ -100,12 +94,9 @@ TEST(KOVRaces, WholeReadsAndStreamsOnManyThreads)
         threads.emplace_back([&, k] {
             int i = k == 0 ? 2 : 3;
             std::vector<uint8_t> got(sizes[i]);
-            if (streams[k]->Read(got.data(), got.size()) != got.size() || got != content[i])
-                ++bad;
+            if (streams[k]->Read(got.data(), got.size()) != got.size() || got != content[i]) ++bad;
         });
-    for (std::thread& th : threads)
-        th.join();
-    for (KOV::ArchiveStream* s : streams)
-        delete s;
+    for (std::thread& th : threads) th.join();
+    for (KOV::ArchiveStream* s : streams) delete s;
     EXPECT_EQ(0, bad.load());
 }

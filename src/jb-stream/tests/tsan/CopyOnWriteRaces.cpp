@@ -28,13 +28,13 @@ TEST(CopyOnWriteRaces, SharersCloneAndReleaseConcurrently) {
             JBCopyOnWrite mine(seeds[t]);
             seeds[t].Free();
             for (int i = 0; i < kRounds; ++i) {
-                JBCopyOnWrite copy(mine);      // share
+                JBCopyOnWrite copy(mine);  // share
                 unsigned char v = static_cast<unsigned char>(t * 16 + (i & 15));
                 copy.SetCursor(uint64_t(t) * 64);
-                copy.WriteBytes(&v, 1);        // clone, then change the private block
+                copy.WriteBytes(&v, 1);  // clone, then change the private block
                 const auto* p = static_cast<const unsigned char*>(copy.GetBuffer());
                 if (p[t * 64] != v || p[1023] != 0x11) mismatches.fetch_add(1);
-                if (i % 3 == 0) mine = copy;   // hand the changed block on
+                if (i % 3 == 0) mine = copy;  // hand the changed block on
             }
         });
     }

@@ -101,13 +101,11 @@ void Say(const char* text) {
 void InstallCallbacks() {
     YUTSetEnterFullscreenCallback([] { Say("enterFullscreen"); });
     YUTSetExitFullscreenCallback([] { Say("exitFullscreen"); });
-    YUTSetOpenWindowCallback([](const char* title, int w, int h) {
-        std::printf("CALLBACK openWindow %s %d %d\n", title, w, h);
-    });
+    YUTSetOpenWindowCallback(
+        [](const char* title, int w, int h) { std::printf("CALLBACK openWindow %s %d %d\n", title, w, h); });
     YUTSetRaiseWindowCallback([] { Say("raiseWindow"); });
-    YUTSetTextInputRectCallback([](int a, int b, int c, int d) {
-        std::printf("CALLBACK textInputRect %d %d %d %d\n", a, b, c, d);
-    });
+    YUTSetTextInputRectCallback(
+        [](int a, int b, int c, int d) { std::printf("CALLBACK textInputRect %d %d %d %d\n", a, b, c, d); });
     YUTSetShowCursorCallback([] { Say("showCursor"); });
     YUTSetHideCursorCallback([] { Say("hideCursor"); });
     YUTSetClipboardReadCallback([](char* buffer, int size) { std::snprintf(buffer, size, "clip:%d", size); });
