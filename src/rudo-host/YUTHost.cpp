@@ -12,15 +12,17 @@
 #include <vector>
 
 #include "jb-core/JBContext.h"
+#include "jb-gfx/JBGfxDeviceGL.h"
+#include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-vfs/JBFileSys.h"
 #include "jb-vfs/JBVfsLog.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-host/KESPKOVArchive.h"
 #include "rudo-host/RUDOEnvironment.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/standin/RUDORenderMgr.h"
 #include "rudo-host/YUTContext.h"
-#include "rudo-host/standin/JBGfxDeviceMgr.h"
 #include "rudo-host/standin/RUDODataBuffer.h"
-#include "rudo-host/standin/RUDOGfxMgr.h"
 #include "rudo-host/standin/RUDOInputMgr.h"
 #include "rudo-host/standin/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
@@ -285,9 +287,18 @@ void YUTUpdateSim() {
     if (RUDOSim* sim = Sim()) sim->Update();
 }
 
-void YUTSyncRenderState() {}
+// The resource bookkeeping runs once per rendered frame: inside the
+// render-state hand-over when rendering runs on its own thread, else at the
+// start of the frame.
+void YUTSyncRenderState() {
+    if (!YUTIsRenderAsync()) return;
+    if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) gfx->GetResourceClerk().Update();
+}
 
 void YUTRender() {
+    if (!YUTIsRenderAsync()) {
+        if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) gfx->GetResourceClerk().Update();
+    }
     if (RUDORenderMgr* render = RUDORenderMgr::Get()) ++render->mFrames;
 }
 

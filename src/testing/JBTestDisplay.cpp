@@ -108,3 +108,15 @@ bool EnsureDisplay(std::string* why) {
 }
 
 }  // namespace jbtest
+
+// The desktop libraries under SDL and OpenGL keep process-lifetime
+// allocations (the session bus connection, X and driver caches) that the
+// leak checker would report at exit; they are not the engine's.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:libX11.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:swrast_dri.so\n"
+           "leak:libLLVM\n"
+           "leak:libSDL2\n";
+}

@@ -1,4 +1,3 @@
-#include "rudo-host/standin/RUDOGfxMgr.h"
 #include "rudo-host/standin/RUDOSim.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaBinding.h"
@@ -107,8 +106,3 @@ void RUDOSim::Update() {
     if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->DrainDeferredReleases(-1);
 }
 
-void RUDOGfxMgr::FillClassTable(RUDOLuaState& state) {
-    RUDOSetConstant(state, "EVENT_CONTEXT_DETECT", EVENT_CONTEXT_DETECT);
-    RUDOSetConstant(state, "EVENT_RESIZE", EVENT_RESIZE);
-    RUDOGlobalEventSource::FillListenerFunctions<RUDOGfxMgr>(state);
-}
