@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "jb-core/JBContext.h"
+#include "jb-gfx/JBGfx.h"
 #include "jb-gfx/JBGfxDeviceGL.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-vfs/JBFileSys.h"
@@ -296,10 +297,18 @@ void YUTSyncRenderState() {
 }
 
 void YUTRender() {
-    if (!YUTIsRenderAsync()) {
-        if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) gfx->GetResourceClerk().Update();
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (gfx && !YUTIsRenderAsync()) gfx->GetResourceClerk().Update();
+    if (JBGfx* api = gfx ? gfx->GetActiveGfx() : nullptr) {
+        // The default frame buffer, cleared whole (nothing draws into it yet).
+        api->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ, JBGfxResource::EMPTY);
+        api->Viewport(0, 0, gfx->mDefaultWidth, gfx->mDefaultHeight);
+        const float* c = render ? render->mClearColor : nullptr;
+        api->ClearColor(c ? c[0] : 0.0f, c ? c[1] : 0.0f, c ? c[2] : 0.0f, c ? c[3] : 1.0f);
+        api->Clear(JBGFX_CLEAR_COLOR | JBGFX_CLEAR_DEPTH | JBGFX_CLEAR_STENCIL);
     }
-    if (RUDORenderMgr* render = RUDORenderMgr::Get()) ++render->mFrames;
+    if (render) ++render->mFrames;
 }
 
 void YUTDetectGraphicsContext() {

@@ -1,6 +1,6 @@
 // Stand-in for the render manager: the flags the host loop reads and the
-// count of rendered frames that GPU resources stamp their binds with. The
-// rendering pipeline replaces it.
+// count of rendered frames that GPU resources stamp their binds with, and
+// the colour a frame is cleared to. The rendering pipeline replaces it.
 #pragma once
 
 #include <cstdint>
@@ -19,4 +19,6 @@ public:
     uint8_t mAsync = 0;
     uint8_t mSkipRendering = 0;
     uint64_t mFrames = 0;
+    // What each frame is cleared to, until layers draw into it.
+    float mClearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 };
