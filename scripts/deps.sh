@@ -18,7 +18,7 @@ PACKAGES=(
   python3 python3-lz4 python3-zstandard python3-numpy python3-shapely python3-scipy python3-msgpack
   rhash zip unzip zstd lz4 xvfb xauth
   # reference GLSL compiler, screenshots of the window
-  glslang-tools imagemagick x11-utils
+  glslang-tools imagemagick x11-utils xdotool
 )
 
 missing=()
