@@ -88,9 +88,15 @@ void RUDOTaskQueue::RunPending() {
         if (head) head->Remove();
         listMutex.Unlock();
         if (!head) return;
+        // The main lock is let go while the task runs: a task that waits for
+        // something the pushing thread holds (a data buffer's lock) must not
+        // block that thread's next push. One worker still runs the tasks
+        // strictly one after another.
+        condition.Unlock();
         RUDOTask* task = head->Owner();
         task->Execute();
         Deliver(task);
+        condition.Lock();
     }
 }
 

@@ -2,8 +2,8 @@
 // in push order.
 //
 // The worker is created by the first push (a queue that never gets a task
-// never has a thread). It holds the queue's main lock while it executes, so
-// a push from another thread waits until the worker has emptied its list.
+// never has a thread). The worker lets go of the queue's main lock while a
+// task executes, so a push never waits for a running task.
 // Destroying the queue waits for the worker to run every task pushed before
 // and to end.
 //

@@ -151,6 +151,37 @@ TEST(TaskQueue, ATaskPushedFromATaskRunsOnTheSameWorker) {
     EXPECT_EQ(subscriber.Publish(), 2u);
 }
 
+TEST(TaskQueue, APushDoesNotWaitForTheRunningTask) {
+    // The running task waits for the pusher's second push to return: a
+    // worker that kept the queue's lock while executing would deadlock here.
+    QueueHolder q;
+    TaskJournal journal;
+    RUDOTaskSubscriber subscriber;
+    static std::atomic<bool> secondPushDone;
+    secondPushDone = false;
+    class Waiter : public JournalTask {
+    public:
+        using JournalTask::JournalTask;
+        void Execute() override {
+            WaitFor([] { return secondPushDone.load(); }, 3000);
+            sawSecondPush = secondPushDone.load();
+            JournalTask::Execute();
+        }
+        bool sawSecondPush = false;
+    };
+    Waiter* waiter = new Waiter(journal, "waiter");
+    waiter->Retain();
+    waiter->Start(q.queue, &subscriber);
+    ASSERT_TRUE(WaitFor([&] { return q.queue->GetPendingCount() == 0; }));
+    (new JournalTask(journal, "second"))->Start(q.queue, &subscriber);
+    secondPushDone = true;
+    ASSERT_TRUE(WaitFor([&] { return subscriber.GetCompletedCount() == 2; }));
+    EXPECT_TRUE(waiter->sawSecondPush);
+    EXPECT_EQ(journal.Events(), (Events{"x:waiter", "x:second"}));
+    subscriber.Publish();
+    waiter->Release();
+}
+
 class TaskQueueLogTest : public RudoLuaTest {};
 
 TEST_F(TaskQueueLogTest, ARefusedWorkerThreadIsReportedAndItsTasksWait) {
