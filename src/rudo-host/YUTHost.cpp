@@ -15,17 +15,18 @@
 #include "jb-vfs/JBFileSys.h"
 #include "jb-vfs/JBVfsLog.h"
 #include "jb-vfs/JBVfsStdio.h"
+#include "rudo-data/RUDODataBuffer.h"
 #include "rudo-host/KESPKOVArchive.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTContext.h"
 #include "rudo-host/standin/JBGfxDeviceMgr.h"
-#include "rudo-host/standin/RUDODataBuffer.h"
 #include "rudo-host/standin/RUDOGfxMgr.h"
 #include "rudo-host/standin/RUDOInputMgr.h"
 #include "rudo-host/standin/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-task/RUDOTask.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ void YUTInitSimContext() {
     RUDORegisterLuaClasses<RUDOGfxMgr, RUDOInputDevice, RUDOInputMgr, RUDOSensor, RUDOSim>();
 }
 
-void YUTInitUtilContext() {}
+void YUTInitUtilContext() { RUDOMainThreadTaskSubscriber::Affirm(); }
 
 // ---------------------------------------------------------------------------
 // Simulation and rendering
