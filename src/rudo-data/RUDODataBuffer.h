@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "jb-core/JBContext.h"
 #include "jb-core/JBLeanArray.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
 #include "rudo-task/RUDOMutex.h"
@@ -53,6 +54,8 @@ public:
     };
 
     JB_RTTI_TYPENAME(RUDODataBuffer)
+    static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDODataBuffer>::Get(); }
+    RUDOLuaClass* GetClassObject() override;  // the class's script face
     RUDODataBuffer();
     ~RUDODataBuffer() override;
 

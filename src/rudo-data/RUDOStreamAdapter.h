@@ -11,6 +11,7 @@
 // Subclasses (the hash writers) open their own adapters through Open.
 #pragma once
 
+#include "jb-core/JBContext.h"
 #include "jb-stream/JBStreamAdapter.h"
 #include "jb-stream/JBStreamProxy.h"
 #include "rudo-data/RUDOStream.h"
@@ -22,6 +23,8 @@ public:
     static constexpr int32_t DEFAULT_WBITS = -15;
 
     JB_RTTI_TYPENAME(RUDOStreamAdapter)
+    static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDOStreamAdapter>::Get(); }
+    RUDOLuaClass* GetClassObject() override;  // the class's script face
     RUDOStreamAdapter() { JB_RTTI_INIT(RUDOStream); }
     // Closes the adapter (flushing it into the target), deletes it, lets go of the target.
     ~RUDOStreamAdapter() override;

@@ -18,12 +18,16 @@
 class RUDOFileStream : public JBFileStream, public RUDOStream {
 public:
     JB_RTTI_TYPENAME(RUDOFileStream)
+    static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDOFileStream>::Get(); }
+    RUDOLuaClass* GetClassObject() override;  // the class's script face
     RUDOFileStream() { JB_RTTI_INIT(RUDOStream); }
 };
 
 class RUDOMemStream : public JBMemStream, public RUDOStream {
 public:
     JB_RTTI_TYPENAME(RUDOMemStream)
+    static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDOMemStream>::Get(); }
+    RUDOLuaClass* GetClassObject() override;  // the class's script face
     RUDOMemStream() { JB_RTTI_INIT(RUDOStream); }
 
     // Empties the stream; with a chunk size above 0 sets it and reserves room
@@ -34,6 +38,8 @@ public:
 class RUDOByteStream : public JBByteStream, public RUDOStream {
 public:
     JB_RTTI_TYPENAME(RUDOByteStream)
+    static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDOByteStream>::Get(); }
+    RUDOLuaClass* GetClassObject() override;  // the class's script face
     RUDOByteStream() { JB_RTTI_INIT(RUDOStream); }
     ~RUDOByteStream() override;
 
@@ -51,6 +57,8 @@ private:
 class RUDODataBufferStream : public JBByteStream, public RUDOStream, private RUDODataBuffer::View {
 public:
     JB_RTTI_TYPENAME(RUDODataBufferStream)
+    static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDODataBufferStream>::Get(); }
+    RUDOLuaClass* GetClassObject() override;  // the class's script face
     RUDODataBufferStream() { JB_RTTI_INIT(RUDOStream); }
     ~RUDODataBufferStream() override;
 

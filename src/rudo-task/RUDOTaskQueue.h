@@ -25,6 +25,8 @@
 class RUDOTaskQueue : public virtual RUDOLuaObject {
 public:
     JB_RTTI_TYPENAME(RUDOTaskQueue)
+    static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDOTaskQueue>::Get(); }
+    RUDOLuaClass* GetClassObject() override;  // the class's script face
     RUDOTaskQueue();
     ~RUDOTaskQueue() override;
 
