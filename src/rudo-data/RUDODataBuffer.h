@@ -56,6 +56,8 @@ public:
     JB_RTTI_TYPENAME(RUDODataBuffer)
     static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDODataBuffer>::Get(); }
     RUDOLuaClass* GetClassObject() override;  // the class's script face
+    void FillClassTable(RUDOLuaState& state) override;
+    void FillInterfaceTable(RUDOLuaState& state) override;
     RUDODataBuffer();
     ~RUDODataBuffer() override;
 

@@ -25,6 +25,9 @@ public:
 
     // Not a Lua class of its own: only the concrete streams are.
     RUDOLuaClass* GetClassObject() override { return nullptr; }
+    // The stream constants and methods every concrete stream class starts with.
+    void FillClassTable(RUDOLuaState& state) override;
+    void FillInterfaceTable(RUDOLuaState& state) override;
 };
 
 // The token grammar of "readFormat" and "writeFormat": "s"/"u" mark a token

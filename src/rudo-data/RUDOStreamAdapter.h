@@ -25,6 +25,8 @@ public:
     JB_RTTI_TYPENAME(RUDOStreamAdapter)
     static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDOStreamAdapter>::Get(); }
     RUDOLuaClass* GetClassObject() override;  // the class's script face
+    void FillClassTable(RUDOLuaState& state) override;
+    void FillInterfaceTable(RUDOLuaState& state) override;
     RUDOStreamAdapter() { JB_RTTI_INIT(RUDOStream); }
     // Closes the adapter (flushing it into the target), deletes it, lets go of the target.
     ~RUDOStreamAdapter() override;

@@ -20,6 +20,8 @@ public:
     JB_RTTI_TYPENAME(RUDOFileStream)
     static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDOFileStream>::Get(); }
     RUDOLuaClass* GetClassObject() override;  // the class's script face
+    void FillClassTable(RUDOLuaState& state) override;
+    void FillInterfaceTable(RUDOLuaState& state) override;
     RUDOFileStream() { JB_RTTI_INIT(RUDOStream); }
 };
 
@@ -28,6 +30,8 @@ public:
     JB_RTTI_TYPENAME(RUDOMemStream)
     static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDOMemStream>::Get(); }
     RUDOLuaClass* GetClassObject() override;  // the class's script face
+    void FillClassTable(RUDOLuaState& state) override;
+    void FillInterfaceTable(RUDOLuaState& state) override;
     RUDOMemStream() { JB_RTTI_INIT(RUDOStream); }
 
     // Empties the stream; with a chunk size above 0 sets it and reserves room
@@ -40,6 +44,8 @@ public:
     JB_RTTI_TYPENAME(RUDOByteStream)
     static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDOByteStream>::Get(); }
     RUDOLuaClass* GetClassObject() override;  // the class's script face
+    void FillClassTable(RUDOLuaState& state) override;
+    void FillInterfaceTable(RUDOLuaState& state) override;
     RUDOByteStream() { JB_RTTI_INIT(RUDOStream); }
     ~RUDOByteStream() override;
 
@@ -59,6 +65,8 @@ public:
     JB_RTTI_TYPENAME(RUDODataBufferStream)
     static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDODataBufferStream>::Get(); }
     RUDOLuaClass* GetClassObject() override;  // the class's script face
+    void FillClassTable(RUDOLuaState& state) override;
+    void FillInterfaceTable(RUDOLuaState& state) override;
     RUDODataBufferStream() { JB_RTTI_INIT(RUDOStream); }
     ~RUDODataBufferStream() override;
 

@@ -16,6 +16,8 @@
 #include "jb-vfs/JBVfsLog.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-data/RUDODataBuffer.h"
+#include "rudo-data/RUDOStreamAdapter.h"
+#include "rudo-data/RUDOStreams.h"
 #include "rudo-host/KESPKOVArchive.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTContext.h"
@@ -27,6 +29,7 @@
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-task/RUDOTask.h"
+#include "rudo-task/RUDOTaskQueue.h"
 
 namespace {
 
@@ -277,7 +280,11 @@ void YUTInitSimContext() {
     RUDORegisterLuaClasses<RUDOGfxMgr, RUDOInputDevice, RUDOInputMgr, RUDOSensor, RUDOSim>();
 }
 
-void YUTInitUtilContext() { RUDOMainThreadTaskSubscriber::Affirm(); }
+void YUTInitUtilContext() {
+    RUDOMainThreadTaskSubscriber::Affirm();
+    RUDORegisterLuaClasses<RUDOByteStream, RUDODataBuffer, RUDODataBufferStream, RUDOFileStream, RUDOMemStream,
+                           RUDOStreamAdapter, RUDOTaskQueue>();
+}
 
 // ---------------------------------------------------------------------------
 // Simulation and rendering
