@@ -461,6 +461,28 @@ print("ok")
     EXPECT_EQ(jb_zip_strip_timestamps(nullptr, out.c_str()), -1);
 }
 
+// The strip walks the central directory as the reader does, so an archive
+// the reader refuses is never rewritten into one that looks sound.
+TEST_F(VfsTest, TimestampStripRefusesWhatTheReaderRefuses) {
+    if (vfstest::FixtureDir().empty()) GTEST_SKIP() << "python3 zipfile fixtures unavailable";
+    std::string dir = vfstest::FixtureDir() + "/hostile/";
+    std::ifstream table(dir + "hostile.txt");
+    std::string line;
+    int refused = 0;
+    while (std::getline(table, line)) {
+        std::istringstream words(line);
+        std::string file, mountExpect;
+        words >> file >> mountExpect;
+        if (file.empty() || mountExpect != "fail") continue;
+        ++refused;
+        std::string out = tmp_.path() + "/stripped_" + file;
+        vfstest::Logged().clear();
+        EXPECT_EQ(jb_zip_strip_timestamps((dir + file).c_str(), out.c_str()), -1) << file;
+        EXPECT_FALSE(vfstest::Logged().empty()) << file;
+    }
+    EXPECT_GE(refused, 10);
+}
+
 TEST_F(ZipTest, SmallEntriesHoldNoFileHandle) {
     auto openDescriptors = [] {
         int n = 0;
