@@ -89,12 +89,21 @@ void RUDOLuaFace::FillClassFor(RUDOLuaObject* prototype, RUDOLuaState& state, bo
 }
 
 int RUDOLuaFace::FirstArgument(lua_State* L) {
-    if (lua_type(L, 1) != LUA_TTABLE) return 1;
-    // Class tables (factory, singleton and extended ones) all carry "extend".
+    // Class tables (factory, singleton and extended ones) all carry "extend";
+    // an extended singleton's global is a bare userdata whose metatable is
+    // its class table.
+    int type = lua_type(L, 1);
+    int top = lua_gettop(L);
+    bool isClass = false;
+    if (type == LUA_TTABLE) {
+        lua_pushvalue(L, 1);
+    } else if (type != LUA_TUSERDATA || !lua_getmetatable(L, 1)) {
+        return 1;
+    }
     lua_pushliteral(L, "extend");
-    lua_rawget(L, 1);
-    bool isClass = lua_type(L, -1) == LUA_TFUNCTION;
-    lua_pop(L, 1);
+    lua_rawget(L, -2);
+    isClass = lua_type(L, -1) == LUA_TFUNCTION;
+    lua_settop(L, top);
     return isClass ? 2 : 1;
 }
 

@@ -40,7 +40,9 @@ RUDOLuaObject::RUDOLuaObject() {
 }
 
 RUDOLuaObject::~RUDOLuaObject() {
-    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {
+    // The count and the holder list touch no Lua: kept right also for the
+    // objects the runtime frees while it closes.
+    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::Get()) {
         runtime->UnregisterObject(this);
         if (!mNativeRetains.empty()) runtime->RemoveHolder(this);
     }
