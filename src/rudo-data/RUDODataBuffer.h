@@ -27,7 +27,7 @@
 
 #include "jb-core/JBContext.h"
 #include "jb-core/JBLeanArray.h"
-#include "rudo-lua/object/RUDOLuaObject.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-task/RUDOMutex.h"
 
 class JBStream;
@@ -53,11 +53,7 @@ public:
         ~View() = default;
     };
 
-    JB_RTTI_TYPENAME(RUDODataBuffer)
-    static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDODataBuffer>::Get(); }
-    RUDOLuaClass* GetClassObject() override;  // the class's script face
-    void FillClassTable(RUDOLuaState& state) override;
-    void FillInterfaceTable(RUDOLuaState& state) override;
+    RUDO_LUA_FACTORY_CLASS(RUDODataBuffer)
     RUDODataBuffer();
     ~RUDODataBuffer() override;
 

@@ -3,19 +3,15 @@
 // "toCppHeader", and the instance methods including the asynchronous load
 // and save.
 //
-// Sections: helpers; transforms; C header text; content; files and tasks;
-// the tables.
+// Sections: helpers; transforms; C header text; files and tasks; the face.
 #include <string>
 
 #include "jb-geometry/JBToCppHeader.h"
 #include "jb-stream/JBMemStream.h"
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDODataIOTask.h"
-#include "rudo-lua/object/RUDOLuaBinding.h"
-#include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-task/RUDOTaskQueue.h"
-
-RUDOLuaClass* RUDODataBuffer::GetClassObject() { return RUDOLuaFactoryClass<RUDODataBuffer>::Get(); }
 
 namespace {
 
@@ -26,10 +22,6 @@ int32_t ArgInt(RUDOLuaState& state, int idx, int32_t def) {
     if (!state.IsType(idx, LUA_TNUMBER)) return def;
     return static_cast<int32_t>(static_cast<int64_t>(lua_tonumber(state, idx)));
 }
-
-// Class functions may be called with a colon on the class table: the
-// arguments then start one position later.
-int FirstArg(RUDOLuaState& state) { return state.IsType(1, LUA_TTABLE) ? 2 : 1; }
 
 void PushContent(RUDOLuaState& state, RUDODataBuffer& buffer) {
     uint8_t* bytes = nullptr;
@@ -58,132 +50,87 @@ bool Apply(RUDODataBuffer& buffer, Transform t, RUDOLuaState& state, int firstOp
     return false;
 }
 
+// One body for both forms: given a data buffer (the instance method, or the
+// class function called with one) the content is transformed in place, a
+// string given after it replacing the content first (a separately locked
+// step); given a string, the transformed string is returned.
 template <Transform t>
-int TransformFunc(lua_State* L) {
-    RUDOLuaState state(L);
+void TransformAt(RUDOLuaCall& call, RUDODataBuffer* self, int arg) {
+    lua_State* L = call;
     const bool takesString = t != Transform::DEFLATE && t != Transform::INFLATE;
-    if (state.IsType(1, LUA_TUSERDATA)) {
-        // The instance method: in place (a string given first replaces the
-        // content, in a separately locked step).
-        RUDODataBuffer* self = state.GetLuaObject<RUDODataBuffer>(1, true);
-        if (!self) return 0;
-        if (takesString && state.IsType(2, LUA_TSTRING)) {
+    if (!self && call.IsType(arg, LUA_TUSERDATA)) {
+        self = call.GetLuaObject<RUDODataBuffer>(arg, true);
+        if (!self) return;
+        ++arg;
+    }
+    if (self) {
+        if (takesString && call.IsType(arg, LUA_TSTRING)) {
             size_t length = 0;
-            const char* bytes = lua_tolstring(L, 2, &length);
+            const char* bytes = lua_tolstring(L, arg, &length);
             self->Load(bytes, length);
         }
-        Apply(*self, t, state, 2);
-        return 0;
+        Apply(*self, t, call, takesString ? arg + 1 : arg);
+        return;
     }
-    // The class function on a string.
-    const int arg = FirstArg(state);
-    if (!state.IsType(arg, LUA_TSTRING)) return 0;
+    if (!call.IsType(arg, LUA_TSTRING)) return;
     size_t length = 0;
     const char* bytes = lua_tolstring(L, arg, &length);
     RUDODataBuffer temporary;
     temporary.Load(bytes, length);
     // Data that does not inflate gives no result rather than its own bytes.
-    if (!Apply(temporary, t, state, arg + 1)) return 0;
-    PushContent(state, temporary);
-    return 1;
+    if (!Apply(temporary, t, call, arg + 1)) return;
+    PushContent(call, temporary);
+    call.Returned(1);
+}
+
+template <Transform t>
+void TransformMethod(RUDODataBuffer& self, RUDOLuaCall& call) {
+    TransformAt<t>(call, &self, call.Position());
+}
+
+template <Transform t>
+void TransformFunction(RUDOLuaCall& call) {
+    TransformAt<t>(call, nullptr, call.Position());
 }
 
 // ---------------------------------------------------------------------------
 // C header text
 
-int _toCppHeader(lua_State* L) {
-    RUDOLuaState state(L);
-    const int arg = state.IsType(1, LUA_TUSERDATA) ? 1 : FirstArg(state);
-    const char* name = state.GetValue<const char*>(arg + 1, "");
-    const uint64_t columns =
-        state.IsType(arg + 2, LUA_TNUMBER) ? static_cast<uint32_t>(static_cast<int64_t>(lua_tonumber(L, arg + 2))) : 12;
-    if (!name || !*name) return 0;
+void ToCppHeaderAt(RUDOLuaCall& call, RUDODataBuffer* self, int arg) {
+    lua_State* L = call;
+    const int nameAt = self ? arg : arg + 1;
+    const char* name = call.GetValue<const char*>(nameAt, "");
+    const uint64_t columns = call.IsType(nameAt + 1, LUA_TNUMBER)
+                                 ? static_cast<uint32_t>(static_cast<int64_t>(lua_tonumber(L, nameAt + 1)))
+                                 : 12;
+    if (!name || !*name) return;
     JBMemStream out;
-    if (state.IsType(arg, LUA_TSTRING)) {
+    if (!self && call.IsType(arg, LUA_TSTRING)) {
         size_t length = 0;
         const char* bytes = lua_tolstring(L, arg, &length);
         JBToCppHeader(out, name, bytes, length, columns);
-    } else if (RUDODataBuffer* buffer = state.GetLuaObject<RUDODataBuffer>(arg, true)) {
+    } else if (RUDODataBuffer* buffer = self ? self : call.GetLuaObject<RUDODataBuffer>(arg, true)) {
         uint8_t* bytes = nullptr;
         size_t size = 0;
         buffer->Lock(&bytes, &size);
         JBToCppHeader(out, name, bytes, size, columns);
         buffer->Unlock();
     } else {
-        return 0;
+        return;
     }
     const uint64_t length = out.GetLength();
-    if (length == 0) return 0;
+    if (length == 0) return;
     std::string text(static_cast<size_t>(length), '\0');
     out.SetCursor(0);
     out.ReadBytes(&text[0], length);
-    state.Push(text);
-    return 1;
-}
-
-// ---------------------------------------------------------------------------
-// Content
-
-int _clear(lua_State* L) {
-    RUDOLuaState state(L);
-    if (RUDODataBuffer* self = RUDOLuaSelf<RUDODataBuffer>(state, "U")) self->Clear();
-    return 0;
-}
-
-int _getSize(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDODataBuffer* self = RUDOLuaSelf<RUDODataBuffer>(state, "U");
-    if (!self) return 0;
-    size_t size = 0;
-    self->Lock(nullptr, &size);
-    state.Push(static_cast<double>(size));
-    self->Unlock();
-    return 1;
-}
-
-int _getString(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDODataBuffer* self = RUDOLuaSelf<RUDODataBuffer>(state, "U");
-    if (!self) return 0;
-    PushContent(state, *self);
-    return 1;
-}
-
-int _setString(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDODataBuffer* self = RUDOLuaSelf<RUDODataBuffer>(state, "US");
-    if (!self) return 0;
-    size_t length = 0;
-    const char* bytes = state.IsType(2, LUA_TSTRING) ? lua_tolstring(L, 2, &length) : nullptr;
-    self->Load(bytes, length);
-    return 0;
+    call.Return(text);
 }
 
 // ---------------------------------------------------------------------------
 // Files and tasks
 
-int _load(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDODataBuffer* self = RUDOLuaSelf<RUDODataBuffer>(state, "US");
-    if (!self) return 0;
-    const char* file = state.GetValue<const char*>(2, "");
-    const uint32_t mode = static_cast<uint32_t>(ArgInt(state, 3, RUDODataBuffer::NO_INFLATE));
-    state.Push(self->Load(file, mode, ArgInt(state, 4, RUDODataBuffer::DEFAULT_WINDOW_BITS)));
-    return 1;
-}
-
-int _save(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDODataBuffer* self = RUDOLuaSelf<RUDODataBuffer>(state, "US");
-    if (!self) return 0;
-    state.Push(self->Save(state.GetValue<const char*>(2, "")));
-    return 1;
-}
-
 // Starts a load or save task; the callback (argument 4) later gets (buffer, ok).
-void StartTask(RUDOLuaState& state, int32_t action) {
-    RUDODataBuffer* self = RUDOLuaSelf<RUDODataBuffer>(state, "USU");
-    if (!self) return;
+void StartTask(RUDODataBuffer* self, RUDOLuaState& state, int32_t action) {
     RUDOTaskQueue* queue = state.GetLuaObject<RUDOTaskQueue>(3, true);
     if (!queue) return;
     RUDOMainThreadTaskSubscriber* subscriber = RUDOMainThreadTaskSubscriber::Affirm();
@@ -201,50 +148,65 @@ void StartTask(RUDOLuaState& state, int32_t action) {
     task->Start(queue, subscriber);
 }
 
-int _loadAsync(lua_State* L) {
-    RUDOLuaState state(L);
-    StartTask(state, RUDODataIOTask::ACTION_LOAD);
-    return 0;
-}
-
-int _saveAsync(lua_State* L) {
-    RUDOLuaState state(L);
-    StartTask(state, RUDODataIOTask::ACTION_SAVE);
-    return 0;
-}
-
-// The transforms and the header text are on both tables.
-const luaL_Reg kSharedFuncs[] = {
-    {"base64Decode", &TransformFunc<Transform::BASE64_DECODE>},
-    {"base64Encode", &TransformFunc<Transform::BASE64_ENCODE>},
-    {"hexDecode", &TransformFunc<Transform::HEX_DECODE>},
-    {"hexEncode", &TransformFunc<Transform::HEX_ENCODE>},
-    {"deflate", &TransformFunc<Transform::DEFLATE>},
-    {"inflate", &TransformFunc<Transform::INFLATE>},
-    {"toCppHeader", &_toCppHeader},
-    {nullptr, nullptr},
-};
-
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// The tables
-
-void RUDODataBuffer::FillClassTable(RUDOLuaState& state) {
-    RUDOLuaObject::FillClassTable(state);
-    RUDOSetConstant(state, "NO_INFLATE", NO_INFLATE);
-    RUDOSetConstant(state, "FORCE_INFLATE", FORCE_INFLATE);
-    RUDOSetConstant(state, "INFLATE_ON_EXT", INFLATE_ON_EXT);
-    luaL_register(state, nullptr, kSharedFuncs);
-}
-
-void RUDODataBuffer::FillInterfaceTable(RUDOLuaState& state) {
-    RUDOLuaObject::FillInterfaceTable(state);
-    luaL_register(state, nullptr, kSharedFuncs);
-    static const luaL_Reg methods[] = {
-        {"clear", &_clear},         {"getSize", &_getSize},     {"getString", &_getString},
-        {"setString", &_setString}, {"load", &_load},           {"save", &_save},
-        {"loadAsync", &_loadAsync}, {"saveAsync", &_saveAsync}, {nullptr, nullptr},
-    };
-    luaL_register(state, nullptr, methods);
+RUDO_LUA_FACE(RUDODataBuffer) {
+    face.Constants({
+        {"NO_INFLATE", RUDODataBuffer::NO_INFLATE},
+        {"FORCE_INFLATE", RUDODataBuffer::FORCE_INFLATE},
+        {"INFLATE_ON_EXT", RUDODataBuffer::INFLATE_ON_EXT},
+    });
+    // The transforms and the header text, on strings (or on a buffer given first).
+    face.Functions({
+        {"base64Decode", "", &TransformFunction<Transform::BASE64_DECODE>},
+        {"base64Encode", "", &TransformFunction<Transform::BASE64_ENCODE>},
+        {"hexDecode", "", &TransformFunction<Transform::HEX_DECODE>},
+        {"hexEncode", "", &TransformFunction<Transform::HEX_ENCODE>},
+        {"deflate", "", &TransformFunction<Transform::DEFLATE>},
+        {"inflate", "", &TransformFunction<Transform::INFLATE>},
+        {"toCppHeader", "", [](RUDOLuaCall& call) { ToCppHeaderAt(call, nullptr, call.Position()); }},
+    });
+    face.Methods({
+        {"base64Decode", "", &TransformMethod<Transform::BASE64_DECODE>},
+        {"base64Encode", "", &TransformMethod<Transform::BASE64_ENCODE>},
+        {"hexDecode", "", &TransformMethod<Transform::HEX_DECODE>},
+        {"hexEncode", "", &TransformMethod<Transform::HEX_ENCODE>},
+        {"deflate", "", &TransformMethod<Transform::DEFLATE>},
+        {"inflate", "", &TransformMethod<Transform::INFLATE>},
+        {"toCppHeader", "",
+         [](RUDODataBuffer& self, RUDOLuaCall& call) { ToCppHeaderAt(call, &self, call.Position()); }},
+        {"clear", "U", [](RUDODataBuffer& self, RUDOLuaCall&) { self.Clear(); }},
+        // Size and content are pushed while the lock is held.
+        {"getSize", "U",
+         [](RUDODataBuffer& self, RUDOLuaCall& call) {
+             size_t size = 0;
+             self.Lock(nullptr, &size);
+             call.Return(static_cast<double>(size));
+             self.Unlock();
+         }},
+        {"getString", "U",
+         [](RUDODataBuffer& self, RUDOLuaCall& call) {
+             PushContent(call, self);
+             call.Returned(1);
+         }},
+        {"setString", "US",
+         [](RUDODataBuffer& self, RUDOLuaCall& call) {
+             size_t length = 0;
+             const char* bytes = call.IsType(2, LUA_TSTRING) ? lua_tolstring(call, 2, &length) : nullptr;
+             self.Load(bytes, length);
+         }},
+        {"load", "US",
+         [](RUDODataBuffer& self, RUDOLuaCall& call) {
+             const char* file = call.Next<const char*>("");
+             const uint32_t mode = static_cast<uint32_t>(ArgInt(call, 3, RUDODataBuffer::NO_INFLATE));
+             call.Return(self.Load(file, mode, ArgInt(call, 4, RUDODataBuffer::DEFAULT_WINDOW_BITS)));
+         }},
+        {"save", "US",
+         [](RUDODataBuffer& self, RUDOLuaCall& call) { call.Return(self.Save(call.Next<const char*>(""))); }},
+        // The callback (argument 4) later gets (buffer, ok).
+        {"loadAsync", "USU",
+         [](RUDODataBuffer& self, RUDOLuaCall& call) { StartTask(&self, call, RUDODataIOTask::ACTION_LOAD); }},
+        {"saveAsync", "USU",
+         [](RUDODataBuffer& self, RUDOLuaCall& call) { StartTask(&self, call, RUDODataIOTask::ACTION_SAVE); }},
+    });
 }

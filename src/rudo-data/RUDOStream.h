@@ -21,13 +21,10 @@
 class RUDOStream : public virtual JBStream, public virtual RUDOLuaObject {
 public:
     JB_RTTI_TYPENAME(RUDOStream)
+    // The constants and methods every concrete stream class inherits; not a
+    // class of its own (only the concrete streams are).
+    RUDO_LUA_FACE_BASE(RUDOStream)
     RUDOStream() { JB_RTTI_INIT(RUDOLuaObject); }
-
-    // Not a Lua class of its own: only the concrete streams are.
-    RUDOLuaClass* GetClassObject() override { return nullptr; }
-    // The stream constants and methods every concrete stream class starts with.
-    void FillClassTable(RUDOLuaState& state) override;
-    void FillInterfaceTable(RUDOLuaState& state) override;
 };
 
 // The token grammar of "readFormat" and "writeFormat": "s"/"u" mark a token

@@ -15,6 +15,7 @@
 #include "jb-stream/JBStreamAdapter.h"
 #include "jb-stream/JBStreamProxy.h"
 #include "rudo-data/RUDOStream.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 
 class RUDOStreamAdapter : public JBStreamProxy, public RUDOStream {
@@ -22,11 +23,7 @@ public:
     static constexpr int32_t DEFAULT_LEVEL = 9;
     static constexpr int32_t DEFAULT_WBITS = -15;
 
-    JB_RTTI_TYPENAME(RUDOStreamAdapter)
-    static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDOStreamAdapter>::Get(); }
-    RUDOLuaClass* GetClassObject() override;  // the class's script face
-    void FillClassTable(RUDOLuaState& state) override;
-    void FillInterfaceTable(RUDOLuaState& state) override;
+    RUDO_LUA_FACTORY_CLASS(RUDOStreamAdapter)
     RUDOStreamAdapter() { JB_RTTI_INIT(RUDOStream); }
     // Closes the adapter (flushing it into the target), deletes it, lets go of the target.
     ~RUDOStreamAdapter() override;

@@ -14,7 +14,7 @@
 
 #include "jb-stream/JBSample.h"
 #include "rudo-data/RUDOStream.h"
-#include "rudo-lua/object/RUDOLuaBinding.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
 
@@ -39,8 +39,6 @@ double ArgDouble(RUDOLuaState& state, int idx, double def) {
 }
 
 void PushU32(RUDOLuaState& state, uint64_t v) { state.Push(static_cast<double>(static_cast<uint32_t>(v))); }
-
-RUDOStream* Self(RUDOLuaState& state, const char* letters) { return RUDOLuaSelf<RUDOStream>(state, letters); }
 
 // The stream is a JBStream through its virtual base.
 JBStream& AsStream(RUDOStream* s) { return *s; }
@@ -124,10 +122,8 @@ JBStreamResult WriteValue(RUDOLuaState& state, JBStream& stream, Value kind, int
 }
 
 template <Value kind>
-int ReadMany(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOStream* self = Self(state, "U");
-    if (!self) return 0;
+int ReadMany(RUDOLuaState& state, RUDOStream* self) {
+    lua_State* L = state;
     JBStream& stream = AsStream(self);
     const uint64_t count = ArgBits(state, 2, 1) & 0xFFFFFFFFu;
     const uint64_t start = stream.GetCursor();
@@ -141,10 +137,7 @@ int ReadMany(lua_State* L) {
 }
 
 template <Value kind>
-int WriteMany(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOStream* self = Self(state, "U");
-    if (!self) return 0;
+int WriteMany(RUDOLuaState& state, RUDOStream* self) {
     JBStream& stream = AsStream(self);
     const uint64_t start = stream.GetCursor();
     const int top = state.GetTop();
@@ -160,10 +153,8 @@ int WriteMany(lua_State* L) {
 // "read": up to `size` bytes from the cursor. Without a size the stream's
 // length is asked for; a stream of unknown length is read in pieces to its
 // end instead of allocating for 4 GiB at once.
-int _read(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOStream* self = Self(state, "U");
-    if (!self) return 0;
+int _read(RUDOLuaState& state, RUDOStream* self) {
+    lua_State* L = state;
     JBStream& stream = AsStream(self);
     const uint64_t length = stream.GetLength();
     uint64_t size;
@@ -194,10 +185,8 @@ int _read(lua_State* L) {
     return 2;
 }
 
-int _write(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOStream* self = Self(state, "US");
-    if (!self) return 0;
+int _write(RUDOLuaState& state, RUDOStream* self) {
+    lua_State* L = state;
     size_t length = 0;
     const char* text = lua_tolstring(L, 2, &length);
     uint64_t size = state.IsType(3, LUA_TNUMBER) ? (ArgBits(state, 3, 0) & 0xFFFFFFFFu) : length;
@@ -208,10 +197,7 @@ int _write(lua_State* L) {
 }
 
 // Length-prefixed strings: a u32 byte count, then the bytes.
-int _readString(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOStream* self = Self(state, "U");
-    if (!self) return 0;
+int _readString(RUDOLuaState& state, RUDOStream* self) {
     JBStream& stream = AsStream(self);
     unsigned char b[4];
     JBStreamResult r = stream.ReadBytes(b, 4);
@@ -232,10 +218,8 @@ int _readString(lua_State* L) {
     return 1;
 }
 
-int _writeString(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOStream* self = Self(state, "U");
-    if (!self) return 0;
+int _writeString(RUDOLuaState& state, RUDOStream* self) {
+    lua_State* L = state;
     size_t length = 0;
     const char* text = state.IsType(2, LUA_TSTRING) ? lua_tolstring(L, 2, &length) : "";
     const uint32_t n = static_cast<uint32_t>(length);
@@ -265,10 +249,8 @@ Value FromFormat(RUDOStreamFormat::Kind k) {
     return Value::U8;
 }
 
-int _readFormat(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOStream* self = Self(state, "US");
-    if (!self) return 0;
+int _readFormat(RUDOLuaState& state, RUDOStream* self) {
+    lua_State* L = state;
     JBStream& stream = AsStream(self);
     const char* cursor = lua_tostring(L, 2);
     RUDOStreamFormat::Kind kind;
@@ -285,10 +267,8 @@ int _readFormat(lua_State* L) {
     return pushed + 1;
 }
 
-int _writeFormat(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOStream* self = Self(state, "US");
-    if (!self) return 0;
+int _writeFormat(RUDOLuaState& state, RUDOStream* self) {
+    lua_State* L = state;
     JBStream& stream = AsStream(self);
     const char* cursor = lua_tostring(L, 2);
     RUDOStreamFormat::Kind kind;
@@ -308,20 +288,14 @@ int _writeFormat(lua_State* L) {
 // ---------------------------------------------------------------------------
 // Samples, colours, seeking and copying
 
-int _sample(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOStream* self = Self(state, "U");
-    if (!self) return 0;
+int _sample(RUDOLuaState& state, RUDOStream* self) {
     const uint64_t count = ArgBits(state, 2, 1) & 0xFFFFFFFFu;
     const uint32_t kind = static_cast<uint32_t>(ArgBits(state, 3, JB_SAMPLE_FLOAT));
     state.Push(static_cast<double>(count ? AsStream(self).SampleAverage(kind, count) : 0.0f));
     return 1;
 }
 
-int _writeColor32(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOStream* self = Self(state, "U");
-    if (!self) return 0;
+int _writeColor32(RUDOLuaState& state, RUDOStream* self) {
     unsigned char b[4];
     for (int i = 0; i < 4; ++i) {
         const double component = ArgDouble(state, 2 + i, 1.0) * 255.0;
@@ -334,48 +308,34 @@ int _writeColor32(lua_State* L) {
     return 0;
 }
 
-int _seek(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOStream* self = Self(state, "U");
-    if (!self) return 0;
+int _seek(RUDOLuaState& state, RUDOStream* self) {
     const int32_t offset = static_cast<int32_t>(static_cast<uint32_t>(ArgBits(state, 2, 0)));
     const int whence = static_cast<int>(static_cast<int32_t>(ArgBits(state, 3, JB_SEEK_SET)));
     AsStream(self).Seek(offset, whence);
     return 0;
 }
 
-int _getCursor(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOStream* self = Self(state, "U");
-    if (!self) return 0;
+int _getCursor(RUDOLuaState& state, RUDOStream* self) {
     PushU32(state, AsStream(self).GetCursor());
     return 1;
 }
 
-int _getLength(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOStream* self = Self(state, "U");
-    if (!self) return 0;
+int _getLength(RUDOLuaState& state, RUDOStream* self) {
     PushU32(state, AsStream(self).GetLength());
     return 1;
 }
 
-int _compact(lua_State* L) {
-    RUDOLuaState state(L);
-    if (RUDOStream* self = Self(state, "U")) AsStream(self).Compact();
+int _compact(RUDOLuaState&, RUDOStream* self) {
+    AsStream(self).Compact();
     return 0;
 }
 
-int _flush(lua_State* L) {
-    RUDOLuaState state(L);
-    if (RUDOStream* self = Self(state, "U")) AsStream(self).Flush();
+int _flush(RUDOLuaState&, RUDOStream* self) {
+    AsStream(self).Flush();
     return 0;
 }
 
-int _writeStream(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOStream* self = Self(state, "UU");
-    if (!self) return 0;
+int _writeStream(RUDOLuaState& state, RUDOStream* self) {
     RUDOStream* source = state.GetLuaObject<RUDOStream>(2, true);
     if (!source) {
         PushU32(state, 0);
@@ -387,10 +347,8 @@ int _writeStream(lua_State* L) {
     return 1;
 }
 
-int _collapse(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOStream* self = Self(state, "U");
-    if (!self) return 0;
+int _collapse(RUDOLuaState& state, RUDOStream* self) {
+    lua_State* L = state;
     RUDOStream* source = state.IsType(2, LUA_TUSERDATA) ? state.GetLuaObject<RUDOStream>(2, true) : nullptr;
     const int base = state.IsType(2, LUA_TUSERDATA) ? 3 : 2;
     JBStream& from = source ? AsStream(source) : AsStream(self);
@@ -406,62 +364,63 @@ int _collapse(lua_State* L) {
     return 1;
 }
 
+// A row whose body pushes its own results and answers their count.
+template <int (*Body)(RUDOLuaState&, RUDOStream*)>
+void Row(RUDOStream& self, RUDOLuaCall& call) {
+    call.Returned(Body(call, &self));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The tables
+// The face
 
-void RUDOStream::FillClassTable(RUDOLuaState& state) {
-    RUDOLuaObject::FillClassTable(state);
-    RUDOSetConstant(state, "SEEK_SET", JB_SEEK_SET);
-    RUDOSetConstant(state, "SEEK_CUR", JB_SEEK_CUR);
-    RUDOSetConstant(state, "SEEK_END", JB_SEEK_END);
-    RUDOSetConstant(state, "SAMPLE_S8", JB_SAMPLE_S8);
-    RUDOSetConstant(state, "SAMPLE_U8", JB_SAMPLE_U8);
-    RUDOSetConstant(state, "SAMPLE_S16", JB_SAMPLE_S16);
-    RUDOSetConstant(state, "SAMPLE_U16", JB_SAMPLE_U16);
-    RUDOSetConstant(state, "SAMPLE_S32", JB_SAMPLE_S32);
-    RUDOSetConstant(state, "SAMPLE_U32", JB_SAMPLE_U32);
-    RUDOSetConstant(state, "SAMPLE_FLOAT", JB_SAMPLE_FLOAT);
-}
-
-void RUDOStream::FillInterfaceTable(RUDOLuaState& state) {
-    RUDOLuaObject::FillInterfaceTable(state);
-    static const luaL_Reg methods[] = {
-        {"collapse", &_collapse},
-        {"compact", &_compact},
-        {"flush", &_flush},
-        {"getCursor", &_getCursor},
-        {"getLength", &_getLength},
-        {"read", &_read},
-        {"read8", &ReadMany<Value::S8>},
-        {"read16", &ReadMany<Value::S16>},
-        {"read32", &ReadMany<Value::S32>},
-        {"readU8", &ReadMany<Value::U8>},
-        {"readU16", &ReadMany<Value::U16>},
-        {"readU32", &ReadMany<Value::U32>},
-        {"readFloat", &ReadMany<Value::FLOAT>},
-        {"readDouble", &ReadMany<Value::DOUBLE>},
-        {"readBoolean", &ReadMany<Value::BOOLEAN>},
-        {"readFormat", &_readFormat},
-        {"readString", &_readString},
-        {"sample", &_sample},
-        {"seek", &_seek},
-        {"write", &_write},
-        {"write8", &WriteMany<Value::S8>},
-        {"write16", &WriteMany<Value::S16>},
-        {"write32", &WriteMany<Value::S32>},
-        {"writeU8", &WriteMany<Value::U8>},
-        {"writeU16", &WriteMany<Value::U16>},
-        {"writeU32", &WriteMany<Value::U32>},
-        {"writeFloat", &WriteMany<Value::FLOAT>},
-        {"writeDouble", &WriteMany<Value::DOUBLE>},
-        {"writeBoolean", &WriteMany<Value::BOOLEAN>},
-        {"writeColor32", &_writeColor32},
-        {"writeFormat", &_writeFormat},
-        {"writeStream", &_writeStream},
-        {"writeString", &_writeString},
-        {nullptr, nullptr},
-    };
-    luaL_register(state, nullptr, methods);
+RUDO_LUA_FACE(RUDOStream) {
+    face.Constants({
+        {"SEEK_SET", JB_SEEK_SET},
+        {"SEEK_CUR", JB_SEEK_CUR},
+        {"SEEK_END", JB_SEEK_END},
+        {"SAMPLE_S8", JB_SAMPLE_S8},
+        {"SAMPLE_U8", JB_SAMPLE_U8},
+        {"SAMPLE_S16", JB_SAMPLE_S16},
+        {"SAMPLE_U16", JB_SAMPLE_U16},
+        {"SAMPLE_S32", JB_SAMPLE_S32},
+        {"SAMPLE_U32", JB_SAMPLE_U32},
+        {"SAMPLE_FLOAT", JB_SAMPLE_FLOAT},
+    });
+    face.Methods({
+        {"collapse", "U", &Row<_collapse>},
+        {"compact", "U", &Row<_compact>},
+        {"flush", "U", &Row<_flush>},
+        {"getCursor", "U", &Row<_getCursor>},
+        {"getLength", "U", &Row<_getLength>},
+        {"read", "U", &Row<_read>},
+        {"read8", "U", &Row<ReadMany<Value::S8>>},
+        {"read16", "U", &Row<ReadMany<Value::S16>>},
+        {"read32", "U", &Row<ReadMany<Value::S32>>},
+        {"readU8", "U", &Row<ReadMany<Value::U8>>},
+        {"readU16", "U", &Row<ReadMany<Value::U16>>},
+        {"readU32", "U", &Row<ReadMany<Value::U32>>},
+        {"readFloat", "U", &Row<ReadMany<Value::FLOAT>>},
+        {"readDouble", "U", &Row<ReadMany<Value::DOUBLE>>},
+        {"readBoolean", "U", &Row<ReadMany<Value::BOOLEAN>>},
+        {"readFormat", "US", &Row<_readFormat>},
+        {"readString", "U", &Row<_readString>},
+        {"sample", "U", &Row<_sample>},
+        {"seek", "U", &Row<_seek>},
+        {"write", "US", &Row<_write>},
+        {"write8", "U", &Row<WriteMany<Value::S8>>},
+        {"write16", "U", &Row<WriteMany<Value::S16>>},
+        {"write32", "U", &Row<WriteMany<Value::S32>>},
+        {"writeU8", "U", &Row<WriteMany<Value::U8>>},
+        {"writeU16", "U", &Row<WriteMany<Value::U16>>},
+        {"writeU32", "U", &Row<WriteMany<Value::U32>>},
+        {"writeFloat", "U", &Row<WriteMany<Value::FLOAT>>},
+        {"writeDouble", "U", &Row<WriteMany<Value::DOUBLE>>},
+        {"writeBoolean", "U", &Row<WriteMany<Value::BOOLEAN>>},
+        {"writeColor32", "U", &Row<_writeColor32>},
+        {"writeFormat", "US", &Row<_writeFormat>},
+        {"writeStream", "UU", &Row<_writeStream>},
+        {"writeString", "U", &Row<_writeString>},
+    });
 }

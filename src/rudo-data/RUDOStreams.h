@@ -13,25 +13,18 @@
 #include "jb-stream/JBMemStream.h"
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStream.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 
 class RUDOFileStream : public JBFileStream, public RUDOStream {
 public:
-    JB_RTTI_TYPENAME(RUDOFileStream)
-    static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDOFileStream>::Get(); }
-    RUDOLuaClass* GetClassObject() override;  // the class's script face
-    void FillClassTable(RUDOLuaState& state) override;
-    void FillInterfaceTable(RUDOLuaState& state) override;
+    RUDO_LUA_FACTORY_CLASS(RUDOFileStream)
     RUDOFileStream() { JB_RTTI_INIT(RUDOStream); }
 };
 
 class RUDOMemStream : public JBMemStream, public RUDOStream {
 public:
-    JB_RTTI_TYPENAME(RUDOMemStream)
-    static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDOMemStream>::Get(); }
-    RUDOLuaClass* GetClassObject() override;  // the class's script face
-    void FillClassTable(RUDOLuaState& state) override;
-    void FillInterfaceTable(RUDOLuaState& state) override;
+    RUDO_LUA_FACTORY_CLASS(RUDOMemStream)
     RUDOMemStream() { JB_RTTI_INIT(RUDOStream); }
 
     // Empties the stream; with a chunk size above 0 sets it and reserves room
@@ -41,11 +34,7 @@ public:
 
 class RUDOByteStream : public JBByteStream, public RUDOStream {
 public:
-    JB_RTTI_TYPENAME(RUDOByteStream)
-    static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDOByteStream>::Get(); }
-    RUDOLuaClass* GetClassObject() override;  // the class's script face
-    void FillClassTable(RUDOLuaState& state) override;
-    void FillInterfaceTable(RUDOLuaState& state) override;
+    RUDO_LUA_FACTORY_CLASS(RUDOByteStream)
     RUDOByteStream() { JB_RTTI_INIT(RUDOStream); }
     ~RUDOByteStream() override;
 
@@ -62,11 +51,7 @@ private:
 
 class RUDODataBufferStream : public JBByteStream, public RUDOStream, private RUDODataBuffer::View {
 public:
-    JB_RTTI_TYPENAME(RUDODataBufferStream)
-    static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDODataBufferStream>::Get(); }
-    RUDOLuaClass* GetClassObject() override;  // the class's script face
-    void FillClassTable(RUDOLuaState& state) override;
-    void FillInterfaceTable(RUDOLuaState& state) override;
+    RUDO_LUA_FACTORY_CLASS(RUDODataBufferStream)
     RUDODataBufferStream() { JB_RTTI_INIT(RUDOStream); }
     ~RUDODataBufferStream() override;
 

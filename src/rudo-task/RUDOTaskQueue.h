@@ -17,16 +17,14 @@
 #pragma once
 
 #include "jb-core/JBLeanList.h"
-#include "rudo-lua/object/RUDOLuaObject.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-task/RUDOMutex.h"
 #include "rudo-task/RUDOTask.h"
 #include "rudo-task/RUDOThread.h"
 
 class RUDOTaskQueue : public virtual RUDOLuaObject {
 public:
-    JB_RTTI_TYPENAME(RUDOTaskQueue)
-    static uint32_t GetTypeID() { return ::JBLuaTypeID<RUDOTaskQueue>::Get(); }
-    RUDOLuaClass* GetClassObject() override;  // the class's script face
+    RUDO_LUA_FACTORY_CLASS(RUDOTaskQueue)
     RUDOTaskQueue();
     ~RUDOTaskQueue() override;
 
