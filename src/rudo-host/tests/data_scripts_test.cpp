@@ -246,9 +246,15 @@ TEST(DataScripts, LoadAndSaveWithInflation) {
                                     ".read())\n",
                                     {dir.path()}),
               0);
+    // And one made by the gzip command itself.
+    ASSERT_EQ(jbtest::RunCommand("cd " + jbtest::ShellQuote(dir.path()) +
+                                 " && /usr/bin/python3 -c \"import sys; sys.stdout.write('gzip and raw content ' * 30)\" > "
+                                 "cmd.txt && gzip -9 -c cmd.txt > CMD.Gz"),
+              0);
     const std::string lua = R"(
 local D = RUDODataBuffer
 local want = string.rep("gzip and raw content ", 30)
+local c = D.new(); print("GZIPCMD", c:load("CMD.Gz", D.INFLATE_ON_EXT), c:getString() == want)
 local b = D.new()
 b:setString("keep"); print("MISSING", b:load("missing.bin"), b:getString())
 print("GZ", b:load("real.gz", D.INFLATE_ON_EXT), b:getString() == want)
@@ -264,6 +270,7 @@ b:setString("saved"); print("SAVE", b:save("out/dir/saved.bin"))
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(r.Has("MISSING\tfalse\tkeep")) << r.out;
     EXPECT_TRUE(r.Has("GZ\ttrue\ttrue")) << r.out;
+    EXPECT_TRUE(r.Has("GZIPCMD\ttrue\ttrue")) << r.out;
     EXPECT_TRUE(r.Has("RAWGZ\ttrue\ttrue")) << r.out;
     EXPECT_TRUE(r.Has("MODE3\ttrue\ttrue")) << r.out;
     EXPECT_TRUE(r.Has("TXT\ttrue\tfalse")) << r.out;
