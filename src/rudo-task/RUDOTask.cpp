@@ -59,11 +59,15 @@ uint32_t RUDOTaskSubscriber::Publish() {
     uint32_t published = 0;
 
     // Completed tasks are never deferred. Only those listed when the call
-    // began: a worker appending steadily cannot keep this call going.
-    uint64_t due = GetCompletedCount();
-    while (due-- > 0) {
-        RUDOTask* task = TakeHead(completed);
-        if (!task) break;
+    // began (taken in one go): a worker appending steadily cannot keep this
+    // call going.
+    JBLeanList<RUDOTask> due;
+    mutex.Lock();
+    while (JBLeanLink<RUDOTask>* head = completed.Head()) due.PushBack(head);
+    mutex.Unlock();
+    while (JBLeanLink<RUDOTask>* head = due.Head()) {
+        head->Remove();
+        RUDOTask* task = head->Owner();
         task->Publish();
         task->Release();
         ++published;

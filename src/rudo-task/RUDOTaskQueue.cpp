@@ -44,7 +44,8 @@ void RUDOTaskQueue::PushTask(RUDOTask* task) {
         running = true;
         start = true;
     }
-    condition.Signal();
+    // A busy worker looks at the list again before it waits.
+    if (waiting) condition.Signal();
     condition.Unlock();
 
     if (start && !thread.Start(&Main, this, 0)) {
@@ -76,26 +77,32 @@ void RUDOTaskQueue::Main(void* parameter, RUDOThread*) {
     for (;;) {
         queue->RunPending();
         if (!queue->running) break;
+        queue->waiting = true;
         queue->condition.Wait();
+        queue->waiting = false;
     }
     queue->condition.Unlock();
 }
 
 void RUDOTaskQueue::RunPending() {
     for (;;) {
+        // Everything pushed so far is taken in one go, in push order.
+        JBLeanList<RUDOTask> batch;
         listMutex.Lock();
-        JBLeanLink<RUDOTask>* head = pending.Head();
-        if (head) head->Remove();
+        while (JBLeanLink<RUDOTask>* head = pending.Head()) batch.PushBack(head);
         listMutex.Unlock();
-        if (!head) return;
-        // The main lock is let go while the task runs: a task that waits for
+        if (batch.IsEmpty()) return;
+        // The main lock is let go while the tasks run: a task that waits for
         // something the pushing thread holds (a data buffer's lock) must not
         // block that thread's next push. One worker still runs the tasks
         // strictly one after another.
         condition.Unlock();
-        RUDOTask* task = head->Owner();
-        task->Execute();
-        Deliver(task);
+        while (JBLeanLink<RUDOTask>* head = batch.Head()) {
+            head->Remove();
+            RUDOTask* task = head->Owner();
+            task->Execute();
+            Deliver(task);
+        }
         condition.Lock();
     }
 }

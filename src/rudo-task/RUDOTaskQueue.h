@@ -47,4 +47,5 @@ private:
     RUDOConditionVariable condition;
     JBLeanList<RUDOTask> pending;
     bool running = false;
+    bool waiting = false;  // the worker is in its wait (guarded by the main lock)
 };
