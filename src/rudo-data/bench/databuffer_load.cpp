@@ -1,5 +1,7 @@
 // A data-buffer load of a 64 MiB file beside `cat` reading the same file to
-// /dev/null, both from a warm page cache.
+// /dev/null, both from a warm page cache. A third figure, a plain fread into
+// a freshly allocated block of the file's size, shows what holding the whole
+// file in new memory costs by itself (cat reuses one small buffer).
 //
 //   rudo-data_databuffer_load [MiB [repetitions]]     (defaults 64 and 5)
 //
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
     const std::string cat = "cat '" + path + "' > /dev/null";
     if (std::system(cat.c_str()) != 0) return 1;  // warm the cache
 
-    double engine = 1e30, reference = 1e30;
+    double engine = 1e30, reference = 1e30, plain = 1e30;
     size_t loaded = 0;
     for (int r = 0; r < reps; ++r) {
         RUDODataBuffer* buffer = new RUDODataBuffer;
@@ -57,13 +59,27 @@ int main(int argc, char** argv) {
         t0 = std::chrono::steady_clock::now();
         if (std::system(cat.c_str()) != 0) return 1;
         double c = Seconds(t0);
+        t0 = std::chrono::steady_clock::now();
+        {
+            FILE* f = std::fopen(path.c_str(), "rb");
+            if (!f) return 1;
+            const size_t bytes = mib << 20;
+            unsigned char* block = static_cast<unsigned char*>(std::malloc(bytes));
+            if (!block || std::fread(block, 1, bytes, f) != bytes) return 1;
+            std::fclose(f);
+            std::free(block);
+        }
+        double p = Seconds(t0);
         if (e < engine) engine = e;
         if (c < reference) reference = c;
+        if (p < plain) plain = p;
     }
     std::remove(path.c_str());
     rmdir(dir);
     const double mb = double(mib);
-    std::printf("data buffer load of %zu MiB (%zu bytes): %8.1f MB/s   cat %8.1f MB/s   ratio %.3f\n", mib, loaded,
-                mb / engine, mb / reference, engine / reference);
+    std::printf(
+        "data buffer load of %zu MiB (%zu bytes): %8.1f MB/s   cat %8.1f MB/s   ratio %.3f   (malloc+fread "
+        "%8.1f MB/s)\n",
+        mib, loaded, mb / engine, mb / reference, engine / reference, mb / plain);
     return 0;
 }
