@@ -2,7 +2,7 @@
 // format, seek, copy and collapse methods.
 //
 // Sections: argument helpers; multi-value readers and writers; strings and
-// raw bytes; formats; samples, colours, seeking and copying; the tables.
+// raw bytes; formats; samples, colours, seeking and copying; the face.
 //
 // Argument 1 is always the stream (a bad cast is reported and the method
 // returns nothing). Numbers are taken only from Lua numbers, truncated
