@@ -247,10 +247,11 @@ TEST(DataScripts, LoadAndSaveWithInflation) {
                                     {dir.path()}),
               0);
     // And one made by the gzip command itself.
-    ASSERT_EQ(jbtest::RunCommand("cd " + jbtest::ShellQuote(dir.path()) +
-                                 " && /usr/bin/python3 -c \"import sys; sys.stdout.write('gzip and raw content ' * 30)\" > "
-                                 "cmd.txt && gzip -9 -c cmd.txt > CMD.Gz"),
-              0);
+    ASSERT_EQ(
+        jbtest::RunCommand("cd " + jbtest::ShellQuote(dir.path()) +
+                           " && /usr/bin/python3 -c \"import sys; sys.stdout.write('gzip and raw content ' * 30)\" > "
+                           "cmd.txt && gzip -9 -c cmd.txt > CMD.Gz"),
+        0);
     const std::string lua = R"(
 local D = RUDODataBuffer
 local want = string.rep("gzip and raw content ", 30)
