@@ -24,6 +24,7 @@
 #include "rudo-host/standin/RUDOInputMgr.h"
 #include "rudo-host/standin/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-luaext/KESPLuaExtensions.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
@@ -95,6 +96,8 @@ void YUTModulesContextInitialize() {
     YUTOpenLuaExtensions();
     YUTInitSimContext();
     YUTInitUtilContext();
+    // The studio's modules come after the engine's.
+    KESPOpenLuaExtensions();
 }
 
 void YUTFreeContext(JBContext* context) {
