@@ -122,6 +122,11 @@ void SetError(Token& t, const char* text) {
     t.value.error = text;
 }
 
+void SetErrorHere(Parser& p, Token& t, const char* text) {
+    SetError(t, text);
+    t.index = static_cast<size_t>(p.ptr - p.data);
+}
+
 int HexValue(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
     c |= 0x20;
@@ -196,20 +201,26 @@ void ReadString(Parser& p, Token& t) {
     p.scratch.Reset();
     p.scratch.AppendUnsafe(start, static_cast<size_t>(s - start));
     p.ptr = s;
+    // An error inside a string is reported where it was found: the NUL
+    // byte, or the backslash of the bad escape.
     for (;;) {
         char c = *p.ptr;
         if (c == '"') break;
-        if (c == '\0') return SetError(t, "unexpected end of string");
+        if (c == '\0') return SetErrorHere(p, t, "unexpected end of string");
         if (c != '\\') {
             p.scratch.AppendCharUnsafe(c);
             ++p.ptr;
             continue;
         }
         unsigned char escaped = p.cfg->escape[static_cast<unsigned char>(p.ptr[1])];
-        if (escaped == 0) return SetError(t, "invalid escape code");
+        if (escaped == 0) return SetErrorHere(p, t, "invalid escape code");
         if (escaped == 'u') {
+            const char* backslash = p.ptr;
             ++p.ptr;
-            if (!ReadUnicodeEscape(p)) return SetError(t, "invalid unicode escape code");
+            if (!ReadUnicodeEscape(p)) {
+                p.ptr = backslash;
+                return SetErrorHere(p, t, "invalid unicode escape code");
+            }
             continue;
         }
         p.scratch.AppendCharUnsafe(static_cast<char>(escaped));
