@@ -134,6 +134,7 @@ void Intern(lua_State* L, int type, int fields, int n, int first, int total) {
 
     lua_getfield(L, type, "__instances");
     int instances = lua_gettop(L);
+    if (!lua_istable(L, instances)) luaL_error(L, "invalid type");
     lua_rawgeti(L, instances, hash);
     int bucket = lua_gettop(L);
     if (lua_istable(L, bucket)) {
@@ -164,6 +165,7 @@ void Intern(lua_State* L, int type, int fields, int n, int first, int total) {
     lua_setmetatable(L, instance);
 
     lua_getfield(L, type, "__buckets");
+    if (!lua_istable(L, -1)) luaL_error(L, "invalid type");
     lua_pushvalue(L, instance);
     lua_pushvalue(L, bucket);
     lua_rawset(L, -3);
@@ -198,7 +200,20 @@ int PushFields(lua_State* L, int type) {
 // ---------------------------------------------------------------------------
 // Instance metamethods
 
+// Is the table at index a type made by "immutable"? Its "__super" is the
+// base type table.
+bool IsType(lua_State* L, int index) {
+    lua_pushliteral(L, "__super");
+    lua_rawget(L, index);
+    PushRegistry(L, &kBaseTypeKey);
+    bool yes = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return yes;
+}
+
 // Checks a full userdata at 1, pushes its type table and returns its record.
+// Userdata of other kinds (files, engine objects) are refused before their
+// memory is read as an instance.
 Instance* CheckInstance(lua_State* L, bool argumentCheck) {
     if (argumentCheck) {
         luaL_checktype(L, 1, LUA_TUSERDATA);
@@ -206,12 +221,14 @@ Instance* CheckInstance(lua_State* L, bool argumentCheck) {
         luaL_error(L, "invalid type");
     }
     if (!lua_getmetatable(L, 1)) luaL_error(L, "invalid type");
+    if (lua_objlen(L, 1) != sizeof(Instance) || !IsType(L, lua_gettop(L))) luaL_error(L, "invalid type");
     return static_cast<Instance*>(lua_touserdata(L, 1));
 }
 
 // With T on top: pushes the instance's data table (instance at index inst).
 void PushData(lua_State* L, int inst, const char* missing) {
     lua_getfield(L, -1, "__buckets");
+    if (!lua_istable(L, -1)) luaL_error(L, "Failed to find hash bucket");
     lua_pushvalue(L, inst);
     lua_rawget(L, -2);
     if (!lua_istable(L, -1)) luaL_error(L, "Failed to find hash bucket");
@@ -246,8 +263,7 @@ int InstanceLen(lua_State* L) {
 }
 
 int InstanceHash(lua_State* L) {
-    luaL_checktype(L, 1, LUA_TUSERDATA);
-    Instance* inst = static_cast<Instance*>(lua_touserdata(L, 1));
+    Instance* inst = CheckInstance(L, true);
     lua_pushinteger(L, inst->hash);
     return 1;
 }
