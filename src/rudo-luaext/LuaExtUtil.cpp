@@ -41,7 +41,7 @@ int NewTable(lua_State* L) {
 
 int NewInstanceTable(lua_State* L) {
     lua_createtable(L, ToCount(L, 1), ToCount(L, 2) + 1);
-    lua_Number address;
+    lua_Number address = 0;
     Address(L, -1, &address);
     lua_pushnumber(L, address);
     lua_setfield(L, -2, "__address");
@@ -49,7 +49,7 @@ int NewInstanceTable(lua_State* L) {
 }
 
 int GetValueAddress(lua_State* L) {
-    lua_Number address;
+    lua_Number address = 0;
     if (!Address(L, 1, &address)) return 0;
     lua_pushnumber(L, address);
     return 1;

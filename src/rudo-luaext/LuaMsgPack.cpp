@@ -40,7 +40,10 @@ struct PackBuffer {
         used = free = 0;
     }
     void Reserve(size_t n) {
-        if (free >= n) return;
+        if (__builtin_expect(free >= n, 1)) return;
+        Grow(n);
+    }
+    void Grow(size_t n) {
         size_t newSize = (used + n) * 2;
         void* grown = alloc(ud, data, used + free, newSize);
         if (!grown) {
@@ -63,11 +66,31 @@ struct PackBuffer {
     }
 };
 
-void PutBig(PackBuffer& b, unsigned char type, uint64_t v, int bytes) {
-    unsigned char out[9];
+// The type byte and v's low `bytes` bytes, most significant first.
+inline void PutBig(PackBuffer& b, unsigned char type, uint64_t v, int bytes) {
+    b.Reserve(9);
+    unsigned char* out = b.data + b.used;
     out[0] = type;
-    for (int i = 0; i < bytes; ++i) out[1 + i] = static_cast<unsigned char>(v >> (8 * (bytes - 1 - i)));
-    b.Put(out, static_cast<size_t>(bytes) + 1);
+    switch (bytes) {
+        case 1: out[1] = static_cast<unsigned char>(v); break;
+        case 2: {
+            uint16_t be = __builtin_bswap16(static_cast<uint16_t>(v));
+            memcpy(out + 1, &be, 2);
+            break;
+        }
+        case 4: {
+            uint32_t be = __builtin_bswap32(static_cast<uint32_t>(v));
+            memcpy(out + 1, &be, 4);
+            break;
+        }
+        default: {
+            uint64_t be = __builtin_bswap64(v);
+            memcpy(out + 1, &be, 8);
+            break;
+        }
+    }
+    b.used += static_cast<size_t>(bytes) + 1;
+    b.free -= static_cast<size_t>(bytes) + 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -105,8 +128,9 @@ void EncodeInteger(PackBuffer& b, int64_t v) {
 }
 
 void EncodeNumber(PackBuffer& b, double v) {
-    // Whole numbers in the signed 64-bit range take the smallest integer form.
-    if (std::isfinite(v) && v >= -9223372036854775808.0 && v < 9223372036854775808.0) {
+    // Whole numbers in the signed 64-bit range take the smallest integer form
+    // (the range test also keeps out the infinities and NaN).
+    if (v >= -9223372036854775808.0 && v < 9223372036854775808.0) {
         int64_t i = static_cast<int64_t>(v);
         if (static_cast<double>(i) == v) return EncodeInteger(b, i);
     }
@@ -167,18 +191,33 @@ long ArrayLength(lua_State* L, int table) {
     return max == static_cast<double>(count) ? count : -1;
 }
 
-void EncodeTable(PackBuffer& b, int table, int level) {
+void PutArrayHeader(PackBuffer& b, size_t n) {
+    if (n <= 15) {
+        b.PutByte(static_cast<unsigned char>(0x90 | n));
+    } else if (n <= 0xffff) {
+        PutBig(b, 0xdc, n, 2);
+    } else {
+        PutBig(b, 0xdd, n, 4);
+    }
+}
+
+void PutMapHeader(PackBuffer& b, size_t n) {
+    if (n <= 15) {
+        b.PutByte(static_cast<unsigned char>(0x80 | n));
+    } else if (n <= 0xffff) {
+        PutBig(b, 0xde, n, 2);
+    } else {
+        PutBig(b, 0xdf, n, 4);
+    }
+}
+
+// The plain way: one walk to tell an array from a map (and count a map's
+// pairs), a second to write the elements.
+void EncodeTableInTwoWalks(PackBuffer& b, int table, int level) {
     lua_State* L = b.L;
-    if (!lua_checkstack(L, 3)) luaL_error(L, "stack overflow (in function mp_encode_lua_table)");
     long n = ArrayLength(L, table);
     if (n >= 0) {
-        if (n <= 15) {
-            b.PutByte(static_cast<unsigned char>(0x90 | n));
-        } else if (n <= 0xffff) {
-            PutBig(b, 0xdc, static_cast<uint64_t>(n), 2);
-        } else {
-            PutBig(b, 0xdd, static_cast<uint64_t>(n), 4);
-        }
+        PutArrayHeader(b, static_cast<size_t>(n));
         bool raw = !lua_getmetatable(L, table);
         if (!raw) lua_pop(L, 1);
         for (long i = 1; i <= n; ++i) {
@@ -199,13 +238,7 @@ void EncodeTable(PackBuffer& b, int table, int level) {
         lua_pop(L, 1);
         pairs++;
     }
-    if (pairs <= 15) {
-        b.PutByte(static_cast<unsigned char>(0x80 | pairs));
-    } else if (pairs <= 0xffff) {
-        PutBig(b, 0xde, pairs, 2);
-    } else {
-        PutBig(b, 0xdf, pairs, 4);
-    }
+    PutMapHeader(b, pairs);
     lua_pushnil(L);
     while (lua_next(L, table) != 0) {
         int top = lua_gettop(L);
@@ -213,6 +246,81 @@ void EncodeTable(PackBuffer& b, int table, int level) {
         EncodeValue(b, top, level + 1);
         lua_pop(L, 1);
     }
+}
+
+// Most tables are written in one walk: the elements are written as they
+// come, with room left for the largest header, which is then written in
+// place. A table that turns out otherwise (an array whose keys do not come
+// in order, a metatable that may change reads) is rewritten the plain way;
+// the bytes are the same either way.
+void EncodeTable(PackBuffer& b, int table, int level) {
+    lua_State* L = b.L;
+    if (!lua_checkstack(L, 3)) luaL_error(L, "stack overflow (in function mp_encode_lua_table)");
+    if (lua_getmetatable(L, table)) {
+        lua_pop(L, 1);
+        return EncodeTableInTwoWalks(b, table, level);
+    }
+    size_t start = b.used;
+    b.Reserve(5);
+    b.used += 5;
+    b.free -= 5;
+    bool array = true;    // every key so far is a whole number 1 .. 2^31 - 1
+    bool ordered = true;  // and they came as 1, 2, 3, ...
+    double max = 0;
+    size_t count = 0;
+    const int top = lua_gettop(L) + 2;  // key and value during the walk
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+        if (array) {
+            bool whole = false;
+            if (lua_type(L, top - 1) == LUA_TNUMBER) {
+                double k = lua_tonumber(L, top - 1);
+                whole = k > 0 && k <= 2147483647.0 && k == static_cast<double>(static_cast<int32_t>(k));
+                if (whole) {
+                    if (k != static_cast<double>(count + 1)) ordered = false;
+                    if (k > max) max = k;
+                }
+            }
+            if (!whole) {
+                array = false;
+                if (count > 0) {
+                    // Elements were written as array elements: start over as a map.
+                    lua_pop(L, 2);
+                    b.free += b.used - start;
+                    b.used = start;
+                    return EncodeTableInTwoWalks(b, table, level);
+                }
+            }
+        }
+        count++;
+        if (array && ordered) {
+            EncodeValue(b, top, level + 1);
+        } else if (array) {
+            // Out of order: an array or a map, known only at the end.
+            lua_pop(L, 2);
+            b.free += b.used - start;
+            b.used = start;
+            return EncodeTableInTwoWalks(b, table, level);
+        } else {
+            EncodeValue(b, top - 1, level + 1);
+            EncodeValue(b, top, level + 1);
+        }
+        lua_pop(L, 1);
+    }
+    // An empty table is an array; keys 1..n in order always are.
+    size_t bodyStart = start + 5;
+    size_t body = b.used - bodyStart;
+    b.used = start;
+    b.free += 5 + body;
+    if (array) {
+        PutArrayHeader(b, count);
+    } else {
+        PutMapHeader(b, count);
+    }
+    size_t headerEnd = b.used;
+    memmove(b.data + headerEnd, b.data + bodyStart, body);
+    b.used = headerEnd + body;
+    b.free -= body;
 }
 
 void EncodeValue(PackBuffer& b, int index, int level) {
