@@ -350,7 +350,7 @@ void EncodeValue(PackBuffer& b, int index, int level) {
 // ---------------------------------------------------------------------------
 // Decode cursor and decoding values
 
-enum DecodeError { kOk = 0, kMissingBytes = 1, kBadFormat = 2, kFound = 3 };
+enum DecodeError { kOk = 0, kMissingBytes = 1, kBadFormat = 2, kFound = 3, kTooDeep = 4 };
 
 // What the walks look for.
 enum Kind { kKindNone, kKindNil, kKindBoolean, kKindLightUserdata, kKindNumber, kKindString, kKindTable };
@@ -359,6 +359,7 @@ struct Cursor {
     const unsigned char* p;
     size_t left;
     int err = kOk;
+    int depth = 0;  // tables entered by a walk
 
     bool Need(size_t n) {
         if (left < n) {
@@ -526,7 +527,15 @@ void Advance(Cursor& c, size_t n) {
 
 void SkipValue(Cursor& c);
 
+// Walks keep no Lua values, so they bound their own nesting: as deep as a
+// decode could go, and no deeper than the C stack allows.
+constexpr int kMaxWalkDepth = LUAI_MAXCSTACK;
+
 void SkipMany(Cursor& c, uint64_t n) {
+    if (++c.depth > kMaxWalkDepth) {
+        c.err = kTooDeep;
+        return;
+    }
     for (uint64_t i = 0; i < n && !c.err; ++i) {
         if (c.left == 0) {
             c.err = kMissingBytes;
@@ -534,6 +543,7 @@ void SkipMany(Cursor& c, uint64_t n) {
         }
         SkipValue(c);
     }
+    c.depth--;
 }
 
 // The kind of the value at the cursor; kKindNone for a byte no value starts with.
@@ -720,6 +730,7 @@ void CheckRequest(lua_State* L, Request& r) {
 
 void RaiseDecodeError(lua_State* L, int err) {
     if (err == kMissingBytes) luaL_error(L, "Missing bytes in input.");
+    if (err == kTooDeep) luaL_error(L, "stack overflow (tables nested too deep to walk)");
     luaL_error(L, "Bad data format in input.");
 }
 

@@ -96,6 +96,11 @@ TEST_F(MsgPack, DeepInputEndsInAnErrorNotACrash) {
     EXPECT_NE(Lua(R"LUA( cmsgpack.unpack(string.rep("\145", 200000) .. "\1") )LUA"), "");
     EXPECT_NE(Lua(R"LUA( cmsgpack.unpack(string.rep("\129\1", 200000) .. "\1") )LUA"), "");
     EXPECT_EQ(Lua(R"LUA( eq(type(cmsgpack.unpack(string.rep("\145", 100) .. "\1")), "table") )LUA"), "");
+    // the walks bound their nesting too
+    EXPECT_EQ(Lua(R"LUA( raises("nested too deep", cmsgpack.find_string, string.rep("\145", 1000000) .. "\1") )LUA"),
+              "");
+    EXPECT_EQ(Lua(R"LUA( raises("nested too deep", cmsgpack.skip, string.rep("\129\1", 1000000) .. "\1") )LUA"), "");
+    EXPECT_EQ(Lua(R"LUA( eq(select(2, cmsgpack.skip(string.rep("\145", 5000) .. "\1")), 1) )LUA"), "");
 }
 
 TEST_F(MsgPack, LightUserdataTravelsAsExtensionOne) {
