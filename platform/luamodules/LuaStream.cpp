@@ -52,12 +52,18 @@ int Read(lua_State* L) {
     const std::string& b = *s->bytes;
     size_t left = s->cursor < b.size() ? b.size() - s->cursor : 0;
     size_t n = left;
-    if (!lua_isnoneornil(L, 2)) {
+    bool counted = !lua_isnoneornil(L, 2);
+    if (counted) {
         lua_Integer want = luaL_checkinteger(L, 2);
         if (want < 0) luaL_argerror(L, 2, "negative count");
         if (static_cast<size_t>(want) < n) n = static_cast<size_t>(want);
+        // Asking for nothing is answered even at the end, as files do.
+        if (want == 0) {
+            lua_pushliteral(L, "");
+            return 1;
+        }
     }
-    if (left == 0 && n == 0 && (lua_isnoneornil(L, 2) ? true : luaL_checkinteger(L, 2) > 0)) {
+    if (left == 0) {
         lua_pushnil(L);
         return 1;
     }
