@@ -1,8 +1,9 @@
 // Faces: putting a class's rows and those of its bases into its tables.
 //
-// Every row becomes a C closure over (row, log): the row says which body to
-// run and which letters to check, the log is the context's switch for the
-// check, read with no lookup at call time.
+// Every row becomes a C closure over one userdata holding (row, log,
+// singleton): the row says which body to run and which letters to check,
+// the log is the context's switch for the check, read with no lookup at
+// call time.
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 #include <algorithm>
@@ -31,6 +32,9 @@ void RUDOLuaFace::AddRow(const char* name, const char* letters, void* body, lua_
     Row* row = new Row;
     row->name = name;
     row->letters = letters && *letters ? letters : nullptr;
+    row->numberMask = 0;
+    for (int i = 0; row->letters && row->letters[i] && i < 32; ++i)
+        if (row->letters[i] == 'N') row->numberMask |= 1u << i;
     row->body = body;
     row->entry = entry;
     row->singletonEntry = singletonEntry;
@@ -39,10 +43,11 @@ void RUDOLuaFace::AddRow(const char* name, const char* letters, void* body, lua_
 }
 
 void RUDOLuaFace::PushEntry(RUDOLuaState& state, const Row& row, lua_CFunction entry, RUDOLuaObject* singleton) const {
-    lua_pushlightuserdata(state, const_cast<Row*>(&row));
-    lua_pushlightuserdata(state, JBLog::Current());
-    if (singleton) lua_pushlightuserdata(state, singleton);
-    lua_pushcclosure(state, entry, singleton ? 3 : 2);
+    auto* binding = static_cast<Binding*>(lua_newuserdata(state, sizeof(Binding)));
+    binding->row = &row;
+    binding->log = JBLog::Current();
+    binding->singleton = singleton;
+    lua_pushcclosure(state, entry, 1);
 }
 
 void RUDOLuaFace::FillInterface(RUDOLuaState& state) const {
@@ -110,10 +115,11 @@ int RUDOLuaFace::FirstArgument(lua_State* L) {
 namespace rudo_face_detail {
 
 int FunctionEntry(lua_State* L) {
-    const RUDOLuaFace::Row* row = RowOf(L);
+    const RUDOLuaFace::Binding* b = BindingOf(L);
+    const RUDOLuaFace::Row* row = b->row;
     int first = RUDOLuaFace::FirstArgument(L);
     RUDOLuaCall call(L, first);
-    if (row->letters && Checking(L) && !call.CheckParams(first, row->letters, true)) return 0;
+    if (!Check(b, call, first)) return 0;
     reinterpret_cast<void (*)(RUDOLuaCall&)>(row->body)(call);
     return call.Results();
 }

@@ -151,9 +151,12 @@ void RUDOLuaObject::SetMetatables(RUDOLuaState& state) {
     lua_State* L = state;
     int ud = lua_gettop(L) - 3;
     int ref = ud + 1, member = ud + 2, iface = ud + 3;
-    lua_pushcfunction(L, &GCMetamethod);
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (runtime) runtime->PushObjectMetamethod(state, true);
+    else lua_pushcfunction(L, &GCMetamethod);
     lua_setfield(L, ref, "__gc");
-    lua_pushcfunction(L, &ToStringMetamethod);
+    if (runtime) runtime->PushObjectMetamethod(state, false);
+    else lua_pushcfunction(L, &ToStringMetamethod);
     lua_setfield(L, ref, "__tostring");
     lua_pushboolean(L, 1);
     lua_setfield(L, ref, "rudo");
