@@ -26,6 +26,7 @@
 #include "rudo-host/standin/RUDOInputMgr.h"
 #include "rudo-host/standin/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-luaext/KESPLuaExtensions.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-task/RUDOTask.h"
@@ -99,6 +100,8 @@ void YUTModulesContextInitialize() {
     YUTOpenLuaExtensions();
     YUTInitSimContext();
     YUTInitUtilContext();
+    // The studio's modules come after the engine's.
+    KESPOpenLuaExtensions();
 }
 
 void YUTFreeContext(JBContext* context) {
