@@ -205,6 +205,7 @@ int main(int argc, char** argv) {
     KESPSDLAdapter* adapter = KESPSelectGraphicsAdapter(backend);
     adapter->AfterContextInit();
     if (KESPSDLHelper* helper = KESPSDLHelper::Affirm()) helper->SetAdapter(adapter);
+    RUDORegisterLuaClass<KESPSDLHelper>();
     YUTSetOpenWindowCallback(OpenWindow);
     YUTSetRaiseWindowCallback(RaiseWindow);
     YUTSetEnterFullscreenCallback(EnterFullscreen);

@@ -21,8 +21,6 @@ public:
     RUDOGfxMgr() { JB_RTTI_INIT(RUDOGlobalEventSource); }
     ~RUDOGfxMgr() override;
 
-    void FillClassTable(RUDOLuaState& state) override;
-
     // The graphics context is usable (again): the current device starts on
     // it, the immediate interface is made once, every resource is rebuilt,
     // and EVENT_CONTEXT_DETECT reaches Lua.

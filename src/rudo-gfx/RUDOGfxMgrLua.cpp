@@ -1,8 +1,11 @@
+// Script face of the graphics manager: its two events (the listener
+// functions come with its event-source base).
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-lua/object/RUDOLuaBinding.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
 
-void RUDOGfxMgr::FillClassTable(RUDOLuaState& state) {
-    RUDOSetConstant(state, "EVENT_CONTEXT_DETECT", EVENT_CONTEXT_DETECT);
-    RUDOSetConstant(state, "EVENT_RESIZE", EVENT_RESIZE);
-    RUDOGlobalEventSource::FillListenerFunctions<RUDOGfxMgr>(state);
+RUDO_LUA_FACE(RUDOGfxMgr) {
+    face.Constants({
+        {"EVENT_CONTEXT_DETECT", RUDOGfxMgr::EVENT_CONTEXT_DETECT},
+        {"EVENT_RESIZE", RUDOGfxMgr::EVENT_RESIZE},
+    });
 }

@@ -219,6 +219,15 @@ void RUDOGfxResource::Abandon() {
 // ---------------------------------------------------------------------------
 // Lua calls
 
+void RUDOGfxResource::SetReloader(RUDOLuaState& state, int index) {
+    if (state.IsType(index, LUA_TFUNCTION)) {
+        mReloader.SetRef(this, state, index);
+    } else {
+        mReloader.Clear();
+    }
+    InvokeReloader();
+}
+
 bool RUDOGfxResource::InvokeReloader() {
     if (mReloader.IsEmpty() || !CanCallLua()) return false;
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();

@@ -26,6 +26,7 @@
 #include "jb-gfx/JBGfxResource.h"
 #include "rudo-lua/RUDOLuaRef.h"
 #include "rudo-lua/object/RUDOEventSource.h"
+#include "rudo-lua/object/RUDOLuaObject.h"
 
 class JBGfx;
 
@@ -46,6 +47,7 @@ public:
     enum : uint32_t { DRAWING_PIPELINE = 0, LOADING_PIPELINE = 1 };
 
     JB_RTTI_TYPENAME(RUDOGfxResource)
+    RUDO_LUA_FACE_BASE(RUDOGfxResource)
     RUDOGfxResource();
     ~RUDOGfxResource() override;
 
@@ -83,6 +85,9 @@ public:
     // two-thread loop keeps native work on the render thread.
     void AffirmFromScript();
 
+    // Stores the Lua function at `index` of the state as the reloader (nil
+    // or no function clears it), then calls it.
+    void SetReloader(RUDOLuaState& state, int index);
     bool InvokeReloader();
     bool HasReloader() const { return !mReloader.IsEmpty(); }
 

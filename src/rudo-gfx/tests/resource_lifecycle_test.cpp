@@ -13,6 +13,7 @@
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOGfxResource.h"
 #include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
 
@@ -109,6 +110,12 @@ public:
     int cpuCreates = 0, gpuCreates = 0, updates = 0;
     JBGfxHandle texture;
 };
+
+}  // namespace
+
+RUDO_LUA_FACE(TestResource) {}
+
+namespace {
 
 class ResourceLifecycleTest : public RudoLuaTest {
 protected:
@@ -450,6 +457,34 @@ TEST_F(ResourceLifecycleTest, WithoutAGraphicsManager) {
     EXPECT_EQ(clerk->GetQueuedHandleCount(), 0u);
     RUDOGfxResourceClerk::DeleteOrDiscard(JBGfxHandle(), true);  // an empty handle: nothing
     EXPECT_EQ(clerk->GetQueuedHandleCount(), 0u);
+}
+
+TEST_F(ResourceLifecycleTest, ScriptFace) {
+    TestResource* r = Make();
+    ASSERT_EQ(Run("local C = TestResource; assert(C.STATE_READY_TO_BIND == 4 and C.STATE_ERROR == 6 and "
+                  "C.GFX_EVENT_CREATED == 0)\n"
+                  "assert(C.DRAWING_PIPELINE == 0 and C.LOADING_PIPELINE == 1 and C.STATE_UNINITIALIZED == 0)\n"
+                  "assert(res:getResourceState() == 0)\n"
+                  "assert(res:purge() == false)\n"  // nothing described: nothing to release
+                  "res:setReloader(function() reloads = reloads + 1 end)\n"
+                  "assert(reloads == 1)\n"),
+              0);
+    render->mFrames = 12;
+    EXPECT_EQ(Run("assert(res:getAge() == 12)"), 0);
+    r->FinishInit();
+    ASSERT_EQ(Run("res:affirm(); assert(res:getResourceState() == 4); assert(created == 1 and reloads == 2)\n"
+                  "res:scheduleForGPUCreate(2); assert(res:getResourceState() == 4)\n"
+                  "assert(res:softRelease(5) == true); assert(res:getResourceState() == 1)\n"
+                  "res:setReloader(nil); assert(reloads == 2)\n"
+                  "res:abandon(); res:abandon(); res:affirm()\n"
+                  "assert(res:getResourceState() == 7)\n"
+                  "assert(res:purge() == false and res:getResourceState() == 7)\n"),
+              0);
+    EXPECT_FALSE(clerk->IsRegistered(r));
+    // Not a resource: reported, and no results.
+    BeginCapture();
+    EXPECT_EQ(Run("local f = res.getResourceState; assert(select('#', f({})) == 0)"), 0);
+    EXPECT_NE(EndCapture().find("at position 1"), std::string::npos);
 }
 
 }  // namespace

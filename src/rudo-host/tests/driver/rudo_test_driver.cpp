@@ -23,19 +23,23 @@
 // The driver also offers two small classes to scripts: "RUDOTestEmitter", an
 // instance event source whose "emit(id, ...)" fires its listener from native
 // code with self and the extra arguments, and "RUDOTestLiveCount()", the
-// runtime's count of live engine objects.
+// runtime's count of live engine objects, and "RUDOTestDrainTasks", the
+// frame's drain of the main-thread task subscriber.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "jb-core/JBContext.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOEventSource.h"
-#include "rudo-lua/object/RUDOLuaBinding.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-task/RUDOTask.h"
 
 namespace {
 
@@ -43,42 +47,52 @@ class RUDOTestEmitter : public virtual RUDOInstanceEventSource {
 public:
     RUDO_LUA_FACTORY_CLASS(RUDOTestEmitter)
     RUDOTestEmitter() { JB_RTTI_INIT(RUDOInstanceEventSource); }
-
-    void FillInterfaceTable(RUDOLuaState& state) override {
-        RUDOInstanceEventSource::FillInterfaceTable(state);
-        static const luaL_Reg methods[] = {{"emit", &_emit}, {nullptr, nullptr}};
-        luaL_register(state, nullptr, methods);
-    }
-
-    // emit(self, id, ...): the listener gets (self, ...); answers whether one ran.
-    static int _emit(lua_State* L) {
-        RUDOLuaState state(L);
-        RUDOTestEmitter* self = RUDOLuaSelf<RUDOTestEmitter>(state, "UN");
-        if (!self) return 0;
-        uint32_t id = state.GetValue<unsigned int>(2, 0);
-        int extra = lua_gettop(L) - 2;
-        RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
-        bool called = false;
-        if (runtime) {
-            RUDOScopedLuaState scoped;
-            runtime->GetScopedState(scoped);
-            if (self->PushListenerAndSelf(id, scoped)) {
-                for (int i = 0; i < extra; ++i) {
-                    lua_pushvalue(L, 3 + i);
-                    if (scoped.GetLuaState() != L) lua_xmove(L, scoped, 1);
-                }
-                scoped.DebugCall(1 + extra, 0);
-                called = true;
-            }
-        }
-        lua_pushboolean(L, called);
-        return 1;
-    }
 };
+
+// emit(self, id, ...): the listener gets (self, ...); answers whether one ran.
+RUDO_LUA_FACE(RUDOTestEmitter) {
+    face.Methods({
+        {"emit", "UN",
+         [](RUDOTestEmitter& self, RUDOLuaCall& call) {
+             lua_State* L = call;
+             uint32_t id = call.Next(0u);
+             int extra = call.GetTop() - 2;
+             RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+             bool called = false;
+             if (runtime) {
+                 RUDOScopedLuaState scoped;
+                 runtime->GetScopedState(scoped);
+                 if (self.PushListenerAndSelf(id, scoped)) {
+                     for (int i = 0; i < extra; ++i) {
+                         lua_pushvalue(L, 3 + i);
+                         if (scoped.GetLuaState() != L) lua_xmove(L, scoped, 1);
+                     }
+                     scoped.DebugCall(1 + extra, 0);
+                     called = true;
+                 }
+             }
+             call.Return(called);
+         }},
+    });
+}
 
 int LiveCount(lua_State* L) {
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
     lua_pushnumber(L, runtime ? static_cast<lua_Number>(runtime->GetLiveObjectCount()) : -1);
+    return 1;
+}
+
+// RUDOTestDrainTasks([timeout seconds]): publishes the main-thread task
+// subscriber (as the frame's drain does) until a task has been published or
+// the time is up; returns how many were published.
+int DrainTasks(lua_State* L) {
+    const double timeout = lua_type(L, 1) == LUA_TNUMBER ? lua_tonumber(L, 1) : 5.0;
+    uint32_t published = 0;
+    for (double waited = 0; published == 0 && waited <= timeout; waited += 0.002) {
+        published = RUDOMainThreadTaskSubscriber::Drain();
+        if (!published) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    lua_pushnumber(L, published);
     return 1;
 }
 
@@ -133,6 +147,8 @@ int main(int argc, char** argv) {
         lua_State* L = runtime->GetMainState().GetLuaState();
         lua_pushcfunction(L, &LiveCount);
         lua_setfield(L, LUA_GLOBALSINDEX, "RUDOTestLiveCount");
+        lua_pushcfunction(L, &DrainTasks);
+        lua_setfield(L, LUA_GLOBALSINDEX, "RUDOTestDrainTasks");
     }
 
     int failures = 0;
