@@ -194,7 +194,9 @@ bool RUDOGfxResource::SoftRelease(uint32_t age) {
 }
 
 void RUDOGfxResource::Renew() {
-    if (mState == STATE_UNINITIALIZED || mState == STATE_ERROR) return;
+    // An abandoned resource stays gone (it has left the bookkeeping, so only
+    // a direct call reaches it here).
+    if (mState == STATE_UNINITIALIZED || mState == STATE_ERROR || mState == STATE_ABANDONED) return;
     OnGPUDeleteOrDiscard(false);
     mState = STATE_READY_FOR_CPU_CREATE;
     InvokeReloader();

@@ -487,4 +487,71 @@ TEST_F(ResourceLifecycleTest, ScriptFace) {
     EXPECT_NE(EndCapture().find("at position 1"), std::string::npos);
 }
 
+
+// Every operation from every state: the state afterwards.
+TEST_F(ResourceLifecycleTest, TransitionTable) {
+    enum Op { FINISH_INIT, CPU_CREATE, CPU_AFFIRM, AFFIRM, BIND, SOFT_RELEASE, RENEW, DESTROY, ABANDON, UPDATE, OPS };
+    const char* const names[OPS] = {"FinishInit",  "DoCPUCreate", "DoCPUAffirm", "Affirm",  "Bind",
+                                    "SoftRelease", "Renew",       "Destroy",     "Abandon", "ScheduleForGPUUpdate"};
+    // Rows: the starting state; columns: the operations above.
+    const int32_t table[8][OPS] = {
+        /* 0 */ {1, 0, 0, 0, 0, 0, 0, 0, 7, 0},
+        /* 1 */ {1, 2, 4, 4, 4, 1, 4, 0, 7, 1},
+        /* 2 */ {2, 2, 4, 4, 4, 1, 4, 0, 7, 2},
+        /* 3 */ {3, 3, 3, 3, 3, 1, 3, 0, 7, 3},
+        /* 4 */ {5, 4, 4, 4, 4, 1, 4, 0, 7, 5},
+        /* 5 */ {5, 5, 5, 4, 4, 1, 4, 0, 7, 5},
+        /* 6 */ {1, 6, 6, 6, 6, 6, 6, 0, 7, 6},
+        /* 7 */ {7, 7, 7, 7, 7, 7, 7, 7, 7, 7},
+    };
+    for (int32_t from = 0; from < 8; ++from) {
+        for (int op = 0; op < OPS; ++op) {
+            NewRecorder();
+            recorder->answer = from != STATE_GPU_CREATE_PENDING;  // state 3 waits for its event
+            TestResource* r = Make(("r" + std::to_string(from) + "_" + std::to_string(op)).c_str());
+            switch (from) {
+                case 0: break;
+                case 1: r->FinishInit(); break;
+                case 2:
+                    r->FinishInit();
+                    r->DoCPUCreate();
+                    break;
+                case 3:
+                    r->FinishInit();
+                    r->DoCPUAffirm();
+                    break;
+                case 4:
+                    r->FinishInit();
+                    r->Affirm();
+                    break;
+                case 5:
+                    r->FinishInit();
+                    r->Affirm();
+                    r->FinishInit();
+                    break;
+                case 6:
+                    r->cpuOK = false;
+                    r->FinishInit();
+                    r->Affirm();
+                    break;
+                case 7: r->Abandon(); break;
+            }
+            ASSERT_EQ(r->GetState(), from) << "could not reach state " << from;
+            switch (op) {
+                case FINISH_INIT: r->FinishInit(); break;
+                case CPU_CREATE: r->DoCPUCreate(); break;
+                case CPU_AFFIRM: r->DoCPUAffirm(); break;
+                case AFFIRM: r->Affirm(); break;
+                case BIND: r->Bind(); break;
+                case SOFT_RELEASE: r->SoftRelease(0); break;
+                case RENEW: r->Renew(); break;
+                case DESTROY: r->Destroy(); break;
+                case ABANDON: r->Abandon(); break;
+                case UPDATE: r->ScheduleForGPUUpdate(); break;
+            }
+            EXPECT_EQ(r->GetState(), table[from][op]) << names[op] << " from state " << from;
+        }
+    }
+}
+
 }  // namespace
