@@ -68,6 +68,17 @@ void KESPSDLAdapter::GetDrawableSize(int* width, int* height) {
     GetWindowSize(width, height);
 }
 
+std::string KESPFormatDisplayModes(const std::vector<std::pair<int, int>>& modes) {
+    std::string text;
+    for (const auto& mode : modes) {
+        char line[48];
+        int n = std::snprintf(line, sizeof line, "%d*%d\n", mode.first, mode.second);
+        if (n <= 0 || text.size() + static_cast<size_t>(n) + 1 > kDisplayModesCapacity) continue;
+        text.append(line, static_cast<size_t>(n));
+    }
+    return text;
+}
+
 bool KESPSDLAdapter::OpenWindow(const char* title, int width, int height) {
     bool existed = mWindow != nullptr;
     CreateWindow(title, width, height);
@@ -82,18 +93,13 @@ bool KESPSDLAdapter::OpenWindow(const char* title, int width, int height) {
     }
     int display = SDL_GetWindowDisplayIndex(mWindow);
     if (display < 0) display = 0;
-    std::string modes;
+    std::vector<std::pair<int, int>> list;
     int count = SDL_GetNumDisplayModes(display);
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
-        char line[48];
-        std::snprintf(line, sizeof line, "%d*%d\n", mode.w, mode.h);
-        // The text holds at most 4096 bytes with its terminator; a line
-        // that would not fit is left out.
-        if (modes.size() + std::string(line).size() + 1 > kDisplayModesCapacity) continue;
-        modes += line;
+        if (SDL_GetDisplayMode(display, i, &mode) == 0) list.emplace_back(mode.w, mode.h);
     }
+    std::string modes = KESPFormatDisplayModes(list);
     SetEnvironment("displayModes", modes.c_str());
     SDL_DisplayMode current;
     char line[48] = "";

@@ -15,6 +15,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 class KESPSDLAdapter {
 public:
     KESPSDLAdapter() = default;
@@ -66,6 +70,11 @@ public:
 private:
     SDL_GLContext mContext = nullptr;
 };
+
+// Display modes as the environment holds them: "%d*%d\n" per mode, in the
+// order given, within 4096 bytes (terminator included); a line that would
+// not fit is left out.
+std::string KESPFormatDisplayModes(const std::vector<std::pair<int, int>>& modes);
 
 // Backend codes of the command line.
 enum KESPGraphicsBackend { KESP_BACKEND_GL = 1, KESP_BACKEND_METAL = 2, KESP_BACKEND_DX10 = 4 };
