@@ -22,7 +22,9 @@
 #include "rudo-host/standin/RUDODataBuffer.h"
 #include "rudo-host/standin/RUDOGfxMgr.h"
 #include "rudo-host/standin/RUDOInputMgr.h"
-#include "rudo-host/standin/RUDOSim.h"
+#include "rudo-sim/RUDOAction.h"
+#include "rudo-sim/RUDONodeGroup.h"
+#include "rudo-sim/standin/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
@@ -269,6 +271,8 @@ int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char
 // Module initialisation
 
 void YUTInitSimContext() {
+    RUDONodeMgr::Affirm();
+    RUDOActionStackMgr::Affirm();
     RUDOGfxMgr::Affirm();
     RUDOInputMgr::Affirm();
     RUDOSim::Affirm();
@@ -285,7 +289,10 @@ void YUTUpdateSim() {
     if (RUDOSim* sim = Sim()) sim->Update();
 }
 
-void YUTSyncRenderState() {}
+void YUTSyncRenderState() {
+    // The render group's queued nodes update here, on the render thread.
+    if (RUDONodeMgr* nodes = RUDONodeMgr::Get()) nodes->SyncRenderGroup();
+}
 
 void YUTRender() {
     if (RUDORenderMgr* render = RUDORenderMgr::Get()) ++render->mFrames;
