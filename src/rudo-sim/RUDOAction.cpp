@@ -16,8 +16,13 @@ RUDOAction::RUDOAction() { JB_RTTI_INIT(RUDOLuaObject, RUDOInstanceEventSource);
 RUDOAction::~RUDOAction() {
     // Every child leaves with its stop events.
     while (JBLeanLink<RUDOAction>* link = mChildren.Head()) link->Owner()->Attach(nullptr, false);
-    // Still in a parent's list: unlinked without telling the parent.
-    mLink.Remove();
+    // Still in a parent's list (its holds were dropped when the runtime
+    // closed): unlinked, and the parent told, so that a tree forgets a root
+    // that is gone.
+    if (mLink.IsLinked()) {
+        mLink.Remove();
+        if (mParent) mParent->OnLostChild(this);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -17,7 +17,7 @@
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
-#include "rudo-lua/object/RUDOLuaBinding.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
 namespace {

@@ -8,10 +8,14 @@
 void RUDOSim::OnGlobalsInitialize() {
     // Held from Lua, so that actions running with no script reference keep
     // their userdata, and with it their listeners: the chain of holds runs
-    // from this singleton through the trees to every attached action.
+    // from this singleton through the trees to every attached action. The
+    // native reference keeps the pointers good after the runtime has closed
+    // and dropped every Lua hold.
     mActionMgr = new RUDOActionTree;
+    mActionMgr->Retain();
     LuaRetain(mActionMgr);
     mRootTree = new RUDOActionTree;
+    mRootTree->Retain();
     LuaRetain(mRootTree);
     mActionMgr->Start(mRootTree->GetDefaultParent(), false);
 }
@@ -22,6 +26,11 @@ void RUDOSim::OnGlobalsFinalize() {
     if (mRootTree) {
         if (RUDOAction* root = mRootTree->mRoot) root->Stop();
     }
+}
+
+RUDOSim::~RUDOSim() {
+    if (mActionMgr) mActionMgr->Release();
+    if (mRootTree) mRootTree->Release();
 }
 
 bool RUDOSim::RequestQuit() {

@@ -16,11 +16,11 @@ public:
 
     RUDO_LUA_SINGLETON_CLASS(RUDOSim)
     RUDOSim() { JB_RTTI_INIT(RUDOGlobalEventSource); }
+    ~RUDOSim() override;
 
     // Builds the trees: the action manager under the root tree's root.
     void OnGlobalsInitialize() override;
     void OnGlobalsFinalize() override;
-    void FillClassTable(RUDOLuaState& state) override;
     bool RequestQuit();
     void Update();
 

@@ -1,98 +1,71 @@
-// The simulation stand-in's script face: the host window callbacks and the events.
+// The simulation stand-in's script face: the window functions, which reach
+// the host's callbacks (a callback the host never set is skipped), and its events.
+#include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/standin/RUDOSim.h"
 
-#include "rudo-lua/RUDOLuaRuntime.h"
-#include "rudo-lua/object/RUDOLuaBinding.h"
-
-namespace {
-
-// The host window callbacks, reached from the simulation's class functions.
-// Arguments are read from position 1 (a colon call passes the class table
-// first, which is skipped). A callback the host never set is skipped.
-int ArgBase(lua_State* L) { return lua_type(L, 1) == LUA_TTABLE ? 2 : 1; }
-
-#define RUDO_SIM_VOID_CALLBACK(fn, field)    \
-    int fn(lua_State*) {                     \
-        RUDOSim* sim = RUDOSim::Get();       \
-        if (sim && sim->field) sim->field(); \
-        return 0;                            \
-    }
-
-RUDO_SIM_VOID_CALLBACK(_enterFullscreenMode, mEnterFullscreen)
-RUDO_SIM_VOID_CALLBACK(_exitFullscreenMode, mExitFullscreen)
-RUDO_SIM_VOID_CALLBACK(_raiseWindow, mRaiseWindow)
-RUDO_SIM_VOID_CALLBACK(_showCursor, mShowCursor)
-RUDO_SIM_VOID_CALLBACK(_hideCursor, mHideCursor)
-RUDO_SIM_VOID_CALLBACK(_startTextInput, mStartTextInput)
-RUDO_SIM_VOID_CALLBACK(_stopTextInput, mStopTextInput)
-
-int _openWindow(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOSim* sim = RUDOSim::Get();
-    int b = ArgBase(L);
-    if (sim && sim->mOpenWindow)
-        sim->mOpenWindow(state.GetValue<const char*>(b, ""), state.GetValue<int>(b + 1, 320),
-                         state.GetValue<int>(b + 2, 480));
-    return 0;
-}
-
-int _setTextInputRect(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOSim* sim = RUDOSim::Get();
-    int b = ArgBase(L);
-    if (sim && sim->mTextInputRect)
-        sim->mTextInputRect(state.GetValue<int>(b, 0), state.GetValue<int>(b + 1, 0), state.GetValue<int>(b + 2, 0),
-                            state.GetValue<int>(b + 3, 0));
-    return 0;
-}
-
-int _getClipboard(lua_State* L) {
-    RUDOSim* sim = RUDOSim::Get();
-    if (!sim || !sim->mClipboardRead) return 0;
-    char buffer[8192];
-    buffer[0] = 0;
-    sim->mClipboardRead(buffer, static_cast<int>(sizeof buffer));
-    buffer[sizeof buffer - 1] = 0;  // a callback that fills the whole buffer still ends the text
-    lua_pushstring(L, buffer);
-    return 1;
-}
-
-int _setClipboard(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOSim* sim = RUDOSim::Get();
-    const char* text = state.GetValue<const char*>(ArgBase(L), nullptr);
-    if (sim && sim->mClipboardWrite && text) sim->mClipboardWrite(text);
-    return 0;
-}
-
-int _setRelativeMouseMode(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOSim* sim = RUDOSim::Get();
-    if (sim && sim->mRelativeMouse) sim->mRelativeMouse(state.GetValue<bool>(ArgBase(L), false));
-    return 0;
-}
-
-}  // namespace
-
-void RUDOSim::FillClassTable(RUDOLuaState& state) {
-    RUDOSetConstant(state, "EVENT_STOP", EVENT_STOP);
-    RUDOSetConstant(state, "EVENT_FOCUS_GET", EVENT_FOCUS_GET);
-    RUDOSetConstant(state, "EVENT_FOCUS_LOST", EVENT_FOCUS_LOST);
-    static const luaL_Reg funcs[] = {
-        {"enterFullscreenMode", &_enterFullscreenMode},
-        {"exitFullscreenMode", &_exitFullscreenMode},
-        {"openWindow", &_openWindow},
-        {"raiseWindow", &_raiseWindow},
-        {"setTextInputRect", &_setTextInputRect},
-        {"showCursor", &_showCursor},
-        {"hideCursor", &_hideCursor},
-        {"getClipboard", &_getClipboard},
-        {"setClipboard", &_setClipboard},
-        {"setRelativeMouseMode", &_setRelativeMouseMode},
-        {"startTextInput", &_startTextInput},
-        {"stopTextInput", &_stopTextInput},
-        {nullptr, nullptr},
-    };
-    luaL_register(state, nullptr, funcs);
-    RUDOGlobalEventSource::FillListenerFunctions<RUDOSim>(state);
+RUDO_LUA_FACE(RUDOSim) {
+    face.Constants({
+        {"EVENT_STOP", RUDOSim::EVENT_STOP},
+        {"EVENT_FOCUS_GET", RUDOSim::EVENT_FOCUS_GET},
+        {"EVENT_FOCUS_LOST", RUDOSim::EVENT_FOCUS_LOST},
+    });
+    face.Methods({
+        {"enterFullscreenMode", "",
+         [](RUDOSim& sim, RUDOLuaCall&) {
+             if (sim.mEnterFullscreen) sim.mEnterFullscreen();
+         }},
+        {"exitFullscreenMode", "",
+         [](RUDOSim& sim, RUDOLuaCall&) {
+             if (sim.mExitFullscreen) sim.mExitFullscreen();
+         }},
+        {"openWindow", "",
+         [](RUDOSim& sim, RUDOLuaCall& call) {
+             const char* title = call.Next("");
+             int width = call.Next(320), height = call.Next(480);
+             if (sim.mOpenWindow) sim.mOpenWindow(title, width, height);
+         }},
+        {"raiseWindow", "",
+         [](RUDOSim& sim, RUDOLuaCall&) {
+             if (sim.mRaiseWindow) sim.mRaiseWindow();
+         }},
+        {"setTextInputRect", "",
+         [](RUDOSim& sim, RUDOLuaCall& call) {
+             int xMin = call.Next(0), yMin = call.Next(0), xMax = call.Next(0), yMax = call.Next(0);
+             if (sim.mTextInputRect) sim.mTextInputRect(xMin, yMin, xMax, yMax);
+         }},
+        {"showCursor", "",
+         [](RUDOSim& sim, RUDOLuaCall&) {
+             if (sim.mShowCursor) sim.mShowCursor();
+         }},
+        {"hideCursor", "",
+         [](RUDOSim& sim, RUDOLuaCall&) {
+             if (sim.mHideCursor) sim.mHideCursor();
+         }},
+        {"getClipboard", "",
+         [](RUDOSim& sim, RUDOLuaCall& call) {
+             if (!sim.mClipboardRead) return;
+             char buffer[8192];
+             buffer[0] = 0;
+             sim.mClipboardRead(buffer, static_cast<int>(sizeof buffer));
+             buffer[sizeof buffer - 1] = 0;  // a callback that fills the whole buffer still ends the text
+             call.Return(static_cast<const char*>(buffer));
+         }},
+        {"setClipboard", "",
+         [](RUDOSim& sim, RUDOLuaCall& call) {
+             const char* text = call.Next<const char*>(nullptr);
+             if (sim.mClipboardWrite && text) sim.mClipboardWrite(text);
+         }},
+        {"setRelativeMouseMode", "",
+         [](RUDOSim& sim, RUDOLuaCall& call) {
+             if (sim.mRelativeMouse) sim.mRelativeMouse(call.Next(false));
+         }},
+        {"startTextInput", "",
+         [](RUDOSim& sim, RUDOLuaCall&) {
+             if (sim.mStartTextInput) sim.mStartTextInput();
+         }},
+        {"stopTextInput", "",
+         [](RUDOSim& sim, RUDOLuaCall&) {
+             if (sim.mStopTextInput) sim.mStopTextInput();
+         }},
+    });
 }

@@ -18,7 +18,6 @@
 // integer, Q a quaternion, V a 3-vector, WO a write-only float.
 class SimTestNode : public RUDONode {
 public:
-    RUDO_LUA_FACTORY_CLASS(SimTestNode)
     enum : uint32_t { ATTR_X, ATTR_Y, ATTR_RO, ATTR_I, ATTR_Q, ATTR_V, ATTR_WO };
 
     explicit SimTestNode(std::string nodeName = "") : name(std::move(nodeName)) {

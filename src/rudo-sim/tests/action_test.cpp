@@ -22,7 +22,6 @@ std::vector<std::string> gLog;
 
 class RecAction : public RUDOAction {
 public:
-    RUDO_LUA_FACTORY_CLASS(RecAction)
     explicit RecAction(std::string actionName = "") : name(std::move(actionName)) { JB_RTTI_INIT(RUDOAction); }
 
     void OnStart() override {
@@ -373,5 +372,5 @@ TEST_F(ActionTest, ProfilingLogsOnlySlowUpdatesOfTheUpdatingTree) {
         ++lines;
     // The slow action, and the root above it (whose own update is quick) does not count its children.
     EXPECT_EQ(lines, 1u) << text;
-    EXPECT_NE(text.find(": RecAction [RecAction]) step 16.67 ms took"), std::string::npos) << text;
+    EXPECT_NE(text.find(": RUDOAction [RUDOAction]) step 16.67 ms took"), std::string::npos) << text;
 }

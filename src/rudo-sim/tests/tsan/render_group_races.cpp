@@ -17,7 +17,6 @@ namespace {
 
 class RaceNode : public RUDONode {
 public:
-    RUDO_LUA_FACTORY_CLASS(RaceNode)
     RaceNode() { JB_RTTI_INIT(RUDONode); }
 
     static uint32_t AttrX() { return RUDOAttribute::Pack(GetTypeID(), 0); }
