@@ -22,7 +22,8 @@
 #include "rudo-host/standin/RUDODataBuffer.h"
 #include "rudo-host/standin/RUDOGfxMgr.h"
 #include "rudo-host/standin/RUDOInputMgr.h"
-#include "rudo-sim/RUDOAction.h"
+#include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDOTimer.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/standin/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
@@ -277,7 +278,9 @@ void YUTInitSimContext() {
     RUDOInputMgr::Affirm();
     RUDOSim::Affirm();
     RUDORenderMgr::Affirm();
-    RUDORegisterLuaClasses<RUDOGfxMgr, RUDOInputDevice, RUDOInputMgr, RUDOSensor, RUDOSim>();
+    // The simulation module's list, in its order, as far as its classes exist.
+    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOGfxMgr, RUDOInputDevice, RUDOInputMgr, RUDONode,
+                           RUDONodeGroup, RUDONodeMgr, RUDOSensor, RUDOSim, RUDOTimer>();
 }
 
 void YUTInitUtilContext() {}
