@@ -2,6 +2,17 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/RUDOTimer.h"
 
+namespace {
+
+// Any integer is stored as a mode (as an unsigned 32-bit value, wrapping);
+// a number no integer type can hold reads as 0 rather than overflowing.
+uint32_t ModeOf(double value) {
+    if (!(value > -9.0e18 && value < 9.0e18)) return 0;
+    return static_cast<uint32_t>(static_cast<int64_t>(value));
+}
+
+}  // namespace
+
 RUDO_LUA_FACE(RUDOTimer) {
     face.Constants({
         {"ATTR_TIME", RUDOTimer::AttrTime()},
@@ -22,8 +33,7 @@ RUDO_LUA_FACE(RUDOTimer) {
         {"getTime", "U", [](RUDOTimer& self, RUDOLuaCall& call) { call.Return(self.GetTime()); }},
         {"getTimesExecuted", "U", [](RUDOTimer& self, RUDOLuaCall& call) { call.Return(self.mTimesExecuted); }},
         {"setCurve", "U", [](RUDOTimer& self, RUDOLuaCall& call) { self.SetCurve(call.NextObject<RUDOTimerCurve>()); }},
-        {"setMode", "UN",
-         [](RUDOTimer& self, RUDOLuaCall& call) { self.SetMode(static_cast<uint32_t>(call.Next(0.0))); }},
+        {"setMode", "UN", [](RUDOTimer& self, RUDOLuaCall& call) { self.SetMode(ModeOf(call.Next(0.0))); }},
         {"setSpan", "UN",
          [](RUDOTimer& self, RUDOLuaCall& call) {
              if (lua_type(call, 3) == LUA_TNUMBER) {

@@ -99,6 +99,27 @@ host:setListener(RUDOAction.EVENT_ACTION_PRE_UPDATE, function()
     end
 end)
 
+-- "update" calls the action's own work directly, even while paused.
+local manual = RUDOTimer.new()
+manual:pause()
+manual:update(0.25)
+assert(manual:getTime() == 0.25)
+manual:update()
+assert(math.abs(manual:getTime() - (0.25 + 1 / 60)) < 1e-6)
+manual:setMode(-1)
+manual:setMode(1e300)
+manual:setMode(RUDOTimer.LOOP)
+local parent = RUDOAction.new()
+parent:setAutoStop(false)
+parent:start()
+local first, second = RUDOAction.new(), RUDOAction.new()
+parent:addChild(first):addChild(second, true)
+local c1, c2 = parent:getChildren()
+assert(c1 == first and c2 == second and select("#", parent:getChildren()) == 2)
+second:defer(false)
+parent:stop()
+assert(first:getParent() == parent and not parent:isActive(), "stopping a parent keeps its children")
+
 -- A timer nobody references runs to its end through the steps.
 local span = RUDOTimer.new()
 span:setSpan(0.05)
