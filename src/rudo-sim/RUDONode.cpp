@@ -130,7 +130,7 @@ bool RUDONode::ScheduleSelf() {
 }
 
 void RUDONode::ScheduleUpdate() {
-    if (!ScheduleSelf()) return;
+    if (!ScheduleSelf() || !mOutputs) return;
     // Depth first over the dependents, in output-list order.
     std::vector<WalkFrame>& stack = WalkStack();
     size_t base = stack.size();
@@ -218,6 +218,17 @@ void RUDONode::AssignOrderKey() {
 
 void RUDONode::ProcessUpdate() {
     if (mState != STATE_SCHEDULED) return;
+    if (!mInputs) {
+        // Nothing to pull: no walk needed.
+        uint32_t noted = sUpdateCount++;
+        mState = STATE_UPDATING;
+        InvokeListenerWithSelf(EVENT_NODE_PRE_UPDATE);
+        Update();
+        InvokeListenerWithSelf(EVENT_NODE_POST_UPDATE);
+        mState = STATE_ACTIVE;
+        mUpdateCount = sUpdateCount - noted;
+        return;
+    }
     std::vector<PullFrame>& stack = PullStack();
     size_t base = stack.size();
 
