@@ -57,6 +57,7 @@ void RUDOLuaRuntime::ShutDownMachine() {
         // Every remaining "__gc" runs here, with deletion immediate (batch 0).
         lua_close(L);
         mMainState = RUDOLuaState();
+        mGCFunction = mToStringFunction = LUA_NOREF;
     }
     mStrongRefs.Reset();
     mWeakRefs.Reset();
@@ -72,6 +73,10 @@ RUDOScopedLuaState& RUDOLuaRuntime::Open(RUDOScopedLuaState& out) {
         lua_atpanic(L, &RUDOLuaRuntime::Panic);
         mStrongRefs.InitStrong(L);
         mWeakRefs.InitWeak(L);
+        lua_pushcfunction(L, &RUDOLuaObject::GCMetamethod);
+        mGCFunction = luaL_ref(L, LUA_REGISTRYINDEX);
+        lua_pushcfunction(L, &RUDOLuaObject::ToStringMetamethod);
+        mToStringFunction = luaL_ref(L, LUA_REGISTRYINDEX);
     }
     out.Reset(L);
     return out;
@@ -92,6 +97,12 @@ void RUDOLuaRuntime::Close() {
 }
 
 void RUDOLuaRuntime::OnGlobalsFinalize() { Close(); }
+
+void RUDOLuaRuntime::PushObjectMetamethod(RUDOLuaState& state, bool gc) const {
+    int ref = gc ? mGCFunction : mToStringFunction;
+    if (ref != LUA_NOREF) lua_rawgeti(state, LUA_REGISTRYINDEX, ref);
+    else lua_pushcfunction(state, gc ? &RUDOLuaObject::GCMetamethod : &RUDOLuaObject::ToStringMetamethod);
+}
 
 RUDOScopedLuaState& RUDOLuaRuntime::GetScopedState(RUDOScopedLuaState& out) {
     out.Reset(mMainState.GetLuaState());

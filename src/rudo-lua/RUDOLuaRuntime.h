@@ -91,6 +91,10 @@ public:
     RUDOLuaState& GetMainState() { return mMainState; }
     uint64_t GetAllocatedBytes() const { return mAllocatedBytes; }
 
+    // The ref tables' "__gc" and "__tostring": one function each per machine,
+    // shared by every bound object rather than made anew at every binding.
+    void PushObjectMetamethod(RUDOLuaState& state, bool gc) const;
+
     // --- userdata holds -----------------------------------------------------------------
     void HoldUserData(RUDOLuaState& state, int index);
     void ReleaseUserDataHold(RUDOLuaState& state, int index);
@@ -177,6 +181,8 @@ private:
     RUDOLuaStrongRef mHoldTable;
     RUDOLuaStrongRef mTracebackFunction;
     RUDOLuaState mMainState;
+    int mGCFunction = LUA_NOREF;
+    int mToStringFunction = LUA_NOREF;
     uint64_t mAllocatedBytes = 0;
     uint64_t mLiveObjects = 0;
     bool mAllocLog = false;

@@ -122,14 +122,14 @@ int LetterType(char c) {
 bool RUDOLuaState::CheckParams(int idx, const char* letters, bool verbose) const {
     if (!letters) return true;
     idx = AbsIndex(idx);
-    int top = lua_gettop(mState);
     for (int i = 0; letters[i]; ++i) {
         int pos = idx + i;
         int expected = LetterType(letters[i]);
         if (expected == LUA_TNONE) continue;
         // An absent argument counts as nil (so does a position below the
         // bottom, which a negative start too deep would reach).
-        int found = (pos > top || pos <= 0) ? LUA_TNIL : lua_type(mState, pos);
+        int found = pos <= 0 ? LUA_TNIL : lua_type(mState, pos);
+        if (found == LUA_TNONE) found = LUA_TNIL;
         if (expected == -2) {
             if (found == LUA_TNIL) return false;
             continue;

@@ -1,8 +1,9 @@
 // Faces: putting a class's rows and those of its bases into its tables.
 //
-// Every row becomes a C closure over (row, log): the row says which body to
-// run and which letters to check, the log is the context's switch for the
-// check, read with no lookup at call time.
+// Every row becomes a C closure over one userdata holding (row, log,
+// singleton): the row says which body to run and which letters to check,
+// the log is the context's switch for the check, read with no lookup at
+// call time.
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 #include <algorithm>
@@ -31,6 +32,9 @@ void RUDOLuaFace::AddRow(const char* name, const char* letters, void* body, lua_
     Row* row = new Row;
     row->name = name;
     row->letters = letters && *letters ? letters : nullptr;
+    row->numberMask = 0;
+    for (int i = 0; row->letters && row->letters[i] && i < 32; ++i)
+        if (row->letters[i] == 'N') row->numberMask |= 1u << i;
     row->body = body;
     row->entry = entry;
     row->singletonEntry = singletonEntry;
@@ -39,10 +43,11 @@ void RUDOLuaFace::AddRow(const char* name, const char* letters, void* body, lua_
 }
 
 void RUDOLuaFace::PushEntry(RUDOLuaState& state, const Row& row, lua_CFunction entry, RUDOLuaObject* singleton) const {
-    lua_pushlightuserdata(state, const_cast<Row*>(&row));
-    lua_pushlightuserdata(state, JBLog::Current());
-    if (singleton) lua_pushlightuserdata(state, singleton);
-    lua_pushcclosure(state, entry, singleton ? 3 : 2);
+    auto* binding = static_cast<Binding*>(lua_newuserdata(state, sizeof(Binding)));
+    binding->row = &row;
+    binding->log = JBLog::Current();
+    binding->singleton = singleton;
+    lua_pushcclosure(state, entry, 1);
 }
 
 void RUDOLuaFace::FillInterface(RUDOLuaState& state) const {
@@ -89,22 +94,32 @@ void RUDOLuaFace::FillClassFor(RUDOLuaObject* prototype, RUDOLuaState& state, bo
 }
 
 int RUDOLuaFace::FirstArgument(lua_State* L) {
-    if (lua_type(L, 1) != LUA_TTABLE) return 1;
-    // Class tables (factory, singleton and extended ones) all carry "extend".
+    // Class tables (factory, singleton and extended ones) all carry "extend";
+    // an extended singleton's global is a bare userdata whose metatable is
+    // its class table.
+    int type = lua_type(L, 1);
+    int top = lua_gettop(L);
+    bool isClass = false;
+    if (type == LUA_TTABLE) {
+        lua_pushvalue(L, 1);
+    } else if (type != LUA_TUSERDATA || !lua_getmetatable(L, 1)) {
+        return 1;
+    }
     lua_pushliteral(L, "extend");
-    lua_rawget(L, 1);
-    bool isClass = lua_type(L, -1) == LUA_TFUNCTION;
-    lua_pop(L, 1);
+    lua_rawget(L, -2);
+    isClass = lua_type(L, -1) == LUA_TFUNCTION;
+    lua_settop(L, top);
     return isClass ? 2 : 1;
 }
 
 namespace rudo_face_detail {
 
 int FunctionEntry(lua_State* L) {
-    const RUDOLuaFace::Row* row = RowOf(L);
+    const RUDOLuaFace::Binding* b = BindingOf(L);
+    const RUDOLuaFace::Row* row = b->row;
     int first = RUDOLuaFace::FirstArgument(L);
     RUDOLuaCall call(L, first);
-    if (row->letters && Checking(L) && !call.CheckParams(first, row->letters, true)) return 0;
+    if (!Check(b, call, first)) return 0;
     reinterpret_cast<void (*)(RUDOLuaCall&)>(row->body)(call);
     return call.Results();
 }

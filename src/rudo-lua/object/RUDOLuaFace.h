@@ -103,6 +103,11 @@ public:
     // structured values take their width (a JBMetaVec2D<float> two numbers).
     template <class V>
     V Next(V def) {
+        if constexpr (std::is_same<V, double>::value || std::is_same<V, float>::value) {
+            // A position the letters have already shown to be a number.
+            unsigned bit = static_cast<unsigned>(mNext - mCheckedFrom);
+            if (bit < 32 && (mCheckedNumbers >> bit & 1u)) return static_cast<V>(lua_tonumber(mState, mNext++));
+        }
         V value = GetValue<V>(mNext, def);
         mNext += RUDOLuaWidth<V>::value;
         return value;
@@ -140,9 +145,18 @@ public:
     void Returned(int n) { mResults += n; }
     int Results() const { return mResults; }
 
+    // Set by the face after a successful letters check from `from`: bit i of
+    // `numbers` says position from + i is a number.
+    void SetChecked(int from, uint32_t numbers) {
+        mCheckedFrom = from;
+        mCheckedNumbers = numbers;
+    }
+
 private:
     int mNext;
     int mResults = 0;
+    int mCheckedFrom = 0;
+    uint32_t mCheckedNumbers = 0;
 };
 
 // --- rows --------------------------------------------------------------------
@@ -178,6 +192,7 @@ public:
     struct Row {
         const char* name;
         const char* letters;  // null when there is nothing to check
+        uint32_t numberMask;  // bit i: letter i is 'N'
         void* body;
         lua_CFunction entry;           // instance method or class function
         lua_CFunction singletonEntry;  // a method in a singleton's class table
@@ -205,6 +220,15 @@ public:
     //   and for a singleton (not null) its methods with the singleton as self.
     void FillInterface(RUDOLuaState& state) const;
     void FillClass(RUDOLuaState& state, RUDOLuaObject* singleton) const;
+
+    // What every closure of a row carries (its one upvalue, a userdata
+    // owned by the closure): the row, the context's log with its check
+    // switch, and for a singleton's method the singleton.
+    struct Binding {
+        const Row* row;
+        const JBLog* log;
+        RUDOLuaObject* singleton;
+    };
 
     const char* GetClassName() const { return mClassName; }
     size_t CountRows() const { return mRows.size(); }
@@ -243,13 +267,18 @@ public:
 
 namespace rudo_face_detail {
 
-inline const RUDOLuaFace::Row* RowOf(lua_State* L) {
-    return static_cast<const RUDOLuaFace::Row*>(lua_touserdata(L, lua_upvalueindex(1)));
+inline const RUDOLuaFace::Binding* BindingOf(lua_State* L) {
+    return static_cast<const RUDOLuaFace::Binding*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
 
-// The type-check switch of the context the table was built in.
-inline bool Checking(lua_State* L) {
-    return static_cast<const JBLog*>(lua_touserdata(L, lua_upvalueindex(2)))->GetTypeCheckLuaParams();
+// The letters check from `from` (while the context's switch is on); on
+// success the call learns which positions are numbers.
+inline bool Check(const RUDOLuaFace::Binding* b, RUDOLuaCall& call, int from) {
+    const RUDOLuaFace::Row* row = b->row;
+    if (!row->letters || !b->log->GetTypeCheckLuaParams()) return true;
+    if (!call.CheckParams(from, row->letters, true)) return false;
+    call.SetChecked(from, row->numberMask);
+    return true;
 }
 
 template <class T>
@@ -264,9 +293,10 @@ inline T* CastSelf(RUDOLuaObject* object, const RUDOLuaFace::Row* row) {
 
 template <class T>
 int MethodEntry(lua_State* L) {
-    const RUDOLuaFace::Row* row = RowOf(L);
+    const RUDOLuaFace::Binding* b = BindingOf(L);
+    const RUDOLuaFace::Row* row = b->row;
     RUDOLuaCall call(L, 2);
-    if (row->letters && Checking(L) && !call.CheckParams(1, row->letters, true)) return 0;
+    if (!Check(b, call, 1)) return 0;
     RUDOLuaObject* object = call.GetUserDataObject(1);
     if (!object) return 0;
     T* self = CastSelf<T>(object, row);
@@ -278,15 +308,16 @@ int MethodEntry(lua_State* L) {
     return call.Results();
 }
 
-// The singleton is the closure's third upvalue: class tables are per
-// context, like the singleton itself.
+// The singleton comes with the closure: class tables are per context, like
+// the singleton itself.
 template <class T>
 int SingletonMethodEntry(lua_State* L) {
-    const RUDOLuaFace::Row* row = RowOf(L);
+    const RUDOLuaFace::Binding* b = BindingOf(L);
+    const RUDOLuaFace::Row* row = b->row;
     int first = RUDOLuaFace::FirstArgument(L);
     RUDOLuaCall call(L, first);
-    if (row->letters && Checking(L) && !call.CheckParams(first, row->letters, true)) return 0;
-    auto* object = static_cast<RUDOLuaObject*>(lua_touserdata(L, lua_upvalueindex(3)));
+    if (!Check(b, call, first)) return 0;
+    RUDOLuaObject* object = b->singleton;
     T* self = object ? CastSelf<T>(object, row) : nullptr;
     if (!self) return 0;
     reinterpret_cast<void (*)(T&, RUDOLuaCall&)>(row->body)(*self, call);

@@ -40,7 +40,9 @@ RUDOLuaObject::RUDOLuaObject() {
 }
 
 RUDOLuaObject::~RUDOLuaObject() {
-    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {
+    // The count and the holder list touch no Lua: kept right also for the
+    // objects the runtime frees while it closes.
+    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::Get()) {
         runtime->UnregisterObject(this);
         if (!mNativeRetains.empty()) runtime->RemoveHolder(this);
     }
@@ -149,9 +151,12 @@ void RUDOLuaObject::SetMetatables(RUDOLuaState& state) {
     lua_State* L = state;
     int ud = lua_gettop(L) - 3;
     int ref = ud + 1, member = ud + 2, iface = ud + 3;
-    lua_pushcfunction(L, &GCMetamethod);
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (runtime) runtime->PushObjectMetamethod(state, true);
+    else lua_pushcfunction(L, &GCMetamethod);
     lua_setfield(L, ref, "__gc");
-    lua_pushcfunction(L, &ToStringMetamethod);
+    if (runtime) runtime->PushObjectMetamethod(state, false);
+    else lua_pushcfunction(L, &ToStringMetamethod);
     lua_setfield(L, ref, "__tostring");
     lua_pushboolean(L, 1);
     lua_setfield(L, ref, "rudo");
