@@ -15,11 +15,13 @@
 #include "jb-vfs/JBFileSys.h"
 #include "jb-vfs/JBVfsLog.h"
 #include "jb-vfs/JBVfsStdio.h"
+#include "rudo-data/RUDODataBuffer.h"
+#include "rudo-data/RUDOStreamAdapter.h"
+#include "rudo-data/RUDOStreams.h"
 #include "rudo-host/KESPKOVArchive.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTContext.h"
 #include "rudo-host/standin/JBGfxDeviceMgr.h"
-#include "rudo-host/standin/RUDODataBuffer.h"
 #include "rudo-host/standin/RUDOGfxMgr.h"
 #include "rudo-host/standin/RUDOInputMgr.h"
 #include "rudo-sim/RUDOActionTree.h"
@@ -29,6 +31,8 @@
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-task/RUDOTask.h"
+#include "rudo-task/RUDOTaskQueue.h"
 
 namespace {
 
@@ -283,7 +287,11 @@ void YUTInitSimContext() {
                            RUDONodeGroup, RUDONodeMgr, RUDOSensor, RUDOSim, RUDOTimer>();
 }
 
-void YUTInitUtilContext() {}
+void YUTInitUtilContext() {
+    RUDOMainThreadTaskSubscriber::Affirm();
+    RUDORegisterLuaClasses<RUDOByteStream, RUDODataBuffer, RUDODataBufferStream, RUDOFileStream, RUDOMemStream,
+                           RUDOStreamAdapter, RUDOTaskQueue>();
+}
 
 // ---------------------------------------------------------------------------
 // Simulation and rendering

@@ -5,7 +5,7 @@
 
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-sim/RUDOActionTree.h"
-#include "rudo-sim/standin/RUDOMutex.h"
+#include "jb-util/JBDeviceTime.h"
 #include "rudo-sim/standin/RUDOSim.h"
 
 // ---------------------------------------------------------------------------

@@ -10,14 +10,14 @@ RUDONodeGroup::RUDONodeGroup() { JB_RTTI_INIT(RUDOLuaObject); }
 
 RUDONodeGroup::~RUDONodeGroup() {
     {
-        RUDOScopedLock lock(mListLock);
+        RUDOScopedMutexLock lock(mListLock);
         for (RUDONode* node = mHead; node; node = node->mNext) {
             if (node->mNodeGroup == this) node->mNodeGroup = nullptr;
         }
         ResetLocked();
     }
     // Queued nodes are let go; none of them may name this group any more.
-    RUDOScopedLock lock(mPendingLock);
+    RUDOScopedMutexLock lock(mPendingLock);
     for (uint64_t i = 0; i < mPending.Count(); ++i) {
         RUDONode* node = mPending.data[i];
         node->mDeferPending = 0;
@@ -39,27 +39,27 @@ void RUDONodeGroup::LinkBetween(RUDONode* prev, RUDONode* node, RUDONode* next) 
 }
 
 void RUDONodeGroup::Append(RUDONode* node) {
-    RUDOScopedLock lock(mListLock);
+    RUDOScopedMutexLock lock(mListLock);
     LinkBetween(mTail, node, nullptr);
     node->AssignOrderKey();
 }
 
 void RUDONodeGroup::InsertBefore(RUDONode* anchor, RUDONode* node) {
-    RUDOScopedLock lock(mListLock);
+    RUDOScopedMutexLock lock(mListLock);
     if (anchor->mNodeGroup == this && anchor->mPrev) LinkBetween(anchor->mPrev, node, anchor);
     else LinkBetween(nullptr, node, mHead);
     node->AssignOrderKey();
 }
 
 void RUDONodeGroup::InsertAfter(RUDONode* anchor, RUDONode* node) {
-    RUDOScopedLock lock(mListLock);
+    RUDOScopedMutexLock lock(mListLock);
     if (anchor->mNodeGroup == this && anchor->mNext) LinkBetween(anchor, node, anchor->mNext);
     else LinkBetween(mTail, node, nullptr);
     node->AssignOrderKey();
 }
 
 void RUDONodeGroup::Remove(RUDONode* node) {
-    RUDOScopedLock lock(mListLock);
+    RUDOScopedMutexLock lock(mListLock);
     // A node that is not in this list is left alone: unlinking it here
     // would cut another list.
     if (!IsListed(node)) {
@@ -76,14 +76,14 @@ void RUDONodeGroup::Remove(RUDONode* node) {
 
 bool RUDONodeGroup::DeferSchedule(RUDONode* node) {
     if (mDeferring != 1) return false;
-    RUDOScopedLock lock(mPendingLock);
+    RUDOScopedMutexLock lock(mPendingLock);
     if (node->mDeferPending == 0) {
         // A node still listed (the last update stopped at its iteration
         // limit) keeps its state: made IDLE it would be listed a second time
         // at the flush.
         bool listed;
         {
-            RUDOScopedLock listLock(mListLock);
+            RUDOScopedMutexLock listLock(mListLock);
             listed = IsListed(node);
         }
         if (!listed) node->mState = RUDONode::STATE_IDLE;
@@ -96,7 +96,7 @@ bool RUDONodeGroup::DeferSchedule(RUDONode* node) {
 
 void RUDONodeGroup::FlushDeferred() {
     {
-        RUDOScopedLock lock(mPendingLock);
+        RUDOScopedMutexLock lock(mPendingLock);
         for (uint64_t i = 0; i < mPending.Count(); ++i) {
             RUDONode* node = mPending.data[i];
             node->mDeferPending = 0;
@@ -118,12 +118,12 @@ void RUDONodeGroup::Update() {
         ++passes;
     }
     if (mDirty) return;  // the limit was reached: continue from here next time
-    RUDOScopedLock lock(mListLock);
+    RUDOScopedMutexLock lock(mListLock);
     ResetLocked();
 }
 
 void RUDONodeGroup::Reset() {
-    RUDOScopedLock lock(mListLock);
+    RUDOScopedMutexLock lock(mListLock);
     ResetLocked();
 }
 

@@ -19,7 +19,7 @@
 #include "jb-core/JBContext.h"
 #include "jb-core/JBLeanStack.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
-#include "rudo-sim/standin/RUDOMutex.h"
+#include "rudo-task/RUDOMutex.h"
 
 class RUDONode;
 
