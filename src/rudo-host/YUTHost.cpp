@@ -29,6 +29,7 @@
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/standin/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-luaext/KESPLuaExtensions.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-task/RUDOTask.h"
@@ -102,6 +103,8 @@ void YUTModulesContextInitialize() {
     YUTOpenLuaExtensions();
     YUTInitSimContext();
     YUTInitUtilContext();
+    // The studio's modules come after the engine's.
+    KESPOpenLuaExtensions();
 }
 
 void YUTFreeContext(JBContext* context) {
