@@ -154,6 +154,39 @@ void BenchActions(const char* what, size_t n, int steps, bool working) {
     tree->Release();
 }
 
+// Starting and stopping many actions under one parent: the parent's holds
+// on its children are what grows.
+void BenchStartStop(size_t n) {
+    RUDOActionTree* tree = new RUDOActionTree;
+    tree->Retain();
+    RUDOAction* parent = tree->AffirmRoot();
+    parent->SetAutoStop(false);
+    std::vector<RUDOAction*> actions(n);
+    for (size_t i = 0; i < n; ++i) {
+        actions[i] = new RUDOAction;
+        actions[i]->Retain();
+    }
+    auto t0 = Clock::now();
+    for (RUDOAction* a : actions) a->Start(parent, false);
+    for (RUDOAction* a : actions) a->Stop();
+    auto t1 = Clock::now();
+    double engine = Seconds(t0, t1) * 1e9 / static_cast<double>(n);
+
+    struct Item {
+        JBLeanLink<Item> link{this};
+    };
+    std::vector<Item> items(n);
+    JBLeanList<Item> list;
+    auto t2 = Clock::now();
+    for (Item& item : items) list.PushBack(&item.link);
+    for (Item& item : items) item.link.Remove();
+    auto t3 = Clock::now();
+    double floorNs = Seconds(t2, t3) * 1e9 / static_cast<double>(n);
+    Report("start+stop under one parent", engine, "intrusive list push+remove", floorNs);
+    for (RUDOAction* a : actions) a->Release();
+    tree->Release();
+}
+
 // --- timers -------------------------------------------------------------------------------
 
 void BenchTimers(size_t n, int steps) {
@@ -243,6 +276,7 @@ int main(int argc, char** argv) {
     BenchActions("idle actions (per action)", n, steps, false);
     BenchActions("working actions (per action)", n, steps, true);
     BenchTimers(n, steps);
+    BenchStartStop(n);
     JBContextMgr::Delete(context);
     return 0;
 }
