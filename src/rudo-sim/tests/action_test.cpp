@@ -137,6 +137,31 @@ TEST_F(ActionTest, AttachDuringTheWalkWithAndWithoutDefer) {
     EXPECT_EQ(gLog, (Log{"p:update", "c:update", "late:update", "deferred:update"}));
 }
 
+TEST_F(ActionTest, DeferringASiblingTheWalkHasNotReachedSkipsItThisPass) {
+    RecAction* p = Make("p");
+    RecAction* a = Make("a");
+    RecAction* b = Make("b");
+    for (RecAction* x : {p, a, b}) x->SetAutoStop(false);
+    p->Start(tree->AffirmRoot(), false);
+    a->Attach(p, false);
+    b->Attach(p, false);
+    int round = 0;
+    // What the script's "defer(true)" does: the pass after the parent's.
+    a->onUpdate = [&](RecAction*) {
+        if (round++ == 0) b->mPass = b->GetParent()->mPass + 1;
+    };
+    gLog.clear();
+    Step();
+    EXPECT_EQ(gLog, (Log{"p:update", "a:update"}));
+    gLog.clear();
+    Step();
+    EXPECT_EQ(gLog, (Log{"p:update", "a:update", "b:update"}));
+    // Attaching to the parent it has, deferred or not, changes nothing.
+    uint32_t pass = b->mPass;
+    b->Attach(p, true);
+    EXPECT_EQ(b->mPass, pass);
+}
+
 TEST_F(ActionTest, DetachingTheSiblingUnderTheCursorStepsOverIt) {
     RecAction* p = Make("p");
     RecAction* a = Make("a");
