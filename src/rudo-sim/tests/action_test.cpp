@@ -399,3 +399,30 @@ TEST_F(ActionTest, ProfilingLogsOnlySlowUpdatesOfTheUpdatingTree) {
     EXPECT_EQ(lines, 1u) << text;
     EXPECT_NE(text.find(": RUDOAction [RUDOAction]) step 16.67 ms took"), std::string::npos) << text;
 }
+
+TEST_F(ActionTest, OnlyTheRootTreesProfilingSwitchCountsForTheStep) {
+    jbtest::TempDir dir;
+    std::string path = dir.file("log.txt");
+    JBVfsFile* file = jb_fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    JBLog::Current()->SetRedirectFile(file);
+    RecAction* slow = Make("slow");
+    slow->SetAutoStop(false);
+    slow->onUpdate = [](RecAction*) { std::this_thread::sleep_for(std::chrono::milliseconds(6)); };
+    slow->Start(nullptr, false);
+    sim->GetActionMgr()->mProfilingEnabled = true;
+    sim->Update();
+    JBLog::Current()->SetRedirectFile(nullptr);
+    jb_fclose(file);
+    std::vector<uint8_t> bytes = jbtest::ReadFileBytes(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("RUDOAction::Update("), std::string::npos);
+
+    file = jb_fopen(path.c_str(), "w");
+    JBLog::Current()->SetRedirectFile(file);
+    sim->GetRootTree()->mProfilingEnabled = true;
+    sim->Update();
+    JBLog::Current()->SetRedirectFile(nullptr);
+    jb_fclose(file);
+    bytes = jbtest::ReadFileBytes(path);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("RUDOAction::Update("), std::string::npos);
+}
