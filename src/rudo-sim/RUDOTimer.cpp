@@ -184,6 +184,11 @@ void RUDOTimer::Bounce(float previous, float length) {
             // The rest of the bounces at once: k bounces off alternate ends,
             // each reversing the direction.
             double u = static_cast<double>(mTime) - mStartTime;
+            if (!std::isfinite(u)) {
+                // Reflections near the float limit overflowed: back to the start.
+                mTime = mStartTime;
+                return;
+            }
             double k, r;
             bool fromStart;  // the last bounce was off the start
             if (u >= 0) {

@@ -369,6 +369,10 @@ TEST_F(TimerTest, StepsStayBoundedWhateverTheValues) {
     t->DoStep(-1001.5f);  // the same backwards
     EXPECT_GE(t->mTime, 0.0f);
     EXPECT_LE(t->mTime, 1.0f);
+    t->mTime = 3e38f;  // reflections that overflow
+    t->DoStep(1.0f);
+    EXPECT_GE(t->mTime, 0.0f);
+    EXPECT_LE(t->mTime, 1.0f);
 }
 
 TEST_F(TimerTest, SetTimeSpanModeAndDirection) {
