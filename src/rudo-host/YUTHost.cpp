@@ -21,8 +21,9 @@
 #include "rudo-host/standin/JBGfxDeviceMgr.h"
 #include "rudo-host/standin/RUDODataBuffer.h"
 #include "rudo-host/standin/RUDOGfxMgr.h"
-#include "rudo-host/standin/RUDOInputMgr.h"
 #include "rudo-host/standin/RUDOSim.h"
+#include "rudo-input/RUDOInputLuaClasses.h"
+#include "rudo-input/RUDOInputMgr.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
@@ -273,7 +274,8 @@ void YUTInitSimContext() {
     RUDOInputMgr::Affirm();
     RUDOSim::Affirm();
     RUDORenderMgr::Affirm();
-    RUDORegisterLuaClasses<RUDOGfxMgr, RUDOInputDevice, RUDOInputMgr, RUDOSensor, RUDOSim>();
+    RUDORegisterLuaClasses<RUDOGfxMgr, RUDOSim>();
+    RUDOInputRegisterLuaClasses();
 }
 
 void YUTInitUtilContext() {}

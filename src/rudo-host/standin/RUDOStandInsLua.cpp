@@ -1,8 +1,7 @@
 // Script faces of the stand-ins: the simulation's window functions, which
 // reach the host's callbacks (a callback the host never set is skipped), the
-// graphics manager's events, and the input classes scripts cannot create.
+// graphics manager's events.
 #include "rudo-host/standin/RUDOGfxMgr.h"
-#include "rudo-host/standin/RUDOInputMgr.h"
 #include "rudo-host/standin/RUDOSim.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
@@ -79,7 +78,3 @@ RUDO_LUA_FACE(RUDOGfxMgr) {
         {"EVENT_RESIZE", RUDOGfxMgr::EVENT_RESIZE},
     });
 }
-
-RUDO_LUA_FACE(RUDOSensor) {}
-RUDO_LUA_FACE(RUDOInputDevice) {}
-RUDO_LUA_FACE(RUDOInputMgr) {}
