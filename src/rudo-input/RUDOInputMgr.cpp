@@ -1,18 +1,10 @@
 #include "rudo-input/RUDOInputMgr.h"
 
-#include <time.h>
-
 #include "rudo-input/RUDOInputCall.h"
 #include "rudo-input/RUDOInputRecord.h"
 
 using rudo_input::Read;
 using rudo_input::Write;
-
-double RUDOInputMgr::DeviceClock() {
-    timespec now;
-    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 RUDOInputMgr::RUDOInputMgr() {
     JB_RTTI_INIT(RUDOLuaObject);
@@ -20,10 +12,11 @@ RUDOInputMgr::RUDOInputMgr() {
 }
 
 RUDOInputMgr::~RUDOInputMgr() {
-    if (mRecorder) mRecorder->Flush();
+    // At runtime close every hold is dropped before the context goes: a
+    // recorder no longer held may be gone already.
+    if (mRecorderBase && GetRetainCount(mRecorderBase) > 0) mRecorder.Get()->Flush();
     mDevices.clear();
-    mRecorder = nullptr;
-    mRecorderHolder.Set(this, nullptr);
+    mRecorder.Set(this, nullptr);
     mEventCallback.Clear();
 }
 
@@ -82,14 +75,13 @@ bool RUDOInputMgr::WriteEventHeader(uint8_t deviceID, uint8_t sensorID, uint32_t
 
 void RUDOInputMgr::Update(double) {
     if (mPlayback) {
-        JBStream* recorder = mRecorder;
+        RUDOStream* recorder = mRecorder.Get();
         if (!recorder) return;
-        // A callback may drop the recorder while it is drained.
-        RUDOLuaObject* holder = mRecorderHolder.Get();
-        if (holder) holder->Retain();
+        // A callback may let the recorder go while it is drained.
+        recorder->Retain();
         const uint64_t end = DrainEvents(*recorder);
         recorder->SetCursor(end);
-        if (holder) holder->Release();
+        recorder->Release();
         return;
     }
 
@@ -142,9 +134,10 @@ uint64_t RUDOInputMgr::DrainEvents(JBStream& stream) {
 }
 
 void RUDOInputMgr::RecordDrained(uint64_t size) {
-    if (!mRecorder || size == 0) return;
+    RUDOStream* recorder = mRecorder.Get();
+    if (!recorder || size == 0) return;
     SetCursor(0);
-    mRecorder->WriteStream(*this, size);
+    recorder->WriteStream(*this, size);
     SetCursor(size);
 }
 
@@ -168,8 +161,7 @@ void RUDOInputMgr::SetSuspended(bool suspend) {
     mSuspended = suspend;
 }
 
-void RUDOInputMgr::SetRecorder(JBStream* stream, RUDOLuaObject* holder) {
-    // The new holder is retained before the old one goes.
-    mRecorderHolder.Set(this, stream ? holder : nullptr);
-    mRecorder = stream;
+void RUDOInputMgr::SetRecorder(RUDOStream* stream) {
+    mRecorder.Set(this, stream);
+    mRecorderBase = stream;
 }

@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "jb-core/JBContext.h"
+#include "jb-util/JBDeviceTime.h"
 #include "jb-stream/JBMemStream.h"
+#include "rudo-data/RUDOStream.h"
 #include "rudo-input/RUDOInputDevice.h"
 #include "rudo-input/RUDOSensor.h"
 #include "rudo-lua/RUDOLuaRef.h"
@@ -96,11 +98,10 @@ public:
     void SetPlayback(bool playback) { mPlayback = playback; }
     void SetAutosuspend(double seconds) { mAutosuspendInterval = seconds; }
     void SetSuspended(bool suspend);
-    // The recording target and playback source: a script stream, held
-    // through `holder` (its Lua object; null for a stream the caller keeps
-    // alive itself). Null clears it.
-    void SetRecorder(JBStream* stream, RUDOLuaObject* holder);
-    JBStream* GetRecorder() const { return mRecorder; }
+    // The recording target and playback source (null clears it); held as a
+    // member scripts can see the manager hold.
+    void SetRecorder(RUDOStream* stream);
+    RUDOStream* GetRecorder() const { return mRecorder.Get(); }
 
     bool IsAutoTimestamp() const { return mAutoTimestamp; }
     bool IsDeferred() const { return mDefer; }
@@ -113,10 +114,9 @@ public:
     RUDOLuaStrongRef mEventCallback;
 
     // --- the clock ------------------------------------------------------------------
-    // The device clock in seconds (monotonic); tests give a clock of their own.
+    // The device clock in seconds; tests give a clock of their own.
     using Clock = double (*)();
-    static double DeviceClock();
-    void SetClock(Clock clock) { mClock = clock ? clock : &DeviceClock; }
+    void SetClock(Clock clock) { mClock = clock ? clock : &JBDeviceTime::GetTimeInSeconds; }
     double Now() const { return mClock(); }
 
 private:
@@ -128,9 +128,9 @@ private:
     double mAutosuspendInterval = 0;
     bool mAutoSuspended = false;
     double mLastUpdateTime = 0;
-    JBStream* mRecorder = nullptr;
-    RUDOLuaSharedPtr<RUDOLuaObject> mRecorderHolder;
+    RUDOLuaSharedPtr<RUDOStream> mRecorder;
+    RUDOLuaObject* mRecorderBase = nullptr;  // to ask, without touching it, whether it is still held
     bool mPlayback = false;
     bool mDrainStopped = false;
-    Clock mClock = &DeviceClock;
+    Clock mClock = &JBDeviceTime::GetTimeInSeconds;
 };

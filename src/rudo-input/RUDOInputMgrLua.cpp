@@ -15,6 +15,12 @@ RUDO_LUA_FACE(RUDOInputMgr) {
         {"setAutosuspend", "", [](M& self, RUDOLuaCall& call) { self.SetAutosuspend(call.Next(0.0)); }},
         {"setEventCallback", "",
          [](M& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mEventCallback, call, call.Position()); }},
+        // A userdata that is no stream is reported and leaves no recorder.
+        {"setRecorder", "",
+         [](M& self, RUDOLuaCall& call) {
+             RUDOStream* stream = call.NextType() == LUA_TUSERDATA ? call.NextObject<RUDOStream>() : nullptr;
+             self.SetRecorder(stream);
+         }},
         {"suspendEvents", "", [](M& self, RUDOLuaCall& call) { self.SetSuspended(call.Next(false)); }},
     });
 }

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "jb-util/JBUtf8.h"
 #include "rudo-input/RUDOInputCall.h"
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-input/RUDOInputRecord.h"
-#include "rudo-input/RUDOUtf8.h"
 
 using rudo_input::Read;
 using rudo_input::Write;
@@ -29,7 +29,7 @@ bool RUDOKeyboardSensor::EnqueueCharEvent(uint8_t deviceID, uint8_t sensorID, co
     bool taken = false;
     int32_t position = 0;
     while (utf8Text[position]) {
-        const uint32_t cp = RUDOUtf8::NextChar(utf8Text, position);
+        const uint32_t cp = JBUtf8::NextChar(utf8Text, position);
         if (cp < 32) continue;
         if (!input->WriteEventHeader(deviceID, sensorID, GetTypeID())) continue;
         Write<uint32_t>(*input, CHAR_EVENT);
@@ -87,7 +87,7 @@ void RUDOKeyboardSensor::ParseChar(JBStream& stream) {
     const uint32_t cp = Read<uint32_t>(stream, 0xFFFFFFFFu);
     if (mCharCallback.IsEmpty()) return;
     char bytes[4];
-    const uint32_t count = RUDOUtf8::Encode(cp, bytes);
+    const uint32_t count = JBUtf8::Encode(cp, bytes);
     if (count) RUDOInputCall(mCharCallback, std::string(bytes, count));
 }
 

@@ -3,7 +3,7 @@
 // hostile recording is read safely.
 #include "InputTestFixture.h"
 
-#include "jb-stream/JBMemStream.h"
+#include "rudo-data/RUDOStreams.h"
 
 namespace {
 
@@ -45,23 +45,23 @@ protected:
     // Plays `bytes` back through a fresh device 0.
     std::string Play(const std::vector<uint8_t>& bytes) {
         Rebuild();
-        playback.Clear();
-        playback.SetChunkSize(64);
-        if (!bytes.empty()) playback.WriteBytes(bytes.data(), bytes.size());
-        playback.SetCursor(0);
-        input->SetRecorder(&playback, nullptr);
+        playback = new RUDOMemStream;
+        playback->SetChunkSize(64);
+        if (!bytes.empty()) playback->WriteBytes(bytes.data(), bytes.size());
+        playback->SetCursor(0);
+        input->SetRecorder(playback);
         input->SetPlayback(true);
         TakeLog();
         input->Update(0);
         return TakeLog();
     }
-    JBMemStream playback;
+    RUDOMemStream* playback = nullptr;  // held by the manager
 };
 
 TEST_F(InputRecording, PlaybackReproducesTheRecordedRun) {
     JBTEST_REQUIRE_PYTHON("struct");
-    JBMemStream recording;
-    input->SetRecorder(&recording, nullptr);
+    RUDOMemStream* recording = new RUDOMemStream;
+    input->SetRecorder(recording);
     ASSERT_EQ(Run(kCallbacks), 0);
     ASSERT_EQ(Run("RUDOInputMgr.autoTimestamp(true)"), 0);
     std::vector<uint8_t> written;
@@ -99,7 +99,7 @@ TEST_F(InputRecording, PlaybackReproducesTheRecordedRun) {
     const std::string liveState = Eval(kState);
 
     // Byte for byte what was drained, and what an independent reader finds in it.
-    std::vector<uint8_t> recorded = Bytes(recording);
+    std::vector<uint8_t> recorded = Bytes(*recording);
     EXPECT_EQ(Hex(recorded), Hex(written));
     std::string decoded;
     ASSERT_EQ(jbtest::RunPython(std::string(JB_TEST_DIR) + "/input_records.py", {Hex(recorded)}, &decoded), 0);
@@ -120,7 +120,6 @@ TEST_F(InputRecording, PlaybackReproducesTheRecordedRun) {
 
     // Played back into new sensors: the same callbacks in the same order,
     // with the recorded time stamps, all in one update.
-    recording.SetCursor(0);
     const std::string replayed = Play(recorded);
     EXPECT_EQ(replayed, live);
     EXPECT_EQ(Eval(kState), liveState);
@@ -129,8 +128,7 @@ TEST_F(InputRecording, PlaybackReproducesTheRecordedRun) {
     EXPECT_FALSE(RUDOButtonSensor::EnqueueButtonEvent(0, MOUSE_LEFT, false));
     input->Update(0);
     EXPECT_EQ(TakeLog(), "");
-    EXPECT_EQ(playback.GetCursor(), playback.GetLength());
-    input->SetRecorder(nullptr, nullptr);
+    EXPECT_EQ(playback->GetCursor(), playback->GetLength());
 }
 
 TEST_F(InputRecording, PlaybackWithoutRecorderDoesNothing) {
@@ -185,9 +183,9 @@ TEST_F(InputRecording, HostileRecordingsAreReadSafely) {
             start = end + 1;
         }
         EXPECT_EQ(notes, c.log) << c.what;
-        EXPECT_EQ(playback.GetLength() - playback.GetCursor(), c.cursorFromEnd) << c.what;
+        EXPECT_EQ(playback->GetLength() - playback->GetCursor(), c.cursorFromEnd) << c.what;
         input->SetPlayback(false);
-        input->SetRecorder(nullptr, nullptr);
+        input->SetRecorder(nullptr);
     }
 }
 
@@ -200,15 +198,79 @@ TEST_F(InputRecording, LiveRecordForAReplacedDeviceDropsTheRestOfTheQueue) {
     RUDOButtonSensor::EnqueueButtonEvent(1, 0, true);
     RUDOButtonSensor::EnqueueButtonEvent(0, MOUSE_LEFT, false);
     input->SetDevice(1, "pad");  // unplugged and plugged again: no sensors yet
-    JBMemStream recording;
-    input->SetRecorder(&recording, nullptr);
+    RUDOMemStream* recording = new RUDOMemStream;
+    input->SetRecorder(recording);
     input->Update(0);
     EXPECT_EQ(TakeLog(), "left,true\nevent,0");
     EXPECT_TRUE(input->WasDrainStopped());
     EXPECT_EQ(input->GetLength(), 0u) << "the unreadable rest is dropped";
-    EXPECT_EQ(recording.GetLength(), 11u) << "only the record parsed is recorded";
+    EXPECT_EQ(recording->GetLength(), 11u) << "only the record parsed is recorded";
     RUDOButtonSensor::EnqueueButtonEvent(0, MOUSE_LEFT, false);
     input->Update(0);
     EXPECT_EQ(TakeLog(), "left,false\nevent,0");
-    input->SetRecorder(nullptr, nullptr);
+}
+
+TEST_F(InputRecording, ScriptsRecordIntoAFileAndPlayItBack) {
+    JBTEST_REQUIRE_PYTHON("struct");
+    RUDORegisterLuaClasses<RUDOFileStream, RUDOMemStream>();
+    const std::string path = dir.file("session.rec");
+    ASSERT_EQ(Run(kCallbacks), 0);
+    ASSERT_EQ(Run(("f = RUDOFileStream.new() assert(f:open('" + path +
+                   "', RUDOFileStream.WRITE))\n"
+                   "RUDOInputMgr.setRecorder(f)")
+                      .c_str()),
+              0);
+    RUDOKeyboardSensor::EnqueueKeyEvent(0, KEYBOARD, 44, true);
+    RUDOPointerSensor::EnqueuePointerEvent(0, POINTER, 0.5f, 8);
+    input->Update(0);
+    RUDOButtonSensor::EnqueueButtonEvent(0, MOUSE_LEFT, true);
+    input->Update(0);
+    const std::string live = TakeLog();
+    ASSERT_EQ(Run("RUDOInputMgr.setRecorder() f:close() f = nil"), 0);
+    EXPECT_EQ(input->GetRecorder(), nullptr);
+    std::string decoded;
+    ASSERT_EQ(jbtest::RunPythonCode("import sys\n"
+                                    "sys.path.insert(0, sys.argv[1])\n"
+                                    "import input_records\n"
+                                    "print('\\n'.join(input_records.decode(open(sys.argv[2], 'rb').read())))\n",
+                                    {JB_TEST_DIR, path}, &decoded),
+              0);
+    EXPECT_EQ(decoded, "0 0 0.0 key 44 1\n0 2 0.0 pointer 0.5 8.0\n0 3 0.0 button 1\n");
+
+    // Read back through a script stream and played into new sensors.
+    Rebuild();
+    ASSERT_EQ(Run(("f = RUDOFileStream.new() assert(f:open('" + path +
+                   "', RUDOFileStream.READ))\n"
+                   "RUDOInputMgr.setRecorder(f) RUDOInputMgr.playback(true)")
+                      .c_str()),
+              0);
+    TakeLog();
+    input->Update(0);
+    EXPECT_EQ(TakeLog(), live);
+    EXPECT_EQ(Eval("return tostring(d.keyboard:keyIsDown(44)) .. tostring(d.mouseLeft:isDown())"), "truetrue");
+}
+
+TEST_F(InputRecording, SetRecorderTakesOnlyStreams) {
+    RUDORegisterLuaClasses<RUDOMemStream>();
+    ASSERT_EQ(Run("s = RUDOMemStream.new() RUDOInputMgr.setRecorder(s)"), 0);
+    ASSERT_NE(input->GetRecorder(), nullptr);
+    // The manager holds the stream: the script may drop it.
+    ASSERT_EQ(Run("s = nil collectgarbage() collectgarbage()"), 0);
+    RUDOButtonSensor::EnqueueButtonEvent(0, MOUSE_LEFT, true);
+    input->Update(0);
+    EXPECT_EQ(input->GetRecorder()->GetLength(), 11u);
+    BeginCapture();
+    ASSERT_EQ(Run("RUDOInputMgr.setRecorder(RUDOInputMgr.device)"), 0);
+    std::string log = EndCapture();
+    EXPECT_NE(log.find("Bad cast at position 1: unexpected 'RUDOInputDevice'"), std::string::npos) << log;
+    EXPECT_EQ(input->GetRecorder(), nullptr);
+    struct Case {
+        const char* code;
+    } cases[] = {{"RUDOInputMgr.setRecorder()"}, {"RUDOInputMgr.setRecorder(42)"}, {"RUDOInputMgr:setRecorder()"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run("RUDOInputMgr.setRecorder(RUDOMemStream.new())"), 0);
+        ASSERT_NE(input->GetRecorder(), nullptr);
+        ASSERT_EQ(Run(c.code), 0);
+        EXPECT_EQ(input->GetRecorder(), nullptr) << c.code;
+    }
 }
