@@ -3,6 +3,8 @@
 // hostile recording is read safely.
 #include "InputTestFixture.h"
 
+#include <random>
+
 #include "rudo-data/RUDOStreams.h"
 
 namespace {
@@ -273,4 +275,52 @@ TEST_F(InputRecording, SetRecorderTakesOnlyStreams) {
         ASSERT_EQ(Run(c.code), 0);
         EXPECT_EQ(input->GetRecorder(), nullptr) << c.code;
     }
+}
+
+TEST_F(InputRecording, RandomPayloadsNeverReadOutsideTheRecording) {
+    // Records for the filled slots with payloads of random bytes and random
+    // lengths: whatever a sensor makes of them, every read stays inside the
+    // stream (the sanitizers watch) and the drain ends.
+    const uint8_t slots[] = {KEYBOARD, POINTER, MOUSE_LEFT, WHEEL};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<uint8_t> bytes;
+        const int records = 1 + int(rng() % 20);
+        for (int r = 0; r < records; ++r) {
+            bytes.push_back(0);
+            bytes.push_back(slots[rng() % 4]);
+            for (int i = 0; i < 8; ++i) bytes.push_back(uint8_t(rng()));
+            // Keyboard kinds 0-2 are likely, so edit lengths come from random bytes.
+            if (rng() % 2) {
+                bytes.push_back(uint8_t(rng() % 4));
+                bytes.insert(bytes.end(), {0, 0, 0});
+            }
+            const int extra = int(rng() % 24);
+            for (int i = 0; i < extra; ++i) bytes.push_back(uint8_t(rng()));
+        }
+        Play(bytes);
+        EXPECT_LE(playback->GetCursor(), playback->GetLength());
+        input->SetPlayback(false);
+        input->SetRecorder(nullptr);
+    }
+}
+
+TEST_F(InputRecording, OverlongEditTextWithoutCallbackEndsTheRecording) {
+    std::vector<uint8_t> bytes(10, 0);  // device 0, keyboard, time 0
+    const uint8_t edit[16] = {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+    bytes.insert(bytes.end(), edit, edit + 16);
+    // A button record after it is part of the claimed text, not a record.
+    const uint8_t button[11] = {0, MOUSE_LEFT, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    bytes.insert(bytes.end(), button, button + 11);
+    Rebuild();
+    ASSERT_EQ(Run("d.keyboard:setEditCallback(nil)"), 0);
+    playback = new RUDOMemStream;
+    playback->WriteBytes(bytes.data(), bytes.size());
+    playback->SetCursor(0);
+    input->SetRecorder(playback);
+    input->SetPlayback(true);
+    TakeLog();
+    input->Update(0);
+    EXPECT_EQ(TakeLog(), "event,0");
+    EXPECT_EQ(playback->GetCursor(), playback->GetLength());
 }
