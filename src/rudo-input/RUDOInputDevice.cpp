@@ -1,5 +1,7 @@
 #include "rudo-input/RUDOInputDevice.h"
 
+#include "rudo-input/RUDOInputPublish.h"
+
 void RUDOInputDevice::ReserveSensors(uint8_t count) {
     mSensors.clear();
     mSensors.resize(count);

@@ -37,17 +37,3 @@ public:
 private:
     std::vector<RUDOLuaSharedPtr<RUDOSensor>> mSensors;
 };
-
-// Publishes the object's userdata as table[name] of the table `pushTable`
-// pushes (a device's member table, the manager's class table); nothing
-// without a runtime or a name.
-template <class PushTable>
-void RUDOInputPublish(RUDOLuaObject* object, const char* name, PushTable pushTable) {
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
-    if (!runtime || !name || !*name) return;
-    RUDOScopedLuaState state;
-    runtime->GetScopedState(state);
-    if (!pushTable(state) || !state.IsType(-1, LUA_TTABLE)) return;
-    if (!object->PushLuaUserdata(state)) return;
-    lua_setfield(state, -2, name);
-}

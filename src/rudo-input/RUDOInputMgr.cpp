@@ -1,6 +1,7 @@
 #include "rudo-input/RUDOInputMgr.h"
 
 #include "rudo-input/RUDOInputCall.h"
+#include "rudo-input/RUDOInputPublish.h"
 #include "rudo-input/RUDOInputRecord.h"
 
 using rudo_input::Read;
