@@ -139,3 +139,25 @@ TEST_F(HostInput, ReplacingADeviceReleasesTheOldOne) {
         "local n = 0 for k in pairs(getmetatable(RUDOInputMgr)) do if type(k) == 'userdata' then n = n + 1 end end\n"
         "assert(n == 1, 'the manager holds only its current device, found ' .. n)"));
 }
+
+TEST_F(HostInput, RecordsReachTheScriptsCallbacksAtTheUpdate) {
+    ASSERT_TRUE(
+        Lua("seen = {}\n"
+            "local d = RUDOInputMgr.device\n"
+            "d.keyboard:setKeyCallback(function(k, down) seen[#seen + 1] = 'key ' .. k .. ' ' .. tostring(down) end)\n"
+            "d.keyboard:setCharCallback(function(c) seen[#seen + 1] = 'char ' .. c end)\n"
+            "d.mouseLeft:setCallback(function(down) seen[#seen + 1] = 'left ' .. tostring(down) end)\n"
+            "d.mouseWheel:setCallback(function(v) seen[#seen + 1] = 'wheel ' .. v end)"));
+    YUTEnqueueKeyboardKeyEvent(0, 0, 41, true);
+    YUTEnqueueKeyboardKeyEvent(0, 0, -1, true);  // no such key: nothing
+    YUTEnqueueKeyboardTextEvent(0, 0, "q");
+    YUTEnqueueButtonEvent(0, 3, true);
+    YUTEnqueueWheelEvent(0, 6, -2);
+    EXPECT_TRUE(Lua("assert(#seen == 0, 'nothing before the update')"));
+    RUDOInputMgr::Get()->Update(1 / 60.0);
+    EXPECT_TRUE(
+        Lua("local s = table.concat(seen, ', ')\n"
+            "assert(s == 'key 41 true, char q, left true, wheel -2', s)\n"
+            "local d = RUDOInputMgr.device\n"
+            "assert(d.keyboard:keyDown(41) and d.mouseLeft:isDown() and d.mouseWheel:getDelta() == -2)"));
+}
