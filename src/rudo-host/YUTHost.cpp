@@ -26,8 +26,12 @@
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/standin/RUDORenderMgr.h"
 #include "rudo-host/YUTContext.h"
-#include "rudo-host/standin/RUDOInputMgr.h"
-#include "rudo-host/standin/RUDOSim.h"
+#include "rudo-input/RUDOInputLuaClasses.h"
+#include "rudo-input/RUDOInputMgr.h"
+#include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDOTimer.h"
+#include "rudo-sim/RUDONodeGroup.h"
+#include "rudo-sim/standin/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-luaext/KESPLuaExtensions.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
@@ -279,11 +283,17 @@ int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char
 // Module initialisation
 
 void YUTInitSimContext() {
+    RUDONodeMgr::Affirm();
+    RUDOActionStackMgr::Affirm();
     RUDOGfxMgr::Affirm();
     RUDOInputMgr::Affirm();
     RUDOSim::Affirm();
     RUDORenderMgr::Affirm();
-    RUDORegisterLuaClasses<RUDOGfxMgr, RUDOInputDevice, RUDOInputMgr, RUDOSensor, RUDOSim>();
+    // The simulation module's list, in its order, as far as its classes exist;
+    // the input classes have a list of their own.
+    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOGfxMgr, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOSim,
+                           RUDOTimer>();
+    RUDOInputRegisterLuaClasses();
 }
 
 void YUTInitUtilContext() {
@@ -299,10 +309,12 @@ void YUTUpdateSim() {
     if (RUDOSim* sim = Sim()) sim->Update();
 }
 
-// The resource bookkeeping runs once per rendered frame: inside the
-// render-state hand-over when rendering runs on its own thread, else at the
-// start of the frame.
+// The render group's queued nodes update here, on the render thread. The
+// resource bookkeeping runs once per rendered frame: here, inside the
+// render-state hand-over, when rendering runs on its own thread, else at
+// the start of the frame.
 void YUTSyncRenderState() {
+    if (RUDONodeMgr* nodes = RUDONodeMgr::Get()) nodes->SyncRenderGroup();
     if (!YUTIsRenderAsync()) return;
     if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) gfx->GetResourceClerk().Update();
 }

@@ -1,9 +1,7 @@
-// Script faces of the stand-ins: the simulation's window functions, which
-// reach the host's callbacks (a callback the host never set is skipped), and
-// the input classes scripts cannot create.
-#include "rudo-host/standin/RUDOInputMgr.h"
-#include "rudo-host/standin/RUDOSim.h"
+// The simulation stand-in's script face: the window functions, which reach
+// the host's callbacks (a callback the host never set is skipped), and its events.
 #include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-sim/standin/RUDOSim.h"
 
 RUDO_LUA_FACE(RUDOSim) {
     face.Constants({
@@ -71,7 +69,3 @@ RUDO_LUA_FACE(RUDOSim) {
          }},
     });
 }
-
-RUDO_LUA_FACE(RUDOSensor) {}
-RUDO_LUA_FACE(RUDOInputDevice) {}
-RUDO_LUA_FACE(RUDOInputMgr) {}
