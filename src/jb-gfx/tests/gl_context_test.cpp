@@ -321,6 +321,18 @@ TEST_F(GL3Test, DeleteOnlyDeletesWhatTheBackendAllocated) {
     EXPECT_EQ(state->status, 0u);
 }
 
+TEST_F(GL3Test, IncompleteFramebufferFailsTheScope) {
+    JBGfxHandle fb = mGfx->CreateFramebuffer(JBGfxFramebufferDesc());  // nothing attached
+    mGfx->BeginErrorScope();
+    mGfx->CheckFramebufferStatus(fb.Resource());
+    EXPECT_TRUE(mGfx->ErrorScopeFailed());
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);  // the check leaves native frame buffer 0 bound
+    mGfx->Delete(fb.Resource());
+    EXPECT_EQ(sDevice->GetError(), (JGLEnum)JGL_ERROR_NONE);
+}
+
 // The classic device runs on a compatibility context.
 TEST(GLClassicTest, InitAndFixedFunctionCalls) {
     GLWindow window;
