@@ -321,6 +321,61 @@ TEST_F(GL3Test, DeleteOnlyDeletesWhatTheBackendAllocated) {
     EXPECT_EQ(state->status, 0u);
 }
 
+// Uniform writes land where the interface's convention puts them: a vector
+// at location + index, a 3x3 matrix at location + 3 x index, a 4x4 matrix at
+// location + 4 x index. Explicit locations let the test read them back.
+TEST_F(GL3Test, UniformWritesLandAtTheirLocations) {
+    const char vs[] =
+        "#version 330 core\n#extension GL_ARB_explicit_uniform_location : require\n"
+        "layout(location = 1) uniform vec2 v;\n layout(location = 3) uniform mat3 m3;\n"
+        "layout(location = 8) uniform mat4 m4;\n layout(location = 12) uniform ivec2 iv;\n"
+        "in vec4 position;\n"
+        "void main () { gl_Position = m4 * position + vec4(m3[0] + vec3(v, float(iv.x + iv.y)), 0.0); }\n";
+    const char fs[] = "#version 330 core\nout vec4 c;\nvoid main () { c = vec4(1.0); }\n";
+    JBGfxShaderDesc vd, fd;
+    fd.shaderType = JGL_SHADER_TYPE_FRAGMENT;
+    JBGfxHandle vertex = mGfx->CreateShader(vd), fragment = mGfx->CreateShader(fd);
+    JBGfxHandle program = mGfx->CreateProgram(JBGfxProgramDesc());
+    mGfx->BeginErrorScope();
+    mGfx->ShaderSource(vertex.Resource(), vs, sizeof vs - 1);
+    mGfx->CompileShader(vertex.Resource(), true);
+    mGfx->ShaderSource(fragment.Resource(), fs, sizeof fs - 1);
+    mGfx->CompileShader(fragment.Resource(), true);
+    mGfx->AttachShaders(program.Resource(), vertex.Resource(), fragment.Resource(), JBGfxResource::EMPTY,
+                        JBGfxResource::EMPTY, JBGfxResource::EMPTY);
+    mGfx->LinkProgram(program.Resource(), true);
+    if (mGfx->ErrorScopeFailed()) GTEST_SKIP() << "no explicit uniform locations on this driver";
+    mGfx->UseProgram(program.Resource());
+    GLuint p = program->nativeName;
+
+    float m4[16], m3[9], v2[2] = {5.0f, 6.0f};
+    for (int i = 0; i < 16; ++i) m4[i] = static_cast<float>(i + 1);
+    for (int i = 0; i < 9; ++i) m3[i] = static_cast<float>(100 + i);
+    const int32_t iv[2] = {7, -8};
+    mGfx->UniformFloat(0, 2, 16, 1, m4);  // 0 + 4 x 2 = 8
+    mGfx->UniformFloat(0, 1, 9, 1, m3);   // 0 + 3 x 1 = 3
+    mGfx->UniformFloat(0, 1, 2, 1, v2);   // 0 + 1 = 1
+    mGfx->UniformInt(12, 3, 2, 1, iv);    // integers: the location itself
+    float got[16] = {};
+    glGetUniformfv(p, 8, got);
+    EXPECT_EQ(got[0], 1.0f);
+    EXPECT_EQ(got[15], 16.0f);
+    glGetUniformfv(p, 3, got);
+    EXPECT_EQ(got[8], 108.0f);
+    glGetUniformfv(p, 1, got);
+    EXPECT_EQ(got[1], 6.0f);
+    GLint igot[2] = {};
+    glGetUniformiv(p, 12, igot);
+    EXPECT_EQ(igot[1], -8);
+    // A width the interface does not know writes nothing.
+    float other[16] = {};
+    mGfx->UniformFloat(8, 0, 5, 1, other);
+    glGetUniformfv(p, 8, got);
+    EXPECT_EQ(got[0], 1.0f);
+    EXPECT_EQ(sDevice->GetError(), (JGLEnum)JGL_ERROR_NONE);
+    for (JBGfxHandle* h : {&vertex, &fragment, &program}) mGfx->Delete(h->Resource());
+}
+
 TEST_F(GL3Test, IncompleteFramebufferFailsTheScope) {
     JBGfxHandle fb = mGfx->CreateFramebuffer(JBGfxFramebufferDesc());  // nothing attached
     mGfx->BeginErrorScope();
