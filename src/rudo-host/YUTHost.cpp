@@ -25,7 +25,12 @@
 #include "rudo-host/standin/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/debug/RUDOTestMgr.h"
+#include "rudo-lua/debug/RUDOTrace.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-lua/sample/RUDOSampleClasses.h"
+#include "rudo-lua/serial/RUDODeserializer.h"
+#include "rudo-lua/serial/RUDOSerializer.h"
 
 namespace {
 
@@ -72,7 +77,10 @@ JBContext* YUTNewContext() {
     JBGfxDeviceMgr::Affirm();
     YUTContext::Affirm();
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
+    RUDOTrace::Affirm();
     RUDOLogMgr::Affirm();
+    RUDOTestMgr::Affirm();
+    RUDOFooMgr::Affirm();  // created with the context; its class is never registered
     if (runtime) {
         {
             RUDOScopedLuaState opened;
@@ -82,9 +90,15 @@ JBContext* YUTNewContext() {
     }
     RUDOEnvironment::Affirm();
     lua_State* L = runtime ? runtime->GetMainState().GetLuaState() : nullptr;
+    RegisterCoreClass<RUDOCanary>(L);
+    RegisterCoreClass<RUDOFoo>(L);
     RegisterCoreClass<RUDOLuaRuntime>(L);
     RegisterCoreClass<RUDOEnvironment>(L);
+    RegisterCoreClass<RUDODeserializer>(L);
     RegisterCoreClass<RUDOLogMgr>(L);
+    RegisterCoreClass<RUDOSerializer>(L);
+    RegisterCoreClass<RUDOTrace>(L);
+    RegisterCoreClass<RUDOTestMgr>(L);
     if (RUDOEnvironment* environment = RUDOEnvironment::Get()) environment->DetectEnvironment();
     JBGfxDeviceGL::Affirm();
     if (JBGfxDeviceMgr* devices = JBGfxDeviceMgr::Get()) devices->SelectDevice("GL");
