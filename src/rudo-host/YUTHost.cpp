@@ -15,15 +15,21 @@
 #include "jb-vfs/JBFileSys.h"
 #include "jb-vfs/JBVfsLog.h"
 #include "jb-vfs/JBVfsStdio.h"
+#include "rudo-data/RUDODataBuffer.h"
+#include "rudo-data/RUDOStreamAdapter.h"
+#include "rudo-data/RUDOStreams.h"
 #include "rudo-host/KESPKOVArchive.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTContext.h"
 #include "rudo-host/standin/JBGfxDeviceMgr.h"
-#include "rudo-host/standin/RUDODataBuffer.h"
 #include "rudo-host/standin/RUDOGfxMgr.h"
 #include "rudo-host/standin/RUDOInputMgr.h"
-#include "rudo-host/standin/RUDOSim.h"
+#include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDOTimer.h"
+#include "rudo-sim/RUDONodeGroup.h"
+#include "rudo-sim/standin/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-luaext/KESPLuaExtensions.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/debug/RUDOTestMgr.h"
 #include "rudo-lua/debug/RUDOTrace.h"
@@ -31,6 +37,8 @@
 #include "rudo-lua/sample/RUDOSampleClasses.h"
 #include "rudo-lua/serial/RUDODeserializer.h"
 #include "rudo-lua/serial/RUDOSerializer.h"
+#include "rudo-task/RUDOTask.h"
+#include "rudo-task/RUDOTaskQueue.h"
 
 namespace {
 
@@ -109,6 +117,8 @@ void YUTModulesContextInitialize() {
     YUTOpenLuaExtensions();
     YUTInitSimContext();
     YUTInitUtilContext();
+    // The studio's modules come after the engine's.
+    KESPOpenLuaExtensions();
 }
 
 void YUTFreeContext(JBContext* context) {
@@ -283,14 +293,22 @@ int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char
 // Module initialisation
 
 void YUTInitSimContext() {
+    RUDONodeMgr::Affirm();
+    RUDOActionStackMgr::Affirm();
     RUDOGfxMgr::Affirm();
     RUDOInputMgr::Affirm();
     RUDOSim::Affirm();
     RUDORenderMgr::Affirm();
-    RUDORegisterLuaClasses<RUDOGfxMgr, RUDOInputDevice, RUDOInputMgr, RUDOSensor, RUDOSim>();
+    // The simulation module's list, in its order, as far as its classes exist.
+    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOGfxMgr, RUDOInputDevice, RUDOInputMgr, RUDONode,
+                           RUDONodeGroup, RUDONodeMgr, RUDOSensor, RUDOSim, RUDOTimer>();
 }
 
-void YUTInitUtilContext() {}
+void YUTInitUtilContext() {
+    RUDOMainThreadTaskSubscriber::Affirm();
+    RUDORegisterLuaClasses<RUDOByteStream, RUDODataBuffer, RUDODataBufferStream, RUDOFileStream, RUDOMemStream,
+                           RUDOStreamAdapter, RUDOTaskQueue>();
+}
 
 // ---------------------------------------------------------------------------
 // Simulation and rendering
@@ -299,7 +317,10 @@ void YUTUpdateSim() {
     if (RUDOSim* sim = Sim()) sim->Update();
 }
 
-void YUTSyncRenderState() {}
+void YUTSyncRenderState() {
+    // The render group's queued nodes update here, on the render thread.
+    if (RUDONodeMgr* nodes = RUDONodeMgr::Get()) nodes->SyncRenderGroup();
+}
 
 void YUTRender() {
     if (RUDORenderMgr* render = RUDORenderMgr::Get()) ++render->mFrames;

@@ -1,17 +1,12 @@
 #include "rudo-lua/debug/RUDOTrace.h"
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
+#include "jb-util/JBDeviceTime.h"
 #include "rudo-lua/RUDOLogReport.h"
 
-double RUDOTrace::Now() {
-    // The device clock in seconds; only differences matter.
-    timespec ts{};
-    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return 0;
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+double RUDOTrace::Now() { return JBDeviceTime::GetTimeInSeconds(); }
 
 bool RUDOTrace::SwitchThread(const void* thread, double* exclude) {
     if (!mRecording) return false;

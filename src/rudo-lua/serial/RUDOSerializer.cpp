@@ -11,9 +11,9 @@
 #include <cstring>
 #include <functional>
 
-#include "jb-stream/JBBase64.h"
 #include "jb-stream/JBFileStream.h"
 #include "jb-stream/JBMemStream.h"
+#include "jb-util/JBString.h"
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 
@@ -264,16 +264,8 @@ std::string RUDOSerializer::WriteString(const char* bytes, size_t length) const 
             continue;
         }
         if (mBase64) {
-            JBMemStream mem;
-            {
-                JBBase64Writer writer;
-                writer.Open(&mem);
-                writer.WriteBytes(bytes, length);
-                writer.Close();
-            }
-            std::string encoded(static_cast<size_t>(mem.GetLength()), '\0');
-            mem.SetCursor(0);
-            if (!encoded.empty()) mem.ReadBytes(&encoded[0], encoded.size());
+            JBString encoded;
+            encoded.Base64Encode(bytes, length);
             return "base64 ( '" + encoded + "' )";
         }
         char escape[8];
