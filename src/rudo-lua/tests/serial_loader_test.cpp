@@ -242,3 +242,28 @@ TEST_F(SerialTest, AClassNameFromAScriptIsQuotedToo) {
     EXPECT_NE(access(marker.c_str(), F_OK), 0) << String("return script");
     EXPECT_TRUE(Bool("return H ~= nil and P ~= nil"));
 }
+
+TEST_F(SerialTest, ALongChainOfTablesIsWalkedWithoutDeepRecursion) {
+    // 100k nested tables: more than the script language's own stack or a
+    // recursive walk on the C stack would take.
+    ASSERT_EQ(Run("local head = { depth = 0 } local t = head\n"
+                  "for i = 1, 100000 do local n = { depth = i } t.next = n t = n end\n"
+                  "t.next = head\n"
+                  "script = RUDOSerializer.serializeToString (head)\n"
+                  "H = RUDODeserializer.deserializeFromString (script)"),
+              0);
+    EXPECT_TRUE(
+        Bool("local t, n = H, 0 repeat t = t.next n = n + 1 until t == H or n > 200000 "
+             "return n == 100001 and H.next.next.depth == 2"));
+    // Ids follow the walk: the head, then each next in turn.
+    EXPECT_NE(String("return script").find("\ttable = objects [ 0x02 ]\n\ttable.depth = 1\n"), std::string::npos);
+}
+
+TEST_F(SerialTest, TheObjectBaseRowsReachTheClassOwnSerialisation) {
+    ASSERT_EQ(Run("o = RudoSaveThing.new () o:setLoc (3, 4)\n"
+                  "out = o:serializeOut ({})\n"
+                  "o2 = RudoSaveThing.new () back = o2:serializeIn ({ ['mLoc.mX'] = 7, ['mLoc.mY'] = 8 })"),
+              0);
+    EXPECT_TRUE(Bool("return out ['mLoc.mX'] == 3 and out ['mLoc.mY'] == 4"));
+    EXPECT_TRUE(Bool("local x, y = o2:getLoc () return x == 7 and y == 8 and o2:getRestored () == 1"));
+}
