@@ -5,18 +5,29 @@
 
 #include "jb-stream/JBFileStream.h"
 #include "rudo-lua/RUDOLogReport.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClass.h"
 #include "rudo-lua/serial/RUDOSaveReader.h"
 
 RUDOLuaObject* RUDODeserializer::GetObjectByID(uint32_t id) const {
     auto found = mObjects.find(id);
-    return found == mObjects.end() ? nullptr : found->second.object;
+    if (found == mObjects.end()) return nullptr;
+    // A deserializer used again may hold ids of objects that have died
+    // since: an id from a later save must never hand one of those out.
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!runtime) return found->second.object;
+    RUDOScopedLuaState state;
+    runtime->GetScopedState(state);
+    RUDOLuaWeakRef& alive = const_cast<RUDOLuaWeakRef&>(found->second.alive);
+    if (!alive.PushRef(state) || state.GetUserDataObject(-1) != found->second.object) return nullptr;
+    return found->second.object;
 }
 
 void RUDODeserializer::RegisterObjectID(uint32_t id, RUDOLuaObject* object) {
     if (!object) return;
     ObjectEntry& entry = mObjects[id];
     entry.object = object;
+    entry.alive.SetRefToObject(object);
 }
 
 int RUDODeserializer::CreateObject(RUDOLuaState& state, int nameIdx) {

@@ -32,7 +32,8 @@ public:
     void SerializeIn(RUDOLuaState& state, RUDODeserializer& serializer) override {}
     void SerializeOut(RUDOLuaState& state, RUDOSerializer& serializer) override {}
 
-    // The object recorded for the id; null when the id was never recorded.
+    // The object recorded for the id; null when the id was never recorded
+    // or its object has gone since.
     RUDOLuaObject* GetObjectByID(uint32_t id) const;
     // Records id -> object (replacing an earlier entry of that id).
     void RegisterObjectID(uint32_t id, RUDOLuaObject* object);

@@ -20,6 +20,9 @@ public:
         RUDOLuaStrongRef userdata;  // the serializer's hold; empty in the deserializer
         RUDOLuaObject* object = nullptr;
         std::string className;
+        // The deserializer's check that the object still lives: its
+        // userdata, not kept alive, still standing for it.
+        RUDOLuaWeakRef alive;
     };
     struct TableEntry {
         RUDOLuaStrongRef table;

@@ -256,7 +256,12 @@ TEST_F(SerialTest, ALongChainOfTablesIsWalkedWithoutDeepRecursion) {
         Bool("local t, n = H, 0 repeat t = t.next n = n + 1 until t == H or n > 200000 "
              "return n == 100001 and H.next.next.depth == 2"));
     // Ids follow the walk: the head, then each next in turn.
-    EXPECT_NE(String("return script").find("\ttable = objects [ 0x02 ]\n\ttable.depth = 1\n"), std::string::npos);
+    std::string script = String("return script");
+    size_t second = script.find("\ttable = objects [ 0x02 ]\n");
+    ASSERT_NE(second, std::string::npos);
+    std::string pairs = script.substr(second, script.find("\n\n", second) - second);
+    EXPECT_NE(pairs.find("\ttable.depth = 1\n"), std::string::npos) << pairs;
+    EXPECT_NE(pairs.find("\ttable.next = objects [ 0x03 ]"), std::string::npos) << pairs;
 }
 
 TEST_F(SerialTest, TheObjectBaseRowsReachTheClassOwnSerialisation) {
@@ -266,4 +271,22 @@ TEST_F(SerialTest, TheObjectBaseRowsReachTheClassOwnSerialisation) {
               0);
     EXPECT_TRUE(Bool("return out ['mLoc.mX'] == 3 and out ['mLoc.mY'] == 4"));
     EXPECT_TRUE(Bool("local x, y = o2:getLoc () return x == 7 and y == 8 and o2:getRestored () == 1"));
+}
+
+TEST_F(SerialTest, AReusedDeserializerNeverHandsOutADeadObject) {
+    ASSERT_EQ(Run("d = RUDODeserializer.new ()\n"
+                  "local a = RudoSaveThing.new () local b = RudoSaveThing.new () a:setPartner (b)\n"
+                  "first = d:deserializeFromString (RUDOSerializer.serializeToString ({ a }))\n"
+                  "first = nil collectgarbage () collectgarbage ()"),
+              0);
+    // A second save whose object names, as its partner, an id of the first
+    // load: that object is gone, so the partner reads as none.
+    ASSERT_EQ(Run("local o = RudoSaveThing.new ()\n"
+                  "d:registerObjectID (o, 10)\n"
+                  "d:initObject (o, 'RudoSaveThing', nil, nil, { mPartner = 3 })\n"
+                  "gone = o:getPartner ()\n"
+                  "d:initObject (o, 'RudoSaveThing', nil, nil, { mPartner = 10 })\n"
+                  "itself = o:getPartner () == o"),
+              0);
+    EXPECT_TRUE(Bool("return gone == nil and itself"));
 }
