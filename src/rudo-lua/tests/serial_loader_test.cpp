@@ -260,7 +260,7 @@ TEST_F(SerialTest, ALongChainOfTablesIsWalkedWithoutDeepRecursion) {
     size_t second = script.find("\ttable = objects [ 0x02 ]\n");
     ASSERT_NE(second, std::string::npos);
     std::string pairs = script.substr(second, script.find("\n\n", second) - second);
-    EXPECT_NE(pairs.find("\ttable.depth = 1\n"), std::string::npos) << pairs;
+    EXPECT_NE((pairs + "\n").find("\ttable.depth = 1\n"), std::string::npos) << pairs;
     EXPECT_NE(pairs.find("\ttable.next = objects [ 0x03 ]"), std::string::npos) << pairs;
 }
 
