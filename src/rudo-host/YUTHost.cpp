@@ -23,7 +23,8 @@
 #include "rudo-host/YUTContext.h"
 #include "rudo-host/standin/JBGfxDeviceMgr.h"
 #include "rudo-host/standin/RUDOGfxMgr.h"
-#include "rudo-host/standin/RUDOInputMgr.h"
+#include "rudo-input/RUDOInputLuaClasses.h"
+#include "rudo-input/RUDOInputMgr.h"
 #include "rudo-sim/RUDOActionTree.h"
 #include "rudo-sim/RUDOTimer.h"
 #include "rudo-sim/RUDONodeGroup.h"
@@ -299,9 +300,11 @@ void YUTInitSimContext() {
     RUDOInputMgr::Affirm();
     RUDOSim::Affirm();
     RUDORenderMgr::Affirm();
-    // The simulation module's list, in its order, as far as its classes exist.
-    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOGfxMgr, RUDOInputDevice, RUDOInputMgr, RUDONode,
-                           RUDONodeGroup, RUDONodeMgr, RUDOSensor, RUDOSim, RUDOTimer>();
+    // The simulation module's list, in its order, as far as its classes exist;
+    // the input classes have a list of their own.
+    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOGfxMgr, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOSim,
+                           RUDOTimer>();
+    RUDOInputRegisterLuaClasses();
 }
 
 void YUTInitUtilContext() {

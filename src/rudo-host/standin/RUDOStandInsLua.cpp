@@ -1,7 +1,5 @@
-// Script faces of the stand-ins: the graphics manager's events, and the
-// input classes scripts cannot create.
+// Script face of the graphics manager's stand-in: its events.
 #include "rudo-host/standin/RUDOGfxMgr.h"
-#include "rudo-host/standin/RUDOInputMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 RUDO_LUA_FACE(RUDOGfxMgr) {
@@ -10,7 +8,3 @@ RUDO_LUA_FACE(RUDOGfxMgr) {
         {"EVENT_RESIZE", RUDOGfxMgr::EVENT_RESIZE},
     });
 }
-
-RUDO_LUA_FACE(RUDOSensor) {}
-RUDO_LUA_FACE(RUDOInputDevice) {}
-RUDO_LUA_FACE(RUDOInputMgr) {}
