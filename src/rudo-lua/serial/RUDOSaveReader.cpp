@@ -507,6 +507,8 @@ struct Job {
 int RunProtected(lua_State* L) {
     Job* job = static_cast<Job*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
+    // Room for the classes' "new" and SerializeIn beyond the reader's own slots.
+    luaL_checkstack(L, 64, "save reader");
     RUDOLuaState state(L);
     Parser parser(state, *job->deserializer, job->text, job->length, true);
     if (!parser.Script()) {
