@@ -132,13 +132,18 @@ bool RUDODeserializer::LoadFile(RUDOLuaState& state, const char* path) {
         state.PushNil();
         return false;
     }
+    bool loaded = LoadStream(state, file, path);
+    file.Close();
+    return loaded;
+}
+
+bool RUDODeserializer::LoadStream(RUDOLuaState& state, JBStream& stream, const char* chunkName) {
     std::vector<char> bytes;
     char chunk[64 * 1024];
     for (;;) {
-        JBStreamResult r = file.ReadBytes(chunk, sizeof chunk);
+        JBStreamResult r = stream.ReadBytes(chunk, sizeof chunk);
         bytes.insert(bytes.end(), chunk, chunk + r.size);
         if (r.code != 0 || r.size < sizeof chunk) break;
     }
-    file.Close();
-    return LoadScript(state, bytes.data(), bytes.size(), path);
+    return LoadScript(state, bytes.data(), bytes.size(), chunkName);
 }

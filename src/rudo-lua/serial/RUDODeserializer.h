@@ -23,6 +23,8 @@
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/serial/RUDOSerializerBase.h"
 
+class JBStream;
+
 class RUDODeserializer : public RUDOSerializerBase {
 public:
     RUDO_LUA_FACTORY_CLASS(RUDODeserializer)
@@ -52,6 +54,8 @@ public:
     // root (nil when the save is refused or fails) and answers whether it ran.
     bool LoadScript(RUDOLuaState& state, const char* text, size_t length, const char* chunkName);
     bool LoadFile(RUDOLuaState& state, const char* path);
+    // The rest of a stream, read whole, as a save.
+    bool LoadStream(RUDOLuaState& state, JBStream& stream, const char* chunkName);
 
     // The engine object a name stands for in a save: an engine singleton
     // reached through its global (the class table or an extended

@@ -3,6 +3,8 @@
 // that must load nothing and run nothing.
 #include <unistd.h>
 
+#include "jb-stream/JBMemStream.h"
+
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "serial_sample.h"
 
@@ -289,4 +291,23 @@ TEST_F(SerialTest, AReusedDeserializerNeverHandsOutADeadObject) {
                   "itself = o:getPartner () == o"),
               0);
     EXPECT_TRUE(Bool("return gone == nil and itself"));
+}
+
+TEST_F(SerialTest, AStreamCarriesASaveBothWays) {
+    ASSERT_EQ(Run("G = { n = 5, o = RudoSaveThing.new () } G.o:setLoc (9, 1)"), 0);
+    JBMemStream stream;
+    {
+        RUDOSerializer serializer;
+        lua_getfield(L, LUA_GLOBALSINDEX, "G");
+        RUDOLuaState state(L);
+        serializer.SetRootID(serializer.RegisterValue(state, -1, true));
+        lua_pop(L, 1);
+        serializer.WriteScript(stream);
+    }
+    stream.SetCursor(0);
+    RUDODeserializer deserializer;
+    RUDOLuaState state(L);
+    ASSERT_TRUE(deserializer.LoadStream(state, stream, "stream"));
+    lua_setfield(L, LUA_GLOBALSINDEX, "H");
+    EXPECT_TRUE(Bool("local x = H.o:getLoc () return H.n == 5 and x == 9 and H.o ~= G.o"));
 }
