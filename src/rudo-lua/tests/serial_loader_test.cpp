@@ -311,3 +311,41 @@ TEST_F(SerialTest, AStreamCarriesASaveBothWays) {
     lua_setfield(L, LUA_GLOBALSINDEX, "H");
     EXPECT_TRUE(Bool("local x = H.o:getLoc () return H.n == 5 and x == 9 and H.o ~= G.o"));
 }
+
+// Damaged saves (bytes changed, dropped or cut off) either load or are
+// refused; none may crash the reader or leave the stack changed.
+TEST_F(SerialTest, DamagedSavesNeverCrashTheReader) {
+    ASSERT_EQ(Run(kBuildGraph), 0);
+    ASSERT_EQ(Run("script = RUDOSerializer.serializeToString (G)"), 0);
+    std::string valid = String("return script");
+    const char alphabet[] = "[](){}=,.:/-'\\ \n\t0x9aZ_ontable";
+    uint32_t seed = 12345;
+    auto next = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xffffff;
+    };
+    JBLog::Current()->SetLevel(LOG_NONE);
+    int loaded = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = valid;
+        int edits = 1 + static_cast<int>(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            size_t at = next() % text.size();
+            switch (next() % 3) {
+                case 0: text[at] = alphabet[next() % (sizeof alphabet - 1)]; break;
+                case 1: text.erase(at, 1 + next() % 8); break;
+                default: text.resize(at); break;
+            }
+            if (text.empty()) text = "--RUDO\n";
+        }
+        int top = lua_gettop(L);
+        RUDODeserializer deserializer;
+        RUDOLuaState state(L);
+        if (deserializer.LoadScript(state, text.data(), text.size(), "damaged")) ++loaded;
+        ASSERT_EQ(lua_gettop(L), top + 1) << "exactly one value pushed";
+        lua_settop(L, top);
+    }
+    JBLog::Current()->SetLevel(LOG_DEBUG);
+    EXPECT_LT(loaded, 3000) << "damage is noticed";
+    EXPECT_GT(loaded, 0) << "some damage (in a string, a number) still reads";
+}
