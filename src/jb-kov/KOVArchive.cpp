@@ -5,7 +5,10 @@
 #include "jb-kov/KOVFormat.h"
 #include "jb-kov/KOVSystem.h"
 
+#include <cerrno>
 #include <sys/types.h>
+
+#include "jb-vfs/JBVfsArchive.h"
 
 namespace KOV {
 
@@ -66,6 +69,7 @@ bool Archive::CheckHeader() {
 
 bool Archive::ReadTable() {
     entries_.clear();
+    skipped_ = 0;
     uint32_t count = 0;
     if (fseeko(input_, 4, SEEK_SET) != 0 || !ReadU32(input_, count)) return false;
 
@@ -90,6 +94,13 @@ bool Archive::ReadTable() {
         if (!ReadU32(input_, e.dataOffset) || !ReadU32(input_, e.kind) || !ReadU32(input_, e.size) ||
             !ReadU32(input_, e.storedSize))
             return false;
+        // Names with "." or ".." components, backslashes or drive prefixes
+        // are not indexed, so nothing unpacked through the reader can land
+        // outside the directory it is unpacked into.
+        if (!JBVfsIsSafeEntryName(rowPath.data(), rowPath.size())) {
+            ++skipped_;
+            continue;
+        }
         e.path = rowPath;
         // A repeated path keeps its first row.
         entries_.emplace(rowPath, std::move(e));
@@ -123,6 +134,11 @@ bool Archive::ReadEntry(const ArchiveEntry* entry, uint8_t*& data, uint32_t& siz
 
     if (entry->kind != kKindStored && entry->kind != kKindLZ4 && !IsZSTDKind(entry->kind))
         return false;  // found, but not readable by this reader
+    if (entry->kind == kKindLZ4 && !LZ4SizeIsPossible(entry->storedSize, entry->size)) {
+        jb_printf("KOVError: entry %s of %s claims %u bytes from %u stored LZ4 bytes\n", entry->path.c_str(),
+                  path_.c_str(), unsigned(entry->size), unsigned(entry->storedSize));
+        return false;
+    }
 
     std::lock_guard<std::mutex> guard(readLock_);
     if (!input_) return false;
@@ -157,7 +173,16 @@ void Archive::CollectEntries(std::vector<const ArchiveEntry*>& out) const {
 
 ArchiveStream* Archive::OpenStream(const char* path) {
     const ArchiveEntry* entry = FindEntry(path);
-    if (!entry || entry->storedSize == 0) return nullptr;
+    if (!entry) return nullptr;
+    if (entry->storedSize == 0) {
+        // The writer leaves an entry without stored bytes when its source
+        // could not be read (an empty source looks the same): it is listed,
+        // but there is nothing to open.
+        jb_printf("KOVError: entry %s of %s has no stored bytes and cannot be opened\n", entry->path.c_str(),
+                  path_.c_str());
+        errno = ENODATA;
+        return nullptr;
+    }
     ArchiveStream* stream = new ArchiveStream();
     if (!stream->Open(this, entry)) {
         delete stream;

@@ -32,7 +32,8 @@ public:
     Archive& operator=(const Archive&) = delete;
 
     // Opens the file as a plain operating-system file, checks the header and
-    // reads the entry table. False when the file cannot be opened, is not a
+    // reads the entry table. Rows with unsafe names ("." or ".." components,
+    // backslashes, drive prefixes) are not indexed. False when the file cannot be opened, is not a
     // packed archive of version 0, or its table is cut short (the reader is
     // then closed again).
     bool Open(const char* path);
@@ -53,7 +54,8 @@ public:
     void CollectEntries(std::vector<const ArchiveEntry*>& out) const;
 
     // Opens a chunked reading stream over the entry at path (exact match).
-    // Null when closed, unknown, stored size 0, or the stream cannot open.
+    // Null when closed, unknown, stored size 0 (reported, errno ENODATA), or
+    // the stream cannot open.
     // The stream must be released (delete) before this reader goes.
     ArchiveStream* OpenStream(const char* path);
 
@@ -62,6 +64,8 @@ public:
     uint8_t GetVersion() const { return version_; }
     uint64_t GetFileSize() const { return fileSize_; }
     size_t GetEntryCount() const { return entries_.size(); }
+    // Rows left out of the index for unsafe names.
+    uint32_t GetSkippedCount() const { return skipped_; }
 
     // True when the entry's stored bytes lie inside the archive file.
     bool HoldsStoredBytes(const ArchiveEntry& entry) const;
@@ -75,6 +79,7 @@ private:
     uint16_t signature_ = 0;
     uint8_t version_ = 0;
     uint64_t fileSize_ = 0;
+    uint32_t skipped_ = 0;
     std::unordered_map<std::string, ArchiveEntry> entries_;
     std::mutex readLock_;  // ReadEntry moves the one shared input stream
 };

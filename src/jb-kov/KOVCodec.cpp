@@ -74,6 +74,7 @@ bool Decompress(uint32_t kind, uint8_t*& buffer, uint32_t storedSize, uint32_t s
 
     if (kind != kKindLZ4 && !IsZSTDKind(kind)) return false;
     if (!buffer && storedSize > 0) return false;
+    if (kind == kKindLZ4 && !LZ4SizeIsPossible(storedSize, size)) return false;
 
     uint8_t* out = static_cast<uint8_t*>(jb_malloc(size > 0 ? size : 1));
     if (!out) return false;
