@@ -50,6 +50,23 @@ public:
     // outputs are then untouched. Serialised: safe to call from several threads.
     bool ReadEntry(const ArchiveEntry* entry, uint8_t*& data, uint32_t& size);
 
+    // True when ReadEntry could read the entry as far as its row tells (kind
+    // known, sizes possible); reports the impossible sizes. Callers check it
+    // before allocating anything for the entry.
+    bool IsReadable(const ArchiveEntry* entry) const;
+
+    // ReadEntry into a block of the caller's with room for entry->size bytes
+    // (no allocation for the decoded bytes). Same checks and reports.
+    bool ReadEntryInto(const ArchiveEntry* entry, uint8_t* destination);
+
+    // Blocks for decoded bytes and chunk buffers, reused across the streams
+    // of this archive: opening and closing entries one after another then
+    // decodes into memory already touched. TakeBlock gives a block of at
+    // least size bytes (its capacity in capacity), null when out of memory;
+    // GiveBackBlock keeps a few blocks and frees the rest.
+    uint8_t* TakeBlock(uint64_t size, uint64_t& capacity);
+    void GiveBackBlock(uint8_t* block, uint64_t capacity);
+
     // Appends a pointer to every entry; the order carries no meaning.
     void CollectEntries(std::vector<const ArchiveEntry*>& out) const;
 
@@ -70,9 +87,14 @@ public:
     // True when the entry's stored bytes lie inside the archive file.
     bool HoldsStoredBytes(const ArchiveEntry& entry) const;
 
+    // What the block pool keeps at most.
+    static constexpr size_t kPoolBlocks = 4;
+    static constexpr uint64_t kPoolBytes = uint64_t(128) << 20;
+
 private:
     bool CheckHeader();
     bool ReadTable();
+    void FreePool();
 
     std::FILE* input_ = nullptr;
     std::string path_;
@@ -82,6 +104,13 @@ private:
     uint32_t skipped_ = 0;
     std::unordered_map<std::string, ArchiveEntry> entries_;
     std::mutex readLock_;  // ReadEntry moves the one shared input stream
+
+    struct Block {
+        uint8_t* data;
+        uint64_t capacity;
+    };
+    std::mutex poolLock_;
+    std::vector<Block> pool_;
 };
 
 }  // namespace KOV

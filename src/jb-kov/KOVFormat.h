@@ -31,7 +31,9 @@ constexpr uint64_t kLZ4MaxExpansion = 255;  // high-compression default level
 constexpr int kZSTDLevel = 1;
 
 // Chunk sizes of the entry streams, and the most compressed input read at once.
-constexpr uint64_t kFileChunkSize = 4096;
+// Stored chunks are 64 KiB: large enough that the file is read in few
+// calls, small enough that entries up to it are kept whole in memory.
+constexpr uint64_t kFileChunkSize = 65536;
 constexpr uint64_t kZSTDChunkSize = 131072;
 constexpr uint64_t kZSTDInputSize = 8192;
 
