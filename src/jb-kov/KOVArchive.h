@@ -89,7 +89,7 @@ public:
 
     // What the block pool keeps at most.
     static constexpr size_t kPoolBlocks = 4;
-    static constexpr uint64_t kPoolBytes = uint64_t(128) << 20;
+    static constexpr uint64_t kPoolBytes = uint64_t(256) << 20;
 
 private:
     bool CheckHeader();
