@@ -10,6 +10,7 @@
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ public:
     BenchThing() { JB_RTTI_INIT(RUDOLuaObject); }
     float x = 0, y = 0;
 };
+
+RUDO_LUA_FACE(BenchThing) {}
 
 int Bare(lua_State* L) {
     (void)lua_tonumber(L, 2);
@@ -71,7 +74,7 @@ int main(int argc, char** argv) {
 
     double bare = RunScript(L, "local t = BenchThing.new() for i = 1, N do bare(t, i, 2) end", n);
     double bound = RunScript(L, "local t = BenchThing.new() for i = 1, N do binding(t, i, 2) end", n);
-    RUDOLogMgr::Affirm()->SetTypeCheckLuaParams(false);
+    JBLog::Current()->SetTypeCheckLuaParams(false);
     double unchecked = RunScript(L, "local t = BenchThing.new() for i = 1, N do binding(t, i, 2) end", n);
     printf("bare C function      %8.1f ns/call\n", bare / n * 1e9);
     printf("binding, checked     %8.1f ns/call\n", bound / n * 1e9);
