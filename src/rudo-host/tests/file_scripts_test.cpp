@@ -38,3 +38,68 @@ TEST(FileScripts, FileSystemSingleton) {
     want.insert(want.end(), {0, 255, 0});
     EXPECT_TRUE(want == jbtest::ReadFileBytes(dir.file("made/on/the/way/bytes.bin")));
 }
+
+namespace {
+
+// The lines hash_writers.lua prints, computed by Python (hashlib, hmac,
+// zlib) and rhash (Whirlpool) on the same files.
+const char* kHashOracle = R"PY(
+import base64, hashlib, hmac, subprocess, sys, zlib
+d = sys.argv[1]
+def read(n):
+    with open(d + "/" + n, "rb") as f:
+        return f.read()
+def line(alg, i, key, digest, checksum):
+    print("H %s in%d %s %s %s %d" % (alg, i, key, digest.hex(), base64.b64encode(digest).decode(), checksum))
+keys = [read("key0.bin"), read("key1.bin")]
+for i in range(3):
+    data = read("in%d.bin" % i)
+    a = zlib.adler32(data)
+    line("Adler32", i, "-", a.to_bytes(4, "big"), a)
+    c = zlib.crc32(data)
+    line("CRC32", i, "-", c.to_bytes(4, "big"), c)
+    line("CRC32b", i, "-", c.to_bytes(4, "big"), c)
+    w = subprocess.run(["rhash", "--whirlpool", "--simple", d + "/in%d.bin" % i], capture_output=True, text=True, check=True)
+    line("Whirlpool", i, "-", bytes.fromhex(w.stdout.split()[0]), 0)
+    for alg, name in [("MD5", "md5"), ("SHA1", "sha1"), ("SHA224", "sha224"), ("SHA256", "sha256"), ("SHA384", "sha384"), ("SHA512", "sha512")]:
+        line(alg, i, "-", hashlib.new(name, data).digest(), 0)
+        for k in range(2):
+            line(alg, i, "key%d" % k, hmac.new(keys[k], data, name).digest(), 0)
+)PY";
+
+std::vector<std::string> HashLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("H ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST(FileScripts, HashWritersMatchPythonAndRhash) {
+    JBTEST_REQUIRE_PYTHON("hashlib hmac zlib base64");
+    if (jbtest::RunCommand("rhash --version > /dev/null 2>&1", nullptr) != 0) GTEST_SKIP() << "rhash is not installed";
+    jbtest::TempDir dir;
+    std::vector<uint8_t> big;
+    for (int r = 0; r < 40; ++r)
+        for (int i = 0; i < 256; ++i) big.push_back(uint8_t((i * 7 + r) & 0xFF));
+    std::vector<uint8_t> longKey(200);
+    for (size_t i = 0; i < longKey.size(); ++i) longKey[i] = uint8_t(255 - i);
+    ASSERT_TRUE(jbtest::WriteFileBytes(dir.file("in0.bin"), {}));
+    ASSERT_TRUE(jbtest::WriteFileBytes(dir.file("in1.bin"), {'a', 'b', 'c'}));
+    ASSERT_TRUE(jbtest::WriteFileBytes(dir.file("in2.bin"), big));
+    ASSERT_TRUE(jbtest::WriteFileBytes(dir.file("key0.bin"), {'k', 0, 'y'}));
+    ASSERT_TRUE(jbtest::WriteFileBytes(dir.file("key1.bin"), longKey));
+
+    DriverRun r = RunDriver(dir.path(), {"run", Script("hash_writers.lua")});
+    EXPECT_TRUE(r.Has("HASH WRITERS DONE 0")) << r.out;
+    EXPECT_TRUE(r.Has("Bad cast at position 1: unexpected 'RUDOHashWriter'")) << r.out;
+    std::string expected;
+    ASSERT_EQ(jbtest::RunPythonCode(kHashOracle, {dir.path()}, &expected), 0) << expected;
+    std::vector<std::string> got = HashLines(r.out), want = HashLines(expected);
+    ASSERT_EQ(want.size(), 3u * (4 + 6 * 3));
+    ASSERT_EQ(got.size(), want.size()) << r.out;
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(want[i], got[i]);
+}
