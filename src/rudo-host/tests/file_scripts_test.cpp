@@ -103,3 +103,51 @@ TEST(FileScripts, HashWritersMatchPythonAndRhash) {
     ASSERT_EQ(got.size(), want.size()) << r.out;
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(want[i], got[i]);
 }
+
+// Packing from scripts: rows read back by the Python reader in path order,
+// with the kind asked for and the exact content; the background pack calls
+// back once with one boolean; wrong queues start nothing.
+TEST(FileScripts, PackingFromScripts) {
+    JBTEST_REQUIRE_PYTHON("lz4 zstandard");
+    jbtest::TempDir dir;
+    std::map<std::string, std::string> files = {
+        {"b.txt", "bee"}, {"a.txt", std::string("a\0a", 3)}, {"sub/c.txt", std::string(300000, 'c')}};
+    for (const auto& kv : files) {
+        jbtest::RunCommand("mkdir -p " + jbtest::ShellQuote(dir.file("tree/sub")));
+        ASSERT_TRUE(jbtest::WriteFileText(dir.file("tree/" + kv.first), kv.second));
+    }
+    DriverRun r = RunDriver(dir.path(), {"run", Script("packing.lua")});
+    EXPECT_TRUE(r.Has("PACKING DONE 0")) << r.out;
+    EXPECT_EQ(r.Count("CALLBACK"), 2u) << r.out;
+    EXPECT_TRUE(r.Has("CALLBACK 1 true")) << r.out;
+    EXPECT_TRUE(r.Has("CALLBACK 1 false")) << r.out;
+    EXPECT_TRUE(r.Has("Bad cast at position 4: unexpected 'RUDOMemStream'")) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+
+    const std::string lister = jbtest::SourceRoot() + "/src/jb-kov/tests/kov_oracle.py";
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        std::string out;
+        ASSERT_EQ(jbtest::RunPython(lister, {"list", dir.file("tree" + std::to_string(kind) + ".kov")}, &out), 0);
+        std::istringstream lines(out);
+        std::string line;
+        auto it = files.begin();
+        while (std::getline(lines, line) && line.rfind("end ", 0) != 0) {
+            ASSERT_NE(it, files.end()) << out;
+            std::istringstream w(line);
+            std::string path, hex;
+            uint64_t offset, k, size, stored;
+            std::getline(w, path, '\t');
+            w >> offset >> k >> size >> stored >> hex;
+            EXPECT_EQ(it->first, path);
+            EXPECT_EQ(uint64_t(kind), k);
+            EXPECT_EQ(it->second.size(), size);
+            std::string content;
+            for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                content.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+            EXPECT_TRUE(content == it->second) << path;
+            ++it;
+        }
+        EXPECT_EQ(it, files.end());
+    }
+}
