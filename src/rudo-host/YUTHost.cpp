@@ -26,8 +26,12 @@
 #include "rudo-host/YUTContext.h"
 #include "rudo-host/standin/JBGfxDeviceMgr.h"
 #include "rudo-host/standin/RUDOGfxMgr.h"
-#include "rudo-host/standin/RUDOInputMgr.h"
-#include "rudo-host/standin/RUDOSim.h"
+#include "rudo-input/RUDOInputLuaClasses.h"
+#include "rudo-input/RUDOInputMgr.h"
+#include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDOTimer.h"
+#include "rudo-sim/RUDONodeGroup.h"
+#include "rudo-sim/standin/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-luaext/KESPLuaExtensions.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
@@ -281,11 +285,17 @@ int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char
 // Module initialisation
 
 void YUTInitSimContext() {
+    RUDONodeMgr::Affirm();
+    RUDOActionStackMgr::Affirm();
     RUDOGfxMgr::Affirm();
     RUDOInputMgr::Affirm();
     RUDOSim::Affirm();
     RUDORenderMgr::Affirm();
-    RUDORegisterLuaClasses<RUDOGfxMgr, RUDOInputDevice, RUDOInputMgr, RUDOSensor, RUDOSim>();
+    // The simulation module's list, in its order, as far as its classes exist;
+    // the input classes have a list of their own.
+    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOGfxMgr, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOSim,
+                           RUDOTimer>();
+    RUDOInputRegisterLuaClasses();
 }
 
 void YUTInitUtilContext() {
@@ -301,7 +311,10 @@ void YUTUpdateSim() {
     if (RUDOSim* sim = Sim()) sim->Update();
 }
 
-void YUTSyncRenderState() {}
+void YUTSyncRenderState() {
+    // The render group's queued nodes update here, on the render thread.
+    if (RUDONodeMgr* nodes = RUDONodeMgr::Get()) nodes->SyncRenderGroup();
+}
 
 void YUTRender() {
     if (RUDORenderMgr* render = RUDORenderMgr::Get()) ++render->mFrames;

@@ -88,3 +88,19 @@ TEST(LuaScripts, WindowFunctionsReachTheHostCallbacks) {
               "CALLBACK relativeMouse 1\nCALLBACK startTextInput\nWINDOW SCRIPT DONE"))
         << r.out;
 }
+
+TEST(LuaScripts, SimulationNodesActionsAndTimers) {
+    jbtest::TempDir dir;
+    DriverRun r =
+        RunDriver(dir.path(), {"run", Script("sim_setup.lua"), "update", "4", "run", Script("sim_check.lua")});
+    ASSERT_TRUE(r.Has("SIM SETUP DONE")) << r.out;
+    ASSERT_TRUE(r.Has("SIM CHECK DONE")) << r.out;
+    // The node's two events around each update (forced, then after setTime);
+    // the attribute it does not have reported twice.
+    EXPECT_TRUE(r.Has("EVENTS node-pre,node-post,node-pre,node-post,start,")) << r.out;
+    EXPECT_EQ(r.Count("No such attribute"), 2u) << r.out;
+    // A childless action: one update, then its stop events in the same pass.
+    EXPECT_TRUE(r.Has("start,action_pre_update,action_post_update,stop,post_stop")) << r.out;
+    EXPECT_EQ(r.Count("timer-end 0"), 1u) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+}
