@@ -2,6 +2,7 @@
 // writer of the packed-archive tests, read through the stdio layer.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,7 +127,15 @@ TEST_F(KovMount, MountedFilesReadThroughTheStdioLayer) {
     JBVfsStat st;
     ASSERT_EQ(jb_stat((mount + "/only/dirs").c_str(), &st), 0);
     EXPECT_TRUE(st.exists && st.isDirectory);
-    EXPECT_EQ(jb_fopen((mount + "/empty.bin").c_str(), "rb"), nullptr);
+    // Listed but not openable: the refusal says why, and the error code is
+    // not "No such file or directory".
+    JBVfsFile* empty = nullptr;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(jb_fopen_s(&empty, (mount + "/empty.bin").c_str(), "rb"), ENODATA);
+    EXPECT_NE(
+        testing::internal::GetCapturedStdout().find("empty.bin of " + dir.file("pack.kov") + " has no stored bytes"),
+        std::string::npos);
+    EXPECT_EQ(empty, nullptr);
     EXPECT_EQ(jb_fopen((mount + "/../escape.lua").c_str(), "rb"), nullptr);
 }
 
