@@ -85,7 +85,19 @@ bool ArchiveWriter::PackOne(const Source& src, uint32_t kind, uint8_t*& stored, 
 
 bool ArchiveWriter::Write(std::FILE* out, uint32_t defaultKind) {
     failed_ = 0;
-    if (!out || files_.size() > UINT32_MAX) return false;
+    if (!out) return false;
+    // An archive written into the tree it packs (a second pack into the
+    // same folder) would otherwise pack a half-written copy of itself.
+    struct stat self;
+    if (fstat(fileno(out), &self) == 0) {
+        for (auto it = files_.begin(); it != files_.end();) {
+            struct stat st;
+            if (lstat(it->second.path.c_str(), &st) == 0 && st.st_dev == self.st_dev && st.st_ino == self.st_ino)
+                it = files_.erase(it);
+            else ++it;
+        }
+    }
+    if (files_.size() > UINT32_MAX) return false;
 
     // The header and the table with placeholder numbers; the table is
     // written again with the numbers once the data is out.

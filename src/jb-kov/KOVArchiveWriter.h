@@ -8,7 +8,8 @@
 // Rows come out sorted by archive path (byte order), each path once, with
 // the entries' data right after the table in row order. Only regular files
 // are packed: symbolic links are never followed (neither into directories
-// nor to files), and devices, pipes and sockets are left out.
+// nor to files), and devices, pipes and sockets are left out, as is the
+// archive file itself when it is written inside the tree.
 //
 // Write answers true only for an archive written whole: every source read
 // and compressed, every write of the output done, every offset and size

@@ -252,3 +252,15 @@ TEST_F(KOVWriterTest, FirstEntryOfAPathWinsAndPathsAreRelative) {
     EXPECT_EQ(0u, l.rows[1].kind);
     EXPECT_EQ(Hex(Content(10, 1)), l.rows[1].hex);
 }
+
+// Packing into the tree itself, twice: the archive never holds itself.
+TEST_F(KOVWriterTest, TheArchiveIsNotPackedIntoItself) {
+    Put("tree/a.txt", Content(3000, 1));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(KOV::BuildArchive(dir.file("tree"), dir.file("tree/self.kov"), 0));
+        Listing l = ListWithPython(dir.file("tree/self.kov"));
+        ASSERT_TRUE(l.ok);
+        ASSERT_EQ(1u, l.rows.size()) << round;
+        EXPECT_EQ("a.txt", l.rows[0].path);
+    }
+}
