@@ -119,7 +119,9 @@ TEST_F(KOVWriterTest, PackedTreeReadsBackWithPython) {
             EXPECT_EQ(expectOffset, r.offset);
             EXPECT_EQ(kind, r.kind);
             EXPECT_EQ(it->second.size(), r.size);
-            if (kind == 0) EXPECT_EQ(r.size, r.stored);
+            if (kind == 0) {
+                EXPECT_EQ(r.size, r.stored);
+            }
             EXPECT_EQ(Hex(it->second), r.hex);
             expectOffset += r.stored;
             ++it;
