@@ -18,6 +18,9 @@
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStreamAdapter.h"
 #include "rudo-data/RUDOStreams.h"
+#include "rudo-files/KESPKOVHelper.h"
+#include "rudo-files/RUDOFileSystem.h"
+#include "rudo-files/RUDOHashWriterCrypto.h"
 #include "rudo-host/KESPKOVArchive.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTContext.h"
@@ -115,10 +118,12 @@ JBContext* YUTNewContext() {
 }
 
 void YUTModulesContextInitialize() {
+    RUDOHashWriterCryptoInit();
     YUTOpenLuaExtensions();
     YUTInitSimContext();
     YUTInitUtilContext();
-    // The studio's modules come after the engine's.
+    // The studio's modules come after the engine's, the packer first.
+    KESPKOVRegisterHelper();
     KESPOpenLuaExtensions();
 }
 
@@ -309,8 +314,8 @@ void YUTInitSimContext() {
 
 void YUTInitUtilContext() {
     RUDOMainThreadTaskSubscriber::Affirm();
-    RUDORegisterLuaClasses<RUDOByteStream, RUDODataBuffer, RUDODataBufferStream, RUDOFileStream, RUDOMemStream,
-                           RUDOStreamAdapter, RUDOTaskQueue>();
+    RUDORegisterLuaClasses<RUDOByteStream, RUDODataBuffer, RUDODataBufferStream, RUDOFileStream, RUDOFileSystem,
+                           RUDOHashWriter, RUDOMemStream, RUDOStreamAdapter, RUDOTaskQueue>();
 }
 
 // ---------------------------------------------------------------------------
