@@ -21,6 +21,9 @@
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStreamAdapter.h"
 #include "rudo-data/RUDOStreams.h"
+#include "rudo-files/KESPKOVHelper.h"
+#include "rudo-files/RUDOFileSystem.h"
+#include "rudo-files/RUDOHashWriterCrypto.h"
 #include "rudo-host/KESPKOVArchive.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
@@ -35,7 +38,12 @@
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-luaext/KESPLuaExtensions.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/debug/RUDOTestMgr.h"
+#include "rudo-lua/debug/RUDOTrace.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-lua/sample/RUDOSampleClasses.h"
+#include "rudo-lua/serial/RUDODeserializer.h"
+#include "rudo-lua/serial/RUDOSerializer.h"
 #include "rudo-task/RUDOTask.h"
 #include "rudo-task/RUDOTaskQueue.h"
 
@@ -84,7 +92,10 @@ JBContext* YUTNewContext() {
     JBGfxDeviceMgr::Affirm();
     YUTContext::Affirm();
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
+    RUDOTrace::Affirm();
     RUDOLogMgr::Affirm();
+    RUDOTestMgr::Affirm();
+    RUDOFooMgr::Affirm();  // created with the context; its class is never registered
     if (runtime) {
         {
             RUDOScopedLuaState opened;
@@ -94,9 +105,15 @@ JBContext* YUTNewContext() {
     }
     RUDOEnvironment::Affirm();
     lua_State* L = runtime ? runtime->GetMainState().GetLuaState() : nullptr;
+    RegisterCoreClass<RUDOCanary>(L);
+    RegisterCoreClass<RUDOFoo>(L);
     RegisterCoreClass<RUDOLuaRuntime>(L);
     RegisterCoreClass<RUDOEnvironment>(L);
+    RegisterCoreClass<RUDODeserializer>(L);
     RegisterCoreClass<RUDOLogMgr>(L);
+    RegisterCoreClass<RUDOSerializer>(L);
+    RegisterCoreClass<RUDOTrace>(L);
+    RegisterCoreClass<RUDOTestMgr>(L);
     if (RUDOEnvironment* environment = RUDOEnvironment::Get()) environment->DetectEnvironment();
     JBGfxDeviceGL::Affirm();
     if (JBGfxDeviceMgr* devices = JBGfxDeviceMgr::Get()) devices->SelectDevice("GL");
@@ -104,10 +121,12 @@ JBContext* YUTNewContext() {
 }
 
 void YUTModulesContextInitialize() {
+    RUDOHashWriterCryptoInit();
     YUTOpenLuaExtensions();
     YUTInitSimContext();
     YUTInitUtilContext();
-    // The studio's modules come after the engine's.
+    // The studio's modules come after the engine's, the packer first.
+    KESPKOVRegisterHelper();
     KESPOpenLuaExtensions();
 }
 
@@ -298,8 +317,8 @@ void YUTInitSimContext() {
 
 void YUTInitUtilContext() {
     RUDOMainThreadTaskSubscriber::Affirm();
-    RUDORegisterLuaClasses<RUDOByteStream, RUDODataBuffer, RUDODataBufferStream, RUDOFileStream, RUDOMemStream,
-                           RUDOStreamAdapter, RUDOTaskQueue>();
+    RUDORegisterLuaClasses<RUDOByteStream, RUDODataBuffer, RUDODataBufferStream, RUDOFileStream, RUDOFileSystem,
+                           RUDOHashWriter, RUDOMemStream, RUDOStreamAdapter, RUDOTaskQueue>();
 }
 
 // ---------------------------------------------------------------------------
