@@ -554,4 +554,28 @@ TEST_F(ResourceLifecycleTest, TransitionTable) {
     }
 }
 
+
+TEST_F(ResourceLifecycleTest, ManagerPurgesAndRenewsForScripts) {
+    RUDORegisterLuaClass<RUDOGfxMgr>();
+    TestResource* r = Make();
+    r->FinishInit();
+    clerk->Update();
+    ASSERT_EQ(r->GetState(), STATE_READY_TO_BIND);
+    ASSERT_EQ(Run("RUDOGfxMgr.purgeResources()"), 0);
+    EXPECT_EQ(r->GetState(), STATE_READY_FOR_CPU_CREATE);
+    clerk->Update();
+    ASSERT_EQ(Run("RUDOGfxMgr.renewResources()"), 0);
+    EXPECT_EQ(r->gpuCreates, 3);  // created, rebuilt after the purge, renewed
+
+    // In the two-thread loop both wait for the render thread's update.
+    clerk->SetAsync(true);
+    ASSERT_EQ(Run("RUDOGfxMgr:purgeResources(0); RUDOGfxMgr.renewResources()"), 0);
+    EXPECT_EQ(r->GetState(), STATE_READY_TO_BIND);
+    EXPECT_EQ(r->gpuCreates, 3);
+    clerk->Update();
+    EXPECT_EQ(r->gpuCreates, 5);  // renewed, then purged and rebuilt
+    EXPECT_EQ(r->GetState(), STATE_READY_TO_BIND);
+    clerk->SetAsync(false);
+}
+
 }  // namespace
