@@ -8,5 +8,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${JB_RUN_BUILD_DIR:-$root/build/release}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJB_BUILD_TESTS=OFF -DJB_BUILD_BENCH=OFF
 cmake --build "$build" -j "$(nproc)" --target rudo_host
+# The host starts from content/game and its system package there.
+cp "$build/content/_system.g" "$root/content/game/_system.g"
 cd "$root"
 exec "$build/host/rudo_host" "$@"

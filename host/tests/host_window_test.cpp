@@ -1,6 +1,6 @@
 // The host program under an X server: the start script opens the window,
 // frames are presented in it (a screenshot of the screen shows the clear
-// colour inside the window), and resizing the window from outside reaches
+// colour, black, inside the window), and resizing the window from outside reaches
 // the script's EVENT_RESIZE listener.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -46,12 +46,12 @@ TEST(HostWindow, PresentsClearedFramesAndReportsResizes) {
     ASSERT_EQ(mkdir(dir.file("content").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(dir.file("content/game").c_str(), 0755), 0);
     ASSERT_TRUE(jbtest::WriteFileText(dir.file("content/game/main.lua"), kScript));
+    ASSERT_EQ(std::system(("cp " RUDO_SYSTEM_PACKAGE " " + dir.file("content/game/_system.g")).c_str()), 0);
 
-    // The host runs for about three seconds; the default backend (Direct3D 10)
-    // falls back to OpenGL 3 here.
+    // The default backend (Direct3D 10) falls back to OpenGL 3 here.
     std::string log = dir.file("host.log");
-    std::string start = "cd " + dir.path() + " && { " + RUDO_HOST_PROGRAM + " --frames 180 --clear-color 3366CC > " +
-                        log + " 2>&1 < /dev/null & echo $!; }";
+    std::string start =
+        "cd " + dir.path() + " && { " + RUDO_HOST_PROGRAM + " > " + log + " 2>&1 < /dev/null & echo $!; }";
     std::string pid = Shell(start);
     while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
     ASSERT_FALSE(pid.empty());
@@ -68,11 +68,12 @@ TEST(HostWindow, PresentsClearedFramesAndReportsResizes) {
     ASSERT_EQ(std::system(("/usr/bin/import -window " + window + " " + shot).c_str()), 0);
     std::string pixels =
         Shell("/usr/bin/convert " + shot + " -format '%w %h %[pixel:p{10,10}] %[pixel:p{300,220}]' info:");
-    EXPECT_EQ(pixels, "320 240 srgb(51,102,204) srgb(51,102,204)") << Shell("cat " + log);
+    EXPECT_EQ(pixels, "320 240 gray(0) gray(0)") << Shell("cat " + log);
 
     ASSERT_EQ(std::system(("/usr/bin/xdotool windowsize " + window + " 400 300").c_str()), 0);
-    // The host ends by itself after its frames (at most a few seconds).
-    Shell("for i in $(seq 200); do kill -0 " + pid + " 2>/dev/null || break; sleep 0.1; done");
+    usleep(500 * 1000);
+    // SIGTERM is a quit request: the loop ends and the host says goodbye.
+    Shell("kill -TERM " + pid + "; for i in $(seq 200); do kill -0 " + pid + " 2>/dev/null || break; sleep 0.1; done");
     std::string out = Shell("cat " + log);
     EXPECT_NE(out.find("graphics: GL3\n"), std::string::npos) << out;
     EXPECT_NE(out.find("fallback to GL3 backend"), std::string::npos) << out;
@@ -90,6 +91,7 @@ TEST(HostWindow, WithoutAWindowTheHostQuits) {
     ASSERT_EQ(mkdir(dir.file("content").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(dir.file("content/game").c_str(), 0755), 0);
     ASSERT_TRUE(jbtest::WriteFileText(dir.file("content/game/main.lua"), "print('no window')\n"));
+    ASSERT_EQ(std::system(("cp " RUDO_SYSTEM_PACKAGE " " + dir.file("content/game/_system.g")).c_str()), 0);
     std::string out = Shell("cd " + dir.path() + " && " + RUDO_HOST_PROGRAM + " --gfx gl 2>&1");
     EXPECT_NE(out.find("graphics backend: GL\n"), std::string::npos) << out;
     EXPECT_NE(out.find("NO Window created, quit\n"), std::string::npos) << out;

@@ -310,8 +310,8 @@ void YUTInitSimContext() {
     RUDORenderMgr::Affirm();
     // The simulation module's list, in its order, as far as its classes exist;
     // the input classes have a list of their own.
-    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOGfxMgr, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOSim,
-                           RUDOTimer>();
+    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOGfxMgr, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDORenderMgr,
+                           RUDOSim, RUDOTimer>();
     RUDOInputRegisterLuaClasses();
 }
 
@@ -327,6 +327,8 @@ void YUTInitUtilContext() {
 void YUTUpdateSim() {
     if (RUDOSim* sim = Sim()) sim->Update();
 }
+
+void YUTModulesUpdate() { YUTUpdateSim(); }
 
 // The render group's queued nodes update here, on the render thread. The
 // resource bookkeeping runs once per rendered frame: here, inside the

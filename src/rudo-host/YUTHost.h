@@ -28,6 +28,8 @@ void YUTInitApp();
 void YUTModulesAppInitialize();
 JBContext* YUTNewContext();
 void YUTModulesContextInitialize();
+// The engine modules' per-step update: one simulation update.
+void YUTModulesUpdate();
 void YUTFreeContext(JBContext* context);
 JBContext* YUTCurrentContext();
 

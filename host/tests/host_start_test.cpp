@@ -1,0 +1,181 @@
+// The host program started in a temporary directory: its exact progress
+// lines without a system package, the start script of a package built by
+// Python's zipfile (it writes what the environment holds into a marker
+// file), the backend each command line chooses, and the main loop the
+// start script chooses. Runs without a window use SDL's dummy video driver;
+// runs with one use an X display.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "testing/JBTestDisplay.h"
+#include "testing/JBTestSupport.h"
+
+namespace {
+
+struct HostRun {
+    std::string out;
+    int code = -1;
+};
+
+// Runs the host in dir with the arguments; stdout only.
+HostRun RunHost(const std::string& dir, const std::string& args, const std::string& env = "SDL_VIDEODRIVER=dummy") {
+    HostRun run;
+    std::string cmd = "cd " + jbtest::ShellQuote(dir) + " && " + env + " " + RUDO_HOST_PROGRAM + " " + args +
+                      " 2>/dev/null < /dev/null";
+    int status = jbtest::RunCommand(cmd, &run.out);
+    run.code = status;
+    return run;
+}
+
+void MakeGameDir(const jbtest::TempDir& dir) {
+    ASSERT_EQ(mkdir(dir.file("content").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("content/game").c_str(), 0755), 0);
+}
+
+// "_system.g" as a zip archive holding main_package.lua.
+void MakePackage(const jbtest::TempDir& dir, const std::string& script) {
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("main_package.lua"), script));
+    std::string code =
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    z.write(sys.argv[2], 'main_package.lua')\n";
+    ASSERT_EQ(jbtest::RunPythonCode(code, {dir.file("content/game/_system.g"), dir.file("main_package.lua")}), 0);
+}
+
+TEST(HostStart, WithoutSystemPackageNoScriptRuns) {
+    jbtest::TempDir dir;
+    MakeGameDir(dir);
+    HostRun run = RunHost(dir.path(), "");
+    EXPECT_EQ(run.code, 0) << run.out;
+    const std::string tail = "bundled path: content/game\nno system package.\nNO Window created, quit\nbye!!\n";
+    ASSERT_GE(run.out.size(), tail.size()) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
+    EXPECT_NE(run.out.find("Starting in bundle\nstarting in: " + dir.path() + "/content/game"), std::string::npos)
+        << run.out;
+    // The start-up's lines come in their order.
+    std::vector<std::string> order = {"graphics backend: DX10\n", "initialize Adapter \n", "SDL_Init_Done\n",
+                                      "Init RUDO context \n", "Starting in bundle\n"};
+    size_t at = 0;
+    for (const auto& line : order) {
+        size_t found = run.out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << run.out;
+        at = found + line.size();
+    }
+    EXPECT_EQ(run.out.find("launching main.lua"), std::string::npos);
+}
+
+const char kMarkerScript[] = R"(
+local f = io.open("marker.txt", "w")
+for _, key in ipairs({"DEBUG_ENABLED", "LOG_ENABLED", "STEAM_IS_ONLINE", "GraphicsAPI"}) do
+    f:write(key, "=", tostring(RUDOEnvironment[key]), "\n")
+end
+f:write("render async=", tostring(RUDORenderMgr.isAsync()), "\n")
+f:close()
+)";
+
+TEST(HostStart, StartScriptSeesTheEnvironment) {
+    struct Case {
+        const char* args;
+        const char* marker;
+    } cases[] = {
+        {"", "DEBUG_ENABLED=nil\nLOG_ENABLED=nil\nSTEAM_IS_ONLINE=online\nGraphicsAPI=GL3\nrender async=false\n"},
+        // --log has no effect in the packaged start-up.
+        {"--no_more_pelquor --log --gfx gl",
+         "DEBUG_ENABLED=1\nLOG_ENABLED=nil\nSTEAM_IS_ONLINE=online\nGraphicsAPI=GL3\nrender async=false\n"},
+    };
+    for (const Case& c : cases) {
+        jbtest::TempDir dir;
+        MakeGameDir(dir);
+        MakePackage(dir, kMarkerScript);
+        HostRun run = RunHost(dir.path(), c.args);
+        EXPECT_EQ(run.code, 0) << run.out;
+        EXPECT_NE(run.out.find("launching main.lua\nlaunched start script\nNO Window created, quit\nbye!!\n"),
+                  std::string::npos)
+            << c.args << "\n"
+            << run.out;
+        std::vector<uint8_t> marker = jbtest::ReadFileBytes(dir.file("content/game/marker.txt"));
+        EXPECT_EQ(std::string(marker.begin(), marker.end()), c.marker) << c.args << "\n" << run.out;
+    }
+}
+
+TEST(HostStart, CommandLineChoosesTheBackend) {
+    struct Case {
+        const char* args;
+        const char* line;
+    } cases[] = {
+        {"", "graphics backend: DX10\n"},
+        {"--gfx gl", "graphics backend: GL\n"},
+        {"--gfx metal", "fallback to GL3 backend \n"},
+        {"--gfx dx11", "graphics backend: DX10\n"},
+        {"--gfx dx10", "graphics backend: DX10\n"},
+        {"--gfx GL", "graphics backend: DX10\n"},  // exact, case-sensitive
+        {"--gfx", "graphics backend: DX10\n"},     // no value
+        {"--gfx gl --gfx dx10", "graphics backend: DX10\n"},
+        {"--gfx dx10 whatever --gfx gl", "graphics backend: GL\n"},
+    };
+    jbtest::TempDir dir;
+    MakeGameDir(dir);
+    for (const Case& c : cases) {
+        HostRun run = RunHost(dir.path(), c.args);
+        EXPECT_EQ(run.code, 0) << c.args;
+        EXPECT_EQ(run.out.rfind(c.line, 0), 0u) << c.args << "\n" << run.out;
+        EXPECT_NE(run.out.find("initialize Adapter \n"), std::string::npos) << c.args;
+    }
+}
+
+// With a window: the start script's choice of loop, and an end by SIGTERM
+// (SDL turns it into a quit request).
+TEST(HostStart, StartScriptChoosesTheMainLoop) {
+    std::string why;
+    if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << why;
+    for (bool async : {true, false}) {
+        jbtest::TempDir dir;
+        MakeGameDir(dir);
+        std::string script = std::string("RUDORenderMgr.setAsync(") + (async ? "true" : "false") +
+                             ")\n"
+                             "RUDOSim.openWindow('host start test', 160, 120)\n"
+                             "RUDOSim.setListener(RUDOSim.EVENT_STOP, function() print('script: stop') end)\n";
+        MakePackage(dir, script);
+        std::string log = dir.file("host.log");
+        std::string pid;
+        jbtest::RunCommand("cd " + dir.path() + " && { " + RUDO_HOST_PROGRAM + " --gfx gl > " + log +
+                               " 2>/dev/null < /dev/null & echo $!; }",
+                           &pid);
+        pid_t host = static_cast<pid_t>(std::stol(pid));
+        // Until the loop has started.
+        std::string out;
+        for (int i = 0; i < 200; ++i) {
+            usleep(50 * 1000);
+            out.clear();
+            jbtest::RunCommand("cat " + log, &out);
+            if (out.find(async ? "Start Update Loop" : "MainLoop mode") != std::string::npos) break;
+        }
+        usleep(300 * 1000);
+        kill(host, SIGTERM);
+        for (int i = 0; i < 200 && kill(host, 0) == 0; ++i) usleep(50 * 1000);
+        out.clear();
+        jbtest::RunCommand("cat " + log, &out);
+        if (async) {
+            EXPECT_NE(out.find("MainLoop mode: ASYNC \nCreated Update Thread \n"), std::string::npos) << out;
+            EXPECT_NE(out.find("Enter Render Main \n"), std::string::npos) << out;
+            EXPECT_NE(out.find("Enter Update Main \n"), std::string::npos) << out;
+            EXPECT_NE(out.find("Start Render Loop \n"), std::string::npos) << out;
+        } else {
+            EXPECT_NE(out.find("MainLoop mode: NORMAL \n"), std::string::npos) << out;
+            EXPECT_EQ(out.find("Update Thread"), std::string::npos) << out;
+        }
+        EXPECT_NE(out.find("script: stop\n"), std::string::npos) << out;
+        const std::string tail = "bye!!\n";
+        EXPECT_EQ(out.size() >= tail.size() ? out.substr(out.size() - tail.size()) : out, tail) << out;
+        EXPECT_EQ(out.find("NO Window created"), std::string::npos) << out;
+    }
+}
+
+}  // namespace

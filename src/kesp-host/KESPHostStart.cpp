@@ -1,0 +1,252 @@
+// Program entry and start-up: the command line, the start-up sequence, the
+// graphics adapter, the packaged and development start-ups, and the
+// studio modules' lists.
+//
+// Sections: command line; module lists; the adapter; start-up; the
+// packaged start-up; the development start-up; entry.
+#include <cstdio>
+#include <cstring>
+
+#include "jb-vfs/JBFileSys.h"
+#include "jb-vfs/JBVfsStdio.h"
+#include "kesp-host/KESPHostMain.h"
+#include "kesp-host/KESPSDLAdapter.h"
+#include "kesp-host/KESPSDLHelper.h"
+#include "kesp-host/standin/KESPHostJoysticks.h"
+#include "rudo-host/RUDOEnvironment.h"
+#include "rudo-host/YUTHost.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
+
+namespace {
+
+KESPHostArgs gArgs;
+
+void SetEnvironment(const char* key, const char* value) { SetEnvironmentValue(RUDOEnvironment::Get(), key, value); }
+
+void RaiseHostWindow() {
+    if (KESPSDLAdapter* adapter = KESPGetHostAdapter()) adapter->RaiseWindow();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Command line
+
+void ParseHostArgs(int argc, char** argv, KESPHostArgs& args) {
+    if (argc < 2 || !argv) return;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!a) continue;
+        if (std::strcmp(a, "--no_more_pelquor") == 0) {
+            args.debug = true;
+        } else if (std::strcmp(a, "--log") == 0) {
+            args.log = true;
+        } else if (std::strcmp(a, "--gfx") == 0) {
+            if (i + 1 >= argc || !argv[i + 1]) continue;
+            const char* value = argv[++i];
+            if (std::strcmp(value, "dx11") == 0 || std::strcmp(value, "dx10") == 0) {
+                args.backend = KESP_HOST_BACKEND_DX10;
+            } else if (std::strcmp(value, "metal") == 0) {
+                args.backend = KESP_HOST_BACKEND_METAL;
+            } else if (std::strcmp(value, "gl") == 0) {
+                args.backend = KESP_HOST_BACKEND_GL3;
+            }
+        }
+    }
+}
+
+KESPHostArgs& KESPGetHostArgs() { return gArgs; }
+
+// ---------------------------------------------------------------------------
+// Module lists
+//
+// Of the studio's modules, the packed-archive provider and tools and the
+// script extension modules are started by the engine's lists of the host
+// interface in this tree; audio, Steam, the debug interface, the network,
+// the HTTP endpoint, the movie player and the game classes have no module
+// here yet.
+
+void KESPModulesAppInitialize() {}
+void KESPModulesContextInitialize() {}
+void KESPModulesUpdate() {}
+
+// ---------------------------------------------------------------------------
+// The adapter
+
+bool SelectGraphicsAdapter(int backend) {
+    int adapterKind = KESP_BACKEND_METAL;
+    if (backend == KESP_HOST_BACKEND_DX10) {
+        jb_printf("graphics backend: DX10\n");
+        adapterKind = KESP_BACKEND_DX10;
+    } else if (backend == KESP_HOST_BACKEND_GL3) {
+        jb_printf("graphics backend: GL\n");
+        adapterKind = KESP_BACKEND_GL;
+    } else {
+        jb_printf("fallback to GL3 backend \n");
+    }
+    jb_printf("initialize Adapter \n");
+    KESPSetHostAdapter(KESPSelectGraphicsAdapter(adapterKind));
+    KESPSetWindowThread();
+    KESPRegisterHostEvents();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+bool HostInit(int argc, char** argv, bool packaged) {
+    ParseHostArgs(argc, argv, gArgs);
+    YUTInitApp();
+    YUTModulesAppInitialize();
+    KESPModulesAppInitialize();
+    YUTNewContext();
+    SelectGraphicsAdapter(gArgs.backend);
+    KESPSDLAdapter* adapter = KESPGetHostAdapter();
+    if (adapter) adapter->AfterContextInit();
+    jb_printf("Init RUDO context \n");
+    YUTModulesContextInitialize();
+    KESPModulesContextInitialize();
+
+    KESPHostCreateJoystickManager();
+    RUDORegisterLuaClass<KESPSDLHelper>();
+    if (KESPSDLHelper* helper = KESPSDLHelper::Affirm()) helper->SetAdapter(adapter);
+
+    YUTSetRenderManagerFlag(false);
+    YUTSetInputConfigurationName("SDL");
+
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) YUTSetDisplaySize(mode.w, mode.h);
+    // The screen's horizontal pixels per inch; nothing is stored when the
+    // display does not know its physical size.
+    float hdpi = 0.0f;
+    if (SDL_GetDisplayDPI(0, nullptr, &hdpi, nullptr) == 0 && hdpi > 0.0f) YUTSetDisplayDpi(static_cast<int>(hdpi));
+
+    // Device 0 is the keyboard and mouse; devices 1-8 are for joysticks.
+    YUTReserveInputDevices(9);
+    YUTSetInputDevice(0, "device");
+    YUTReserveInputDeviceSensors(0, 9);
+    YUTSetInputDeviceKeyboard(0, 0, "keyboard");
+    YUTSetInputDevicePointer(0, 1, "pointerRelative");
+    YUTSetInputDevicePointer(0, 2, "pointer");
+    YUTSetInputDeviceButton(0, 3, "mouseLeft");
+    YUTSetInputDeviceButton(0, 4, "mouseMiddle");
+    YUTSetInputDeviceButton(0, 5, "mouseRight");
+    YUTSetInputDeviceWheel(0, 6, "mouseWheel");
+    YUTSetInputDeviceTouch(0, 8, "touch");
+
+    KESPHostStartJoysticks();
+    KESPInstallHostCallbacks();
+
+    if (packaged) {
+        StartInBundle();
+    } else {
+        StartOutsideBundle(argc, argv);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The packaged start-up
+
+void StartInBundle() {
+    jb_printf("Starting in bundle\n");
+    // The Steam binding is not part of this build.
+    SetEnvironment("STEAM_IS_ONLINE", "online");
+    const char* bundled = "content/game";
+    YUTChangeWorkingDirectory(bundled);
+    char cwd[2048];
+    if (!YUTReadWorkingDirectory(cwd, sizeof cwd)) cwd[0] = 0;
+    jb_printf("starting in: %s\n", cwd);
+    jb_printf("bundled path: %s\n", bundled);
+    if (!JBFileSys::CheckFileExists("_system.g")) {
+        jb_printf("no system package.\n");
+        return;
+    }
+    if (YUTMountArchive("_system", "_system.g") != 0) {
+        jb_printf("failed to mount system package.\n");
+        return;
+    }
+    if (gArgs.debug) SetEnvironment("DEBUG_ENABLED", "1");
+    YUTLoadFuncFromPath("_system/main_package.lua");
+    jb_printf("launching main.lua\n");
+    YUTCallMain();
+    jb_printf("launched start script\n");
+    RaiseHostWindow();
+}
+
+// ---------------------------------------------------------------------------
+// The development start-up
+
+int RunCommandLineChunk(const char* programName, const char* scriptName, int argc, char** argv, int index) {
+    if (index + 2 < argc && argv[index + 1] &&
+        (std::strcmp(argv[index + 1], "-a") == 0 || std::strcmp(argv[index + 1], "-p") == 0)) {
+        bool asParameters = argv[index + 1][1] == 'p';
+        YUTCallMainWithArgLine(programName, scriptName, argv[index + 2], asParameters);
+        return index + 2;
+    }
+    YUTCallMain();
+    return index;
+}
+
+void StartOutsideBundle(int argc, char** argv) {
+    jb_printf("Starting outside bundle\n");
+    if (gArgs.debug) SetEnvironment("DEBUG_ENABLED", "1");
+    if (gArgs.log) SetEnvironment("LOG_ENABLED", "1");
+    if (JBFileSys::CheckFileExists("user_config.lua") && YUTLoadFuncFromPath("user_config.lua") == 0) YUTCallMain();
+
+    jb_printf("YUTModulesParseArgs\n");
+    const char* program = argc > 0 && argv ? argv[0] : "";
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!a) continue;
+        if (std::strcmp(a, "--gfx") == 0) {
+            if (i + 1 < argc) ++i;
+        } else if (std::strcmp(a, "--debug") == 0) {
+        } else if (std::strcmp(a, "--steam") == 0) {
+            // The Steam binding is not part of this build.
+        } else if (std::strcmp(a, "-s") == 0) {
+            if (i + 1 >= argc) continue;
+            const char* source = argv[++i];
+            YUTLoadFuncFromText(source, std::strlen(source), "argv");
+            i = RunCommandLineChunk(program, nullptr, argc, argv, i);
+        } else if (std::strcmp(a, "-f") == 0) {
+            if (i + 1 >= argc) continue;
+            const char* path = argv[++i];
+            YUTLoadFuncFromPath(path);
+            i = RunCommandLineChunk(program, path, argc, argv, i);
+        } else if (a[0] == '-') {
+        } else {
+            YUTLoadFuncFromPath(a);
+            YUTCallMainWithArgArray(program, a, argc - i - 1, argv + i + 1, false);
+            jb_printf("SDL_RaiseWindow\n");
+            RaiseHostWindow();
+            return;
+        }
+    }
+    YUTLoadFuncFromPath("entry");
+    YUTCallMain();
+    jb_printf("SDL_RaiseWindow\n");
+    RaiseHostWindow();
+}
+
+// ---------------------------------------------------------------------------
+// Entry
+
+int HostMain(int argc, char** argv, bool packaged) {
+    // Progress lines reach a log file or pipe as they happen.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    HostInit(argc, argv, packaged);
+    KESPSDLAdapter* adapter = KESPGetHostAdapter();
+    if (!adapter || !adapter->GetWindow()) {
+        jb_printf("NO Window created, quit\n");
+        // No loop ran to end the context: its log file is closed and its
+        // singletons deleted here, as a loop would.
+        KESPEndHostContext();
+    } else if (YUTIsRenderAsync()) {
+        RunMainLoopAsync();
+    } else {
+        RunMainLoopNormal();
+    }
+    jb_printf("bye!!\n");
+    return 0;
+}
