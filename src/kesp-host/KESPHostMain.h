@@ -41,6 +41,8 @@ bool HostInit(int argc, char** argv, bool packaged);
 bool SelectGraphicsAdapter(int backend);
 void StartInBundle();
 void StartOutsideBundle(int argc, char** argv);
+// Input device 0 (keyboard and mouse) and its sensors, devices 1-8 reserved.
+void KESPDeclareHostInputDevices();
 int RunCommandLineChunk(const char* programName, const char* scriptName, int argc, char** argv, int index);
 
 // The studio modules' lists (the engine's are the host interface's).

@@ -94,6 +94,21 @@ bool SelectGraphicsAdapter(int backend) {
 // ---------------------------------------------------------------------------
 // Start-up
 
+void KESPDeclareHostInputDevices() {
+    // Device 0 is the keyboard and mouse; devices 1-8 are for joysticks.
+    YUTReserveInputDevices(9);
+    YUTSetInputDevice(0, "device");
+    YUTReserveInputDeviceSensors(0, 9);
+    YUTSetInputDeviceKeyboard(0, 0, "keyboard");
+    YUTSetInputDevicePointer(0, 1, "pointerRelative");
+    YUTSetInputDevicePointer(0, 2, "pointer");
+    YUTSetInputDeviceButton(0, 3, "mouseLeft");
+    YUTSetInputDeviceButton(0, 4, "mouseMiddle");
+    YUTSetInputDeviceButton(0, 5, "mouseRight");
+    YUTSetInputDeviceWheel(0, 6, "mouseWheel");
+    YUTSetInputDeviceTouch(0, 8, "touch");
+}
+
 bool HostInit(int argc, char** argv, bool packaged) {
     ParseHostArgs(argc, argv, gArgs);
     YUTInitApp();
@@ -121,18 +136,7 @@ bool HostInit(int argc, char** argv, bool packaged) {
     float hdpi = 0.0f;
     if (SDL_GetDisplayDPI(0, nullptr, &hdpi, nullptr) == 0 && hdpi > 0.0f) YUTSetDisplayDpi(static_cast<int>(hdpi));
 
-    // Device 0 is the keyboard and mouse; devices 1-8 are for joysticks.
-    YUTReserveInputDevices(9);
-    YUTSetInputDevice(0, "device");
-    YUTReserveInputDeviceSensors(0, 9);
-    YUTSetInputDeviceKeyboard(0, 0, "keyboard");
-    YUTSetInputDevicePointer(0, 1, "pointerRelative");
-    YUTSetInputDevicePointer(0, 2, "pointer");
-    YUTSetInputDeviceButton(0, 3, "mouseLeft");
-    YUTSetInputDeviceButton(0, 4, "mouseMiddle");
-    YUTSetInputDeviceButton(0, 5, "mouseRight");
-    YUTSetInputDeviceWheel(0, 6, "mouseWheel");
-    YUTSetInputDeviceTouch(0, 8, "touch");
+    KESPDeclareHostInputDevices();
 
     KESPHostStartJoysticks();
     KESPInstallHostCallbacks();
