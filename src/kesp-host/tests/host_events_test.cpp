@@ -80,6 +80,14 @@ protected:
                 "RUDOSim.setListener(RUDOSim.EVENT_FOCUS_GET, function() note('focus get') end)\n"
                 "RUDOSim.setListener(RUDOSim.EVENT_STOP, function() note('stop') end)\n"),
             0);
+        Settle();
+    }
+
+    // On a real display windows send events of their own (focus, exposure):
+    // they are pumped away before a test pushes its own.
+    void Settle() {
+        SDL_Delay(20);
+        PumpAndDrain();
     }
 
     void TearDown() override {
@@ -273,8 +281,9 @@ TEST_F(HostEvents, RecordingOfPumpedEventsDecodesAndPlaysBack) {
     JBTEST_REQUIRE_PYTHON("struct");
     RUDOMemStream* recording = new RUDOMemStream;
     RUDOInputMgr* input = RUDOInputMgr::Get();
-    input->SetRecorder(recording);
     ASSERT_TRUE(adapter.OpenWindow("events test", 200, 100));
+    Settle();
+    input->SetRecorder(recording);
     Push(Key(SDL_KEYDOWN, SDL_SCANCODE_B, 0));
     Push(Text(SDL_TEXTINPUT, "b"));
     Push(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT));
