@@ -1,0 +1,107 @@
+// The two-thread loop of the program (RunMainLoopAsync with the host's own
+// hooks) for 300 steps with SDL's dummy video driver and no graphics
+// device: scripts run on "Update Thread" every step and call the window
+// callbacks from there, the pump runs on the main thread inside the
+// hand-off, and a quit pushed after 300 steps ends both threads. Built a
+// second time under ThreadSanitizer as a race test.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+#include "jb-gfx/JBGfxDeviceMgr.h"
+#include "kesp-host/KESPHostMain.h"
+#include "kesp-host/KESPSDLAdapter.h"
+#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-host/YUTHost.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+
+namespace {
+
+class PlainAdapter : public KESPSDLAdapter {
+public:
+    void CreateWindow(const char* title, int width, int height) override {
+        if (!mWindow) mWindow = SDL_CreateWindow(title, 0, 0, width, height, 0);
+    }
+    void InitRenderThread() override { renderThread = SDL_ThreadID(); }
+    void Present() override { ++presented; }
+    SDL_threadID renderThread = 0;
+    int presented = 0;  // render thread only
+};
+
+std::atomic<int> gSteps{0};
+std::atomic<int> gOffMainThread{0};
+SDL_threadID gMainThread = 0;
+
+// Called by the script every step, on the thread that runs Lua.
+int TestStep(lua_State*) {
+    if (SDL_ThreadID() != gMainThread) ++gOffMainThread;
+    if (++gSteps == 300) {
+        SDL_Event quit;
+        SDL_zero(quit);
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    return 0;
+}
+
+const char kScript[] = R"(
+stopped = 0
+local timer = RUDOTimer.new()
+timer:setMode(RUDOTimer.LOOP)
+timer:setSpan(1)
+timer:setListener(RUDOAction.EVENT_ACTION_POST_UPDATE, function()
+    test_step()
+    -- Window work asked for from the update thread.
+    RUDOSim.showCursor()
+    RUDOSim.setRelativeMouseMode(false)
+    RUDOSim.setClipboard("step")
+    clip = RUDOSim.getClipboard()
+    RUDOSim.raiseWindow()
+    RUDOSim.setTextInputRect(1, 2, 30, 40)
+end)
+timer:start()
+RUDOSim.setListener(RUDOSim.EVENT_STOP, function() stopped = stopped + 1 end)
+RUDORenderMgr.setAsync(true)
+)";
+
+TEST(HostAsyncLoop, ThreeHundredStepsThenQuit) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    ASSERT_TRUE(KESPRegisterHostEvents());
+    KESPSetWindowThread();
+    gMainThread = SDL_ThreadID();
+
+    YUTInitApp();
+    YUTNewContext();
+    YUTModulesContextInitialize();
+    // No graphics device: nothing is drawn, the loop's logic runs whole.
+    JBGfxDeviceMgr::Get()->SelectDevice("none");
+    KESPDeclareHostInputDevices();
+    KESPInstallHostCallbacks();
+    PlainAdapter adapter;
+    KESPSetHostAdapter(&adapter);
+    adapter.OpenWindow("async loop test", 64, 48);
+    ASSERT_NE(adapter.GetWindow(), nullptr);
+
+    lua_State* L = RUDOLuaRuntime::GetActive()->GetMainState().GetLuaState();
+    lua_register(L, "test_step", TestStep);
+    ASSERT_EQ(luaL_loadstring(L, kScript), 0);
+    ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
+    ASSERT_TRUE(YUTIsRenderAsync());
+
+    RunMainLoopAsync();
+
+    EXPECT_GE(gSteps.load(), 300);
+    EXPECT_LE(gSteps.load(), 302);  // the quit is pumped at the next hand-off
+    EXPECT_EQ(gOffMainThread.load(), gSteps.load());
+    EXPECT_EQ(adapter.renderThread, gMainThread);
+    EXPECT_GT(adapter.presented, 0);
+    // The render loop freed the context before the update thread was joined.
+    EXPECT_EQ(YUTCurrentContext(), nullptr);
+    KESPSetHostAdapter(nullptr);
+    SDL_DestroyWindow(adapter.GetWindow());
+}
+
+}  // namespace
