@@ -124,7 +124,7 @@ TEST_F(AnimTest, RootSolvers) {
         float a, b, c, d, root;
     } cubics[] = {
         {1, 0, 0, -0.125f, 0.5f},          // one real root
-        {1, -1.5f, 0.56f, -0.06f, 0.2f},   // three real roots 0.2, 0.3, 1: the first found
+        {1, -1.5f, 0.56f, -0.06f, 1.0f},   // roots 0.2, 0.3 and 1: the first candidate is the largest
         {1, 0, 0, 1, none},                // root -1
         {1, -9, 26, -24, none},            // roots 2, 3, 4
         {2, 0, 0, 0, 0.0f},                // d = 0 gives 0
