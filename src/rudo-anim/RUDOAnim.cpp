@@ -2,11 +2,13 @@
 #include "rudo-anim/RUDOAnim.h"
 
 template <class T>
-void RUDOAnim::Hold(T*& slot, T* object) {
+void RUDOAnim::Hold(T*& slot, RUDOLuaObject*& hold, T* object) {
     if (slot == object) return;
-    if (object) LuaRetain(object);
-    T* old = slot;
+    RUDOLuaObject* base = object;
+    if (base) LuaRetain(base);
+    RUDOLuaObject* old = hold;
     slot = object;
+    hold = base;
     if (old) LuaRelease(old);
 }
 
@@ -27,8 +29,8 @@ void RUDOAnim::OnUpdate(double step) {
 void RUDOAnim::SetLink(uint32_t index, RUDOAnimCurveBase* curve, RUDONode* target, uint32_t attrID, bool relative) {
     if (index >= mLinks.Size() || !target || !target->CheckAttr(attrID)) return;
     RUDOAnimLink& link = mLinks[index];
-    Hold(link.mCurve, curve);
-    Hold(link.mTarget, target);
+    Hold(link.mCurve, link.mCurveHold, curve);
+    Hold(link.mTarget, link.mTargetHold, target);
     link.mRelative = relative;
     link.mAttrID = attrID;
     if (curve) {
@@ -40,8 +42,8 @@ void RUDOAnim::SetLink(uint32_t index, RUDOAnimCurveBase* curve, RUDONode* targe
 
 void RUDOAnim::ClearLinks() {
     for (uint64_t i = 0; i < mLinks.Size(); ++i) {
-        Hold(mLinks[i].mCurve, static_cast<RUDOAnimCurveBase*>(nullptr));
-        Hold(mLinks[i].mTarget, static_cast<RUDONode*>(nullptr));
+        Hold(mLinks[i].mCurve, mLinks[i].mCurveHold, static_cast<RUDOAnimCurveBase*>(nullptr));
+        Hold(mLinks[i].mTarget, mLinks[i].mTargetHold, static_cast<RUDONode*>(nullptr));
     }
     mLinks.Resize(0);
 }

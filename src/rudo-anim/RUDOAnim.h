@@ -18,6 +18,10 @@
 struct RUDOAnimLink {
     RUDOAnimCurveBase* mCurve = nullptr;
     RUDONode* mTarget = nullptr;
+    // The same objects as held: their Lua-object bases, found while they
+    // were alive, so that giving them back never has to look into them.
+    RUDOLuaObject* mCurveHold = nullptr;
+    RUDOLuaObject* mTargetHold = nullptr;
     uint32_t mAttrID = 0;
     bool mRelative = false;
 };
@@ -50,5 +54,5 @@ public:
 private:
     // Retains the new object before releasing the old one.
     template <class T>
-    void Hold(T*& slot, T* object);
+    void Hold(T*& slot, RUDOLuaObject*& hold, T* object);
 };

@@ -28,6 +28,7 @@
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-anim/RUDOAnimLuaClasses.h"
 #include "rudo-host/YUTContext.h"
 #include "rudo-input/RUDOInputLuaClasses.h"
 #include "rudo-input/RUDOInputMgr.h"
@@ -312,6 +313,7 @@ void YUTInitSimContext() {
     // the input classes have a list of their own.
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOGfxMgr, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOSim,
                            RUDOTimer>();
+    RUDOAnimRegisterLuaClasses();
     RUDOInputRegisterLuaClasses();
 }
 
