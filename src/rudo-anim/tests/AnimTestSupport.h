@@ -65,6 +65,7 @@ protected:
     }
     void TearDown() override { JBContextMgr::Delete(context); }
 
+public:
     struct Key {
         float time, value;
         uint32_t mode;
@@ -85,6 +86,7 @@ protected:
         return Key{time, value, mode, weight};
     }
 
+protected:
     JBContext* context = nullptr;
     RUDONodeMgr* mgr = nullptr;
 };

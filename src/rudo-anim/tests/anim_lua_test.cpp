@@ -6,7 +6,10 @@
 #include "AnimTestSupport.h"
 #include "rudo-anim/RUDOAnimLuaClasses.h"
 #include "rudo-lua/tests/RudoLuaTestFixture.h"
+#include "rudo-anim/RUDOAnim.h"
+#include "rudo-anim/RUDOAnimCurveEX.h"
 #include "rudo-sim/RUDOAction.h"
+#include "rudo-sim/RUDOActionTree.h"
 #include "rudo-sim/RUDOTimer.h"
 
 namespace {
@@ -188,6 +191,43 @@ TEST_F(AnimLuaTest, TimerReadsKeyframesOfAFloatCurve) {
                   "t:doStep(0.75)\n"
                   "assert(#seen >= 1 and seen[#seen] == 22, table.concat(seen, ' '))\n"),
               0);
+}
+
+// Run by an action tree: each step advances the timer and writes the links;
+// CONTINUE hands the curves a time that keeps growing past the span.
+TEST_F(AnimLuaTest, AnimationsRunInAnActionTree) {
+    RUDOActionTree* tree = new RUDOActionTree;
+    tree->Retain();
+    Owned<RUDOAnimCurve> ramp;
+    AnimTest::Fill(*ramp, {AnimTest::K(0, 0), AnimTest::K(2, 10)});
+    Owned<RUDOAnimCurveEX> stairs;  // counts as a float curve, samples its own values
+    stairs->ReserveKeys(2);
+    stairs->SetKey(0, 0, RUDOAnimCurveEX::SPAN_MODE_LINEAR, 1);
+    stairs->SetKey(1, 1, RUDOAnimCurveEX::SPAN_MODE_LINEAR, 1);
+    stairs->SetSampleEX(1, 10);
+    stairs->mWrapMode = RUDOAnimCurveBase::APPEND;
+    EXPECT_NE(AsType<RUDOAnimCurve>(static_cast<RTTIBase*>(stairs.p)), nullptr);
+    Owned<AnimTestNode> node;
+    Owned<RUDOAnim> anim;
+    anim->ReserveLinks(1);
+    anim->SetLink(0, ramp.p, node.p, AnimTestNode::Attr(AnimTestNode::ATTR_F), false);
+    anim->Start(tree->AffirmRoot(), false);
+    for (int i = 0; i < 3; ++i) tree->Update(0.5);
+    EXPECT_NEAR(node->f, 7.5f, 1e-5f);
+    tree->Update(0.5);
+    tree->Update(0.5);
+    EXPECT_NEAR(node->f, 10.0f, 1e-5f);
+    EXPECT_FALSE(anim->IsBusy()) << "a NORMAL timer stops at the span's end";
+
+    Owned<RUDOAnim> endless;
+    endless->ReserveLinks(1);
+    endless->SetLink(0, stairs.p, node.p, AnimTestNode::Attr(AnimTestNode::ATTR_G), false);
+    endless->SetMode(RUDOTimer::CONTINUE);
+    endless->Start(tree->AffirmRoot(), false);
+    for (int i = 0; i < 5; ++i) tree->Update(0.5);
+    EXPECT_NEAR(node->g, 25.0f, 1e-4f);
+    endless->Stop();
+    tree->Release();
 }
 
 }  // namespace
