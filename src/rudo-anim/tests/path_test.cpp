@@ -183,6 +183,14 @@ TEST_F(AnimTest, StepperIgnoresThePathThresholdsAndSurvivesACutPath) {
         EXPECT_LE(d, 5.0f + 1e-3f) << i;
         EXPECT_GT(d, 4.0f) << i;
     }
+    // The walk reaches the last edge: seven steps just short of the length
+    // end just short of the end point.
+    stepper->Start(path.p, path->mLength / 7.0f * 0.999f);
+    std::vector<Vec> seven = Walk(*stepper);
+    ASSERT_EQ(seven.size(), 8u);
+    EXPECT_LT((seven.back() - pts.back()).Length(), 0.5f);
+    EXPECT_GT((seven.back() - pts.back()).Length(), 0.0f);
+
     path->mFlatness = 5.0f;
     path->mAngle = 60.0f;
     path->Bless();
