@@ -61,8 +61,11 @@ int KESPSteppedCoroutine::ResumeSliceInto(RUDOLuaState* caller) {
     if (mThreadRef.IsEmpty() || mResuming) return 0;
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
     if (!runtime) return 0;
-    RUDOScopedLuaState state;
-    runtime->GetScopedState(state);
+    // The caller's own stack when values go back to it (a scoped state
+    // would take them away again as it restores its top).
+    RUDOScopedLuaState scoped;
+    if (!caller) runtime->GetScopedState(scoped);
+    RUDOLuaState& state = caller ? *caller : scoped;
     lua_State* L = state;
     // The thread stays on this stack for the slice, so nothing the script
     // does meanwhile can collect it.
@@ -73,6 +76,7 @@ int KESPSteppedCoroutine::ResumeSliceInto(RUDOLuaState* caller) {
         return 0;
     }
     lua_State* thread = lua_tothread(L, -1);
+    const int threadIndex = lua_gettop(L);
     int n = static_cast<int>(mNarg);
     mNarg = 0;
 
@@ -98,7 +102,7 @@ int KESPSteppedCoroutine::ResumeSliceInto(RUDOLuaState* caller) {
         } else {
             lua_settop(thread, 0);
         }
-        lua_pop(L, 1);
+        lua_remove(L, threadIndex);
         return results;
     }
     if (status != 0) {
@@ -107,7 +111,7 @@ int KESPSteppedCoroutine::ResumeSliceInto(RUDOLuaState* caller) {
             JBLog::Current()->LogF(LOG_ERROR, nullptr, "%s\n", lua_tostring(thread, -1));
         RUDOLuaState(thread).LogStackTrace(LOG_ERROR, nullptr, nullptr, 0);
     }
-    lua_pop(L, 1);
+    lua_remove(L, threadIndex);
     Stop();
     mThreadRef.Clear();
     return 0;

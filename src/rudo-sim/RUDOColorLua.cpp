@@ -87,7 +87,9 @@ RUDO_LUA_FACE(RUDOColor) {
                  StartDriver(call, driver, length);
                  return;
              }
-             JBColorVec c = call.GetValue<JBColorVec>(2, 0.0f, 0.0f, 0.0f, 0.0f);
+             JBColorVec c;
+             c.Set(call.GetValue<float>(2, 0.0f), call.GetValue<float>(3, 0.0f), call.GetValue<float>(4, 0.0f),
+                   call.GetValue<float>(5, 0.0f));
              if (c.IsEqual(self)) return;
              static_cast<JBColorVec&>(self) = c;
              self.ScheduleUpdate();

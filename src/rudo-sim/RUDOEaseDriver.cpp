@@ -85,8 +85,12 @@ void RUDOEaseDriver::OnUpdate(double step) {
     if (step == 0.0) return;
     float c1, p1;
     GetProgress(c1, p1);
-    bool noLength = !(mEndTime - mStartTime > 0.0f);
-    if (noLength && c1 < 1.0f) c1 = 1.0f;
+    if (!(mEndTime - mStartTime > 0.0f) && c1 < 1.0f) {
+        // A span of no length ends with its first step, as a run that
+        // reached its end.
+        mCycle = 1.0f;
+        c1 = 1.0f;
+    }
     // The pass after which the timer is done: clipped changes come back.
     bool last = (mMode == NORMAL || mMode == REVERSE) && IsDone();
 

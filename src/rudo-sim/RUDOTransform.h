@@ -50,6 +50,10 @@ public:
     bool ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) override;
     void SerializeIn(RUDOLuaState& state, RUDODeserializer& serializer) override;
     void SerializeOut(RUDOLuaState& state, RUDOSerializer& serializer) override;
+    // The seven 2D fields (pivot, location and scale in x and y, rotation
+    // about z) from or into the table on top of the stack; nothing is scheduled.
+    void ReadSerialized(RUDOLuaState& state);
+    void WriteSerialized(RUDOLuaState& state) const;
 
     JBMetaVec3D<float> GetLoc() const { return mLoc; }
     JBMetaVec3D<float> GetPiv() const { return mPiv; }

@@ -225,8 +225,8 @@ namespace {
 // The seven serialized fields: pivot, location and scale in x and y, and
 // the rotation about z.
 float* SerializedField(T& self, int i) {
-    float* fields[7] = {&self.mPiv.x,   &self.mPiv.y,   &self.mLoc.x, &self.mLoc.y,
-                        &self.mScale.x, &self.mScale.y, &self.mRot.z};
+    float* const fields[7] = {&self.mPiv.x,   &self.mPiv.y,   &self.mLoc.x, &self.mLoc.y,
+                              &self.mScale.x, &self.mScale.y, &self.mRot.z};
     return fields[i];
 }
 const char* const kKeys[7] = {"mPiv.mX", "mPiv.mY", "mLoc.mX", "mLoc.mY", "mScale.mX", "mScale.mY", "mDegrees"};
@@ -234,7 +234,11 @@ const float kDefaults[7] = {0, 0, 0, 0, 1, 1, 0};
 
 }  // namespace
 
-void RUDOTransform::SerializeIn(RUDOLuaState& state, RUDODeserializer&) {
+void RUDOTransform::SerializeIn(RUDOLuaState& state, RUDODeserializer&) { ReadSerialized(state); }
+
+void RUDOTransform::SerializeOut(RUDOLuaState& state, RUDOSerializer&) { WriteSerialized(state); }
+
+void RUDOTransform::ReadSerialized(RUDOLuaState& state) {
     lua_State* L = state;
     int top = lua_gettop(L);
     if (top == 0) return;
@@ -245,12 +249,12 @@ void RUDOTransform::SerializeIn(RUDOLuaState& state, RUDODeserializer&) {
     }
 }
 
-void RUDOTransform::SerializeOut(RUDOLuaState& state, RUDOSerializer&) {
+void RUDOTransform::WriteSerialized(RUDOLuaState& state) const {
     lua_State* L = state;
     int t = lua_type(L, -1);
     if (t != LUA_TTABLE && t != LUA_TUSERDATA) return;
     for (int i = 0; i < 7; ++i) {
-        lua_pushnumber(L, *SerializedField(*this, i));
+        lua_pushnumber(L, *SerializedField(const_cast<T&>(*this), i));
         lua_setfield(L, -2, kKeys[i]);
     }
 }
