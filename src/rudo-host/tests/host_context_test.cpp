@@ -9,9 +9,13 @@
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTContext.h"
 #include "rudo-host/YUTHost.h"
-#include "rudo-host/standin/JBGfxDeviceMgr.h"
+#include "jb-gfx/JBGfxDeviceMgr.h"
+#include "jb-gfx/JBGfxDevice.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/debug/RUDOTestMgr.h"
+#include "rudo-lua/debug/RUDOTrace.h"
+#include "rudo-lua/sample/RUDOSampleClasses.h"
 #include "jb-vfs/JBFileSys.h"
 #include "testing/JBTestSupport.h"
 
@@ -48,12 +52,34 @@ TEST_F(HostContext, NewContextHoldsRuntimeEnvironmentAndGlobals) {
     EXPECT_TRUE(GlobalIs("loadstring", LUA_TFUNCTION));
     EXPECT_EQ(lua_gettop(RUDOLuaRuntime::GetActive()->GetMainState().GetLuaState()), 0);
     ASSERT_NE(JBGfxDeviceMgr::Get(), nullptr);
-    ASSERT_NE(JBGfxDeviceMgr::Get()->GetSelected(), nullptr);
-    EXPECT_STREQ(JBGfxDeviceMgr::Get()->GetSelected()->GetName(), "GL");
-    EXPECT_FALSE(JBGfxDeviceMgr::Get()->SelectDevice("GL3"));
+    ASSERT_NE(JBGfxDeviceMgr::GetCurrentDevice(), nullptr);
+    EXPECT_STREQ(JBGfxDeviceMgr::GetCurrentDevice()->GetName(), "GL");
+    // The window adapter brings its own device later.
+    EXPECT_EQ(JBGfxDeviceMgr::Get()->FindDevice("GL3"), nullptr);
     YUTFreeContext(context);
     EXPECT_EQ(YUTCurrentContext(), nullptr);
     EXPECT_FALSE(JBContextMgr::IsLive(context));
+}
+
+TEST_F(HostContext, NewContextPublishesTheNineCoreClasses) {
+    JBContext* context = YUTNewContext();
+    lua_State* L = RUDOLuaRuntime::GetActive()->GetMainState().GetLuaState();
+    for (const char* name : {"RUDOLuaRuntime", "RUDOEnvironment", "RUDOLogMgr", "RUDOTrace", "RUDOTestMgr"}) {
+        EXPECT_TRUE(GlobalIs(name, LUA_TTABLE)) << name;
+    }
+    for (const char* name : {"RUDOCanary", "RUDOFoo", "RUDOSerializer", "RUDODeserializer"}) {
+        lua_getfield(L, LUA_GLOBALSINDEX, name);
+        ASSERT_EQ(lua_type(L, -1), LUA_TTABLE) << name;
+        lua_getfield(L, -1, "new");
+        EXPECT_EQ(lua_type(L, -1), LUA_TFUNCTION) << name << " is a factory class";
+        lua_pop(L, 2);
+    }
+    EXPECT_TRUE(GlobalIs("RUDOFooMgr", LUA_TNIL)) << "created, never registered";
+    EXPECT_NE(RUDOFooMgr::Get(), nullptr);
+    EXPECT_NE(RUDOTrace::Get(), nullptr);
+    EXPECT_NE(RUDOTestMgr::Get(), nullptr);
+    EXPECT_EQ(lua_gettop(L), 0);
+    YUTFreeContext(context);
 }
 
 TEST_F(HostContext, FreeingNullLeavesNoContextCurrentAndDeletesNothing) {
