@@ -10,6 +10,7 @@
 #include "jb-core/JBContext.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-sim/KESPSteppedCoroutine.h"
+#include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/standin/RUDOSim.h"
 
 namespace {
@@ -27,9 +28,11 @@ int main(int argc, char** argv) {
     if (budget <= 0) budget = 1024;
     JBContext* context = JBContextMgr::Create();
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    RUDOScopedLuaState opened;
-    runtime->Open(opened);
-    runtime->OpenStandardLibs();
+    {
+        RUDOScopedLuaState opened;
+        runtime->Open(opened);
+        runtime->OpenStandardLibs();
+    }
     RUDONodeMgr::Affirm();
     RUDOActionStackMgr::Affirm();
     RUDOSim::Affirm();
