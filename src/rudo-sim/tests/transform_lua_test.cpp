@@ -167,4 +167,18 @@ TEST_F(TransformLuaTest, SerializationKeepsTheTwoDimensionalFields) {
     EXPECT_EQ(t->mShear[0], 0.5f);
     EXPECT_EQ(t->mState, RUDONode::STATE_IDLE);
     t->Release();
+
+    // The same through the script methods.
+    Expect(
+        "local t = RUDOTransform.new()\n"
+        "t:setLoc(1, 2, 3)\n"
+        "t:setRot(4, 5, 6)\n"
+        "local out = {}\n"
+        "t:serializeOut(out)\n"
+        "assert(out['mLoc.mX'] == 1 and out['mLoc.mY'] == 2 and out['mDegrees'] == 6)\n"
+        "local u = RUDOTransform.new()\n"
+        "u:setLoc(9, 9, 9)\n"
+        "u:serializeIn(out)\n"
+        "local x, y, z = u:getLoc()\n"
+        "assert(x == 1 and y == 2 and z == 9)\n");
 }
