@@ -112,7 +112,8 @@ int KESPSteppedCoroutine::ResumeSliceInto(RUDOLuaState* caller) {
         RUDOLuaState(thread).LogStackTrace(LOG_ERROR, nullptr, nullptr, 0);
     }
     lua_remove(L, threadIndex);
-    Stop();
+    // Stopping may let the last holder go: nothing of this object is used after it.
     mThreadRef.Clear();
+    Stop();
     return 0;
 }

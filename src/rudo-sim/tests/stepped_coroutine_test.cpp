@@ -117,3 +117,20 @@ TEST_F(SteppedCoroutineTest, RunWithoutAFunctionIsRefused) {
     std::string log = EndCapture();
     EXPECT_NE(log.find("no function given"), std::string::npos) << log;
 }
+
+TEST_F(SteppedCoroutineTest, StopReleasesTheThreadAndRunStartsAfresh) {
+    Expect(
+        "co = KESPSteppedCoroutine.new()\n"
+        "co:setStepCount(50)\n"
+        "co:run(function() while true do end end)\n"
+        "step(3)\n"
+        "local t = co:getExecutionTime()\n"
+        "assert(t > 0 and co:isBusy())\n"
+        "co:stop()\n"
+        "assert(not co:isBusy() and co:getExecutionTime() == t)\n"
+        "assert(co:step() == nil, 'no thread: nothing runs')\n"
+        "co:run(function(x) result = x end, 7)\n"
+        "assert(co:getExecutionTime() == 0)\n"
+        "step()\n"
+        "assert(result == 7 and not co:isBusy())\n");
+}
