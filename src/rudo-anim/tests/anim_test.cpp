@@ -6,6 +6,7 @@
 #include "rudo-anim/RUDOAnimCurveQuat.h"
 #include "rudo-anim/RUDOAnimCurveVec.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-sim/RUDOTransform.h"
 
 // The test node has no rows of its own.
 RUDO_LUA_FACE(AnimTestNode) {}
@@ -147,6 +148,35 @@ TEST_F(AnimTest, LinksOfEveryCurveKind) {
     JBQuaternion half = quat->GetValueAtTime(0.5f);
     EXPECT_NEAR(node->q.W(), 1.0f + half.W() - 1.0f, 1e-6f);
     EXPECT_NEAR(node->q.X(), half.X(), 1e-6f);
+}
+
+// Moving a transform: an absolute float link on its x location and a
+// relative vector link on its translation; the node update places it.
+TEST_F(AnimTest, AnimationMovesATransform) {
+    Owned<RUDOAnimCurve> x;
+    Fill(*x, {K(0, 0), K(1, 8)});
+    Owned<RUDOAnimCurveVec> drift;
+    drift->ReserveKeys(2);
+    drift->SetKey(0, 0, JBInterpolate::LINEAR, 1);
+    drift->SetKey(1, 1, JBInterpolate::LINEAR, 1);
+    drift->SetSample(1, {0, 4, 2});
+    Owned<RUDOTransform> xform;
+    xform->SetLoc(100, 100, 100);
+    Owned<RUDOAnim> anim;
+    anim->ReserveLinks(2);
+    anim->SetLink(0, x.p, xform.p, RUDOTransform::Attr(RUDOTransform::ATTR_X_LOC), false);
+    anim->SetLink(1, drift.p, xform.p, RUDOTransform::Attr(RUDOTransform::ATTR_TRANSLATE), true);
+    ASSERT_EQ(anim->mLinks[1].mTarget, xform.p) << "the transform answers its translation attribute";
+    anim->OnUpdate(0.25);
+    anim->OnUpdate(0.25);
+    JBMetaVec3D<float> loc = xform->GetLoc();
+    EXPECT_NEAR(loc.x, 4.0f, 1e-5f);
+    EXPECT_NEAR(loc.y, 102.0f, 1e-5f);
+    EXPECT_NEAR(loc.z, 101.0f, 1e-5f);
+    mgr->Update();
+    const JBMetaAffine3D<float>& m = xform->GetLocalToWorldMtx();
+    EXPECT_NEAR(m.m[9], 4.0f, 1e-5f);
+    EXPECT_NEAR(m.m[10], 102.0f, 1e-5f);
 }
 
 }  // namespace
