@@ -32,6 +32,9 @@
 #include "rudo-input/RUDOInputLuaClasses.h"
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDOColor.h"
+#include "rudo-sim/RUDOEaseDriver.h"
+#include "rudo-sim/RUDOTransform.h"
 #include "rudo-sim/RUDOTimer.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/standin/RUDOSim.h"
@@ -310,8 +313,8 @@ void YUTInitSimContext() {
     RUDORenderMgr::Affirm();
     // The simulation module's list, in its order, as far as its classes exist;
     // the input classes have a list of their own.
-    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOGfxMgr, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOSim,
-                           RUDOTimer>();
+    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOColor, RUDOEaseDriver, RUDOGfxMgr, RUDONode, RUDONodeGroup,
+                           RUDONodeMgr, RUDOSim, RUDOTimer, RUDOTransform>();
     RUDOInputRegisterLuaClasses();
 }
 
