@@ -34,7 +34,9 @@
 #include "rudo-sim/RUDOActionTree.h"
 #include "rudo-sim/RUDOColor.h"
 #include "rudo-sim/RUDOEaseDriver.h"
+#include "rudo-sim/KESPSteppedCoroutine.h"
 #include "rudo-sim/RUDOTransform.h"
+#include "rudo-sim/RUDOTransformListener.h"
 #include "rudo-sim/RUDOTimer.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/standin/RUDOSim.h"
@@ -131,6 +133,8 @@ void YUTModulesContextInitialize() {
     // The studio's modules come after the engine's, the packer first.
     KESPKOVRegisterHelper();
     KESPOpenLuaExtensions();
+    // The game module's classes that exist so far.
+    RUDORegisterLuaClasses<KESPSteppedCoroutine, RUDOTransformListener>();
 }
 
 void YUTFreeContext(JBContext* context) {
