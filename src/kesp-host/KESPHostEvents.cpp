@@ -18,7 +18,7 @@
 
 #include "kesp-host/KESPHostMain.h"
 #include "kesp-host/KESPSDLAdapter.h"
-#include "kesp-host/standin/KESPHostJoysticks.h"
+#include "kesp-host/KESPHostJoysticks.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-host/YUTHost.h"
 

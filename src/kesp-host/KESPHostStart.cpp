@@ -12,7 +12,7 @@
 #include "kesp-host/KESPHostMain.h"
 #include "kesp-host/KESPSDLAdapter.h"
 #include "kesp-host/KESPSDLHelper.h"
-#include "kesp-host/standin/KESPHostJoysticks.h"
+#include "kesp-host/KESPHostJoysticks.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
