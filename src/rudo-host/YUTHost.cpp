@@ -29,9 +29,13 @@
 #include "rudo-input/RUDOInputLuaClasses.h"
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDOCoroutine.h"
+#include "rudo-sim/RUDOEaseType.h"
+#include "rudo-sim/RUDOScriptNode.h"
 #include "rudo-sim/RUDOTimer.h"
 #include "rudo-sim/RUDONodeGroup.h"
-#include "rudo-sim/standin/RUDOSim.h"
+#include "rudo-sim/RUDOSim.h"
+#include "rudo-sim/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-luaext/KESPLuaExtensions.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
@@ -67,6 +71,22 @@ void RegisterCoreClass(lua_State* L) {
 }
 
 RUDOSim* Sim() { return RUDOSim::Get(); }
+
+// What the simulation reads of the rendering side, from the present
+// graphics and render managers.
+void InstallSimRenderHooks(RUDOSim* sim) {
+    if (!sim) return;
+    sim->mRender.isAsync = [] {
+        RUDORenderMgr* render = RUDORenderMgr::Get();
+        return render && render->mAsync == 1;
+    };
+    sim->mRender.setBufferSize = [](uint32_t width, uint32_t height) {
+        if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) {
+            gfx->mDefaultWidth = static_cast<int>(width);
+            gfx->mDefaultHeight = static_cast<int>(height);
+        }
+    };
+}
 
 }  // namespace
 
@@ -303,12 +323,12 @@ void YUTInitSimContext() {
     RUDOActionStackMgr::Affirm();
     RUDOGfxMgr::Affirm();
     RUDOInputMgr::Affirm();
-    RUDOSim::Affirm();
+    InstallSimRenderHooks(RUDOSim::Affirm());
     RUDORenderMgr::Affirm();
     // The simulation module's list, in its order, as far as its classes exist;
     // the input classes have a list of their own.
-    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOGfxMgr, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOSim,
-                           RUDOTimer>();
+    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOCoroutine, RUDOEaseType, RUDOGfxMgr, RUDONode, RUDONodeGroup,
+                           RUDONodeMgr, RUDOScriptNode, RUDOSim, RUDOTimer>();
     RUDOInputRegisterLuaClasses();
 }
 
@@ -322,7 +342,7 @@ void YUTInitUtilContext() {
 // Simulation and rendering
 
 void YUTUpdateSim() {
-    if (RUDOSim* sim = Sim()) sim->Update();
+    if (RUDOSim* sim = Sim()) sim->UpdateSimulation();
 }
 
 void YUTSyncRenderState() {
@@ -363,11 +383,11 @@ bool YUTIsSimRunning() {
 }
 
 void YUTRequestQuit() {
-    if (RUDOSim* sim = Sim()) sim->RequestQuit();
+    if (RUDOSim* sim = Sim()) sim->RequestStop();
 }
 
 void YUTSetFocus(bool gained) {
-    if (RUDOSim* sim = Sim()) sim->InvokeListener(gained ? RUDOSim::EVENT_FOCUS_GET : RUDOSim::EVENT_FOCUS_LOST);
+    if (RUDOSim* sim = Sim()) sim->SetFocus(gained);
 }
 
 void YUTResizeView(int width, int height) {
