@@ -21,6 +21,13 @@
 
 namespace {
 
+// The runtime's collector, advanced by one incremental step of `size`.
+void StepCollector(uint32_t size) {
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    lua_State* L = runtime ? runtime->GetMainState().GetLuaState() : nullptr;
+    if (L) lua_gc(L, LUA_GCSTEP, static_cast<int>(size));
+}
+
 void SleepSeconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // The replacement of "collectgarbage": collection belongs to the step.
@@ -36,7 +43,7 @@ int CollectGarbageWarning(lua_State*) {
 // ---------------------------------------------------------------------------
 // Life cycle
 
-RUDOSim::RUDOSim() : mClock(&JBDeviceTime::GetTimeInSeconds), mSleeper(&SleepSeconds) {
+RUDOSim::RUDOSim() : mClock(&JBDeviceTime::GetTimeInSeconds), mSleeper(&SleepSeconds), mCollectorStep(&StepCollector) {
     JB_RTTI_INIT(RUDOGlobalEventSource);
     mLastFrameClock = mClock();
 }
@@ -78,23 +85,23 @@ void RUDOSim::SetClock(Clock clock) {
 
 void RUDOSim::SetSleeper(Sleeper sleeper) { mSleeper = sleeper ? sleeper : &SleepSeconds; }
 
+void RUDOSim::SetCollectorStep(CollectorStep step) { mCollectorStep = step ? step : &StepCollector; }
+
 // ---------------------------------------------------------------------------
 // The step
 
 void RUDOSim::RunCollectorSlice() {
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
-    lua_State* L = runtime ? runtime->GetMainState().GetLuaState() : nullptr;
-    if (!L) return;
     if (mGCStepLimit == 0) {
-        lua_gc(L, LUA_GCSTEP, static_cast<int>(mGCStep + mGCExtra));
+        mCollectorStep(mGCStep + mGCExtra);
         mGCExtra = 0;
         return;
     }
-    lua_gc(L, LUA_GCSTEP, static_cast<int>(mGCStepLimit < mGCStep ? mGCStepLimit : mGCStep));
+    mCollectorStep(mGCStepLimit < mGCStep ? mGCStepLimit : mGCStep);
+    // The rest of the extra waits for later steps.
     int32_t room = static_cast<int32_t>(mGCStepLimit - mGCStep);
     if (mGCExtra != 0 && room > 0) {
         uint32_t extra = static_cast<uint32_t>(room) < mGCExtra ? static_cast<uint32_t>(room) : mGCExtra;
-        lua_gc(L, LUA_GCSTEP, static_cast<int>(extra));
+        mCollectorStep(extra);
         mGCExtra -= extra;
     }
 }

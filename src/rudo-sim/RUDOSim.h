@@ -111,9 +111,11 @@ public:
     // --- the clock and the rendering side ---------------------------------------------------
     using Clock = double (*)();
     using Sleeper = void (*)(double seconds);
+    using CollectorStep = void (*)(uint32_t size);  // one incremental step of the collector
     // Also restarts the frame measurement from the new clock's present time.
     void SetClock(Clock clock);
     void SetSleeper(Sleeper sleeper);
+    void SetCollectorStep(CollectorStep step);
     double Now() const { return mClock(); }
     RUDOSimRenderHooks mRender;
 
@@ -176,4 +178,5 @@ public:
 private:
     Clock mClock;
     Sleeper mSleeper;
+    CollectorStep mCollectorStep;
 };
