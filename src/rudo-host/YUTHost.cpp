@@ -75,22 +75,6 @@ void RegisterCoreClass(lua_State* L) {
 
 RUDOSim* Sim() { return RUDOSim::Get(); }
 
-// What the simulation reads of the rendering side, from the present
-// graphics and render managers.
-void InstallSimRenderHooks(RUDOSim* sim) {
-    if (!sim) return;
-    sim->mRender.isAsync = [] {
-        RUDORenderMgr* render = RUDORenderMgr::Get();
-        return render && render->mAsync == 1;
-    };
-    sim->mRender.setBufferSize = [](uint32_t width, uint32_t height) {
-        if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) {
-            gfx->mDefaultWidth = static_cast<int>(width);
-            gfx->mDefaultHeight = static_cast<int>(height);
-        }
-    };
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -326,7 +310,7 @@ void YUTInitSimContext() {
     RUDOActionStackMgr::Affirm();
     RUDOGfxMgr::Affirm();
     RUDOInputMgr::Affirm();
-    InstallSimRenderHooks(RUDOSim::Affirm());
+    RUDOSim::Affirm();
     RUDORenderMgr::Affirm();
     // The simulation module's list, in its order, as far as its classes exist;
     // the input classes have a list of their own.

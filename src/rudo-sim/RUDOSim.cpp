@@ -11,6 +11,8 @@
 
 #include "jb-util/JBDeviceTime.h"
 #include "jb-vfs/JBVfsStdio.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/standin/RUDORenderMgr.h"
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/debug/RUDOTestMgr.h"
@@ -210,7 +212,7 @@ void RUDOSim::UpdateSimulation() {
     mNodeTime = 0;
 
     // In asynchronous mode the render-state hand-over publishes them.
-    if (!(mRender.isAsync && mRender.isAsync())) RUDOMainThreadTaskSubscriber::Drain();
+    if (!IsRenderAsync()) RUDOMainThreadTaskSubscriber::Drain();
 
     if (mTimerError != 0) {
         double q = dt / mStep;
@@ -311,4 +313,32 @@ void RUDOSim::SetStep(double step) {
     double previous = mStep;
     mStep = step;
     if (mStepChanged) mStepChanged(step, previous);
+}
+
+// ---------------------------------------------------------------------------
+// Readings of the rendering side
+
+bool RUDOSim::IsRenderAsync() {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    return render && render->mAsync == 1;
+}
+
+double RUDOSim::GetLastRenderDuration() {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    return render ? render->mLastRenderDuration : 0.0;
+}
+
+double RUDOSim::GetLastSyncDuration() {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    return render ? render->mLastSyncDuration : 0.0;
+}
+
+// The graphics manager keeps no texture total yet: nothing is accounted.
+double RUDOSim::GetTextureMemory() { return 0.0; }
+
+void RUDOSim::SetBufferSize(uint32_t width, uint32_t height) {
+    if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) {
+        gfx->mDefaultWidth = static_cast<int>(width);
+        gfx->mDefaultHeight = static_cast<int>(height);
+    }
 }

@@ -25,17 +25,6 @@
 
 class RUDOActionTree;
 
-// What the simulation reads of the rendering side, which is built above it:
-// the host fills these in when the context starts. An empty entry reads as
-// off or zero.
-struct RUDOSimRenderHooks {
-    bool (*isAsync)() = nullptr;                          // the render manager's asynchronous switch
-    double (*lastRenderDuration)() = nullptr;             // seconds the last frame's render took
-    double (*lastSyncDuration)() = nullptr;               // seconds the last render-state hand-over took
-    double (*textureMemory)() = nullptr;                  // bytes of texture memory in use
-    void (*setBufferSize)(uint32_t, uint32_t) = nullptr;  // the default frame buffer's size
-};
-
 class RUDOSim : public JBContextClass<RUDOSim, RUDOGlobalEventSource> {
 public:
     // --- constants --------------------------------------------------------------------------
@@ -117,7 +106,16 @@ public:
     void SetSleeper(Sleeper sleeper);
     void SetCollectorStep(CollectorStep step);
     double Now() const { return mClock(); }
-    RUDOSimRenderHooks mRender;
+
+    // --- readings of the rendering side ----------------------------------------------------
+    static bool IsRenderAsync();
+    // The render manager's last render and render-state hand-over durations.
+    static double GetLastRenderDuration();
+    static double GetLastSyncDuration();
+    // Bytes of texture memory the graphics manager accounts for.
+    static double GetTextureMemory();
+    // The size of the default frame buffer a window about to open will have.
+    static void SetBufferSize(uint32_t width, uint32_t height);
 
     // --- fields: loop state -------------------------------------------------------------------
     int32_t mLoopState = LOOP_RESET;

@@ -31,7 +31,7 @@ bool ReadProcessMemory(double& virtualBytes, double& residentBytes) {
     return true;
 }
 
-double TextureMemory(const RUDOSim& sim) { return sim.mRender.textureMemory ? sim.mRender.textureMemory() : 0.0; }
+double TextureMemory(const RUDOSim&) { return RUDOSim::GetTextureMemory(); }
 
 double LuaMemory() {
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
@@ -93,8 +93,8 @@ RUDO_LUA_FACE(RUDOSim) {
          [](RUDOSim& sim, RUDOLuaCall& call) { call.Return(sim.mLastNodeUpdates, sim.mLastNodeSchedules); }},
         {"getPerformance", "",
          [](RUDOSim& sim, RUDOLuaCall& call) {
-             double render = sim.mRender.lastRenderDuration ? sim.mRender.lastRenderDuration() : 0.0;
-             double sync = sim.mRender.lastSyncDuration ? sim.mRender.lastSyncDuration() : 0.0;
+             double render = RUDOSim::GetLastRenderDuration();
+             double sync = RUDOSim::GetLastSyncDuration();
              call.Return(sim.mAverageFrameRate, sim.mLastActionTime, sim.mLastNodeTime, sim.mLastUpdateDuration, render,
                          sync);
          }},
@@ -202,7 +202,7 @@ RUDO_LUA_FACE(RUDOSim) {
              const char* title = call.Next("");
              uint32_t width = call.Next(0u), height = call.Next(0u);
              if (!sim.mOpenWindow) return;
-             if (sim.mRender.setBufferSize) sim.mRender.setBufferSize(width, height);
+             RUDOSim::SetBufferSize(width, height);
              sim.mOpenWindow(title, static_cast<int>(width), static_cast<int>(height));
          }},
         {"raiseWindow", "",

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/standin/RUDORenderMgr.h"
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-lua/tests/RudoLuaTestFixture.h"
@@ -53,7 +55,6 @@ void ClipWrite(const char* text) { Record("clipboardWrite " + std::string(text))
 void Relative(bool on) { Record(on ? "relative 1" : "relative 0"); }
 void StartText() { Record("startText"); }
 void StopText() { Record("stopText"); }
-void BufferSize(uint32_t w, uint32_t h) { Record("bufferSize " + std::to_string(w) + "x" + std::to_string(h)); }
 
 int LuaRecord(lua_State* L) {
     Record(luaL_checkstring(L, 1));
@@ -106,10 +107,10 @@ protected:
         sim->mRelativeMouse = &Relative;
         sim->mStartTextInput = &StartText;
         sim->mStopTextInput = &StopText;
-        sim->mRender.setBufferSize = &BufferSize;
-        sim->mRender.textureMemory = [] { return 2097152.0; };
-        sim->mRender.lastRenderDuration = [] { return 0.004; };
-        sim->mRender.lastSyncDuration = [] { return 0.002; };
+        gfx = RUDOGfxMgr::Affirm();
+        RUDORenderMgr* render = RUDORenderMgr::Affirm();
+        render->mLastRenderDuration = 0.004;
+        render->mLastSyncDuration = 0.002;
         lua_register(L, "record", &LuaRecord);
         lua_register(L, "makeNode", &MakeNode);
         ASSERT_EQ(Run(kHelpers), 0);
@@ -126,6 +127,7 @@ protected:
 
     RUDOSim* sim = nullptr;
     RUDOInputMgr* input = nullptr;
+    RUDOGfxMgr* gfx = nullptr;
 };
 
 }  // namespace
@@ -142,7 +144,7 @@ TEST_F(SimLuaTest, FunctionsAgainstAFakeHost) {
     const Case cases[] = {
         {"RUDOSim.enterFullscreenMode()", "enterFullscreen", ""},
         {"RUDOSim:exitFullscreenMode()", "exitFullscreen", ""},
-        {"RUDOSim.openWindow('Demo', 640, 360)", "bufferSize 640x360;openWindow Demo 640 360", ""},
+        {"RUDOSim.openWindow('Demo', 640, 360)", "openWindow Demo 640 360", ""},
         {"RUDOSim.openWindow('Demo', 640)", "", ""},
         {"RUDOSim.raiseWindow()", "raise", ""},
         {"RUDOSim.setTextInputRect(100, 50, 10, 5)", "textRect 10 5 100 50", ""},
@@ -173,11 +175,13 @@ TEST_F(SimLuaTest, FunctionsAgainstAFakeHost) {
         {"RUDOSim.pauseTimer() RUDOSim.pauseTimer()", "PAUSE", ""},
         {"RUDOSim.pauseTimer(false) RUDOSim.pauseTimer(false)", "RESUME", ""},
         {"RUDOSim.pauseTimer(false)", "", ""},
-        {"local lua, texture = RUDOSim.getMemoryUsagePlain() return lua >= 0, texture", "", "true,2.09715e+06"},
-        {"local m, x = RUDOSim.getMemoryUsage('Mega'), RUDOSim.getMemoryUsage('x') "
-         "return m.texture, x.texture, RUDOSim.getMemoryUsage('k').texture, m.total == m.lua + m.texture, "
-         "x._luagc_count > 0, x._sys_rss > 0, x._sys_vs >= x._sys_rss",
-         "", "2,2.09715e+06,2048,true,true,true,true"},
+        {"return select('#', RUDOSim.getMemoryUsagePlain())", "", "2"},
+        {"local m, k, x = RUDOSim.getMemoryUsage('Mega'), RUDOSim.getMemoryUsage('k'), RUDOSim.getMemoryUsage('x') "
+         "-- read one after another: the resident size may move a little between them\n"
+         "return math.abs(x._sys_rss / 1048576 - m._sys_rss) <= m._sys_rss * 0.05, "
+         "math.abs(x._sys_rss / 1024 - k._sys_rss) <= k._sys_rss * 0.05, "
+         "m.total == m.lua + m.texture, x._luagc_count > 0, x._sys_rss > 0, x._sys_vs >= x._sys_rss",
+         "", "true,true,true,true,true,true"},
         {"return select(4, RUDOSim.getPerformance())", "", "0.0166667,0.004,0.002"},
         {"return select('#', RUDOSim.getPerformance()), select('#', RUDOSim.getNodeUpdateCount())", "", "6,2"},
         {"return RUDOSim.getActionMgr():getClassName(), RUDOSim.getActionMgr() == RUDOSim.getActionMgr()", "",
@@ -191,6 +195,9 @@ TEST_F(SimLuaTest, FunctionsAgainstAFakeHost) {
         EXPECT_EQ(Call(c.code), c.result) << c.code;
         EXPECT_EQ(Calls(), c.calls) << c.code;
     }
+    // The window about to open sets the default frame buffer's size.
+    EXPECT_EQ(gfx->mDefaultWidth, 640);
+    EXPECT_EQ(gfx->mDefaultHeight, 360);
 
     // Settings without a getter.
     ASSERT_EQ(Run("RUDOSim.setCpuBudget(2.9) RUDOSim.setBoostThreshold() RUDOSim.setLongDelayThreshold(12) "
@@ -218,7 +225,8 @@ TEST_F(SimLuaTest, FunctionsAgainstAFakeHost) {
     sim->mOpenWindow = nullptr;
     EXPECT_EQ(Call("return select('#', RUDOSim.getClipboard())"), "0");
     EXPECT_EQ(Call("RUDOSim.openWindow('x', 1, 2)"), "");
-    EXPECT_EQ(Calls(), "") << "no buffer size without a window to open";
+    EXPECT_EQ(Calls(), "");
+    EXPECT_EQ(gfx->mDefaultWidth, 640) << "no buffer size without a window to open";
 }
 
 TEST_F(SimLuaTest, TypeMismatchIsLoggedAndNothingHappens) {
