@@ -188,3 +188,23 @@ TEST_F(CoroutineTest, ThreadInfoDescribesTheFunction) {
     EXPECT_EQ(info.rfind("Lua:", 0), 0u) << info;
     EXPECT_NE(info.find(":1"), std::string::npos) << info;
 }
+
+TEST_F(CoroutineTest, AThreadGoneFromItsReferenceIsNeverResumed) {
+    ASSERT_EQ(Run("c = RUDOCoroutine.new() c:run(function() while true do rec('resumed') coroutine.yield() end end)"),
+              0);
+    Step();
+    EXPECT_EQ(Str("return flush()"), "resumed");
+    RUDOCoroutine* c = Global("c");
+    // The thread's entry disappears from the coroutine's ref table and the
+    // thread is collected: the next update finds nothing to resume.
+    RUDOLuaState state(L);
+    ASSERT_TRUE(static_cast<RUDOLuaObject*>(c)->PushRefTable(state));
+    lua_pushnil(L);
+    lua_rawseti(L, -2, c->mThreadRef.GetId());
+    lua_pop(L, 1);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    Step();
+    EXPECT_EQ(Str("return flush()"), "");
+    EXPECT_TRUE(c->IsDone());
+    EXPECT_FALSE(c->IsActive());
+}
