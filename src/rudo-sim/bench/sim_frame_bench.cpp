@@ -141,11 +141,13 @@ int main(int argc, char** argv) {
 
     sim->StepSimulation(1.0 / 60.0, 10);  // warm up
     gCollectorSeconds = 0;
+    int kilobytesBefore = lua_gc(L, LUA_GCCOUNT, 0);
     uint32_t updatesBefore = RUDONode::sUpdateCount;
     Clock::time_point a = Clock::now();
     sim->StepSimulation(1.0 / 60.0, static_cast<uint32_t>(steps));
     double total = Seconds(a, Clock::now());
     uint32_t updates = RUDONode::sUpdateCount - updatesBefore;
+    int kilobytesAfter = lua_gc(L, LUA_GCCOUNT, 0);
 
     // The reference: the same coroutine bodies resumed by plain Lua.
     luaL_loadstring(L, kBare);
@@ -160,6 +162,7 @@ int main(int argc, char** argv) {
     std::printf("full step: %d nodes, %d actions, %d coroutines, %d steps\n", kNodes, kActions, kCoroutineCount, steps);
     std::printf("engine step                 %8.3f ms/step   collector share %5.1f %%   node updates/step %u\n",
                 perStep, 100.0 * gCollectorSeconds / total, updates / static_cast<unsigned>(steps));
+    std::printf("Lua heap before and after the steps: %d KiB, %d KiB\n", kilobytesBefore, kilobytesAfter);
     std::printf("bare Lua resume of the coroutines %8.3f ms/step   ratio %6.1f\n", bare / steps * 1000.0,
                 bare > 0 ? total / bare : 0.0);
 
