@@ -35,9 +35,13 @@
 #include "rudo-sim/RUDOCoroutine.h"
 #include "rudo-sim/RUDOEaseType.h"
 #include "rudo-sim/RUDOScriptNode.h"
+#include "rudo-sim/RUDOColor.h"
+#include "rudo-sim/RUDOEaseDriver.h"
+#include "rudo-sim/KESPSteppedCoroutine.h"
+#include "rudo-sim/RUDOTransform.h"
+#include "rudo-sim/RUDOTransformListener.h"
 #include "rudo-sim/RUDOTimer.h"
 #include "rudo-sim/RUDONodeGroup.h"
-#include "rudo-sim/RUDOSim.h"
 #include "rudo-sim/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-luaext/KESPLuaExtensions.h"
@@ -132,6 +136,8 @@ void YUTModulesContextInitialize() {
     // The studio's modules come after the engine's, the packer first.
     KESPKOVRegisterHelper();
     KESPOpenLuaExtensions();
+    // The game module's classes that exist so far.
+    RUDORegisterLuaClasses<KESPSteppedCoroutine, RUDOTransformListener>();
 }
 
 void YUTFreeContext(JBContext* context) {
@@ -314,8 +320,9 @@ void YUTInitSimContext() {
     RUDORenderMgr::Affirm();
     // The simulation module's list, in its order, as far as its classes exist;
     // the input classes have a list of their own.
-    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOCoroutine, RUDOEaseType, RUDOGfxMgr, RUDONode, RUDONodeGroup,
-                           RUDONodeMgr, RUDOScriptNode, RUDOSim, RUDOTimer>();
+    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOColor, RUDOCoroutine, RUDOEaseDriver, RUDOEaseType,
+                           RUDOGfxMgr, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOScriptNode, RUDOSim, RUDOTimer,
+                           RUDOTransform>();
     RUDOInputRegisterLuaClasses();
 }
 
