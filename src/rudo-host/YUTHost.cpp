@@ -34,6 +34,8 @@
 #include "rudo-sim/RUDOActionTree.h"
 #include "rudo-sim/RUDOCoroutine.h"
 #include "rudo-sim/RUDOEaseType.h"
+#include "rudo-sim/RUDOMatrix.h"
+#include "rudo-sim/RUDOPinTransform.h"
 #include "rudo-sim/RUDOScriptNode.h"
 #include "rudo-sim/RUDOColor.h"
 #include "rudo-sim/RUDOEaseDriver.h"
@@ -321,8 +323,8 @@ void YUTInitSimContext() {
     // The simulation module's list, in its order, as far as its classes exist;
     // the input classes have a list of their own.
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOColor, RUDOCoroutine, RUDOEaseDriver, RUDOEaseType,
-                           RUDOGfxMgr, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOScriptNode, RUDOSim, RUDOTimer,
-                           RUDOTransform>();
+                           RUDOGfxMgr, RUDOMatrix, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOPinTransform,
+                           RUDOScriptNode, RUDOSim, RUDOTimer, RUDOTransform>();
     RUDOInputRegisterLuaClasses();
 }
 
