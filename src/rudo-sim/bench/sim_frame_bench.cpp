@@ -1,5 +1,5 @@
-// One full simulation step as a game runs it: 10k nodes scheduled and
-// updated (in chains of 10, as transform hierarchies are), 1k running
+// One full simulation step as a game runs it: 10k transforms scheduled and
+// updated (in parent chains of 10), 1k running
 // actions and 1k script coroutines that make a little garbage each, with the
 // per-step collector slice. Prints ms per step and the share spent in the
 // collector, beside the same coroutines resumed by a bare Lua loop.
@@ -20,6 +20,7 @@
 #include "rudo-sim/RUDONode.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOSim.h"
+#include "rudo-sim/RUDOTransform.h"
 
 namespace {
 
@@ -34,13 +35,6 @@ void TimedCollectorStep(uint32_t size) {
     if (runtime) lua_gc(runtime->GetMainState().GetLuaState(), LUA_GCSTEP, static_cast<int>(size));
     gCollectorSeconds += Seconds(a, Clock::now());
 }
-
-class BenchNode : public RUDONode {
-public:
-    BenchNode() { JB_RTTI_INIT(RUDONode); }
-    void Update() override { value += 1.0f; }
-    float value = 0;
-};
 
 class WorkAction : public RUDOAction {
 public:
@@ -111,16 +105,18 @@ int main(int argc, char** argv) {
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOCoroutine, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOSim>();
     sim->SetCollectorStep(&TimedCollectorStep);
 
-    std::vector<BenchNode*> nodes;
+    std::vector<RUDOTransform*> nodes;
     Mover* mover = new Mover;
     mover->Retain();
     for (int i = 0; i < kNodes; ++i) {
-        BenchNode* n = new BenchNode;
+        RUDOTransform* n = new RUDOTransform;
+        n->SetRot(0, 0, static_cast<float>(i % 7));
+        n->SetLoc(1, 0, 0);
         n->Retain();
         if (i % 10 == 0) {
             mover->heads.push_back(n);
         } else {
-            n->SetNodeLink(nodes.back());
+            n->SetParent(nodes.back());
         }
         nodes.push_back(n);
     }
@@ -159,7 +155,8 @@ int main(int argc, char** argv) {
     double bare = Seconds(b, Clock::now());
 
     double perStep = total / steps * 1000.0;
-    std::printf("full step: %d nodes, %d actions, %d coroutines, %d steps\n", kNodes, kActions, kCoroutineCount, steps);
+    std::printf("full step: %d transforms, %d actions, %d coroutines, %d steps\n", kNodes, kActions, kCoroutineCount,
+                steps);
     std::printf("engine step                 %8.3f ms/step   collector share %5.1f %%   node updates/step %u\n",
                 perStep, 100.0 * gCollectorSeconds / total, updates / static_cast<unsigned>(steps));
     std::printf("Lua heap before and after the steps: %d KiB, %d KiB\n", kilobytesBefore, kilobytesAfter);
@@ -174,7 +171,7 @@ int main(int argc, char** argv) {
     }
     mover->Stop();
     mover->Release();
-    for (BenchNode* n : nodes) n->Release();
+    for (RUDOTransform* n : nodes) n->Release();
     runtime->Close();
     JBContextMgr::Delete(context);
     return 0;
