@@ -28,6 +28,7 @@
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-anim/RUDOAnimLuaClasses.h"
 #include "rudo-host/YUTContext.h"
 #include "rudo-input/RUDOInputLuaClasses.h"
 #include "rudo-input/RUDOInputMgr.h"
@@ -325,6 +326,7 @@ void YUTInitSimContext() {
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOColor, RUDOCoroutine, RUDOEaseDriver, RUDOEaseType,
                            RUDOGfxMgr, RUDOMatrix, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOPinTransform,
                            RUDOScriptNode, RUDOSim, RUDOTimer, RUDOTransform>();
+    RUDOAnimRegisterLuaClasses();
     RUDOInputRegisterLuaClasses();
 }
 
