@@ -58,22 +58,35 @@ phase() {
   return 0
 }
 
-# Sums the test programs' XML results into one closing line.
+# Sums the test programs' XML results (in BUILD/test-results) into one
+# closing line. A program that failed without a failing case in its XML
+# (a crash, a sanitizer report at exit, no XML at all) counts as one failure.
 summarise_results() {
   /usr/bin/python3 - "$@" <<'EOF'
-import glob, sys
+import glob, os, sys
 import xml.etree.ElementTree as ET
 tests = failed = skipped = 0
-for d in sys.argv[1:]:
-    for f in sorted(glob.glob(d + "/*.xml")):
+for build in sys.argv[1:]:
+    failing = set()
+    for f in sorted(glob.glob(build + "/test-results/*.xml")):
+        bad = 0
         for case in ET.parse(f).getroot().iter("testcase"):
             tests += 1
             if case.find("failure") is not None or case.find("error") is not None:
-                failed += 1
-            elif case.get("result") == "skipped" or case.find("skipped") is not None:
+                bad += 1
+            elif case.get("result") == "skipped" or case.get("status") == "notrun":
                 skipped += 1
-if tests:
-    print("tests: %d passed, %d failed, %d skipped" % (tests - failed - skipped, failed, skipped))
+        failed += bad
+        if bad:
+            failing.add(os.path.basename(f)[:-4])
+    log = build + "/Testing/Temporary/LastTestsFailed.log"
+    if os.path.exists(log):
+        for line in open(log):
+            name = line.strip().split(":", 1)[-1]
+            if name and name not in failing:
+                tests += 1
+                failed += 1
+print("tests: %d passed, %d failed, %d skipped" % (tests - failed - skipped, failed, skipped))
 EOF
 }
 
@@ -86,7 +99,7 @@ linker=(-DJB_LINKER=mold)
 # Libraries at -O1 -g1 (the Check build type), test files at -O0 -g1 in unity
 # batches: the test files are most of the code compiled, and gain nothing from
 # optimisation.
-rm -rf "$build/test-results"
+rm -rf "$build/test-results" "$build/Testing/Temporary/LastTestsFailed.log"
 phase "configure" stop cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Check \
   -DJB_SANITIZE=ON -DJB_BUILD_BENCH=OFF -DJB_UNITY_TESTS=ON -DJB_TEST_COMPILE_OPTIONS=-O0 \
   -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
@@ -97,7 +110,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 phase "tests" go ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
 
 # --- race tests, once more under ThreadSanitizer in a build of their own ----
-rm -rf "$tsan/test-results"
+rm -rf "$tsan/test-results" "$tsan/Testing/Temporary/LastTestsFailed.log"
 phase "race tests: configure" stop cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Check \
   -DJB_TSAN=ON -DJB_BUILD_BENCH=OFF -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
 phase "race tests: build" stop cmake --build "$tsan" -j "$jobs" --target jb_tsan_tests
@@ -112,7 +125,7 @@ phase "bench smoke" go ctest --test-dir "$bench" -L bench --output-on-failure -j
 
 trap - EXIT
 report
-if [ "$per_program" = ON ]; then summarise_results "$build/test-results" "$tsan/test-results"; fi
+if [ "$per_program" = ON ]; then summarise_results "$build" "$tsan"; fi
 if [ ${#failed[@]} -ne 0 ]; then
   echo "failed: ${failed[*]}"
   exit 1
