@@ -38,9 +38,10 @@ report() {
 }
 trap report EXIT
 
-# phase NAME COMMAND...: runs the command, records its wall time. A failing
-# build or configure stops the run; a failing test phase is recorded and the
-# later phases still run, so one run shows every failure.
+# phase NAME stop|go COMMAND...: runs the command and records its wall time.
+# A failing "stop" phase (configure, build) ends the run; a failing "go" phase
+# (tests) is recorded and the later phases still run, so one run shows every
+# failure.
 phase() {
   local name="$1" kind="$2"
   shift 2
@@ -51,6 +52,7 @@ phase() {
   local secs
   secs=$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
   phases+=("$(printf '  %-24s %7s%s' "$name" "$secs" "$([ $rc -eq 0 ] || echo "   FAILED ($rc)")")")
+  echo "== $name: $secs s$([ $rc -eq 0 ] || echo ", FAILED ($rc)")"
   if [ $rc -ne 0 ]; then
     failed+=("$name")
     if [ "$kind" = stop ]; then exit $rc; fi
