@@ -104,6 +104,25 @@ public:
         return nullptr;
     }
 
+    // The same cast with a caller-kept hint: the ancestor slot that answered
+    // last time. Call sites that cast to one class over and over (a Lua
+    // method's self) hit in one comparison instead of a scan. The hint is
+    // only ever a slot number, checked against the table before use, so a
+    // stale or racing hint costs a scan, never a wrong answer.
+    void* AsTypeHinted(const RTTITypeRecord* target, void* object, uint32_t& hint) {
+        if (target == this) return object;
+        uint32_t slot = hint % kMaxAncestors;
+        if (ancestors[slot] == target) return static_cast<char*>(object) + offsets[slot];
+        void* cast = AsType(target, object);
+        for (uint32_t i = 0; i < ancestorCount; ++i) {
+            if (ancestors[i] == target) {
+                hint = i;
+                break;
+            }
+        }
+        return cast;
+    }
+
     // Fields, in their fixed order.
     RTTILinkBase* links[kMaxLinks] = {};
     uint32_t linkCount = 0;
@@ -112,6 +131,10 @@ public:
     uint32_t ancestorCount = 0;
     int64_t offsets[kMaxAncestors] = {};
     bool flattened = false;
+    // What a layer above the core attaches to the class (the script face of
+    // a Lua-visible class); set at the first construction when the class
+    // declares RTTIExtra (see rtti_detail::OwnsExtra), null otherwise.
+    const void* extra = nullptr;
 
 private:
     template <class T>
@@ -168,6 +191,14 @@ public:
 
 namespace rtti_detail {
 
+// A class attaches something to its record by declaring, in its own body,
+//     using RTTIExtraOwner = ThisClass;   static const void* RTTIExtra();
+// Inherited declarations do not count: the owner must be the class itself.
+template <class T, class = void>
+struct OwnsExtra : std::false_type {};
+template <class T>
+struct OwnsExtra<T, std::void_t<typename T::RTTIExtraOwner>> : std::is_same<typename T::RTTIExtraOwner, T> {};
+
 template <class T, class B>
 inline void AddBaseLink(RTTITypeRecord* record) {
     RTTILink<T, B>* link = RTTILink<T, B>::Get();
@@ -188,6 +219,7 @@ inline void Construct(T* object) {
     root->typeRecord = record;
     if (!record->complete) {
         (AddBaseLink<T, Bases>(record), ...);
+        if constexpr (OwnsExtra<T>::value) record->extra = T::RTTIExtra();
         record->Complete();
     }
 }

@@ -1,7 +1,7 @@
 // JBStrongPtr<T> — holds one counted reference.
 //
 //   JBStrongPtr<RUDOThing> p (thing);   // retains
-//   p.Set (other);                      // releases the old one FIRST, then retains the new one
+//   p.Set (other);                      // retains the new one first, then releases the old one
 //   p.Release ();                       // releases, holds null (the destructor does the same)
 //
 // T must derive from JBRefCountedObjectBase (found through T's base part).
@@ -27,9 +27,10 @@ public:
     }
     JBStrongPtr& operator=(JBStrongPtr&& other) noexcept {
         if (this != &other) {
-            Release();
+            T* old = ptr;
             ptr = other.ptr;
             other.ptr = nullptr;
+            if (old) static_cast<JBRefCountedObjectBase*>(old)->Release();
         }
         return *this;
     }
@@ -38,15 +39,15 @@ public:
         return *this;
     }
 
-    // Same pointer: nothing. Otherwise release the held object (if any),
-    // then retain the new one (if any) and hold it.
+    // Same pointer: nothing. Otherwise retain the new one (if any), hold it,
+    // then release the old one (if any). The new object may be reachable only
+    // through the old one (p.Set(p->child)): retaining first keeps it alive.
     void Set(T* object) {
         if (object == ptr) return;
-        T* old = ptr;
-        ptr = nullptr;
-        if (old) static_cast<JBRefCountedObjectBase*>(old)->Release();
         if (object) static_cast<JBRefCountedObjectBase*>(object)->Retain();
+        T* old = ptr;
         ptr = object;
+        if (old) static_cast<JBRefCountedObjectBase*>(old)->Release();
     }
 
     // Release the held object (if any) and hold null.

@@ -5,6 +5,24 @@
 
 #include "jb-core/jb_alloc.h"
 
+namespace {
+
+// Calls visit(bytes, n) for each piece of the `size` bytes at absolute
+// position `pos` (counted from the first chunk's first byte), chunk by chunk
+// in order.
+template <typename Visit>
+void ForEachSpan(unsigned char** chunks, uint64_t chunkSize, uint64_t pos, uint64_t size, Visit visit) {
+    while (size) {
+        const uint64_t offset = pos % chunkSize;
+        const uint64_t n = std::min(size, chunkSize - offset);
+        visit(chunks[pos / chunkSize] + offset, n);
+        pos += n;
+        size -= n;
+    }
+}
+
+}  // namespace
+
 JBMemStream::~JBMemStream() { Clear(); }
 
 void JBMemStream::ResetContent() { mStart = mCursor = mLength = 0; }
@@ -105,17 +123,10 @@ JBStreamResult JBMemStream::ReadBytes(void* buffer, uint64_t size) {
     if (size == 0 || mCursor >= mLength) return {JB_STREAM_OK, 0};
     const uint64_t count = std::min(size, mLength - mCursor);
     auto* out = static_cast<unsigned char*>(buffer);
-    uint64_t pos = mStart + mCursor;
-    uint64_t left = count;
-    while (left) {
-        const uint64_t chunk = pos / mChunkSize;
-        const uint64_t offset = pos % mChunkSize;
-        const uint64_t n = std::min(left, mChunkSize - offset);
-        memcpy(out, mChunks[chunk] + offset, size_t(n));
+    ForEachSpan(mChunks, mChunkSize, mStart + mCursor, count, [&](unsigned char* span, uint64_t n) {
+        memcpy(out, span, size_t(n));
         out += n;
-        pos += n;
-        left -= n;
-    }
+    });
     mCursor += count;
     return {JB_STREAM_OK, count};
 }
@@ -143,17 +154,10 @@ JBStreamResult JBMemStream::WriteBytes(const void* buffer, uint64_t size) {
     if (size == 0) return {JB_STREAM_OK, 0};
     if (size > ~uint64_t(0) - mCursor || Reserve(mCursor + size) != JB_STREAM_OK) return {JB_STREAM_OUT_OF_MEMORY, 0};
     const auto* in = static_cast<const unsigned char*>(buffer);
-    uint64_t pos = mStart + mCursor;
-    uint64_t left = size;
-    while (left) {
-        const uint64_t chunk = pos / mChunkSize;
-        const uint64_t offset = pos % mChunkSize;
-        const uint64_t n = std::min(left, mChunkSize - offset);
-        memcpy(mChunks[chunk] + offset, in, size_t(n));
+    ForEachSpan(mChunks, mChunkSize, mStart + mCursor, size, [&](unsigned char* span, uint64_t n) {
+        memcpy(span, in, size_t(n));
         in += n;
-        pos += n;
-        left -= n;
-    }
+    });
     mCursor += size;
     if (mCursor > mLength) mLength = mCursor;
     return {JB_STREAM_OK, size};

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include <zlib.h>
 
@@ -59,6 +60,27 @@ public:
     // Finds the end record nearest the end of the file; false when missing or
     // inconsistent with the file size.
     static bool FindEndRecord(FILE* file, JBVfsZipEndRecord* record);
+
+    // FindEndRecord, refusing multi-disk archives; failures are logged with
+    // `source` (the path shown in messages).
+    static bool FindSingleDiskEndRecord(FILE* file, const char* source, JBVfsZipEndRecord* record);
+
+    // One central-directory header as the walk hands it on.
+    struct CentralHeader {
+        uint32_t index = 0;
+        const uint8_t* fields = nullptr;  // the fixed 46 bytes
+        const char* name = nullptr;       // NUL-terminated
+        size_t nameLength = 0;
+    };
+    using CentralVisitor = std::function<bool(const CentralHeader&)>;
+
+    // Visits the record's headers in order. Every header, with its name,
+    // extra field and comment, must lie inside the central directory, so a
+    // hostile entry count or length stops the walk (logged). False when a
+    // header is bad or the visitor returns false (the visitor logs its own
+    // failures). The visitor may move the file position.
+    static bool WalkCentralDirectory(FILE* file, const char* source, const JBVfsZipEndRecord& record,
+                                     const CentralVisitor& visit);
 
 private:
     // localOffset is already corrected by the prefix.

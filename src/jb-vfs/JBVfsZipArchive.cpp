@@ -84,61 +84,77 @@ bool JBVfsZipArchive::FindEndRecord(FILE* file, JBVfsZipEndRecord* record) {
     return true;
 }
 
-int JBVfsZipArchive::Open(const char* path) {
-    if (!path) return -1;
-    FILE* file = fopen(path, "rb");
-    if (!file) return -1;
-    JBVfsZipEndRecord rec;
-    if (!FindEndRecord(file, &rec)) {
-        jb_vfs_log_error("ZIP ERROR: %s: no end of central directory record", path);
-        fclose(file);
-        return -1;
+bool JBVfsZipArchive::FindSingleDiskEndRecord(FILE* file, const char* source, JBVfsZipEndRecord* record) {
+    if (!FindEndRecord(file, record)) {
+        jb_vfs_log_error("ZIP ERROR: %s: no end of central directory record", source);
+        return false;
     }
-    if (rec.thisDisk != 0 || rec.centralDirDisk != 0 || rec.entriesOnDisk != rec.totalEntries) {
-        jb_vfs_log_error("ZIP ERROR: %s: multi-disk archives are not supported", path);
-        fclose(file);
-        return -1;
+    if (record->thisDisk != 0 || record->centralDirDisk != 0 || record->entriesOnDisk != record->totalEntries) {
+        jb_vfs_log_error("ZIP ERROR: %s: multi-disk archives are not supported", source);
+        return false;
     }
-    mArchivePath = path;
+    return true;
+}
 
+bool JBVfsZipArchive::WalkCentralDirectory(FILE* file, const char* source, const JBVfsZipEndRecord& rec,
+                                           const CentralVisitor& visit) {
     std::vector<char> name(256);
     uint64_t pos = rec.centralDirStart;
     for (uint32_t i = 0; i < rec.totalEntries; ++i) {
         uint8_t h[kCentralSize];
-        // Every header, with its name, extra field and comment, must lie inside
-        // the central directory, so hostile counts and lengths stop here.
         if (pos + kCentralSize > rec.position || !ReadAt(file, pos, h, kCentralSize) || Get32(h) != kCentralSignature) {
-            jb_vfs_log_error("ZIP ERROR: %s: bad central directory header %u", path, i);
-            fclose(file);
-            return -1;
+            jb_vfs_log_error("ZIP ERROR: %s: bad central directory header %u", source, i);
+            return false;
         }
         size_t nameLen = Get16(h + kCenNameLen);
         size_t extraLen = Get16(h + kCenExtraLen);
         size_t commentLen = Get16(h + kCenCommentLen);
         uint64_t next = pos + kCentralSize + nameLen + extraLen + commentLen;
         if (next > rec.position) {
-            jb_vfs_log_error("ZIP ERROR: %s: central directory header %u runs past the directory", path, i);
-            fclose(file);
-            return -1;
+            jb_vfs_log_error("ZIP ERROR: %s: central directory header %u runs past the directory", source, i);
+            return false;
         }
         if (name.size() < nameLen + 1) name.resize((nameLen + 1 + 255) / 256 * 256);
+        // The name follows the fixed fields directly.
         if (fread(name.data(), 1, nameLen, file) != nameLen) {
-            jb_vfs_log_error("ZIP ERROR: %s: unreadable entry name %u", path, i);
-            fclose(file);
-            return -1;
+            jb_vfs_log_error("ZIP ERROR: %s: unreadable entry name %u", source, i);
+            return false;
         }
         name[nameLen] = '\0';
-        uint64_t local = uint64_t(Get32(h + kCenLocalOffset)) + rec.prefix;
-        if (local + kLocalSize > rec.centralDirStart) {
-            jb_vfs_log_error("ZIP ERROR: %s: entry '%.200s' has a local header offset past the data", path,
-                             name.data());
-        } else {
-            AddEntry(h, name.data(), nameLen, uint32_t(local));
-        }
+        CentralHeader header;
+        header.index = i;
+        header.fields = h;
+        header.name = name.data();
+        header.nameLength = nameLen;
+        if (!visit(header)) return false;
         pos = next;
     }
+    return true;
+}
+
+int JBVfsZipArchive::Open(const char* path) {
+    if (!path) return -1;
+    FILE* file = fopen(path, "rb");
+    if (!file) return -1;
+    JBVfsZipEndRecord rec;
+    if (!FindSingleDiskEndRecord(file, path, &rec)) {
+        fclose(file);
+        return -1;
+    }
+    mArchivePath = path;
+    bool ok = WalkCentralDirectory(file, path, rec, [&](const CentralHeader& h) {
+        uint64_t local = uint64_t(Get32(h.fields + kCenLocalOffset)) + rec.prefix;
+        // An entry whose data cannot lie in front of the directory is left
+        // out; the rest of the archive stays usable.
+        if (local + kLocalSize > rec.centralDirStart) {
+            jb_vfs_log_error("ZIP ERROR: %s: entry '%.200s' has a local header offset past the data", path, h.name);
+        } else {
+            AddEntry(h.fields, h.name, h.nameLength, uint32_t(local));
+        }
+        return true;
+    });
     fclose(file);
-    return 0;
+    return ok ? 0 : -1;
 }
 
 bool JBVfsZipArchive::AddEntry(const uint8_t* h, const char* name, size_t nameLen, uint32_t localOffset) {

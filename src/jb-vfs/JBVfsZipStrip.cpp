@@ -36,15 +36,9 @@ bool Skip(FILE* f, uint64_t n) { return fseeko(f, off_t(n), SEEK_CUR) == 0; }
 // Records each entry's new offset.
 bool WriteEntries(FILE* src, FILE* dst, const JBVfsZipEndRecord& rec, std::vector<uint32_t>& offsets,
                   const char* source) {
-    uint64_t pos = rec.centralDirStart;
-    for (uint32_t i = 0; i < rec.totalEntries; ++i) {
-        uint8_t c[kCentralSize];
-        if (pos + kCentralSize > rec.position || !ReadAt(src, pos, c, kCentralSize) || Get32(c) != kCentralSignature) {
-            jb_vfs_log_error("ZIP ERROR: %s: bad central directory header %u", source, i);
-            return false;
-        }
-        uint64_t next =
-            pos + kCentralSize + Get16(c + kCenNameLen) + Get16(c + kCenExtraLen) + Get16(c + kCenCommentLen);
+    return JBVfsZipArchive::WalkCentralDirectory(src, source, rec, [&](const JBVfsZipArchive::CentralHeader& h) {
+        const uint8_t* c = h.fields;
+        const uint32_t i = h.index;
         uint64_t local = uint64_t(Get32(c + kCenLocalOffset)) + rec.prefix;
         uint8_t l[kLocalSize];
         if (!ReadAt(src, local, l, kLocalSize) || Get32(l) != kLocalSignature) {
@@ -71,9 +65,8 @@ bool WriteEntries(FILE* src, FILE* dst, const JBVfsZipEndRecord& rec, std::vecto
             jb_vfs_log_error("ZIP ERROR: %s: cannot copy entry %u", source, i);
             return false;
         }
-        pos = next;
-    }
-    return true;
+        return true;
+    });
 }
 
 // The second pass: the central directory and the end record.
@@ -81,26 +74,22 @@ bool WriteDirectory(FILE* src, FILE* dst, const JBVfsZipEndRecord& rec, const st
                     const char* source) {
     off_t start = ftello(dst);
     if (start < 0 || uint64_t(start) > UINT32_MAX) return false;
-    uint64_t pos = rec.centralDirStart;
-    for (uint32_t i = 0; i < rec.totalEntries; ++i) {
+    bool ok = JBVfsZipArchive::WalkCentralDirectory(src, source, rec, [&](const JBVfsZipArchive::CentralHeader& h) {
         uint8_t c[kCentralSize];
-        if (!ReadAt(src, pos, c, kCentralSize) || Get32(c) != kCentralSignature) return false;
-        uint16_t nameLen = Get16(c + kCenNameLen);
-        uint16_t extraLen = Get16(c + kCenExtraLen);
-        uint16_t commentLen = Get16(c + kCenCommentLen);
+        memcpy(c, h.fields, kCentralSize);
         Put16(c + kCenFlags, uint16_t(Get16(c + kCenFlags) & ~kDataDescriptorFlag));
-        Put32(c + kCenLocalOffset, offsets[i]);
+        Put32(c + kCenLocalOffset, offsets[h.index]);
         Put16(c + kCenTime, 0);
         Put16(c + kCenDate, 0);
         Put16(c + kCenExtraLen, 0);
         Put16(c + kCenCommentLen, 0);
-        if (fwrite(c, 1, kCentralSize, dst) != kCentralSize) return false;
-        if (!CopyBytes(src, dst, nameLen)) {
-            jb_vfs_log_error("ZIP ERROR: %s: cannot copy the name of entry %u", source, i);
+        if (fwrite(c, 1, kCentralSize, dst) != kCentralSize || fwrite(h.name, 1, h.nameLength, dst) != h.nameLength) {
+            jb_vfs_log_error("ZIP ERROR: %s: cannot copy the name of entry %u", source, h.index);
             return false;
         }
-        pos += kCentralSize + nameLen + extraLen + commentLen;
-    }
+        return true;
+    });
+    if (!ok) return false;
     off_t end = ftello(dst);
     if (end < 0 || uint64_t(end) > UINT32_MAX) return false;
     uint8_t e[kEndSize];
@@ -127,13 +116,7 @@ int jb_zip_strip_timestamps(const char* sourcePath, const char* destinationPath)
         return -1;
     }
     JBVfsZipEndRecord rec;
-    bool ok = JBVfsZipArchive::FindEndRecord(src, &rec);
-    if (!ok) {
-        jb_vfs_log_error("ZIP ERROR: %s: no end of central directory record", sourcePath);
-    } else if (rec.thisDisk != 0 || rec.centralDirDisk != 0 || rec.entriesOnDisk != rec.totalEntries) {
-        jb_vfs_log_error("ZIP ERROR: %s: multi-disk archives are not supported", sourcePath);
-        ok = false;
-    }
+    bool ok = JBVfsZipArchive::FindSingleDiskEndRecord(src, sourcePath, &rec);
     if (ok) {
         std::vector<uint32_t> offsets(rec.totalEntries);
         ok = WriteEntries(src, dst, rec, offsets, sourcePath) && WriteDirectory(src, dst, rec, offsets, sourcePath);

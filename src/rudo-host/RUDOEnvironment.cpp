@@ -4,13 +4,10 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-#include <stdexcept>
 #include <vector>
 
 #include "rudo-host/JBDeviceId.h"
-#include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
-#include "rudo-lua/object/RUDOLuaBinding.h"
 
 // ---------------------------------------------------------------------------
 // Storing values
@@ -88,57 +85,4 @@ void RUDOEnvironment::DetectEnvironment() {
     SetValueString("udid", GetMACAddress().c_str());
     SetValueString("documentDirectory", DetectDocumentDirectory().c_str());
     SetValueString("osVersion", DetectOSVersion().c_str());
-}
-
-// ---------------------------------------------------------------------------
-// Lua face
-
-void RUDOEnvironment::FillClassTable(RUDOLuaState& state) {
-    RUDOGlobalEventSource::FillClassTable(state);
-    RUDOSetConstant(state, "EVENT_VALUE_CHANGED", EVENT_VALUE_CHANGED);
-    RUDOSetConstant(state, "CONNECTION_TYPE_NONE", 0);
-    RUDOSetConstant(state, "CONNECTION_TYPE_WIFI", 1);
-    RUDOSetConstant(state, "CONNECTION_TYPE_WWAN", 2);
-    RUDOSetConstant(state, "OS_BRAND_AMAZON", "Amazon");
-    RUDOSetConstant(state, "OS_BRAND_ANDROID", "Android");
-    RUDOSetConstant(state, "OS_BRAND_IOS", "iOS");
-    RUDOSetConstant(state, "OS_BRAND_LINUX", "Linux");
-    RUDOSetConstant(state, "OS_BRAND_NOOK", "Nook");
-    RUDOSetConstant(state, "OS_BRAND_OSX", "OSX");
-    RUDOSetConstant(state, "OS_BRAND_WINDOWS", "Windows");
-    RUDOSetConstant(state, "OS_BRAND_UNAVAILABLE", "Unavailable");
-    static const luaL_Reg funcs[] = {
-        {"setValue", &_setValue},
-        {"generateGUID", &_generateGUID},
-        {"getMACAddress", &_getMACAddress},
-        {nullptr, nullptr},
-    };
-    luaL_register(state, nullptr, funcs);
-    RUDOGlobalEventSource::FillListenerFunctions<RUDOEnvironment>(state);
-}
-
-int RUDOEnvironment::_setValue(lua_State* L) {
-    if (lua_type(L, 1) != LUA_TSTRING) return 0;
-    RUDOEnvironment* environment = RUDOEnvironment::Get();
-    if (environment && lua_gettop(L) >= 2) environment->SetValue(L);
-    return 0;
-}
-
-int RUDOEnvironment::_generateGUID(lua_State* L) {
-    std::string guid;
-    try {
-        guid = GenerateGUID();
-    } catch (const std::exception& e) {
-        // The random source is missing: report it, give no identifier.
-        RUDOLogMgr::LogF(L, LOG_ERROR, "%s\n", e.what());
-        return 0;
-    }
-    lua_pushlstring(L, guid.data(), guid.size());
-    return 1;
-}
-
-int RUDOEnvironment::_getMACAddress(lua_State* L) {
-    std::string id = GetMACAddress();
-    lua_pushlstring(L, id.data(), id.size());
-    return 1;
 }

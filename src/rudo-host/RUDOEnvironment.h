@@ -7,7 +7,8 @@
 // from uname ("Linux 6.1.0-18-amd64"), udid the machine id of JBDeviceId.h,
 // documentDirectory the user's home folder (from the password database, not
 // from an environment variable) plus "/Documents" — or empty when there is no
-// such user.
+// such user. The values are Lua values by design: a store without an active
+// runtime has nowhere to go and does nothing. Script face: RUDOEnvironmentLua.cpp.
 #pragma once
 
 #include <string>
@@ -15,6 +16,8 @@
 #include "jb-core/JBContext.h"
 #include "rudo-lua/object/RUDOEventSource.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+
+struct lua_State;
 
 class RUDOEnvironment : public JBContextClass<RUDOEnvironment, RUDOGlobalEventSource> {
 public:
@@ -30,16 +33,9 @@ public:
     void SetValueString(const char* key, const char* value);  // null stores nil
     void DetectEnvironment();
 
-    void FillClassTable(RUDOLuaState& state) override;
-
     // The detected values, also usable without Lua.
     static std::string DetectOSVersion();
     static std::string DetectDocumentDirectory();
-
-private:
-    static int _setValue(lua_State* L);
-    static int _generateGUID(lua_State* L);
-    static int _getMACAddress(lua_State* L);
 };
 
 void SetEnvironmentValue(RUDOEnvironment* environment, const char* key, const char* value);

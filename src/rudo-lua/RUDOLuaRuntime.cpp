@@ -19,7 +19,10 @@ double NowSeconds() {
 
 }  // namespace
 
-RUDOLuaRuntime::RUDOLuaRuntime() { JB_RTTI_INIT(RUDOLuaObject); }
+RUDOLuaRuntime::RUDOLuaRuntime() {
+    JB_RTTI_INIT(RUDOLuaObject);
+    RUDOLuaState::SetErrorHandler(&RUDOLuaRuntime::Traceback);
+}
 
 RUDOLuaRuntime::~RUDOLuaRuntime() { Close(); }
 
@@ -32,13 +35,34 @@ uint32_t RUDOLuaRuntime::GetTypeID() { return JBLuaTypeID<RUDOLuaRuntime>::Get()
 void RUDOLuaRuntime::ShutDownMachine() {
     mDeferredBatch = 0;
     DrainDeferredReleases(0);
+    // Objects that hold each other (pins, shared members) keep their counts
+    // above 0 for ever: drop every hold first. Each holder is guarded by one
+    // count of its own meanwhile, so none dies while the others drop theirs;
+    // the guards go once the machine is closed and no userdata is left.
+    std::vector<RUDOLuaObject*> guarded;
+    std::vector<RUDOLuaObject*> holders(mHolders.begin(), mHolders.end());
+    mHolders.clear();
+    for (RUDOLuaObject* holder : holders) {
+        if (holder == static_cast<RUDOLuaObject*>(this)) continue;
+        if (!holder->IsSingleton()) {
+            holder->Retain();
+            guarded.push_back(holder);
+        }
+    }
+    for (RUDOLuaObject* holder : holders) {
+        if (holder == static_cast<RUDOLuaObject*>(this)) continue;
+        holder->DropNativeRetains(holder->IsSingleton());
+    }
     if (lua_State* L = mMainState.GetLuaState()) {
         // Every remaining "__gc" runs here, with deletion immediate (batch 0).
         lua_close(L);
         mMainState = RUDOLuaState();
+        mGCFunction = mToStringFunction = LUA_NOREF;
     }
     mStrongRefs.Reset();
     mWeakRefs.Reset();
+    mHolders.clear();
+    for (RUDOLuaObject* holder : guarded) holder->Release();
 }
 
 RUDOScopedLuaState& RUDOLuaRuntime::Open(RUDOScopedLuaState& out) {
@@ -49,6 +73,10 @@ RUDOScopedLuaState& RUDOLuaRuntime::Open(RUDOScopedLuaState& out) {
         lua_atpanic(L, &RUDOLuaRuntime::Panic);
         mStrongRefs.InitStrong(L);
         mWeakRefs.InitWeak(L);
+        lua_pushcfunction(L, &RUDOLuaObject::GCMetamethod);
+        mGCFunction = luaL_ref(L, LUA_REGISTRYINDEX);
+        lua_pushcfunction(L, &RUDOLuaObject::ToStringMetamethod);
+        mToStringFunction = luaL_ref(L, LUA_REGISTRYINDEX);
     }
     out.Reset(L);
     return out;
@@ -69,6 +97,12 @@ void RUDOLuaRuntime::Close() {
 }
 
 void RUDOLuaRuntime::OnGlobalsFinalize() { Close(); }
+
+void RUDOLuaRuntime::PushObjectMetamethod(RUDOLuaState& state, bool gc) const {
+    int ref = gc ? mGCFunction : mToStringFunction;
+    if (ref != LUA_NOREF) lua_rawgeti(state, LUA_REGISTRYINDEX, ref);
+    else lua_pushcfunction(state, gc ? &RUDOLuaObject::GCMetamethod : &RUDOLuaObject::ToStringMetamethod);
+}
 
 RUDOScopedLuaState& RUDOLuaRuntime::GetScopedState(RUDOScopedLuaState& out) {
     out.Reset(mMainState.GetLuaState());
@@ -142,7 +176,7 @@ bool RUDOLuaRuntime::DeferRelease(RUDOLuaObject* object) {
         return false;
     }
     object->Retain();
-    mDeferred.Push(object);
+    mDeferred.push_back(object);
     return true;
 }
 
@@ -154,11 +188,16 @@ void RUDOLuaRuntime::ReleaseOne(RUDOLuaObject* object) {
 
 void RUDOLuaRuntime::DrainDeferredReleases(int n) {
     if (n < 0) n = (int)mDeferredBatch;
+    auto popOne = [this] {
+        RUDOLuaObject* object = mDeferred.back();
+        mDeferred.pop_back();
+        ReleaseOne(object);
+    };
     if (n < 1) {
-        while (!mDeferred.IsEmpty()) ReleaseOne(mDeferred.Pop());
+        while (!mDeferred.empty()) popOne();
         return;
     }
-    for (int i = 0; i < n && !mDeferred.IsEmpty(); ++i) ReleaseOne(mDeferred.Pop());
+    for (int i = 0; i < n && !mDeferred.empty(); ++i) popOne();
 }
 
 // --- collection ---------------------------------------------------------------------------------
@@ -198,8 +237,6 @@ int RUDOLuaRuntime::Panic(lua_State* L) {
 
 int RUDOLuaRuntime::Traceback(lua_State* L) {
     RUDOLuaState state(L);
-    int t = lua_type(L, 1);
-    const char* message = (t == LUA_TSTRING || t == LUA_TNUMBER) ? lua_tostring(L, 1) : nullptr;
     JBLog* log = JBLog::Current();
 
     RUDOLuaRuntime* rt = GetActive();
@@ -218,9 +255,7 @@ int RUDOLuaRuntime::Traceback(lua_State* L) {
         }
         lua_settop(L, top);
     }
-    if (message) log->LogF(LOG_REPORT, nullptr, "%s\n", message);
-    state.LogStackTrace(LOG_ERROR, nullptr, nullptr, 1);
-    return 0;
+    return RUDOLuaState::DefaultErrorHandler(L);
 }
 
 // --- references -------------------------------------------------------------------------------------

@@ -32,9 +32,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "jb-core/JBContext.h"
-#include "jb-core/JBLeanStack.h"
 #include "rudo-lua/RUDOLuaRef.h"
 #include "rudo-lua/RUDOLuaState.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
@@ -64,6 +65,7 @@ public:
         std::map<RUDOLuaObject*, std::set<std::string>> results;
     };
 
+    RUDO_LUA_FACE_BASE(RUDOLuaRuntime)
     RUDOLuaRuntime();
     ~RUDOLuaRuntime() override;  // closes
     JB_RTTI_TYPENAME(RUDOLuaRuntime)
@@ -89,6 +91,10 @@ public:
     RUDOLuaState& GetMainState() { return mMainState; }
     uint64_t GetAllocatedBytes() const { return mAllocatedBytes; }
 
+    // The ref tables' "__gc" and "__tostring": one function each per machine,
+    // shared by every bound object rather than made anew at every binding.
+    void PushObjectMetamethod(RUDOLuaState& state, bool gc) const;
+
     // --- userdata holds -----------------------------------------------------------------
     void HoldUserData(RUDOLuaState& state, int index);
     void ReleaseUserDataHold(RUDOLuaState& state, int index);
@@ -106,6 +112,10 @@ public:
     uint32_t GetTrackingFlags() const { return mTrackingFlags; }
     const TrackedMap& GetTrackedMap() const { return mTracked; }
     uint64_t GetLiveObjectCount() const { return mLiveObjects; }
+    // Objects that hold retains of others (LuaRetain): at close their holds
+    // are dropped before the machine goes, so cycles among them end too.
+    void AddHolder(RUDOLuaObject* object) { mHolders.insert(object); }
+    void RemoveHolder(RUDOLuaObject* object) { mHolders.erase(object); }
 
     // --- deferred release ------------------------------------------------------------------
     // Batch 0: delete at once and return false. Else retain, queue, return true.
@@ -114,7 +124,7 @@ public:
     void DrainDeferredReleases(int n);
     void SetDeferredBatch(uint32_t batch) { mDeferredBatch = batch; }
     uint32_t GetDeferredBatch() const { return mDeferredBatch; }
-    uint64_t GetDeferredCount() const { return mDeferred.Count(); }
+    uint64_t GetDeferredCount() const { return mDeferred.size(); }
 
     // --- collection -------------------------------------------------------------------------
     // Full collections until neither counter changes; at most `limit` (0: no limit).
@@ -152,16 +162,13 @@ public:
                                WalkState& walk);
     static bool IsLuaIdentifier(const char* text);
 
-    // --- Lua face ------------------------------------------------------------------------------------
-    // Adds the constants and functions of "RUDOLuaRuntime" to the table on top.
-    void FillClassTable(RUDOLuaState& state) override;
-
     // --- the simulation seam -------------------------------------------------------------------------
     // Called by the simulation step, in this order: DropUserDataHolds before
     // its collection step, DrainDeferredReleases(-1) at its end.
 
 private:
-    // Steps 1-3 of Close: drain, close the machine, forget the ref tables.
+    // Steps 1-3 of Close: drain, drop the holds between objects, close the
+    // machine, forget the ref tables, free what only the holds kept.
     void ShutDownMachine();
     bool PassesGroup(const TrackingRecord& record, const char* group) const;
     void ReleaseOne(RUDOLuaObject* object);
@@ -174,12 +181,16 @@ private:
     RUDOLuaStrongRef mHoldTable;
     RUDOLuaStrongRef mTracebackFunction;
     RUDOLuaState mMainState;
+    int mGCFunction = LUA_NOREF;
+    int mToStringFunction = LUA_NOREF;
     uint64_t mAllocatedBytes = 0;
     uint64_t mLiveObjects = 0;
     bool mAllocLog = false;
     bool mGCReport = false;
     uint32_t mDeferredBatch = 0;
-    JBLeanStack<RUDOLuaObject*, 64> mDeferred;
+    // Grows geometrically: a collection can queue thousands at once.
+    std::vector<RUDOLuaObject*> mDeferred;
+    std::unordered_set<RUDOLuaObject*> mHolders;
 };
 
 // The io and os file functions over the stdio layer, installed into the

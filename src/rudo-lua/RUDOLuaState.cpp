@@ -11,8 +11,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "rudo-lua/RUDOLogMgr.h"
-#include "rudo-lua/RUDOLuaRuntime.h"
+#include <atomic>
+
+#include "rudo-lua/RUDOLogReport.h"
 
 // --- type names ----------------------------------------------------------------
 
@@ -121,23 +122,23 @@ int LetterType(char c) {
 bool RUDOLuaState::CheckParams(int idx, const char* letters, bool verbose) const {
     if (!letters) return true;
     idx = AbsIndex(idx);
-    int top = lua_gettop(mState);
     for (int i = 0; letters[i]; ++i) {
         int pos = idx + i;
         int expected = LetterType(letters[i]);
         if (expected == LUA_TNONE) continue;
         // An absent argument counts as nil (so does a position below the
         // bottom, which a negative start too deep would reach).
-        int found = (pos > top || pos <= 0) ? LUA_TNIL : lua_type(mState, pos);
+        int found = pos <= 0 ? LUA_TNIL : lua_type(mState, pos);
+        if (found == LUA_TNONE) found = LUA_TNIL;
         if (expected == -2) {
             if (found == LUA_TNIL) return false;
             continue;
         }
         if (found != expected) {
             if (verbose) {
-                RUDOLogMgr::LogF(this, LOG_ERROR,
-                                 "Param type mismatch at position %d: expected a '%s' but got a '%s'\n", pos,
-                                 GetLuaTypeName(expected), GetLuaTypeName(found));
+                RUDOLogReporter::LogF(this, LOG_ERROR,
+                                      "Param type mismatch at position %d: expected a '%s' but got a '%s'\n", pos,
+                                      GetLuaTypeName(expected), GetLuaTypeName(found));
             }
             return false;
         }
@@ -146,8 +147,8 @@ bool RUDOLuaState::CheckParams(int idx, const char* letters, bool verbose) const
 }
 
 void RUDOLuaState::ReportBadCast(int idx, const char* typeName) const {
-    RUDOLogMgr::LogF(this, LOG_ERROR, "Bad cast at position %d: unexpected '%s'\n", AbsIndex(idx),
-                     typeName ? typeName : "");
+    RUDOLogReporter::LogF(this, LOG_ERROR, "Bad cast at position %d: unexpected '%s'\n", AbsIndex(idx),
+                          typeName ? typeName : "");
 }
 
 // --- scalar reads ------------------------------------------------------------------
@@ -424,14 +425,28 @@ void RUDOLuaState::PushArgTable(const char* programName, const char* scriptName,
 
 // --- calls and errors ------------------------------------------------------------------
 
+namespace {
+std::atomic<lua_CFunction> gErrorHandler{nullptr};
+}  // namespace
+
+void RUDOLuaState::SetErrorHandler(lua_CFunction handler) { gErrorHandler.store(handler); }
+
+lua_CFunction RUDOLuaState::GetErrorHandler() {
+    lua_CFunction handler = gErrorHandler.load();
+    return handler ? handler : &DefaultErrorHandler;
+}
+
+int RUDOLuaState::DefaultErrorHandler(lua_State* L) {
+    RUDOLuaState state(L);
+    int t = lua_type(L, 1);
+    if (t == LUA_TSTRING || t == LUA_TNUMBER) JBLog::Current()->LogF(LOG_REPORT, nullptr, "%s\n", lua_tostring(L, 1));
+    state.LogStackTrace(LOG_ERROR, nullptr, nullptr, 1);
+    return 0;
+}
+
 int RUDOLuaState::DebugCall(int nArgs, int nResults) const {
     int base = AbsIndex(-(nArgs + 1));
-    if (RUDOLuaRuntime* rt = RUDOLuaRuntime::GetActive()) {
-        RUDOLuaState self(mState);
-        rt->PushTraceback(self);
-    } else {
-        lua_pushcfunction(mState, RUDOLuaRuntime::Traceback);
-    }
+    lua_pushcfunction(mState, GetErrorHandler());
     lua_insert(mState, base);
     int status = lua_pcall(mState, nArgs, nResults, base);
     if (status == 0) {

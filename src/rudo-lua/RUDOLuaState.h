@@ -19,7 +19,7 @@
 //
 //     static int _setLoc(lua_State* L) {
 //         RUDOLuaState state(L);
-//         if (!RUDOLogMgr::CheckParams(state, "UNN")) return 0;
+//         if (!RUDOLogMgr::CheckParams(state, "UNN")) return 0;   (faces do this: object/README.md)
 //         RUDOTransform* self = state.GetLuaObject<RUDOTransform>(1, true);
 //         if (!self) return 0;
 //         float x = state.GetValue<float>(2, 0.0f);
@@ -263,9 +263,15 @@ public:
 
     // --- 10. calls and errors ---------------------------------------------------------
     // Protected call of the function below its nArgs arguments, with the
-    // runtime's traceback handler; returns the Lua status (0 success). On
+    // installed error handler; returns the Lua status (0 success). On
     // failure one value (the handler) is left where the function was.
     int DebugCall(int nArgs, int nResults) const;
+    // The handler of every DebugCall: the runtime installs its traceback
+    // (which can defer to a script function); until then, and under it as
+    // the fallback, the default prints the message and the stack trace.
+    static void SetErrorHandler(lua_CFunction handler);
+    static lua_CFunction GetErrorHandler();
+    static int DefaultErrorHandler(lua_State* L);
     // When status is not 0: "-- %s\n" with the text at the top (if it has one),
     // then pop one value. True when status was not 0.
     bool LogErrors(uint32_t level, JBVfsFile* file, int status) const;

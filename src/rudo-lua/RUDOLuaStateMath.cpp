@@ -39,6 +39,20 @@ void ReadMatrix(const RUDOLuaState& s, int idx, float* storage) {
     RowMajorToStorage<Rows, Cols>(lua, storage);
 }
 
+// Six numbers from idx, min xyz then max xyz; missing ones read as 0.
+JBBox ReadBox(const RUDOLuaState& s, int idx) {
+    float v[6] = {0, 0, 0, 0, 0, 0};
+    s.ReadFloats(idx, v, 6);
+    JBBox b;
+    b.mMin.x = v[0];
+    b.mMin.y = v[1];
+    b.mMin.z = v[2];
+    b.mMax.x = v[3];
+    b.mMax.y = v[4];
+    b.mMax.z = v[5];
+    return b;
+}
+
 JBMatrix4x4 Identity4() {
     JBMatrix4x4 m;
     for (int i = 0; i < 16; ++i) m.m[i] = 0.0f;
@@ -104,30 +118,10 @@ template <>
 JBBox RUDOLuaState::GetValue<JBBox>(int idx, JBBox def) const {
     idx = AbsIndex(idx);
     if (!CheckParams(idx, "NNNNNN", true)) return def;
-    JBBox b;
-    float v[6] = {0, 0, 0, 0, 0, 0};
-    ReadFloats(idx, v, 6);
-    b.mMin.x = v[0];
-    b.mMin.y = v[1];
-    b.mMin.z = v[2];
-    b.mMax.x = v[3];
-    b.mMax.y = v[4];
-    b.mMax.z = v[5];
-    return b;
+    return ReadBox(*this, idx);
 }
 
-JBBox RUDOLuaState::GetBox(int idx) const {
-    float v[6] = {0, 0, 0, 0, 0, 0};
-    ReadFloats(idx, v, 6);
-    JBBox b;
-    b.mMin.x = v[0];
-    b.mMin.y = v[1];
-    b.mMin.z = v[2];
-    b.mMax.x = v[3];
-    b.mMax.y = v[4];
-    b.mMax.z = v[5];
-    return b;
-}
+JBBox RUDOLuaState::GetBox(int idx) const { return ReadBox(*this, idx); }
 
 template <>
 JBQuad RUDOLuaState::GetValue<JBQuad>(int idx) const {

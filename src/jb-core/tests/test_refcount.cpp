@@ -209,7 +209,7 @@ TEST(StrongPtr, SetSamePointerLeavesCount) {
     EXPECT_EQ(p.Get(), nullptr);
 }
 
-TEST(StrongPtr, OldReleasedBeforeNewRetained) {
+TEST(StrongPtr, NewRetainedBeforeOldReleased) {
     std::vector<std::string> events;
     g_events = &events;
     Counted* a = new Counted("A");
@@ -219,9 +219,36 @@ TEST(StrongPtr, OldReleasedBeforeNewRetained) {
     g_events = nullptr;
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0], "retain A 1");
-    EXPECT_EQ(events[1], "delete A");
-    EXPECT_EQ(events[2], "retain B 1");
+    EXPECT_EQ(events[1], "retain B 1");
+    EXPECT_EQ(events[2], "delete A");
     EXPECT_EQ(p.Get(), b);
+}
+
+// A holder moved on to an object that only the old one keeps alive: the
+// usual walk down a chain (p = p->next). Under AddressSanitizer a release
+// before the retain is a use after free.
+TEST(StrongPtr, SetToObjectHeldOnlyByTheOld) {
+    struct Link : public JBRefCountedObject {
+        ~Link() override { ++g_deleted; }
+        JBStrongPtr<Link> next;
+    };
+    g_deleted = 0;
+    JBStrongPtr<Link> p(new Link);
+    p->next = new Link;
+    p->next->next = new Link;
+    p.Set(p->next.Get());
+    EXPECT_EQ(g_deleted, 1);
+    EXPECT_EQ(p->GetRefCount(), 1);
+    p = p->next.Get();
+    EXPECT_EQ(g_deleted, 2);
+    JBStrongPtr<Link> q(new Link);
+    q->next = new Link;
+    q = std::move(q->next);  // move-assign from a member of the old object
+    EXPECT_EQ(g_deleted, 3);
+    EXPECT_TRUE(q);
+    p.Release();
+    q.Release();
+    EXPECT_EQ(g_deleted, 5);
 }
 
 TEST(StrongPtr, NullIsFine) {

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,11 +35,29 @@ TEST(Win32CriticalSection, RecursiveAndExclusive) {
     DeleteCriticalSection(&cs);
 }
 
+// A block from malloc has had no constructor run and holds whatever bytes
+// were there: initialising must make a working lock of it all the same.
 TEST(Win32CriticalSection, HeapBlockFromMalloc) {
     CRITICAL_SECTION* cs = static_cast<CRITICAL_SECTION*>(malloc(sizeof(CRITICAL_SECTION)));
+    ASSERT_NE(cs, nullptr);
+    memset(cs, 0xA5, sizeof(CRITICAL_SECTION));
     InitializeCriticalSection(cs);
+    auto otherThreadGets = [cs] {
+        std::atomic<int> got{-1};
+        std::thread([&] {
+            got = TryEnterCriticalSection(cs);
+            if (got == TRUE) LeaveCriticalSection(cs);
+        }).join();
+        return got.load();
+    };
+    EXPECT_EQ(otherThreadGets(), TRUE) << "free after initialising";
     EnterCriticalSection(cs);
+    EXPECT_EQ(TryEnterCriticalSection(cs), TRUE) << "the owner enters again";
+    EXPECT_EQ(otherThreadGets(), FALSE) << "held twice";
     LeaveCriticalSection(cs);
+    EXPECT_EQ(otherThreadGets(), FALSE) << "still held once";
+    LeaveCriticalSection(cs);
+    EXPECT_EQ(otherThreadGets(), TRUE) << "free again";
     DeleteCriticalSection(cs);
     free(cs);
 }

@@ -39,6 +39,31 @@ const char* kAllEntries[] = {
     "data/empty.txt",     "data/numbers.txt",     "lines.txt",        "a/b/c.txt",
 };
 
+// One line of hostile/hostile.txt: the archive, whether it mounts, and the
+// entries with whether each opens.
+struct HostileRow {
+    std::string file;
+    bool mounts = false;
+    std::vector<std::pair<std::string, bool>> entries;
+};
+
+std::vector<HostileRow> HostileRows(const std::string& dir) {
+    std::vector<HostileRow> rows;
+    std::ifstream table(dir + "hostile.txt");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream words(line);
+        HostileRow row;
+        std::string mountExpect, entry, openExpect;
+        words >> row.file >> mountExpect;
+        if (row.file.empty()) continue;
+        row.mounts = mountExpect == "ok";
+        while (words >> entry >> openExpect) row.entries.emplace_back(entry, openExpect == "ok");
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 }  // namespace
 
 TEST_F(ZipTest, EveryEntryReadsBackByteForByte) {
@@ -332,19 +357,13 @@ TEST_F(ZipTest, StreamsAreIndependentAndThreadSafe) {
 TEST_F(VfsTest, HostileArchivesFailCleanly) {
     if (vfstest::FixtureDir().empty()) GTEST_SKIP() << "python3 zipfile fixtures unavailable";
     std::string dir = vfstest::FixtureDir() + "/hostile/";
-    std::ifstream table(dir + "hostile.txt");
-    std::string line;
-    int rows = 0;
-    while (std::getline(table, line)) {
-        std::istringstream words(line);
-        std::string file, mountExpect;
-        words >> file >> mountExpect;
-        if (file.empty()) continue;
-        ++rows;
+    std::vector<HostileRow> rows = HostileRows(dir);
+    for (const HostileRow& row : rows) {
+        const std::string& file = row.file;
         std::string at = tmp_.path() + "/h_" + file;
         vfstest::Logged().clear();
         int r = Mount(at, dir + file, "zip");
-        if (mountExpect == "fail") {
+        if (!row.mounts) {
             EXPECT_EQ(r, -1) << file;
             if (file != "zero.zip") {
                 EXPECT_FALSE(vfstest::Logged().empty()) << file;
@@ -352,12 +371,11 @@ TEST_F(VfsTest, HostileArchivesFailCleanly) {
             continue;
         }
         ASSERT_EQ(r, 0) << file;
-        std::string entry, openExpect;
-        while (words >> entry >> openExpect) {
+        for (const auto& entry : row.entries) {
             vfstest::Logged().clear();
             std::vector<uint8_t> got;
-            bool opened = vfstest::ReadAllVfs(at + "/" + entry, &got);
-            EXPECT_EQ(opened, openExpect == "ok") << file << ": " << entry;
+            bool opened = vfstest::ReadAllVfs(at + "/" + entry.first, &got);
+            EXPECT_EQ(opened, entry.second) << file << ": " << entry.first;
         }
         // Walking every directory of what did mount must be safe too.
         ASSERT_EQ(jb_chdir(at.c_str()), 0);
@@ -370,7 +388,7 @@ TEST_F(VfsTest, HostileArchivesFailCleanly) {
         jb_dir_close(d);
         jb_chdir(savedWd_.c_str());
     }
-    EXPECT_GE(rows, 20);
+    EXPECT_GE(rows.size(), 20u);
 }
 
 TEST_F(VfsTest, CorruptEntriesAreLogged) {
@@ -459,6 +477,23 @@ print("ok")
     EXPECT_EQ(jb_zip_strip_timestamps(notZip.c_str(), out.c_str()), -1);
     EXPECT_TRUE(jbtest::ReadFileBytes(out).empty());
     EXPECT_EQ(jb_zip_strip_timestamps(nullptr, out.c_str()), -1);
+}
+
+// The strip walks the central directory as the reader does, so an archive
+// the reader refuses is never rewritten into one that looks sound.
+TEST_F(VfsTest, TimestampStripRefusesWhatTheReaderRefuses) {
+    if (vfstest::FixtureDir().empty()) GTEST_SKIP() << "python3 zipfile fixtures unavailable";
+    std::string dir = vfstest::FixtureDir() + "/hostile/";
+    int refused = 0;
+    for (const HostileRow& row : HostileRows(dir)) {
+        if (row.mounts) continue;
+        ++refused;
+        std::string out = tmp_.path() + "/stripped_" + row.file;
+        vfstest::Logged().clear();
+        EXPECT_EQ(jb_zip_strip_timestamps((dir + row.file).c_str(), out.c_str()), -1) << row.file;
+        EXPECT_FALSE(vfstest::Logged().empty()) << row.file;
+    }
+    EXPECT_GE(refused, 10);
 }
 
 TEST_F(ZipTest, SmallEntriesHoldNoFileHandle) {

@@ -152,6 +152,15 @@ d = bytearray(base)
 struct.pack_into("<H", d, cd_pos(d) + 30, 0xFFF0)
 hostile("extra_past_end.zip", d, "fail")
 
+# The last central header's comment running past the directory into the end
+# record: every header starts inside, so only a bound on each header's
+# lengths sees it.
+d = bytearray(base)
+cd = cd_pos(d)
+second = cd + 46 + struct.unpack_from("<H", d, cd + 28)[0]
+struct.pack_into("<H", d, second + 32, 40)
+hostile("comment_past_end.zip", d, "fail")
+
 # Local header offsets pointing into the central directory, and past the file.
 d = bytearray(base)
 cd = cd_pos(d)

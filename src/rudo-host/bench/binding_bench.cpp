@@ -1,25 +1,31 @@
 // Cost of the Lua binding, in one virtual machine:
-//   - a native method call through the binding (a getter and a setter of 3
-//     numbers) with parameter checking on and off,
-//   - the same work as a plain Lua function and as a LuaJIT FFI call to C,
-//   - objects created and collected per second beside setmetatable({}, mt).
+//   - a native method call through the face (a getter and a setter of 3
+//     numbers) with parameter checking on and off, beside the same method
+//     with a hand-written prologue, a plain C-API method (luaL_checkudata,
+//     luaL_checknumber) on a plain userdata, a plain Lua function and a
+//     LuaJIT FFI call to C;
+//   - objects created and collected, beside plain full userdata with a
+//     metatable and "__gc" (the Lua-side loop keeps every object in an array
+//     until the collection, so the JIT cannot drop the allocations).
 //
 //   rudo-host_binding_bench [calls=2000000] [objects=200000]
 //   (JB_BENCH_SMOKE set: defaults 10000 calls, 1000 objects, a run check only)
 //
-// Prints ns per call (a set plus a get) and the ratios, with the JIT on and
-// off.
+// Prints ns per call pair and per object, the ratios, and the targets: a
+// checked face call within 1.2x of the plain C-API method, an object within
+// 2x of a plain userdata, the face within 5% of the hand-written prologue.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <string>
 
 #include "jb-core/JBContext.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
-#include "rudo-lua/object/RUDOLuaBinding.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
 
@@ -28,13 +34,16 @@ public:
     RUDO_LUA_FACTORY_CLASS(RUDOBenchThing)
     RUDOBenchThing() { JB_RTTI_INIT(RUDOLuaObject); }
 
+    // The same two methods with the prologue written by hand, for the
+    // side-by-side figure.
     void FillInterfaceTable(RUDOLuaState& state) override {
-        static const luaL_Reg methods[] = {{"setLoc", &_setLoc}, {"getLoc", &_getLoc}, {nullptr, nullptr}};
+        static const luaL_Reg methods[] = {{"setLocHand", &_setLoc}, {"getLocHand", &_getLoc}, {nullptr, nullptr}};
         luaL_register(state, nullptr, methods);
     }
     static int _setLoc(lua_State* L) {
         RUDOLuaState state(L);
-        RUDOBenchThing* self = RUDOLuaSelf<RUDOBenchThing>(state, "UNNN");
+        if (!RUDOLogMgr::CheckParams(state, "UNNN")) return 0;
+        RUDOBenchThing* self = state.GetLuaObject<RUDOBenchThing>(1, true);
         if (!self) return 0;
         self->loc[0] = state.GetValue<double>(2, 0.0);
         self->loc[1] = state.GetValue<double>(3, 0.0);
@@ -43,7 +52,8 @@ public:
     }
     static int _getLoc(lua_State* L) {
         RUDOLuaState state(L);
-        RUDOBenchThing* self = RUDOLuaSelf<RUDOBenchThing>(state, "U");
+        if (!RUDOLogMgr::CheckParams(state, "U")) return 0;
+        RUDOBenchThing* self = state.GetLuaObject<RUDOBenchThing>(1, true);
         if (!self) return 0;
         state.Push(self->loc[0]);
         state.Push(self->loc[1]);
@@ -52,6 +62,61 @@ public:
     }
     double loc[3] = {0, 0, 0};
 };
+
+RUDO_LUA_FACE(RUDOBenchThing) {
+    face.Methods({
+        {"setLoc", "UNNN",
+         [](RUDOBenchThing& self, RUDOLuaCall& call) {
+             self.loc[0] = call.Next(0.0);
+             self.loc[1] = call.Next(0.0);
+             self.loc[2] = call.Next(0.0);
+         }},
+        {"getLoc", "U",
+         [](RUDOBenchThing& self, RUDOLuaCall& call) { call.Return(self.loc[0], self.loc[1], self.loc[2]); }},
+    });
+}
+
+// The plain C-API baseline: a full userdata of three doubles with a metatable.
+const char* kPlainMeta = "BenchPlainLoc";
+int PlainSetLoc(lua_State* L) {
+    double* p = static_cast<double*>(luaL_checkudata(L, 1, kPlainMeta));
+    p[0] = luaL_checknumber(L, 2);
+    p[1] = luaL_checknumber(L, 3);
+    p[2] = luaL_checknumber(L, 4);
+    return 0;
+}
+int PlainGetLoc(lua_State* L) {
+    double* p = static_cast<double*>(luaL_checkudata(L, 1, kPlainMeta));
+    lua_pushnumber(L, p[0]);
+    lua_pushnumber(L, p[1]);
+    lua_pushnumber(L, p[2]);
+    return 3;
+}
+int PlainGC(lua_State* L) {
+    double* p = static_cast<double*>(lua_touserdata(L, 1));
+    if (p) p[0] = -1;  // what a finalizer costs at least: a call that touches the block
+    return 0;
+}
+int PlainNew(lua_State* L) {
+    double* p = static_cast<double*>(lua_newuserdata(L, 3 * sizeof(double)));
+    p[0] = p[1] = p[2] = 0;
+    luaL_getmetatable(L, kPlainMeta);
+    lua_setmetatable(L, -2);
+    return 1;
+}
+void OpenPlain(lua_State* L) {
+    luaL_newmetatable(L, kPlainMeta);
+    lua_newtable(L);
+    lua_pushcfunction(L, PlainSetLoc);
+    lua_setfield(L, -2, "setLoc");
+    lua_pushcfunction(L, PlainGetLoc);
+    lua_setfield(L, -2, "getLoc");
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, PlainGC);
+    lua_setfield(L, -2, "__gc");
+    lua_pop(L, 1);
+    lua_register(L, "plainNew", PlainNew);
+}
 
 }  // namespace
 
@@ -100,9 +165,13 @@ double Time(const std::string& code, long n) {
 
 void RunCalls(long calls, const char* jitMode) {
     luaL_dostring(gL, jitMode);
-    const char* native =
-        "local t = RUDOBenchThing.new() local s = 0 "
-        "for i = 1, N do t:setLoc(i, 2, 3) local x, y, z = t:getLoc() s = s + x + y + z end return s";
+    auto loop = [](const char* make, const char* set, const char* get) {
+        return std::string("local t = ") + make + " local s = 0 for i = 1, N do t:" + set +
+               "(i, 2, 3) local x, y, z = t:" + get + "() s = s + x + y + z end return s";
+    };
+    std::string face = loop("RUDOBenchThing.new()", "setLoc", "getLoc");
+    std::string hand = loop("RUDOBenchThing.new()", "setLocHand", "getLocHand");
+    std::string capi = loop("plainNew()", "setLoc", "getLoc");
     const char* plain =
         "local t = {x = 0, y = 0, z = 0} "
         "local function setLoc(o, x, y, z) o.x = x o.y = y o.z = z end "
@@ -114,49 +183,56 @@ void RunCalls(long calls, const char* jitMode) {
         "for i = 1, N do C.rudo_bench_set_loc(t, i, 2, 3) C.rudo_bench_get_loc(t, out) "
         "s = s + out[0] + out[1] + out[2] end return s";
 
-    if (std::getenv("RUDO_BENCH_DETAIL")) {
-        double lookup =
-            Time("local t = RUDOBenchThing.new() local f for i = 1, N do f = t.setLoc f = t.getLoc end", calls);
-        double empty = Time("local f = RUDOBenchThing.getTypeID for i = 1, N do f() f() end", calls);
-        std::printf("  detail: method lookups %.1f ns, two empty C calls %.1f ns\n", lookup * 1e9 / calls,
-                    empty * 1e9 / calls);
+    JBLog* log = JBLog::Current();
+    // Interleaved twice, best of the two: the machine is shared.
+    double checked = 1e30, handChecked = 1e30, unchecked = 1e30, handUnchecked = 1e30, base = 1e30;
+    for (int round = 0; round < 2; ++round) {
+        log->SetTypeCheckLuaParams(true);
+        checked = std::min(checked, Time(face, calls));
+        handChecked = std::min(handChecked, Time(hand, calls));
+        log->SetTypeCheckLuaParams(false);
+        unchecked = std::min(unchecked, Time(face, calls));
+        handUnchecked = std::min(handUnchecked, Time(hand, calls));
+        base = std::min(base, Time(capi, calls));
     }
-    RUDOLogMgr::Get()->SetTypeCheckLuaParams(true);
-    double checked = Time(native, calls);
-    RUDOLogMgr::Get()->SetTypeCheckLuaParams(false);
-    double unchecked = Time(native, calls);
-    RUDOLogMgr::Get()->SetTypeCheckLuaParams(true);
+    log->SetTypeCheckLuaParams(true);
     double lua = Time(plain, calls);
     double cffi = Time(ffi, calls);
     auto ns = [&](double s) { return s * 1e9 / calls; };
     std::printf("[%s] per call pair (set + get of 3 numbers):\n", jitMode);
-    std::printf("  native, checked     %8.1f ns   %6.2fx FFI   %6.2fx Lua\n", ns(checked), checked / cffi,
-                checked / lua);
-    std::printf("  native, unchecked   %8.1f ns   %6.2fx FFI   %6.2fx Lua\n", ns(unchecked), unchecked / cffi,
-                unchecked / lua);
-    std::printf("  plain Lua function  %8.1f ns\n", ns(lua));
-    std::printf("  LuaJIT FFI to C     %8.1f ns\n", ns(cffi));
+    std::printf("  face, checked          %8.1f ns   %5.2fx C-API (target 1.2x)\n", ns(checked), checked / base);
+    std::printf("  hand prologue, checked %8.1f ns   face/hand %5.3f (target within 5%%)\n", ns(handChecked),
+                checked / handChecked);
+    std::printf("  face, unchecked        %8.1f ns   %5.2fx C-API\n", ns(unchecked), unchecked / base);
+    std::printf("  hand prologue, unchecked %6.1f ns   face/hand %5.3f\n", ns(handUnchecked),
+                unchecked / handUnchecked);
+    std::printf("  plain C-API method     %8.1f ns   (luaL_checkudata + luaL_checknumber)\n", ns(base));
+    std::printf("  plain Lua function     %8.1f ns\n", ns(lua));
+    std::printf("  LuaJIT FFI to C        %8.1f ns\n", ns(cffi));
 }
 
 void RunObjects(long objects, const char* jitMode) {
     luaL_dostring(gL, jitMode);
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
-    const char* native =
-        "local new = RUDOBenchThing.new for i = 1, N do local t = new() end collectgarbage() collectgarbage()";
-    const char* tables =
-        "local mt = {__index = {}} for i = 1, N do local t = setmetatable({}, mt) end collectgarbage() "
-        "collectgarbage()";
-    double a = Time(native, objects);
+    auto churn = [](const char* make) {
+        return std::string("local new = ") + make +
+               " local keep = {} for i = 1, N do keep[i] = new() end keep = nil collectgarbage() collectgarbage()";
+    };
+    std::string native = churn("RUDOBenchThing.new");
+    std::string plain = churn("plainNew");
+    double off = Time(native, objects);
     uint64_t left = runtime->GetLiveObjectCount();
     runtime->SetDeferredBatch(256);
-    double d = Time(native + std::string(" ") + "", objects);
+    double on = Time(native, objects);
     runtime->DrainDeferredReleases(0);
     runtime->SetDeferredBatch(0);
-    double b = Time(tables, objects);
-    std::printf("[%s] objects created and collected:\n", jitMode);
-    std::printf("  RUDOBenchThing.new   %10.0f /s (deferral off)   %10.0f /s (deferral on, drained after)\n",
-                objects / a, objects / d);
-    std::printf("  setmetatable({}, mt) %10.0f /s   ratio %.1fx\n", objects / b, (objects / b) / (objects / a));
+    double base = Time(plain, objects);
+    auto ns = [&](double s) { return s * 1e9 / objects; };
+    std::printf("[%s] an object created and collected:\n", jitMode);
+    std::printf("  RUDOBenchThing.new, deferral off %8.1f ns   %5.2fx plain (target 2x)\n", ns(off), off / base);
+    std::printf("  RUDOBenchThing.new, deferral on  %8.1f ns   %5.2fx plain (target 2x; drained after)\n", ns(on),
+                on / base);
+    std::printf("  plain userdata + metatable + __gc %7.1f ns\n", ns(base));
     std::printf("  live engine objects after collection: %llu\n", static_cast<unsigned long long>(left));
 }
 
@@ -178,6 +254,7 @@ int main(int argc, char** argv) {
     runtime->OpenStandardLibs();
     gL = runtime->GetMainState().GetLuaState();
     RUDORegisterLuaClass<RUDOBenchThing>();
+    OpenPlain(gL);
     luaL_dostring(gL,
                   "require('ffi').cdef[[ struct BenchLoc { double x, y, z; };"
                   " void rudo_bench_set_loc(struct BenchLoc*, double, double, double);"

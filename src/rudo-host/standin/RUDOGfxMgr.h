@@ -13,7 +13,6 @@ public:
     RUDO_LUA_SINGLETON_CLASS(RUDOGfxMgr)
     RUDOGfxMgr() { JB_RTTI_INIT(RUDOGlobalEventSource); }
 
-    void FillClassTable(RUDOLuaState& state) override;
     void OnContextDetected() { InvokeListener(EVENT_CONTEXT_DETECT); }
 
     int mDefaultWidth = 0;

@@ -21,37 +21,16 @@ void Publish(RUDOLuaObject* object, const char* name, PushTable pushTable) {
 // ---------------------------------------------------------------------------
 // Sensors and devices
 
-void RUDOSensor::FillClassTable(RUDOLuaState& state) {
-    lua_pushcfunction(state, &RUDOLuaObject::NewUnsupported);
-    lua_setfield(state, -2, "new");
-}
-
-void RUDOInputDevice::FillClassTable(RUDOLuaState& state) {
-    lua_pushcfunction(state, &RUDOLuaObject::NewUnsupported);
-    lua_setfield(state, -2, "new");
-}
-
-RUDOInputDevice::~RUDOInputDevice() {
-    for (RUDOSensor*& sensor : mSensors) {
-        RUDOSensor* old = sensor;
-        sensor = nullptr;
-        LuaRelease(old);
-    }
-}
-
 void RUDOInputDevice::ReserveSensors(uint8_t count) {
-    for (RUDOSensor* sensor : mSensors) LuaRelease(sensor);
-    mSensors.assign(count, nullptr);
+    mSensors.clear();
+    mSensors.resize(count);
 }
 
 void RUDOInputDevice::SetSensor(uint8_t id, uint8_t kind, const char* name) {
     if (id >= mSensors.size()) return;
     auto* sensor = new RUDOSensor;
     sensor->mKind = kind;
-    LuaRetain(sensor);
-    RUDOSensor* old = mSensors[id];
-    mSensors[id] = sensor;
-    LuaRelease(old);
+    mSensors[id].Set(this, sensor);
     Publish(sensor, name, [this](RUDOLuaState& s) { return PushMemberTable(s); });
 }
 
@@ -63,13 +42,8 @@ RUDOInputMgr::RUDOInputMgr() : mBaseTime(std::chrono::steady_clock::now()) { JB_
 RUDOInputMgr::~RUDOInputMgr() { ReserveDevices(0); }
 
 void RUDOInputMgr::ReserveDevices(uint8_t count) {
-    for (RUDOInputDevice*& device : mDevices) {
-        RUDOInputDevice* old = device;
-        device = nullptr;
-        LuaRelease(old);
-    }
-    size_t rounded = (static_cast<size_t>(count) + 7) / 8 * 8;
-    mDevices.assign(rounded, nullptr);
+    mDevices.clear();
+    mDevices.resize((static_cast<size_t>(count) + 7) / 8 * 8);
 }
 
 void RUDOInputMgr::ReserveSensors(uint8_t deviceId, uint8_t count) {
@@ -89,10 +63,7 @@ void RUDOInputMgr::SetConfigurationName(const char* name) {
 void RUDOInputMgr::SetDevice(uint8_t deviceId, const char* name) {
     if (deviceId >= mDevices.size()) return;
     auto* device = new RUDOInputDevice;
-    LuaRetain(device);
-    RUDOInputDevice* old = mDevices[deviceId];
-    mDevices[deviceId] = device;
-    LuaRelease(old);
+    mDevices[deviceId].Set(this, device);
     Publish(device, name, [this](RUDOLuaState& s) { return PushMemberTable(s); });
 }
 

@@ -20,28 +20,25 @@ class RUDOSensor : public virtual RUDOLuaObject {
 public:
     enum Kind : uint8_t { BUTTON = 1, KEYBOARD, POINTER, TOUCH, WHEEL };
 
-    RUDO_LUA_FACTORY_CLASS(RUDOSensor)
+    RUDO_LUA_ENGINE_CLASS(RUDOSensor)
     RUDOSensor() { JB_RTTI_INIT(RUDOLuaObject); }
-    void FillClassTable(RUDOLuaState& state) override;
 
     uint8_t mKind = 0;
 };
 
 class RUDOInputDevice : public virtual RUDOLuaObject {
 public:
-    RUDO_LUA_FACTORY_CLASS(RUDOInputDevice)
+    RUDO_LUA_ENGINE_CLASS(RUDOInputDevice)
     RUDOInputDevice() { JB_RTTI_INIT(RUDOLuaObject); }
-    ~RUDOInputDevice() override;
-    void FillClassTable(RUDOLuaState& state) override;
 
     void ReserveSensors(uint8_t count);
     // Replaces sensor slot `id` with a new sensor of the kind, published under
     // `name` on this device; nothing when the id lies outside the slots.
     void SetSensor(uint8_t id, uint8_t kind, const char* name);
-    RUDOSensor* GetSensor(uint8_t id) const { return id < mSensors.size() ? mSensors[id] : nullptr; }
+    RUDOSensor* GetSensor(uint8_t id) const { return id < mSensors.size() ? mSensors[id].Get() : nullptr; }
 
 private:
-    std::vector<RUDOSensor*> mSensors;  // each held with LuaRetain
+    std::vector<RUDOLuaSharedPtr<RUDOSensor>> mSensors;
 };
 
 class RUDOInputMgr : public JBContextClass<RUDOInputMgr, RUDOLuaObject> {
@@ -55,7 +52,7 @@ public:
     void SetConfigurationName(const char* name);
     void SetDevice(uint8_t deviceId, const char* name);
     void SetSensor(uint8_t deviceId, uint8_t sensorId, uint8_t kind, const char* name);
-    RUDOInputDevice* GetDevice(uint8_t id) const { return id < mDevices.size() ? mDevices[id] : nullptr; }
+    RUDOInputDevice* GetDevice(uint8_t id) const { return id < mDevices.size() ? mDevices[id].Get() : nullptr; }
 
     // Writes the header after the acceptance checks; false (nothing written)
     // while playing back or suspended, or without a sensor of that kind.
@@ -75,6 +72,6 @@ public:
     bool mSuspended = false;
 
 private:
-    std::vector<RUDOInputDevice*> mDevices;  // each held with LuaRetain
+    std::vector<RUDOLuaSharedPtr<RUDOInputDevice>> mDevices;
     std::chrono::steady_clock::time_point mBaseTime;
 };

@@ -15,7 +15,6 @@ public:
     RUDO_LUA_SINGLETON_CLASS(RUDOSim)
     RUDOSim() { JB_RTTI_INIT(RUDOGlobalEventSource); }
 
-    void FillClassTable(RUDOLuaState& state) override;
     bool RequestQuit();
     void Update();
 

@@ -153,7 +153,8 @@ TEST_F(HostInterface, ZipPackageMountsAndRuns) {
 TEST_F(HostInterface, ChangeWorkingDirectory) {
     ASSERT_EQ(jbtest::RunCommand("mkdir -p " + jbtest::ShellQuote(dir.file("content/game"))), 0);
     Write("content/game/here.lua", "print('in game folder')\n");
-    DriverRun r = RunDriver(dir.path(), {"cd", "content/game", "run", "here.lua", "cd", "nowhere"});
-    EXPECT_TRUE(r.Has("in game folder")) << r.out;
-    EXPECT_TRUE(r.Has("RESULT cd 0")) << r.out;
+    DriverRun r = RunDriver(dir.path(), {"cd", "content/game", "run", "here.lua", "cd", "nowhere", "run", "here.lua"});
+    EXPECT_EQ(r.Count("RESULT cd "), 2u) << r.out;
+    EXPECT_EQ(r.Count("RESULT cd 0"), 1u) << "a missing folder is a failure: " << r.out;
+    EXPECT_EQ(r.Count("in game folder"), 2u) << "a failed change keeps the working directory: " << r.out;
 }

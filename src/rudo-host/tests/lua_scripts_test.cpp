@@ -21,9 +21,12 @@ TEST(LuaScripts, EnvironmentValuesAndChangeEvent) {
     ASSERT_TRUE(r.Has("ENV SCRIPT DONE")) << r.out;
     EXPECT_TRUE(r.Has("CHANGED custom 5")) << r.out;
     EXPECT_EQ(r.Count("CHANGED screenDpi 96\n"), 2u) << "called on every store: " << r.out;
-    EXPECT_TRUE(r.Has("CHANGED horizontalResolution 800\nRESULT dpi 0\nCHANGED verticalResolution 600") ||
-                (r.Has("CHANGED horizontalResolution 800\nCHANGED verticalResolution 600")))
-        << r.out;
+    EXPECT_TRUE(
+        r.Has("RESULT dpi 0\nCHANGED horizontalResolution 800\nCHANGED verticalResolution 600\n"
+              "RESULT size 0"))
+        << "one size change stores both values, width first: " << r.out;
+    EXPECT_TRUE(r.Has("environment listener failed on purpose: afterFailure")) << r.out;
+    EXPECT_FALSE(r.Has("CHANGED afterFailure")) << "the failing listener replaced the printing one: " << r.out;
     EXPECT_EQ(r.status, 0) << r.out;
 
     JBTEST_REQUIRE_PYTHON("platform pwd");

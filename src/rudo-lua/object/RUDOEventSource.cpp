@@ -2,7 +2,6 @@
 #include "rudo-lua/object/RUDOEventSource.h"
 
 #include "rudo-lua/RUDOLuaRuntime.h"
-#include "rudo-lua/object/RUDOLuaBinding.h"
 
 namespace {
 
@@ -101,31 +100,6 @@ bool RUDOInstanceEventSource::PushListenerAndSelf(uint32_t eventID, RUDOLuaState
     return true;
 }
 
-void RUDOInstanceEventSource::FillInterfaceTable(RUDOLuaState& state) {
-    static const luaL_Reg methods[] = {
-        {"getListener", &_getListener},
-        {"setListener", &_setListener},
-        {nullptr, nullptr},
-    };
-    luaL_register(state, nullptr, methods);
-}
-
-int RUDOInstanceEventSource::_getListener(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOInstanceEventSource* self = RUDOLuaSelf<RUDOInstanceEventSource>(state, "UN");
-    if (!self) return 0;
-    if (!self->PushListener(state.GetValue<unsigned int>(2, 0), state)) lua_pushnil(L);
-    return 1;
-}
-
-int RUDOInstanceEventSource::_setListener(lua_State* L) {
-    RUDOLuaState state(L);
-    RUDOInstanceEventSource* self = RUDOLuaSelf<RUDOInstanceEventSource>(state, "UN");
-    if (!self) return 0;
-    self->SetListener(L, 2);
-    return 0;
-}
-
 // ---------------------------------------------------------------------------
 // Global sources
 
@@ -151,18 +125,5 @@ void RUDOGlobalEventSource::InvokeListener(uint32_t eventID) { CallListener(even
 int RUDOGlobalEventSource::FindEventIdIndex(lua_State* L) {
     if (lua_type(L, 1) == LUA_TNUMBER) return 1;
     if (lua_type(L, 2) == LUA_TNUMBER) return 2;
-    return 0;
-}
-
-int RUDOGlobalEventSource::GetListenerOf(RUDOGlobalEventSource* source, lua_State* L) {
-    RUDOLuaState state(L);
-    int idx = FindEventIdIndex(L);
-    if (!source || idx == 0 || !source->PushListener(state.GetValue<unsigned int>(idx, 0), state)) lua_pushnil(L);
-    return 1;
-}
-
-int RUDOGlobalEventSource::SetListenerOf(RUDOGlobalEventSource* source, lua_State* L) {
-    int idx = FindEventIdIndex(L);
-    if (source && idx != 0) source->SetListener(L, idx);
     return 0;
 }

@@ -11,16 +11,15 @@
 //                            accept both Class.setListener(id, f) and
 //                            Class:setListener(id, f).
 //
-// Firing with arguments from native code:
+// Firing from native code, with any values the state can push (numbers,
+// strings, objects, structured values); an error in the listener is
+// reported with its traceback and the call goes on:
 //
-//     RUDOScopedLuaState state;
-//     if (RUDOLuaRuntime* rt = RUDOLuaRuntime::GetActive()) {
-//         rt->GetScopedState(state);
-//         if (source->PushListener(EVENT_X, state)) {
-//             state.Push(1.0); state.Push("two");
-//             state.DebugCall(2, 0);   // an error is reported with its traceback
-//         }
-//     }
+//     FireListener(EVENT_X, 1.0, "two");           // listener(1.0, "two")
+//     FireListenerWithSelf(EVENT_X, 1.0);          // listener(object, 1.0)  (instance sources)
+//
+// Both answer whether a listener ran. They do nothing without an active
+// runtime or a listener function.
 //
 // Event ids are keys as Lua numbers (3 and 3.0 name the same entry); only a
 // value of Lua type function is ever called. An event id that is not a
@@ -32,6 +31,8 @@
 #include "jb-core/JBContext.h"
 #include "rudo-lua/RUDOLuaRef.h"
 #include "rudo-lua/RUDOLuaState.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
 
 class RUDOEventSource : public virtual RUDOLuaObject {
@@ -48,6 +49,17 @@ public:
     // table[value at index] = value at index + 1, creating the table first.
     void SetListener(lua_State* L, int index);
 
+    template <class... A>
+    bool FireListener(uint32_t eventID, const A&... args) {
+        RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+        if (!runtime) return false;
+        RUDOScopedLuaState state;
+        runtime->GetScopedState(state);
+        if (!PushListener(eventID, state)) return false;
+        state.DebugCall(RUDOLuaPushValues(state, args...), 0);
+        return true;
+    }
+
 protected:
     // Shared body of the Invoke forms: calls the listener, with the
     // instance's userdata as argument when `withSelf`.
@@ -56,6 +68,7 @@ protected:
 
 class RUDOInstanceEventSource : public virtual RUDOEventSource {
 public:
+    RUDO_LUA_FACE_BASE(RUDOInstanceEventSource)
     RUDOInstanceEventSource() { JB_RTTI_INIT(RUDOEventSource); }
 
     void AffirmListenerTable(RUDOLuaState& state) override;
@@ -65,17 +78,26 @@ public:
     // Pushes the listener function, then this object's userdata.
     bool PushListenerAndSelf(uint32_t eventID, RUDOLuaState& state);
 
-    void FillInterfaceTable(RUDOLuaState& state) override;
+    template <class... A>
+    bool FireListenerWithSelf(uint32_t eventID, const A&... args) {
+        RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+        if (!runtime || mListenerTableRef.IsEmpty()) return false;
+        RUDOScopedLuaState state;
+        runtime->GetScopedState(state);
+        if (!PushListenerAndSelf(eventID, state)) return false;
+        state.DebugCall(1 + RUDOLuaPushValues(state, args...), 0);
+        return true;
+    }
 
     RUDOLuaOwnedRef mListenerTableRef;
-
-private:
-    static int _getListener(lua_State* L);
-    static int _setListener(lua_State* L);
 };
 
+// The class functions "getListener" and "setListener" of a singleton come
+// from this class's face: Class.setListener(id, f) and Class:setListener(id, f)
+// are the same.
 class RUDOGlobalEventSource : public virtual RUDOEventSource {
 public:
+    RUDO_LUA_FACE_BASE(RUDOGlobalEventSource)
     RUDOGlobalEventSource() { JB_RTTI_INIT(RUDOEventSource); }
     ~RUDOGlobalEventSource() override { mListenerTableRef.Clear(); }
 
@@ -83,33 +105,9 @@ public:
     bool PushListenerTable(RUDOLuaState& state) override;
     void InvokeListener(uint32_t eventID) override;
 
-    // The class functions "getListener" and "setListener" of singleton T,
-    // added to the table on top of the stack.
-    template <class T>
-    static void FillListenerFunctions(RUDOLuaState& state) {
-        static const luaL_Reg funcs[] = {
-            {"getListener", &ClassGetListener<T>},
-            {"setListener", &ClassSetListener<T>},
-            {nullptr, nullptr},
-        };
-        luaL_register(state, nullptr, funcs);
-    }
-
     RUDOLuaStrongRef mListenerTableRef;
 
     // The index of the event id in either call form: 1 when argument 1 is a
     // number, else 2 when argument 2 is; 0 when there is none.
     static int FindEventIdIndex(lua_State* L);
-    static int GetListenerOf(RUDOGlobalEventSource* source, lua_State* L);
-    static int SetListenerOf(RUDOGlobalEventSource* source, lua_State* L);
-
-private:
-    template <class T>
-    static int ClassGetListener(lua_State* L) {
-        return GetListenerOf(JBContextClassOps<T>::Get(), L);
-    }
-    template <class T>
-    static int ClassSetListener(lua_State* L) {
-        return SetListenerOf(JBContextClassOps<T>::Get(), L);
-    }
 };

@@ -5,6 +5,7 @@
 // the Lua closures.
 #include "rudo-lua/object/RUDOLuaClass.h"
 
+#include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
 
 namespace {
@@ -167,7 +168,7 @@ void RUDOLuaClass::InitFactoryClass(RUDOLuaObject* prototype, RUDOLuaState& stat
     int I = lua_gettop(L);
     lua_pushvalue(L, I);
     lua_setfield(L, I, "__index");
-    prototype->RUDOLuaObject::FillInterfaceTable(state);
+    RUDOLuaFace::FillInterfaceFor(prototype, state);
     prototype->FillInterfaceTable(state);
     lua_settop(L, I);
     mInterfaceTableRef.SetRef(state, I);
@@ -176,7 +177,8 @@ void RUDOLuaClass::InitFactoryClass(RUDOLuaObject* prototype, RUDOLuaState& stat
     int C = lua_gettop(L);
     RegisterClassFuncs(state);
     lua_settop(L, C);
-    prototype->RUDOLuaObject::FillClassTable(state);
+    RUDOLuaFace::FillClassFor(prototype, state, false);
+    lua_settop(L, C);
     prototype->FillClassTable(state);
     lua_settop(L, C);
 
@@ -203,7 +205,8 @@ void RUDOLuaClass::InitSingletonClass(RUDOLuaObject* singleton, RUDOLuaState& st
     int C = lua_gettop(L);
     RegisterClassFuncs(state);
     lua_settop(L, C);
-    singleton->RUDOLuaObject::FillClassTable(state);
+    RUDOLuaFace::FillClassFor(singleton, state, true);
+    lua_settop(L, C);
     singleton->FillClassTable(state);
     lua_settop(L, C);
 

@@ -7,9 +7,10 @@
 //     public:
 //         RUDO_LUA_FACTORY_CLASS(RUDOThing)
 //         RUDOThing() { JB_RTTI_INIT(RUDOLuaObject); }
-//         void FillInterfaceTable(RUDOLuaState& state) override;  // optional
-//         void FillClassTable(RUDOLuaState& state) override;      // optional
 //     };
+//
+// A class whose instances only the engine makes ("new" is refused):
+// RUDO_LUA_ENGINE_CLASS(RUDOThing) in its place.
 //
 // A singleton class (one per context; scripts reach it through its class table):
 //
@@ -17,8 +18,12 @@
 //     public:
 //         RUDO_LUA_SINGLETON_CLASS(RUDOThingMgr)
 //         RUDOThingMgr() { JB_RTTI_INIT(RUDOLuaObject); }
-//         void FillClassTable(RUDOLuaState& state) override;
 //     };
+//
+// Each of these declares the class's face, defined by RUDO_LUA_FACE in the
+// class's own RUDOThingLua.cpp (RUDOLuaFace.h): its methods, functions and
+// constants. The virtual FillClassTable / FillInterfaceTable stay for what a
+// table cannot say; they run after the faces and need not chain to a base.
 //
 // Registration (module start-up; a factory class also registers itself when
 // its first instance is pushed):
@@ -40,6 +45,15 @@
 #include "rudo-lua/RUDOLuaState.h"
 #include "rudo-lua/object/RUDOLuaClass.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
+
+namespace rudo_class_detail {
+// Set by RUDO_LUA_ENGINE_CLASS in the class itself (not inherited).
+template <class T, class = void>
+struct EngineCreated : std::false_type {};
+template <class T>
+struct EngineCreated<T, std::void_t<typename T::LuaEngineCreatedOwner>>
+    : std::is_same<typename T::LuaEngineCreatedOwner, T> {};
+}  // namespace rudo_class_detail
 
 template <class T>
 class RUDOLuaFactoryClass : public RUDOLuaClass {
@@ -84,6 +98,7 @@ public:
         return 1;
     }
     static int _new(lua_State* L) {
+        if constexpr (rudo_class_detail::EngineCreated<T>::value) return RUDOLuaObject::NewUnsupported(L);
         RUDOLuaState state(L);
         T* object = new T;
         static_cast<RUDOLuaObject*>(object)->PushLuaUserdata(state);
@@ -137,7 +152,12 @@ public:
 // The members every Lua-visible class declares (public section).
 #define RUDO_LUA_CLASS_COMMON(T) \
     JB_RTTI_TYPENAME(T)          \
+    RUDO_LUA_FACE_BASE(T)        \
     static uint32_t GetTypeID() { return ::JBLuaTypeID<T>::Get(); }
+
+#define RUDO_LUA_ENGINE_CLASS(T) \
+    RUDO_LUA_FACTORY_CLASS(T)    \
+    using LuaEngineCreatedOwner = T;
 
 #define RUDO_LUA_FACTORY_CLASS(T) \
     RUDO_LUA_CLASS_COMMON(T)      \

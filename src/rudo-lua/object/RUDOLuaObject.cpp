@@ -40,7 +40,12 @@ RUDOLuaObject::RUDOLuaObject() {
 }
 
 RUDOLuaObject::~RUDOLuaObject() {
-    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->UnregisterObject(this);
+    // The count and the holder list touch no Lua: kept right also for the
+    // objects the runtime frees while it closes.
+    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::Get()) {
+        runtime->UnregisterObject(this);
+        if (!mNativeRetains.empty()) runtime->RemoveHolder(this);
+    }
     DetachUserdata();
     mFinalizerRef.Clear();
     mUserdataRef.Clear();
@@ -90,24 +95,7 @@ void RUDOLuaObject::FillClassTable(RUDOLuaState&) {}
 void RUDOLuaObject::SerializeIn(RUDOLuaState&, RUDODeserializer&) {}
 void RUDOLuaObject::SerializeOut(RUDOLuaState&, RUDOSerializer&) {}
 
-void RUDOLuaObject::FillInterfaceTable(RUDOLuaState& state) {
-    using namespace rudo_object_methods;
-    static const luaL_Reg methods[] = {
-        {"getClass", _getClass},
-        {"getClassName", _getClassName},
-        {"getMemberTable", _getMemberTable},
-        {"getRefTable", _getRefTable},
-        {"pin", _pin},
-        {"serializeIn", _serializeIn},
-        {"serializeOut", _serializeOut},
-        {"setFinalizer", _setFinalizer},
-        {"setInterface", _setInterface},
-        {"setMembers", _setMembers},
-        {"unpin", _unpin},
-        {nullptr, nullptr},
-    };
-    luaL_register(state, nullptr, methods);
-}
+void RUDOLuaObject::FillInterfaceTable(RUDOLuaState&) {}
 
 bool RUDOLuaObject::IsSingleton() {
     RUDOLuaClass* classObject = GetClassObject();
@@ -163,9 +151,12 @@ void RUDOLuaObject::SetMetatables(RUDOLuaState& state) {
     lua_State* L = state;
     int ud = lua_gettop(L) - 3;
     int ref = ud + 1, member = ud + 2, iface = ud + 3;
-    lua_pushcfunction(L, &GCMetamethod);
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (runtime) runtime->PushObjectMetamethod(state, true);
+    else lua_pushcfunction(L, &GCMetamethod);
     lua_setfield(L, ref, "__gc");
-    lua_pushcfunction(L, &ToStringMetamethod);
+    if (runtime) runtime->PushObjectMetamethod(state, false);
+    else lua_pushcfunction(L, &ToStringMetamethod);
     lua_setfield(L, ref, "__tostring");
     lua_pushboolean(L, 1);
     lua_setfield(L, ref, "rudo");
@@ -320,9 +311,23 @@ void RUDOLuaObject::LuaRetain(RUDOLuaObject* object) {
     } else {
         // Singletons are recorded as such while they are certainly alive.
         RUDOLuaClass* classObject = object->GetClassObject();
+        if (mNativeRetains.empty())
+            if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->AddHolder(this);
         mNativeRetains.push_back({object, 1, classObject && classObject->IsSingleton() && object != this});
     }
     AdjustRefEntry(object, +1, true);
+}
+
+void RUDOLuaObject::DropNativeRetains(bool keepSelf) {
+    std::vector<NativeRetain> held;
+    held.swap(mNativeRetains);
+    for (const NativeRetain& r : held) {
+        if (r.singleton || (keepSelf && r.object == this)) {
+            mNativeRetains.push_back(r);
+            continue;
+        }
+        for (uint32_t i = 0; i < r.count; ++i) r.object->Release();
+    }
 }
 
 void RUDOLuaObject::LuaRelease(RUDOLuaObject* object) {
@@ -330,7 +335,11 @@ void RUDOLuaObject::LuaRelease(RUDOLuaObject* object) {
     auto it = std::find_if(mNativeRetains.begin(), mNativeRetains.end(),
                            [object](const NativeRetain& r) { return r.object == object; });
     if (it == mNativeRetains.end()) return;  // nothing held: nothing to give back
-    if (--it->count == 0) mNativeRetains.erase(it);
+    if (--it->count == 0) {
+        mNativeRetains.erase(it);
+        if (mNativeRetains.empty())
+            if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->RemoveHolder(this);
+    }
     AdjustRefEntry(object, -1, false);
     object->Release();
 }

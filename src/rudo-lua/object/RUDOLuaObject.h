@@ -25,8 +25,25 @@
 // new ref table gets the entries again when it is built), and what a holder
 // still holds when it is destroyed is given back then.
 //
-// Writing a class: see RUDOLuaClassTemplates.h (RUDO_LUA_FACTORY_CLASS,
-// RUDO_LUA_SINGLETON_CLASS) and RUDOLuaBinding.h (the method prologue).
+// Writing a class and its face: README.md in this folder.
+//
+// Which holder for what:
+//   JBStrongPtr<T>          native ownership the script never sees (a cache,
+//                           a worker's input). Keeps the count only: a bound
+//                           object held this way loses its userdata, and with
+//                           it its script fields and listeners, at the next
+//                           collection once scripts drop it (a later push
+//                           binds a fresh one).
+//   RUDOLuaSharedPtr<T> /   a member a script can see the owner hold (parent
+//   RUDOLuaSharedList<T>    and children, a deck, a curve): count and a Lua
+//                           edge from the owner's userdata, so the held
+//                           object's userdata, fields and listeners live as
+//                           long as the owner's (RUDOLuaSharedPtr.h).
+//   JBRefCountedObjectHandle a weak link: turns null when the object dies.
+//   pin / unpin             the script's own way to make one object hold
+//                           another (LuaRetain / LuaRelease).
+// Shared members and pins that form cycles are collected with the
+// owners' userdata, and dropped at runtime close, so every object is freed.
 //
 // Threads: everything except the atomic count runs on the Lua thread.
 #pragma once
@@ -43,8 +60,15 @@ class RUDOLuaClass;
 class RUDOSerializer;
 class RUDODeserializer;
 
+// In the body of a class with a face of its own (see RUDOLuaFace.h): the
+// face is attached to the class's type record at its first construction.
+#define RUDO_LUA_FACE_BASE(T) \
+    using RTTIExtraOwner = T; \
+    static const void* RTTIExtra();
+
 class RUDOLuaObject : public virtual RTTIBase, public virtual JBRefCountedObject {
 public:
+    RUDO_LUA_FACE_BASE(RUDOLuaObject)
     RUDOLuaObject();
     ~RUDOLuaObject() override;
     RUDOLuaObject(const RUDOLuaObject&) = delete;
@@ -53,9 +77,10 @@ public:
     // --- virtual operations, in slot order -----------------------------------------
     // The class object of the concrete class (registers the class on first use).
     virtual RUDOLuaClass* GetClassObject();
-    // Class-level entries into the table on top of the stack (overrides chain first).
+    // What a class's face (RUDOLuaFace.h) cannot say: run on the class table
+    // and on the interface table on top of the stack after every face of the
+    // class and its bases; nothing in the base, and nothing to chain.
     virtual void FillClassTable(RUDOLuaState& state);
-    // Instance methods into the table on top; the base adds the eleven base methods.
     virtual void FillInterfaceTable(RUDOLuaState& state);
     virtual void SerializeIn(RUDOLuaState& state, RUDODeserializer& serializer);
     virtual void SerializeOut(RUDOLuaState& state, RUDOSerializer& serializer);
@@ -94,6 +119,11 @@ public:
     void LuaRelease() { LuaRelease(this); }
     // How many retains of `object` this holder holds (native side).
     uint32_t GetRetainCount(const RUDOLuaObject* object) const;
+    // Gives back every retain this holder holds, natively only (the Lua
+    // side is about to go with its machine): the runtime's close, so that
+    // objects holding each other are freed. Retains of singletons stay, and
+    // the holder's own pin when `keepSelf`.
+    void DropNativeRetains(bool keepSelf);
 
     // --- Lua C functions ---------------------------------------------------------------
     // "new" for classes whose instances only the engine creates.
@@ -128,19 +158,3 @@ private:
 
     std::vector<NativeRetain> mNativeRetains;
 };
-
-// ---------------------------------------------------------------------------
-// The base's eleven instance methods (registered by FillInterfaceTable).
-namespace rudo_object_methods {
-int _getClass(lua_State* L);
-int _getClassName(lua_State* L);
-int _getMemberTable(lua_State* L);
-int _getRefTable(lua_State* L);
-int _pin(lua_State* L);
-int _serializeIn(lua_State* L);
-int _serializeOut(lua_State* L);
-int _setFinalizer(lua_State* L);
-int _setInterface(lua_State* L);
-int _setMembers(lua_State* L);
-int _unpin(lua_State* L);
-}  // namespace rudo_object_methods

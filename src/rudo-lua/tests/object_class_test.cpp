@@ -1,6 +1,7 @@
 // Class objects, registration, script-side extension, the per-object tables
 // and the base methods.
 #include "object_sample.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
 
@@ -15,6 +16,9 @@ public:
     RUDO_LUA_SINGLETON_CLASS(RUDOSampleLonely)
     RUDOSampleLonely() { JB_RTTI_INIT(RUDOLuaObject); }
 };
+
+RUDO_LUA_FACE(RUDOSampleLateClass) {}
+RUDO_LUA_FACE(RUDOSampleLonely) {}
 
 }  // namespace
 

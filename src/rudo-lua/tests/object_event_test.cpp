@@ -98,10 +98,22 @@ TEST_F(ObjectTest, GlobalSourceListenerBothCallForms) {
     EXPECT_EQ(lua_gettop(L), top) << "a missing listener pushes nothing";
 }
 
+namespace {
+int gListenerCalls = 0;
+int CountListenerCall(lua_State*) {
+    ++gListenerCalls;
+    return 0;
+}
+}  // namespace
+
 TEST_F(ObjectTest, InvokeWithoutRuntimeDoesNothing) {
     RUDOSampleMgr* mgr = RUDOSampleMgr::Get();
-    ASSERT_EQ(Run("RUDOSampleMgr.setListener(5, function() end)"), 0);
+    gListenerCalls = 0;
+    lua_register(L, "countCall", &CountListenerCall);
+    ASSERT_EQ(Run("RUDOSampleMgr.setListener(5, function() countCall() end)"), 0);
+    mgr->InvokeListener(5);
+    ASSERT_EQ(gListenerCalls, 1) << "the listener is reached while the runtime is open";
     runtime->Close();
     mgr->InvokeListener(5);  // must neither crash nor touch the closed state
-    SUCCEED();
+    EXPECT_EQ(gListenerCalls, 1) << "no listener runs once the runtime is closed";
 }

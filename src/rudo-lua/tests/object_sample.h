@@ -7,7 +7,6 @@
 
 #include "RudoLuaTestFixture.h"
 #include "rudo-lua/object/RUDOEventSource.h"
-#include "rudo-lua/object/RUDOLuaBinding.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 
@@ -19,6 +18,8 @@ inline std::atomic<int>& SampleLiveCount() {
 
 class RUDOSampleThing : public virtual RUDOInstanceEventSource {
 public:
+    enum : uint32_t { EVENT_PING = 3 };
+
     RUDO_LUA_FACTORY_CLASS(RUDOSampleThing)
     RUDOSampleThing() {
         JB_RTTI_INIT(RUDOInstanceEventSource);
@@ -26,82 +27,15 @@ public:
         static uint64_t serials = 0;
         serial = ++serials;
     }
-    ~RUDOSampleThing() override {
-        mOther.Set(this, nullptr);
-        --SampleLiveCount();
-    }
+    ~RUDOSampleThing() override { --SampleLiveCount(); }
 
-    void FillClassTable(RUDOLuaState& state) override { RUDOSetConstant(state, "EVENT_PING", 3); }
-    void FillInterfaceTable(RUDOLuaState& state) override {
-        RUDOInstanceEventSource::FillInterfaceTable(state);
-        static const luaL_Reg methods[] = {
-            {"setLoc", &_setLoc}, {"getLoc", &_getLoc},       {"setOther", &_setOther}, {"getOther", &_getOther},
-            {"ping", &_ping},     {"getSerial", &_getSerial}, {nullptr, nullptr},
-        };
-        luaL_register(state, nullptr, methods);
-    }
-
-    static int _setLoc(lua_State* L) {
-        RUDOLuaState state(L);
-        RUDOSampleThing* self = RUDOLuaSelf<RUDOSampleThing>(state, "UNNN");
-        if (!self) return 0;
-        self->x = state.GetValue<float>(2, 0.0f);
-        self->y = state.GetValue<float>(3, 0.0f);
-        self->z = state.GetValue<float>(4, 0.0f);
-        return 0;
-    }
-    static int _getLoc(lua_State* L) {
-        RUDOLuaState state(L);
-        RUDOSampleThing* self = RUDOLuaSelf<RUDOSampleThing>(state, "U");
-        if (!self) return 0;
-        state.Push(self->x);
-        state.Push(self->y);
-        state.Push(self->z);
-        return 3;
-    }
-    static int _setOther(lua_State* L) {
-        RUDOLuaState state(L);
-        RUDOSampleThing* self = RUDOLuaSelf<RUDOSampleThing>(state, "U");
-        if (!self) return 0;
-        self->mOther.Set(self, state.GetLuaObject<RUDOSampleThing>(2, true));
-        return 0;
-    }
-    static int _getOther(lua_State* L) {
-        RUDOLuaState state(L);
-        RUDOSampleThing* self = RUDOLuaSelf<RUDOSampleThing>(state, "U");
-        if (!self) return 0;
-        state.Push(static_cast<RUDOLuaObject*>(self->mOther.Get()));
-        return 1;
-    }
-    static int _getSerial(lua_State* L) {
-        RUDOLuaState state(L);
-        RUDOSampleThing* self = RUDOLuaSelf<RUDOSampleThing>(state, "U");
-        if (!self) return 0;
-        state.Push(static_cast<double>(self->serial));
-        return 1;
-    }
-    // ping(self, n): fires EVENT_PING with (self, n) from native code.
-    static int _ping(lua_State* L) {
-        RUDOLuaState state(L);
-        RUDOSampleThing* self = RUDOLuaSelf<RUDOSampleThing>(state, "U");
-        if (!self) return 0;
-        self->Fire(state.GetValue<double>(2, 0.0));
-        return 0;
-    }
-    void Fire(double n) {
-        RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
-        if (!runtime) return;
-        RUDOScopedLuaState state;
-        runtime->GetScopedState(state);
-        if (PushListenerAndSelf(3, state)) {
-            state.Push(n);
-            state.DebugCall(2, 0);
-        }
-    }
+    // Fires EVENT_PING with (self, n).
+    void Fire(double n) { FireListenerWithSelf(EVENT_PING, n); }
 
     float x = 0, y = 0, z = 0;
     uint64_t serial = 0;
     RUDOLuaSharedPtr<RUDOSampleThing> mOther;
+    RUDOLuaSharedList<RUDOSampleThing> mChildren;
 };
 
 // A subclass without a class of its own: presents itself as its base.
@@ -110,30 +44,31 @@ public:
     RUDOSampleQuiet() { JB_RTTI_INIT(RUDOSampleThing); }
 };
 
+// Three levels: each lists only its own rows and answers all of them.
+class RUDOSampleChild : public RUDOSampleThing {
+public:
+    RUDO_LUA_FACTORY_CLASS(RUDOSampleChild)
+    RUDOSampleChild() { JB_RTTI_INIT(RUDOSampleThing); }
+    int childValue = 7;
+};
+class RUDOSampleGrandChild : public RUDOSampleChild {
+public:
+    RUDO_LUA_FACTORY_CLASS(RUDOSampleGrandChild)
+    RUDOSampleGrandChild() { JB_RTTI_INIT(RUDOSampleChild); }
+};
+
 class RUDOSampleEngineOnly : public virtual RUDOLuaObject {
 public:
-    RUDO_LUA_FACTORY_CLASS(RUDOSampleEngineOnly)
+    RUDO_LUA_ENGINE_CLASS(RUDOSampleEngineOnly)
     RUDOSampleEngineOnly() { JB_RTTI_INIT(RUDOLuaObject); }
-    void FillClassTable(RUDOLuaState& state) override {
-        lua_pushcfunction(state, &RUDOLuaObject::NewUnsupported);
-        lua_setfield(state, -2, "new");
-    }
 };
 
 class RUDOSampleMgr : public JBContextClass<RUDOSampleMgr, RUDOGlobalEventSource> {
 public:
+    enum : uint32_t { EVENT_TICK = 5 };
     RUDO_LUA_SINGLETON_CLASS(RUDOSampleMgr)
     RUDOSampleMgr() { JB_RTTI_INIT(RUDOGlobalEventSource); }
-    void FillClassTable(RUDOLuaState& state) override {
-        RUDOSetConstant(state, "EVENT_TICK", 5);
-        static const luaL_Reg funcs[] = {{"answer", &_answer}, {nullptr, nullptr}};
-        luaL_register(state, nullptr, funcs);
-        RUDOGlobalEventSource::FillListenerFunctions<RUDOSampleMgr>(state);
-    }
-    static int _answer(lua_State* L) {
-        lua_pushnumber(L, 42);
-        return 1;
-    }
+    int answer = 42;
 };
 
 // The fixture: a context with the sample classes registered.
@@ -141,9 +76,8 @@ class ObjectTest : public RudoLuaTest {
 protected:
     void SetUp() override {
         RudoLuaTest::SetUp();
-        RUDORegisterLuaClass<RUDOSampleThing>();
-        RUDORegisterLuaClass<RUDOSampleEngineOnly>();
-        RUDORegisterLuaClass<RUDOSampleMgr>();
+        RUDORegisterLuaClasses<RUDOSampleThing, RUDOSampleChild, RUDOSampleGrandChild, RUDOSampleEngineOnly,
+                               RUDOSampleMgr>();
     }
     void TearDown() override {
         RudoLuaTest::TearDown();

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "jb-core/jb_alloc.h"
 #include "jb-stream/JBCopyOnWrite.h"
 
 TEST(CopyOnWriteRaces, SharersCloneAndReleaseConcurrently) {
@@ -48,18 +50,46 @@ TEST(CopyOnWriteRaces, SharersCloneAndReleaseConcurrently) {
     EXPECT_EQ(1, original.GetSharedBuffer()->GetRefCount());
 }
 
+namespace {
+
+// Counts the frees of one block through the allocation hooks; every other
+// block passes straight to the C runtime.
+std::atomic<void*> gWatched{nullptr};
+std::atomic<int> gWatchedFrees{0};
+
+void* CountingMalloc(size_t size) { return malloc(size); }
+void* CountingCalloc(size_t count, size_t size) { return calloc(count, size); }
+void* CountingRealloc(void* block, size_t size) { return realloc(block, size); }
+void CountingFree(void* block) {
+    if (block && block == gWatched.load()) gWatchedFrees.fetch_add(1);
+    free(block);
+}
+const JBAllocHooks kCountingHooks = {CountingMalloc, CountingCalloc, CountingRealloc, CountingFree};
+
+}  // namespace
+
 TEST(CopyOnWriteRaces, LastReleaseOnAnotherThreadFreesOnce) {
+    const JBAllocHooks* saved = jb_set_alloc_hooks(&kCountingHooks);
+    std::atomic<int> badReads{0};
     for (int round = 0; round < 200; ++round) {
         JBCopyOnWrite* a = new JBCopyOnWrite();
         a->Alloc(256, static_cast<unsigned char>(round));
         JBCopyOnWrite* b = new JBCopyOnWrite(*a);
+        ASSERT_EQ(a->GetBuffer(), b->GetBuffer()) << "the copy shares the block";
+        gWatched = const_cast<void*>(a->GetBuffer());
+        gWatchedFrees = 0;
         std::thread t1([a] { delete a; });
-        std::thread t2([b] {
+        std::thread t2([b, round, &badReads] {
             unsigned char x = 0;
-            b->ReadBytes(&x, 1);
+            if (b->ReadBytes(&x, 1).size != 1 || x != static_cast<unsigned char>(round)) badReads.fetch_add(1);
             delete b;
         });
         t1.join();
         t2.join();
+        EXPECT_EQ(gWatchedFrees.load(), 1) << "round " << round;
+        if (gWatchedFrees.load() != 1) break;
     }
+    gWatched = nullptr;
+    jb_set_alloc_hooks(saved);
+    EXPECT_EQ(badReads.load(), 0) << "the block outlived its last reader";
 }

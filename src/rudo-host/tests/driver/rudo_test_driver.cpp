@@ -34,7 +34,7 @@
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOEventSource.h"
-#include "rudo-lua/object/RUDOLuaBinding.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
 namespace {
@@ -43,38 +43,34 @@ class RUDOTestEmitter : public virtual RUDOInstanceEventSource {
 public:
     RUDO_LUA_FACTORY_CLASS(RUDOTestEmitter)
     RUDOTestEmitter() { JB_RTTI_INIT(RUDOInstanceEventSource); }
-
-    void FillInterfaceTable(RUDOLuaState& state) override {
-        RUDOInstanceEventSource::FillInterfaceTable(state);
-        static const luaL_Reg methods[] = {{"emit", &_emit}, {nullptr, nullptr}};
-        luaL_register(state, nullptr, methods);
-    }
-
-    // emit(self, id, ...): the listener gets (self, ...); answers whether one ran.
-    static int _emit(lua_State* L) {
-        RUDOLuaState state(L);
-        RUDOTestEmitter* self = RUDOLuaSelf<RUDOTestEmitter>(state, "UN");
-        if (!self) return 0;
-        uint32_t id = state.GetValue<unsigned int>(2, 0);
-        int extra = lua_gettop(L) - 2;
-        RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
-        bool called = false;
-        if (runtime) {
-            RUDOScopedLuaState scoped;
-            runtime->GetScopedState(scoped);
-            if (self->PushListenerAndSelf(id, scoped)) {
-                for (int i = 0; i < extra; ++i) {
-                    lua_pushvalue(L, 3 + i);
-                    if (scoped.GetLuaState() != L) lua_xmove(L, scoped, 1);
-                }
-                scoped.DebugCall(1 + extra, 0);
-                called = true;
-            }
-        }
-        lua_pushboolean(L, called);
-        return 1;
-    }
 };
+
+// emit(self, id, ...): the listener gets (self, ...); answers whether one ran.
+RUDO_LUA_FACE(RUDOTestEmitter) {
+    face.Methods({
+        {"emit", "UN",
+         [](RUDOTestEmitter& self, RUDOLuaCall& call) {
+             lua_State* L = call;
+             uint32_t id = call.Next(0u);
+             int extra = call.GetTop() - 2;
+             RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+             bool called = false;
+             if (runtime) {
+                 RUDOScopedLuaState scoped;
+                 runtime->GetScopedState(scoped);
+                 if (self.PushListenerAndSelf(id, scoped)) {
+                     for (int i = 0; i < extra; ++i) {
+                         lua_pushvalue(L, 3 + i);
+                         if (scoped.GetLuaState() != L) lua_xmove(L, scoped, 1);
+                     }
+                     scoped.DebugCall(1 + extra, 0);
+                     called = true;
+                 }
+             }
+             call.Return(called);
+         }},
+    });
+}
 
 int LiveCount(lua_State* L) {
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();

@@ -19,6 +19,15 @@ E.setValue(7, "ignored")
 assert(E[7] == nil)
 
 -- A listener that fails is reported; the value is stored all the same.
+local printer = E.getListener(E.EVENT_VALUE_CHANGED)
+E.setListener(E.EVENT_VALUE_CHANGED, function(key)
+    error("environment listener failed on purpose: " .. tostring(key))
+end)
+E.setValue("afterFailure", 9)
+assert(E.afterFailure == 9, "a failing listener lost the value")
+E.setListener(E.EVENT_VALUE_CHANGED, printer)
+
+-- A subclass sees the environment's values.
 RUDOEnvironment.extend("EnvChild")
 assert(EnvChild.osBrand == E.osBrand and EnvChild.getClassName() == "EnvChild")
 print("ENV SCRIPT DONE")

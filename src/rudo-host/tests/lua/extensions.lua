@@ -10,6 +10,21 @@ assert(require("mime").b64("hi") == "aGk=")
 local emit = RUDOTestEmitter.getInterfaceTable().emit
 assert(select("#", emit(lpeg.P("x"), 1)) == 0, "an lpeg pattern is no engine object")
 assert(select("#", emit(io.stdout, 1)) == 0, "an io file is no engine object")
+-- pin holds engine objects only: a foreign userdata leaves the ref table
+-- without a pin entry, a real object gets one.
+local function pins(holder)
+    local n = 0
+    for key in pairs(holder:getRefTable()) do
+        if type(key) == "userdata" then n = n + 1 end
+    end
+    return n
+end
 local e = RUDOTestEmitter.new()
-e:pin(lpeg.P("y"))
+local pattern = lpeg.P("y")
+e:pin(pattern)
+e:pin(io.stdout)
+assert(pins(e) == 0 and e:getRefTable()[pattern] == nil, "a foreign userdata was pinned")
+local other = RUDOTestEmitter.new()
+e:pin(other)
+assert(pins(e) == 1 and e:getRefTable()[other] == 1, "an engine object was not pinned")
 print("EXTENSIONS SCRIPT DONE")

@@ -1,0 +1,127 @@
+// Faces: putting a class's rows and those of its bases into its tables.
+//
+// Every row becomes a C closure over one userdata holding (row, log,
+// singleton): the row says which body to run and which letters to check,
+// the log is the context's switch for the check, read with no lookup at
+// call time.
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+#include <algorithm>
+
+namespace {
+
+// Post-order walk of the direct-base links: a base before everything that
+// derives from it, each record once.
+void Walk(const RTTITypeRecord* record, std::vector<const RTTITypeRecord*>& seen,
+          std::vector<const RUDOLuaFace*>& out) {
+    if (!record || std::find(seen.begin(), seen.end(), record) != seen.end()) return;
+    seen.push_back(record);
+    for (uint32_t i = 0; i < record->linkCount; ++i) Walk(record->links[i]->baseRecord, seen, out);
+    if (record->extra) out.push_back(static_cast<const RUDOLuaFace*>(record->extra));
+}
+
+}  // namespace
+
+void RUDOLuaFace::Functions(std::initializer_list<RUDOLuaFunction> functions) {
+    for (const RUDOLuaFunction& f : functions)
+        AddRow(f.name, f.letters, reinterpret_cast<void*>(f.body), &rudo_face_detail::FunctionEntry, nullptr, FUNCTION);
+}
+
+void RUDOLuaFace::AddRow(const char* name, const char* letters, void* body, lua_CFunction entry,
+                         lua_CFunction singletonEntry, Kind kind) {
+    Row* row = new Row;
+    row->name = name;
+    row->letters = letters && *letters ? letters : nullptr;
+    row->numberMask = 0;
+    for (int i = 0; row->letters && row->letters[i] && i < 32; ++i)
+        if (row->letters[i] == 'N') row->numberMask |= 1u << i;
+    row->body = body;
+    row->entry = entry;
+    row->singletonEntry = singletonEntry;
+    row->kind = kind;
+    mRows.push_back(row);
+}
+
+void RUDOLuaFace::PushEntry(RUDOLuaState& state, const Row& row, lua_CFunction entry, RUDOLuaObject* singleton) const {
+    auto* binding = static_cast<Binding*>(lua_newuserdata(state, sizeof(Binding)));
+    binding->row = &row;
+    binding->log = JBLog::Current();
+    binding->singleton = singleton;
+    lua_pushcclosure(state, entry, 1);
+}
+
+void RUDOLuaFace::FillInterface(RUDOLuaState& state) const {
+    for (const Row* row : mRows) {
+        if (row->kind != METHOD) continue;
+        PushEntry(state, *row, row->entry, nullptr);
+        lua_setfield(state, -2, row->name);
+    }
+}
+
+void RUDOLuaFace::FillClass(RUDOLuaState& state, RUDOLuaObject* singleton) const {
+    for (const RUDOLuaConstant& c : mConstants) {
+        if (c.text) lua_pushstring(state, c.text);
+        else lua_pushnumber(state, c.number);
+        lua_setfield(state, -2, c.name);
+    }
+    for (const Row* row : mRows) {
+        if (row->kind == FUNCTION) {
+            PushEntry(state, *row, row->entry, nullptr);
+        } else if (singleton && !mInstanceOnly) {
+            PushEntry(state, *row, row->singletonEntry, singleton);
+        } else {
+            continue;
+        }
+        lua_setfield(state, -2, row->name);
+    }
+}
+
+void RUDOLuaFace::CollectFaces(const RTTITypeRecord* record, std::vector<const RUDOLuaFace*>& out) {
+    std::vector<const RTTITypeRecord*> seen;
+    Walk(record, seen, out);
+}
+
+void RUDOLuaFace::FillInterfaceFor(RUDOLuaObject* prototype, RUDOLuaState& state) {
+    std::vector<const RUDOLuaFace*> faces;
+    CollectFaces(static_cast<RTTIBase*>(prototype)->typeRecord, faces);
+    for (const RUDOLuaFace* face : faces) face->FillInterface(state);
+}
+
+void RUDOLuaFace::FillClassFor(RUDOLuaObject* prototype, RUDOLuaState& state, bool singleton) {
+    std::vector<const RUDOLuaFace*> faces;
+    CollectFaces(static_cast<RTTIBase*>(prototype)->typeRecord, faces);
+    for (const RUDOLuaFace* face : faces) face->FillClass(state, singleton ? prototype : nullptr);
+}
+
+int RUDOLuaFace::FirstArgument(lua_State* L) {
+    // Class tables (factory, singleton and extended ones) all carry "extend";
+    // an extended singleton's global is a bare userdata whose metatable is
+    // its class table.
+    int type = lua_type(L, 1);
+    int top = lua_gettop(L);
+    bool isClass = false;
+    if (type == LUA_TTABLE) {
+        lua_pushvalue(L, 1);
+    } else if (type != LUA_TUSERDATA || !lua_getmetatable(L, 1)) {
+        return 1;
+    }
+    lua_pushliteral(L, "extend");
+    lua_rawget(L, -2);
+    isClass = lua_type(L, -1) == LUA_TFUNCTION;
+    lua_settop(L, top);
+    return isClass ? 2 : 1;
+}
+
+namespace rudo_face_detail {
+
+int FunctionEntry(lua_State* L) {
+    const RUDOLuaFace::Binding* b = BindingOf(L);
+    const RUDOLuaFace::Row* row = b->row;
+    int first = RUDOLuaFace::FirstArgument(L);
+    RUDOLuaCall call(L, first);
+    if (!Check(b, call, first)) return 0;
+    reinterpret_cast<void (*)(RUDOLuaCall&)>(row->body)(call);
+    return call.Results();
+}
+
+}  // namespace rudo_face_detail

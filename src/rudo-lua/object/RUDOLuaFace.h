@@ -1,0 +1,350 @@
+// The script face of a class: one table of rows (name, letters, body), in a
+// file of its own beside the class (RUDOThingLua.cpp). See README.md in this
+// folder for the writer's guide.
+//
+//     RUDO_LUA_FACE(RUDOThing) {
+//         face.Constants({{"EVENT_DONE", RUDOThing::EVENT_DONE}});
+//         face.Methods({
+//             {"setLoc", "UNN", [](RUDOThing& self, RUDOLuaCall& call) {
+//                  float x = call.Next(0.0f), y = call.Next(0.0f);
+//                  self.SetLoc(x, y);
+//              }},
+//             {"getLoc", "U", [](RUDOThing& self, RUDOLuaCall& call) { call.Return(self.GetLoc()); }},
+//         });
+//         face.Functions({{"makeDefault", "", [](RUDOLuaCall& call) { call.Return(new RUDOThing); }}});
+//     }
+//
+// Rows:
+//   Methods    instance methods (interface table) of a factory class; for a
+//              singleton class they go into its class table, with the
+//              singleton as self. Letters are checked from argument 1 (the
+//              object: "U..." for instances); reads start after it.
+//   Functions  class functions (the class table): no self. Calling with a
+//              dot or a colon is the same: an argument 1 that is a class
+//              table is skipped. Letters are checked from the first real
+//              argument. Singleton methods skip it the same way.
+//   Constants  numbers or strings in the class table.
+//
+// What the rows of a method need not do (the face does it once): the type
+// letters check (while type checking is on), finding the object (engine
+// userdata only, stale ones read as null), the cast to the class (cached per
+// row), the result count (Return counts what it pushes). A method whose
+// check fails returns nothing.
+//
+// Inherited rows come from the type records: a class lists only its own
+// rows; every base's rows are put in first (bases before derived classes,
+// so an override wins). The class declares its face with one of
+// RUDO_LUA_FACTORY_CLASS, RUDO_LUA_SINGLETON_CLASS, RUDO_LUA_ENGINE_CLASS
+// (RUDOLuaClassTemplates.h) or, for a base with rows of its own that is no
+// class of its own, RUDO_LUA_FACE_BASE; a declared face that is not defined
+// is a link error, never a silently missing table.
+#pragma once
+
+#include <atomic>
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
+
+#include "jb-core/JBContext.h"
+#include "jb-core/JBRTTI.h"
+#include "rudo-lua/RUDOLogReport.h"
+#include "rudo-lua/RUDOLuaState.h"
+#include "rudo-lua/object/RUDOLuaObject.h"
+
+#include "jb-math/JBColorVec.h"
+
+// --- values: how many stack positions a read takes, and pushing with a count --
+
+template <class V>
+struct RUDOLuaWidth : std::integral_constant<int, 1> {};
+template <>
+struct RUDOLuaWidth<JBMetaVec2D<float>> : std::integral_constant<int, 2> {};
+template <>
+struct RUDOLuaWidth<JBMetaVec3D<float>> : std::integral_constant<int, 3> {};
+template <>
+struct RUDOLuaWidth<JBQuaternion> : std::integral_constant<int, 4> {};
+template <>
+struct RUDOLuaWidth<JBMetaRect<float>> : std::integral_constant<int, 4> {};
+template <>
+struct RUDOLuaWidth<JBBox> : std::integral_constant<int, 6> {};
+template <>
+struct RUDOLuaWidth<JBMetaAffine2D<float>> : std::integral_constant<int, 6> {};
+template <>
+struct RUDOLuaWidth<JBMetaAffine3D<float>> : std::integral_constant<int, 12> {};
+template <>
+struct RUDOLuaWidth<JBMatrix3x3> : std::integral_constant<int, 9> {};
+template <>
+struct RUDOLuaWidth<JBMatrix4x4> : std::integral_constant<int, 16> {};
+
+// Pushes each value (structured ones as their numbers); returns how many
+// stack values that made.
+template <class... V>
+inline int RUDOLuaPushValues(const RUDOLuaState& state, const V&... values) {
+    int count = 0;
+    auto one = [&](const auto& value) {
+        if constexpr (std::is_same<decltype(state.Push(value)), int>::value) {
+            count += state.Push(value);
+        } else {
+            state.Push(value);
+            ++count;
+        }
+    };
+    (one(values), ...);
+    return count;
+}
+
+// --- the call: an argument reader that advances by itself, and the results --
+
+class RUDOLuaCall : public RUDOLuaState {
+public:
+    RUDOLuaCall(lua_State* L, int first) : RUDOLuaState(L), mNext(first) {}
+
+    // The next argument as V, or `def` when it is absent or of another type;
+    // structured values take their width (a JBMetaVec2D<float> two numbers).
+    template <class V>
+    V Next(V def) {
+        if constexpr (std::is_same<V, double>::value || std::is_same<V, float>::value) {
+            // A position the letters have already shown to be a number.
+            unsigned bit = static_cast<unsigned>(mNext - mCheckedFrom);
+            if (bit < 32 && (mCheckedNumbers >> bit & 1u)) return static_cast<V>(lua_tonumber(mState, mNext++));
+        }
+        V value = GetValue<V>(mNext, def);
+        mNext += RUDOLuaWidth<V>::value;
+        return value;
+    }
+    // Four numbers as a colour, each with its own default.
+    JBColorVec NextColor(float r, float g, float b, float a) {
+        JBColorVec value = GetValue<JBColorVec>(mNext, r, g, b, a);
+        mNext += 4;
+        return value;
+    }
+    // The next argument as an engine object of class O; null (with the
+    // bad-cast report when `verbose`) when it is none.
+    template <class O>
+    O* NextObject(bool verbose = true) {
+        return GetLuaObject<O>(mNext++, verbose);
+    }
+    // The stack index the next read takes, and moving it by hand.
+    int Position() const { return mNext; }
+    void Skip(int n = 1) { mNext += n; }
+    int NextType() const { return lua_type(mState, mNext); }
+    bool HasNext() const { return lua_type(mState, mNext) != LUA_TNONE; }
+
+    // Pushes results, counting them; call it as often as needed.
+    template <class... V>
+    RUDOLuaCall& Return(const V&... values) {
+        mResults += RUDOLuaPushValues(*this, values...);
+        return *this;
+    }
+    RUDOLuaCall& ReturnNil() {
+        lua_pushnil(mState);
+        ++mResults;
+        return *this;
+    }
+    // For bodies that push through other code: counts `n` values already pushed.
+    void Returned(int n) { mResults += n; }
+    int Results() const { return mResults; }
+
+    // Set by the face after a successful letters check from `from`: bit i of
+    // `numbers` says position from + i is a number.
+    void SetChecked(int from, uint32_t numbers) {
+        mCheckedFrom = from;
+        mCheckedNumbers = numbers;
+    }
+
+private:
+    int mNext;
+    int mResults = 0;
+    int mCheckedFrom = 0;
+    uint32_t mCheckedNumbers = 0;
+};
+
+// --- rows --------------------------------------------------------------------
+
+template <class T>
+struct RUDOLuaMethod {
+    const char* name;
+    const char* letters;
+    void (*body)(T& self, RUDOLuaCall& call);
+};
+
+struct RUDOLuaFunction {
+    const char* name;
+    const char* letters;
+    void (*body)(RUDOLuaCall& call);
+};
+
+struct RUDOLuaConstant {
+    template <class N, class = std::enable_if_t<std::is_arithmetic<N>::value || std::is_enum<N>::value>>
+    RUDOLuaConstant(const char* n, N v) : name(n), number(static_cast<double>(v)) {}
+    RUDOLuaConstant(const char* n, const char* s) : name(n), text(s) {}
+    const char* name;
+    double number = 0;
+    const char* text = nullptr;
+};
+
+// --- the face of one class (its own rows) --------------------------------------
+
+class RUDOLuaFace {
+public:
+    enum Kind : uint8_t { METHOD, FUNCTION };
+
+    struct Row {
+        const char* name;
+        const char* letters;  // null when there is nothing to check
+        uint32_t numberMask;  // bit i: letter i is 'N'
+        void* body;
+        lua_CFunction entry;           // instance method or class function
+        lua_CFunction singletonEntry;  // a method in a singleton's class table
+        Kind kind;
+        mutable std::atomic<uint32_t> castHint{0};
+    };
+
+    explicit RUDOLuaFace(const char* className) : mClassName(className) {}
+    RUDOLuaFace(const RUDOLuaFace&) = delete;
+    RUDOLuaFace& operator=(const RUDOLuaFace&) = delete;
+
+    // Builder calls (from a RUDO_LUA_FACE body).
+    void Constants(std::initializer_list<RUDOLuaConstant> constants) {
+        mConstants.insert(mConstants.end(), constants.begin(), constants.end());
+    }
+    void Functions(std::initializer_list<RUDOLuaFunction> functions);
+    void AddRow(const char* name, const char* letters, void* body, lua_CFunction entry, lua_CFunction singletonEntry,
+                Kind kind);
+    // The rows are instance methods only, never a singleton's (the object
+    // base's own methods).
+    void InstanceOnly() { mInstanceOnly = true; }
+
+    // Puts this face's rows into the table on top of the stack.
+    //   interface: its instance methods;  class table: functions and constants,
+    //   and for a singleton (not null) its methods with the singleton as self.
+    void FillInterface(RUDOLuaState& state) const;
+    void FillClass(RUDOLuaState& state, RUDOLuaObject* singleton) const;
+
+    // What every closure of a row carries (its one upvalue, a userdata
+    // owned by the closure): the row, the context's log with its check
+    // switch, and for a singleton's method the singleton.
+    struct Binding {
+        const Row* row;
+        const JBLog* log;
+        RUDOLuaObject* singleton;
+    };
+
+    const char* GetClassName() const { return mClassName; }
+    size_t CountRows() const { return mRows.size(); }
+
+    // The faces along an object's type records, bases before derived classes
+    // (a post-order walk of the direct-base links; each record once).
+    static void CollectFaces(const RTTITypeRecord* record, std::vector<const RUDOLuaFace*>& out);
+
+    // The interface table of a factory class and the class-table rows of
+    // any class, for the object whose records are walked.
+    static void FillInterfaceFor(RUDOLuaObject* prototype, RUDOLuaState& state);
+    static void FillClassFor(RUDOLuaObject* prototype, RUDOLuaState& state, bool singleton);
+
+    // The first argument index of a class-level call: 2 when argument 1 is a
+    // class table (called with a colon), else 1.
+    static int FirstArgument(lua_State* L);
+
+private:
+    void PushEntry(RUDOLuaState& state, const Row& row, lua_CFunction entry, RUDOLuaObject* singleton) const;
+
+    const char* mClassName;
+    bool mInstanceOnly = false;
+    std::vector<Row*> mRows;  // rows never move: closures point at them
+    std::vector<RUDOLuaConstant> mConstants;
+};
+
+// Face of class T under construction: adds the typed method rows.
+template <class T>
+class RUDOLuaFaceOf : public RUDOLuaFace {
+public:
+    using RUDOLuaFace::RUDOLuaFace;
+    void Methods(std::initializer_list<RUDOLuaMethod<T>> methods);
+};
+
+// --- the entries (one lua_CFunction per row kind and class) ----------------------
+
+namespace rudo_face_detail {
+
+inline const RUDOLuaFace::Binding* BindingOf(lua_State* L) {
+    return static_cast<const RUDOLuaFace::Binding*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+
+// The letters check from `from` (while the context's switch is on); on
+// success the call learns which positions are numbers.
+inline bool Check(const RUDOLuaFace::Binding* b, RUDOLuaCall& call, int from) {
+    const RUDOLuaFace::Row* row = b->row;
+    if (!row->letters || !b->log->GetTypeCheckLuaParams()) return true;
+    if (!call.CheckParams(from, row->letters, true)) return false;
+    call.SetChecked(from, row->numberMask);
+    return true;
+}
+
+template <class T>
+inline T* CastSelf(RUDOLuaObject* object, const RUDOLuaFace::Row* row) {
+    const RTTIBase* base = object;
+    uint32_t hint = row->castHint.load(std::memory_order_relaxed);
+    uint32_t before = hint;
+    void* cast = base->typeRecord->AsTypeHinted(RTTITypeRecord::Get<T>(), base->self, hint);
+    if (hint != before) row->castHint.store(hint, std::memory_order_relaxed);
+    return static_cast<T*>(cast);
+}
+
+template <class T>
+int MethodEntry(lua_State* L) {
+    const RUDOLuaFace::Binding* b = BindingOf(L);
+    const RUDOLuaFace::Row* row = b->row;
+    RUDOLuaCall call(L, 2);
+    if (!Check(b, call, 1)) return 0;
+    RUDOLuaObject* object = call.GetUserDataObject(1);
+    if (!object) return 0;
+    T* self = CastSelf<T>(object, row);
+    if (!self) {
+        call.ReportBadCast(1, static_cast<const RTTIBase*>(object)->TypeName());
+        return 0;
+    }
+    reinterpret_cast<void (*)(T&, RUDOLuaCall&)>(row->body)(*self, call);
+    return call.Results();
+}
+
+// The singleton comes with the closure: class tables are per context, like
+// the singleton itself.
+template <class T>
+int SingletonMethodEntry(lua_State* L) {
+    const RUDOLuaFace::Binding* b = BindingOf(L);
+    const RUDOLuaFace::Row* row = b->row;
+    int first = RUDOLuaFace::FirstArgument(L);
+    RUDOLuaCall call(L, first);
+    if (!Check(b, call, first)) return 0;
+    RUDOLuaObject* object = b->singleton;
+    T* self = object ? CastSelf<T>(object, row) : nullptr;
+    if (!self) return 0;
+    reinterpret_cast<void (*)(T&, RUDOLuaCall&)>(row->body)(*self, call);
+    return call.Results();
+}
+
+int FunctionEntry(lua_State* L);
+
+}  // namespace rudo_face_detail
+
+template <class T>
+void RUDOLuaFaceOf<T>::Methods(std::initializer_list<RUDOLuaMethod<T>> methods) {
+    for (const RUDOLuaMethod<T>& m : methods) {
+        AddRow(m.name, m.letters, reinterpret_cast<void*>(m.body), &rudo_face_detail::MethodEntry<T>,
+               &rudo_face_detail::SingletonMethodEntry<T>, METHOD);
+    }
+}
+
+// Defines the face of class T: the body that follows lists its rows on `face`.
+#define RUDO_LUA_FACE(T)                                     \
+    static void RUDOLuaFaceBody_##T(RUDOLuaFaceOf<T>& face); \
+    const void* T::RTTIExtra() {                             \
+        static RUDOLuaFaceOf<T>* face = [] {                 \
+            auto* made = new RUDOLuaFaceOf<T>(#T);           \
+            RUDOLuaFaceBody_##T(*made);                      \
+            return made;                                     \
+        }();                                                 \
+        return static_cast<const RUDOLuaFace*>(face);        \
+    }                                                        \
+    static void RUDOLuaFaceBody_##T(RUDOLuaFaceOf<T>& face)

@@ -1,0 +1,194 @@
+// Faces: inherited rows, the call forms, checks and casts, listeners with
+// arguments, and the holders (shared members, pins) freed at runtime close.
+#include "object_sample.h"
+
+#include <utility>
+#include <vector>
+
+// --- inherited rows -------------------------------------------------------------
+
+TEST_F(ObjectTest, ThreeLevelsDeepSeeEveryInheritedRow) {
+    ASSERT_EQ(Run("g = RUDOSampleGrandChild.new()"), 0);
+    // Own, parent's, grandparent's, the event source's and the object base's rows.
+    EXPECT_TRUE(Bool("return g:isGrandChild()"));
+    EXPECT_EQ(Number("return g:getChildValue()"), 7);
+    EXPECT_EQ(Number("g:setLoc(1, 2, 3) local x, y, z = g:getLoc() return x + y + z"), 6);
+    EXPECT_TRUE(Bool("return type(g.setListener) == 'function' and type(g.getListener) == 'function'"));
+    EXPECT_TRUE(Bool("return type(g.pin) == 'function' and g:getClassName() == 'RUDOSampleGrandChild'"));
+    // A row of the same name in a derived class wins over the base's.
+    EXPECT_EQ(String("return g:whoAmI()"), "child");
+    EXPECT_EQ(String("return RUDOSampleThing.new():whoAmI()"), "thing");
+    EXPECT_EQ(Number("return RUDOSampleGrandChild.EVENT_PING"), 3) << "constants are inherited too";
+}
+
+TEST_F(ObjectTest, RowOfADerivedClassRefusesABaseObject) {
+    BeginCapture();
+    EXPECT_EQ(Number("local f = RUDOSampleChild.getInterfaceTable().getChildValue "
+                     "return select('#', f(RUDOSampleThing.new()))"),
+              0);
+    std::string log = EndCapture();
+    EXPECT_NE(log.find("Bad cast at position 1: unexpected 'RUDOSampleThing'"), std::string::npos) << log;
+    // A foreign userdata and a table read as no object, without a report.
+    BeginCapture();
+    EXPECT_EQ(Number("local f = RUDOSampleThing.getInterfaceTable().getSerial "
+                     "return select('#', f(io.stdout)) + select('#', f({}))"),
+              0);
+    EXPECT_EQ(EndCapture().find("Bad cast"), std::string::npos);
+}
+
+TEST_F(ObjectTest, LettersAreCheckedWhileCheckingIsOn) {
+    BeginCapture();
+    EXPECT_EQ(Number("local t = RUDOSampleThing.new() return select('#', t:setLoc('x'))"), 0);
+    std::string log = EndCapture();
+    EXPECT_NE(log.find("Param type mismatch at position 2"), std::string::npos) << log;
+    // With checking off the same call reads the defaults.
+    JBLog::Current()->SetTypeCheckLuaParams(false);
+    BeginCapture();
+    EXPECT_EQ(Number("local t = RUDOSampleThing.new() t:setLoc('x', 5) local x, y = t:getLoc() return x + y"), 5);
+    EXPECT_EQ(EndCapture(), "");
+    JBLog::Current()->SetTypeCheckLuaParams(true);
+}
+
+TEST_F(ObjectTest, ClassLevelRowsTakeTheDotAndTheColonForm) {
+    struct Case {
+        const char* code;
+        double expected;
+    } cases[] = {
+        {"return RUDOSampleMgr.answer()", 42},
+        {"return RUDOSampleMgr:answer()", 42},
+        {"return RUDOSampleMgr.sum(2, 3)", 5},
+        {"return RUDOSampleMgr:sum(2, 3)", 5},
+        {"RUDOSampleMgr.extend('MyMgr') return MyMgr:sum(4, 5)", 9},
+        {"RUDOLogMgr.setLogLevel(RUDOLogMgr.LOG_DEBUG) return RUDOLogMgr.LOG_ERROR", 3},
+    };
+    RegisterCoreClasses();
+    for (const Case& c : cases) EXPECT_EQ(Number(c.code), c.expected) << c.code;
+    BeginCapture();
+    EXPECT_EQ(Number("return select('#', RUDOSampleMgr:sum('a', 1))"), 0);
+    EXPECT_NE(EndCapture().find("Param type mismatch at position 2"), std::string::npos)
+        << "the letters of a function start at its first real argument";
+}
+
+// --- listeners with arguments -------------------------------------------------------
+
+TEST_F(ObjectTest, FireListenerPassesItsValues) {
+    RUDOSampleMgr* mgr = RUDOSampleMgr::Get();
+    ASSERT_NE(mgr, nullptr);
+    EXPECT_FALSE(mgr->FireListener(RUDOSampleMgr::EVENT_TICK, 1.0)) << "no listener yet";
+    RUDOSampleThing* thing = new RUDOSampleThing;
+    thing->Retain();
+    ASSERT_EQ(Run("got = nil RUDOSampleMgr.setListener(RUDOSampleMgr.EVENT_TICK, function(...) got = {...} end)"), 0);
+    EXPECT_TRUE(mgr->FireListener(RUDOSampleMgr::EVENT_TICK, 1.5, "two", static_cast<RUDOLuaObject*>(thing),
+                                  JBMetaVec2D<float>{3, 4}));
+    EXPECT_EQ(Number("return #got"), 5);
+    EXPECT_TRUE(
+        Bool("return got[1] == 1.5 and got[2] == 'two' and got[3]:getClassName() == 'RUDOSampleThing' "
+             "and got[4] == 3 and got[5] == 4"));
+    // An error is reported, and the next event still arrives.
+    ASSERT_EQ(Run("n = 0 RUDOSampleMgr.setListener(5, function(v) n = n + v error('boom') end)"), 0);
+    BeginCapture();
+    mgr->FireListener(RUDOSampleMgr::EVENT_TICK, 2.0);
+    mgr->FireListener(RUDOSampleMgr::EVENT_TICK, 3.0);
+    EXPECT_NE(EndCapture().find("boom"), std::string::npos);
+    EXPECT_EQ(Number("return n"), 5);
+    ASSERT_EQ(Run("got = nil"), 0);
+    thing->Release();
+}
+
+TEST_F(ObjectTest, FireListenerWithSelfGivesTheObjectFirst) {
+    ASSERT_EQ(Run("t = RUDOSampleThing.new() t:setListener(3, function(self, n) seen = self == t and n end)"), 0);
+    EXPECT_EQ(Number("t:ping(4) return seen"), 4);
+}
+
+// --- holders -----------------------------------------------------------------------------
+
+TEST_F(ObjectTest, SharedListHoldsEachEntryAndKeepsItsScriptFields) {
+    ASSERT_EQ(Run("p = RUDOSampleThing.new() for i = 1, 3 do local c = RUDOSampleThing.new() c.tag = i "
+                  "p:addChild(c) end"),
+              0);
+    FullGC();
+    EXPECT_EQ(SampleLiveCount(), 4) << "the children live on through the list";
+    EXPECT_EQ(Number("return p:countChildren()"), 3);
+    // The children's userdata (and the fields on it) live as long as the parent's.
+    RUDOSampleThing* parent = nullptr;
+    {
+        RUDOLuaState state(L);
+        lua_getglobal(L, "p");
+        parent = state.GetLuaObject<RUDOSampleThing>(-1, false);
+        lua_pop(L, 1);
+    }
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(parent->mChildren.Size(), 3u);
+    {
+        RUDOLuaState state(L);
+        state.Push(static_cast<RUDOLuaObject*>(parent->mChildren[1]));
+        lua_setglobal(L, "second");
+    }
+    EXPECT_EQ(Number("return second.tag"), 2);
+    EXPECT_TRUE(Bool("return p:removeChild(second) and not p:removeChild(second)"));
+    ASSERT_EQ(Run("second = nil p = nil"), 0);
+    FullGC();
+    FullGC();
+    EXPECT_EQ(SampleLiveCount(), 0);
+}
+
+TEST_F(ObjectTest, SharedMembersMoveInsideContainers) {
+    RUDOSampleThing* owner = new RUDOSampleThing;
+    owner->Retain();
+    {
+        std::vector<RUDOLuaSharedPtr<RUDOSampleThing>> slots;
+        for (int i = 0; i < 40; ++i) {  // enough to reallocate several times
+            slots.emplace_back();
+            slots.back().Set(owner, new RUDOSampleThing);
+        }
+        runtime->DropUserDataHolds();
+        FullGC();
+        EXPECT_EQ(SampleLiveCount(), 41);
+        RUDOSampleThing* kept = slots[5].Get();
+        EXPECT_EQ(owner->GetRetainCount(kept), 1u);
+        slots[5] = std::move(slots[6]);  // the old one is given back, the moved one stays held once
+        runtime->DropUserDataHolds();
+        FullGC();
+        EXPECT_EQ(SampleLiveCount(), 40);
+        EXPECT_EQ(owner->GetRetainCount(slots[5].Get()), 1u);
+        EXPECT_EQ(slots[6].Get(), nullptr);
+    }
+    runtime->DropUserDataHolds();
+    FullGC();
+    EXPECT_EQ(SampleLiveCount(), 1) << "destroyed members give back what they held";
+    owner->Release();
+    runtime->DropUserDataHolds();
+    FullGC();
+    EXPECT_EQ(SampleLiveCount(), 0);
+}
+
+// Objects that hold each other are freed when the runtime closes, whatever
+// holds them: pins, shared members, lists, self pins, a singleton's hold.
+TEST_F(ObjectTest, CyclesThroughPinsAndSharedMembersAreFreedAtClose) {
+    uint64_t singletons = runtime->GetLiveObjectCount();  // they die with the context
+    ASSERT_EQ(Run("a = RUDOSampleThing.new() b = RUDOSampleThing.new() a:pin(b) b:pin(a)\n"
+                  "c = RUDOSampleThing.new() d = RUDOSampleThing.new() c:setOther(d) d:setOther(c)\n"
+                  "e = RUDOSampleThing.new() e:addChild(e) e:pin(e)\n"
+                  "f = RUDOSampleThing.new() g = RUDOSampleChild.new() f:addChild(g) g:setOther(f)\n"
+                  "a, b, c, d, e, f, g = nil"),
+              0);
+    // Native-only cycle: never bound, so the collector never sees it.
+    RUDOSampleThing* x = new RUDOSampleThing;
+    RUDOSampleThing* y = new RUDOSampleThing;
+    x->mOther.Set(x, y);
+    y->mOther.Set(y, x);
+    FullGC();
+    EXPECT_EQ(SampleLiveCount(), 9) << "cycles of holds are not freed by the collector alone";
+    runtime->Close();
+    EXPECT_EQ(SampleLiveCount(), 0) << "every hold is dropped at close";
+    EXPECT_EQ(runtime->GetLiveObjectCount(), singletons);
+}
+
+TEST_F(ObjectTest, EngineClassRefusesNewButTheEngineMakesIt) {
+    BeginCapture();
+    EXPECT_EQ(Number("return select('#', RUDOSampleEngineOnly.new())"), 0);
+    EXPECT_NE(EndCapture().find("Method 'new' is unsupported."), std::string::npos);
+    RUDOSampleEngineOnly* made = new RUDOSampleEngineOnly;
+    SetGlobal("made", made);
+    EXPECT_EQ(String("return made:getClassName()"), "RUDOSampleEngineOnly");
+}

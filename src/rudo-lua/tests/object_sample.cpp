@@ -1,0 +1,55 @@
+// The script faces of the sample classes.
+#include "object_sample.h"
+
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+RUDO_LUA_FACE(RUDOSampleThing) {
+    face.Constants({{"EVENT_PING", RUDOSampleThing::EVENT_PING}});
+    face.Methods({
+        {"setLoc", "UNNN",
+         [](RUDOSampleThing& self, RUDOLuaCall& call) {
+             self.x = call.Next(0.0f);
+             self.y = call.Next(0.0f);
+             self.z = call.Next(0.0f);
+         }},
+        {"getLoc", "U", [](RUDOSampleThing& self, RUDOLuaCall& call) { call.Return(self.x, self.y, self.z); }},
+        {"setOther", "U",
+         [](RUDOSampleThing& self, RUDOLuaCall& call) { self.mOther.Set(&self, call.NextObject<RUDOSampleThing>()); }},
+        {"getOther", "U", [](RUDOSampleThing& self, RUDOLuaCall& call) { call.Return(self.mOther.Get()); }},
+        {"addChild", "UU",
+         [](RUDOSampleThing& self, RUDOLuaCall& call) {
+             self.mChildren.Add(&self, call.NextObject<RUDOSampleThing>());
+         }},
+        {"removeChild", "UU",
+         [](RUDOSampleThing& self, RUDOLuaCall& call) {
+             call.Return(self.mChildren.Remove(call.NextObject<RUDOSampleThing>()));
+         }},
+        {"countChildren", "U",
+         [](RUDOSampleThing& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.mChildren.Size())); }},
+        {"ping", "U", [](RUDOSampleThing& self, RUDOLuaCall& call) { self.Fire(call.Next(0.0)); }},
+        {"getSerial", "U",
+         [](RUDOSampleThing& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.serial)); }},
+        {"whoAmI", "U", [](RUDOSampleThing&, RUDOLuaCall& call) { call.Return("thing"); }},
+    });
+}
+
+RUDO_LUA_FACE(RUDOSampleChild) {
+    face.Methods({
+        {"getChildValue", "U", [](RUDOSampleChild& self, RUDOLuaCall& call) { call.Return(self.childValue); }},
+        {"whoAmI", "U", [](RUDOSampleChild&, RUDOLuaCall& call) { call.Return("child"); }},
+    });
+}
+
+RUDO_LUA_FACE(RUDOSampleGrandChild) {
+    face.Methods({
+        {"isGrandChild", "U", [](RUDOSampleGrandChild&, RUDOLuaCall& call) { call.Return(true); }},
+    });
+}
+
+RUDO_LUA_FACE(RUDOSampleEngineOnly) {}
+
+RUDO_LUA_FACE(RUDOSampleMgr) {
+    face.Constants({{"EVENT_TICK", RUDOSampleMgr::EVENT_TICK}});
+    face.Methods({{"answer", "", [](RUDOSampleMgr& self, RUDOLuaCall& call) { call.Return(self.answer); }}});
+    face.Functions({{"sum", "NN", [](RUDOLuaCall& call) { call.Return(call.Next(0.0) + call.Next(0.0)); }}});
+}
