@@ -11,6 +11,7 @@
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
 
@@ -20,6 +21,9 @@ public:
     BenchThing() { JB_RTTI_INIT(RUDOLuaObject); }
     float x = 0, y = 0;
 };
+
+// No rows: the bench calls its own C functions on the object.
+RUDO_LUA_FACE(BenchThing) {}
 
 int Bare(lua_State* L) {
     (void)lua_tonumber(L, 2);
