@@ -94,8 +94,10 @@ EOF
 
 phase "dependencies" stop "$root/scripts/deps.sh"
 
-# mold links the sanitizer programs in about half the time of the default linker.
-linker=(-DJB_LINKER=mold)
+# lld links the sanitizer programs in about two thirds of the default
+# linker's time. (Debian 12's mold is a little quicker still, but lays out some
+# programs with thread-locals so that the loader refuses to start them.)
+linker=(-DJB_LINKER=lld)
 
 # --- sanitizer build and tests -------------------------------------------
 # Libraries at -O1 -g1 (the Check build type), test files at -O0 -g1 in unity
