@@ -14,6 +14,7 @@ PACKAGES=(
   lua-filesystem-dev lua-socket-dev lua-lpeg-dev liblmdb-dev
   # test oracles and tools
   python3 python3-lz4 python3-zstandard python3-numpy python3-shapely python3-scipy python3-msgpack
+  lua-cjson lua-messagepack python3-lmdb
   rhash zip unzip zstd lz4 xvfb xauth
 )
 

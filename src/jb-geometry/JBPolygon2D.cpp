@@ -8,6 +8,7 @@
 
 #include "jb-core/jb_alloc.h"
 #include "jb-geometry/JBIntersect.h"
+#include "jb-util/JBRadixSort.h"
 
 namespace {
 
@@ -259,32 +260,21 @@ uint32_t JBPolygon2D::PointInside(const JBMetaVec2D<float>& p, float pad) const 
 
 namespace {
 
-struct HullRecord {
-    uint32_t key;
-    Vec point;
-};
-
 // Float bit pattern made to sort as an unsigned number.
-uint32_t SortableKey(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+uint32_t SortableKey(float f) { return JBRadixFloatKey(f); }
+
+// A hull point travels through the radix sort as the record's payload.
+static_assert(sizeof(Vec) == sizeof(uint64_t), "a hull point fits the payload");
+uint64_t PackPoint(const Vec& p) {
+    uint64_t bits;
+    std::memcpy(&bits, &p, sizeof bits);
+    return bits;
 }
 
-// Stable least-significant-byte-first radix sort; returns the buffer holding
-// the result (records or scratch).
-HullRecord* RadixSort(HullRecord* records, HullRecord* scratch, uint64_t count) {
-    HullRecord* src = records;
-    HullRecord* dst = scratch;
-    for (int shift = 0; shift < 32; shift += 8) {
-        uint64_t histo[257] = {};
-        for (uint64_t i = 0; i < count; ++i) ++histo[((src[i].key >> shift) & 0xff) + 1];
-        if (histo[((src[0].key >> shift) & 0xff) + 1] == count) continue;  // one value: nothing to do
-        for (int b = 0; b < 256; ++b) histo[b + 1] += histo[b];
-        for (uint64_t i = 0; i < count; ++i) dst[histo[(src[i].key >> shift) & 0xff]++] = src[i];
-        std::swap(src, dst);
-    }
-    return src;
+Vec UnpackPoint(uint64_t bits) {
+    Vec p;
+    std::memcpy(&p, &bits, sizeof bits);
+    return p;
 }
 
 inline float Turn(const Vec& o, const Vec& a, const Vec& b) { return (a - o).Cross(b - o); }
@@ -298,12 +288,20 @@ JBStreamResult JBPolygon2D::BuildConvexHull(JBMetaVec2D<float>* out, JBMetaVec2D
         std::sort(points, points + count,
                   [](const Vec& a, const Vec& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     } else if (sortMode == SORT_RADIX) {
-        HullRecord* recs = static_cast<HullRecord*>(jb_try_malloc(2 * count * sizeof(HullRecord)));
+        JBRadixRecord32* recs = static_cast<JBRadixRecord32*>(jb_try_malloc(2 * count * sizeof(JBRadixRecord32)));
         if (!recs) return {2, 0};
         const float fc = float(count);
-        for (uint64_t i = 0; i < count; ++i) recs[i] = {SortableKey(fc * points[i].x + points[i].y), points[i]};
-        HullRecord* sorted = RadixSort(recs, recs + count, count);
-        for (uint64_t i = 0; i < count; ++i) points[i] = sorted[i].point;
+        for (uint64_t i = 0; i < count; ++i)
+            recs[i] = {SortableKey(fc * points[i].x + points[i].y), PackPoint(points[i])};
+        JBRadixRecord32* sorted = recs;
+        if (count <= JB_RADIX_SORT_MAX_COUNT) {
+            sorted = JBRadixSort32(recs, recs + count, static_cast<uint32_t>(count));
+        } else {
+            // The radix sort counts in 16 bits; larger sets take the comparison sort, equally stable.
+            std::stable_sort(recs, recs + count,
+                             [](const JBRadixRecord32& a, const JBRadixRecord32& b) { return a.key < b.key; });
+        }
+        for (uint64_t i = 0; i < count; ++i) points[i] = UnpackPoint(sorted[i].payload);
         jb_free(recs);
     }
 

@@ -238,6 +238,8 @@ JBStreamResult JBStream::Collapse(JBStream& source, uint64_t clipBase, uint64_t 
     }
 
     jb_free(heap);
-    const uint64_t end = GetCursor();
-    return {JB_STREAM_OK, end > start ? end - start : 0};
+    // An in-place collapse moved the cursor for its last read: it belongs
+    // after the last byte written, and the count is what was written.
+    if (selfSeeks && GetCursor() != writePos) jbstream::MoveTo(*this, writePos);
+    return {JB_STREAM_OK, writePos - start};
 }

@@ -15,17 +15,22 @@
 #include "jb-vfs/JBFileSys.h"
 #include "jb-vfs/JBVfsLog.h"
 #include "jb-vfs/JBVfsStdio.h"
+#include "rudo-data/RUDODataBuffer.h"
+#include "rudo-data/RUDOStreamAdapter.h"
+#include "rudo-data/RUDOStreams.h"
 #include "rudo-host/KESPKOVArchive.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTContext.h"
 #include "rudo-host/standin/JBGfxDeviceMgr.h"
-#include "rudo-host/standin/RUDODataBuffer.h"
 #include "rudo-host/standin/RUDOGfxMgr.h"
 #include "rudo-host/standin/RUDOInputMgr.h"
 #include "rudo-host/standin/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-luaext/KESPLuaExtensions.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-task/RUDOTask.h"
+#include "rudo-task/RUDOTaskQueue.h"
 
 namespace {
 
@@ -95,6 +100,8 @@ void YUTModulesContextInitialize() {
     YUTOpenLuaExtensions();
     YUTInitSimContext();
     YUTInitUtilContext();
+    // The studio's modules come after the engine's.
+    KESPOpenLuaExtensions();
 }
 
 void YUTFreeContext(JBContext* context) {
@@ -276,7 +283,11 @@ void YUTInitSimContext() {
     RUDORegisterLuaClasses<RUDOGfxMgr, RUDOInputDevice, RUDOInputMgr, RUDOSensor, RUDOSim>();
 }
 
-void YUTInitUtilContext() {}
+void YUTInitUtilContext() {
+    RUDOMainThreadTaskSubscriber::Affirm();
+    RUDORegisterLuaClasses<RUDOByteStream, RUDODataBuffer, RUDODataBufferStream, RUDOFileStream, RUDOMemStream,
+                           RUDOStreamAdapter, RUDOTaskQueue>();
+}
 
 // ---------------------------------------------------------------------------
 // Simulation and rendering

@@ -16,14 +16,26 @@ int luaopen_mime_core(lua_State* L);
 
 namespace {
 
-// Where the Debian packages keep the Lua parts of LuaSocket.
-const char* const kLuaModuleDir = "/usr/share/lua/5.1/";
+// Where the installed LuaSocket keeps its Lua parts; found when the build
+// is configured.
+#ifndef RUDO_LUA_MODULE_DIR
+#define RUDO_LUA_MODULE_DIR ""
+#endif
+const char* const kLuaModuleDir = RUDO_LUA_MODULE_DIR;
 
 // package.preload loader of a Lua-written module: upvalue 1 is its file
-// (relative to the module folder); called with the module name.
+// (relative to the module folder); called with the module name. A missing
+// or broken file is a Lua error of require, naming the module and the file.
 int LoadLuaModule(lua_State* L) {
+    const char* name = luaL_optstring(L, 1, "?");
     std::string path = std::string(kLuaModuleDir) + lua_tostring(L, lua_upvalueindex(1));
-    if (luaL_loadfile(L, path.c_str()) != 0) return lua_error(L);
+    if (kLuaModuleDir[0] == 0) {
+        return luaL_error(L, "module '%s' is not available: its Lua files were not found when the host was built",
+                          name);
+    }
+    if (luaL_loadfile(L, path.c_str()) != 0) {
+        return luaL_error(L, "module '%s' could not be loaded from %s: %s", name, path.c_str(), lua_tostring(L, -1));
+    }
     lua_pushvalue(L, 1);
     lua_call(L, 1, 1);
     return 1;

@@ -491,6 +491,20 @@ TEST(StreamOps, CollapseInPlaceWithLargeChunks) {
     EXPECT_EQ(expect, got);
 }
 
+TEST(StreamOps, CollapseInPlaceEndingOnAChunkBoundary) {
+    // Two whole RGBA pixels become RGB in place: the count is the 6 bytes
+    // written and the cursor stays after them, though the last pass read up to 8.
+    JBMemStream m;
+    const uint8_t rgba[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    m.WriteBytes(rgba, 8);
+    m.SetCursor(0);
+    JBStreamResult r = m.Collapse(m, 3, 1, 4, 8, false);
+    EXPECT_EQ(r.size, 6u);
+    EXPECT_EQ(m.GetCursor(), 6u);
+    EXPECT_EQ(m.GetLength(), 8u);
+    EXPECT_EQ(ReadFrom(m, 0, 8), (std::vector<uint8_t>{1, 2, 3, 5, 6, 7, 7, 8}));
+}
+
 // ---------------------------------------------------------------------------
 // JBStreamProxy
 

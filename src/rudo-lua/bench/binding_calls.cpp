@@ -22,7 +22,6 @@ public:
     float x = 0, y = 0;
 };
 
-// No rows: the bench calls its own C functions on the object.
 RUDO_LUA_FACE(BenchThing) {}
 
 int Bare(lua_State* L) {
@@ -77,7 +76,7 @@ int main(int argc, char** argv) {
 
     double bare = RunScript(L, "local t = BenchThing.new() for i = 1, N do bare(t, i, 2) end", n);
     double bound = RunScript(L, "local t = BenchThing.new() for i = 1, N do binding(t, i, 2) end", n);
-    RUDOLogMgr::Affirm()->SetTypeCheckLuaParams(false);
+    JBLog::Current()->SetTypeCheckLuaParams(false);
     double unchecked = RunScript(L, "local t = BenchThing.new() for i = 1, N do binding(t, i, 2) end", n);
     printf("bare C function      %8.1f ns/call\n", bare / n * 1e9);
     printf("binding, checked     %8.1f ns/call\n", bound / n * 1e9);

@@ -77,6 +77,9 @@ TEST(Races, LookupsWhileTheTableGrows) {
             if (Single<0>::Get() == first) ++hits;
         }
     });
+    // The reader is looking up before the table grows (on a busy machine it
+    // may start late), so the lookups really overlap the growth.
+    while (hits.load() == 0) std::this_thread::yield();
     // Grow through several steps of 32 while the reader looks up.
     AffirmAll(std::make_integer_sequence<int, 200>{});
     done = true;

@@ -23,11 +23,14 @@
 // The driver also offers two small classes to scripts: "RUDOTestEmitter", an
 // instance event source whose "emit(id, ...)" fires its listener from native
 // code with self and the extra arguments, and "RUDOTestLiveCount()", the
-// runtime's count of live engine objects.
+// runtime's count of live engine objects, and "RUDOTestDrainTasks", the
+// frame's drain of the main-thread task subscriber.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "jb-core/JBContext.h"
@@ -36,6 +39,7 @@
 #include "rudo-lua/object/RUDOEventSource.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-task/RUDOTask.h"
 
 namespace {
 
@@ -75,6 +79,20 @@ RUDO_LUA_FACE(RUDOTestEmitter) {
 int LiveCount(lua_State* L) {
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
     lua_pushnumber(L, runtime ? static_cast<lua_Number>(runtime->GetLiveObjectCount()) : -1);
+    return 1;
+}
+
+// RUDOTestDrainTasks([timeout seconds]): publishes the main-thread task
+// subscriber (as the frame's drain does) until a task has been published or
+// the time is up; returns how many were published.
+int DrainTasks(lua_State* L) {
+    const double timeout = lua_type(L, 1) == LUA_TNUMBER ? lua_tonumber(L, 1) : 5.0;
+    uint32_t published = 0;
+    for (double waited = 0; published == 0 && waited <= timeout; waited += 0.002) {
+        published = RUDOMainThreadTaskSubscriber::Drain();
+        if (!published) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    lua_pushnumber(L, published);
     return 1;
 }
 
@@ -129,6 +147,8 @@ int main(int argc, char** argv) {
         lua_State* L = runtime->GetMainState().GetLuaState();
         lua_pushcfunction(L, &LiveCount);
         lua_setfield(L, LUA_GLOBALSINDEX, "RUDOTestLiveCount");
+        lua_pushcfunction(L, &DrainTasks);
+        lua_setfield(L, LUA_GLOBALSINDEX, "RUDOTestDrainTasks");
     }
 
     int failures = 0;

@@ -27,4 +27,15 @@ assert(pins(e) == 0 and e:getRefTable()[pattern] == nil, "a foreign userdata was
 local other = RUDOTestEmitter.new()
 e:pin(other)
 assert(pins(e) == 1 and e:getRefTable()[other] == 1, "an engine object was not pinned")
+-- the studio's modules are there from the first line of a game script
+assert(type(immutable) == "function" and rawequal(effil, rawarray))
+assert(cjson.decode(cjson.encode({1, "a"}))[2] == "a")
+assert(select(2, cmsgpack.unpack_one(cmsgpack.pack(7))) == 7)
+assert(select(2, luabins.load(luabins.save("x"))) == "x")
+assert(type(lightningmdb.env_create) == "function" and type(kesp_luaext.swap_stack) == "function")
+-- a Lua half of LuaSocket that cannot be read is an error of require
+package.loaded["socket.tp"] = nil
+debug.setupvalue(package.preload["socket.tp"], 1, "no/such/file.lua")
+local ok, err = pcall(require, "socket.tp")
+assert(not ok and err:find("module 'socket.tp' could not be loaded from", 1, true), err)
 print("EXTENSIONS SCRIPT DONE")

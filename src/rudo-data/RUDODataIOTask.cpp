@@ -1,0 +1,58 @@
+#include "rudo-data/RUDODataIOTask.h"
+
+#include "rudo-data/RUDODataBuffer.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/RUDOLuaState.h"
+
+RUDODataIOTask::~RUDODataIOTask() {
+    if (buffer) buffer->LuaRelease(buffer);
+    buffer = nullptr;
+    onFinish.Clear();
+}
+
+void RUDODataIOTask::Init(const char* name, RUDODataBuffer* dataBuffer, int32_t taskAction) {
+    fileName.Assign(name);
+    if (dataBuffer != buffer) {
+        if (dataBuffer) dataBuffer->LuaRetain(dataBuffer);
+        if (buffer) buffer->LuaRelease(buffer);
+        buffer = dataBuffer;
+    }
+    action = taskAction;
+}
+
+void RUDODataIOTask::SetCallback(RUDOLuaState& state, int index) { onFinish.SetRef(state, index); }
+
+void RUDODataIOTask::SetInflateOnLoad(bool doInflate, bool onWorker, int32_t bits) {
+    inflate = doInflate;
+    inflateOnWorker = onWorker;
+    windowBits = bits;
+}
+
+void RUDODataIOTask::InflateLoaded() {
+    if (!buffer) return;
+    if (!buffer->Inflate(buffer->InflateWindowBits(fileName.c_str(), windowBits))) succeeded = false;
+}
+
+void RUDODataIOTask::Execute() {
+    if (!buffer) return;
+    if (action == ACTION_LOAD) {
+        succeeded = buffer->Load(fileName.c_str());
+        if (succeeded && inflate && inflateOnWorker) InflateLoaded();
+    } else if (action == ACTION_SAVE) {
+        succeeded = buffer->Save(fileName.c_str());
+    }
+}
+
+void RUDODataIOTask::Publish() {
+    if (action == ACTION_LOAD && succeeded && inflate && !inflateOnWorker) InflateLoaded();
+    if (onFinish.IsEmpty() || !buffer) return;
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!runtime) return;
+    RUDOScopedLuaState state;
+    runtime->GetScopedState(state);
+    if (!onFinish.PushRef(state)) return;
+    buffer->PushLuaUserdata(state);
+    state.Push(succeeded);
+    // A script error is reported with its traceback by the runtime's handler.
+    state.DebugCall(2, 0);
+}

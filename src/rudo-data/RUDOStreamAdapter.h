@@ -1,0 +1,44 @@
+// RUDOStreamAdapter: a script stream that puts a transforming stage in front
+// of another script stream (its target): base64, deflate and hex readers and
+// writers, or a ring over the target. One adapter at a time; opening another
+// closes and replaces it.
+//
+// The adapter object is owned: it stays, closed, after Close, and is deleted
+// when the next one is installed or with this object. The target is held (a
+// Lua-retained member) while the adapter is open on it. With no adapter
+// open, the stream is a sink: writes are accepted and dropped, reads fail.
+//
+// Subclasses (the hash writers) open their own adapters through Open.
+#pragma once
+
+#include "jb-core/JBContext.h"
+#include "jb-stream/JBStreamAdapter.h"
+#include "jb-stream/JBStreamProxy.h"
+#include "rudo-data/RUDOStream.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-lua/object/RUDOLuaSharedPtr.h"
+
+class RUDOStreamAdapter : public JBStreamProxy, public RUDOStream {
+public:
+    static constexpr int32_t DEFAULT_LEVEL = 9;
+    static constexpr int32_t DEFAULT_WBITS = -15;
+
+    RUDO_LUA_FACTORY_CLASS(RUDOStreamAdapter)
+    RUDOStreamAdapter() { JB_RTTI_INIT(RUDOStream); }
+    // Closes the adapter (flushing it into the target), deletes it, lets go of the target.
+    ~RUDOStreamAdapter() override;
+
+    // Closes the current adapter, installs `adapter` (taken over; null
+    // allowed) and opens it on `target` (none allowed), at the target's
+    // cursor. False when the adapter refuses to open (then closed again).
+    bool Open(JBStreamAdapter* adapter, RUDOStream* target);
+    // Closes the current adapter and lets go of the target; the adapter object stays.
+    void Close();
+
+    JBStreamAdapter* GetAdapter() const { return mAdapter; }
+    RUDOStream* GetTargetStream() const { return mTargetStream.Get(); }
+
+private:
+    JBStreamAdapter* mAdapter = nullptr;
+    RUDOLuaSharedPtr<RUDOStream> mTargetStream;
+};

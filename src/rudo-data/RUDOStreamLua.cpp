@@ -1,0 +1,426 @@
+// The script face every stream shares: the constants and the read, write,
+// format, seek, copy and collapse methods.
+//
+// Sections: argument helpers; multi-value readers and writers; strings and
+// raw bytes; formats; samples, colours, seeking and copying; the face.
+//
+// Argument 1 is always the stream (a bad cast is reported and the method
+// returns nothing). Numbers are taken only from Lua numbers, truncated
+// toward zero and cut to their field's width; booleans only from booleans.
+// Counts and positions go back as unsigned 32-bit numbers.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "jb-stream/JBSample.h"
+#include "rudo-data/RUDOStream.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Argument helpers
+
+// The number at idx as the low 64 bits of its truncated value; def otherwise.
+uint64_t ArgBits(RUDOLuaState& state, int idx, uint64_t def) {
+    if (!state.IsType(idx, LUA_TNUMBER)) return def;
+    double v = std::trunc(lua_tonumber(state, idx));
+    if (!std::isfinite(v)) return 0;
+    // Negative values keep their two's-complement low bits.
+    if (v >= -9.2e18 && v <= 9.2e18) return static_cast<uint64_t>(static_cast<int64_t>(v));
+    v = std::fmod(v, 18446744073709551616.0);
+    if (v < 0) v += 18446744073709551616.0;
+    if (v >= 18446744073709551616.0) return 0;
+    return static_cast<uint64_t>(v);
+}
+
+double ArgDouble(RUDOLuaState& state, int idx, double def) {
+    return state.IsType(idx, LUA_TNUMBER) ? lua_tonumber(state, idx) : def;
+}
+
+void PushU32(RUDOLuaState& state, uint64_t v) { state.Push(static_cast<double>(static_cast<uint32_t>(v))); }
+
+// The stream is a JBStream through its virtual base.
+JBStream& AsStream(RUDOStream* s) { return *s; }
+
+// ---------------------------------------------------------------------------
+// Multi-value readers and writers
+
+enum class Value { S8, U8, S16, U16, S32, U32, FLOAT, DOUBLE, BOOLEAN };
+
+uint32_t Width(Value v) {
+    switch (v) {
+        case Value::S8:
+        case Value::U8:
+        case Value::BOOLEAN: return 1;
+        case Value::S16:
+        case Value::U16: return 2;
+        case Value::S32:
+        case Value::U32:
+        case Value::FLOAT: return 4;
+        case Value::DOUBLE: return 8;
+    }
+    return 0;
+}
+
+// Reads one value and pushes it; false (nothing pushed) when it cannot be read whole.
+bool ReadValue(RUDOLuaState& state, JBStream& stream, Value kind) {
+    unsigned char b[8] = {};
+    const uint32_t width = Width(kind);
+    JBStreamResult r = stream.ReadBytes(b, width);
+    if (r.code != JB_STREAM_OK || r.size != width) return false;
+    switch (kind) {
+        case Value::S8: state.Push(static_cast<double>(static_cast<int8_t>(b[0]))); break;
+        case Value::U8: state.Push(static_cast<double>(b[0])); break;
+        case Value::S16: state.Push(static_cast<double>(static_cast<int16_t>(b[0] | (b[1] << 8)))); break;
+        case Value::U16: state.Push(static_cast<double>(static_cast<uint16_t>(b[0] | (b[1] << 8)))); break;
+        case Value::S32:
+        case Value::U32: {
+            uint32_t u = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+            state.Push(kind == Value::S32 ? static_cast<double>(static_cast<int32_t>(u)) : static_cast<double>(u));
+            break;
+        }
+        case Value::FLOAT: {
+            float f;
+            std::memcpy(&f, b, 4);
+            state.Push(static_cast<double>(f));
+            break;
+        }
+        case Value::DOUBLE: {
+            double d;
+            std::memcpy(&d, b, 8);
+            state.Push(d);
+            break;
+        }
+        case Value::BOOLEAN: state.Push(b[0] != 0); break;
+    }
+    return true;
+}
+
+// Writes the value at idx; the stream's result.
+JBStreamResult WriteValue(RUDOLuaState& state, JBStream& stream, Value kind, int idx) {
+    unsigned char b[8] = {};
+    const uint32_t width = Width(kind);
+    switch (kind) {
+        case Value::FLOAT: {
+            float f = static_cast<float>(ArgDouble(state, idx, 0.0));
+            std::memcpy(b, &f, 4);
+            break;
+        }
+        case Value::DOUBLE: {
+            double d = ArgDouble(state, idx, 0.0);
+            std::memcpy(b, &d, 8);
+            break;
+        }
+        case Value::BOOLEAN: b[0] = state.IsType(idx, LUA_TBOOLEAN) && lua_toboolean(state, idx) ? 1 : 0; break;
+        default: {
+            const uint64_t bits = ArgBits(state, idx, 0);
+            for (uint32_t i = 0; i < width; ++i) b[i] = static_cast<unsigned char>(bits >> (8 * i));
+        }
+    }
+    return stream.WriteBytes(b, width);
+}
+
+template <Value kind>
+int ReadMany(RUDOLuaState& state, RUDOStream* self) {
+    lua_State* L = state;
+    JBStream& stream = AsStream(self);
+    const uint64_t count = ArgBits(state, 2, 1) & 0xFFFFFFFFu;
+    const uint64_t start = stream.GetCursor();
+    int pushed = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (!lua_checkstack(L, 2) || !ReadValue(state, stream, kind)) break;
+        ++pushed;
+    }
+    PushU32(state, stream.GetCursor() - start);
+    return pushed + 1;
+}
+
+template <Value kind>
+int WriteMany(RUDOLuaState& state, RUDOStream* self) {
+    JBStream& stream = AsStream(self);
+    const uint64_t start = stream.GetCursor();
+    const int top = state.GetTop();
+    for (int idx = 2; idx <= top; ++idx)
+        if (WriteValue(state, stream, kind, idx).code != JB_STREAM_OK) break;
+    PushU32(state, stream.GetCursor() - start);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Strings and raw bytes
+
+// "read": up to `size` bytes from the cursor. Without a size the stream's
+// length is asked for; a stream of unknown length is read in pieces to its
+// end instead of allocating for 4 GiB at once.
+int _read(RUDOLuaState& state, RUDOStream* self) {
+    lua_State* L = state;
+    JBStream& stream = AsStream(self);
+    const uint64_t length = stream.GetLength();
+    uint64_t size;
+    if (state.IsType(2, LUA_TNUMBER)) size = ArgBits(state, 2, 0) & 0xFFFFFFFFu;
+    else if (length == JB_STREAM_UNKNOWN_LENGTH) size = JB_STREAM_UNKNOWN_LENGTH;
+    else size = length & 0xFFFFFFFFu;
+    if (size == 0) {
+        lua_pushliteral(L, "");
+        PushU32(state, 0);
+        return 2;
+    }
+    std::string out;
+    char piece[1024];
+    for (;;) {
+        const uint64_t want = size - out.size() < sizeof piece ? size - out.size() : sizeof piece;
+        if (want == 0) break;
+        JBStreamResult r = stream.ReadBytes(piece, want);
+        if (r.size) out.append(piece, static_cast<size_t>(r.size));
+        if (r.code != JB_STREAM_OK || r.size < want) break;
+    }
+    if (out.empty()) {
+        state.PushNil();
+        PushU32(state, 0);
+        return 2;
+    }
+    state.Push(out);
+    PushU32(state, out.size());
+    return 2;
+}
+
+int _write(RUDOLuaState& state, RUDOStream* self) {
+    lua_State* L = state;
+    size_t length = 0;
+    const char* text = lua_tolstring(L, 2, &length);
+    uint64_t size = state.IsType(3, LUA_TNUMBER) ? (ArgBits(state, 3, 0) & 0xFFFFFFFFu) : length;
+    if (size > length) size = length;
+    JBStreamResult r = size ? AsStream(self).WriteBytes(text, size) : JBStreamResult{0, 0};
+    PushU32(state, r.size);
+    return 1;
+}
+
+// Length-prefixed strings: a u32 byte count, then the bytes.
+int _readString(RUDOLuaState& state, RUDOStream* self) {
+    JBStream& stream = AsStream(self);
+    unsigned char b[4];
+    JBStreamResult r = stream.ReadBytes(b, 4);
+    if (r.code != JB_STREAM_OK || r.size != 4) return 0;
+    const uint32_t n = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    if (n == 0) return 0;
+    std::string text;
+    char piece[1024];
+    while (text.size() < n) {
+        const uint64_t want = n - text.size() < sizeof piece ? n - text.size() : sizeof piece;
+        r = stream.ReadBytes(piece, want);
+        if (r.size) text.append(piece, static_cast<size_t>(r.size));
+        if (r.code != JB_STREAM_OK || r.size < want) break;
+    }
+    // A string cut short by the end of the stream gives no result.
+    if (text.size() != n) return 0;
+    state.Push(text);
+    return 1;
+}
+
+int _writeString(RUDOLuaState& state, RUDOStream* self) {
+    lua_State* L = state;
+    size_t length = 0;
+    const char* text = state.IsType(2, LUA_TSTRING) ? lua_tolstring(L, 2, &length) : "";
+    const uint32_t n = static_cast<uint32_t>(length);
+    const unsigned char b[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
+    JBStream& stream = AsStream(self);
+    uint64_t written = 0;
+    if (stream.WriteBytes(b, 4).code == JB_STREAM_OK && n) written = stream.WriteBytes(text, n).size;
+    PushU32(state, written);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Formats
+
+Value FromFormat(RUDOStreamFormat::Kind k) {
+    switch (k) {
+        case RUDOStreamFormat::S8: return Value::S8;
+        case RUDOStreamFormat::U8: return Value::U8;
+        case RUDOStreamFormat::S16: return Value::S16;
+        case RUDOStreamFormat::U16: return Value::U16;
+        case RUDOStreamFormat::S32: return Value::S32;
+        case RUDOStreamFormat::U32: return Value::U32;
+        case RUDOStreamFormat::FLOAT: return Value::FLOAT;
+        case RUDOStreamFormat::DOUBLE: return Value::DOUBLE;
+    }
+    return Value::U8;
+}
+
+int _readFormat(RUDOLuaState& state, RUDOStream* self) {
+    lua_State* L = state;
+    JBStream& stream = AsStream(self);
+    const char* cursor = lua_tostring(L, 2);
+    RUDOStreamFormat::Kind kind;
+    uint64_t total = 0;
+    int pushed = 0;
+    while (RUDOStreamFormat::Next(cursor, kind)) {
+        if (!lua_checkstack(L, 2)) break;
+        const uint64_t before = stream.GetCursor();
+        if (!ReadValue(state, stream, FromFormat(kind))) state.PushNil();
+        total += stream.GetCursor() - before;
+        ++pushed;
+    }
+    state.Push(static_cast<double>(total));
+    return pushed + 1;
+}
+
+int _writeFormat(RUDOLuaState& state, RUDOStream* self) {
+    lua_State* L = state;
+    JBStream& stream = AsStream(self);
+    const char* cursor = lua_tostring(L, 2);
+    RUDOStreamFormat::Kind kind;
+    uint64_t total = 0;
+    int idx = 3;
+    while (RUDOStreamFormat::Next(cursor, kind)) {
+        const uint64_t before = stream.GetCursor();
+        WriteValue(state, stream, FromFormat(kind), idx++);
+        const uint64_t advance = stream.GetCursor() - before;
+        total += advance;
+        if (advance != RUDOStreamFormat::Width(kind)) break;
+    }
+    PushU32(state, total);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Samples, colours, seeking and copying
+
+int _sample(RUDOLuaState& state, RUDOStream* self) {
+    const uint64_t count = ArgBits(state, 2, 1) & 0xFFFFFFFFu;
+    const uint32_t kind = static_cast<uint32_t>(ArgBits(state, 3, JB_SAMPLE_FLOAT));
+    state.Push(static_cast<double>(count ? AsStream(self).SampleAverage(kind, count) : 0.0f));
+    return 1;
+}
+
+int _writeColor32(RUDOLuaState& state, RUDOStream* self) {
+    unsigned char b[4];
+    for (int i = 0; i < 4; ++i) {
+        const double component = ArgDouble(state, 2 + i, 1.0) * 255.0;
+        // Truncated toward zero, low 8 bits kept: no clamping.
+        const double t = std::trunc(component);
+        const int64_t v = std::isfinite(t) && std::fabs(t) < 9.2e18 ? static_cast<int64_t>(t) : 0;
+        b[i] = static_cast<unsigned char>(static_cast<uint64_t>(v) & 0xFF);
+    }
+    AsStream(self).WriteBytes(b, 4);
+    return 0;
+}
+
+int _seek(RUDOLuaState& state, RUDOStream* self) {
+    const int32_t offset = static_cast<int32_t>(static_cast<uint32_t>(ArgBits(state, 2, 0)));
+    const int whence = static_cast<int>(static_cast<int32_t>(ArgBits(state, 3, JB_SEEK_SET)));
+    AsStream(self).Seek(offset, whence);
+    return 0;
+}
+
+int _getCursor(RUDOLuaState& state, RUDOStream* self) {
+    PushU32(state, AsStream(self).GetCursor());
+    return 1;
+}
+
+int _getLength(RUDOLuaState& state, RUDOStream* self) {
+    PushU32(state, AsStream(self).GetLength());
+    return 1;
+}
+
+int _compact(RUDOLuaState&, RUDOStream* self) {
+    AsStream(self).Compact();
+    return 0;
+}
+
+int _flush(RUDOLuaState&, RUDOStream* self) {
+    AsStream(self).Flush();
+    return 0;
+}
+
+int _writeStream(RUDOLuaState& state, RUDOStream* self) {
+    RUDOStream* source = state.GetLuaObject<RUDOStream>(2, true);
+    if (!source) {
+        PushU32(state, 0);
+        return 1;
+    }
+    JBStreamResult r = state.IsType(3, LUA_TNUMBER) ? AsStream(self).WriteStream(*source, ArgBits(state, 3, 0))
+                                                    : AsStream(self).WriteStream(*source);
+    PushU32(state, r.size);
+    return 1;
+}
+
+int _collapse(RUDOLuaState& state, RUDOStream* self) {
+    lua_State* L = state;
+    RUDOStream* source = state.IsType(2, LUA_TUSERDATA) ? state.GetLuaObject<RUDOStream>(2, true) : nullptr;
+    const int base = state.IsType(2, LUA_TUSERDATA) ? 3 : 2;
+    JBStream& from = source ? AsStream(source) : AsStream(self);
+    const uint64_t clipBase = ArgBits(state, base, 0) & 0xFFFFFFFFu;
+    const uint64_t clipSize = ArgBits(state, base + 1, 0) & 0xFFFFFFFFu;
+    const uint64_t chunkSize = ArgBits(state, base + 2, 0) & 0xFFFFFFFFu;
+    const uint64_t length = from.GetLength(), cursor = from.GetCursor();
+    const uint64_t rest = length == JB_STREAM_UNKNOWN_LENGTH || cursor > length ? 0 : length - cursor;
+    const uint64_t size = state.IsType(base + 3, LUA_TNUMBER) ? (ArgBits(state, base + 3, 0) & 0xFFFFFFFFu) : rest;
+    const bool invert = state.IsType(base + 4, LUA_TBOOLEAN) && lua_toboolean(L, base + 4);
+    JBStreamResult r = AsStream(self).Collapse(from, clipBase, clipSize, chunkSize, size, invert);
+    PushU32(state, r.size);
+    return 1;
+}
+
+// A row whose body pushes its own results and answers their count.
+template <int (*Body)(RUDOLuaState&, RUDOStream*)>
+void Row(RUDOStream& self, RUDOLuaCall& call) {
+    call.Returned(Body(call, &self));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The face
+
+RUDO_LUA_FACE(RUDOStream) {
+    face.Constants({
+        {"SEEK_SET", JB_SEEK_SET},
+        {"SEEK_CUR", JB_SEEK_CUR},
+        {"SEEK_END", JB_SEEK_END},
+        {"SAMPLE_S8", JB_SAMPLE_S8},
+        {"SAMPLE_U8", JB_SAMPLE_U8},
+        {"SAMPLE_S16", JB_SAMPLE_S16},
+        {"SAMPLE_U16", JB_SAMPLE_U16},
+        {"SAMPLE_S32", JB_SAMPLE_S32},
+        {"SAMPLE_U32", JB_SAMPLE_U32},
+        {"SAMPLE_FLOAT", JB_SAMPLE_FLOAT},
+    });
+    face.Methods({
+        {"collapse", "U", &Row<_collapse>},
+        {"compact", "U", &Row<_compact>},
+        {"flush", "U", &Row<_flush>},
+        {"getCursor", "U", &Row<_getCursor>},
+        {"getLength", "U", &Row<_getLength>},
+        {"read", "U", &Row<_read>},
+        {"read8", "U", &Row<ReadMany<Value::S8>>},
+        {"read16", "U", &Row<ReadMany<Value::S16>>},
+        {"read32", "U", &Row<ReadMany<Value::S32>>},
+        {"readU8", "U", &Row<ReadMany<Value::U8>>},
+        {"readU16", "U", &Row<ReadMany<Value::U16>>},
+        {"readU32", "U", &Row<ReadMany<Value::U32>>},
+        {"readFloat", "U", &Row<ReadMany<Value::FLOAT>>},
+        {"readDouble", "U", &Row<ReadMany<Value::DOUBLE>>},
+        {"readBoolean", "U", &Row<ReadMany<Value::BOOLEAN>>},
+        {"readFormat", "US", &Row<_readFormat>},
+        {"readString", "U", &Row<_readString>},
+        {"sample", "U", &Row<_sample>},
+        {"seek", "U", &Row<_seek>},
+        {"write", "US", &Row<_write>},
+        {"write8", "U", &Row<WriteMany<Value::S8>>},
+        {"write16", "U", &Row<WriteMany<Value::S16>>},
+        {"write32", "U", &Row<WriteMany<Value::S32>>},
+        {"writeU8", "U", &Row<WriteMany<Value::U8>>},
+        {"writeU16", "U", &Row<WriteMany<Value::U16>>},
+        {"writeU32", "U", &Row<WriteMany<Value::U32>>},
+        {"writeFloat", "U", &Row<WriteMany<Value::FLOAT>>},
+        {"writeDouble", "U", &Row<WriteMany<Value::DOUBLE>>},
+        {"writeBoolean", "U", &Row<WriteMany<Value::BOOLEAN>>},
+        {"writeColor32", "U", &Row<_writeColor32>},
+        {"writeFormat", "US", &Row<_writeFormat>},
+        {"writeStream", "UU", &Row<_writeStream>},
+        {"writeString", "U", &Row<_writeString>},
+    });
+}

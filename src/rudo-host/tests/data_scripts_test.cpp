@@ -1,0 +1,352 @@
+// Script-level behaviour of the streams, the stream adapters, the data
+// buffer and its tasks, run through the test driver and checked against
+// Python's struct, base64, binascii, zlib and gzip.
+#include <sstream>
+
+#include "driver_support.h"
+
+namespace {
+
+std::string Script(const char* name) { return std::string(JB_TEST_DIR) + "/lua/" + name; }
+
+// The lines of the output that start with `prefix`, without it.
+std::vector<std::string> Lines(const std::string& out, const std::string& prefix) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line.substr(prefix.size()));
+    return lines;
+}
+
+TEST(DataScripts, StreamMethods) {
+    jbtest::TempDir dir;
+    DriverRun r = RunDriver(dir.path(), {"run", Script("streams.lua")});
+    EXPECT_TRUE(r.Has("STREAMS DONE 0")) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+// writeFormat byte layouts and readFormat values against Python's struct.
+TEST(DataScripts, FormatsMatchPythonStruct) {
+    JBTEST_REQUIRE_PYTHON("struct binascii");
+    struct Case {
+        const char* luaFormat;
+        const char* structFormat;
+        const char* values;  // Lua and Python literals alike
+    };
+    const Case cases[] = {
+        {"u8,u16", "<BH", "5, 300"},
+        {"s8,f", "<bf", "-1, 0.5"},
+        {"u8s16u32", "<BhI", "200, -2, 4000000000"},
+        {"s32, d, u16", "<idH", "-123456, -2.25, 65535"},
+        {"f,f,s8", "<ffb", "1.5, -0.125, 127"},
+        {"16,32,8", "<hib", "-300, 70000, -128"},
+    };
+    std::string lua =
+        "local function hex(s) return (s:gsub('.', function(c) return string.format('%02x', c:byte()) "
+        "end)) end\n";
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        lua += "do local m = RUDOMemStream.new(); local n = m:writeFormat('" + std::string(c.luaFormat) + "', " +
+               c.values + ")\n";
+        lua += "print('W" + std::to_string(i) + " ' .. n .. ' ' .. hex(m:getString()))\n";
+        lua += "m:seek(0); local r = {m:readFormat('" + std::string(c.luaFormat) + "')}\n";
+        lua += "for k = 1, #r do r[k] = string.format('%.17g', r[k]) end\n";
+        lua += "print('R" + std::to_string(i) + " ' .. table.concat(r, ' ')) end\n";
+    }
+    jbtest::TempDir dir;
+    DriverRun r = RunLua(dir, "formats.lua", lua);
+    ASSERT_EQ(r.status, 0) << r.out;
+
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        std::string want;
+        ASSERT_EQ(jbtest::RunPythonCode("import sys,struct,binascii\n"
+                                        "fmt=sys.argv[1]; vals=eval('['+sys.argv[2]+']')\n"
+                                        "b=struct.pack(fmt,*vals)\n"
+                                        "back=struct.unpack(fmt,b)\n"
+                                        "print('W %d %s' % (len(b), binascii.hexlify(b).decode()))\n"
+                                        "print('R ' + ' '.join('%.17g' % v for v in back) + ' %d' % len(b))\n",
+                                        {c.structFormat, c.values}, &want),
+                  0);
+        const std::string tag = std::to_string(i);
+        std::vector<std::string> w = Lines(r.out, "W" + tag + " "), rd = Lines(r.out, "R" + tag + " ");
+        ASSERT_EQ(w.size(), 1u) << r.out;
+        ASSERT_EQ(rd.size(), 1u) << r.out;
+        EXPECT_EQ("W " + w[0] + "\nR " + rd[0] + "\n", want) << c.luaFormat;
+    }
+}
+
+TEST(DataScripts, FileStreamModes) {
+    jbtest::TempDir dir;
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("existing.txt"), "0123456789"));
+    const std::string lua = R"(
+local F = RUDOFileStream
+local f = F.new()
+print("EMPTY", f:open("", F.READ))
+print("MODE9", f:open("existing.txt", 9))
+print("MISSING", f:open("missing.txt", F.READ))
+print("READ", f:open("existing.txt", F.READ), f:getLength(), f:write("zz"), f:read(4))
+f:close()
+print("CLOSED", f:write("x"), f:read(1))
+print("RW", f:open("existing.txt", F.READ_WRITE)); f:seek(2); f:write("ab"); f:close()
+print("RWMISSING", f:open("nothere.txt", F.READ_WRITE))
+print("AFFIRM", f:open("sub/dir/affirm.txt", F.READ_WRITE_AFFIRM)); f:write("new"); f:close()
+print("AFFIRM2", f:open("sub/dir/affirm.txt", F.READ_WRITE_AFFIRM), f:getLength()); f:close()
+print("NEW", f:open("existing2.txt", F.READ_WRITE_NEW)); f:write("fresh"); f:close()
+print("APPEND", f:open("existing2.txt", F.APPEND)); f:write("+tail"); f:close()
+print("WRITENODIR", f:open("w/only.txt", F.WRITE))
+print("WRITE", f:open("only.txt", F.WRITE)); f:write("w"); print("WREAD", f:read(1)); f:close()
+)";
+    DriverRun r = RunLua(dir, "files.lua", lua);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.Has("EMPTY\tfalse")) << r.out;
+    EXPECT_TRUE(r.Has("MODE9\tfalse")) << r.out;
+    EXPECT_TRUE(r.Has("MISSING\tfalse")) << r.out;
+    EXPECT_TRUE(r.Has("READ\ttrue\t10\t0\t0123")) << r.out;
+    EXPECT_TRUE(r.Has("CLOSED\t0\tnil")) << r.out;
+    EXPECT_TRUE(r.Has("RW\ttrue")) << r.out;
+    EXPECT_TRUE(r.Has("RWMISSING\tfalse")) << r.out;
+    EXPECT_TRUE(r.Has("AFFIRM\ttrue")) << r.out;
+    EXPECT_TRUE(r.Has("AFFIRM2\ttrue\t3")) << r.out;
+    EXPECT_TRUE(r.Has("WRITENODIR\tfalse")) << r.out;  // only the affirming and new modes create directories
+    EXPECT_TRUE(r.Has("WRITE\ttrue")) << r.out;
+    EXPECT_TRUE(r.Has("WREAD\tnil")) << r.out;
+    auto text = [&](const char* name) {
+        std::vector<uint8_t> b = jbtest::ReadFileBytes(dir.file(name));
+        return std::string(b.begin(), b.end());
+    };
+    EXPECT_EQ(text("existing.txt"), "01ab456789");
+    EXPECT_EQ(text("sub/dir/affirm.txt"), "new");
+    EXPECT_EQ(text("existing2.txt"), "fresh+tail");
+    EXPECT_EQ(text("only.txt"), "w");
+}
+
+// Adapters write what Python decodes, and read what Python encodes.
+TEST(DataScripts, AdaptersRoundTripWithPython) {
+    JBTEST_REQUIRE_PYTHON("base64 binascii zlib");
+    jbtest::TempDir dir;
+    const std::string payload = "adapter payload \x01\x02\xff, adapter payload, adapter payload";
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("payload.bin"), payload));
+    ASSERT_EQ(jbtest::RunPythonCode("import sys,base64,binascii,zlib,os\n"
+                                    "d=sys.argv[1]; p=open(os.path.join(d,'payload.bin'),'rb').read()\n"
+                                    "open(os.path.join(d,'py.b64'),'wb').write(base64.b64encode(p))\n"
+                                    "open(os.path.join(d,'py.hex'),'wb').write(binascii.hexlify(p))\n"
+                                    "c=zlib.compressobj(9,zlib.DEFLATED,-15,7)\n"
+                                    "open(os.path.join(d,'py.raw'),'wb').write(c.compress(p)+c.flush())\n"
+                                    "open(os.path.join(d,'py.zlib'),'wb').write(zlib.compress(p))\n",
+                                    {dir.path()}),
+              0);
+    const std::string lua = R"(
+local function slurp(name) local f = RUDOFileStream.new(); f:open(name); local s = f:read(); f:close(); return s end
+local function spit(name, s) local f = RUDOFileStream.new(); f:open(name, RUDOFileStream.WRITE); f:write(s); f:close() end
+local payload = slurp("payload.bin")
+local function through(open, ...)
+  local out = RUDOMemStream.new(); local a = RUDOStreamAdapter.new()
+  a[open](a, out, ...); a:write(payload); a:close(); return out:getString()
+end
+spit("lua.b64", through("openBase64Writer"))
+spit("lua.hex", through("openHex"))
+spit("lua.raw", through("openDeflateWriter", 9, -15))
+spit("lua.zlib", through("openDeflateWriter", 6, 15))
+local function back(file, open, ...)
+  local src = RUDOMemStream.new(); src:write(slurp(file)); src:seek(0)
+  local a = RUDOStreamAdapter.new(); a[open](a, src, ...)
+  local s = a:read(#payload); a:close(); return s == payload
+end
+print("BACK", back("py.b64", "openBase64Reader"), back("py.hex", "openHex"),
+      back("py.raw", "openDeflateReader", -15), back("py.zlib", "openDeflateReader", 15))
+local bad = RUDOStreamAdapter.new()
+print("BADLEVEL", bad:openDeflateWriter(RUDOMemStream.new(), 42))
+)";
+    DriverRun r = RunLua(dir, "adapters.lua", lua);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.Has("BACK\ttrue\ttrue\ttrue\ttrue")) << r.out;
+    EXPECT_TRUE(r.Has("BADLEVEL\tfalse")) << r.out;
+    std::string out;
+    ASSERT_EQ(jbtest::RunPythonCode("import sys,base64,binascii,zlib,os\n"
+                                    "d=sys.argv[1]; p=open(os.path.join(d,'payload.bin'),'rb').read()\n"
+                                    "r=lambda n: open(os.path.join(d,n),'rb').read()\n"
+                                    "print(base64.b64decode(r('lua.b64'))==p, r('lua.b64')==base64.b64encode(p),\n"
+                                    "      binascii.unhexlify(r('lua.hex'))==p, r('lua.hex')==binascii.hexlify(p),\n"
+                                    "      zlib.decompress(r('lua.raw'),-15)==p, zlib.decompress(r('lua.zlib'))==p)\n",
+                                    {dir.path()}, &out),
+              0);
+    EXPECT_EQ(out, "True True True True True True\n");
+}
+
+TEST(DataScripts, DataBufferFunctionsAndHeaderText) {
+    JBTEST_REQUIRE_PYTHON("base64 zlib");
+    jbtest::TempDir dir;
+    const std::string lua = R"(
+local D = RUDODataBuffer
+local b = D.new()
+b:setString("abc"); print("SIZE", b:getSize(), b:getString())
+b:clear(); print("CLEARED", b:getSize(), b:getString() == "")
+print("B64", D.base64Encode("abc"), D.base64Decode("YWJj"), D:base64Encode("abc"))
+print("HEX", D.hexEncode("\255\1"), D.hexDecode("ff01") == "\255\1", D.hexEncode(""))
+local text = string.rep("round trip ", 20)
+print("DEFLATE", D.inflate(D.deflate(text)) == text, #D.deflate(text) < #text)
+print("NOTDEFLATE", select("#", D.inflate("not deflate data")))
+print("NEITHER", select("#", D.base64Encode(5)))
+b:setString(text); b:deflate(); local packed = b:getString(); b:inflate(); print("INPLACE", b:getString() == text)
+b:base64Encode("xyz"); print("INST B64", b:getString()); b:base64Decode(); print("INST B64 BACK", b:getString())
+b:hexEncode(); print("INST HEX", b:getString())
+print("CONST", D.NO_INFLATE, D.FORCE_INFLATE, D.INFLATE_ON_EXT)
+local f = io.open("packed.raw", "wb"); f:write(packed); f:close()
+print("H3", D.toCppHeader("\1\2\3", "X", 2))
+print("H12", D.toCppHeader(string.rep("\7", 12), "Y"))
+print("H13", D.toCppHeader(string.rep("\7", 13), "Z"))
+print("H0", D.toCppHeader("\1\2\3", "C", 0))
+b:setString("\9\8"); print("HBUF", D.toCppHeader(b, "B"))
+print("HNONAME", select("#", D.toCppHeader("abc", "")))
+RUDOLogMgr.setTypeCheckLuaParams(false); b:setString(); print("SETNIL", b:getSize()); RUDOLogMgr.setTypeCheckLuaParams(true)
+)";
+    DriverRun r = RunLua(dir, "buffer.lua", lua);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.Has("SIZE\t3\tabc")) << r.out;
+    EXPECT_TRUE(r.Has("CLEARED\t0\ttrue")) << r.out;
+    EXPECT_TRUE(r.Has("B64\tYWJj\tabc\tYWJj")) << r.out;
+    EXPECT_TRUE(r.Has("HEX\tff01\ttrue\t\n")) << r.out;
+    EXPECT_TRUE(r.Has("DEFLATE\ttrue\ttrue")) << r.out;
+    EXPECT_TRUE(r.Has("NOTDEFLATE\t0")) << r.out;
+    EXPECT_TRUE(r.Has("NEITHER\t0")) << r.out;
+    EXPECT_TRUE(r.Has("INPLACE\ttrue")) << r.out;
+    EXPECT_TRUE(r.Has("INST B64\teHl6\nINST B64 BACK\txyz\nINST HEX\t78797a")) << r.out;
+    EXPECT_TRUE(r.Has("CONST\t0\t1\t2")) << r.out;
+    EXPECT_TRUE(
+        r.Has("H3\t#ifndef _X_H\n#define _X_H\n\n#define X_SIZE 0x00000003\n\nunsigned char X [] = {\n"
+              "\t0x01, 0x02,\n\t0x03,};\n\n#endif\n"))
+        << r.out;
+    EXPECT_TRUE(
+        r.Has("unsigned char Y [] = {\n\t0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, "
+              "0x07,\n};\n"))
+        << r.out;
+    EXPECT_TRUE(r.Has("0x07,\n\t0x07,};\n")) << r.out;
+    EXPECT_TRUE(r.Has("unsigned char C [] = {\n\t0x01,\n\t0x02,\n\t0x03,};\n")) << r.out;  // 0 columns: one
+    EXPECT_TRUE(r.Has("#define B_SIZE 0x00000002\n\nunsigned char B [] = {\n\t0x09, 0x08,\n};")) << r.out;
+    EXPECT_TRUE(r.Has("HNONAME\t0")) << r.out;
+    EXPECT_TRUE(r.Has("SETNIL\t0")) << r.out;
+    std::string out;
+    ASSERT_EQ(jbtest::RunPythonCode("import sys,zlib\n"
+                                    "print(zlib.decompress(open(sys.argv[1],'rb').read(),-15)==b'round trip '*20)\n",
+                                    {dir.file("packed.raw")}, &out),
+              0);
+    EXPECT_EQ(out, "True\n");
+}
+
+TEST(DataScripts, LoadAndSaveWithInflation) {
+    JBTEST_REQUIRE_PYTHON("zlib gzip");
+    jbtest::TempDir dir;
+    ASSERT_EQ(jbtest::RunPythonCode("import sys,zlib,gzip,os\n"
+                                    "d=sys.argv[1]; t=b'gzip and raw content ' * 30\n"
+                                    "open(os.path.join(d,'real.gz'),'wb').write(gzip.compress(t))\n"
+                                    "c=zlib.compressobj(9,zlib.DEFLATED,-15)\n"
+                                    "open(os.path.join(d,'DATA.GZ'),'wb').write(c.compress(t)+c.flush())\n"
+                                    "open(os.path.join(d,'data.txt'),'wb').write(open(os.path.join(d,'DATA.GZ'),'rb')"
+                                    ".read())\n",
+                                    {dir.path()}),
+              0);
+    // And one made by the gzip command itself.
+    ASSERT_EQ(
+        jbtest::RunCommand("cd " + jbtest::ShellQuote(dir.path()) +
+                           " && /usr/bin/python3 -c \"import sys; sys.stdout.write('gzip and raw content ' * 30)\" > "
+                           "cmd.txt && gzip -9 -c cmd.txt > CMD.Gz"),
+        0);
+    const std::string lua = R"(
+local D = RUDODataBuffer
+local want = string.rep("gzip and raw content ", 30)
+local c = D.new(); print("GZIPCMD", c:load("CMD.Gz", D.INFLATE_ON_EXT), c:getString() == want)
+local b = D.new()
+b:setString("keep"); print("MISSING", b:load("missing.bin"), b:getString())
+print("GZ", b:load("real.gz", D.INFLATE_ON_EXT), b:getString() == want)
+print("RAWGZ", b:load("DATA.GZ", D.INFLATE_ON_EXT), b:getString() == want)
+print("MODE3", b:load("real.gz", 3), b:getString() == want)
+print("TXT", b:load("data.txt", D.INFLATE_ON_EXT), b:getString() == want)
+print("FORCE", b:load("data.txt", D.FORCE_INFLATE), b:getString() == want)
+local raw = D.new(); raw:load("data.txt")
+print("BADBITS", b:load("data.txt", D.FORCE_INFLATE, 15), b:getString() == raw:getString())
+b:setString("saved"); print("SAVE", b:save("out/dir/saved.bin"))
+)";
+    DriverRun r = RunLua(dir, "load.lua", lua);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.Has("MISSING\tfalse\tkeep")) << r.out;
+    EXPECT_TRUE(r.Has("GZ\ttrue\ttrue")) << r.out;
+    EXPECT_TRUE(r.Has("GZIPCMD\ttrue\ttrue")) << r.out;
+    EXPECT_TRUE(r.Has("RAWGZ\ttrue\ttrue")) << r.out;
+    EXPECT_TRUE(r.Has("MODE3\ttrue\ttrue")) << r.out;
+    EXPECT_TRUE(r.Has("TXT\ttrue\tfalse")) << r.out;
+    EXPECT_TRUE(r.Has("FORCE\ttrue\ttrue")) << r.out;
+    EXPECT_TRUE(r.Has("BADBITS\tfalse\ttrue")) << r.out;
+    EXPECT_TRUE(r.Has("SAVE\ttrue")) << r.out;
+    std::vector<uint8_t> saved = jbtest::ReadFileBytes(dir.file("out/dir/saved.bin"));
+    EXPECT_EQ(std::string(saved.begin(), saved.end()), "saved");
+}
+
+TEST(DataScripts, AsynchronousLoadAndSave) {
+    JBTEST_REQUIRE_PYTHON("zlib");
+    jbtest::TempDir dir;
+    ASSERT_EQ(jbtest::RunPythonCode("import sys,zlib\n"
+                                    "c=zlib.compressobj(9,zlib.DEFLATED,-15)\n"
+                                    "open(sys.argv[1],'wb').write(c.compress(b'async content ' * 40)+c.flush())\n",
+                                    {dir.file("async.raw")}),
+              0);
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("blocker"), "a file where a directory should be"));
+    const std::string lua = R"(
+local D = RUDODataBuffer
+local want = string.rep("async content ", 40)
+local q = RUDOTaskQueue.new()
+local log = {}
+local function cb(tag) return function(buf, ok) log[#log + 1] = tag .. " " .. tostring(ok) .. " " .. buf:getSize() end end
+
+-- Without a queue nothing starts and nothing is called.
+local b0 = D.new(); b0:loadAsync("async.raw", nil, cb("never")); b0:loadAsync("async.raw", D.new(), cb("never"))
+
+-- Inflation at publication: the callback sees the inflated buffer.
+local b1 = D.new(); b1:loadAsync("async.raw", q, function(buf, ok)
+  log[#log + 1] = "pub " .. tostring(ok) .. " " .. tostring(buf:getString() == want) .. " " .. tostring(buf == b1)
+end, D.FORCE_INFLATE, false)
+RUDOTestDrainTasks(5)
+-- On the worker.
+local b2 = D.new(); b2:loadAsync("async.raw", q, function(buf, ok)
+  log[#log + 1] = "worker " .. tostring(ok) .. " " .. tostring(buf:getString() == want)
+end, D.FORCE_INFLATE, true)
+RUDOTestDrainTasks(5)
+-- A missing file and a save that cannot open still reach their callbacks, told so.
+local b3 = D.new(); b3:setString("kept"); b3:loadAsync("missing.raw", q, cb("missing"))
+RUDOTestDrainTasks(5)
+b3:saveAsync("blocker/sub/x.bin", q, cb("badsave"))
+RUDOTestDrainTasks(5)
+b3:saveAsync("saved/async.bin", q, cb("save"))
+RUDOTestDrainTasks(5)
+-- The buffer lives on while only the task holds it.
+do
+  local lonely = D.new(); lonely:loadAsync("async.raw", q, function(buf, ok) log[#log + 1] = "lonely " .. tostring(ok and buf:getSize() > 0) end)
+end
+lonely = nil; collectgarbage(); collectgarbage()
+RUDOTestDrainTasks(5)
+-- A data-buffer stream holds the lock: the save waits for its close.
+local b4 = D.new(); b4:setString("old!")
+local s = RUDODataBufferStream.new(); s:open(b4)
+b4:saveAsync("saved/locked.bin", q, cb("locked"))
+print("WHILE OPEN", RUDOTestDrainTasks(0.2))
+s:write("new!"); s:close()
+RUDOTestDrainTasks(5)
+print("CALLS " .. table.concat(log, ", "))
+)";
+    DriverRun r = RunLua(dir, "async.lua", lua);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(
+        r.Has("CALLS pub true true true, worker true true, missing false 4, badsave false 4, save true 4, "
+              "lonely true, locked true 4"))
+        << r.out;
+    EXPECT_TRUE(r.Has("WHILE OPEN\t0")) << r.out;
+    EXPECT_TRUE(r.Has("Bad cast")) << r.out;  // a data buffer given as the queue
+    auto text = [&](const char* name) {
+        std::vector<uint8_t> b = jbtest::ReadFileBytes(dir.file(name));
+        return std::string(b.begin(), b.end());
+    };
+    EXPECT_EQ(text("saved/async.bin"), "kept");
+    EXPECT_EQ(text("saved/locked.bin"), "new!");
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "rudo-task/RUDOTaskQueue.h"
+
+#include "rudo-lua/RUDOLogMgr.h"
+
+RUDOTaskQueue::RUDOTaskQueue() { JB_RTTI_INIT(RUDOLuaObject); }
+
+RUDOTaskQueue::~RUDOTaskQueue() {
+    bool join = false;
+    condition.Lock();
+    if (running) {
+        running = false;
+        condition.Signal();
+        join = true;
+    }
+    condition.Unlock();
+    if (join) thread.Join();
+
+    // Only a queue whose worker could never be created has tasks left here.
+    uint64_t dropped = 0;
+    for (;;) {
+        listMutex.Lock();
+        JBLeanLink<RUDOTask>* head = pending.Head();
+        if (head) head->Remove();
+        listMutex.Unlock();
+        if (!head) break;
+        ++dropped;
+        head->Owner()->Release();
+    }
+    if (dropped)
+        RUDOLogMgr::LogF(nullptr, LOG_ERROR,
+                         "TASK ERROR: task queue destroyed with %llu task(s) that never ran (no worker thread)\n",
+                         static_cast<unsigned long long>(dropped));
+}
+
+void RUDOTaskQueue::PushTask(RUDOTask* task) {
+    if (!task) return;
+    task->Retain();
+    bool start = false;
+    condition.Lock();
+    listMutex.Lock();
+    pending.PushBack(&task->link);
+    listMutex.Unlock();
+    if (!running) {
+        running = true;
+        start = true;
+    }
+    // A busy worker looks at the list again before it waits.
+    if (waiting) condition.Signal();
+    condition.Unlock();
+
+    if (start && !thread.Start(&Main, this, 0)) {
+        condition.Lock();
+        running = false;
+        condition.Unlock();
+        RUDOLogMgr::LogF(nullptr, LOG_ERROR,
+                         "TASK ERROR: could not create the worker thread of a task queue; %llu task(s) wait for the "
+                         "next push\n",
+                         static_cast<unsigned long long>(GetPendingCount()));
+    }
+}
+
+bool RUDOTaskQueue::IsRunning() {
+    RUDOScopedMutexLock lock(condition);
+    return running;
+}
+
+uint64_t RUDOTaskQueue::GetPendingCount() {
+    RUDOScopedMutexLock lock(listMutex);
+    return pending.Count();
+}
+
+void RUDOTaskQueue::Main(void* parameter, RUDOThread*) {
+    RUDOTaskQueue* queue = static_cast<RUDOTaskQueue*>(parameter);
+    queue->condition.Lock();
+    // The list is emptied before `running` is looked at, so tasks pushed
+    // just before the destructor cleared it still run.
+    for (;;) {
+        queue->RunPending();
+        if (!queue->running) break;
+        queue->waiting = true;
+        queue->condition.Wait();
+        queue->waiting = false;
+    }
+    queue->condition.Unlock();
+}
+
+void RUDOTaskQueue::RunPending() {
+    for (;;) {
+        // Everything pushed so far is taken in one go, in push order.
+        JBLeanList<RUDOTask> batch;
+        listMutex.Lock();
+        while (JBLeanLink<RUDOTask>* head = pending.Head()) batch.PushBack(head);
+        listMutex.Unlock();
+        if (batch.IsEmpty()) return;
+        // The main lock is let go while the tasks run: a task that waits for
+        // something the pushing thread holds (a data buffer's lock) must not
+        // block that thread's next push. One worker still runs the tasks
+        // strictly one after another.
+        condition.Unlock();
+        while (JBLeanLink<RUDOTask>* head = batch.Head()) {
+            head->Remove();
+            RUDOTask* task = head->Owner();
+            task->Execute();
+            Deliver(task);
+        }
+        condition.Lock();
+    }
+}
+
+void RUDOTaskQueue::Deliver(RUDOTask* task) {
+    // Without a subscriber there is no other thread to publish on.
+    if (task->priority == RUDOTask::PRIORITY_IMMEDIATE || !task->subscriber) {
+        task->Publish();
+        task->Release();
+    } else if (task->priority == RUDOTask::PRIORITY_YIELDING) {
+        task->subscriber->PushYielding(task);
+    } else {
+        task->subscriber->PushCompleted(task);
+    }
+}

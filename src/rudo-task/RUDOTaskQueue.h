@@ -1,0 +1,51 @@
+// RUDOTaskQueue: a worker thread that runs pushed tasks one after another,
+// in push order.
+//
+// The worker is created by the first push (a queue that never gets a task
+// never has a thread). The worker lets go of the queue's main lock while a
+// task executes, so a push never waits for a running task.
+// Destroying the queue waits for the worker to run every task pushed before
+// and to end.
+//
+// A worker thread that the system refuses to create is reported at
+// LOG_ERROR; its tasks stay queued and the next push tries again. Tasks a
+// queue is destroyed with that never ran (no worker could be created) are
+// reported and released, never run and never silently kept.
+//
+// Scripts create queues (the Lua class "RUDOTaskQueue", with no methods of
+// its own) and hand them to the functions that start tasks.
+#pragma once
+
+#include "jb-core/JBLeanList.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-task/RUDOMutex.h"
+#include "rudo-task/RUDOTask.h"
+#include "rudo-task/RUDOThread.h"
+
+class RUDOTaskQueue : public virtual RUDOLuaObject {
+public:
+    RUDO_LUA_FACTORY_CLASS(RUDOTaskQueue)
+    RUDOTaskQueue();
+    ~RUDOTaskQueue() override;
+
+    // Retains the task (the queue's reference), appends it and wakes the
+    // worker, creating it on the first push.
+    void PushTask(RUDOTask* task);
+
+    bool IsRunning();
+    bool HasThread() const { return thread.HasNativeThread(); }
+    // Tasks not yet taken by the worker.
+    uint64_t GetPendingCount();
+
+private:
+    static void Main(void* parameter, RUDOThread* thread);
+    void RunPending();
+    void Deliver(RUDOTask* task);
+
+    RUDOThread thread;
+    RUDOMutex listMutex;
+    RUDOConditionVariable condition;
+    JBLeanList<RUDOTask> pending;
+    bool running = false;
+    bool waiting = false;  // the worker is in its wait (guarded by the main lock)
+};
