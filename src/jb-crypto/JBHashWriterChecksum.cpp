@@ -11,17 +11,6 @@ void StoreBigEndian(uint8_t out[4], uint32_t v) {
     out[3] = static_cast<uint8_t>(v);
 }
 
-struct CRCTable {
-    uint32_t t[256];
-    CRCTable() {
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-    }
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -45,22 +34,14 @@ void JBHashWriterAdler32::HashBytes(const void* bytes, uint64_t size) {
 
 JBHashWriterCRC32::~JBHashWriterCRC32() { Close(); }
 
-uint32_t JBHashWriterCRC32::TableCRC32(uint32_t crc, const void* bytes, uint64_t size) {
-    static const CRCTable table;
-    const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    crc = ~crc;
-    while (size--) crc = table.t[(crc ^ *p++) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
 void JBHashWriterCRC32::InitHash() {
     mValue = 0;
     StoreBigEndian(mDigest, mValue);
 }
 
 void JBHashWriterCRC32::HashBytes(const void* bytes, uint64_t size) {
-    if (mMode == MODE_ZLIB)
-        mValue = static_cast<uint32_t>(crc32_z(mValue, static_cast<const Bytef*>(bytes), static_cast<z_size_t>(size)));
-    else mValue = TableCRC32(mValue, bytes, size);
+    // Both modes give the one standard value; zlib's sliced code computes it
+    // many times faster than a byte-at-a-time table, so both go through it.
+    mValue = static_cast<uint32_t>(crc32_z(mValue, static_cast<const Bytef*>(bytes), static_cast<z_size_t>(size)));
     StoreBigEndian(mDigest, mValue);
 }

@@ -25,7 +25,8 @@ private:
 
 class JBHashWriterCRC32 : public JBHashWriter {
 public:
-    // Mode 0 uses the writer's own table, mode 1 zlib; both give one value.
+    // Two modes kept for scripts that name one; both give the same value,
+    // computed by zlib.
     enum Mode : int32_t { MODE_TABLE = 0, MODE_ZLIB = 1 };
 
     JBHashWriterCRC32() = default;
@@ -41,10 +42,6 @@ public:
     const uint8_t* GetHash() override { return mDigest; }
     uint32_t GetHashSize() override { return 4; }
     void HashBytes(const void* bytes, uint64_t size) override;
-
-    // CRC-32 (reflected 0xEDB88320, complemented before and after) of the
-    // bytes continuing from crc, computed with the 256-entry table.
-    static uint32_t TableCRC32(uint32_t crc, const void* bytes, uint64_t size);
 
 private:
     int32_t mMode = MODE_TABLE;

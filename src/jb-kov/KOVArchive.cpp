@@ -5,7 +5,10 @@
 #include "jb-kov/KOVFormat.h"
 #include "jb-kov/KOVSystem.h"
 
+#include <cerrno>
 #include <sys/types.h>
+
+#include "jb-vfs/JBVfsArchive.h"
 
 namespace KOV {
 
@@ -20,7 +23,10 @@ bool ReadU32(std::FILE* f, uint32_t& value) {
 
 }  // namespace
 
-Archive::~Archive() { Close(); }
+Archive::~Archive() {
+    Close();
+    FreePool();
+}
 
 bool Archive::Open(const char* path) {
     Close();
@@ -66,6 +72,7 @@ bool Archive::CheckHeader() {
 
 bool Archive::ReadTable() {
     entries_.clear();
+    skipped_ = 0;
     uint32_t count = 0;
     if (fseeko(input_, 4, SEEK_SET) != 0 || !ReadU32(input_, count)) return false;
 
@@ -90,6 +97,13 @@ bool Archive::ReadTable() {
         if (!ReadU32(input_, e.dataOffset) || !ReadU32(input_, e.kind) || !ReadU32(input_, e.size) ||
             !ReadU32(input_, e.storedSize))
             return false;
+        // Names with "." or ".." components, backslashes or drive prefixes
+        // are not indexed, so nothing unpacked through the reader can land
+        // outside the directory it is unpacked into.
+        if (!JBVfsIsSafeEntryName(rowPath.data(), rowPath.size())) {
+            ++skipped_;
+            continue;
+        }
         e.path = rowPath;
         // A repeated path keeps its first row.
         entries_.emplace(rowPath, std::move(e));
@@ -118,11 +132,38 @@ bool Archive::HoldsStoredBytes(const ArchiveEntry& entry) const {
     return uint64_t(entry.dataOffset) + entry.storedSize <= fileSize_;
 }
 
-bool Archive::ReadEntry(const ArchiveEntry* entry, uint8_t*& data, uint32_t& size) {
+bool Archive::IsReadable(const ArchiveEntry* entry) const {
     if (!entry || entry->storedSize == 0 || entry->size == 0) return false;
-
     if (entry->kind != kKindStored && entry->kind != kKindLZ4 && !IsZSTDKind(entry->kind))
         return false;  // found, but not readable by this reader
+    if (entry->kind == kKindLZ4 && !LZ4SizeIsPossible(entry->storedSize, entry->size)) {
+        jb_printf("KOVError: entry %s of %s claims %u bytes from %u stored LZ4 bytes\n", entry->path.c_str(),
+                  path_.c_str(), unsigned(entry->size), unsigned(entry->storedSize));
+        return false;
+    }
+    if (entry->kind == kKindStored && entry->storedSize != entry->size) {
+        jb_printf("KOVError: entry %s of %s does not decode to %u bytes\n", entry->path.c_str(), path_.c_str(),
+                  unsigned(entry->size));
+        return false;
+    }
+    return true;
+}
+
+bool Archive::ReadEntry(const ArchiveEntry* entry, uint8_t*& data, uint32_t& size) {
+    if (!IsReadable(entry)) return false;
+    uint8_t* out = static_cast<uint8_t*>(jb_malloc(entry->size));
+    if (!out) return false;
+    if (!ReadEntryInto(entry, out)) {
+        jb_free(out);
+        return false;
+    }
+    data = out;
+    size = entry->size;
+    return true;
+}
+
+bool Archive::ReadEntryInto(const ArchiveEntry* entry, uint8_t* destination) {
+    if (!IsReadable(entry) || !destination) return false;
 
     std::lock_guard<std::mutex> guard(readLock_);
     if (!input_) return false;
@@ -131,23 +172,75 @@ bool Archive::ReadEntry(const ArchiveEntry* entry, uint8_t*& data, uint32_t& siz
         return false;
     }
 
-    uint8_t* buffer = static_cast<uint8_t*>(jb_malloc(entry->storedSize));
-    if (!buffer) return false;
-    if (fseeko(input_, static_cast<off_t>(entry->dataOffset), SEEK_SET) != 0 ||
-        std::fread(buffer, 1, entry->storedSize, input_) != entry->storedSize) {
+    // Stored bytes go straight to the destination; compressed ones through
+    // a pooled block.
+    const bool stored = entry->kind == kKindStored;
+    uint64_t capacity = 0;
+    uint8_t* input = stored ? destination : TakeBlock(entry->storedSize, capacity);
+    if (!input) return false;
+    bool ok = fseeko(input_, static_cast<off_t>(entry->dataOffset), SEEK_SET) == 0 &&
+              std::fread(input, 1, entry->storedSize, input_) == entry->storedSize;
+    if (!ok) {
         jb_printf("KOVError: cannot read entry %s of %s\n", entry->path.c_str(), path_.c_str());
-        jb_free(buffer);
-        return false;
-    }
-    if (!Decompress(entry->kind, buffer, entry->storedSize, entry->size)) {
+    } else if (!stored && !DecompressInto(entry->kind, input, entry->storedSize, destination, entry->size)) {
         jb_printf("KOVError: entry %s of %s does not decode to %u bytes\n", entry->path.c_str(), path_.c_str(),
                   unsigned(entry->size));
-        jb_free(buffer);
-        return false;
+        ok = false;
     }
-    data = buffer;
-    size = entry->size;
-    return true;
+    if (!stored) GiveBackBlock(input, capacity);
+    return ok;
+}
+
+uint8_t* Archive::TakeBlock(uint64_t size, uint64_t& capacity) {
+    {
+        // The smallest kept block that fits.
+        std::lock_guard<std::mutex> guard(poolLock_);
+        size_t best = pool_.size();
+        for (size_t i = 0; i < pool_.size(); ++i) {
+            if (pool_[i].capacity >= size && (best == pool_.size() || pool_[i].capacity < pool_[best].capacity))
+                best = i;
+        }
+        if (best < pool_.size()) {
+            Block b = pool_[best];
+            pool_.erase(pool_.begin() + static_cast<ptrdiff_t>(best));
+            capacity = b.capacity;
+            return b.data;
+        }
+    }
+    uint8_t* block = static_cast<uint8_t*>(jb_malloc(size > 0 ? size : 1));
+    capacity = block ? (size > 0 ? size : 1) : 0;
+    return block;
+}
+
+void Archive::GiveBackBlock(uint8_t* block, uint64_t capacity) {
+    if (!block) return;
+    if (capacity <= kPoolBytes) {
+        std::lock_guard<std::mutex> guard(poolLock_);
+        uint64_t kept = 0;
+        for (const Block& b : pool_) kept += b.capacity;
+        // Room is made by dropping the smallest kept blocks first: the large
+        // ones are the ones worth keeping warm.
+        while (!pool_.empty() && (pool_.size() >= kPoolBlocks || kept + capacity > kPoolBytes)) {
+            size_t smallest = 0;
+            for (size_t i = 1; i < pool_.size(); ++i)
+                if (pool_[i].capacity < pool_[smallest].capacity) smallest = i;
+            if (pool_[smallest].capacity > capacity) break;
+            kept -= pool_[smallest].capacity;
+            jb_free(pool_[smallest].data);
+            pool_.erase(pool_.begin() + static_cast<ptrdiff_t>(smallest));
+        }
+        if (pool_.size() < kPoolBlocks && kept + capacity <= kPoolBytes) {
+            pool_.push_back({block, capacity});
+            return;
+        }
+    }
+    jb_free(block);
+}
+
+void Archive::FreePool() {
+    std::lock_guard<std::mutex> guard(poolLock_);
+    for (const Block& b : pool_) jb_free(b.data);
+    pool_.clear();
 }
 
 void Archive::CollectEntries(std::vector<const ArchiveEntry*>& out) const {
@@ -157,7 +250,16 @@ void Archive::CollectEntries(std::vector<const ArchiveEntry*>& out) const {
 
 ArchiveStream* Archive::OpenStream(const char* path) {
     const ArchiveEntry* entry = FindEntry(path);
-    if (!entry || entry->storedSize == 0) return nullptr;
+    if (!entry) return nullptr;
+    if (entry->storedSize == 0) {
+        // The writer leaves an entry without stored bytes when its source
+        // could not be read (an empty source looks the same): it is listed,
+        // but there is nothing to open.
+        jb_printf("KOVError: entry %s of %s has no stored bytes and cannot be opened\n", entry->path.c_str(),
+                  path_.c_str());
+        errno = ENODATA;
+        return nullptr;
+    }
     ArchiveStream* stream = new ArchiveStream();
     if (!stream->Open(this, entry)) {
         delete stream;

@@ -32,7 +32,8 @@ public:
     Archive& operator=(const Archive&) = delete;
 
     // Opens the file as a plain operating-system file, checks the header and
-    // reads the entry table. False when the file cannot be opened, is not a
+    // reads the entry table. Rows with unsafe names ("." or ".." components,
+    // backslashes, drive prefixes) are not indexed. False when the file cannot be opened, is not a
     // packed archive of version 0, or its table is cut short (the reader is
     // then closed again).
     bool Open(const char* path);
@@ -49,11 +50,29 @@ public:
     // outputs are then untouched. Serialised: safe to call from several threads.
     bool ReadEntry(const ArchiveEntry* entry, uint8_t*& data, uint32_t& size);
 
+    // True when ReadEntry could read the entry as far as its row tells (kind
+    // known, sizes possible); reports the impossible sizes. Callers check it
+    // before allocating anything for the entry.
+    bool IsReadable(const ArchiveEntry* entry) const;
+
+    // ReadEntry into a block of the caller's with room for entry->size bytes
+    // (no allocation for the decoded bytes). Same checks and reports.
+    bool ReadEntryInto(const ArchiveEntry* entry, uint8_t* destination);
+
+    // Blocks for decoded bytes and chunk buffers, reused across the streams
+    // of this archive: opening and closing entries one after another then
+    // decodes into memory already touched. TakeBlock gives a block of at
+    // least size bytes (its capacity in capacity), null when out of memory;
+    // GiveBackBlock keeps a few blocks and frees the rest.
+    uint8_t* TakeBlock(uint64_t size, uint64_t& capacity);
+    void GiveBackBlock(uint8_t* block, uint64_t capacity);
+
     // Appends a pointer to every entry; the order carries no meaning.
     void CollectEntries(std::vector<const ArchiveEntry*>& out) const;
 
     // Opens a chunked reading stream over the entry at path (exact match).
-    // Null when closed, unknown, stored size 0, or the stream cannot open.
+    // Null when closed, unknown, stored size 0 (reported, errno ENODATA), or
+    // the stream cannot open.
     // The stream must be released (delete) before this reader goes.
     ArchiveStream* OpenStream(const char* path);
 
@@ -62,21 +81,36 @@ public:
     uint8_t GetVersion() const { return version_; }
     uint64_t GetFileSize() const { return fileSize_; }
     size_t GetEntryCount() const { return entries_.size(); }
+    // Rows left out of the index for unsafe names.
+    uint32_t GetSkippedCount() const { return skipped_; }
 
     // True when the entry's stored bytes lie inside the archive file.
     bool HoldsStoredBytes(const ArchiveEntry& entry) const;
 
+    // What the block pool keeps at most.
+    static constexpr size_t kPoolBlocks = 4;
+    static constexpr uint64_t kPoolBytes = uint64_t(256) << 20;
+
 private:
     bool CheckHeader();
     bool ReadTable();
+    void FreePool();
 
     std::FILE* input_ = nullptr;
     std::string path_;
     uint16_t signature_ = 0;
     uint8_t version_ = 0;
     uint64_t fileSize_ = 0;
+    uint32_t skipped_ = 0;
     std::unordered_map<std::string, ArchiveEntry> entries_;
     std::mutex readLock_;  // ReadEntry moves the one shared input stream
+
+    struct Block {
+        uint8_t* data;
+        uint64_t capacity;
+    };
+    std::mutex poolLock_;
+    std::vector<Block> pool_;
 };
 
 }  // namespace KOV

@@ -33,11 +33,13 @@ bool ArchiveStream::Open(Archive* archive, const ArchiveEntry* entry) {
     }
 
     if (entry->kind == kKindLZ4) {
-        uint8_t* data = nullptr;
-        uint32_t size = 0;
-        if (!archive->ReadEntry(entry, data, size)) return false;
-        oneShotData_ = data;
-        wholeData_ = data;
+        // Decoded whole, into a block the archive hands back and forth
+        // between its streams.
+        if (!archive->IsReadable(entry)) return false;
+        oneShotData_ = archive->TakeBlock(entry->size, oneShotCapacity_);
+        if (!oneShotData_) return false;
+        if (!archive->ReadEntryInto(entry, oneShotData_)) return false;
+        wholeData_ = oneShotData_;
         wholeSize_ = entry->size;
         whole_ = true;
         return true;
@@ -71,7 +73,7 @@ bool ArchiveStream::LoadWhole() {
     bufferSize_ = entry_->size;
     bool ok = true;
     if (wholeSize_ > 0) {
-        buffer_ = static_cast<uint8_t*>(jb_malloc(wholeSize_));
+        buffer_ = archive_->TakeBlock(wholeSize_, bufferCapacity_);
         if (!buffer_) return false;
         wholeData_ = buffer_;
         ok = codec_->ReadWhole(buffer_, wholeSize_);
@@ -88,7 +90,7 @@ bool ArchiveStream::LoadWhole() {
 bool ArchiveStream::PrepareChunks() {
     inputSize_ = codec_->GetInputBufferSize();
     bufferSize_ = inputSize_ + 2 * chunkSize_;
-    buffer_ = static_cast<uint8_t*>(jb_malloc(bufferSize_));
+    buffer_ = archive_->TakeBlock(bufferSize_, bufferCapacity_);
     if (!buffer_) return false;
     inputArea_ = buffer_;
     chunkArea_ = buffer_ + inputSize_;
@@ -130,6 +132,17 @@ uint64_t ArchiveStream::Read(void* destination, uint64_t n) {
     while (wanted > 0 && cursor_ < size) {
         int32_t c = static_cast<int32_t>(cursor_ / chunkSize_);
         ChunkSlot& slot = slots_[c & 1];
+        if (slot.chunk != c && wanted >= chunkSize_ && codec_->ReadsDirect()) {
+            // A large read of bytes not cached goes straight into the
+            // caller's buffer, without passing through a chunk.
+            uint64_t left = size - cursor_;
+            uint64_t got = codec_->ReadDirect(out, cursor_, left < wanted ? left : wanted);
+            if (got == 0) break;
+            out += got;
+            cursor_ += got;
+            wanted -= got;
+            continue;
+        }
         if (slot.chunk != c) {
             slot.chunk = c;
             slot.base = uint64_t(c) * chunkSize_;
@@ -182,12 +195,13 @@ void ArchiveStream::Release() {
         jb_fclose(handle_);
         handle_ = nullptr;
     }
+    // Blocks go back to the archive for the next stream to reuse.
     if (buffer_) {
-        jb_free(buffer_);
+        archive_->GiveBackBlock(buffer_, bufferCapacity_);
         buffer_ = nullptr;
     }
     if (oneShotData_) {
-        jb_free(oneShotData_);
+        archive_->GiveBackBlock(oneShotData_, oneShotCapacity_);
         oneShotData_ = nullptr;
     }
     whole_ = false;

@@ -4,8 +4,14 @@
 // memory without a file handle ("whole mode"); LZ4 entries are always whole.
 // Larger stored and zstd entries keep their own handle on the archive file and
 // are read through two chunk buffers chosen by the parity of the chunk number
-// ("chunk mode"): 4096-byte chunks for stored entries, 131072 for zstd, whose
+// ("chunk mode"): 64 KiB chunks for stored entries, 131072 for zstd, whose
 // frame is decoded forward only (going back restarts at the frame's start).
+// Reads of stored entries of a chunk or more that the chunks do not hold go
+// straight from the file into the caller's buffer.
+//
+// Buffers come from the archive's block pool and go back to it on Release,
+// so a stream must be released while its archive lives (a stream opened
+// through a mount keeps the mount's archive alive).
 //
 // The operations match an archive stream of the virtual file system: Read,
 // Seek, Tell, IsAtEnd, Unget (up to 32 bytes pushed back) and Release.
@@ -82,11 +88,13 @@ private:
 
     uint8_t* buffer_ = nullptr;  // whole content, or input area + 2 chunks
     uint64_t bufferSize_ = 0;
+    uint64_t bufferCapacity_ = 0;  // of the archive's block behind buffer_
     const uint8_t* wholeData_ = nullptr;
     uint64_t wholeSize_ = 0;
     uint8_t* inputArea_ = nullptr;
     uint64_t inputSize_ = 0;
     uint8_t* oneShotData_ = nullptr;  // a kind-1 entry decoded by the reader
+    uint64_t oneShotCapacity_ = 0;
     uint8_t* chunkArea_ = nullptr;
     ChunkSlot slots_[2];
     uint64_t chunkSize_ = 0;

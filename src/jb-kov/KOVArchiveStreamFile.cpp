@@ -1,13 +1,30 @@
-// Stored entries: chunks are read straight from the archive file.
+// Stored entries: chunks are read straight from the archive file, and large
+// reads go from the file into the caller's buffer.
 #include "jb-kov/KOVArchive.h"
 #include "jb-kov/KOVArchiveStreamInternal.h"
 
 namespace KOV {
 
-bool ArchiveStreamFile::ReadWhole(uint8_t* buffer, uint64_t size) {
+uint64_t ArchiveStreamFile::ReadAt(uint8_t* destination, uint64_t position, uint64_t n) {
     JBVfsFile* handle = stream->GetHandle();
-    if (!SeekHandle(handle, stream->GetDataOffset())) return false;
-    return jb_fread(buffer, 1, size, handle) == size;
+    if (position != handleAt_) {
+        handleAt_ = UINT64_MAX;
+        if (!SeekHandle(handle, stream->GetDataOffset() + position)) return 0;
+        handleAt_ = position;
+    }
+    uint64_t got = jb_fread(destination, 1, n, handle);
+    handleAt_ = got == n ? position + got : UINT64_MAX;
+    if (got < n && !reportedShort_) {
+        reportedShort_ = true;
+        jb_printf("KOVError: entry %s of %s is cut short\n", stream->GetEntry()->path.c_str(),
+                  stream->GetArchive()->GetPath().c_str());
+    }
+    return got;
+}
+
+bool ArchiveStreamFile::ReadWhole(uint8_t* buffer, uint64_t size) {
+    handleAt_ = UINT64_MAX;  // the stream has just moved the handle itself
+    return ReadAt(buffer, 0, size) == size;
 }
 
 void ArchiveStreamFile::ReadChunk(int slotIndex, int32_t c) {
@@ -15,15 +32,14 @@ void ArchiveStreamFile::ReadChunk(int slotIndex, int32_t c) {
     const uint64_t size = stream->GetSize();
     slot.count = 0;
     if (slot.base >= size) return;
-    if (!SeekHandle(stream->GetHandle(), stream->GetDataOffset() + slot.base)) return;
     uint64_t want = size - slot.base;
     if (want > stream->GetChunkSize()) want = stream->GetChunkSize();
-    slot.count = jb_fread(slot.buffer, 1, want, stream->GetHandle());
-    if (slot.count < want && !reportedShort_) {
-        reportedShort_ = true;
-        jb_printf("KOVError: entry %s of %s is cut short\n", stream->GetEntry()->path.c_str(),
-                  stream->GetArchive()->GetPath().c_str());
-    }
+    slot.count = ReadAt(slot.buffer, slot.base, want);
+}
+
+uint64_t ArchiveStreamFile::ReadDirect(uint8_t* destination, uint64_t position, uint64_t n) {
+    if (position >= stream->GetSize()) return 0;
+    return ReadAt(destination, position, n);
 }
 
 }  // namespace KOV

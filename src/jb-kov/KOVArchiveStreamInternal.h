@@ -29,6 +29,11 @@ public:
     virtual uint64_t GetInputBufferSize() const = 0;
     // Fills the slot (its chunk, base and count already set) with chunk c.
     virtual void ReadChunk(int slot, int32_t c) = 0;
+    // Codecs whose content is plain bytes in the file can read any range
+    // straight into the caller's memory.
+    virtual bool ReadsDirect() const { return false; }
+    // Up to n content bytes from position into destination; bytes read.
+    virtual uint64_t ReadDirect(uint8_t* destination, uint64_t position, uint64_t n) { return 0; }
 
     ArchiveStream* stream = nullptr;
 };
@@ -41,9 +46,16 @@ public:
     bool ReadWhole(uint8_t* buffer, uint64_t size) override;
     uint64_t GetInputBufferSize() const override { return 0; }
     void ReadChunk(int slot, int32_t c) override;
+    bool ReadsDirect() const override { return true; }
+    uint64_t ReadDirect(uint8_t* destination, uint64_t position, uint64_t n) override;
 
 private:
+    // Reads n bytes at content position into destination, seeking only when
+    // the handle is not there already.
+    uint64_t ReadAt(uint8_t* destination, uint64_t position, uint64_t n);
+
     bool reportedShort_ = false;
+    uint64_t handleAt_ = UINT64_MAX;  // content position of the handle; unknown
 };
 
 class ArchiveStreamZSTD : public ArchiveStreamInternal {

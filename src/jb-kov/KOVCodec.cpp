@@ -65,6 +65,27 @@ bool Compress(uint32_t kind, uint8_t*& buffer, uint32_t size, uint32_t& storedSi
     return false;
 }
 
+bool DecompressInto(uint32_t kind, const uint8_t* in, uint32_t storedSize, uint8_t* out, uint32_t size) {
+    if (!in && storedSize > 0) return false;
+    if (kind == kKindStored) {
+        if (storedSize != size) return false;
+        if (size > 0) std::memcpy(out, in, size);
+        return true;
+    }
+    if (kind == kKindLZ4) {
+        // Bounded on both sides; the block must decode to exactly size bytes.
+        if (!LZ4SizeIsPossible(storedSize, size) || storedSize > INT_MAX || size > INT_MAX) return false;
+        int n = LZ4_decompress_safe(reinterpret_cast<const char*>(in), reinterpret_cast<char*>(out),
+                                    static_cast<int>(storedSize), static_cast<int>(size));
+        return n >= 0 && static_cast<uint32_t>(n) == size;
+    }
+    if (IsZSTDKind(kind)) {
+        size_t n = ZSTD_decompress(out, size, in, storedSize);
+        return !ReportZSTDError(n) && n == size;
+    }
+    return false;
+}
+
 bool Decompress(uint32_t kind, uint8_t*& buffer, uint32_t storedSize, uint32_t size) {
     if (kind == kKindStored) {
         // Nothing to decode, but the caller takes the block as size bytes:
@@ -74,30 +95,14 @@ bool Decompress(uint32_t kind, uint8_t*& buffer, uint32_t storedSize, uint32_t s
 
     if (kind != kKindLZ4 && !IsZSTDKind(kind)) return false;
     if (!buffer && storedSize > 0) return false;
+    if (kind == kKindLZ4 && !LZ4SizeIsPossible(storedSize, size)) return false;
 
     uint8_t* out = static_cast<uint8_t*>(jb_malloc(size > 0 ? size : 1));
     if (!out) return false;
-
-    if (kind == kKindLZ4) {
-        // Bounded on both sides; the block must decode to exactly size bytes.
-        if (storedSize > INT_MAX || size > INT_MAX) {
-            jb_free(out);
-            return false;
-        }
-        int n = LZ4_decompress_safe(reinterpret_cast<const char*>(buffer), reinterpret_cast<char*>(out),
-                                    static_cast<int>(storedSize), static_cast<int>(size));
-        if (n < 0 || static_cast<uint32_t>(n) != size) {
-            jb_free(out);
-            return false;
-        }
-    } else {
-        size_t n = ZSTD_decompress(out, size, buffer, storedSize);
-        if (ReportZSTDError(n) || n != size) {
-            jb_free(out);
-            return false;
-        }
+    if (!DecompressInto(kind, buffer, storedSize, out, size)) {
+        jb_free(out);
+        return false;
     }
-
     jb_free(buffer);
     buffer = out;
     return true;

@@ -23,6 +23,11 @@ bool Compress(uint32_t kind, uint8_t*& buffer, uint32_t size, uint32_t& storedSi
 // fails and leaves the buffer as it was. zstd errors print "ZSTDError: %s\n".
 bool Decompress(uint32_t kind, uint8_t*& buffer, uint32_t storedSize, uint32_t size);
 
+// Decodes storedSize bytes at in into exactly size bytes at out (room for
+// size bytes), for kinds 1-3; kind 0 copies. False, with out's content
+// undefined, when the data does not decode to exactly size bytes.
+bool DecompressInto(uint32_t kind, const uint8_t* in, uint32_t storedSize, uint8_t* out, uint32_t size);
+
 // Prints "ZSTDError: <name>\n" for a zstd result code that is an error, and
 // tells whether it was one.
 bool ReportZSTDError(size_t code);

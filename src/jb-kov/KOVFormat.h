@@ -23,14 +23,25 @@ enum Kind : uint32_t {
     kKindZSTDAlt = 3,
 };
 
-constexpr int kLZ4Level = 9;  // high-compression default level
+constexpr int kLZ4Level = 9;
+// An LZ4 block expands at most about 255 times (one length byte adds at most
+// 255 bytes of output), so a row claiming more than this for its stored
+// bytes is refused before anything is allocated for it.
+constexpr uint64_t kLZ4MaxExpansion = 255;  // high-compression default level
 constexpr int kZSTDLevel = 1;
 
 // Chunk sizes of the entry streams, and the most compressed input read at once.
-constexpr uint64_t kFileChunkSize = 4096;
+// Stored chunks are 64 KiB: large enough that the file is read in few
+// calls, small enough that entries up to it are kept whole in memory.
+constexpr uint64_t kFileChunkSize = 65536;
 constexpr uint64_t kZSTDChunkSize = 131072;
 constexpr uint64_t kZSTDInputSize = 8192;
 
 inline bool IsZSTDKind(uint32_t kind) { return kind == kKindZSTD || kind == kKindZSTDAlt; }
+
+// False when an LZ4 block of storedSize bytes cannot decode to size bytes.
+inline bool LZ4SizeIsPossible(uint32_t storedSize, uint32_t size) {
+    return uint64_t(size) <= uint64_t(storedSize) * kLZ4MaxExpansion;
+}
 
 }  // namespace KOV

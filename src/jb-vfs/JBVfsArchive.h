@@ -10,6 +10,7 @@
 // archives; providers; entry-name safety.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -57,8 +58,10 @@ struct JBVfsArchiveDirEntry {
 // Entry streams
 
 // A read-only stream over one archive entry. The stdio layer owns it through a
-// JBVfsFile and destroys it on jb_fclose. A stream must be closed before the
-// archive it came from is unmounted.
+// JBVfsFile and destroys it on jb_fclose; the handle keeps a reference on the
+// archive until then (see JBVfsArchive), so the stream may outlive its mount.
+// A stream opened straight from an archive (not through the stdio layer)
+// must be destroyed while its opener still holds the archive.
 class JBVfsArchiveStream {
 public:
     virtual ~JBVfsArchiveStream() = default;  // derived destructors call Close
@@ -96,12 +99,24 @@ struct JBVfsPushBack {
 // ---------------------------------------------------------------------------
 // Archives
 
+// Archives are reference counted: the mount holds one reference, and every
+// file and directory listing opened through the mount holds one more, so
+// replacing or removing a mount never pulls an archive from under a reader.
+// A new archive starts with one reference, its creator's.
 class JBVfsArchive {
 public:
     // archivePath is the absolute operating-system path given to the provider.
     explicit JBVfsArchive(const char* archivePath);
-    // Frees the path and the whole directory tree.
+    // Frees the path and the whole directory tree. Shared archives go through
+    // Release; deleting directly is only for an archive nobody else holds.
     virtual ~JBVfsArchive();
+
+    void Retain() { mRefs.fetch_add(1, std::memory_order_relaxed); }
+    // Drops one reference and deletes the archive with the last one.
+    void Release() {
+        if (mRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+    int GetRefCount() const { return mRefs.load(std::memory_order_relaxed); }
     JBVfsArchive(const JBVfsArchive&) = delete;
     JBVfsArchive& operator=(const JBVfsArchive&) = delete;
 
@@ -136,6 +151,9 @@ protected:
 
     std::string mArchivePath;
     JBVfsArchiveDirEntry mRoot;
+
+private:
+    std::atomic<int> mRefs{1};
 };
 
 // ---------------------------------------------------------------------------

@@ -1,9 +1,14 @@
 // The directory listing of the stdio layer. One listing merges three sources
 // in turn: a directory inside a mounted archive, the mount points below an
 // operating-system directory, and the operating-system directory itself.
+//
+// A listing stays valid when mounts change while it is open: it keeps a
+// reference on the archive it walks, and takes the names of the mount points
+// once at open instead of walking the live mount list.
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "jb-vfs/JBVfsArchive.h"
 #include "jb-vfs/JBVfsFileSystem.h"
@@ -11,10 +16,12 @@
 
 struct JBVfsDirectory {
     std::string directory;                       // absolute, ends in '/'
+    JBVfsArchive* archive = nullptr;             // retained while listed
     JBVfsArchiveDirEntry* archiveDir = nullptr;  // listed archive directory
     JBVfsArchiveDirEntry* currentChild = nullptr;
     JBVfsArchiveFileEntry* currentFile = nullptr;
-    JBVfsMount* nextMount = nullptr;
+    std::vector<std::string> mountNames;  // mount points below, taken at open
+    size_t nextMount = 0;
     std::string name;
     uint8_t isDirectory = 0;
     uint8_t isLink = 0;
@@ -33,9 +40,14 @@ JBVfsDirectory* jb_dir_open() {
         // archive lacks (the mount was replaced meanwhile) lists nothing.
         std::optional<std::string> inMount = mount->PathInMount(dir->directory);
         if (inMount) dir->archiveDir = mount->archive->FindDirectory(inMount->c_str());
+        if (dir->archiveDir) {
+            dir->archive = mount->archive;
+            dir->archive->Retain();
+        }
         dir->phase = dir->archiveDir ? JBVfsDirectory::kArchiveDirs : JBVfsDirectory::kDone;
     } else {
-        dir->nextMount = fs->FindMountBelow(dir->directory, nullptr);
+        for (JBVfsMount* m = fs->FindMountBelow(dir->directory, nullptr); m; m = fs->FindMountBelow(dir->directory, m))
+            dir->mountNames.push_back(m->name);
         dir->phase = JBVfsDirectory::kMounts;
     }
     return dir;
@@ -66,12 +78,9 @@ int jb_dir_read(JBVfsDirectory* dir) {
                 dir->phase = JBVfsDirectory::kDone;
                 break;
             case JBVfsDirectory::kMounts:
-                if (dir->nextMount) {
-                    JBVfsFileSystem* fs = JBVfsFileSystem::Get();
-                    JBVfsFileSystem::ScopedLock lock(fs);
-                    dir->name = dir->nextMount->name;
+                if (dir->nextMount < dir->mountNames.size()) {
+                    dir->name = dir->mountNames[dir->nextMount++];
                     dir->isDirectory = 1;
-                    dir->nextMount = fs->FindMountBelow(dir->directory, dir->nextMount);
                     return 1;
                 }
                 dir->phase = JBVfsDirectory::kSystem;
@@ -122,5 +131,6 @@ int jb_dir_entry_is_link(JBVfsDirectory* dir) { return dir ? dir->isLink : 0; }
 void jb_dir_close(JBVfsDirectory* dir) {
     if (!dir) return;
     if (dir->findHandle) closedir(dir->findHandle);
+    if (dir->archive) dir->archive->Release();
     delete dir;
 }

@@ -60,7 +60,10 @@ size_t JBVfsDirPrefixLength(const char* a, const char* b) {
 // ---------------------------------------------------------------------------
 // Mounts
 
-JBVfsMount::~JBVfsMount() { delete archive; }
+JBVfsMount::~JBVfsMount() {
+    // Files and listings still open through this mount keep the archive.
+    if (archive) archive->Release();
+}
 
 std::optional<std::string> JBVfsMount::PathInMount(const std::string& absPath) const {
     if (absPath.size() <= directory.size()) return std::string();

@@ -28,7 +28,7 @@ size_t JBVfsDirPrefixLength(const char* a, const char* b);
 class JBVfsMount {
 public:
     JBVfsMount() = default;
-    ~JBVfsMount();  // destroys the archive
+    ~JBVfsMount();  // drops the mount's reference on the archive
     JBVfsMount(const JBVfsMount&) = delete;
     JBVfsMount& operator=(const JBVfsMount&) = delete;
 
@@ -39,7 +39,7 @@ public:
 
     std::string directory;            // absolute, normalised, ends in '/'
     std::string name;                 // last component without '/'; "" for "/"
-    JBVfsArchive* archive = nullptr;  // owned
+    JBVfsArchive* archive = nullptr;  // one reference held
     JBVfsMount* next = nullptr;
 };
 

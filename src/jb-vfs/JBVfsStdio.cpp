@@ -29,13 +29,17 @@ JBVfsFile* NewRealHandle(FILE* file) {
     JBVfsFile* h = new JBVfsFile;
     h->isVirtual = 0;
     h->file = file;
+    h->archive = nullptr;
     return h;
 }
 
-JBVfsFile* NewVirtualHandle(JBVfsArchiveStream* stream) {
+// Takes over the stream and retains the archive it reads.
+JBVfsFile* NewVirtualHandle(JBVfsArchiveStream* stream, JBVfsArchive* archive) {
     JBVfsFile* h = new JBVfsFile;
     h->isVirtual = 1;
     h->stream = stream;
+    h->archive = archive;
+    archive->Retain();
     return h;
 }
 
@@ -100,7 +104,7 @@ JBVfsFile* jb_fopen(const char* path, const char* mode) {
     JBVfsFileSystem* fs = JBVfsFileSystem::Get();
     std::string abs = fs->GetAbsoluteFilePath(path);
     {
-        // Held while the archive is used, so an unmount cannot destroy it.
+        // Held until the handle has its own reference on the archive.
         JBVfsFileSystem::ScopedLock lock(fs);
         if (JBVfsMount* mount = fs->FindMount(abs)) {
             if (mode[0] != 'r') return nullptr;  // archives are read-only
@@ -108,7 +112,7 @@ JBVfsFile* jb_fopen(const char* path, const char* mode) {
             if (!inMount) return nullptr;
             JBVfsArchiveStream* stream = mount->archive->OpenStream(inMount->c_str());
             if (!stream) return nullptr;
-            return NewVirtualHandle(stream);
+            return NewVirtualHandle(stream, mount->archive);
         }
     }
     FILE* file = fopen(abs.c_str(), mode);
@@ -140,6 +144,7 @@ int jb_fclose(JBVfsFile* f) {
     int result = 0;
     if (f->isVirtual) {
         delete f->stream;
+        if (f->archive) f->archive->Release();
     } else if (f->file) {
         result = fclose(f->file);
     }

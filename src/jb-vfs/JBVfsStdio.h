@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 
+class JBVfsArchive;
 class JBVfsArchiveStream;
 
 // ---------------------------------------------------------------------------
@@ -31,6 +32,9 @@ struct JBVfsFile {
         FILE* file;                  // isVirtual 0
         JBVfsArchiveStream* stream;  // isVirtual 1 (owned)
     };
+    // isVirtual 1: a reference on the archive the stream reads, dropped after
+    // the stream on jb_fclose, so the handle stays valid after an unmount.
+    JBVfsArchive* archive;
 };
 
 // Filled by jb_stat. Times are seconds as the operating system reports them.

@@ -1,6 +1,7 @@
 #include "rudo-host/KESPKOVArchive.h"
 
 #include <cstring>
+#include "jb-vfs/JBVfsLog.h"
 #include <string>
 
 // ---------------------------------------------------------------------------
@@ -30,6 +31,10 @@ int KESPKOVArchiveStream::Unget(int byte) { return mState ? mState->Unget(byte) 
 
 bool KESPKOVArchive::Open(const char* path) {
     if (!path || !mReader.Open(path)) return false;
+    // The reader leaves rows with unsafe names out of its index already.
+    mSkipped = mReader.GetSkippedCount();
+    if (mSkipped > 0)
+        jb_vfs_log_error("VFS ERROR: %u entries of archive %s skipped: unsafe names", unsigned(mSkipped), path);
     std::vector<const KOV::ArchiveEntry*> entries;
     mReader.CollectEntries(entries);
     for (const KOV::ArchiveEntry* entry : entries) {

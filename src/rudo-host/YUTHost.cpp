@@ -18,17 +18,29 @@
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStreamAdapter.h"
 #include "rudo-data/RUDOStreams.h"
+#include "rudo-files/KESPKOVHelper.h"
+#include "rudo-files/RUDOFileSystem.h"
+#include "rudo-files/RUDOHashWriterCrypto.h"
 #include "rudo-host/KESPKOVArchive.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTContext.h"
 #include "rudo-host/standin/JBGfxDeviceMgr.h"
 #include "rudo-host/standin/RUDOGfxMgr.h"
-#include "rudo-host/standin/RUDOInputMgr.h"
-#include "rudo-host/standin/RUDOSim.h"
+#include "rudo-input/RUDOInputLuaClasses.h"
+#include "rudo-input/RUDOInputMgr.h"
+#include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDOTimer.h"
+#include "rudo-sim/RUDONodeGroup.h"
+#include "rudo-sim/standin/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-luaext/KESPLuaExtensions.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/debug/RUDOTestMgr.h"
+#include "rudo-lua/debug/RUDOTrace.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-lua/sample/RUDOSampleClasses.h"
+#include "rudo-lua/serial/RUDODeserializer.h"
+#include "rudo-lua/serial/RUDOSerializer.h"
 #include "rudo-task/RUDOTask.h"
 #include "rudo-task/RUDOTaskQueue.h"
 
@@ -77,7 +89,10 @@ JBContext* YUTNewContext() {
     JBGfxDeviceMgr::Affirm();
     YUTContext::Affirm();
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
+    RUDOTrace::Affirm();
     RUDOLogMgr::Affirm();
+    RUDOTestMgr::Affirm();
+    RUDOFooMgr::Affirm();  // created with the context; its class is never registered
     if (runtime) {
         {
             RUDOScopedLuaState opened;
@@ -87,9 +102,15 @@ JBContext* YUTNewContext() {
     }
     RUDOEnvironment::Affirm();
     lua_State* L = runtime ? runtime->GetMainState().GetLuaState() : nullptr;
+    RegisterCoreClass<RUDOCanary>(L);
+    RegisterCoreClass<RUDOFoo>(L);
     RegisterCoreClass<RUDOLuaRuntime>(L);
     RegisterCoreClass<RUDOEnvironment>(L);
+    RegisterCoreClass<RUDODeserializer>(L);
     RegisterCoreClass<RUDOLogMgr>(L);
+    RegisterCoreClass<RUDOSerializer>(L);
+    RegisterCoreClass<RUDOTrace>(L);
+    RegisterCoreClass<RUDOTestMgr>(L);
     if (RUDOEnvironment* environment = RUDOEnvironment::Get()) environment->DetectEnvironment();
     JBGfxDeviceGL::Affirm();
     if (JBGfxDeviceMgr* devices = JBGfxDeviceMgr::Get()) devices->SelectDevice("GL");
@@ -97,10 +118,12 @@ JBContext* YUTNewContext() {
 }
 
 void YUTModulesContextInitialize() {
+    RUDOHashWriterCryptoInit();
     YUTOpenLuaExtensions();
     YUTInitSimContext();
     YUTInitUtilContext();
-    // The studio's modules come after the engine's.
+    // The studio's modules come after the engine's, the packer first.
+    KESPKOVRegisterHelper();
     KESPOpenLuaExtensions();
 }
 
@@ -276,17 +299,23 @@ int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char
 // Module initialisation
 
 void YUTInitSimContext() {
+    RUDONodeMgr::Affirm();
+    RUDOActionStackMgr::Affirm();
     RUDOGfxMgr::Affirm();
     RUDOInputMgr::Affirm();
     RUDOSim::Affirm();
     RUDORenderMgr::Affirm();
-    RUDORegisterLuaClasses<RUDOGfxMgr, RUDOInputDevice, RUDOInputMgr, RUDOSensor, RUDOSim>();
+    // The simulation module's list, in its order, as far as its classes exist;
+    // the input classes have a list of their own.
+    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOGfxMgr, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOSim,
+                           RUDOTimer>();
+    RUDOInputRegisterLuaClasses();
 }
 
 void YUTInitUtilContext() {
     RUDOMainThreadTaskSubscriber::Affirm();
-    RUDORegisterLuaClasses<RUDOByteStream, RUDODataBuffer, RUDODataBufferStream, RUDOFileStream, RUDOMemStream,
-                           RUDOStreamAdapter, RUDOTaskQueue>();
+    RUDORegisterLuaClasses<RUDOByteStream, RUDODataBuffer, RUDODataBufferStream, RUDOFileStream, RUDOFileSystem,
+                           RUDOHashWriter, RUDOMemStream, RUDOStreamAdapter, RUDOTaskQueue>();
 }
 
 // ---------------------------------------------------------------------------
@@ -296,7 +325,10 @@ void YUTUpdateSim() {
     if (RUDOSim* sim = Sim()) sim->Update();
 }
 
-void YUTSyncRenderState() {}
+void YUTSyncRenderState() {
+    // The render group's queued nodes update here, on the render thread.
+    if (RUDONodeMgr* nodes = RUDONodeMgr::Get()) nodes->SyncRenderGroup();
+}
 
 void YUTRender() {
     if (RUDORenderMgr* render = RUDORenderMgr::Get()) ++render->mFrames;

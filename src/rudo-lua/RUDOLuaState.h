@@ -73,6 +73,7 @@ class RUDOLuaObject;
 class RUDOLuaRef;
 class RUDOLuaOwnedRef;
 class JBStream;
+class JBStreamAdapter;
 struct JBVfsFile;
 
 class RUDOLuaState {
@@ -285,6 +286,11 @@ public:
     bool HexEncode(int idx) const;
     bool Inflate(int idx, int windowBits) const;
     bool Deflate(int idx, int level, int windowBits) const;
+    // The generic forms: the string at idx read through a reader adapter,
+    // or written through a writer adapter (closed, so it flushes), and the
+    // bytes that come out pushed as one string.
+    bool ReadThrough(int idx, JBStreamAdapter& reader) const;
+    bool WriteThrough(int idx, JBStreamAdapter& writer) const;
 
 protected:
     lua_State* mState = nullptr;

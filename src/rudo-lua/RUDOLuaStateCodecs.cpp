@@ -34,7 +34,7 @@ const char* SourceString(lua_State* L, int idx, size_t* size) {
     return lua_tolstring(L, idx, size);
 }
 
-bool ReadThrough(lua_State* L, int idx, JBStreamAdapter& reader) {
+bool ReadThroughAt(lua_State* L, int idx, JBStreamAdapter& reader) {
     size_t size = 0;
     const char* text = SourceString(L, idx, &size);
     if (!text) return false;
@@ -56,7 +56,7 @@ bool ReadThrough(lua_State* L, int idx, JBStreamAdapter& reader) {
     return true;
 }
 
-bool WriteThrough(lua_State* L, int idx, JBStreamAdapter& writer) {
+bool WriteThroughAt(lua_State* L, int idx, JBStreamAdapter& writer) {
     size_t size = 0;
     const char* text = SourceString(L, idx, &size);
     if (!text) return false;
@@ -74,35 +74,43 @@ bool WriteThrough(lua_State* L, int idx, JBStreamAdapter& writer) {
 
 }  // namespace
 
+bool RUDOLuaState::ReadThrough(int idx, JBStreamAdapter& reader) const {
+    return ReadThroughAt(mState, AbsIndex(idx), reader);
+}
+
+bool RUDOLuaState::WriteThrough(int idx, JBStreamAdapter& writer) const {
+    return WriteThroughAt(mState, AbsIndex(idx), writer);
+}
+
 bool RUDOLuaState::Base64Decode(int idx) const {
     JBBase64Reader reader;
-    return ReadThrough(mState, AbsIndex(idx), reader);
+    return ReadThroughAt(mState, AbsIndex(idx), reader);
 }
 
 bool RUDOLuaState::Base64Encode(int idx) const {
     JBBase64Writer writer;
-    return WriteThrough(mState, AbsIndex(idx), writer);
+    return WriteThroughAt(mState, AbsIndex(idx), writer);
 }
 
 bool RUDOLuaState::HexDecode(int idx) const {
     JBHexAdapter reader;
-    return ReadThrough(mState, AbsIndex(idx), reader);
+    return ReadThroughAt(mState, AbsIndex(idx), reader);
 }
 
 bool RUDOLuaState::HexEncode(int idx) const {
     JBHexAdapter writer;
-    return WriteThrough(mState, AbsIndex(idx), writer);
+    return WriteThroughAt(mState, AbsIndex(idx), writer);
 }
 
 bool RUDOLuaState::Inflate(int idx, int windowBits) const {
     JBDeflateReader reader;
     reader.SetWindowBits(windowBits);
-    return ReadThrough(mState, AbsIndex(idx), reader);
+    return ReadThroughAt(mState, AbsIndex(idx), reader);
 }
 
 bool RUDOLuaState::Deflate(int idx, int level, int windowBits) const {
     JBDeflateWriter writer;
     writer.SetLevel(level);
     writer.SetWindowBits(windowBits);
-    return WriteThrough(mState, AbsIndex(idx), writer);
+    return WriteThroughAt(mState, AbsIndex(idx), writer);
 }

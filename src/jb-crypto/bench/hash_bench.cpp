@@ -86,8 +86,6 @@ int main(int argc, char** argv) {
          },
          [&] { gSink = uint32_t(crc32_z(0, buf.data(), buf.size())); }, "zlib crc32"},
         {"CRC-32 (table)", [] { return std::unique_ptr<JBHashWriter>(new JBHashWriterCRC32); },
-         [&] { gSink = JBHashWriterCRC32::TableCRC32(0, buf.data(), buf.size()); }, "own table"},
-        {"CRC-32 (table)", [] { return std::unique_ptr<JBHashWriter>(new JBHashWriterCRC32); },
          [&] { gSink = uint32_t(crc32_z(0, buf.data(), buf.size())); }, "zlib crc32"},
         {"Whirlpool", [] { return std::unique_ptr<JBHashWriter>(new JBHashWriterWhirlpool); },
          [&] {

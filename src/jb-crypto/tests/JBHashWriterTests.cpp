@@ -376,14 +376,21 @@ TEST(JBHashWriter, OpenCloseRules) {
     }
 }
 
-TEST(JBHashWriter, TableAndZlibCRC32Agree) {
-    for (size_t n : {0, 1, 2, 3, 15, 16, 17, 1000, 65537}) {
-        Bytes d = Random(n, uint32_t(n));
-        uint32_t z = uint32_t(crc32(0, d.data(), uInt(d.size())));
-        EXPECT_EQ(z, JBHashWriterCRC32::TableCRC32(0, d.data(), d.size())) << n;
-        // Continuing from a running value.
-        uint32_t part = JBHashWriterCRC32::TableCRC32(0, d.data(), d.size() / 2);
-        EXPECT_EQ(z, JBHashWriterCRC32::TableCRC32(part, d.data() + d.size() / 2, d.size() - d.size() / 2)) << n;
+// Both CRC-32 modes give zlib's value (reflected 0xEDB88320), also when the
+// bytes come in pieces.
+TEST(JBHashWriter, BothCRC32ModesGiveZlibsValue) {
+    for (int32_t mode : {int32_t(JBHashWriterCRC32::MODE_TABLE), int32_t(JBHashWriterCRC32::MODE_ZLIB)}) {
+        for (size_t n : {0, 1, 2, 3, 15, 16, 17, 1000, 65537}) {
+            Bytes d = Random(n, uint32_t(n));
+            uint32_t z = uint32_t(crc32(0, d.data(), uInt(d.size())));
+            JBHashWriterCRC32 w;
+            w.SetMode(mode);
+            w.Open(nullptr);
+            w.WriteBytes(d.data(), d.size() / 2);
+            w.WriteBytes(d.data() + d.size() / 2, d.size() - d.size() / 2);
+            w.Close();
+            EXPECT_EQ(z, w.GetChecksum()) << mode << " " << n;
+        }
     }
 }
 

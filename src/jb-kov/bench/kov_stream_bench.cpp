@@ -1,22 +1,29 @@
 // Reading one large packed-archive entry through the entry stream layer, per
-// kind, beside the command-line decoders on the same data, so the layer's
+// kind, beside the library doing the same work directly, so the layer's
 // overhead over the raw codec shows.
 //
-//   jb-kov_kov_stream_bench [MiB=64] [read size=65536]
-//   (JB_BENCH_SMOKE set: defaults 1 MiB, a run check only)
+//   jb-kov_kov_stream_bench [MiB=64] [read size=65536] [runs=5]
+//   (JB_BENCH_SMOKE set: defaults 1 MiB, 1 run, a run check only)
 //
 // Writes a temporary archive holding the same content stored, as one LZ4
-// block and as one zstd frame, then times: sequential reads through
-// KOV::ArchiveStream, a whole read with KOV::Archive::ReadEntry, and
-// "zstd -d" / "lz4 -d" / "cat" on files of the same content (the lz4 tool
-// needs its frame format, so its input is made by "lz4 -9").
+// block and as one zstd frame, then times, best of several runs each:
+// sequential reads through KOV::ArchiveStream (open, read all, close), a
+// whole read with KOV::Archive::ReadEntry, and the reference on the very
+// same stored bytes: for the stored entry read(2) of the bytes from the
+// archive file in pieces of the read size, for LZ4 LZ4_decompress_safe and for zstd
+// ZSTD_decompress, each reading the stored bytes from the file and decoding
+// into memory already touched (no process start-up, no frame checksums).
 #include "jb-kov/KOVArchive.h"
 #include "jb-kov/KOVArchiveStream.h"
 #include "jb-kov/KOVCodec.h"
 #include "jb-kov/KOVFormat.h"
 #include "jb-kov/KOVSystem.h"
 
+#include <algorithm>
 #include <chrono>
+#include <fcntl.h>
+#include <lz4.h>
+#include <zstd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,11 +64,30 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t n) {
     return std::fclose(f) == 0 && ok;
 }
 
-double TimeCommand(const std::string& cmd) {
-    auto t0 = Clock::now();
-    int rc = std::system(cmd.c_str());
-    double s = Seconds(t0);
-    return rc == 0 ? s : -1;
+// Best (smallest) time of runs calls of f, in seconds.
+template <typename F>
+double Best(int runs, F f) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        auto t0 = Clock::now();
+        f();
+        best = std::min(best, Seconds(t0));
+    }
+    return best;
+}
+
+// Reads n bytes at offset of path with read(2) into out.
+bool PRead(const std::string& path, uint64_t offset, uint8_t* out, size_t n) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(fd, out + done, n - done, off_t(offset + done));
+        if (r <= 0) break;
+        done += size_t(r);
+    }
+    ::close(fd);
+    return done == n;
 }
 
 }  // namespace
@@ -70,6 +96,8 @@ int main(int argc, char** argv) {
     const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
     size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : smoke ? 1 : 64;
     size_t piece = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 65536;
+    int runs = argc > 3 ? std::atoi(argv[3]) : smoke ? 1 : 5;
+    if (runs < 1) runs = 1;
     if (mib == 0 || mib > 2000 || piece == 0) {
         std::fprintf(stderr, "usage: %s [MiB 1..2000] [read size]\n", argv[0]);
         return 2;
@@ -120,8 +148,7 @@ int main(int argc, char** argv) {
         offset += uint32_t(stored[i].size());
     }
     for (const auto& s : stored) file.insert(file.end(), s.begin(), s.end());
-    if (!WriteFile(archivePath, file.data(), file.size()) || !WriteFile(dir + "/raw.bin", content.data(), size) ||
-        !WriteFile(dir + "/raw.zst", stored[2].data(), stored[2].size())) {
+    if (!WriteFile(archivePath, file.data(), file.size())) {
         std::fprintf(stderr, "cannot write the bench files in %s\n", dir.c_str());
         return 1;
     }
@@ -134,45 +161,71 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("entry of %zu MiB, stream reads of %zu bytes\n", mib, piece);
-    std::printf("%-10s %14s %14s %14s   %s\n", "kind", "stream MB/s", "ReadEntry MB/s", "tool MB/s", "tool");
+    std::printf("entry of %zu MiB, stream reads of %zu bytes, best of %d runs\n", mib, piece, runs);
+    std::printf("%-10s %12s %14s %14s %7s   %s\n", "kind", "stream MB/s", "ReadEntry MB/s", "library MB/s", "ratio",
+                "library call on the same stored bytes");
     std::vector<uint8_t> buf(piece);
-    const char* tools[] = {"cat", "lz4 -d", "zstd -d"};
-    std::system(("lz4 -q -9 -f " + dir + "/raw.bin " + dir + "/raw.lz4").c_str());
-    const std::string toolCmd[] = {
-        "cat " + dir + "/raw.bin > /dev/null",
-        "lz4 -d -q -f " + dir + "/raw.lz4 /dev/null",
-        "zstd -d -q -f " + dir + "/raw.zst -o /dev/null",
-    };
+    std::vector<uint8_t> out(size);
+    std::vector<uint8_t> in(size + (size >> 6) + 65536);
+    std::memset(out.data(), 1, out.size());  // touched once, like a reused block
+    std::memset(in.data(), 1, in.size());
+    const char* refs[] = {"read(2) in pieces of the read size", "LZ4_decompress_safe", "ZSTD_decompress"};
     for (int i = 0; i < 3; ++i) {
-        // Sequential reads through the stream layer.
-        auto t0 = Clock::now();
-        KOV::ArchiveStream* s = archive.OpenStream(names[i]);
-        uint64_t total = 0;
-        bool same = s != nullptr;
-        while (s) {
-            uint64_t got = s->Read(buf.data(), piece);
-            if (got && std::memcmp(buf.data(), content.data() + total, got) != 0) same = false;
-            total += got;
-            if (got < piece) break;
+        const KOV::ArchiveEntry* entry = archive.FindEntry(names[i]);
+        bool same = true;
+        double tStream = Best(runs, [&] {
+            KOV::ArchiveStream* s = archive.OpenStream(names[i]);
+            uint64_t total = 0;
+            while (s) {
+                uint64_t got = s->Read(buf.data(), piece);
+                total += got;
+                if (got < piece) break;
+            }
+            if (total != size) same = false;
+            delete s;
+        });
+        // One checked pass, outside the timing.
+        {
+            KOV::ArchiveStream* s = archive.OpenStream(names[i]);
+            uint64_t total = 0;
+            while (s) {
+                uint64_t got = s->Read(out.data() + total, std::min<uint64_t>(piece, size - total));
+                total += got;
+                if (got == 0 || total == size) break;
+            }
+            if (total != size || std::memcmp(out.data(), content.data(), size) != 0) same = false;
+            delete s;
         }
-        double tStream = Seconds(t0);
-        delete s;
-
-        t0 = Clock::now();
-        uint8_t* data = nullptr;
-        uint32_t n = 0;
-        bool whole = archive.ReadEntry(archive.FindEntry(names[i]), data, n);
-        double tWhole = Seconds(t0);
-        if (whole) jb_free(data);
-
-        double tTool = TimeCommand(toolCmd[i]);
-        std::printf("%-10s %14.1f %14.1f %14.1f   %s%s\n", names[i], mb / tStream, whole ? mb / tWhole : 0.0,
-                    tTool > 0 ? mb / tTool : 0.0, tools[i], (same && total == size) ? "" : "  (CONTENT MISMATCH)");
+        double tWhole = Best(runs, [&] { same &= archive.ReadEntryInto(entry, out.data()); });
+        double tRef = Best(runs, [&] {
+            const uint32_t storedSize = entry->storedSize;
+            if (i == 0) {
+                // The stream's own work: the bytes in pieces into one buffer.
+                int fd = ::open(archivePath.c_str(), O_RDONLY);
+                uint64_t total = 0;
+                if (fd >= 0 && ::lseek(fd, off_t(entry->dataOffset), SEEK_SET) >= 0) {
+                    while (total < size) {
+                        ssize_t r = ::read(fd, buf.data(), std::min<uint64_t>(piece, size - total));
+                        if (r <= 0) break;
+                        total += uint64_t(r);
+                    }
+                }
+                if (fd >= 0) ::close(fd);
+                same &= total == size;
+            } else if (PRead(archivePath, entry->dataOffset, in.data(), storedSize)) {
+                if (i == 1)
+                    same &= LZ4_decompress_safe(reinterpret_cast<const char*>(in.data()),
+                                                reinterpret_cast<char*>(out.data()), int(storedSize),
+                                                int(size)) == int(size);
+                else same &= ZSTD_decompress(out.data(), size, in.data(), storedSize) == size;
+            } else {
+                same = false;
+            }
+        });
+        std::printf("%-10s %12.1f %14.1f %14.1f %7.2f   %s%s\n", names[i], mb / tStream, mb / tWhole, mb / tRef,
+                    tRef / tStream, refs[i], same ? "" : "  (CONTENT MISMATCH)");
     }
-    std::printf(
-        "(the stream check compares every byte, which costs a memcmp per read; the tools write to "
-        "/dev/null and include process start-up)\n");
+    std::printf("(ratio = stream speed / library speed; the file is in the page cache after the first run)\n");
 
     archive.Close();
     std::system(("rm -rf " + dir).c_str());

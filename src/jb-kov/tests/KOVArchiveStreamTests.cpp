@@ -73,7 +73,7 @@ protected:
 TEST_F(KOVStreamTest, SequentialReadsInEveryPieceSize) {
     Make({
         {"small.bin", 0, Content(1000, 1)},
-        {"stored.bin", 0, Content(10000, 2)},
+        {"stored.bin", 0, Content(70000, 2)},
         {"stored-big.bin", 0, Content(300001, 3)},
         {"lz4.bin", 1, Content(300000, 4)},
         {"zstd.bin", 2, Content(300000, 5)},
@@ -82,8 +82,8 @@ TEST_F(KOVStreamTest, SequentialReadsInEveryPieceSize) {
     });
     const bool wholeMode[] = {true, false, false, true, false, false, true};
     for (size_t i = 0; i < rows_.size(); ++i) {
-        for (size_t piece :
-             {size_t(100), size_t(4095), size_t(4097), size_t(8192), size_t(131071), size_t(131073), size_t(1000000)}) {
+        for (size_t piece : {size_t(100), size_t(4097), size_t(65535), size_t(65537), size_t(131071), size_t(131073),
+                             size_t(1000000)}) {
             SCOPED_TRACE(rows_[i].path + " in pieces of " + std::to_string(piece));
             StreamPtr s = Open(rows_[i].path.c_str());
             ASSERT_NE(nullptr, s);
@@ -97,19 +97,25 @@ TEST_F(KOVStreamTest, SequentialReadsInEveryPieceSize) {
 
 TEST_F(KOVStreamTest, BackwardChunkReadsMatchForwardOnes) {
     Make({
-        {"stored.bin", 0, Content(10000, 2)},
+        {"stored.bin", 0, Content(200000, 2)},
         {"zstd.bin", 2, Content(300000, 5)},
     });
     {
-        // Stored: read 4096-byte chunks from the back to the front.
+        // Stored: read whole chunks from the back to the front (these go
+        // straight into the caller's buffer), then small reads around a
+        // boundary (these go through the chunks), then both mixed.
         StreamPtr s = Open("stored.bin");
         ASSERT_NE(nullptr, s);
         const std::vector<uint8_t>& c = rows_[0].data;
-        EXPECT_EQ(Slice(c, 8192, 4096), ReadAt(*s, 8192, 4096));
-        EXPECT_EQ(Slice(c, 4096, 4096), ReadAt(*s, 4096, 4096));
-        EXPECT_EQ(Slice(c, 0, 4096), ReadAt(*s, 0, 4096));
-        // A read straddling a boundary, backwards by one byte at a time.
-        for (int32_t p = 4100; p >= 4090; --p) EXPECT_EQ(Slice(c, p, 9), ReadAt(*s, p, 9)) << p;
+        EXPECT_EQ(Slice(c, 131072, 65536), ReadAt(*s, 131072, 65536));
+        EXPECT_EQ(Slice(c, 65536, 65536), ReadAt(*s, 65536, 65536));
+        EXPECT_EQ(Slice(c, 0, 65536), ReadAt(*s, 0, 65536));
+        for (int32_t p = 65540; p >= 65530; --p) EXPECT_EQ(Slice(c, p, 9), ReadAt(*s, p, 9)) << p;
+        // A small read caches chunk 0; the long read after it takes the rest
+        // of that chunk from the cache and the remainder from the file.
+        EXPECT_EQ(Slice(c, 100, 10), ReadAt(*s, 100, 10));
+        EXPECT_EQ(Slice(c, 110, 150000), ReadAt(*s, 110, 150000));
+        EXPECT_EQ(Slice(c, 150110, 49890), ReadAt(*s, 150110, 100000));
     }
     {
         // zstd: going back restarts decoding; the content must not change.
@@ -129,7 +135,7 @@ TEST_F(KOVStreamTest, BackwardChunkReadsMatchForwardOnes) {
 // forward jumps that decode and drop chunks, and rewinds.
 TEST_F(KOVStreamTest, RandomAccessAgainstContent) {
     Make({
-        {"stored.bin", 0, Content(50000, 8)},
+        {"stored.bin", 0, Content(500000, 8)},
         {"zstd.bin", 2, Content(600000, 9)},
     });
     std::mt19937 rng(1234);
@@ -141,7 +147,7 @@ TEST_F(KOVStreamTest, RandomAccessAgainstContent) {
         const int rounds = r.kind == 0 ? 300 : 40;
         for (int i = 0; i < rounds; ++i) {
             int32_t pos = int32_t(rng() % (r.data.size() + 1));
-            size_t n = 1 + rng() % (r.kind == 0 ? 9000 : 300000);
+            size_t n = 1 + rng() % (r.kind == 0 ? 150000 : 300000);
             ASSERT_EQ(Slice(r.data, pos, n), ReadAt(*s, pos, n)) << "pos " << pos << " n " << n;
         }
     }
@@ -149,8 +155,8 @@ TEST_F(KOVStreamTest, RandomAccessAgainstContent) {
 
 TEST_F(KOVStreamTest, WholeOrChunkModeAtTheBoundary) {
     Make({
-        {"s4096", 0, Content(4096, 1)},
-        {"s4097", 0, Content(4097, 2)},
+        {"s65536", 0, Content(65536, 1)},
+        {"s65537", 0, Content(65537, 2)},
         {"z131072", 2, Content(131072, 3)},
         {"z131073", 2, Content(131073, 4)},
         {"l999999", 1, Content(999999, 5)},
@@ -162,7 +168,7 @@ TEST_F(KOVStreamTest, WholeOrChunkModeAtTheBoundary) {
         ASSERT_NE(nullptr, s);
         EXPECT_EQ(whole[i], s->IsWhole());
         EXPECT_EQ(rows_[i].data, ReadAll(*s, 4096));
-        EXPECT_EQ(rows_[i].kind == 2 ? 131072u : 4096u, s->GetChunkSize());
+        EXPECT_EQ(rows_[i].kind == 2 ? 131072u : 65536u, s->GetChunkSize());
     }
 }
 
@@ -379,4 +385,34 @@ TEST_F(KOVStreamTest, StreamsReadFromSeveralThreads) {
         });
     for (std::thread& t : threads) t.join();
     for (size_t i = 0; i < rows_.size(); ++i) EXPECT_EQ(rows_[i].data, got[i]) << rows_[i].path;
+}
+
+// Decode blocks go back to the archive when a stream is released and are
+// reused by the next one: a block left by a larger entry serves a smaller
+// one with exactly its own bytes, and streams open at once never share one.
+TEST_F(KOVStreamTest, ReusedBlocksServeOnlyTheirOwnStream) {
+    Make({
+        {"big.lz4", 1, Content(300000, 1)},
+        {"small.lz4", 1, Content(1000, 2)},
+        {"mid.zst", 2, Content(100000, 3)},
+        {"stored", 0, Content(50000, 4)},
+    });
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        StreamPtr big = Open("big.lz4");
+        ASSERT_NE(nullptr, big);
+        EXPECT_EQ(rows_[0].data, ReadAll(*big, 65536));
+        big.reset();
+        // All of these open while the others are open.
+        StreamPtr small = Open("small.lz4");
+        StreamPtr mid = Open("mid.zst");
+        StreamPtr stored = Open("stored");
+        StreamPtr big2 = Open("big.lz4");
+        ASSERT_TRUE(small && mid && stored && big2);
+        EXPECT_EQ(rows_[1].data.size(), small->GetSize());
+        EXPECT_EQ(rows_[1].data, ReadAll(*small, 333));
+        EXPECT_EQ(rows_[2].data, ReadAll(*mid, 4097));
+        EXPECT_EQ(rows_[3].data, ReadAll(*stored, 100));
+        EXPECT_EQ(rows_[0].data, ReadAll(*big2, 100000));
+    }
 }

@@ -8,6 +8,8 @@
 #include "KOVTestUtil.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <set>
 #include <thread>
 
@@ -286,4 +288,108 @@ TEST_F(KOVArchiveTest, ConcurrentWholeReads) {
         });
     for (std::thread& th : threads) th.join();
     for (int t = 0; t < 8; ++t) EXPECT_EQ(100, good[t]);
+}
+
+namespace {
+
+// The largest block asked of the engine allocator while installed.
+size_t gLargestAllocation = 0;
+void* RecordMalloc(size_t n) {
+    gLargestAllocation = std::max(gLargestAllocation, n);
+    return malloc(n);
+}
+void* RecordCalloc(size_t c, size_t n) {
+    gLargestAllocation = std::max(gLargestAllocation, c * n);
+    return calloc(c, n);
+}
+void* RecordRealloc(void* p, size_t n) {
+    gLargestAllocation = std::max(gLargestAllocation, n);
+    return realloc(p, n);
+}
+const JBAllocHooks kRecordingHooks = {RecordMalloc, RecordCalloc, RecordRealloc, free};
+
+}  // namespace
+
+// An LZ4 row claiming a decoded size its stored bytes cannot produce (an LZ4
+// block expands at most about 255 times) is refused before anything is
+// allocated for it, by the reader and by the stream; a claim within reach
+// still goes through the ordinary decode check.
+TEST_F(KOVArchiveTest, ImpossibleLZ4SizesAllocateNothing) {
+    std::vector<uint8_t> c = Content(5000, 4);
+    struct Case {
+        const char* size;
+        bool refusedEarly;
+    };
+    for (const Case& k :
+         {Case{"4026531840", true}, Case{"2147483648", true}, Case{"400000000", true}, Case{"6000", false}}) {
+        SCOPED_TRACE(k.size);
+        std::string path =
+            Pack(dir, std::string("huge") + k.size + ".kov", {{"x", 1, c, "\"size\": " + std::string(k.size)}});
+        KOV::Archive a;
+        ASSERT_TRUE(a.Open(path.c_str()));
+        gLargestAllocation = 0;
+        const JBAllocHooks* previous = jb_set_alloc_hooks(&kRecordingHooks);
+        kovtest::StdoutCapture log;
+        bool ok = true;
+        ReadWhole(a, "x", &ok);
+        KOV::ArchiveStream* s = a.OpenStream("x");
+        std::string text = log.Take();
+        jb_set_alloc_hooks(previous);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(nullptr, s);
+        delete s;
+        if (k.refusedEarly) {
+            EXPECT_NE(std::string::npos, text.find("claims")) << text;
+            EXPECT_EQ(0u, gLargestAllocation);
+        } else {
+            EXPECT_NE(std::string::npos, text.find("decode")) << text;
+            EXPECT_LE(gLargestAllocation, 6000u);
+        }
+    }
+}
+
+// Rows whose names could lead outside an unpacking directory are not
+// indexed; their neighbours are.
+TEST_F(KOVArchiveTest, UnsafeNamesAreNotIndexed) {
+    std::vector<Row> rows = {
+        {"../escape.txt", 0, Content(10, 1)},
+        {"a/../../up.txt", 0, Content(10, 2)},
+        {"a/./here.txt", 0, Content(10, 3)},
+        {"back\\slash.txt", 0, Content(10, 4)},
+        {"C:/drive.txt", 0, Content(10, 5)},
+        {"a//double.txt", 0, Content(10, 6)},
+        {"..", 0, Content(10, 7)},
+        {"ok/..name.txt", 0, Content(10, 8)},
+        {"/lead.txt", 0, Content(10, 9)},
+        {"ok/file.txt", 0, Content(10, 10)},
+    };
+    std::string path = Pack(dir, "unsafe.kov", rows);
+    KOV::Archive a;
+    ASSERT_TRUE(a.Open(path.c_str()));
+    std::vector<const KOV::ArchiveEntry*> all;
+    a.CollectEntries(all);
+    std::set<std::string> names;
+    for (const KOV::ArchiveEntry* e : all) names.insert(e->path);
+    EXPECT_EQ(names, (std::set<std::string>{"ok/..name.txt", "/lead.txt", "ok/file.txt"}));
+    EXPECT_EQ(7u, a.GetSkippedCount());
+    EXPECT_EQ(rows[9].data, ReadWhole(a, "ok/file.txt"));
+    EXPECT_EQ(nullptr, a.FindEntry("../escape.txt"));
+}
+
+// An entry without stored bytes is found but cannot be opened; the refusal
+// says why, and errno tells it apart from a missing file.
+TEST_F(KOVArchiveTest, EmptyEntryRefusalSaysWhy) {
+    std::string path = Pack(dir, "empty.kov", {{"empty.txt", 0, {}}});
+    KOV::Archive a;
+    ASSERT_TRUE(a.Open(path.c_str()));
+    ASSERT_NE(nullptr, a.FindEntry("empty.txt"));
+    kovtest::StdoutCapture log;
+    errno = 0;
+    KOV::ArchiveStream* s = a.OpenStream("empty.txt");
+    int err = errno;
+    std::string text = log.Take();
+    EXPECT_EQ(nullptr, s);
+    EXPECT_EQ(ENODATA, err);
+    EXPECT_NE(std::string::npos, text.find("empty.txt")) << text;
+    EXPECT_NE(std::string::npos, text.find("no stored bytes")) << text;
 }

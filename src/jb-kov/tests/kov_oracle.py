@@ -5,6 +5,12 @@ oracle of the reader's tests.
   kov_oracle.py pack OUT MANIFEST.json
   kov_oracle.py decode KIND SIZE IN OUT     (decode one stored block)
   kov_oracle.py encode KIND IN OUT          (compress one block)
+  kov_oracle.py list ARCHIVE                (read a whole archive back)
+
+"list" prints one line per row, in table order, tab-separated: path, data
+offset, kind, size, stored size, the decoded content as hex; then a last
+line "end TABLE_END FILE_SIZE". Stored bytes of kind 1 are decoded as one
+raw LZ4 block, of kinds 2 and 3 as one zstd frame.
 
 The manifest is a JSON object:
   version, reserved   header bytes (default 0)
@@ -115,6 +121,33 @@ def encode_cmd(kind, in_path, out_path):
         f.write(encode(default_codec(kind), data))
 
 
+def list_archive(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:2] != b"7j" or data[2] != 0:
+        sys.exit("not a packed archive")
+    (count,) = struct.unpack_from("<I", data, 4)
+    pos = 8
+    for _ in range(count):
+        end = data.index(b"\0", pos)
+        name = data[pos:end].decode("utf-8", "surrogateescape")
+        offset, kind, size, stored = struct.unpack_from("<IIII", data, end + 1)
+        pos = end + 17
+        raw = data[offset:offset + stored]
+        if len(raw) != stored:
+            sys.exit("stored bytes of %s past the end" % name)
+        if kind == 0 or stored == 0:
+            content = raw
+        elif kind == 1:
+            content = lz4.block.decompress(raw, uncompressed_size=size) if size else b""
+        elif kind in (2, 3):
+            content = zstandard.ZstdDecompressor().decompress(raw, max_output_size=max(size, 1))
+        else:
+            content = b""
+        print("%s\t%d\t%d\t%d\t%d\t%s" % (name, offset, kind, size, stored, content.hex()))
+    print("end %d %d" % (pos, len(data)))
+
+
 if __name__ == "__main__":
     cmd = sys.argv[1]
     if cmd == "pack":
@@ -123,5 +156,7 @@ if __name__ == "__main__":
         decode(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], sys.argv[5])
     elif cmd == "encode":
         encode_cmd(int(sys.argv[2]), sys.argv[3], sys.argv[4])
+    elif cmd == "list":
+        list_archive(sys.argv[2])
     else:
         sys.exit("unknown command " + cmd)

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -514,4 +516,45 @@ TEST_F(ZipTest, SmallEntriesHoldNoFileHandle) {
     jb_fclose(whole);
     jb_fclose(windowed);
     EXPECT_EQ(openDescriptors(), before);
+}
+
+// Files and listings opened through a mount keep its archive: replacing or
+// removing the mount under them neither frees what they read (AddressSanitizer
+// would stop here) nor changes what they deliver.
+TEST_F(ZipTest, OpenFilesAndListingsOutliveTheirMount) {
+    std::vector<uint8_t> want = Expected("data/big.bin");
+    std::vector<uint8_t> wantSmall = Expected("readme.txt");
+    JBVfsFile* big = jb_fopen(In("data/big.bin").c_str(), "rb");
+    JBVfsFile* small = jb_fopen(In("readme.txt").c_str(), "rb");
+    ASSERT_NE(big, nullptr);
+    ASSERT_NE(small, nullptr);
+    std::vector<uint8_t> got(want.size());
+    ASSERT_EQ(jb_fread(got.data(), 1, 1000, big), 1000u);
+
+    ASSERT_EQ(JBFileSys::SetWorkingDirectory(In("img").c_str()), true);
+    JBVfsDirectory* listing = jb_dir_open();
+    ASSERT_NE(listing, nullptr);
+    ASSERT_EQ(JBFileSys::SetWorkingDirectory(tmp_.path().c_str()), true);
+
+    // Replace the mount by another archive, then remove it altogether.
+    ASSERT_EQ(jb_mount_virtual(mount_.c_str(), (fixtures_ + "/stream.zip").c_str()), 0);
+    ASSERT_EQ(jb_mount_virtual(mount_.c_str(), nullptr), 0);
+    EXPECT_EQ(jb_fopen(In("readme.txt").c_str(), "rb"), nullptr) << "the mount is gone for new opens";
+
+    ASSERT_EQ(jb_fread(got.data() + 1000, 1, want.size() - 1000, big), want.size() - 1000);
+    EXPECT_TRUE(got == want);
+    ASSERT_EQ(jb_fseek(big, 0, 0), 0);
+    uint8_t first[16];
+    ASSERT_EQ(jb_fread(first, 1, 16, big), 16u);
+    EXPECT_TRUE(std::equal(first, first + 16, want.begin()));
+    std::vector<uint8_t> gotSmall(wantSmall.size());
+    ASSERT_EQ(jb_fread(gotSmall.data(), 1, gotSmall.size(), small), gotSmall.size());
+    EXPECT_TRUE(gotSmall == wantSmall);
+
+    std::set<std::string> names;
+    while (jb_dir_read(listing)) names.insert(jb_dir_entry_name(listing));
+    EXPECT_EQ(names, (std::set<std::string>{"icons/", "logo.png"}));
+    jb_dir_close(listing);
+    jb_fclose(big);
+    jb_fclose(small);
 }

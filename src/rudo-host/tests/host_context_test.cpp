@@ -12,6 +12,9 @@
 #include "rudo-host/standin/JBGfxDeviceMgr.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/debug/RUDOTestMgr.h"
+#include "rudo-lua/debug/RUDOTrace.h"
+#include "rudo-lua/sample/RUDOSampleClasses.h"
 #include "jb-vfs/JBFileSys.h"
 #include "testing/JBTestSupport.h"
 
@@ -54,6 +57,27 @@ TEST_F(HostContext, NewContextHoldsRuntimeEnvironmentAndGlobals) {
     YUTFreeContext(context);
     EXPECT_EQ(YUTCurrentContext(), nullptr);
     EXPECT_FALSE(JBContextMgr::IsLive(context));
+}
+
+TEST_F(HostContext, NewContextPublishesTheNineCoreClasses) {
+    JBContext* context = YUTNewContext();
+    lua_State* L = RUDOLuaRuntime::GetActive()->GetMainState().GetLuaState();
+    for (const char* name : {"RUDOLuaRuntime", "RUDOEnvironment", "RUDOLogMgr", "RUDOTrace", "RUDOTestMgr"}) {
+        EXPECT_TRUE(GlobalIs(name, LUA_TTABLE)) << name;
+    }
+    for (const char* name : {"RUDOCanary", "RUDOFoo", "RUDOSerializer", "RUDODeserializer"}) {
+        lua_getfield(L, LUA_GLOBALSINDEX, name);
+        ASSERT_EQ(lua_type(L, -1), LUA_TTABLE) << name;
+        lua_getfield(L, -1, "new");
+        EXPECT_EQ(lua_type(L, -1), LUA_TFUNCTION) << name << " is a factory class";
+        lua_pop(L, 2);
+    }
+    EXPECT_TRUE(GlobalIs("RUDOFooMgr", LUA_TNIL)) << "created, never registered";
+    EXPECT_NE(RUDOFooMgr::Get(), nullptr);
+    EXPECT_NE(RUDOTrace::Get(), nullptr);
+    EXPECT_NE(RUDOTestMgr::Get(), nullptr);
+    EXPECT_EQ(lua_gettop(L), 0);
+    YUTFreeContext(context);
 }
 
 TEST_F(HostContext, FreeingNullLeavesNoContextCurrentAndDeletesNothing) {

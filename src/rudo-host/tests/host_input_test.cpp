@@ -6,7 +6,7 @@
 #include <string>
 
 #include "rudo-host/YUTHost.h"
-#include "rudo-host/standin/RUDOInputMgr.h"
+#include "rudo-input/RUDOInputMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "testing/JBTestSupport.h"
 
@@ -36,7 +36,12 @@ protected:
     }
     // The queue decoded record by record by the Python oracle.
     std::string Decode() {
-        const std::vector<uint8_t>& q = RUDOInputMgr::Get()->mQueue;
+        RUDOInputMgr* input = RUDOInputMgr::Get();
+        std::vector<uint8_t> q(input->GetLength());
+        uint64_t cursor = input->GetCursor();
+        input->SetCursor(0);
+        if (!q.empty()) input->ReadBytes(q.data(), q.size());
+        input->SetCursor(cursor);
         std::string hex;
         char b[3];
         for (uint8_t v : q) {
@@ -87,7 +92,8 @@ TEST_F(HostInput, DevicesAndSensorsArePublished) {
             "assert(d.keyboard and d.pointer and d.mouseLeft and d.mouseWheel and d.touch)\n"
             "assert(d.mouseMiddle == nil)\n"));
     // Objects only the engine creates.
-    EXPECT_TRUE(Lua("assert(RUDOInputDevice.new() == nil and RUDOSensor.new() == nil)"));
+    EXPECT_TRUE(Lua(
+        "assert(RUDOInputDevice.new() == nil and RUDOKeyboardSensor.new() == nil and RUDOButtonSensor.new() == nil)"));
 }
 
 TEST_F(HostInput, RecordsHaveTheirHeaderAndPayload) {
@@ -106,16 +112,16 @@ TEST_F(HostInput, RecordsHaveTheirHeaderAndPayload) {
 }
 
 TEST_F(HostInput, RecordsForMissingOrMismatchedSensorsAreRefused) {
-    size_t before = RUDOInputMgr::Get()->mQueue.size();
+    uint64_t before = RUDOInputMgr::Get()->GetLength();
     EXPECT_FALSE(YUTEnqueueButtonEvent(0, 2, true)) << "sensor 2 is a pointer";
     EXPECT_FALSE(YUTEnqueueButtonEvent(0, 4, true)) << "no sensor in slot 4";
     EXPECT_FALSE(YUTEnqueueButtonEvent(5, 3, true)) << "no device 5";
     EXPECT_FALSE(YUTEnqueuePointerEvent(200, 0, 0, 0)) << "no such device slot";
-    RUDOInputMgr::Get()->mSuspended = true;
+    RUDOInputMgr::Get()->SetSuspended(true);
     EXPECT_FALSE(YUTEnqueueButtonEvent(0, 3, true));
-    RUDOInputMgr::Get()->mSuspended = false;
+    RUDOInputMgr::Get()->SetSuspended(false);
     YUTSetInputDeviceButton(0, 9, "outside");  // beyond the reserved slots: nothing
-    EXPECT_EQ(RUDOInputMgr::Get()->mQueue.size(), before);
+    EXPECT_EQ(RUDOInputMgr::Get()->GetLength(), before);
     EXPECT_TRUE(Lua("assert(RUDOInputMgr.device.outside == nil)"));
 }
 
@@ -132,4 +138,26 @@ TEST_F(HostInput, ReplacingADeviceReleasesTheOldOne) {
     EXPECT_TRUE(Lua(
         "local n = 0 for k in pairs(getmetatable(RUDOInputMgr)) do if type(k) == 'userdata' then n = n + 1 end end\n"
         "assert(n == 1, 'the manager holds only its current device, found ' .. n)"));
+}
+
+TEST_F(HostInput, RecordsReachTheScriptsCallbacksAtTheUpdate) {
+    ASSERT_TRUE(
+        Lua("seen = {}\n"
+            "local d = RUDOInputMgr.device\n"
+            "d.keyboard:setKeyCallback(function(k, down) seen[#seen + 1] = 'key ' .. k .. ' ' .. tostring(down) end)\n"
+            "d.keyboard:setCharCallback(function(c) seen[#seen + 1] = 'char ' .. c end)\n"
+            "d.mouseLeft:setCallback(function(down) seen[#seen + 1] = 'left ' .. tostring(down) end)\n"
+            "d.mouseWheel:setCallback(function(v) seen[#seen + 1] = 'wheel ' .. v end)"));
+    YUTEnqueueKeyboardKeyEvent(0, 0, 41, true);
+    YUTEnqueueKeyboardKeyEvent(0, 0, -1, true);  // no such key: nothing
+    YUTEnqueueKeyboardTextEvent(0, 0, "q");
+    YUTEnqueueButtonEvent(0, 3, true);
+    YUTEnqueueWheelEvent(0, 6, -2);
+    EXPECT_TRUE(Lua("assert(#seen == 0, 'nothing before the update')"));
+    RUDOInputMgr::Get()->Update(1 / 60.0);
+    EXPECT_TRUE(
+        Lua("local s = table.concat(seen, ', ')\n"
+            "assert(s == 'key 41 true, char q, left true, wheel -2', s)\n"
+            "local d = RUDOInputMgr.device\n"
+            "assert(d.keyboard:keyDown(41) and d.mouseLeft:isDown() and d.mouseWheel:getDelta() == -2)"));
 }

@@ -2,11 +2,13 @@
 // writer of the packed-archive tests, read through the stdio layer.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "driver_support.h"
+#include "jb-vfs/JBVfsFileSystem.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-host/KESPKOVArchive.h"
 #include "testing/JBTestSupport.h"
@@ -125,7 +127,15 @@ TEST_F(KovMount, MountedFilesReadThroughTheStdioLayer) {
     JBVfsStat st;
     ASSERT_EQ(jb_stat((mount + "/only/dirs").c_str(), &st), 0);
     EXPECT_TRUE(st.exists && st.isDirectory);
-    EXPECT_EQ(jb_fopen((mount + "/empty.bin").c_str(), "rb"), nullptr);
+    // Listed but not openable: the refusal says why, and the error code is
+    // not "No such file or directory".
+    JBVfsFile* empty = nullptr;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(jb_fopen_s(&empty, (mount + "/empty.bin").c_str(), "rb"), ENODATA);
+    EXPECT_NE(
+        testing::internal::GetCapturedStdout().find("empty.bin of " + dir.file("pack.kov") + " has no stored bytes"),
+        std::string::npos);
+    EXPECT_EQ(empty, nullptr);
     EXPECT_EQ(jb_fopen((mount + "/../escape.lua").c_str(), "rb"), nullptr);
 }
 
@@ -137,4 +147,53 @@ TEST_F(KovMount, SystemPackageAsPackedArchiveStartsTheScript) {
     DriverRun r = RunDriver(dir.path(), {"mount", "_system", "_system.g", "run", "_system/main_package.lua"});
     EXPECT_TRUE(r.Has("RESULT mount 0")) << r.out;
     EXPECT_TRUE(r.Has("kov package started")) << r.out;
+}
+
+// Files and listings opened through a mount keep the packed archive alive:
+// replacing or removing the mount under them neither frees what they read
+// (AddressSanitizer would stop here) nor changes what they deliver. Covers a
+// chunked zstd entry (own handle, reader's entry row), a whole LZ4 entry, a
+// listing inside the archive and a listing of the mount points themselves.
+TEST_F(KovMount, OpenFilesAndListingsOutliveTheirMount) {
+    std::string mount = dir.file("mnt");
+    ASSERT_EQ(jb_mount_virtual(mount.c_str(), dir.file("pack.kov").c_str()), 0);
+    JBVfsFile* zstd = jb_fopen((mount + "/big/zstd.txt").c_str(), "rb");
+    JBVfsFile* lz4 = jb_fopen((mount + "/sub/deeper/file.txt").c_str(), "rb");
+    ASSERT_NE(zstd, nullptr);
+    ASSERT_NE(lz4, nullptr);
+    std::string got(big.size(), '\0');
+    ASSERT_EQ(jb_fread(&got[0], 1, 1000, zstd), 1000u);
+
+    std::string saved = JBVfsFileSystem::Get()->GetWorkingDirectory();
+    ASSERT_EQ(jb_chdir((mount + "/sub").c_str()), 0);
+    JBVfsDirectory* inside = jb_dir_open();
+    ASSERT_EQ(jb_chdir(dir.path().c_str()), 0);
+    JBVfsDirectory* mounts = jb_dir_open();
+
+    // Another archive over the same directory, then no mount at all.
+    ASSERT_EQ(jb_mount_virtual(mount.c_str(), dir.file("pack.kov").c_str()), 0);
+    ASSERT_EQ(jb_mount_virtual(mount.c_str(), nullptr), 0);
+    EXPECT_EQ(jb_fopen((mount + "/big/zstd.txt").c_str(), "rb"), nullptr);
+
+    ASSERT_EQ(jb_fread(&got[1000], 1, big.size() - 1000, zstd), big.size() - 1000);
+    EXPECT_TRUE(got == big);
+    ASSERT_EQ(jb_fseek(zstd, 10, 0), 0) << "a rewind reopens the frame on the kept archive";
+    char back[8];
+    ASSERT_EQ(jb_fread(back, 1, 8, zstd), 8u);
+    EXPECT_EQ(std::string(back, 8), big.substr(10, 8));
+    char small[64];
+    size_t n = jb_fread(small, 1, sizeof small, lz4);
+    EXPECT_EQ(std::string(small, n), "lz4 content here");
+
+    std::set<std::string> names;
+    while (jb_dir_read(inside)) names.insert(jb_dir_entry_name(inside));
+    EXPECT_EQ(names, (std::set<std::string>{"deeper/", "Case.txt", "case.txt"}));
+    bool sawMount = false;
+    while (jb_dir_read(mounts)) sawMount |= std::string(jb_dir_entry_name(mounts)) == "mnt";
+    EXPECT_TRUE(sawMount) << "the listing shows the mount points there were when it opened";
+    jb_dir_close(inside);
+    jb_dir_close(mounts);
+    jb_fclose(zstd);
+    jb_fclose(lz4);
+    jb_chdir(saved.c_str());
 }

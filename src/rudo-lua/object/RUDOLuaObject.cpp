@@ -54,6 +54,7 @@ RUDOLuaObject::~RUDOLuaObject() {
     // singletons, which die with their context and may already be gone).
     std::vector<NativeRetain> held;
     held.swap(mNativeRetains);
+    ClearRetainIndex();
     for (const NativeRetain& r : held) {
         if (r.object == this || r.singleton) continue;
         for (uint32_t i = 0; i < r.count; ++i) r.object->Release();
@@ -273,9 +274,29 @@ void RUDOLuaObject::SetMemberTable(RUDOLuaState& state, int index) {
 // Holding
 
 uint32_t RUDOLuaObject::GetRetainCount(const RUDOLuaObject* object) const {
-    for (const NativeRetain& r : mNativeRetains)
-        if (r.object == object) return r.count;
-    return 0;
+    ptrdiff_t i = FindRetain(object);
+    return i < 0 ? 0 : mNativeRetains[static_cast<size_t>(i)].count;
+}
+
+ptrdiff_t RUDOLuaObject::FindRetain(const RUDOLuaObject* object) const {
+    if (mRetainIndex) {
+        auto it = mRetainIndex->find(object);
+        return it == mRetainIndex->end() ? -1 : static_cast<ptrdiff_t>(it->second);
+    }
+    for (size_t i = 0; i < mNativeRetains.size(); ++i)
+        if (mNativeRetains[i].object == object) return static_cast<ptrdiff_t>(i);
+    return -1;
+}
+
+// The last entry takes the place of the removed one (order carries no meaning).
+void RUDOLuaObject::RemoveRetainAt(size_t i) {
+    if (mRetainIndex) mRetainIndex->erase(mNativeRetains[i].object);
+    if (i + 1 != mNativeRetains.size()) {
+        mNativeRetains[i] = mNativeRetains.back();
+        if (mRetainIndex) (*mRetainIndex)[mNativeRetains[i].object] = i;
+    }
+    mNativeRetains.pop_back();
+    if (mRetainIndex && mNativeRetains.size() < kRetainIndexFrom / 2) ClearRetainIndex();
 }
 
 void RUDOLuaObject::AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindObject) {
@@ -304,16 +325,21 @@ void RUDOLuaObject::AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindOb
 void RUDOLuaObject::LuaRetain(RUDOLuaObject* object) {
     if (!object) return;
     object->Retain();
-    auto it = std::find_if(mNativeRetains.begin(), mNativeRetains.end(),
-                           [object](const NativeRetain& r) { return r.object == object; });
-    if (it != mNativeRetains.end()) {
-        it->count += 1;
+    ptrdiff_t found = FindRetain(object);
+    if (found >= 0) {
+        mNativeRetains[static_cast<size_t>(found)].count += 1;
     } else {
         // Singletons are recorded as such while they are certainly alive.
         RUDOLuaClass* classObject = object->GetClassObject();
         if (mNativeRetains.empty())
             if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->AddHolder(this);
         mNativeRetains.push_back({object, 1, classObject && classObject->IsSingleton() && object != this});
+        if (mRetainIndex) {
+            (*mRetainIndex)[object] = mNativeRetains.size() - 1;
+        } else if (mNativeRetains.size() >= kRetainIndexFrom) {
+            mRetainIndex.reset(new std::unordered_map<const RUDOLuaObject*, size_t>);
+            for (size_t i = 0; i < mNativeRetains.size(); ++i) (*mRetainIndex)[mNativeRetains[i].object] = i;
+        }
     }
     AdjustRefEntry(object, +1, true);
 }
@@ -321,6 +347,7 @@ void RUDOLuaObject::LuaRetain(RUDOLuaObject* object) {
 void RUDOLuaObject::DropNativeRetains(bool keepSelf) {
     std::vector<NativeRetain> held;
     held.swap(mNativeRetains);
+    ClearRetainIndex();
     for (const NativeRetain& r : held) {
         if (r.singleton || (keepSelf && r.object == this)) {
             mNativeRetains.push_back(r);
@@ -332,11 +359,10 @@ void RUDOLuaObject::DropNativeRetains(bool keepSelf) {
 
 void RUDOLuaObject::LuaRelease(RUDOLuaObject* object) {
     if (!object) return;
-    auto it = std::find_if(mNativeRetains.begin(), mNativeRetains.end(),
-                           [object](const NativeRetain& r) { return r.object == object; });
-    if (it == mNativeRetains.end()) return;  // nothing held: nothing to give back
-    if (--it->count == 0) {
-        mNativeRetains.erase(it);
+    ptrdiff_t found = FindRetain(object);
+    if (found < 0) return;  // nothing held: nothing to give back
+    if (--mNativeRetains[static_cast<size_t>(found)].count == 0) {
+        RemoveRetainAt(static_cast<size_t>(found));
         if (mNativeRetains.empty())
             if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->RemoveHolder(this);
     }

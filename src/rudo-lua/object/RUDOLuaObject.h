@@ -49,6 +49,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "jb-core/JBRTTI.h"
@@ -156,5 +158,13 @@ private:
     // Only when both are bound; `bindObject` binds an unbound object first.
     void AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindObject);
 
+    // The entry of `object`, or -1; an index by object is kept once the list
+    // is long (a parent of thousands of children must not search linearly).
+    ptrdiff_t FindRetain(const RUDOLuaObject* object) const;
+    void RemoveRetainAt(size_t i);
+    void ClearRetainIndex() { mRetainIndex.reset(); }
+
+    static constexpr size_t kRetainIndexFrom = 16;
     std::vector<NativeRetain> mNativeRetains;
+    std::unique_ptr<std::unordered_map<const RUDOLuaObject*, size_t>> mRetainIndex;
 };

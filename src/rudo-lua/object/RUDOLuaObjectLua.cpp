@@ -5,11 +5,8 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
 
-#if __has_include("rudo-lua/RUDOSerializer.h") && __has_include("rudo-lua/RUDODeserializer.h")
-#include "rudo-lua/RUDODeserializer.h"
-#include "rudo-lua/RUDOSerializer.h"
-#define RUDO_HAVE_SERIALIZER 1
-#endif
+#include "rudo-lua/serial/RUDODeserializer.h"
+#include "rudo-lua/serial/RUDOSerializer.h"
 
 RUDO_LUA_FACE(RUDOLuaObject) {
     face.InstanceOnly();
@@ -43,19 +40,15 @@ RUDO_LUA_FACE(RUDOLuaObject) {
         {"serializeIn", "UT",
          [](RUDOLuaObject& self, RUDOLuaCall& call) {
              call.SetTop(2);
-#ifdef RUDO_HAVE_SERIALIZER
              RUDODeserializer serializer;
              self.SerializeIn(call, serializer);
-#endif
              call.Returned(1);
          }},
         {"serializeOut", "UT",
          [](RUDOLuaObject& self, RUDOLuaCall& call) {
              call.SetTop(2);
-#ifdef RUDO_HAVE_SERIALIZER
              RUDOSerializer serializer;
              self.SerializeOut(call, serializer);
-#endif
              call.Returned(1);
          }},
         {"setFinalizer", "U",

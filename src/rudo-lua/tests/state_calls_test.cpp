@@ -6,6 +6,8 @@
 #include "RudoTestThing.h"
 #include "jb-math/JBColorVec.h"
 #include "jb-math/JBQuad.h"
+#include "jb-stream/JBDeflate.h"
+#include "jb-stream/JBHexAdapter.h"
 
 namespace {
 
@@ -285,4 +287,24 @@ TEST_F(RudoLuaTest, CodecEdgeCases) {
     EXPECT_EQ(ToString(L, -1), "") << "an empty string stays empty without the compressor";
     ASSERT_TRUE(state.Inflate(2, -15));
     EXPECT_EQ(ToString(L, -1), "");
+}
+
+// The generic forms take any adapter: here a hex reader and a deflate
+// writer chained by hand with a raw inflate back.
+TEST_F(RudoLuaTest, ReadThroughAndWriteThroughTakeAnyAdapter) {
+    RUDOLuaState state(L);
+    lua_pushliteral(L, "68690a");
+    JBHexAdapter hex;
+    ASSERT_TRUE(state.ReadThrough(-1, hex));
+    EXPECT_STREQ(lua_tostring(L, -1), "hi\n");
+    JBDeflateWriter deflate;
+    deflate.SetWindowBits(-15);
+    ASSERT_TRUE(state.WriteThrough(-1, deflate));
+    JBDeflateReader inflate;
+    inflate.SetWindowBits(-15);
+    ASSERT_TRUE(state.ReadThrough(-1, inflate));
+    EXPECT_STREQ(lua_tostring(L, -1), "hi\n");
+    lua_pushnumber(L, 5);
+    EXPECT_FALSE(state.ReadThrough(-1, hex)) << "a number is no string";
+    lua_settop(L, 0);
 }

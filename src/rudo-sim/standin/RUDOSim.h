@@ -1,12 +1,14 @@
-// Stand-in for the simulation singleton: the running flag, the host's window
-// callbacks, the three events the host fires, and an empty step (which only
-// drains deferred releases, as the real step does at its end). The
-// simulation core replaces it.
+// Stand-in for the simulation singleton until its own work lands: the
+// running flag, the host's window callbacks, the three events the host
+// fires, the two action trees, and a step that updates the action tree and
+// the node manager and then drains deferred releases.
 #pragma once
 
 #include "jb-core/JBContext.h"
 #include "rudo-lua/object/RUDOEventSource.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+
+class RUDOActionTree;
 
 class RUDOSim : public JBContextClass<RUDOSim, RUDOGlobalEventSource> {
 public:
@@ -14,13 +16,24 @@ public:
 
     RUDO_LUA_SINGLETON_CLASS(RUDOSim)
     RUDOSim() { JB_RTTI_INIT(RUDOGlobalEventSource); }
+    ~RUDOSim() override;
 
+    // Builds the trees: the action manager under the root tree's root.
+    void OnGlobalsInitialize() override;
+    void OnGlobalsFinalize() override;
     bool RequestQuit();
     void Update();
+
+    // The scripts' tree; its root is where actions started without a parent go.
+    RUDOActionTree* GetActionMgr() const { return mActionMgr; }
+    // The tree the step updates.
+    RUDOActionTree* GetRootTree() const { return mRootTree; }
 
     uint8_t mRunning = 1;
     double mStep = 1.0 / 60.0;
     uint64_t mStepCount = 0;
+    RUDOActionTree* mActionMgr = nullptr;
+    RUDOActionTree* mRootTree = nullptr;
 
     void (*mEnterFullscreen)() = nullptr;
     void (*mExitFullscreen)() = nullptr;

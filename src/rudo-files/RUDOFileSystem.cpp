@@ -1,0 +1,48 @@
+#include "rudo-files/RUDOFileSystem.h"
+
+#include <set>
+
+#include "jb-core/jb_alloc.h"
+#include "jb-stream/JBFileStream.h"
+#include "jb-vfs/JBFileSys.h"
+#include "jb-vfs/JBVfsFileSystem.h"
+
+std::optional<std::vector<std::string>> RUDOFileSystem::List(const char* path, bool directories) {
+    std::string saved = JBFileSys::GetCurrentPath();
+    if (path && !JBFileSys::SetWorkingDirectory(path)) return std::nullopt;
+    std::set<std::string> names;
+    {
+        JBDirectoryItr it;
+        it.Start();
+        while (const char* name = directories ? it.NextDirectory() : it.NextFile()) names.insert(name);
+    }
+    JBFileSys::SetWorkingDirectory(saved.c_str());
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
+std::optional<std::string> RUDOFileSystem::LoadFile(const char* path) {
+    if (!path || !JBFileSys::CheckFileExists(path)) return std::nullopt;
+    JBFileStream stream;
+    if (!stream.OpenRead(path)) return std::nullopt;
+    std::string content;
+    uint64_t length = stream.GetLength();
+    if (length != JB_STREAM_UNKNOWN_LENGTH && length > 0) {
+        content.resize(length);
+        JBStreamResult r = stream.ReadBytes(&content[0], length);
+        content.resize(r.size);
+    }
+    stream.Close();
+    return content;
+}
+
+RUDOFileSystem::SaveResult RUDOFileSystem::SaveFile(const char* path, const void* data, size_t size) {
+    if (!path) return NOT_OPENED;
+    JBVfsFileSystem* fs = JBVfsFileSystem::Get();
+    if (fs->IsInMount(fs->GetAbsoluteFilePath(path))) return IN_MOUNT;
+    JBFileStream stream;
+    if (!stream.Open(path, JBFileStream::READ_WRITE_NEW)) return NOT_OPENED;
+    SaveResult result = SAVED;
+    if (data && size > 0 && stream.WriteBytes(data, size).size != size) result = SHORT_WRITE;
+    stream.Close();
+    return result;
+}

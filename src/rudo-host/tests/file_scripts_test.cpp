@@ -1,0 +1,153 @@
+// The scripts' file services through the test driver: the file-system
+// singleton, the hash writers and digests against Python's hashlib, hmac and
+// zlib and against rhash for Whirlpool, and packing from scripts read back
+// by the independent Python reader.
+#include <map>
+#include <sstream>
+
+#include "driver_support.h"
+
+namespace {
+
+std::string Script(const char* name) { return std::string(JB_TEST_DIR) + "/lua/" + name; }
+
+}  // namespace
+
+TEST(FileScripts, FileSystemSingleton) {
+    JBTEST_REQUIRE_PYTHON("zipfile");
+    jbtest::TempDir dir;
+    ASSERT_EQ(jbtest::RunPythonCode("import sys, zipfile\n"
+                                    "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                    "    z.writestr('top.txt', 'top')\n"
+                                    "    z.writestr('docs/z.txt', 'z')\n"
+                                    "    z.writestr('docs/a.txt', 'a')\n"
+                                    "    z.writestr('docs/b.bin', b'\\x00\\x01\\x02\\xff')\n"
+                                    "    z.writestr('more/deep/x.txt', 'x')\n"
+                                    "    z.writestr(zipfile.ZipInfo('empty/'), '')\n",
+                                    {dir.file("zip.zip")}),
+              0);
+    std::vector<uint8_t> zipBefore = jbtest::ReadFileBytes(dir.file("zip.zip"));
+    DriverRun r = RunDriver(dir.path(), {"run", Script("file_system.lua")});
+    EXPECT_TRUE(r.Has("FILE SYSTEM DONE 0")) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.Has("Cannot save " + dir.path() + "/mnt/top.txt: it lies inside a mounted archive")) << r.out;
+    EXPECT_TRUE(zipBefore == jbtest::ReadFileBytes(dir.file("zip.zip")));
+    // The bytes on disk are exactly what the script saved.
+    std::vector<uint8_t> want;
+    for (int i = 0; i < 256; ++i) want.push_back(uint8_t(i));
+    want.insert(want.end(), {0, 255, 0});
+    EXPECT_TRUE(want == jbtest::ReadFileBytes(dir.file("made/on/the/way/bytes.bin")));
+}
+
+namespace {
+
+// The lines hash_writers.lua prints, computed by Python (hashlib, hmac,
+// zlib) and rhash (Whirlpool) on the same files.
+const char* kHashOracle = R"PY(
+import base64, hashlib, hmac, subprocess, sys, zlib
+d = sys.argv[1]
+def read(n):
+    with open(d + "/" + n, "rb") as f:
+        return f.read()
+def line(alg, i, key, digest, checksum):
+    print("H %s in%d %s %s %s %d" % (alg, i, key, digest.hex(), base64.b64encode(digest).decode(), checksum))
+keys = [read("key0.bin"), read("key1.bin")]
+for i in range(3):
+    data = read("in%d.bin" % i)
+    a = zlib.adler32(data)
+    line("Adler32", i, "-", a.to_bytes(4, "big"), a)
+    c = zlib.crc32(data)
+    line("CRC32", i, "-", c.to_bytes(4, "big"), c)
+    line("CRC32b", i, "-", c.to_bytes(4, "big"), c)
+    w = subprocess.run(["rhash", "--whirlpool", "--simple", d + "/in%d.bin" % i], capture_output=True, text=True, check=True)
+    line("Whirlpool", i, "-", bytes.fromhex(w.stdout.split()[0]), 0)
+    for alg, name in [("MD5", "md5"), ("SHA1", "sha1"), ("SHA224", "sha224"), ("SHA256", "sha256"), ("SHA384", "sha384"), ("SHA512", "sha512")]:
+        line(alg, i, "-", hashlib.new(name, data).digest(), 0)
+        for k in range(2):
+            line(alg, i, "key%d" % k, hmac.new(keys[k], data, name).digest(), 0)
+)PY";
+
+std::vector<std::string> HashLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("H ", 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST(FileScripts, HashWritersMatchPythonAndRhash) {
+    JBTEST_REQUIRE_PYTHON("hashlib hmac zlib base64");
+    if (jbtest::RunCommand("rhash --version > /dev/null 2>&1", nullptr) != 0) GTEST_SKIP() << "rhash is not installed";
+    jbtest::TempDir dir;
+    std::vector<uint8_t> big;
+    for (int r = 0; r < 40; ++r)
+        for (int i = 0; i < 256; ++i) big.push_back(uint8_t((i * 7 + r) & 0xFF));
+    std::vector<uint8_t> longKey(200);
+    for (size_t i = 0; i < longKey.size(); ++i) longKey[i] = uint8_t(255 - i);
+    ASSERT_TRUE(jbtest::WriteFileBytes(dir.file("in0.bin"), {}));
+    ASSERT_TRUE(jbtest::WriteFileBytes(dir.file("in1.bin"), {'a', 'b', 'c'}));
+    ASSERT_TRUE(jbtest::WriteFileBytes(dir.file("in2.bin"), big));
+    ASSERT_TRUE(jbtest::WriteFileBytes(dir.file("key0.bin"), {'k', 0, 'y'}));
+    ASSERT_TRUE(jbtest::WriteFileBytes(dir.file("key1.bin"), longKey));
+
+    DriverRun r = RunDriver(dir.path(), {"run", Script("hash_writers.lua")});
+    EXPECT_TRUE(r.Has("HASH WRITERS DONE 0")) << r.out;
+    EXPECT_TRUE(r.Has("Bad cast at position 1: unexpected 'RUDOHashWriter'")) << r.out;
+    std::string expected;
+    ASSERT_EQ(jbtest::RunPythonCode(kHashOracle, {dir.path()}, &expected), 0) << expected;
+    std::vector<std::string> got = HashLines(r.out), want = HashLines(expected);
+    ASSERT_EQ(want.size(), 3u * (4 + 6 * 3));
+    ASSERT_EQ(got.size(), want.size()) << r.out;
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(want[i], got[i]);
+}
+
+// Packing from scripts: rows read back by the Python reader in path order,
+// with the kind asked for and the exact content; the background pack calls
+// back once with one boolean; wrong queues start nothing.
+TEST(FileScripts, PackingFromScripts) {
+    JBTEST_REQUIRE_PYTHON("lz4 zstandard");
+    jbtest::TempDir dir;
+    std::map<std::string, std::string> files = {
+        {"b.txt", "bee"}, {"a.txt", std::string("a\0a", 3)}, {"sub/c.txt", std::string(300000, 'c')}};
+    for (const auto& kv : files) {
+        jbtest::RunCommand("mkdir -p " + jbtest::ShellQuote(dir.file("tree/sub")));
+        ASSERT_TRUE(jbtest::WriteFileText(dir.file("tree/" + kv.first), kv.second));
+    }
+    DriverRun r = RunDriver(dir.path(), {"run", Script("packing.lua")});
+    EXPECT_TRUE(r.Has("PACKING DONE 0")) << r.out;
+    EXPECT_EQ(r.Count("CALLBACK"), 2u) << r.out;
+    EXPECT_TRUE(r.Has("CALLBACK 1 true")) << r.out;
+    EXPECT_TRUE(r.Has("CALLBACK 1 false")) << r.out;
+    EXPECT_TRUE(r.Has("Bad cast at position 4: unexpected 'RUDOMemStream'")) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+
+    const std::string lister = jbtest::SourceRoot() + "/src/jb-kov/tests/kov_oracle.py";
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        std::string out;
+        ASSERT_EQ(jbtest::RunPython(lister, {"list", dir.file("tree" + std::to_string(kind) + ".kov")}, &out), 0);
+        std::istringstream lines(out);
+        std::string line;
+        auto it = files.begin();
+        while (std::getline(lines, line) && line.rfind("end ", 0) != 0) {
+            ASSERT_NE(it, files.end()) << out;
+            std::istringstream w(line);
+            std::string path, hex;
+            uint64_t offset, k, size, stored;
+            std::getline(w, path, '\t');
+            w >> offset >> k >> size >> stored >> hex;
+            EXPECT_EQ(it->first, path);
+            EXPECT_EQ(uint64_t(kind), k);
+            EXPECT_EQ(it->second.size(), size);
+            std::string content;
+            for (size_t i = 0; i + 1 < hex.size(); i += 2)
+                content.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+            EXPECT_TRUE(content == it->second) << path;
+            ++it;
+        }
+        EXPECT_EQ(it, files.end());
+    }
+}

@@ -1,0 +1,5 @@
+local text = table.concat(events, ",")
+print("EVENTS " .. text)
+assert(startedUnder == expectedParent, "started inside an update: under the tree being updated")
+collectgarbage()
+print("SIM CHECK DONE")

@@ -1,0 +1,13 @@
+// The device's class functions; its instances have only the object base's
+// methods and the sensors published as fields.
+#include "rudo-input/RUDOInputDevice.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+RUDO_LUA_FACE(RUDOInputDevice) {
+    face.Functions({
+        {"getHardwareInfo", "U",
+         [](RUDOLuaCall& call) {
+             if (RUDOInputDevice* device = call.NextObject<RUDOInputDevice>()) call.Return(device->mHardwareInfo);
+         }},
+    });
+}

@@ -1,0 +1,15 @@
+#include "rudo-input/RUDOInputLuaClasses.h"
+
+#include "rudo-input/RUDOButtonSensor.h"
+#include "rudo-input/RUDOInputDevice.h"
+#include "rudo-input/RUDOInputMgr.h"
+#include "rudo-input/RUDOKeyCode.h"
+#include "rudo-input/RUDOKeyboardSensor.h"
+#include "rudo-input/RUDOPointerSensor.h"
+#include "rudo-input/RUDOWheelSensor.h"
+#include "rudo-input/standin/RUDOTouchSensor.h"
+
+void RUDOInputRegisterLuaClasses() {
+    RUDORegisterLuaClasses<RUDOInputMgr, RUDOKeyCode, RUDOInputDevice, RUDOKeyboardSensor, RUDOButtonSensor,
+                           RUDOPointerSensor, RUDOWheelSensor, RUDOTouchSensor>();
+}

@@ -1,0 +1,54 @@
+// The keyboard's queries take any number of keys and answer one value per
+// key: a number is a key id, a string one key id per byte, anything else nil.
+#include "rudo-input/RUDOInputCall.h"
+#include "rudo-input/RUDOKeyboardSensor.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+namespace {
+
+using K = RUDOKeyboardSensor;
+
+// Answers `test(flags)` for every key argument of the call.
+template <class Test>
+void Query(K& self, RUDOLuaCall& call, Test test) {
+    lua_State* L = call.GetLuaState();
+    const int top = lua_gettop(L);
+    for (int i = call.Position(); i <= top; ++i) {
+        const int type = lua_type(L, i);
+        if (type == LUA_TNUMBER) {
+            if (!lua_checkstack(L, 1)) return;
+            call.Return(test(self.GetFlags(call.GetValue<uint32_t>(i, 0))));
+        } else if (type == LUA_TSTRING) {
+            size_t size = 0;
+            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(lua_tolstring(L, i, &size));
+            if (size > INT_MAX || !lua_checkstack(L, static_cast<int>(size))) return;
+            for (size_t b = 0; b < size; ++b) call.Return(test(self.GetFlags(bytes[b])));
+        } else {
+            if (!lua_checkstack(L, 1)) return;
+            call.ReturnNil();
+        }
+    }
+}
+
+}  // namespace
+
+RUDO_LUA_FACE(RUDOKeyboardSensor) {
+    face.Methods({
+        {"keyDown", "U",
+         [](K& self, RUDOLuaCall& call) { Query(self, call, [](uint32_t f) { return (f & K::WENT_DOWN) != 0; }); }},
+        {"keyIsDown", "U",
+         [](K& self, RUDOLuaCall& call) { Query(self, call, [](uint32_t f) { return (f & K::IS_DOWN) != 0; }); }},
+        {"keyIsUp", "U",
+         [](K& self, RUDOLuaCall& call) { Query(self, call, [](uint32_t f) { return (f & K::IS_DOWN) == 0; }); }},
+        {"keyUp", "U",
+         [](K& self, RUDOLuaCall& call) { Query(self, call, [](uint32_t f) { return (f & K::WENT_UP) != 0; }); }},
+        {"setKeyCallback", "U",
+         [](K& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mKeyCallback, call, call.Position()); }},
+        {"setCallback", "U",
+         [](K& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mKeyCallback, call, call.Position()); }},
+        {"setCharCallback", "U",
+         [](K& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mCharCallback, call, call.Position()); }},
+        {"setEditCallback", "U",
+         [](K& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mEditCallback, call, call.Position()); }},
+    });
+}

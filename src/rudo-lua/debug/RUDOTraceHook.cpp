@@ -1,0 +1,70 @@
+// The tracer's debug hook: clock, echo, recorder, clock.
+#include <lua.hpp>
+
+#include "jb-vfs/JBVfsStdio.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/debug/RUDOTrace.h"
+
+namespace {
+
+// The identity of the function of the event's frame ("f" pushes it).
+const void* FunctionOf(lua_State* L, lua_Debug* ar) {
+    lua_getinfo(L, "n", ar);
+    lua_getinfo(L, "f", ar);
+    const void* identity = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    return identity;
+}
+
+void Hook(lua_State* L, lua_Debug* ar) {
+    RUDOTrace* trace = RUDOTrace::Get();
+    if (!trace) return;
+    trace->EnterHook(RUDOTrace::Now());
+    int event = ar->event;
+    bool isReturn = event == LUA_HOOKRET || event == LUA_HOOKTAILRET;
+    if (trace->IsVerbose()) {
+        const char* kind = event == LUA_HOOKCALL   ? "CALL"
+                           : isReturn              ? "RTRN"
+                           : event == LUA_HOOKLINE ? "LINE"
+                                                   : nullptr;
+        if (kind) jb_printf("%s <%p>: %d\n", kind, static_cast<void*>(L), ar->currentline);
+    }
+    double exclude = 0;
+    if ((event == LUA_HOOKCALL || isReturn) && trace->SwitchThread(L, &exclude)) {
+        if (event == LUA_HOOKCALL) {
+            trace->RecordCall(exclude, FunctionOf(L, ar));
+        } else {
+            const void* function = FunctionOf(L, ar);
+            bool isNew = false;
+            RUDOTrace::FunctionRecord* record = trace->RecordReturn(exclude, function, &isNew);
+            if (record && isNew) {
+                lua_getinfo(L, "nlS", ar);
+                record->name = ar->name ? ar->name : "";
+                record->nameWhat = ar->namewhat ? ar->namewhat : "";
+                record->what = ar->what ? ar->what : "";
+                record->source = ar->source ? ar->source : "";
+                record->shortSource = ar->short_src;
+                record->lineDefined = ar->linedefined;
+                record->lastLineDefined = ar->lastlinedefined;
+            }
+        }
+    } else if (event == LUA_HOOKLINE) {
+        // Line events only switch threads.
+        trace->SwitchThread(L, &exclude);
+    }
+    trace->LeaveHook(RUDOTrace::Now());
+}
+
+}  // namespace
+
+void RUDOTrace::Start() {
+    if (mStarted) return;
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!runtime) return;
+    mStarted = true;
+    mRecording = true;
+    RUDOScopedLuaState state;
+    runtime->GetScopedState(state);
+    lua_sethook(state, &Hook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKLINE, 0);
+    mLastExit = Now();
+}

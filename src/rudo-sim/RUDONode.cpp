@@ -1,0 +1,470 @@
+// Nodes: scheduling, order keys, pulling and updating, links.
+//
+// Sections:
+//   construction and destruction
+//   scheduling (ScheduleUpdate, ActivateSources, FixOrder, AssignOrderKey)
+//   updating (ProcessUpdate and the pull walk)
+//   attributes and links
+//   groups
+#include "rudo-sim/RUDONode.h"
+
+#include <vector>
+
+#include "jb-vfs/JBVfsStdio.h"
+#include "rudo-sim/RUDONodeGroup.h"
+
+uint32_t RUDONode::sUpdateCount = 0;
+uint32_t RUDONode::sScheduleCount = 0;
+
+namespace {
+
+// Takes `link` out of the singly linked list at `head` (through `next`),
+// pushing the other links back one by one onto the head, so the remaining
+// links end up in reverse order.
+void RebuildWithout(RUDONodeLink*& head, RUDONodeLink* link, RUDONodeLink* RUDONodeLink::*next) {
+    RUDONodeLink* rest = head;
+    RUDONodeLink* rebuilt = nullptr;
+    bool found = false;
+    while (rest) {
+        RUDONodeLink* following = rest->*next;
+        if (rest == link) {
+            found = true;
+        } else {
+            rest->*next = rebuilt;
+            rebuilt = rest;
+        }
+        rest = following;
+    }
+    if (!found) {
+        // Not in this list: restore the order it had.
+        RUDONodeLink* again = nullptr;
+        while (rebuilt) {
+            RUDONodeLink* following = rebuilt->*next;
+            rebuilt->*next = again;
+            again = rebuilt;
+            rebuilt = following;
+        }
+        head = again;
+        return;
+    }
+    link->*next = nullptr;
+    head = rebuilt;
+}
+
+// One node being walked: the node and the next link to look at.
+struct WalkFrame {
+    RUDONode* node;
+    RUDONodeLink* next;
+};
+
+// One node being updated by the pull walk.
+struct PullFrame {
+    RUDONode* node;
+    RUDONodeLink* link;  // next input link to pull
+    uint32_t noted;      // the update count when this update began
+    bool waiting;        // link's source is being updated first
+    RUDOAttribute attr;  // one operand serves every link of the node
+};
+
+// Per thread: the render thread updates render-group nodes while the
+// update thread waits, and nested calls share the stack above their base.
+std::vector<WalkFrame>& WalkStack() {
+    thread_local std::vector<WalkFrame> stack;
+    return stack;
+}
+std::vector<PullFrame>& PullStack() {
+    thread_local std::vector<PullFrame> stack;
+    return stack;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+RUDONode::RUDONode() {
+    JB_RTTI_INIT(RUDOInstanceEventSource);
+    if (RUDONodeMgr* mgr = RUDONodeMgr::Get()) mNodeGroup = mgr->GetCurrentGroup();
+}
+
+RUDONode::~RUDONode() {
+    ClearAllLinks(false);
+    if (mNodeGroup && mOrderKey != 0) mNodeGroup->Remove(this);
+    mOrderKey = DEAD_ORDER_KEY;
+}
+
+bool RUDONode::ApplyAttrOp(uint32_t, RUDOAttribute&, uint32_t) { return false; }
+
+void RUDONode::Update() {}
+
+// ---------------------------------------------------------------------------
+// Scheduling
+
+bool RUDONode::ScheduleSelf() {
+    if (mOrderKey == DEAD_ORDER_KEY) {
+        jb_printf("DEAD RUDONODE\n");
+        return false;
+    }
+    RUDONodeGroup* group = mNodeGroup;
+    if (group && group->DeferSchedule(this)) return false;
+    switch (mState) {
+        case STATE_IDLE:
+            ++sScheduleCount;
+            mState = STATE_SCHEDULED;
+            // A node without a group is only marked: nothing lists it, so only
+            // forceUpdate, flushUpdate or a dependent's pull updates it.
+            if (!group) return true;
+            group->mDirty = true;
+            group->Append(this);
+            for (RUDONodeLink* link = mInputs; link; link = link->mNextInput) {
+                ActivateSources(link->mSourceNode, this);
+            }
+            return true;
+        case STATE_ACTIVE:
+            ++sScheduleCount;
+            if (group) group->mDirty = true;
+            mState = STATE_SCHEDULED;
+            return true;
+        default: return false;
+    }
+}
+
+void RUDONode::ScheduleUpdate() {
+    if (!ScheduleSelf() || !mOutputs) return;
+    // Depth first over the dependents, in output-list order.
+    std::vector<WalkFrame>& stack = WalkStack();
+    size_t base = stack.size();
+    stack.push_back({this, mOutputs});
+    while (stack.size() > base) {
+        RUDONodeLink* link = stack.back().next;
+        if (!link) {
+            stack.pop_back();
+            continue;
+        }
+        stack.back().next = link->mNextOutput;
+        RUDONode* dest = link->mDestNode;
+        if (dest->mState != STATE_SCHEDULED && dest->ScheduleSelf()) stack.push_back({dest, dest->mOutputs});
+    }
+}
+
+void RUDONode::ActivateSources(RUDONode* source, RUDONode* dependent) {
+    RUDONodeGroup* group = dependent->mNodeGroup;
+    if (!group || source->mState != STATE_IDLE || source->mNodeGroup != group) return;
+    // Each activated source goes just before the node that depends on it,
+    // then its own idle sources before it, depth first in input-list order.
+    std::vector<WalkFrame>& stack = WalkStack();
+    size_t base = stack.size();
+    group->InsertBefore(dependent, source);
+    source->mState = STATE_ACTIVE;
+    stack.push_back({source, source->mInputs});
+    while (stack.size() > base) {
+        RUDONodeLink* link = stack.back().next;
+        if (!link) {
+            stack.pop_back();
+            continue;
+        }
+        RUDONode* node = stack.back().node;
+        stack.back().next = link->mNextInput;
+        RUDONode* inner = link->mSourceNode;
+        if (inner->mState != STATE_IDLE || inner->mNodeGroup != group) continue;
+        group->InsertBefore(node, inner);
+        inner->mState = STATE_ACTIVE;
+        stack.push_back({inner, inner->mInputs});
+    }
+}
+
+void RUDONode::FixOrder(RUDONode* source) {
+    if (mState == STATE_IDLE) return;
+    RUDONodeGroup* group = mNodeGroup;
+    if (source->mState == STATE_IDLE) {
+        if (group && source->mNodeGroup == group) ActivateSources(source, this);
+        return;
+    }
+    if (group && source->mNodeGroup == group && mOrderKey != 0 && source->mOrderKey != 0 &&
+        mOrderKey < source->mOrderKey && mState != STATE_UPDATING) {
+        group->Remove(this);
+        group->InsertAfter(source, this);
+    }
+}
+
+void RUDONode::AssignOrderKey() {
+    if (!mPrev) {
+        mOrderKey = 8;
+        return;
+    }
+    uint32_t prevKey = mPrev->mOrderKey;
+    if (!mNext) {
+        mOrderKey = prevKey + 8;
+        return;
+    }
+    uint32_t gap = mNext->mOrderKey - prevKey;
+    if (gap > 1) {
+        mOrderKey = prevKey + gap / 2;
+        return;
+    }
+    // No room: step past the predecessor and push the followers up in
+    // steps of 4 until one already lies far enough ahead.
+    mOrderKey = prevKey + 4;
+    uint32_t k = mOrderKey;
+    for (RUDONode* node = mNext; node; node = node->mNext) {
+        k += 4;
+        if (node->mOrderKey >= k) break;
+        node->mOrderKey = k;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Updating
+
+void RUDONode::ProcessUpdate() {
+    if (mState != STATE_SCHEDULED) return;
+    if (!mInputs) {
+        // Nothing to pull: no walk needed.
+        uint32_t noted = sUpdateCount++;
+        mState = STATE_UPDATING;
+        InvokeListenerWithSelf(EVENT_NODE_PRE_UPDATE);
+        Update();
+        InvokeListenerWithSelf(EVENT_NODE_POST_UPDATE);
+        mState = STATE_ACTIVE;
+        mUpdateCount = sUpdateCount - noted;
+        return;
+    }
+    std::vector<PullFrame>& stack = PullStack();
+    size_t base = stack.size();
+
+    auto begin = [&stack](RUDONode* node) {
+        stack.push_back({node, node->mInputs, sUpdateCount, false, RUDOAttribute()});
+        ++sUpdateCount;
+        node->mState = STATE_UPDATING;
+        stack.back().attr.Clear();
+    };
+    begin(this);
+
+    while (stack.size() > base) {
+        size_t i = stack.size() - 1;
+        if (RUDONodeLink* link = stack[i].link) {
+            RUDONode* source = link->mSourceNode;
+            // A scheduled source runs first, whatever its group; one that is
+            // updating (a cycle) is read as it stands.
+            if (!stack[i].waiting && source->mState == STATE_SCHEDULED) {
+                stack[i].waiting = true;
+                begin(source);
+                continue;
+            }
+            stack[i].waiting = false;
+            stack[i].link = link->mNextInput;
+            if (link->mPull) {
+                RUDONode* node = stack[i].node;
+                source->ApplyAttrOp(link->mSourceAttrID, stack[i].attr, RUDOAttribute::GET);
+                node->ApplyAttrOp(link->mDestAttrID, stack[i].attr, RUDOAttribute::SET);
+            }
+            continue;
+        }
+        RUDONode* node = stack[i].node;
+        uint32_t noted = stack[i].noted;
+        node->InvokeListenerWithSelf(EVENT_NODE_PRE_UPDATE);
+        node->Update();
+        node->InvokeListenerWithSelf(EVENT_NODE_POST_UPDATE);
+        node->mState = STATE_ACTIVE;
+        node->mUpdateCount = sUpdateCount - noted;
+        stack.resize(i);
+    }
+}
+
+void RUDONode::ForceUpdate() {
+    ScheduleUpdate();
+    ProcessUpdate();
+}
+
+bool RUDONode::IsInRenderGroup() const { return mNodeGroup && mNodeGroup->mRenderGroup != 0; }
+
+// ---------------------------------------------------------------------------
+// Attributes and links
+
+bool RUDONode::CheckAttr(uint32_t attrID) {
+    if (attrID == RUDOAttribute::NULL_ATTR) return false;
+    RUDOAttribute attr;
+    attr.Clear();
+    ApplyAttrOp(attrID, attr, RUDOAttribute::CHECK);
+    return attr.mFlags != 0;
+}
+
+RUDONodeLink* RUDONode::FindInputLink(uint32_t destAttrID) const {
+    for (RUDONodeLink* link = mInputs; link; link = link->mNextInput) {
+        if (RUDOAttribute::IsSameAttr(link->mDestAttrID, destAttrID)) return link;
+    }
+    return nullptr;
+}
+
+void RUDONode::SetAttrLink(uint32_t destAttrID, RUDONode* source, uint32_t sourceAttrID) {
+    if (destAttrID == RUDOAttribute::NULL_ATTR) return;
+    if (!source || sourceAttrID == RUDOAttribute::NULL_ATTR || !source->CheckAttr(sourceAttrID)) {
+        ClearAttrLink(destAttrID);
+        return;
+    }
+    RUDOAttribute attr;
+    attr.Clear();
+    ApplyAttrOp(destAttrID, attr, RUDOAttribute::CHECK);
+    uint32_t destID = destAttrID | attr.mFlags;
+    attr.Clear();
+    source->ApplyAttrOp(sourceAttrID, attr, RUDOAttribute::CHECK);
+    uint32_t sourceID = sourceAttrID | attr.mFlags;
+
+    RUDONodeLink* link = FindInputLink(destID);
+    if (link) {
+        if (link->mSourceNode != source) {
+            link->mSourceNode->DetachLink(link);
+            link->mNextOutput = source->mOutputs;
+            source->mOutputs = link;
+        }
+    } else {
+        link = new RUDONodeLink;
+        link->mDestNode = this;
+        link->mDestAttrID = destID;
+        link->mNextOutput = source->mOutputs;
+        source->mOutputs = link;
+        link->mNextInput = mInputs;
+        mInputs = link;
+    }
+    link->mSourceNode = source;
+    link->mSourceAttrID = sourceID;
+    link->ComputePull();
+    ScheduleUpdate();
+    FixOrder(source);
+}
+
+void RUDONode::SetNodeLink(RUDONode* source) {
+    if (!source || source == this) return;
+    for (RUDONodeLink* link = mInputs; link; link = link->mNextInput) {
+        if (link->mSourceNode == source && link->mDestAttrID == RUDOAttribute::NULL_ATTR) return;
+    }
+    RUDONodeLink* link = new RUDONodeLink;
+    link->mSourceNode = source;
+    link->mDestNode = this;
+    link->ComputePull();
+    link->mNextOutput = source->mOutputs;
+    source->mOutputs = link;
+    link->mNextInput = mInputs;
+    mInputs = link;
+    ScheduleUpdate();
+    FixOrder(source);
+}
+
+void RUDONode::DetachLink(RUDONodeLink* link) {
+    if (link->mSourceNode == this) {
+        RebuildWithout(mOutputs, link, &RUDONodeLink::mNextOutput);
+    } else {
+        RebuildWithout(mInputs, link, &RUDONodeLink::mNextInput);
+    }
+    link->ComputePull();
+}
+
+void RUDONode::ClearAttrLink(uint32_t destAttrID) {
+    RUDONodeLink* kept = nullptr;
+    RUDONodeLink* removed = nullptr;
+    for (RUDONodeLink* link = mInputs; link;) {
+        RUDONodeLink* next = link->mNextInput;
+        if (RUDOAttribute::IsSameAttr(link->mDestAttrID, destAttrID)) {
+            link->mNextInput = removed;
+            removed = link;
+        } else {
+            link->mNextInput = kept;
+            kept = link;
+        }
+        link = next;
+    }
+    if (!removed) return;
+    mInputs = kept;
+    while (removed) {
+        RUDONodeLink* next = removed->mNextInput;
+        removed->mSourceNode->DetachLink(removed);
+        delete removed;
+        ScheduleUpdate();
+        removed = next;
+    }
+}
+
+void RUDONode::ClearNodeLink(RUDONode* source) {
+    if (!source) return;
+    RUDONodeLink* kept = nullptr;
+    RUDONodeLink* removed = nullptr;
+    for (RUDONodeLink* link = mInputs; link;) {
+        RUDONodeLink* next = link->mNextInput;
+        if (link->mDestAttrID == RUDOAttribute::NULL_ATTR && link->mSourceNode == source) {
+            link->mNextInput = removed;
+            removed = link;
+        } else {
+            link->mNextInput = kept;
+            kept = link;
+        }
+        link = next;
+    }
+    if (!removed) return;
+    mInputs = kept;
+    while (removed) {
+        RUDONodeLink* next = removed->mNextInput;
+        source->DetachLink(removed);
+        delete removed;
+        removed = next;
+    }
+}
+
+void RUDONode::ClearAllLinks(bool reschedule) {
+    while (RUDONodeLink* link = mInputs) {
+        mInputs = link->mNextInput;
+        link->mNextInput = nullptr;
+        // A link from this node to itself also sits in this node's outputs.
+        if (link->mSourceNode == this) {
+            RebuildWithout(mOutputs, link, &RUDONodeLink::mNextOutput);
+        } else {
+            link->mSourceNode->DetachLink(link);
+        }
+        delete link;
+    }
+    while (RUDONodeLink* link = mOutputs) {
+        mOutputs = link->mNextOutput;
+        link->mNextOutput = nullptr;
+        link->mDestNode->DetachLink(link);
+        delete link;
+    }
+    if (reschedule) ScheduleUpdate();
+}
+
+bool RUDONode::GetLinkedValue(uint32_t destAttrID, RUDOAttribute& attr) {
+    for (RUDONodeLink* link = mInputs; link; link = link->mNextInput) {
+        if (RUDOAttribute::IsSameAttr(link->mDestAttrID, destAttrID) &&
+            (link->mSourceAttrID & RUDOAttribute::ATTR_READ)) {
+            link->mSourceNode->ApplyAttrOp(link->mSourceAttrID, attr, RUDOAttribute::GET);
+            return true;
+        }
+    }
+    return false;
+}
+
+RUDONode* RUDONode::GetLinkedNode(uint32_t destAttrID) {
+    RUDONodeLink* link = FindInputLink(destAttrID);
+    return link ? link->mSourceNode : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Groups
+
+void RUDONode::SetNodeGroup(RUDONodeGroup* group) {
+    RUDONodeGroup* old = mNodeGroup;
+    if (group == old) {
+        mGroupHold.Set(this, group);
+        return;
+    }
+    uint32_t was = mState;
+    // Leave the old list first: a node must never sit in one group's list
+    // while naming another.
+    if (old && old->IsListed(this)) {
+        old->Remove(this);
+        mState = STATE_IDLE;
+    } else if (mState != STATE_UPDATING) {
+        mState = STATE_IDLE;
+    }
+    mNodeGroup = group;
+    mGroupHold.Set(this, group);
+    if (was == STATE_SCHEDULED) ScheduleUpdate();
+}

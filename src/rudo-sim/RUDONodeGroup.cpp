@@ -1,0 +1,167 @@
+// Node groups (list, deferred queue, processing loop) and the node manager.
+#include "rudo-sim/RUDONodeGroup.h"
+
+#include "rudo-sim/RUDONode.h"
+
+// ---------------------------------------------------------------------------
+// Group
+
+RUDONodeGroup::RUDONodeGroup() { JB_RTTI_INIT(RUDOLuaObject); }
+
+RUDONodeGroup::~RUDONodeGroup() {
+    {
+        RUDOScopedMutexLock lock(mListLock);
+        for (RUDONode* node = mHead; node; node = node->mNext) {
+            if (node->mNodeGroup == this) node->mNodeGroup = nullptr;
+        }
+        ResetLocked();
+    }
+    // Queued nodes are let go; none of them may name this group any more.
+    RUDOScopedMutexLock lock(mPendingLock);
+    for (uint64_t i = 0; i < mPending.Count(); ++i) {
+        RUDONode* node = mPending.data[i];
+        node->mDeferPending = 0;
+        if (node->mNodeGroup == this) node->mNodeGroup = nullptr;
+        node->Release();
+    }
+    mPending.Reset();
+}
+
+bool RUDONodeGroup::IsListed(const RUDONode* node) const { return node->mPrev || node->mNext || mHead == node; }
+
+void RUDONodeGroup::LinkBetween(RUDONode* prev, RUDONode* node, RUDONode* next) {
+    node->mPrev = prev;
+    node->mNext = next;
+    if (prev) prev->mNext = node;
+    else mHead = node;
+    if (next) next->mPrev = node;
+    else mTail = node;
+}
+
+void RUDONodeGroup::Append(RUDONode* node) {
+    RUDOScopedMutexLock lock(mListLock);
+    LinkBetween(mTail, node, nullptr);
+    node->AssignOrderKey();
+}
+
+void RUDONodeGroup::InsertBefore(RUDONode* anchor, RUDONode* node) {
+    RUDOScopedMutexLock lock(mListLock);
+    if (anchor->mNodeGroup == this && anchor->mPrev) LinkBetween(anchor->mPrev, node, anchor);
+    else LinkBetween(nullptr, node, mHead);
+    node->AssignOrderKey();
+}
+
+void RUDONodeGroup::InsertAfter(RUDONode* anchor, RUDONode* node) {
+    RUDOScopedMutexLock lock(mListLock);
+    if (anchor->mNodeGroup == this && anchor->mNext) LinkBetween(anchor, node, anchor->mNext);
+    else LinkBetween(mTail, node, nullptr);
+    node->AssignOrderKey();
+}
+
+void RUDONodeGroup::Remove(RUDONode* node) {
+    RUDOScopedMutexLock lock(mListLock);
+    // A node that is not in this list is left alone: unlinking it here
+    // would cut another list.
+    if (!IsListed(node)) {
+        node->mOrderKey = 0;
+        return;
+    }
+    if (node->mPrev) node->mPrev->mNext = node->mNext;
+    else mHead = node->mNext;
+    if (node->mNext) node->mNext->mPrev = node->mPrev;
+    else mTail = node->mPrev;
+    node->mPrev = node->mNext = nullptr;
+    node->mOrderKey = 0;
+}
+
+bool RUDONodeGroup::DeferSchedule(RUDONode* node) {
+    if (mDeferring != 1) return false;
+    RUDOScopedMutexLock lock(mPendingLock);
+    if (node->mDeferPending == 0) {
+        // A node still listed (the last update stopped at its iteration
+        // limit) keeps its state: made IDLE it would be listed a second time
+        // at the flush.
+        bool listed;
+        {
+            RUDOScopedMutexLock listLock(mListLock);
+            listed = IsListed(node);
+        }
+        if (!listed) node->mState = RUDONode::STATE_IDLE;
+        mPending.Push(node);
+        node->mDeferPending = 1;
+        node->Retain();
+    }
+    return true;
+}
+
+void RUDONodeGroup::FlushDeferred() {
+    {
+        RUDOScopedMutexLock lock(mPendingLock);
+        for (uint64_t i = 0; i < mPending.Count(); ++i) {
+            RUDONode* node = mPending.data[i];
+            node->mDeferPending = 0;
+            node->ScheduleUpdate();
+            node->Release();
+        }
+        mPending.Reset();
+    }
+    Update();
+}
+
+void RUDONodeGroup::Update() {
+    uint32_t passes = 0;
+    while (mDirty && passes < mMaxIterations) {
+        mDirty = false;
+        // The next node is read after each update: nodes appended during a
+        // pass are reached in the same pass.
+        for (RUDONode* node = mHead; node; node = node->mNext) node->ProcessUpdate();
+        ++passes;
+    }
+    if (mDirty) return;  // the limit was reached: continue from here next time
+    RUDOScopedMutexLock lock(mListLock);
+    ResetLocked();
+}
+
+void RUDONodeGroup::Reset() {
+    RUDOScopedMutexLock lock(mListLock);
+    ResetLocked();
+}
+
+void RUDONodeGroup::ResetLocked() {
+    RUDONode* node = mHead;
+    while (node) {
+        RUDONode* next = node->mNext;
+        node->mOrderKey = 0;
+        node->mState = RUDONode::STATE_IDLE;
+        node->mPrev = node->mNext = nullptr;
+        node = next;
+    }
+    mHead = mTail = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Manager
+
+RUDONodeMgr::RUDONodeMgr() {
+    JB_RTTI_INIT(RUDOLuaObject);
+    mUpdateGroup = new RUDONodeGroup;
+    mUpdateGroup->Retain();
+    mRenderGroup = new RUDONodeGroup;
+    mRenderGroup->mRenderGroup = 1;
+    mRenderGroup->Retain();
+    mCurrentGroup = mUpdateGroup;
+}
+
+RUDONodeMgr::~RUDONodeMgr() {
+    mCurrentGroup = nullptr;
+    if (mUpdateGroup) mUpdateGroup->Release();
+    if (mRenderGroup) mRenderGroup->Release();
+}
+
+void RUDONodeMgr::Update() { mUpdateGroup->Update(); }
+
+void RUDONodeMgr::SyncRenderGroup() {
+    mRenderGroup->SetDeferring(false);
+    mRenderGroup->FlushDeferred();
+    mRenderGroup->SetDeferring(true);
+}

@@ -1,0 +1,428 @@
+// Actions: event order of the walk, passes, pause, blockers, cycles, the
+// default parent and the simulation's trees.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "jb-core/JBContext.h"
+#include "jb-vfs/JBVfsStdio.h"
+#include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDONodeGroup.h"
+#include "rudo-sim/standin/RUDOSim.h"
+#include "testing/JBTestSupport.h"
+
+namespace {
+
+std::vector<std::string> gLog;
+
+class RecAction : public RUDOAction {
+public:
+    explicit RecAction(std::string actionName = "") : name(std::move(actionName)) { JB_RTTI_INIT(RUDOAction); }
+
+    void OnStart() override {
+        gLog.push_back(name + ":start");
+        RUDOAction::OnStart();
+    }
+    void OnStop() override {
+        gLog.push_back(name + ":stop");
+        RUDOAction::OnStop();
+    }
+    void OnUpdate(double step) override {
+        gLog.push_back(name + ":update");
+        lastStep = step;
+        if (onUpdate) onUpdate(this);
+    }
+
+    std::string name;
+    double lastStep = 0;
+    std::function<void(RecAction*)> onUpdate;
+};
+
+using Log = std::vector<std::string>;
+
+class ActionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        jb_vfs_init();
+        JBLog::InstallContextHook();
+        context = JBContextMgr::Create();
+        RUDONodeMgr::Affirm();
+        stack = RUDOActionStackMgr::Affirm();
+        sim = RUDOSim::Affirm();
+        tree = new RUDOActionTree;
+        tree->Retain();
+        gLog.clear();
+    }
+    void TearDown() override {
+        for (RecAction* a : owned) {
+            a->Stop();
+            a->Release();
+        }
+        tree->Release();
+        JBContextMgr::Delete(context);
+    }
+    RecAction* Make(const std::string& name) {
+        RecAction* a = new RecAction(name);
+        a->Retain();
+        owned.push_back(a);
+        return a;
+    }
+    void Step() { tree->Update(1.0 / 60.0); }
+
+    JBContext* context = nullptr;
+    RUDOActionStackMgr* stack = nullptr;
+    RUDOSim* sim = nullptr;
+    RUDOActionTree* tree = nullptr;
+    std::vector<RecAction*> owned;
+};
+
+}  // namespace
+
+TEST_F(ActionTest, ChildlessActionUpdatesOnceThenStopsInTheSamePass) {
+    RecAction* a = Make("a");
+    a->Start(tree->AffirmRoot(), false);
+    Step();
+    EXPECT_EQ(gLog, (Log{"a:start", "a:update", "a:stop"}));
+    EXPECT_FALSE(a->IsActive());
+
+    gLog.clear();
+    a->SetAutoStop(false);
+    a->Start(tree->AffirmRoot(), false);
+    Step();
+    Step();
+    EXPECT_EQ(gLog, (Log{"a:start", "a:update", "a:update"}));
+    EXPECT_TRUE(a->IsBusy());
+}
+
+TEST_F(ActionTest, ChildrenRunAfterTheirParentInListOrderAndTheParentStopsWhenTheyAreGone) {
+    RecAction* p = Make("p");
+    RecAction* c1 = Make("c1");
+    RecAction* c2 = Make("c2");
+    p->Start(tree->AffirmRoot(), false);
+    c1->Attach(p, false);
+    c2->Attach(p, false);
+    gLog.clear();
+    Step();
+    EXPECT_EQ(gLog, (Log{"p:update", "c1:update", "c1:stop", "c2:update", "c2:stop", "p:stop"}));
+}
+
+TEST_F(ActionTest, AttachDuringTheWalkWithAndWithoutDefer) {
+    RecAction* p = Make("p");
+    RecAction* c = Make("c");
+    RecAction* late = Make("late");
+    RecAction* deferred = Make("deferred");
+    p->SetAutoStop(false);
+    c->SetAutoStop(false);
+    late->SetAutoStop(false);
+    deferred->SetAutoStop(false);
+    p->Start(tree->AffirmRoot(), false);
+    c->Attach(p, false);
+    int round = 0;
+    c->onUpdate = [&](RecAction*) {
+        if (round++ == 0) {
+            late->Attach(p, false);     // after the last child: this pass
+            deferred->Attach(p, true);  // next pass
+        }
+    };
+    gLog.clear();
+    Step();
+    EXPECT_EQ(gLog, (Log{"p:update", "c:update", "late:start", "deferred:start", "late:update"}));
+    gLog.clear();
+    Step();
+    EXPECT_EQ(gLog, (Log{"p:update", "c:update", "late:update", "deferred:update"}));
+}
+
+TEST_F(ActionTest, DeferringASiblingTheWalkHasNotReachedSkipsItThisPass) {
+    RecAction* p = Make("p");
+    RecAction* a = Make("a");
+    RecAction* b = Make("b");
+    for (RecAction* x : {p, a, b}) x->SetAutoStop(false);
+    p->Start(tree->AffirmRoot(), false);
+    a->Attach(p, false);
+    b->Attach(p, false);
+    int round = 0;
+    // What the script's "defer(true)" does: the pass after the parent's.
+    a->onUpdate = [&](RecAction*) {
+        if (round++ == 0) b->mPass = b->GetParent()->mPass + 1;
+    };
+    gLog.clear();
+    Step();
+    EXPECT_EQ(gLog, (Log{"p:update", "a:update"}));
+    gLog.clear();
+    Step();
+    EXPECT_EQ(gLog, (Log{"p:update", "a:update", "b:update"}));
+    // Attaching to the parent it has, deferred or not, changes nothing.
+    uint32_t pass = b->mPass;
+    b->Attach(p, true);
+    EXPECT_EQ(b->mPass, pass);
+}
+
+TEST_F(ActionTest, DetachingTheSiblingUnderTheCursorStepsOverIt) {
+    RecAction* p = Make("p");
+    RecAction* a = Make("a");
+    RecAction* b = Make("b");
+    RecAction* c = Make("c");
+    p->SetAutoStop(false);
+    for (RecAction* x : {a, b, c}) x->SetAutoStop(false);
+    p->Start(tree->AffirmRoot(), false);
+    for (RecAction* x : {a, b, c}) x->Attach(p, false);
+    a->onUpdate = [&](RecAction*) { b->Stop(); };
+    gLog.clear();
+    Step();
+    EXPECT_EQ(gLog, (Log{"p:update", "a:update", "b:stop", "c:update"}));
+    // A child detaching itself during its own update does not disturb the walk.
+    a->onUpdate = [&](RecAction* self) { self->Stop(); };
+    gLog.clear();
+    Step();
+    EXPECT_EQ(gLog, (Log{"p:update", "a:update", "a:stop", "c:update"}));
+}
+
+TEST_F(ActionTest, StoppingTheParentFromItsChildKeepsTheWalkInItsOwnList) {
+    RecAction* p = Make("p");
+    RecAction* a = Make("a");
+    RecAction* b = Make("b");
+    RecAction* other = Make("other");
+    RecAction* elsewhere = Make("elsewhere");
+    for (RecAction* x : {p, a, b, other, elsewhere}) x->SetAutoStop(false);
+    p->Start(tree->AffirmRoot(), false);
+    other->Start(tree->AffirmRoot(), false);
+    a->Attach(p, false);
+    b->Attach(p, false);
+    elsewhere->Attach(other, false);
+    // a stops its parent (clearing its iterating flag), then moves the
+    // sibling under the cursor to another parent.
+    a->onUpdate = [&](RecAction*) {
+        p->Stop();
+        b->Attach(other, false);
+    };
+    gLog.clear();
+    Step();
+    EXPECT_EQ(gLog, (Log{"p:update", "a:update", "p:stop", "other:update", "elsewhere:update", "b:update"}));
+}
+
+TEST_F(ActionTest, PauseCoversTheSubtreeAndStartOnlyClearsIt) {
+    RecAction* p = Make("p");
+    RecAction* c = Make("c");
+    p->SetAutoStop(false);
+    c->SetAutoStop(false);
+    p->Start(tree->AffirmRoot(), false);
+    c->Attach(p, false);
+    p->SetPaused(true);
+    EXPECT_TRUE(c->IsPaused());
+    gLog.clear();
+    Step();
+    EXPECT_TRUE(gLog.empty());
+    p->Start(tree->AffirmRoot(), false);  // same parent: only the pause is cleared
+    EXPECT_FALSE(c->IsPaused());
+    Step();
+    EXPECT_EQ(gLog, (Log{"p:update", "c:update"}));
+
+    // A paused action attached gets no start event, then or later.
+    RecAction* q = Make("q");
+    q->SetPaused(true);
+    gLog.clear();
+    q->Attach(tree->AffirmRoot(), false);
+    q->Start(tree->AffirmRoot(), false);
+    EXPECT_EQ(gLog, Log{});
+    // Stop on a detached action fires nothing and clears the pause.
+    RecAction* d = Make("d");
+    d->SetPaused(true);
+    d->Stop();
+    EXPECT_EQ(gLog, Log{});
+    EXPECT_FALSE(d->IsPaused());
+}
+
+TEST_F(ActionTest, CyclesAreRefused) {
+    RecAction* a = Make("a");
+    RecAction* b = Make("b");
+    RecAction* c = Make("c");
+    a->SetAutoStop(false);
+    b->SetAutoStop(false);
+    a->Start(tree->AffirmRoot(), false);
+    b->Attach(a, false);
+    c->Attach(b, false);
+    a->Attach(c, false);
+    EXPECT_EQ(a->GetParent(), tree->AffirmRoot());
+    a->Attach(a, false);
+    EXPECT_EQ(a->GetParent(), tree->AffirmRoot());
+    // A tree below c asked to take c's ancestor as its root.
+    RUDOActionTree* inner = new RUDOActionTree;
+    inner->Retain();
+    inner->Attach(c, false);
+    inner->SetRoot(a);
+    EXPECT_EQ(a->GetParent(), tree->AffirmRoot());
+    EXPECT_EQ(inner->mRoot, nullptr);
+    inner->Stop();
+    inner->Release();
+}
+
+TEST_F(ActionTest, DefaultParentOutsideAndInsideAnUpdate) {
+    RecAction* outside = Make("outside");
+    outside->SetAutoStop(false);
+    outside->Start(nullptr, false);
+    ASSERT_NE(sim->GetActionMgr(), nullptr);
+    EXPECT_EQ(outside->GetParent(), sim->GetActionMgr()->mRoot);
+    EXPECT_EQ(sim->GetActionMgr()->GetParent(), sim->GetRootTree()->mRoot);
+
+    RecAction* host = Make("host");
+    RecAction* inside = Make("inside");
+    host->SetAutoStop(false);
+    inside->SetAutoStop(false);
+    host->Start(tree->AffirmRoot(), false);
+    host->onUpdate = [&](RecAction*) {
+        if (!inside->IsActive()) inside->Start(nullptr, false);
+    };
+    Step();
+    EXPECT_EQ(inside->GetParent(), tree->mRoot) << "the innermost tree being updated";
+    EXPECT_EQ(stack->GetCurrent(), nullptr);
+
+    // The simulation's step reaches actions under its action manager.
+    gLog.clear();
+    sim->Update();
+    EXPECT_EQ(gLog, (Log{"outside:update"}));
+}
+
+TEST_F(ActionTest, TreeRootIsMadeOnceAndAgainAfterItLeaves) {
+    RUDOAction* root = tree->AffirmRoot();
+    EXPECT_EQ(tree->AffirmRoot(), root);
+    root->Detach();
+    EXPECT_EQ(tree->mRoot, nullptr);
+    EXPECT_NE(tree->AffirmRoot(), nullptr);
+    // A tree is never done, however empty.
+    RecAction* p = Make("p");
+    p->SetAutoStop(false);
+    p->Start(tree->AffirmRoot(), false);
+    RUDOActionTree* inner = new RUDOActionTree;
+    inner->Start(p, false);
+    Step();
+    EXPECT_TRUE(inner->IsActive());
+    inner->Stop();
+}
+
+TEST_F(ActionTest, ThrottlesMultiplyDownTheTree) {
+    RecAction* p = Make("p");
+    RecAction* c = Make("c");
+    p->SetAutoStop(false);
+    c->SetAutoStop(false);
+    p->Start(tree->AffirmRoot(), false);
+    c->Attach(p, false);
+    p->mThrottle = 2.0f;
+    c->mThrottle = 0.25f;
+    tree->Update(1.0);
+    EXPECT_EQ(p->lastStep, 2.0);
+    EXPECT_EQ(c->lastStep, 0.5);
+}
+
+TEST_F(ActionTest, PassCounterRestartsAtZeroAndEveryoneKeepsUpdating) {
+    RecAction* p = Make("p");
+    RecAction* c = Make("c");
+    p->SetAutoStop(false);
+    c->SetAutoStop(false);
+    p->Start(tree->AffirmRoot(), false);
+    c->Attach(p, false);
+    Step();
+    tree->mPass = 0xFFFFFFFEu;
+    gLog.clear();
+    Step();
+    EXPECT_EQ(tree->mPass, 0u);
+    EXPECT_EQ(gLog, (Log{"p:update", "c:update"}));
+    EXPECT_EQ(c->mPass, 0u);
+}
+
+TEST_F(ActionTest, BlockedActionsAreSkippedUntilUnblocked) {
+    RecAction* a = Make("a");
+    RecAction* b = Make("b");
+    RecAction* gate = Make("gate");
+    for (RecAction* x : {a, b, gate}) x->SetAutoStop(false);
+    a->Start(tree->AffirmRoot(), false);
+    b->Start(tree->AffirmRoot(), false);
+    a->SetBlocker(gate);
+    b->SetBlocker(gate);
+    gLog.clear();
+    Step();
+    EXPECT_EQ(gLog, Log{});
+    a->mPass = 77;
+    gate->RemoveBlocked(a);
+    EXPECT_EQ(a->mPass, 0u) << "leaving through RemoveBlocked runs OnUnblock";
+    b->mPass = 77;
+    gate->UnblockAll();
+    EXPECT_EQ(b->mPass, 77u) << "UnblockAll calls no OnUnblock";
+    EXPECT_FALSE(b->IsBlocked());
+    gate->RemoveBlocked(b);  // not waiting: nothing
+    EXPECT_EQ(b->mPass, 77u);
+    // An action that leaves its parent stops waiting and releases its waiters.
+    b->SetBlocker(a);
+    a->Stop();
+    EXPECT_FALSE(b->IsBlocked());
+}
+
+TEST_F(ActionTest, StartWithoutParentMovesAnAttachedActionWithoutAStartEvent) {
+    RecAction* a = Make("a");
+    a->SetAutoStop(false);
+    a->Start(tree->AffirmRoot(), false);
+    gLog.clear();
+    a->Start(nullptr, false);
+    EXPECT_EQ(a->GetParent(), sim->GetActionMgr()->mRoot);
+    EXPECT_EQ(gLog, Log{});
+}
+
+TEST_F(ActionTest, ProfilingLogsOnlySlowUpdatesOfTheUpdatingTree) {
+    jbtest::TempDir dir;
+    std::string path = dir.file("log.txt");
+    JBVfsFile* file = jb_fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    JBLog::Current()->SetRedirectFile(file);
+    RecAction* slow = Make("slow");
+    RecAction* quick = Make("quick");
+    slow->SetAutoStop(false);
+    quick->SetAutoStop(false);
+    slow->onUpdate = [](RecAction*) { std::this_thread::sleep_for(std::chrono::milliseconds(7)); };
+    slow->Start(tree->AffirmRoot(), false);
+    quick->Start(tree->AffirmRoot(), false);
+    Step();  // profiling off
+    tree->mProfilingEnabled = true;
+    Step();
+    JBLog::Current()->SetRedirectFile(nullptr);
+    jb_fclose(file);
+    std::vector<uint8_t> bytes = jbtest::ReadFileBytes(path);
+    std::string text(bytes.begin(), bytes.end());
+    size_t lines = 0;
+    for (size_t p = text.find("RUDOAction::Update("); p != std::string::npos;
+         p = text.find("RUDOAction::Update(", p + 1))
+        ++lines;
+    // The slow action, and the root above it (whose own update is quick) does not count its children.
+    EXPECT_EQ(lines, 1u) << text;
+    EXPECT_NE(text.find(": RUDOAction [RUDOAction]) step 16.67 ms took"), std::string::npos) << text;
+}
+
+TEST_F(ActionTest, OnlyTheRootTreesProfilingSwitchCountsForTheStep) {
+    jbtest::TempDir dir;
+    std::string path = dir.file("log.txt");
+    JBVfsFile* file = jb_fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    JBLog::Current()->SetRedirectFile(file);
+    RecAction* slow = Make("slow");
+    slow->SetAutoStop(false);
+    slow->onUpdate = [](RecAction*) { std::this_thread::sleep_for(std::chrono::milliseconds(6)); };
+    slow->Start(nullptr, false);
+    sim->GetActionMgr()->mProfilingEnabled = true;
+    sim->Update();
+    JBLog::Current()->SetRedirectFile(nullptr);
+    jb_fclose(file);
+    std::vector<uint8_t> bytes = jbtest::ReadFileBytes(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("RUDOAction::Update("), std::string::npos);
+
+    file = jb_fopen(path.c_str(), "w");
+    JBLog::Current()->SetRedirectFile(file);
+    sim->GetRootTree()->mProfilingEnabled = true;
+    sim->Update();
+    JBLog::Current()->SetRedirectFile(nullptr);
+    jb_fclose(file);
+    bytes = jbtest::ReadFileBytes(path);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("RUDOAction::Update("), std::string::npos);
+}
