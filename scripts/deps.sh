@@ -11,11 +11,15 @@ PACKAGES=(
   # engine libraries
   zlib1g-dev libzstd-dev liblz4-dev libmbedtls-dev libluajit-5.1-dev luajit
   libjansson-dev libsdl2-dev libpolyclipping-dev
+  # graphics: OpenGL through GLEW, Mesa's software rasteriser for headless runs
+  libglew-dev libgl-dev libgl1-mesa-dri
   lua-filesystem-dev lua-socket-dev lua-lpeg-dev liblmdb-dev
   # test oracles and tools
   python3 python3-lz4 python3-zstandard python3-numpy python3-shapely python3-scipy python3-msgpack
   lua-cjson lua-messagepack python3-lmdb
   rhash zip unzip zstd lz4 xvfb xauth
+  # reference GLSL compiler, screenshots of the window
+  glslang-tools imagemagick x11-utils xdotool
 )
 
 missing=()

@@ -35,6 +35,17 @@ else
     say("demo: extended RUDOEnvironment as %s", DemoEnvironment.getClassName())
 end
 
+-- The window: frames are presented in it until it is closed.
+if RUDOGfxMgr and RUDOGfxMgr.setListener then
+    RUDOGfxMgr.setListener(RUDOGfxMgr.EVENT_RESIZE, function(width, height)
+        say("demo: the view is %d x %d", width, height)
+    end)
+end
+if RUDOSim and RUDOSim.openWindow then
+    RUDOSim.openWindow("rudo demo", 640, 480)
+    say("demo: graphics through %s", tostring(RUDOEnvironment.GraphicsAPI))
+end
+
 if RUDOLogMgr and RUDOLogMgr.log then
     RUDOLogMgr.log("demo: done\n")
 else

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "jb-core/JBContext.h"
+#include "jb-gfx/JBGfx.h"
+#include "jb-gfx/JBGfxDeviceGL.h"
+#include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-vfs/JBFileSys.h"
 #include "jb-vfs/JBVfsLog.h"
 #include "jb-vfs/JBVfsStdio.h"
@@ -23,9 +26,9 @@
 #include "rudo-files/RUDOHashWriterCrypto.h"
 #include "rudo-host/KESPKOVArchive.h"
 #include "rudo-host/RUDOEnvironment.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/standin/RUDORenderMgr.h"
 #include "rudo-host/YUTContext.h"
-#include "rudo-host/standin/JBGfxDeviceMgr.h"
-#include "rudo-host/standin/RUDOGfxMgr.h"
 #include "rudo-input/RUDOInputLuaClasses.h"
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-sim/RUDOActionTree.h"
@@ -325,13 +328,29 @@ void YUTUpdateSim() {
     if (RUDOSim* sim = Sim()) sim->Update();
 }
 
+// The render group's queued nodes update here, on the render thread. The
+// resource bookkeeping runs once per rendered frame: here, inside the
+// render-state hand-over, when rendering runs on its own thread, else at
+// the start of the frame.
 void YUTSyncRenderState() {
-    // The render group's queued nodes update here, on the render thread.
     if (RUDONodeMgr* nodes = RUDONodeMgr::Get()) nodes->SyncRenderGroup();
+    if (!YUTIsRenderAsync()) return;
+    if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) gfx->GetResourceClerk().Update();
 }
 
 void YUTRender() {
-    if (RUDORenderMgr* render = RUDORenderMgr::Get()) ++render->mFrames;
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (gfx && !YUTIsRenderAsync()) gfx->GetResourceClerk().Update();
+    if (JBGfx* api = gfx ? gfx->GetActiveGfx() : nullptr) {
+        // The default frame buffer, cleared whole (nothing draws into it yet).
+        api->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ, JBGfxResource::EMPTY);
+        api->Viewport(0, 0, gfx->mDefaultWidth, gfx->mDefaultHeight);
+        const float* c = render ? render->mClearColor : nullptr;
+        api->ClearColor(c ? c[0] : 0.0f, c ? c[1] : 0.0f, c ? c[2] : 0.0f, c ? c[3] : 1.0f);
+        api->Clear(JBGFX_CLEAR_COLOR | JBGFX_CLEAR_DEPTH | JBGFX_CLEAR_STENCIL);
+    }
+    if (render) ++render->mFrames;
 }
 
 void YUTDetectGraphicsContext() {

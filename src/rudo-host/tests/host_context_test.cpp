@@ -9,7 +9,8 @@
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTContext.h"
 #include "rudo-host/YUTHost.h"
-#include "rudo-host/standin/JBGfxDeviceMgr.h"
+#include "jb-gfx/JBGfxDeviceMgr.h"
+#include "jb-gfx/JBGfxDevice.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/debug/RUDOTestMgr.h"
@@ -51,9 +52,10 @@ TEST_F(HostContext, NewContextHoldsRuntimeEnvironmentAndGlobals) {
     EXPECT_TRUE(GlobalIs("loadstring", LUA_TFUNCTION));
     EXPECT_EQ(lua_gettop(RUDOLuaRuntime::GetActive()->GetMainState().GetLuaState()), 0);
     ASSERT_NE(JBGfxDeviceMgr::Get(), nullptr);
-    ASSERT_NE(JBGfxDeviceMgr::Get()->GetSelected(), nullptr);
-    EXPECT_STREQ(JBGfxDeviceMgr::Get()->GetSelected()->GetName(), "GL");
-    EXPECT_FALSE(JBGfxDeviceMgr::Get()->SelectDevice("GL3"));
+    ASSERT_NE(JBGfxDeviceMgr::GetCurrentDevice(), nullptr);
+    EXPECT_STREQ(JBGfxDeviceMgr::GetCurrentDevice()->GetName(), "GL");
+    // The window adapter brings its own device later.
+    EXPECT_EQ(JBGfxDeviceMgr::Get()->FindDevice("GL3"), nullptr);
     YUTFreeContext(context);
     EXPECT_EQ(YUTCurrentContext(), nullptr);
     EXPECT_FALSE(JBContextMgr::IsLive(context));

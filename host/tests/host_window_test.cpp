@@ -1,0 +1,99 @@
+// The host program under an X server: the start script opens the window,
+// frames are presented in it (a screenshot of the screen shows the clear
+// colour inside the window), and resizing the window from outside reaches
+// the script's EVENT_RESIZE listener.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "testing/JBTestDisplay.h"
+#include "testing/JBTestSupport.h"
+
+namespace {
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+bool HaveTool(const char* path) { return access(path, X_OK) == 0; }
+
+const char kScript[] = R"(
+RUDOGfxMgr.setListener(RUDOGfxMgr.EVENT_RESIZE, function(width, height)
+    print(string.format("resized to %d x %d", width, height))
+end)
+RUDOSim.openWindow("rudo host window test", 320, 240)
+print("graphics: " .. tostring(RUDOEnvironment.GraphicsAPI))
+print("modes: " .. tostring(RUDOEnvironment.currentDisplayMode))
+)";
+
+TEST(HostWindow, PresentsClearedFramesAndReportsResizes) {
+    std::string why;
+    if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << why;
+    if (!HaveTool("/usr/bin/import") || !HaveTool("/usr/bin/convert") || !HaveTool("/usr/bin/xdotool"))
+        GTEST_SKIP() << "imagemagick and xdotool are needed (scripts/deps.sh)";
+    jbtest::TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("content").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("content/game").c_str(), 0755), 0);
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("content/game/main.lua"), kScript));
+
+    // The host runs for about three seconds; the default backend (Direct3D 10)
+    // falls back to OpenGL 3 here.
+    std::string log = dir.file("host.log");
+    std::string start = "cd " + dir.path() + " && { " + RUDO_HOST_PROGRAM + " --frames 180 --clear-color 3366CC > " +
+                        log + " 2>&1 < /dev/null & echo $!; }";
+    std::string pid = Shell(start);
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+    ASSERT_FALSE(pid.empty());
+    std::string window;
+    for (int i = 0; i < 100 && window.empty(); ++i) {
+        usleep(50 * 1000);
+        window = Shell("/usr/bin/xdotool search --name 'rudo host window test' 2>/dev/null | head -1");
+    }
+    ASSERT_FALSE(window.empty()) << "no window appeared:\n" << Shell("cat " + log);
+    while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
+    usleep(500 * 1000);  // a few frames presented
+
+    std::string shot = dir.file("shot.png");
+    ASSERT_EQ(std::system(("/usr/bin/import -window " + window + " " + shot).c_str()), 0);
+    std::string pixels =
+        Shell("/usr/bin/convert " + shot + " -format '%w %h %[pixel:p{10,10}] %[pixel:p{300,220}]' info:");
+    EXPECT_EQ(pixels, "320 240 srgb(51,102,204) srgb(51,102,204)") << Shell("cat " + log);
+
+    ASSERT_EQ(std::system(("/usr/bin/xdotool windowsize " + window + " 400 300").c_str()), 0);
+    // The host ends by itself after its frames (at most a few seconds).
+    Shell("for i in $(seq 200); do kill -0 " + pid + " 2>/dev/null || break; sleep 0.1; done");
+    std::string out = Shell("cat " + log);
+    EXPECT_NE(out.find("graphics: GL3\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("fallback to GL3 backend"), std::string::npos) << out;
+    EXPECT_NE(out.find("init gl3 done:"), std::string::npos) << out;
+    EXPECT_NE(out.find("resized to 320 x 240\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("resized to 400 x 300\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("bye!!\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("NO Window created"), std::string::npos) << out;
+}
+
+TEST(HostWindow, WithoutAWindowTheHostQuits) {
+    std::string why;
+    if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << why;
+    jbtest::TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("content").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("content/game").c_str(), 0755), 0);
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("content/game/main.lua"), "print('no window')\n"));
+    std::string out = Shell("cd " + dir.path() + " && " + RUDO_HOST_PROGRAM + " --gfx gl 2>&1");
+    EXPECT_NE(out.find("graphics backend: GL\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("NO Window created, quit\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("OpenGL version"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// Graphics devices: one per backend, per context.
+//
+// A device knows its registry name, makes command interfaces for its
+// backend, and answers what the engine must know of the backend without
+// issuing commands: built-in shader sources, the prelude put before every
+// shader source, the enumeration's native numbers, limits measured at Init,
+// the error query and the driver strings.
+//
+// A concrete device derives from JBGfxDeviceClass<itself>: it is then a
+// per-context singleton that enters the context's registry (JBGfxDeviceMgr)
+// as soon as it is created.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "jb-core/JBContext.h"
+#include "jb-gfx/JGLEnum.h"
+
+class JBGfx;
+class JBGfxRetained;
+
+class JBGfxDevice {
+public:
+    virtual bool SupportsClientArrays() = 0;
+    virtual const char* GetName() = 0;
+    // A new immediate interface, owned by the caller.
+    virtual JBGfx* CreateImmediate() = 0;
+    // A new recording interface, owned by the caller.
+    virtual JBGfxRetained* CreateRetained();
+    // Built-in programs 0 to 7; any other kind empties both strings.
+    virtual void GetBuiltinShaderSource(uint32_t kind, std::string& vertex, std::string& fragment) = 0;
+    virtual std::string& AppendShaderPrelude(JGLEnum shaderType, std::string& source) = 0;
+    virtual JGLEnum FromNativeEnum(uint32_t native) = 0;
+    virtual uint32_t ToNativeEnum(JGLEnum value) = 0;
+    virtual uint32_t GetCap(JGLEnum key) = 0;
+    virtual JGLEnum GetError() = 0;
+    // The seven error names; "" for anything else.
+    virtual const char* GetEnumName(JGLEnum value);
+    virtual const char* GetString(JGLEnum name) = 0;
+    virtual void Init() = 0;
+    virtual ~JBGfxDevice();
+};
+
+// Registers the device in the current context's registry.
+void JBGfxRegisterDevice(JBGfxDevice* device);
+
+template <class T>
+class JBGfxDeviceClass : public JBContextClass<T, RTTIBase>, public JBGfxDevice {
+public:
+    void OnGlobalsInitialize() override { JBGfxRegisterDevice(this); }
+};

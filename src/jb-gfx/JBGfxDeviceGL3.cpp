@@ -1,0 +1,121 @@
+#include "jb-gfx/JBGfxDeviceGL3.h"
+
+#include <GL/glew.h>
+
+#include "jb-vfs/JBVfsStdio.h"
+#include "rudo-lua/RUDOLogMgr.h"
+
+namespace {
+
+// Entry points are loaded once per process for this device class.
+bool gEntryPointsPending = true;
+
+const char* const kVertex0 =
+    "in vec4 position; in vec2 uv; in vec4 color; out vec4 colorVarying; out vec2 uvVarying; void main () { "
+    "gl_Position = position; uvVarying = uv; colorVarying = color; }";
+const char* const kVertex1 =
+    "in vec4 position; in vec2 uv; in vec4 color; uniform Snap { float xSnap; float ySnap; }; out vec4 "
+    "colorVarying; out vec2 uvVarying; void main () { gl_Position.x = floor (( position.x * xSnap ) + 0.5 ) / "
+    "xSnap; gl_Position.y = floor (( position.y * ySnap ) + 0.5 ) / ySnap; gl_Position.z = position.z; "
+    "gl_Position.w = position.w; uvVarying = uv; colorVarying = color; }";
+const char* const kVertex2 =
+    "in vec4 position; in vec2 uv; in vec4 color; out vec2 uvVarying; void main () { gl_Position = position; "
+    "uvVarying = uv; }";
+const char* const kVertex5 =
+    "in vec4 position; in vec4 color; out vec4 colorVarying; void main () { gl_Position = position; colorVarying = "
+    "color; }";
+const char* const kVertex6 =
+    "in vec4 position; in vec4 color; uniform Main { mat4 transform; vec4 ucolor; }; out vec4 colorVarying; void "
+    "main () { gl_Position = transform * position; colorVarying = color * ucolor; }";
+const char* const kVertex7 =
+    "in vec4 position; in vec2 uv; in vec4 color; uniform Main { mat4 transform; vec4 ucolor; }; out vec4 "
+    "colorVarying; out vec2 uvVarying; void main () { gl_Position = transform * position; uvVarying = uv; "
+    "colorVarying = color * ucolor; }";
+const char* const kFragment0 =
+    "in vec4 colorVarying; in vec2 uvVarying; uniform sampler2D sampler; out vec4 FragColor; void main () { "
+    "FragColor = texture ( sampler, uvVarying ) * colorVarying; }";
+const char* const kFragment2 =
+    "in vec2 uvVarying; uniform sampler2D sampler; out vec4 FragColor; void main () { FragColor = texture ( "
+    "sampler, uvVarying ); }";
+const char* const kFragment3 =
+    "in vec4 colorVarying; in vec2 uvVarying; uniform sampler2D sampler; out vec4 FragColor; void main () { "
+    "FragColor = colorVarying * texture ( sampler, uvVarying )[ 3 ]; }";
+const char* const kFragment5 = "in vec4 colorVarying; out vec4 FragColor; void main () { FragColor = colorVarying; }";
+const char* const kFragment6 = "in vec4 colorVarying; out vec4 FragColor; void main() { FragColor = colorVarying; }";
+const char* const kFragment7 =
+    "in vec4 colorVarying; in vec2 uvVarying; uniform sampler2D sampler; out vec4 FragColor; void main() { "
+    "FragColor = texture ( sampler, uvVarying ) * colorVarying; }";
+
+struct Builtin {
+    const char* vertex;
+    const char* fragment;
+};
+const Builtin kBuiltins[8] = {
+    {kVertex0, kFragment0}, {kVertex1, kFragment0}, {kVertex2, kFragment2}, {kVertex0, kFragment3},
+    {kVertex1, kFragment3}, {kVertex5, kFragment5}, {kVertex6, kFragment6}, {kVertex7, kFragment7},
+};
+
+JBGfxDeviceGL3* gLogging = nullptr;
+
+void LogCurrent(const char* label) {
+    if (gLogging) gLogging->LogErrors(label);
+}
+
+}  // namespace
+
+void JBGfxDeviceGL3::GetBuiltinShaderSource(uint32_t kind, std::string& vertex, std::string& fragment) {
+    if (kind >= 8) {
+        vertex.clear();
+        fragment.clear();
+        return;
+    }
+    vertex = kBuiltins[kind].vertex;
+    fragment = kBuiltins[kind].fragment;
+}
+
+std::string& JBGfxDeviceGL3::AppendShaderPrelude(JGLEnum, std::string& source) {
+    source += "#version 330 core\n#define MEDP\n#define LOWP\n#define HIGHP\n#define TEX_UP 1.0\n";
+    return source;
+}
+
+JGLEnum JBGfxDeviceGL3::FromNativeEnum(uint32_t native) { return JBGfxGLBlendFactorFromNative(native); }
+
+uint32_t JBGfxDeviceGL3::ToNativeEnum(JGLEnum value) { return JBGfxGLToNative(value, JBGFX_GL_FLAVOUR_GL3); }
+
+uint32_t JBGfxDeviceGL3::GetCap(JGLEnum key) {
+    if (key == JGL_CAPS_MAX_TEXTURE_SIZE) return mInfo.maxTextureSize;
+    if (key == JGL_CAPS_MAX_TEXTURE_UNITS) return mInfo.textureUnits;
+    return 0;
+}
+
+JGLEnum JBGfxDeviceGL3::GetError() { return JBGfxGLGetError(); }
+
+const char* JBGfxDeviceGL3::GetString(JGLEnum name) {
+    const GLubyte* text = glGetString(ToNativeEnum(name));
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+void JBGfxDeviceGL3::LogErrors(const char* label) {
+    for (JGLEnum error = GetError(); error != JGL_ERROR_NONE; error = GetError()) {
+        RUDOLogMgr::LogF(nullptr, LOG_ERROR, "GL ERROR: %s - %s\n", GetEnumName(error), label ? label : "<unknown>");
+    }
+}
+
+void JBGfxDeviceGL3::Init() {
+    // Handles hand the shared empty record around everywhere; this reference
+    // is never given back, so its count can never reach 0.
+    JBGfxResource::EMPTY.Retain();
+    if (gEntryPointsPending) {
+        glewExperimental = GL_TRUE;
+        (void)glewInit();
+        jb_printf("glew init\n");
+        gEntryPointsPending = false;
+    }
+    JBGfxParseGLVersion(reinterpret_cast<const char*>(glGetString(GL_VERSION)), mInfo);
+    JBGfxGLUseFramebufferExtension(mInfo);
+    LogErrors("preinit");
+    gLogging = this;
+    JBGfxGLMeasureLimits(mInfo, LogCurrent);
+    gLogging = nullptr;
+    jb_printf("init gl3 done:%d, %d\n", static_cast<int>(mInfo.major), static_cast<int>(mInfo.minor));
+}
