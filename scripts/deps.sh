@@ -14,6 +14,8 @@ PACKAGES=(
   # graphics: OpenGL through GLEW, Mesa's software rasteriser for headless runs
   libglew-dev libgl-dev libgl1-mesa-dri
   lua-filesystem-dev lua-socket-dev lua-lpeg-dev liblmdb-dev
+  # bench references: transform math
+  libglm-dev libeigen3-dev
   # test oracles and tools
   python3 python3-lz4 python3-zstandard python3-numpy python3-shapely python3-scipy python3-msgpack
   lua-cjson lua-messagepack python3-lmdb

@@ -28,10 +28,16 @@
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-anim/RUDOAnimLuaClasses.h"
 #include "rudo-host/YUTContext.h"
 #include "rudo-input/RUDOInputLuaClasses.h"
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDOColor.h"
+#include "rudo-sim/RUDOEaseDriver.h"
+#include "rudo-sim/KESPSteppedCoroutine.h"
+#include "rudo-sim/RUDOTransform.h"
+#include "rudo-sim/RUDOTransformListener.h"
 #include "rudo-sim/RUDOTimer.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/standin/RUDOSim.h"
@@ -128,6 +134,8 @@ void YUTModulesContextInitialize() {
     // The studio's modules come after the engine's, the packer first.
     KESPKOVRegisterHelper();
     KESPOpenLuaExtensions();
+    // The game module's classes that exist so far.
+    RUDORegisterLuaClasses<KESPSteppedCoroutine, RUDOTransformListener>();
 }
 
 void YUTFreeContext(JBContext* context) {
@@ -310,8 +318,9 @@ void YUTInitSimContext() {
     RUDORenderMgr::Affirm();
     // The simulation module's list, in its order, as far as its classes exist;
     // the input classes have a list of their own.
-    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOGfxMgr, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOSim,
-                           RUDOTimer>();
+    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOColor, RUDOEaseDriver, RUDOGfxMgr, RUDONode, RUDONodeGroup,
+                           RUDONodeMgr, RUDOSim, RUDOTimer, RUDOTransform>();
+    RUDOAnimRegisterLuaClasses();
     RUDOInputRegisterLuaClasses();
 }
 

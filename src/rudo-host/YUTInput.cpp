@@ -6,7 +6,7 @@
 #include "rudo-input/RUDOKeyboardSensor.h"
 #include "rudo-input/RUDOPointerSensor.h"
 #include "rudo-input/RUDOWheelSensor.h"
-#include "rudo-input/standin/RUDOTouchSensor.h"
+#include "rudo-input/RUDOTouchSensor.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Script face of nodes: state and event constants, links, attributes, groups.
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-sim/RUDOEaseDriver.h"
 #include "rudo-sim/RUDONode.h"
 #include "rudo-sim/RUDONodeGroup.h"
 
@@ -24,12 +25,13 @@ void SetFloat(RUDONode& self, uint32_t id, float value) {
 }
 
 // seekAttr and moveAttr: a length of 0 or less applies the whole change at
-// once (an eased change over no time would divide by zero). The eased path
-// builds an ease driver, which the ease-driver work adds here.
+// once (an eased change over no time has no progress to follow); a longer
+// one starts an ease driver with one link and returns it.
 void ChangeAttr(RUDONode& self, RUDOLuaCall& call, bool seek) {
     uint32_t id = call.Next(0u);
     float value = call.Next(0.0f);
     float length = call.Next(0.0f);
+    uint32_t mode = call.Next(static_cast<uint32_t>(RUDOEaseDriver::DEFAULT_MODE));
     if (!self.CheckAttr(id)) {
         NoSuchAttribute(call);
         return;
@@ -45,7 +47,14 @@ void ChangeAttr(RUDONode& self, RUDOLuaCall& call, bool seek) {
         attr.SetFloat(delta);
         self.ApplyAttrOp(id, attr, RUDOAttribute::ADD);
         self.ScheduleUpdate();
+        return;
     }
+    RUDOEaseDriver* driver = RUDOEaseDriver::Create();
+    driver->ReserveLinks(1);
+    driver->SetLink(0, &self, id, delta, mode);
+    driver->SetSpan(length);
+    driver->Start(nullptr, false);
+    call.Return(static_cast<RUDOLuaObject*>(driver));
 }
 
 }  // namespace

@@ -82,6 +82,20 @@ TEST_F(HostContext, NewContextPublishesTheNineCoreClasses) {
     YUTFreeContext(context);
 }
 
+TEST_F(HostContext, ModulesPublishTheGameClassesThatExist) {
+    JBContext* context = YUTNewContext();
+    YUTModulesContextInitialize();
+    lua_State* L = RUDOLuaRuntime::GetActive()->GetMainState().GetLuaState();
+    for (const char* name : {"KESPSteppedCoroutine", "RUDOTransformListener", "RUDOTransform", "RUDOTimer"}) {
+        lua_getfield(L, LUA_GLOBALSINDEX, name);
+        ASSERT_EQ(lua_type(L, -1), LUA_TTABLE) << name;
+        lua_getfield(L, -1, "new");
+        EXPECT_EQ(lua_type(L, -1), LUA_TFUNCTION) << name;
+        lua_pop(L, 2);
+    }
+    YUTFreeContext(context);
+}
+
 TEST_F(HostContext, FreeingNullLeavesNoContextCurrentAndDeletesNothing) {
     JBContext* context = YUTNewContext();
     YUTFreeContext(nullptr);

@@ -16,7 +16,7 @@
 #include "rudo-input/RUDOKeyboardSensor.h"
 #include "rudo-input/RUDOPointerSensor.h"
 #include "rudo-input/RUDOWheelSensor.h"
-#include "rudo-input/standin/RUDOTouchSensor.h"
+#include "rudo-input/RUDOTouchSensor.h"
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "testing/JBTestSupport.h"

@@ -1,0 +1,41 @@
+// A curve of rotations, slerped between keys (scripts speak Euler degrees).
+#pragma once
+
+#include "jb-math/JBQuaternion.h"
+#include "rudo-anim/RUDOAnimCurveBase.h"
+
+class RUDOAnimCurveQuat : public virtual RUDOAnimCurveBase {
+public:
+    RUDO_LUA_FACTORY_CLASS(RUDOAnimCurveQuat)
+    RUDOAnimCurveQuat() {
+        JB_RTTI_INIT(RUDOAnimCurveBase);
+        mValue.Ident();
+    }
+
+    using RUDOAnimCurveBase::GetDelta;
+    using RUDOAnimCurveBase::GetValue;
+
+    void ApplyValueAttrOp(RUDOAttribute& attr, uint32_t op) override {
+        mValue = RUDOAttribute::ApplyQuaternion(attr, mValue, op, RUDOAttribute::ATTR_READ_WRITE);
+    }
+    // Element by element: value(span1) - value(span0).
+    void GetDelta(RUDOAttribute& attr, const RUDOAnimKeySpan& span0, const RUDOAnimKeySpan& span1) override;
+    void GetValue(RUDOAttribute& attr, const RUDOAnimKeySpan& span) override { attr.SetQuaternion(GetSpanValue(span)); }
+    // All four elements 0: the change that adds nothing.
+    void GetZero(RUDOAttribute& attr) override;
+    void ReserveSamples(uint32_t count) override;
+    void Update() override { mValue = GetSpanValue(GetSpan(mTime)); }
+
+    // The identity for a span without a key.
+    JBQuaternion GetSpanValue(const RUDOAnimKeySpan& span) const;
+    JBQuaternion GetValueAtTime(float time) const { return GetSpanValue(GetSpan(time)); }
+    // The APPEND offset per cycle: last - first element by element (the
+    // identity with fewer than two keys).
+    JBQuaternion GetCycleDelta() const;
+    void SetSample(uint32_t id, const JBQuaternion& q) {
+        if (id < mValues.Size()) mValues[id] = q;
+    }
+
+    JBLeanArray<JBQuaternion> mValues;
+    JBQuaternion mValue;
+};

@@ -1,0 +1,32 @@
+// Script face of the quaternion curve: rotations in and out as Euler degrees.
+#include "jb-math/JBInterpolate.h"
+#include "rudo-anim/RUDOAnimCurveQuat.h"
+#include "rudo-anim/RUDOAnimLuaArgs.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+using namespace rudo_anim_lua;
+
+RUDO_LUA_FACE(RUDOAnimCurveQuat) {
+    face.Methods({
+        {"getValueAtTime", "UN",
+         [](RUDOAnimCurveQuat& self, RUDOLuaCall& call) {
+             RUDOAnimKeySpan span = self.GetSpan(call.Next(0.0f));
+             float x, y, z;
+             self.GetSpanValue(span).GetEuler(x, y, z);
+             call.Return(x, y, z, double(uint32_t(span.mKeyID + 1)));
+         }},
+        {"setKey", "UNNNN",
+         [](RUDOAnimCurveQuat& self, RUDOLuaCall& call) {
+             uint64_t id = ZeroBased(call.Next(1.0));
+             float time = call.Next(0.0f);
+             JBMetaVec3D<float> euler = call.Next(JBMetaVec3D<float>{0, 0, 0});
+             uint32_t mode = Bits32(call.Next(double(JBInterpolate::SMOOTH)));
+             float weight = call.Next(1.0f);
+             if (!RUDOLogReporter::CheckIndex(id, self.mKeys.Size(), &call)) return;
+             self.SetKey(Index32(id), time, mode, weight);
+             JBQuaternion q;
+             q.SetEuler(euler.x, euler.y, euler.z);
+             self.SetSample(Index32(id), q);
+         }},
+    });
+}

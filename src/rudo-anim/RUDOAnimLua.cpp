@@ -1,0 +1,33 @@
+// Script face of animations (after the timer's methods and constants).
+#include "rudo-anim/RUDOAnim.h"
+#include "rudo-anim/RUDOAnimLuaArgs.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+using namespace rudo_anim_lua;
+
+RUDO_LUA_FACE(RUDOAnim) {
+    face.Methods({
+        {"apply", "U",
+         [](RUDOAnim& self, RUDOLuaCall& call) {
+             float t0 = call.Next(0.0f);
+             float t1 = call.Next(t0);
+             self.Apply(t0, t1);
+         }},
+        {"getLength", "U", [](RUDOAnim& self, RUDOLuaCall& call) { call.Return(self.mLength); }},
+        {"reserveLinks", "UN", [](RUDOAnim& self, RUDOLuaCall& call) { self.ReserveLinks(Count(call.Next(0.0))); }},
+        {"setLink", "UNUUN",
+         [](RUDOAnim& self, RUDOLuaCall& call) {
+             uint64_t index = ZeroBased(call.Next(1.0));
+             // The target first: without one nothing is read further.
+             if (lua_type(call, 4) != LUA_TUSERDATA) return;
+             RUDONode* target = call.GetLuaObject<RUDONode>(4, true);
+             if (!target) return;
+             RUDOAnimCurveBase* curve = nullptr;
+             if (lua_type(call, 3) == LUA_TUSERDATA) curve = call.GetLuaObject<RUDOAnimCurveBase>(3, true);
+             call.Skip(2);
+             uint32_t attrID = Bits32(call.Next(0.0));
+             bool relative = call.Next(false);
+             self.SetLink(Index32(index), curve, target, attrID, relative);
+         }},
+    });
+}

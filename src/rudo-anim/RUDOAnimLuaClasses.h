@@ -1,0 +1,4 @@
+// The animation module's class list.
+#pragma once
+
+void RUDOAnimRegisterLuaClasses();

@@ -1,0 +1,66 @@
+#include "rudo-sim/RUDOColor.h"
+
+RUDOColor::RUDOColor() {
+    JB_RTTI_INIT(RUDONode);
+    SetWhite();
+    mColor.SetWhite();
+}
+
+void RUDOColor::SetParent(RUDONode* parent) { SetAttrLink(Attr(INHERIT_COLOR), parent, Attr(COLOR_TRAIT)); }
+
+namespace {
+
+// 0 below 0, else at most 1; a NaN stays NaN.
+float Clamp01(float v) {
+    if (v < 0.0f) return 0.0f;
+    return v > 1.0f ? 1.0f : v;
+}
+
+// A linked colour: a colour as it is, an integer unpacked from RGBA,
+// anything else `def`.
+JBColorVec LinkedColor(const RUDOAttribute& attr, const JBColorVec& def) {
+    if (attr.mKind == RUDOAttribute::KIND_COLOR) {
+        JBColorVec c;
+        c.Set(attr.FloatAt(0), attr.FloatAt(1), attr.FloatAt(2), attr.FloatAt(3));
+        return c;
+    }
+    if (attr.mKind == RUDOAttribute::KIND_INT) return JBColorVec::FromRGBA(static_cast<uint32_t>(attr.IntValue()));
+    return def;
+}
+
+}  // namespace
+
+bool RUDOColor::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) {
+    if (!RUDOAttribute::IsOwnedBy(attrID, GetTypeID())) return RUDONode::ApplyAttrOp(attrID, attr, op);
+    float* components[4] = {&mR, &mG, &mB, &mA};
+    uint32_t index = RUDOAttribute::GetIndex(attrID);
+    if (index <= ATTR_A_COL) {
+        float& c = *components[index];
+        c = Clamp01(RUDOAttribute::ApplyFloat(attr, c, op, RUDOAttribute::ATTR_READ_WRITE));
+        return true;
+    }
+    if (index == COLOR_TRAIT) {
+        if (op == RUDOAttribute::GET) attr.SetColor(mColor);
+        attr.mFlags = RUDOAttribute::ATTR_READ;
+        return true;
+    }
+    return false;
+}
+
+void RUDOColor::Update() {
+    mColor = *static_cast<JBColorVec*>(this);
+    RUDOAttribute attr;
+    attr.Clear();
+    if (GetLinkedValue(Attr(INHERIT_COLOR), attr)) {
+        JBColorVec white;
+        white.SetWhite();
+        mColor.Modulate(LinkedColor(attr, white));
+    }
+    attr.Clear();
+    if (GetLinkedValue(Attr(ADD_COLOR), attr)) {
+        // A source that is no colour adds nothing.
+        JBColorVec none;
+        none.Set(0, 0, 0, 0);
+        mColor.Add(LinkedColor(attr, none));
+    }
+}

@@ -1,0 +1,70 @@
+// Script face of ease drivers (reserveLinks, setLink), and the reading of
+// seek and move targets from script arguments.
+#include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-sim/RUDOEaseDriver.h"
+
+uint32_t RUDOEaseDriver::ParseForSeek(RUDOLuaState& state, int first, RUDONode* node, uint32_t mode,
+                                      std::initializer_list<SeekEntry> entries) {
+    uint32_t ids[32];
+    float deltas[32];
+    uint32_t count = 0;
+    for (const SeekEntry& e : entries) {
+        if (count == 32) break;
+        ids[count] = e.attrID;
+        deltas[count] = state.GetValue<float>(first + static_cast<int>(count), e.defaultTarget) - e.current;
+        ++count;
+    }
+    return SetLinksFromDeltas(node, mode, ids, deltas, count);
+}
+
+uint32_t RUDOEaseDriver::ParseForMove(RUDOLuaState& state, int first, RUDONode* node, uint32_t mode,
+                                      std::initializer_list<MoveEntry> entries) {
+    uint32_t ids[32];
+    float deltas[32];
+    uint32_t count = 0;
+    for (const MoveEntry& e : entries) {
+        if (count == 32) break;
+        ids[count] = e.attrID;
+        deltas[count] = state.GetValue<float>(first + static_cast<int>(count), e.defaultDelta);
+        ++count;
+    }
+    return SetLinksFromDeltas(node, mode, ids, deltas, count);
+}
+
+namespace {
+
+// A script's unsigned number: any integer wraps; one no integer can hold reads as the default.
+uint32_t UnsignedAt(RUDOLuaCall& call, int index, uint32_t def) {
+    if (lua_type(call, index) != LUA_TNUMBER) return def;
+    double v = lua_tonumber(call, index);
+    if (!(v > -9.0e18 && v < 9.0e18)) return def;
+    return static_cast<uint32_t>(static_cast<int64_t>(v));
+}
+
+}  // namespace
+
+RUDO_LUA_FACE(RUDOEaseDriver) {
+    face.Methods({
+        {"reserveLinks", "UN",
+         [](RUDOEaseDriver& self, RUDOLuaCall& call) { self.ReserveLinks(UnsignedAt(call, 2, 0)); }},
+        {"setLink", "UNUN",
+         [](RUDOEaseDriver& self, RUDOLuaCall& call) {
+             if (lua_gettop(call) < 3 || lua_type(call, 3) != LUA_TUSERDATA) return;
+             RUDONode* dest = call.GetLuaObject<RUDONode>(3, true);
+             if (!dest) return;
+             // Index 0 wraps to the largest index, which no reservation reaches.
+             uint32_t index = UnsignedAt(call, 2, 1) - 1u;
+             uint32_t destAttr = UnsignedAt(call, 4, 0);
+             RUDONode* source = nullptr;
+             if (lua_type(call, 5) == LUA_TUSERDATA) source = call.GetLuaObject<RUDONode>(5, true);
+             if (source) {
+                 uint32_t sourceAttr = UnsignedAt(call, 6, RUDOAttribute::NULL_ATTR);
+                 self.SetLinkToNode(index, dest, destAttr, source, sourceAttr,
+                                    UnsignedAt(call, 7, RUDOEaseDriver::DEFAULT_MODE));
+             } else {
+                 self.SetLink(index, dest, destAttr, call.GetValue<float>(5, 0.0f),
+                              UnsignedAt(call, 6, RUDOEaseDriver::DEFAULT_MODE));
+             }
+         }},
+    });
+}
