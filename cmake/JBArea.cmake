@@ -1,11 +1,43 @@
 # One static library per engine area, with its tests and benches beside it.
 #
-#   jb_add_area(NAME jb-core DEPS <libs...>)
+#   jb_add_area(NAME jb-core DEPS <libs...> TEST_DEPS <libs...>)
 #
 # builds library NAME from the *.cpp/*.c directly in the area's folder (and its
 # subfolders other than tests/ and bench/), exposes src/ as the include root
 # (so code includes "jb-core/JBRTTI.h"), builds tests/*.cpp into NAME_tests
 # registered with CTest, and bench/*.cpp into one program each.
+#
+# The test program is registered one CTest test per test case (discovered
+# after the build), or with JB_TEST_PER_PROGRAM as one CTest test running the
+# whole program once and writing its results to JB_TEST_RESULTS_DIR/NAME_tests.xml.
+
+# Test-file compile options and unity batching (see the top CMakeLists).
+function(jb_test_program_options target)
+  if(JB_TEST_COMPILE_OPTIONS)
+    target_compile_options(${target} PRIVATE ${JB_TEST_COMPILE_OPTIONS})
+  endif()
+  if(JB_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JB_UNITY_BATCH})
+    # A batch includes the test files, so the compiler takes their anonymous
+    # namespaces for a header's and warns about fixtures derived from them.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# The arguments that make a test program write its results as XML, when the
+# programs run whole.
+function(jb_test_xml_args out target)
+  if(JB_TEST_PER_PROGRAM)
+    set(${out} --gtest_output=xml:${JB_TEST_RESULTS_DIR}/${target}.xml PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+if(NOT TARGET jb_benches)
+  add_custom_target(jb_benches)
+endif()
+
 function(jb_add_area)
   cmake_parse_arguments(A "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -24,13 +56,21 @@ function(jb_add_area)
   if(JB_BUILD_TESTS)
     file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
     if(tests)
-      add_executable(${A_NAME}_tests ${tests})
-      target_link_libraries(${A_NAME}_tests PRIVATE ${A_NAME} ${A_TEST_DEPS} jb_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
-      target_compile_definitions(${A_NAME}_tests PRIVATE JB_TEST_DIR="${dir}/tests")
-      gtest_discover_tests(${A_NAME}_tests
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "JB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+      set(t ${A_NAME}_tests)
+      add_executable(${t} ${tests})
+      target_link_libraries(${t} PRIVATE ${A_NAME} ${A_TEST_DEPS} jb_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
+      target_compile_definitions(${t} PRIVATE JB_TEST_DIR="${dir}/tests")
+      jb_test_program_options(${t})
+      if(JB_TEST_PER_PROGRAM)
+        jb_test_xml_args(xml ${t})
+        add_test(NAME ${t} COMMAND ${t} ${xml} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${t} PROPERTIES ENVIRONMENT "JB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+      else()
+        gtest_discover_tests(${t}
+          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+          DISCOVERY_TIMEOUT 60
+          PROPERTIES ENVIRONMENT "JB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+      endif()
     endif()
   endif()
 
@@ -38,10 +78,18 @@ function(jb_add_area)
     file(GLOB benches CONFIGURE_DEPENDS ${dir}/bench/*.cpp)
     foreach(b ${benches})
       get_filename_component(bname ${b} NAME_WE)
-      add_executable(${A_NAME}_${bname} ${b})
-      target_link_libraries(${A_NAME}_${bname} PRIVATE ${A_NAME})
+      set(p ${A_NAME}_${bname})
+      add_executable(${p} ${b})
+      target_link_libraries(${p} PRIVATE ${A_NAME})
       if(TARGET benchmark::benchmark)
-        target_link_libraries(${A_NAME}_${bname} PRIVATE benchmark::benchmark)
+        target_link_libraries(${p} PRIVATE benchmark::benchmark)
+      endif()
+      add_dependencies(jb_benches ${p})
+      # The smoke run: each bench reads JB_BENCH_SMOKE and picks small sizes,
+      # so it only proves the program still runs; its figures mean nothing.
+      if(JB_BENCH_SMOKE)
+        add_test(NAME ${p} COMMAND ${p} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${p} PROPERTIES LABELS bench ENVIRONMENT "JB_BENCH_SMOKE=1;JB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
       endif()
     endforeach()
   endif()
@@ -63,7 +111,8 @@ function(jb_add_tsan_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} jb_testsupport GTest::gtest GTest::gtest_main)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  jb_test_xml_args(xml ${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${xml})
   set_tests_properties(${T_NAME} PROPERTIES LABELS tsan)
   add_dependencies(jb_tsan_tests ${T_NAME})
 endfunction()

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git lld
   # test and bench frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
   # engine libraries

@@ -1,21 +1,136 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs the whole test suite. Installs the packages it needs first.
+# runs the whole test suite, then the race tests under ThreadSanitizer, then
+# each bench program once at small size in a Release build (so the benches
+# keep building and running). Installs the packages it needs first, and
+# prints each phase's wall time at the end.
+#
+# Environment:
+#   CI=true        run each test program once, whole, with results as XML in
+#                  <build>/test-results (CI sets it; locally each test case
+#                  is its own CTest test)
+#   JB_JOBS        parallel jobs (default: the cores this process may use)
+#   JB_TEST_BUILD_DIR, JB_TSAN_BUILD_DIR, JB_BENCH_BUILD_DIR   build folders
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/deps.sh"
 
+jobs="${JB_JOBS:-$(nproc)}"
 build="${JB_TEST_BUILD_DIR:-$root/build/test}"
-jobs="$(nproc)"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJB_SANITIZE=ON -DJB_BUILD_BENCH=ON
-cmake --build "$build" -j "$jobs"
+tsan="${JB_TSAN_BUILD_DIR:-$root/build/tsan}"
+bench="${JB_BENCH_BUILD_DIR:-$root/build/bench}"
+
+case "${CI:-}" in
+  "" | false | 0) per_program=OFF ;;
+  *) per_program=ON ;;
+esac
+
+# --- phase timing --------------------------------------------------------
+phases=()
+failed=()
+run_start=$(date +%s.%N)
+report() {
+  local total
+  total=$(awk -v a="$run_start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+  echo
+  echo "== wall time per phase (s), $jobs jobs"
+  for p in "${phases[@]}"; do echo "$p"; done
+  printf '  %-24s %7s\n' "total" "$total"
+}
+trap report EXIT
+
+# phase NAME stop|go COMMAND...: runs the command and records its wall time.
+# A failing "stop" phase (configure, build) ends the run; a failing "go" phase
+# (tests) is recorded and the later phases still run, so one run shows every
+# failure.
+phase() {
+  local name="$1" kind="$2"
+  shift 2
+  local t0 rc=0
+  t0=$(date +%s.%N)
+  echo "== $name"
+  "$@" || rc=$?
+  local secs
+  secs=$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+  phases+=("$(printf '  %-24s %7s%s' "$name" "$secs" "$([ $rc -eq 0 ] || echo "   FAILED ($rc)")")")
+  echo "== $name: $secs s$([ $rc -eq 0 ] || echo ", FAILED ($rc)")"
+  if [ $rc -ne 0 ]; then
+    failed+=("$name")
+    if [ "$kind" = stop ]; then exit $rc; fi
+  fi
+  return 0
+}
+
+# Sums the test programs' XML results (in BUILD/test-results) into one
+# closing line. A program that failed without a failing case in its XML
+# (a crash, a sanitizer report at exit, no XML at all) counts as one failure.
+summarise_results() {
+  /usr/bin/python3 - "$@" <<'EOF'
+import glob, os, sys
+import xml.etree.ElementTree as ET
+tests = failed = skipped = 0
+for build in sys.argv[1:]:
+    failing = set()
+    for f in sorted(glob.glob(build + "/test-results/*.xml")):
+        bad = 0
+        for case in ET.parse(f).getroot().iter("testcase"):
+            tests += 1
+            if case.find("failure") is not None or case.find("error") is not None:
+                bad += 1
+            elif case.get("result") == "skipped" or case.get("status") == "notrun":
+                skipped += 1
+        failed += bad
+        if bad:
+            failing.add(os.path.basename(f)[:-4])
+    log = build + "/Testing/Temporary/LastTestsFailed.log"
+    if os.path.exists(log):
+        for line in open(log):
+            name = line.strip().split(":", 1)[-1]
+            if name and name not in failing:
+                tests += 1
+                failed += 1
+print("tests: %d passed, %d failed, %d skipped" % (tests - failed - skipped, failed, skipped))
+EOF
+}
+
+phase "dependencies" stop "$root/scripts/deps.sh"
+
+# lld links the sanitizer programs in about two thirds of the default
+# linker's time. (Debian 12's mold is a little quicker still, but lays out some
+# programs with thread-locals so that the loader refuses to start them.)
+linker=(-DJB_LINKER=lld)
+
+# --- sanitizer build and tests -------------------------------------------
+# Libraries at -O1 -g1 (the Check build type), test files at -O0 -g1 in unity
+# batches: the test files are most of the code compiled, and gain nothing from
+# optimisation.
+rm -rf "$build/test-results" "$build/Testing/Temporary/LastTestsFailed.log"
+phase "configure" stop cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Check \
+  -DJB_SANITIZE=ON -DJB_BUILD_BENCH=OFF -DJB_UNITY_TESTS=ON -DJB_TEST_COMPILE_OPTIONS=-O0 \
+  -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
+phase "build" stop cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+phase "tests" go ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
 
-# The race tests, once more under ThreadSanitizer in a build of their own.
-tsan="${JB_TSAN_BUILD_DIR:-$root/build/tsan}"
-cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJB_TSAN=ON -DJB_BUILD_BENCH=OFF
-cmake --build "$tsan" -j "$jobs" --target jb_tsan_tests
-TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" ctest --test-dir "$tsan" -L tsan --output-on-failure -j "$jobs" --timeout 600
+# --- race tests, once more under ThreadSanitizer in a build of their own ----
+rm -rf "$tsan/test-results" "$tsan/Testing/Temporary/LastTestsFailed.log"
+phase "race tests: configure" stop cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Check \
+  -DJB_TSAN=ON -DJB_BUILD_BENCH=OFF -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
+phase "race tests: build" stop cmake --build "$tsan" -j "$jobs" --target jb_tsan_tests
+phase "race tests" go env TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" \
+  ctest --test-dir "$tsan" -L tsan --output-on-failure -j "$jobs" --timeout 600
+
+# --- benches: a Release build of the bench programs only, each run once small
+phase "bench smoke: configure" stop cmake -S "$root" -B "$bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DJB_BUILD_TESTS=OFF -DJB_BUILD_BENCH=ON -DJB_BENCH_SMOKE=ON "${linker[@]}"
+phase "bench smoke: build" stop cmake --build "$bench" -j "$jobs" --target jb_benches
+phase "bench smoke" go ctest --test-dir "$bench" -L bench --output-on-failure -j "$jobs" --timeout 600
+
+trap - EXIT
+report
+if [ "$per_program" = ON ]; then summarise_results "$build" "$tsan"; fi
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "failed: ${failed[*]}"
+  exit 1
+fi

@@ -33,6 +33,11 @@
 #include "rudo-input/RUDOInputLuaClasses.h"
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDOCoroutine.h"
+#include "rudo-sim/RUDOEaseType.h"
+#include "rudo-sim/RUDOMatrix.h"
+#include "rudo-sim/RUDOPinTransform.h"
+#include "rudo-sim/RUDOScriptNode.h"
 #include "rudo-sim/RUDOColor.h"
 #include "rudo-sim/RUDOEaseDriver.h"
 #include "rudo-sim/KESPSteppedCoroutine.h"
@@ -40,7 +45,7 @@
 #include "rudo-sim/RUDOTransformListener.h"
 #include "rudo-sim/RUDOTimer.h"
 #include "rudo-sim/RUDONodeGroup.h"
-#include "rudo-sim/standin/RUDOSim.h"
+#include "rudo-sim/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-luaext/KESPLuaExtensions.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
@@ -318,8 +323,9 @@ void YUTInitSimContext() {
     RUDORenderMgr::Affirm();
     // The simulation module's list, in its order, as far as its classes exist;
     // the input classes have a list of their own.
-    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOColor, RUDOEaseDriver, RUDOGfxMgr, RUDONode, RUDONodeGroup,
-                           RUDONodeMgr, RUDORenderMgr, RUDOSim, RUDOTimer, RUDOTransform>();
+    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOColor, RUDOCoroutine, RUDOEaseDriver, RUDOEaseType,
+                           RUDOGfxMgr, RUDOMatrix, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOPinTransform,
+                           RUDORenderMgr, RUDOScriptNode, RUDOSim, RUDOTimer, RUDOTransform>();
     RUDOAnimRegisterLuaClasses();
     RUDOInputRegisterLuaClasses();
 }
@@ -334,7 +340,7 @@ void YUTInitUtilContext() {
 // Simulation and rendering
 
 void YUTUpdateSim() {
-    if (RUDOSim* sim = Sim()) sim->Update();
+    if (RUDOSim* sim = Sim()) sim->UpdateSimulation();
 }
 
 void YUTModulesUpdate() { YUTUpdateSim(); }
@@ -393,11 +399,11 @@ bool YUTIsSimRunning() {
 }
 
 void YUTRequestQuit() {
-    if (RUDOSim* sim = Sim()) sim->RequestQuit();
+    if (RUDOSim* sim = Sim()) sim->RequestStop();
 }
 
 void YUTSetFocus(bool gained) {
-    if (RUDOSim* sim = Sim()) sim->InvokeListener(gained ? RUDOSim::EVENT_FOCUS_GET : RUDOSim::EVENT_FOCUS_LOST);
+    if (RUDOSim* sim = Sim()) sim->SetFocus(gained);
 }
 
 void YUTResizeView(int width, int height) {

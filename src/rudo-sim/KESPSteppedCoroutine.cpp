@@ -7,7 +7,7 @@
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/RUDOLuaState.h"
-#include "rudo-sim/standin/RUDOSim.h"
+#include "rudo-sim/RUDOSim.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-sim/RUDOActionTree.h"
 #include "jb-util/JBDeviceTime.h"
-#include "rudo-sim/standin/RUDOSim.h"
+#include "rudo-sim/RUDOSim.h"
 
 // ---------------------------------------------------------------------------
 // Construction

@@ -1,7 +1,7 @@
 // Script faces of actions and action trees.
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/RUDOActionTree.h"
-#include "rudo-sim/standin/RUDOSim.h"
+#include "rudo-sim/RUDOSim.h"
 
 namespace {
 

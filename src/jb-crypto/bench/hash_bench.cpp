@@ -2,6 +2,7 @@
 // buffer, and their ratio (writer time / raw time).
 //
 //   jb-crypto_hash_bench [MiB=16] [repeats=3]
+//   (JB_BENCH_SMOKE set: defaults 1 MiB, 1 repeat, a run check only)
 //
 // The writers are measured once with the whole buffer in one write and once
 // in 4 KiB writes. Whirlpool's raw call is the project's own core; CRC-32 in
@@ -56,8 +57,9 @@ std::function<void()> MbedRaw(const char* name, const std::vector<uint8_t>& buf)
 }  // namespace
 
 int main(int argc, char** argv) {
-    size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 16;
-    int repeats = argc > 2 ? std::atoi(argv[2]) : 3;
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : smoke ? 1 : 16;
+    int repeats = argc > 2 ? std::atoi(argv[2]) : smoke ? 1 : 3;
     if (mib == 0) mib = 1;
     std::vector<uint8_t> buf(mib << 20);
     uint32_t x = 12345;

@@ -2,6 +2,7 @@
 // the same inputs, for 8-, 32- and 128-vertex polygons.
 //
 //   jb-geometry_ClipBench [pairs per size = 200] [rounds = 20]
+//   (JB_BENCH_SMOKE set: defaults 10 pairs, 1 round, a run check only)
 #include "jb-geometry/LNPolygonClipper.h"
 
 #include <polyclipping/clipper.hpp>
@@ -53,8 +54,9 @@ double Seconds(std::chrono::steady_clock::time_point a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int pairs = argc > 1 ? std::atoi(argv[1]) : 200;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 20;
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    const int pairs = argc > 1 ? std::atoi(argv[1]) : smoke ? 10 : 200;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : smoke ? 1 : 20;
     std::printf("%-9s %14s %14s %8s\n", "vertices", "ours clips/s", "Clipper clips/s", "ratio");
     for (int n : {8, 32, 128}) {
         std::mt19937 rng(n);

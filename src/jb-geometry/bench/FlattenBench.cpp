@@ -1,6 +1,7 @@
 // Bezier flattening: output segments per second and curves per second.
 //
 //   jb-geometry_FlattenBench [curves = 20000] [tolerance = 0.1] [angle degrees = 15]
+//   (JB_BENCH_SMOKE set: defaults 200 curves, a run check only)
 #include "jb-geometry/JBCurve2D.h"
 
 #include <algorithm>
@@ -48,7 +49,8 @@ struct CountingWriter : JBAbstractVertexWriter2D {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int n = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    const int n = argc > 1 ? std::atoi(argv[1]) : smoke ? 200 : 20000;
     const float tol = argc > 2 ? float(std::atof(argv[2])) : 0.1f;
     const float angle = argc > 3 ? float(std::atof(argv[3])) : 15.0f;
     std::mt19937 rng(1);

@@ -235,7 +235,7 @@ struct FrustumCase {
     V3 eye, target;
 };
 
-std::string Num(float v) {
+std::string FrustumNum(float v) {
     std::ostringstream s;
     s.precision(9);
     s << v;
@@ -262,15 +262,16 @@ TEST(Frustum, AgainstNumpyProjection) {
             const float x = pos(rng), y = pos(rng), z = pos(rng) * 0.5f;
             JBBox b = MakeBox(x, y, z, x + size(rng), y + size(rng), z + size(rng));
             boxes.push_back(b);
-            text << Num(b.mMin.x) << " " << Num(b.mMin.y) << " " << Num(b.mMin.z) << " " << Num(b.mMax.x) << " "
-                 << Num(b.mMax.y) << " " << Num(b.mMax.z) << "\n";
+            text << FrustumNum(b.mMin.x) << " " << FrustumNum(b.mMin.y) << " " << FrustumNum(b.mMin.z) << " "
+                 << FrustumNum(b.mMax.x) << " " << FrustumNum(b.mMax.y) << " " << FrustumNum(b.mMax.z) << "\n";
         }
         ASSERT_TRUE(jbtest::WriteFileText(tmp.file("boxes.txt"), text.str()));
         std::string out;
         ASSERT_EQ(0, jbtest::RunPython(
                          std::string(JB_TEST_DIR) + "/oracle_frustum.py",
-                         {Num(fc.fovy), Num(fc.aspect), Num(fc.nearZ), Num(fc.farZ), Num(fc.eye.x), Num(fc.eye.y),
-                          Num(fc.eye.z), Num(fc.target.x), Num(fc.target.y), Num(fc.target.z), tmp.file("boxes.txt")},
+                         {FrustumNum(fc.fovy), FrustumNum(fc.aspect), FrustumNum(fc.nearZ), FrustumNum(fc.farZ),
+                          FrustumNum(fc.eye.x), FrustumNum(fc.eye.y), FrustumNum(fc.eye.z), FrustumNum(fc.target.x),
+                          FrustumNum(fc.target.y), FrustumNum(fc.target.z), tmp.file("boxes.txt")},
                          &out));
         std::istringstream in(out);
         JBMatrix4x4 inv;

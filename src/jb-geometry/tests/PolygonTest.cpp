@@ -25,12 +25,12 @@ void SetPoly(JBPolygon2D& p, const Pts& v) { ASSERT_EQ(0u, p.SetVertices(v.data(
 const Pts kCrescent = {{0, -1},          {0.7071f, -0.7071f}, {1, 0},    {0.7071f, 0.7071f}, {0, 1},
                        {0.55f, 0.6928f}, {0.733f, 0.4f},      {0.8f, 0}, {0.733f, -0.4f},    {0.55f, -0.6928f}};
 
-Pts Reversed(Pts v) {
+Pts PolygonReversed(Pts v) {
     std::reverse(v.begin(), v.end());
     return v;
 }
 
-std::string Num(float v) {
+std::string PolygonNum(float v) {
     std::ostringstream s;
     s.precision(9);
     s << v;
@@ -39,7 +39,7 @@ std::string Num(float v) {
 
 std::string PolyLine(const char* tag, const Pts& v) {
     std::string s = std::string(tag) + " " + std::to_string(v.size());
-    for (const Vec& p : v) s += " " + Num(p.x) + " " + Num(p.y);
+    for (const Vec& p : v) s += " " + PolygonNum(p.x) + " " + PolygonNum(p.y);
     return s + "\n";
 }
 
@@ -81,11 +81,11 @@ TEST(Polygon, BlessTable) {
         {"square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1, 1},
         {"square reversed", {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, 3, 1},
         {"L hexagon", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 5, 3},
-        {"L hexagon reversed", Reversed({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}), 7, 3},
+        {"L hexagon reversed", PolygonReversed({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}), 7, 3},
         {"bow-tie", {{0, 0}, {1, 1}, {1, 0}, {0, 1}}, 9, -1},
         {"collinear", {{0, 0}, {1, 1}, {2, 2}}, 17, -1},
         {"crescent", kCrescent, 5, 0.2560f},
-        {"crescent reversed", Reversed(kCrescent), 7, 0.2560f},
+        {"crescent reversed", PolygonReversed(kCrescent), 7, 0.2560f},
         {"triangle with a collinear middle", {{0, 0}, {1, 0}, {2, 0}, {1, 1}}, 1, 1},
     };
     for (const auto& c : cases) {
@@ -277,7 +277,7 @@ TEST(Polygon, RandomPolygonsAgainstShapely) {
     std::vector<Pts> polys;
     for (int i = 0; i < 40; ++i) {
         Pts v = RandomStar(rng, 3 + i % 12);
-        if (i % 3 == 1) v = Reversed(v);
+        if (i % 3 == 1) v = PolygonReversed(v);
         polys.push_back(v);
     }
     // Random orders of random points: mostly self-intersecting.
@@ -288,7 +288,7 @@ TEST(Polygon, RandomPolygonsAgainstShapely) {
         polys.push_back(v);
     }
     polys.push_back(kCrescent);
-    polys.push_back(Reversed(kCrescent));
+    polys.push_back(PolygonReversed(kCrescent));
 
     std::string req;
     std::vector<std::vector<Vec>> queries;
@@ -305,7 +305,7 @@ TEST(Polygon, RandomPolygonsAgainstShapely) {
         std::uniform_real_distribution<float> qx(x0 - 0.5f, x1 + 0.5f), qy(y0 - 0.5f, y1 + 0.5f);
         for (int k = 0; k < 25; ++k) qs.push_back({qx(rng), qy(rng)});
         for (const Vec& p : v) qs.push_back(p);  // vertices lie on the outline
-        for (const Vec& q : qs) req += "Q " + Num(q.x) + " " + Num(q.y) + "\n";
+        for (const Vec& q : qs) req += "Q " + PolygonNum(q.x) + " " + PolygonNum(q.y) + "\n";
         queries.push_back(qs);
     }
     const std::vector<std::string> ans = Oracle(req);

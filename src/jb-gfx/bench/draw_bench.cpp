@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -31,7 +32,9 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long draws = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 200000;
+    // JB_BENCH_SMOKE set: 2000 draws by default, a run check only.
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    long draws = argc > 1 ? std::strtol(argv[1], nullptr, 10) : smoke ? 2000 : 200000;
     std::string why;
     if (!jbtest::EnsureDisplay(&why)) {
         std::printf("draw_bench: no display: %s\n", why.c_str());

@@ -2,6 +2,7 @@
 // command-line tools packing the same tree in the same run.
 //
 //   jb-kov_kov_pack_bench [MiB=200] [runs=2]
+//   (JB_BENCH_SMOKE set: defaults 2 MiB, 1 run, a run check only)
 //
 // Writes a temporary tree of about MiB mebibytes (files from 1 KiB to 4 MiB
 // in nested directories, text-like content with some noise), then times,
@@ -63,8 +64,9 @@ uint64_t FileSize(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
-    int runs = argc > 2 ? std::atoi(argv[2]) : 2;
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : smoke ? 2 : 200;
+    int runs = argc > 2 ? std::atoi(argv[2]) : smoke ? 1 : 2;
     if (mib == 0 || mib > 2000 || runs < 1) {
         std::fprintf(stderr, "usage: %s [MiB 1..2000] [runs]\n", argv[0]);
         return 2;

@@ -3,6 +3,7 @@
 // overhead over the raw codec shows.
 //
 //   jb-kov_kov_stream_bench [MiB=64] [read size=65536] [runs=5]
+//   (JB_BENCH_SMOKE set: defaults 1 MiB, 1 run, a run check only)
 //
 // Writes a temporary archive holding the same content stored, as one LZ4
 // block and as one zstd frame, then times, best of several runs each:
@@ -92,9 +93,10 @@ bool PRead(const std::string& path, uint64_t offset, uint8_t* out, size_t n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : smoke ? 1 : 64;
     size_t piece = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 65536;
-    int runs = argc > 3 ? std::atoi(argv[3]) : 5;
+    int runs = argc > 3 ? std::atoi(argv[3]) : smoke ? 1 : 5;
     if (runs < 1) runs = 1;
     if (mib == 0 || mib > 2000 || piece == 0) {
         std::fprintf(stderr, "usage: %s [MiB 1..2000] [read size]\n", argv[0]);

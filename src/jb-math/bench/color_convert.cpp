@@ -1,6 +1,7 @@
 // Megapixels per second for row conversion from RGBA_8888 into every format
 // and back, and for premultiplication.
 // Usage: jb-math_color_convert [pixels per row, default 1000000] [rounds, default 20]
+// (JB_BENCH_SMOKE set: defaults 10000 pixels, 1 round, a run check only)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,9 @@ double Mpix(size_t pixels, int rounds, F f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    size_t n = argc > 1 ? (size_t)atol(argv[1]) : 1000000;
-    int rounds = argc > 2 ? atoi(argv[2]) : 20;
+    const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
+    size_t n = argc > 1 ? (size_t)atol(argv[1]) : smoke ? 10000 : 1000000;
+    int rounds = argc > 2 ? atoi(argv[2]) : smoke ? 1 : 20;
     if (n == 0) n = 1;
     if (rounds <= 0) rounds = 1;
     std::vector<uint32_t> src(n), back(n);

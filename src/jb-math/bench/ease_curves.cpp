@@ -1,5 +1,6 @@
 // Nanoseconds per JBInterpolate::Curve call for every mode.
 // Usage: jb-math_ease_curves [calls per mode, default 2000000]
+// (JB_BENCH_SMOKE set: defaults 10000 calls, a run check only)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +8,8 @@
 #include "jb-math/JBInterpolate.h"
 
 int main(int argc, char** argv) {
-    long n = argc > 1 ? atol(argv[1]) : 2000000;
+    const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
+    long n = argc > 1 ? atol(argv[1]) : smoke ? 10000 : 2000000;
     if (n <= 0) n = 1;
     volatile float sink = 0;
     for (uint32_t mode = 0; mode < JBInterpolate::TOTAL_MODES; ++mode) {

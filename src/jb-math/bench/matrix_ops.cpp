@@ -1,5 +1,6 @@
 // Nanoseconds per matrix multiply, inverse, affine multiply and quaternion slerp.
 // Usage: jb-math_matrix_ops [iterations, default 5000000]
+// (JB_BENCH_SMOKE set: defaults 10000 iterations, a run check only)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,8 @@ void Time(const char* name, long n, F f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long n = argc > 1 ? atol(argv[1]) : 5000000;
+    const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
+    long n = argc > 1 ? atol(argv[1]) : smoke ? 10000 : 5000000;
     if (n <= 0) n = 1;
     JBMatrix4x4 a, b, out;
     for (int i = 0; i < 16; ++i) {

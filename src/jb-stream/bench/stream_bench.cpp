@@ -2,6 +2,7 @@
 // reference on the same buffer (memcpy, zlib's compress/uncompress).
 //
 //   jb-stream_stream_bench [MiB [repetitions]]     (defaults 16 and 5)
+//   (JB_BENCH_SMOKE set: defaults 0.25 MiB, 1 repetition, a run check only)
 //
 // Prints MB/s for each path and the adapter/raw ratio (1.00 = as fast as the
 // raw call; above 1 the adapter is slower).
@@ -73,9 +74,10 @@ volatile uint8_t gSink;
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double mib = argc > 1 ? atof(argv[1]) : 16.0;
+    const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
+    const double mib = argc > 1 ? atof(argv[1]) : smoke ? 0.25 : 16.0;
     const size_t n = size_t(mib * 1024 * 1024);
-    const int reps = argc > 2 ? atoi(argv[2]) : 5;
+    const int reps = argc > 2 ? atoi(argv[2]) : smoke ? 1 : 5;
     if (n == 0) {
         fprintf(stderr, "usage: %s [MiB]\n", argv[0]);
         return 1;

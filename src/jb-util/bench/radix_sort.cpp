@@ -2,6 +2,7 @@
 // same random records, and on already sorted input.
 //
 //   jb-util_radix_sort [repetitions]     (default 20)
+//   (JB_BENCH_SMOKE set: default 1 repetition, a run check only)
 //
 // Prints ns per record and the ratio radix/stable_sort (time).
 #include <algorithm>
@@ -32,7 +33,8 @@ bool ByKey(const JBRadixRecord32& a, const JBRadixRecord32& b) { return a.key < 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int reps = argc > 1 ? std::atoi(argv[1]) : 20;
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    const int reps = argc > 1 ? std::atoi(argv[1]) : smoke ? 1 : 20;
     std::mt19937 rng(3);
     for (uint32_t n : {1000u, 16000u, 65535u}) {
         for (bool sorted : {false, true}) {

@@ -3,6 +3,7 @@
 // read rates of a large deflated entry.
 //
 //   jb-vfs_vfs_open [entries=10000] [bigEntryBytes=4000000]
+//   (JB_BENCH_SMOKE set: defaults 100 entries, 65536 bytes, a run check only)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -103,8 +104,9 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t>& in) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int count = argc > 1 ? atoi(argv[1]) : 10000;
-    int bigSize = argc > 2 ? atoi(argv[2]) : 4000000;
+    const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
+    int count = argc > 1 ? atoi(argv[1]) : smoke ? 100 : 10000;
+    int bigSize = argc > 2 ? atoi(argv[2]) : smoke ? 65536 : 4000000;
     if (count < 1 || count > 65535 || bigSize < 16385) {
         fprintf(stderr, "usage: %s [entries 1..65535] [bigEntryBytes >= 16385]\n", argv[0]);
         return 2;

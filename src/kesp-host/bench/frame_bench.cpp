@@ -24,7 +24,9 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 2000;
+    // JB_BENCH_SMOKE set: 20 frames by default, a run check only.
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : smoke ? 20 : 2000;
     std::string why;
     if (!jbtest::EnsureDisplay(&why)) {
         std::printf("frame_bench: no display: %s\n", why.c_str());

@@ -19,7 +19,7 @@
 
 namespace {
 
-class PlainAdapter : public KESPSDLAdapter {
+class AsyncLoopAdapter : public KESPSDLAdapter {
 public:
     void CreateWindow(const char* title, int width, int height) override {
         if (!mWindow) mWindow = SDL_CreateWindow(title, 0, 0, width, height, 0);
@@ -46,7 +46,7 @@ int TestStep(lua_State*) {
     return 0;
 }
 
-const char kScript[] = R"(
+const char kAsyncLoopScript[] = R"(
 stopped = 0
 local timer = RUDOTimer.new()
 timer:setMode(RUDOTimer.LOOP)
@@ -80,14 +80,14 @@ TEST(HostAsyncLoop, ThreeHundredStepsThenQuit) {
     JBGfxDeviceMgr::Get()->SelectDevice("none");
     KESPDeclareHostInputDevices();
     KESPInstallHostCallbacks();
-    PlainAdapter adapter;
+    AsyncLoopAdapter adapter;
     KESPSetHostAdapter(&adapter);
     adapter.OpenWindow("async loop test", 64, 48);
     ASSERT_NE(adapter.GetWindow(), nullptr);
 
     lua_State* L = RUDOLuaRuntime::GetActive()->GetMainState().GetLuaState();
     lua_register(L, "test_step", TestStep);
-    ASSERT_EQ(luaL_loadstring(L, kScript), 0);
+    ASSERT_EQ(luaL_loadstring(L, kAsyncLoopScript), 0);
     ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
     ASSERT_TRUE(YUTIsRenderAsync());
 

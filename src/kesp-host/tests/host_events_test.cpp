@@ -17,13 +17,13 @@
 #include "rudo-host/YUTHost.h"
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
-#include "rudo-sim/standin/RUDOSim.h"
+#include "rudo-sim/RUDOSim.h"
 #include "testing/JBTestSupport.h"
 
 namespace {
 
 // A window without a graphics API; its drawable can be made larger than it.
-class PlainAdapter : public KESPSDLAdapter {
+class EventsAdapter : public KESPSDLAdapter {
 public:
     void CreateWindow(const char* title, int width, int height) override {
         if (mWindow) {
@@ -168,7 +168,7 @@ protected:
     static bool registered;
     JBContext* context = nullptr;
     lua_State* L = nullptr;
-    PlainAdapter adapter;
+    EventsAdapter adapter;
 };
 bool HostEvents::registered = false;
 

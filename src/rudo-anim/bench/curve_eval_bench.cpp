@@ -3,6 +3,7 @@
 // same key times followed by a lerp (floats) or a normalised lerp
 // (quaternions), in C++ over plain arrays.
 // Usage: rudo-anim_curve_eval_bench [evaluations, default 2000000]
+// (JB_BENCH_SMOKE set: default 10000 evaluations, a run check only)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -62,7 +63,8 @@ void PlainQuat(const std::vector<float>& times, const std::vector<JBQuaternion>&
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000000;
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : smoke ? 10000 : 2000000;
     JBContext* context = JBContextMgr::Create();
 
     std::mt19937 rng(17);

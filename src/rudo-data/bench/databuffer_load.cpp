@@ -4,6 +4,7 @@
 // file in new memory costs by itself (cat reuses one small buffer).
 //
 //   rudo-data_databuffer_load [MiB [repetitions]]     (defaults 64 and 5)
+//   (JB_BENCH_SMOKE set: defaults 1 MiB, 1 repetition, a run check only)
 //
 // Prints MB/s for each and the ratio engine/cat (time; 1.00 = as fast).
 #include <chrono>
@@ -27,8 +28,9 @@ double Seconds(const std::chrono::steady_clock::time_point& t0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
-    const int reps = argc > 2 ? std::atoi(argv[2]) : 5;
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    const size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : smoke ? 1 : 64;
+    const int reps = argc > 2 ? std::atoi(argv[2]) : smoke ? 1 : 5;
     jb_vfs_init();
 
     char dir[] = "/tmp/rudo_databuffer_bench_XXXXXX";

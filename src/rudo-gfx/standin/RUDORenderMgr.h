@@ -24,6 +24,9 @@ public:
     std::atomic<uint8_t> mAsync{0};
     uint8_t mSkipRendering = 0;
     uint64_t mFrames = 0;
+    // Seconds the last frame's render and render-state hand-over took.
+    double mLastRenderDuration = 0;
+    double mLastSyncDuration = 0;
     // What each frame is cleared to, until layers draw into it.
     float mClearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 };

@@ -9,6 +9,7 @@
 //     until the collection, so the JIT cannot drop the allocations).
 //
 //   rudo-host_binding_bench [calls=2000000] [objects=200000]
+//   (JB_BENCH_SMOKE set: defaults 10000 calls, 1000 objects, a run check only)
 //
 // Prints ns per call pair and per object, the ratios, and the targets: a
 // checked face call within 1.2x of the plain C-API method, an object within
@@ -238,8 +239,9 @@ void RunObjects(long objects, const char* jitMode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long calls = argc > 1 ? std::atol(argv[1]) : 2000000;
-    long objects = argc > 2 ? std::atol(argv[2]) : 200000;
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    long calls = argc > 1 ? std::atol(argv[1]) : smoke ? 10000 : 2000000;
+    long objects = argc > 2 ? std::atol(argv[2]) : smoke ? 1000 : 200000;
     jb_vfs_init();
     JBLog::InstallContextHook();
     JBContext* context = JBContextMgr::Create();

@@ -5,6 +5,7 @@
 // same function from C, no queue).
 //
 //   rudo-input_input_bench [events per update [updates]]   (defaults 64 and 20000)
+//   (JB_BENCH_SMOKE set: defaults 64 and 100, a run check only)
 //
 // Also prints the queue's chunk count before and after the steady-state run:
 // equal counts mean steady input allocated no queue memory.
@@ -50,7 +51,8 @@ void Row(const char* what, double events, double engine, const char* reference, 
 
 int main(int argc, char** argv) {
     const int perUpdate = argc > 1 ? atoi(argv[1]) : 64;
-    const int updates = argc > 2 ? atoi(argv[2]) : 20000;
+    const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
+    const int updates = argc > 2 ? atoi(argv[2]) : smoke ? 100 : 20000;
     const double events = double(perUpdate) * updates;
 
     jb_vfs_init();

@@ -2,6 +2,7 @@
 // reference ids, each beside its plain Lua C API baseline.
 //
 //   rudo-lua_binding_calls [iterations]   (default 2000000)
+//   (JB_BENCH_SMOKE set: defaults 10000 iterations, a run check only)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +59,8 @@ double RunScript(lua_State* L, const char* code, long n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long n = argc > 1 ? atol(argv[1]) : 2000000;
+    const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
+    long n = argc > 1 ? atol(argv[1]) : smoke ? 10000 : 2000000;
     JBLog::InstallContextHook();
     JBContext* context = JBContextMgr::Create();
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();

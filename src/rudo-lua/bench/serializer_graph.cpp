@@ -3,6 +3,7 @@
 // loadstring, in the same run.
 //
 //   rudo-lua_serializer_graph [nodes]   (default 100000)
+//   (JB_BENCH_SMOKE set: default 1000 nodes, a run check only)
 //
 // The graph: a root holding groups of 100 nodes, each node
 // { id = i, name = 'node<i>', x = i * 0.25, even = true|false }.
@@ -70,7 +71,8 @@ void Count(lua_State* L, int rootIdx, double* n, double* sum) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long nodes = argc > 1 ? atol(argv[1]) : 100000;
+    const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
+    long nodes = argc > 1 ? atol(argv[1]) : smoke ? 1000 : 100000;
     JBLog::InstallContextHook();
     JBContext* context = JBContextMgr::Create();
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();

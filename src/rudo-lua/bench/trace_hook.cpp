@@ -3,6 +3,7 @@
 // from Lua (debug.sethook), all in one run.
 //
 //   rudo-lua_trace_hook [calls]   (default 2000000)
+//   (JB_BENCH_SMOKE set: default 10000 calls, a run check only)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +38,8 @@ const char* kWork =
 }  // namespace
 
 int main(int argc, char** argv) {
-    long n = argc > 1 ? atol(argv[1]) : 2000000;
+    const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
+    long n = argc > 1 ? atol(argv[1]) : smoke ? 10000 : 2000000;
     JBLog::InstallContextHook();
     JBContext* context = JBContextMgr::Create();
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();

@@ -3,11 +3,13 @@
 // (ours / reference: above 1 means faster).
 //
 //   rudo-luaext_json_bench [records=2000] [rounds=20]
+//   (JB_BENCH_SMOKE set: defaults 50 records, 1 round, a run check only)
 #include "BenchLua.h"
 
 int main(int argc, char** argv) {
-    int records = argc > 1 ? atoi(argv[1]) : 2000;
-    int rounds = argc > 2 ? atoi(argv[2]) : 20;
+    const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
+    int records = argc > 1 ? atoi(argv[1]) : smoke ? 50 : 2000;
+    int rounds = argc > 2 ? atoi(argv[2]) : smoke ? 1 : 20;
     const char* oracle = ORACLE_CJSON;
     if (!oracle[0]) {
         fprintf(stderr, "lua-cjson is not installed (scripts/deps.sh installs it): no reference to measure\n");

@@ -4,11 +4,13 @@
 // packed values is shown beside a full unpack of the same bytes.
 //
 //   rudo-luaext_msgpack_bench [records=2000] [rounds=10]
+//   (JB_BENCH_SMOKE set: defaults 50 records, 1 round, a run check only)
 #include "BenchLua.h"
 
 int main(int argc, char** argv) {
-    int records = argc > 1 ? atoi(argv[1]) : 2000;
-    int rounds = argc > 2 ? atoi(argv[2]) : 10;
+    const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
+    int records = argc > 1 ? atoi(argv[1]) : smoke ? 50 : 2000;
+    int rounds = argc > 2 ? atoi(argv[2]) : smoke ? 1 : 10;
     const char* oracle = ORACLE_MSGPACK;
     if (!oracle[0]) {
         fprintf(stderr, "lua-messagepack is not installed (scripts/deps.sh installs it): no reference to measure\n");

@@ -2,6 +2,7 @@
 // hook removal, two clock reads) beside a plain coroutine.resume/yield loop
 // doing the same work per resume in the same Lua machine.
 // Usage: rudo-sim_coroutine_bench [slices, default 20000] [budget, default 1024]
+// (JB_BENCH_SMOKE set: default 200 slices, a run check only)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,7 @@
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-sim/KESPSteppedCoroutine.h"
 #include "rudo-sim/RUDONodeGroup.h"
-#include "rudo-sim/standin/RUDOSim.h"
+#include "rudo-sim/RUDOSim.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 }  // namespace
 
 int main(int argc, char** argv) {
-    int slices = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    int slices = argc > 1 ? std::atoi(argv[1]) : smoke ? 200 : 20000;
     int budget = argc > 2 ? std::atoi(argv[2]) : 1024;
     if (slices <= 0) slices = 1;
     if (budget <= 0) budget = 1024;

@@ -2,6 +2,7 @@
 // links each, all on transforms, beside a plain loop that eases the same
 // number of floats with the same curve in the same run.
 // Usage: rudo-sim_ease_bench [drivers, default 10000] [steps, default 120]
+// (JB_BENCH_SMOKE set: defaults 200 drivers, 5 steps, a run check only)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +24,9 @@ double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 }  // namespace
 
 int main(int argc, char** argv) {
-    size_t n = argc > 1 ? static_cast<size_t>(std::atol(argv[1])) : 10000;
-    int steps = argc > 2 ? std::atoi(argv[2]) : 120;
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    size_t n = argc > 1 ? static_cast<size_t>(std::atol(argv[1])) : smoke ? 200 : 10000;
+    int steps = argc > 2 ? std::atoi(argv[2]) : smoke ? 5 : 120;
     if (n < 1) n = 1;
     if (steps <= 0) steps = 1;
     JBContext* context = JBContextMgr::Create();

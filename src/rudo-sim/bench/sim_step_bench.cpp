@@ -3,6 +3,7 @@
 // the same work done by plain loops over plain arrays (the floor the
 // engine's bookkeeping adds to).
 // Usage: rudo-sim_sim_step_bench [objects, default 10000] [steps, default 200]
+// (JB_BENCH_SMOKE set: defaults 200 objects, 5 steps, a run check only)
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -237,8 +238,9 @@ void BenchTimers(size_t n, int steps) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    size_t n = argc > 1 ? static_cast<size_t>(std::atol(argv[1])) : 10000;
-    int steps = argc > 2 ? std::atoi(argv[2]) : 200;
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    size_t n = argc > 1 ? static_cast<size_t>(std::atol(argv[1])) : smoke ? 200 : 10000;
+    int steps = argc > 2 ? std::atoi(argv[2]) : smoke ? 5 : 200;
     if (n < 100) n = 100;
     if (steps <= 0) steps = 1;
     JBContext* context = JBContextMgr::Create();

@@ -3,6 +3,7 @@
 // the engine's node update, beside the same math written with GLM and with
 // Eigen in the same run.
 // Usage: rudo-sim_xform_bench [transforms, default 10000] [passes, default 200]
+// (JB_BENCH_SMOKE set: defaults 200 transforms, 5 passes, a run check only)
 #include <Eigen/Geometry>
 #include <chrono>
 #include <cstdio>
@@ -79,8 +80,9 @@ Eigen::Affine3f EigenLocal(const Params& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    size_t n = argc > 1 ? static_cast<size_t>(std::atol(argv[1])) : 10000;
-    int passes = argc > 2 ? std::atoi(argv[2]) : 200;
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    size_t n = argc > 1 ? static_cast<size_t>(std::atol(argv[1])) : smoke ? 200 : 10000;
+    int passes = argc > 2 ? std::atoi(argv[2]) : smoke ? 5 : 200;
     if (n < 2) n = 2;
     if (passes <= 0) passes = 1;
     JBContext* context = JBContextMgr::Create();

@@ -15,7 +15,7 @@
 #include "rudo-sim/RUDOTimer.h"
 #include "rudo-sim/RUDOTransform.h"
 #include "rudo-sim/RUDOTransformListener.h"
-#include "rudo-sim/standin/RUDOSim.h"
+#include "rudo-sim/RUDOSim.h"
 
 class XformLuaTest : public RudoLuaTest {
 protected:
@@ -33,7 +33,7 @@ protected:
 
     static int Step(lua_State* L) {
         int n = lua_isnumber(L, 1) ? static_cast<int>(lua_tointeger(L, 1)) : 1;
-        for (int i = 0; i < n; ++i) RUDOSim::Get()->Update();
+        for (int i = 0; i < n; ++i) RUDOSim::Get()->StepSimulation(RUDOSim::Get()->mStep, 1);
         return 0;
     }
 

@@ -13,7 +13,7 @@
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-sim/RUDOActionTree.h"
 #include "rudo-sim/RUDONodeGroup.h"
-#include "rudo-sim/standin/RUDOSim.h"
+#include "rudo-sim/RUDOSim.h"
 #include "testing/JBTestSupport.h"
 
 namespace {
@@ -283,7 +283,7 @@ TEST_F(ActionTest, DefaultParentOutsideAndInsideAnUpdate) {
 
     // The simulation's step reaches actions under its action manager.
     gLog.clear();
-    sim->Update();
+    sim->StepSimulation(sim->mStep, 1);
     EXPECT_EQ(gLog, (Log{"outside:update"}));
 }
 
@@ -411,7 +411,7 @@ TEST_F(ActionTest, OnlyTheRootTreesProfilingSwitchCountsForTheStep) {
     slow->onUpdate = [](RecAction*) { std::this_thread::sleep_for(std::chrono::milliseconds(6)); };
     slow->Start(nullptr, false);
     sim->GetActionMgr()->mProfilingEnabled = true;
-    sim->Update();
+    sim->StepSimulation(sim->mStep, 1);
     JBLog::Current()->SetRedirectFile(nullptr);
     jb_fclose(file);
     std::vector<uint8_t> bytes = jbtest::ReadFileBytes(path);
@@ -420,7 +420,7 @@ TEST_F(ActionTest, OnlyTheRootTreesProfilingSwitchCountsForTheStep) {
     file = jb_fopen(path.c_str(), "w");
     JBLog::Current()->SetRedirectFile(file);
     sim->GetRootTree()->mProfilingEnabled = true;
-    sim->Update();
+    sim->StepSimulation(sim->mStep, 1);
     JBLog::Current()->SetRedirectFile(nullptr);
     jb_fclose(file);
     bytes = jbtest::ReadFileBytes(path);

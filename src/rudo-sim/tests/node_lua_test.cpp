@@ -5,7 +5,7 @@
 #include "SimTestSupport.h"
 #include "rudo-lua/tests/RudoLuaTestFixture.h"
 #include "rudo-sim/RUDOAction.h"
-#include "rudo-sim/standin/RUDOSim.h"
+#include "rudo-sim/RUDOSim.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "rudo-sim/RUDOActionTree.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOTimer.h"
-#include "rudo-sim/standin/RUDOSim.h"
+#include "rudo-sim/RUDOSim.h"
 
 namespace {
 
@@ -460,7 +460,7 @@ TEST_F(TimerTest, RunningTimerWithNoScriptReferenceKeepsItsListener) {
     for (int i = 0; i < 12; ++i) {
         runtime->DropUserDataHolds();
         Run("collectgarbage() collectgarbage()");
-        sim->Update();
+        sim->StepSimulation(sim->mStep, 1);
     }
     Eval("return fired");
     EXPECT_GE(lua_tonumber(L, -1), 3) << "the listener survived the collections";

@@ -3,6 +3,7 @@
 // locked result queue drained by the main thread (the same two hand-offs).
 //
 //   rudo-task_task_throughput [tasks [repetitions]]     (defaults 200000 and 5)
+//   (JB_BENCH_SMOKE set: defaults 2000 tasks, 1 repetition, a run check only)
 //
 // Prints tasks per second for each and the ratio engine/reference (time; 1.00
 // = as fast, above 1 the engine is slower).
@@ -102,8 +103,9 @@ double ReferenceSeconds(long tasks) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long tasks = argc > 1 ? std::atol(argv[1]) : 200000;
-    const int reps = argc > 2 ? std::atoi(argv[2]) : 5;
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    const long tasks = argc > 1 ? std::atol(argv[1]) : smoke ? 2000 : 200000;
+    const int reps = argc > 2 ? std::atoi(argv[2]) : smoke ? 1 : 5;
     double engine = 1e30, reference = 1e30;
     for (int r = 0; r < reps; ++r) {
         const double e = EngineSeconds(tasks);

@@ -1,6 +1,9 @@
 -- The simulation classes as a game script uses them; sim_check.lua looks at
 -- what the steps in between did.
 events = {}
+-- Every frame update the driver makes runs a step, however little real time
+-- passed between them.
+RUDOSim.setLoopFlags(RUDOSim.SIM_LOOP_FORCE_STEP)
 local function rec(name)
     return function(self, ...)
         events[#events + 1] = name .. (select("#", ...) > 0 and (" " .. table.concat({...}, " ")) or "")

@@ -1,0 +1,82 @@
+// The coroutine action's resume and stop.
+#include "rudo-sim/RUDOCoroutine.h"
+
+#include <cstdio>
+
+#include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+
+RUDOCoroutine::RUDOCoroutine() {
+    JB_RTTI_INIT(RUDOAction);
+    char name[64];
+    std::snprintf(name, sizeof name, "RUDOCoroutine: 0x%p", static_cast<void*>(this));
+    mTrackingGroup = name;
+}
+
+void RUDOCoroutine::OnStop() {
+    RUDOAction::OnStop();
+    RUDOActionStackMgr* stack = RUDOActionStackMgr::Get();
+    if (stack && stack->GetCurrent() != this) mThreadRef.Clear();
+}
+
+void RUDOCoroutine::SetTrackingGroup(const std::string& name) {
+    mTrackingGroup = name;
+    RUDOActionStackMgr* stack = RUDOActionStackMgr::Get();
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (runtime && stack && stack->GetCurrent() == this) runtime->SetTrackingGroup(mTrackingGroup);
+}
+
+int RUDOCoroutine::Resume(double step, void* results) {
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!runtime) return 0;
+    runtime->SetTrackingGroup(mTrackingGroup);
+
+    int count = 0;
+    lua_State* yielded = nullptr;  // the thread whose yielded values are to be handed on
+    {
+        RUDOScopedLuaState state;
+        runtime->GetScopedState(state);
+        // The thread comes from its reference at every resume and stays on this
+        // stack meanwhile, so a collected thread is never resumed and a running
+        // one stays reachable even when its function replaces it.
+        lua_State* thread = nullptr;
+        if (!mThreadRef.IsEmpty()) {
+            if (mThreadRef.PushRef(state)) thread = lua_tothread(state, -1);
+            if (!thread) mThreadRef.Clear();
+        }
+        if (thread) {
+            int args = static_cast<int>(mPendingArgs);
+            mPendingArgs = 0;
+            if (args == 0) {
+                // What the last yield left is not passed on.
+                if (lua_status(thread) == LUA_YIELD) lua_settop(thread, 0);
+                lua_pushnumber(thread, static_cast<float>(step));
+                args = 1;
+            }
+            int status = lua_resume(thread, args);
+            if (status == LUA_YIELD) {
+                count = lua_gettop(thread);
+                yielded = thread;
+            } else {
+                if (status != 0) {
+                    int type = lua_type(thread, -1);
+                    if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+                        JBLog::Current()->LogF(LOG_ERROR, nullptr, "%s\n", lua_tostring(thread, -1));
+                    }
+                    RUDOLuaState(thread).LogStackTrace(LOG_ERROR, nullptr, nullptr, 0);
+                }
+                Stop();
+                mThreadRef.Clear();
+            }
+        }
+    }
+    // Moved once the scoped state has restored its top: the caller may be
+    // on the main state itself. A yielded thread is still held by its ref.
+    if (results && yielded && count > 0 && !mThreadRef.IsEmpty()) {
+        lua_State* to = static_cast<lua_State*>(results);
+        lua_checkstack(to, count);
+        lua_xmove(yielded, to, count);
+    }
+    runtime->ClearTrackingGroup();
+    return count;
+}

@@ -1,0 +1,43 @@
+// The matrix node's face: the local matrix read and written row by row, and
+// inverted.
+#include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-sim/RUDOMatrix.h"
+
+RUDO_LUA_FACE(RUDOMatrix) {
+    face.Constants({{"ATTR_MATRIX", RUDOMatrix::AttrMatrix()}});
+    face.Methods({
+        {"getMatrix", "U",
+         [](RUDOMatrix& self, RUDOLuaCall& call) {
+             const JBMetaAffine3D<float>& m = self.mMatrix;
+             for (int row = 0; row < 3; ++row) call.Return(m.At(row, 0), m.At(row, 1), m.At(row, 2), m.At(row, 3));
+             call.Return(0.0f, 0.0f, 0.0f, 1.0f);
+         }},
+        {"setMatrix", "U",
+         [](RUDOMatrix& self, RUDOLuaCall& call) {
+             lua_State* L = call;
+             int count = lua_gettop(L);
+             // 9 numbers: the axis part, no translation; 12: the 3 x 4 matrix;
+             // 16: a 4 x 4 matrix of which the first three rows are taken.
+             int columns = count == 10 ? 3 : (count == 13 || count == 17) ? 4 : 0;
+             if (columns) {
+                 JBMetaAffine3D<float> m;
+                 m.Ident();
+                 for (int row = 0; row < 3; ++row) {
+                     for (int col = 0; col < columns; ++col) {
+                         int index = 2 + row * columns + col;
+                         if (lua_type(L, index) == LUA_TNUMBER) {
+                             m.At(row, col) = static_cast<float>(lua_tonumber(L, index));
+                         }
+                     }
+                 }
+                 self.mMatrix = m;
+             }
+             self.ScheduleUpdate();
+         }},
+        {"invert", "U",
+         [](RUDOMatrix& self, RUDOLuaCall&) {
+             self.Invert();
+             self.ScheduleUpdate();
+         }},
+    });
+}
