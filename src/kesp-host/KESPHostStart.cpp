@@ -154,8 +154,8 @@ bool HostInit(int argc, char** argv, bool packaged) {
 
 void StartInBundle() {
     jb_printf("Starting in bundle\n");
-    // The Steam binding is not part of this build.
-    SetEnvironment("STEAM_IS_ONLINE", "online");
+    // "STEAM_IS_ONLINE" says what the Steam binding reports; this build has no
+    // Steam binding, so nothing is online and the value stays unset.
     const char* bundled = "content/game";
     YUTChangeWorkingDirectory(bundled);
     char cwd[2048];
