@@ -11,4 +11,9 @@ cmake --build "$build" -j "$(nproc)" --target rudo_host
 # The host starts from content/game and its system package there.
 cp "$build/content/_system.g" "$root/content/game/_system.g"
 cd "$root"
+# Without a display the window opens on a virtual one (Xvfb), so the demo
+# still runs; close it with Ctrl-C.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  exec xvfb-run -a -s "-screen 0 1280x720x24" "$build/host/rudo_host" "$@"
+fi
 exec "$build/host/rudo_host" "$@"
