@@ -36,6 +36,8 @@ bool ToSpirv(const std::string& hlsl, EShLanguage stage, std::vector<uint32_t>& 
     shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
     shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
     shader.setAutoMapLocations(true);
+    // Keeps each input's semantic in the code, for matching input layouts.
+    shader.setEnvTargetHlslFunctionality1();
     EShMessages messages = static_cast<EShMessages>(EShMsgReadHlsl | EShMsgSpvRules | EShMsgVulkanRules);
     if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
         log = shader.getInfoLog();
@@ -104,8 +106,10 @@ bool ToGlsl(const std::vector<uint32_t>& spirv, bool vertex, std::string& glsl, 
             for (size_t i = 0; i < count; ++i) {
                 unsigned location = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationLocation);
                 std::string name = "attr" + std::to_string(location);
+                const char* semantic =
+                    spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic);
                 spvc_compiler_set_name(compiler, list[i].id, name.c_str());
-                trailer += "//@input " + name + " " + std::to_string(location) + "\n";
+                trailer += "//@input " + name + " " + (semantic && *semantic ? semantic : "NONE") + "\n";
             }
         } else {
             spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
