@@ -121,7 +121,11 @@ public:
         glSamplerParameteri(name, GL_TEXTURE_WRAP_T, wrap(d.AddressV));
         glSamplerParameteri(name, GL_TEXTURE_WRAP_R, wrap(d.AddressW));
     }
-    ~GLSampler() override { glDeleteSamplers(1, &name); }
+    ~GLSampler() override {
+        // A sampler still bound to a unit outlives its deletion in the driver.
+        for (GLuint unit = 0; unit < 16; ++unit) glBindSampler(unit, 0);
+        glDeleteSamplers(1, &name);
+    }
     void GetDesc(D3D10_SAMPLER_DESC* out) override { *out = desc; }
     D3D10_SAMPLER_DESC desc;
     GLuint name = 0;
