@@ -22,6 +22,8 @@ PACKAGES=(
   rhash zip unzip zstd lz4 xvfb xauth
   # reference GLSL compiler, screenshots of the window
   glslang-tools imagemagick x11-utils xdotool
+  # HLSL compiler of the Direct3D 10 layer: HLSL to SPIR-V, SPIR-V to GLSL
+  glslang-dev libspirv-cross-c-shared-dev
 )
 
 missing=()

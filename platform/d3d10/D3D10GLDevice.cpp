@@ -1,0 +1,702 @@
+// The Direct3D 10 device over OpenGL 3.3.
+//
+// Sections: objects; the translation tables; the device (creation, data,
+// pipeline, draws); the swap chain; creation.
+#include "d3d10/D3D10GLDevice.h"
+
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Objects
+
+class GLBuffer : public ID3D10Buffer {
+public:
+    explicit GLBuffer(const D3D10_BUFFER_DESC& d) : desc(d), shadow(d.ByteWidth) {
+        glGenBuffers(1, &name);
+        glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+        glBufferData(GL_COPY_WRITE_BUFFER, d.ByteWidth, nullptr,
+                     d.Usage == D3D10_USAGE_DYNAMIC ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    }
+    ~GLBuffer() override { glDeleteBuffers(1, &name); }
+    HRESULT Map(D3D10_MAP, UINT, void** data) override {
+        *data = shadow.data();
+        return S_OK;
+    }
+    void Unmap() override {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+        glBufferData(GL_COPY_WRITE_BUFFER, shadow.size(), shadow.data(), GL_DYNAMIC_DRAW);
+    }
+    void GetDesc(D3D10_BUFFER_DESC* d) override { *d = desc; }
+    D3D10_BUFFER_DESC desc;
+    std::vector<uint8_t> shadow;  // what Map hands out
+    GLuint name = 0;
+};
+
+class GLTexture : public ID3D10Texture2D {
+public:
+    // backBuffer: stands for the window's default frame buffer.
+    GLTexture(const D3D10_TEXTURE2D_DESC& d, bool backBuffer) : desc(d), isBackBuffer(backBuffer) {
+        if (backBuffer) return;
+        if (d.Usage == D3D10_USAGE_STAGING) {
+            cpu.resize(static_cast<size_t>(d.Width) * d.Height * 4);
+            return;
+        }
+        GLenum internal = GL_RGBA8, format = GL_RGBA, type = GL_UNSIGNED_BYTE;
+        switch (d.Format) {
+            case DXGI_FORMAT_R16G16B16A16_FLOAT: internal = GL_RGBA16F, type = GL_HALF_FLOAT; break;
+            case DXGI_FORMAT_R32G32B32A32_FLOAT: internal = GL_RGBA32F, type = GL_FLOAT; break;
+            case DXGI_FORMAT_D24_UNORM_S8_UINT:
+                internal = GL_DEPTH24_STENCIL8, format = GL_DEPTH_STENCIL, type = GL_UNSIGNED_INT_24_8;
+                break;
+            case DXGI_FORMAT_R8_UNORM: internal = GL_R8, format = GL_RED; break;
+            case DXGI_FORMAT_R8_UINT: internal = GL_R8UI, format = GL_RED_INTEGER; break;
+            default: break;
+        }
+        glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), static_cast<GLsizei>(d.Width),
+                     static_cast<GLsizei>(d.Height), 0, format, type, nullptr);
+    }
+    ~GLTexture() override {
+        if (name) glDeleteTextures(1, &name);
+    }
+    HRESULT Map(UINT, D3D10_MAP, UINT, D3D10_MAPPED_TEXTURE2D* m) override {
+        if (cpu.empty()) return E_FAIL;
+        m->pData = cpu.data();
+        m->RowPitch = desc.Width * 4;
+        return S_OK;
+    }
+    void Unmap(UINT) override {}
+    void GetDesc(D3D10_TEXTURE2D_DESC* d) override { *d = desc; }
+    D3D10_TEXTURE2D_DESC desc;
+    bool isBackBuffer;
+    GLuint name = 0;
+    std::vector<uint8_t> cpu;  // staging textures only
+};
+
+template <class Base>
+class GLView : public Base {
+public:
+    explicit GLView(GLTexture* t) : texture(t) { t->AddRef(); }
+    ~GLView() override { texture->Release(); }
+    void GetResource(ID3D10Resource** out) override {
+        texture->AddRef();
+        *out = texture;
+    }
+    GLTexture* texture;
+};
+
+template <class Base, class Desc>
+class GLState : public Base {
+public:
+    explicit GLState(const Desc& d) : desc(d) {}
+    void GetDesc(Desc* out) override { *out = desc; }
+    Desc desc;
+};
+
+class GLSampler : public ID3D10SamplerState {
+public:
+    explicit GLSampler(const D3D10_SAMPLER_DESC& d) : desc(d) {
+        glGenSamplers(1, &name);
+        bool minLinear = d.Filter & 0x10, magLinear = d.Filter & 0x04, mipLinear = d.Filter & 0x01;
+        GLenum min = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                               : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+        glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min));
+        glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        auto wrap = [](D3D10_TEXTURE_ADDRESS_MODE m) {
+            return m == D3D10_TEXTURE_ADDRESS_WRAP ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        };
+        glSamplerParameteri(name, GL_TEXTURE_WRAP_S, wrap(d.AddressU));
+        glSamplerParameteri(name, GL_TEXTURE_WRAP_T, wrap(d.AddressV));
+        glSamplerParameteri(name, GL_TEXTURE_WRAP_R, wrap(d.AddressW));
+    }
+    ~GLSampler() override {
+        // A sampler still bound to a unit outlives its deletion in the driver.
+        for (GLuint unit = 0; unit < 16; ++unit) glBindSampler(unit, 0);
+        glDeleteSamplers(1, &name);
+    }
+    void GetDesc(D3D10_SAMPLER_DESC* out) override { *out = desc; }
+    D3D10_SAMPLER_DESC desc;
+    GLuint name = 0;
+};
+
+struct GLSLInfo {
+    std::string text;
+    std::vector<std::pair<std::string, int>> blocks, samplers;
+    std::vector<std::pair<std::string, std::string>> inputs;  // name, semantic
+};
+
+GLSLInfo Parse(const void* code, SIZE_T length) {
+    GLSLInfo info;
+    info.text.assign(static_cast<const char*>(code), strnlen(static_cast<const char*>(code), length));
+    std::istringstream lines(info.text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string tag, name, value;
+        words >> tag >> name >> value;
+        if (tag == "//@block") info.blocks.emplace_back(name, std::stoi(value));
+        if (tag == "//@sampler") info.samplers.emplace_back(name, std::stoi(value));
+        if (tag == "//@input") info.inputs.emplace_back(name, value);
+    }
+    return info;
+}
+
+class GLVertexShader : public ID3D10VertexShader {
+public:
+    GLSLInfo info;
+};
+class GLPixelShader : public ID3D10PixelShader {
+public:
+    GLSLInfo info;
+};
+
+class GLInputLayout : public ID3D10InputLayout {
+public:
+    struct Element {
+        GLint location;
+        DXGI_FORMAT format;
+        UINT offset;
+    };
+    std::vector<Element> elements;
+};
+
+// "TEXCOORD0" → TEXCOORD, 0; upper case.
+std::pair<std::string, UINT> SplitSemantic(const std::string& s) {
+    size_t end = s.size();
+    while (end > 0 && isdigit(static_cast<unsigned char>(s[end - 1]))) --end;
+    std::string base = s.substr(0, end);
+    for (char& c : base) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return {base, end < s.size() ? static_cast<UINT>(std::stoul(s.substr(end))) : 0u};
+}
+
+// ---------------------------------------------------------------------------
+// The translation tables
+
+GLenum Blend(D3D10_BLEND b) {
+    switch (b) {
+        case D3D10_BLEND_ZERO: return GL_ZERO;
+        case D3D10_BLEND_ONE: return GL_ONE;
+        case D3D10_BLEND_SRC_COLOR: return GL_SRC_COLOR;
+        case D3D10_BLEND_INV_SRC_COLOR: return GL_ONE_MINUS_SRC_COLOR;
+        case D3D10_BLEND_SRC_ALPHA: return GL_SRC_ALPHA;
+        case D3D10_BLEND_INV_SRC_ALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+        case D3D10_BLEND_DEST_ALPHA: return GL_DST_ALPHA;
+        case D3D10_BLEND_INV_DEST_ALPHA: return GL_ONE_MINUS_DST_ALPHA;
+        case D3D10_BLEND_DEST_COLOR: return GL_DST_COLOR;
+        case D3D10_BLEND_INV_DEST_COLOR: return GL_ONE_MINUS_DST_COLOR;
+        case D3D10_BLEND_SRC_ALPHA_SAT: return GL_SRC_ALPHA_SATURATE;
+    }
+    return GL_ONE;
+}
+
+GLenum BlendEquation(D3D10_BLEND_OP op) {
+    switch (op) {
+        case D3D10_BLEND_OP_SUBTRACT: return GL_FUNC_SUBTRACT;
+        case D3D10_BLEND_OP_REV_SUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+        case D3D10_BLEND_OP_MIN: return GL_MIN;
+        case D3D10_BLEND_OP_MAX: return GL_MAX;
+        default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum Compare(D3D10_COMPARISON_FUNC f) {
+    static const GLenum table[] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return f <= 8 ? table[f] : GL_NEVER;
+}
+
+GLenum StencilOp(D3D10_STENCIL_OP op) {
+    static const GLenum table[] = {GL_KEEP, GL_KEEP,   GL_ZERO,      GL_REPLACE,  GL_INCR,
+                                   GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    return op <= 8 ? table[op] : GL_KEEP;
+}
+
+GLenum Mode(D3D10_PRIMITIVE_TOPOLOGY t) {
+    switch (t) {
+        case D3D10_PRIMITIVE_TOPOLOGY_LINELIST: return GL_LINES;
+        case D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP: return GL_LINE_STRIP;
+        case D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST: return GL_TRIANGLES;
+        case D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+        default: return GL_POINTS;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The device
+
+class GLDevice : public ID3D10Device {
+public:
+    GLDevice() {
+        glGenVertexArrays(1, &mVao);
+        for (auto& b : mCBs) b = nullptr;
+    }
+    ~GLDevice() override {
+        for (auto& [key, program] : mPrograms) glDeleteProgram(program);
+        for (auto& [key, fbo] : mFbos) glDeleteFramebuffers(1, &fbo);
+        glDeleteVertexArrays(1, &mVao);
+    }
+
+    UINT backWidth = 0, backHeight = 0;
+
+    HRESULT CreateBuffer(const D3D10_BUFFER_DESC* d, const void*, ID3D10Buffer** out) override {
+        *out = new GLBuffer(*d);
+        return S_OK;
+    }
+    HRESULT CreateTexture2D(const D3D10_TEXTURE2D_DESC* d, const void*, ID3D10Texture2D** out) override {
+        *out = new GLTexture(*d, false);
+        return S_OK;
+    }
+    HRESULT CreateShaderResourceView(ID3D10Resource* r, const D3D10_SHADER_RESOURCE_VIEW_DESC*,
+                                     ID3D10ShaderResourceView** out) override {
+        auto* t = dynamic_cast<GLTexture*>(r);
+        if (!t) return E_INVALIDARG;
+        *out = new GLView<ID3D10ShaderResourceView>(t);
+        return S_OK;
+    }
+    HRESULT CreateRenderTargetView(ID3D10Resource* r, const void*, ID3D10RenderTargetView** out) override {
+        auto* t = dynamic_cast<GLTexture*>(r);
+        if (!t) return E_INVALIDARG;
+        *out = new GLView<ID3D10RenderTargetView>(t);
+        return S_OK;
+    }
+    HRESULT CreateDepthStencilView(ID3D10Resource* r, const void*, ID3D10DepthStencilView** out) override {
+        auto* t = dynamic_cast<GLTexture*>(r);
+        if (!t) return E_INVALIDARG;
+        *out = new GLView<ID3D10DepthStencilView>(t);
+        return S_OK;
+    }
+    HRESULT CreateSamplerState(const D3D10_SAMPLER_DESC* d, ID3D10SamplerState** out) override {
+        *out = new GLSampler(*d);
+        return S_OK;
+    }
+    HRESULT CreateBlendState(const D3D10_BLEND_DESC* d, ID3D10BlendState** out) override {
+        *out = new GLState<ID3D10BlendState, D3D10_BLEND_DESC>(*d);
+        return S_OK;
+    }
+    HRESULT CreateDepthStencilState(const D3D10_DEPTH_STENCIL_DESC* d, ID3D10DepthStencilState** out) override {
+        *out = new GLState<ID3D10DepthStencilState, D3D10_DEPTH_STENCIL_DESC>(*d);
+        return S_OK;
+    }
+    HRESULT CreateRasterizerState(const D3D10_RASTERIZER_DESC* d, ID3D10RasterizerState** out) override {
+        *out = new GLState<ID3D10RasterizerState, D3D10_RASTERIZER_DESC>(*d);
+        return S_OK;
+    }
+    HRESULT CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC* elements, UINT count, const void* code, SIZE_T length,
+                              ID3D10InputLayout** out) override {
+        if (!code) return E_INVALIDARG;
+        GLSLInfo info = Parse(code, length);
+        auto* layout = new GLInputLayout();
+        for (UINT i = 0; i < count; ++i) {
+            GLint location = -1;
+            for (auto& [name, semantic] : info.inputs) {
+                auto [base, index] = SplitSemantic(semantic);
+                if (base == SplitSemantic(elements[i].SemanticName).first && index == elements[i].SemanticIndex)
+                    location = std::stoi(name.substr(4));
+            }
+            layout->elements.push_back({location, elements[i].Format, elements[i].AlignedByteOffset});
+        }
+        // Every input of the vertex shader must be fed, as Direct3D checks.
+        for (auto& [name, semantic] : info.inputs) {
+            bool fed = false;
+            for (auto& e : layout->elements) fed |= e.location == std::stoi(name.substr(4));
+            if (!fed) {
+                layout->Release();
+                return E_INVALIDARG;
+            }
+        }
+        *out = layout;
+        return S_OK;
+    }
+    HRESULT CreateVertexShader(const void* code, SIZE_T length, ID3D10VertexShader** out) override {
+        if (!code) return E_INVALIDARG;
+        auto* s = new GLVertexShader();
+        s->info = Parse(code, length);
+        *out = s;
+        return S_OK;
+    }
+    HRESULT CreatePixelShader(const void* code, SIZE_T length, ID3D10PixelShader** out) override {
+        if (!code) return E_INVALIDARG;
+        auto* s = new GLPixelShader();
+        s->info = Parse(code, length);
+        *out = s;
+        return S_OK;
+    }
+
+    void UpdateSubresource(ID3D10Resource* r, UINT, const D3D10_BOX* box, const void* data, UINT pitch, UINT) override {
+        if (auto* b = dynamic_cast<GLBuffer*>(r)) {
+            UINT left = box ? box->left : 0, right = box ? box->right : b->desc.ByteWidth;
+            if (right > b->desc.ByteWidth || left >= right) return;
+            std::memcpy(b->shadow.data() + left, data, right - left);
+            glBindBuffer(GL_COPY_WRITE_BUFFER, b->name);
+            glBufferSubData(GL_COPY_WRITE_BUFFER, left, right - left, data);
+        } else if (auto* t = dynamic_cast<GLTexture*>(r)) {
+            if (!t->name) return;
+            UINT left = box ? box->left : 0, top = box ? box->top : 0;
+            UINT right = box ? box->right : t->desc.Width, bottom = box ? box->bottom : t->desc.Height;
+            glBindTexture(GL_TEXTURE_2D, t->name);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
+            GLenum format = t->desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM ? GL_BGRA : GL_RGBA;
+            glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(left), static_cast<GLint>(top),
+                            static_cast<GLsizei>(right - left), static_cast<GLsizei>(bottom - top), format,
+                            GL_UNSIGNED_BYTE, data);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        }
+    }
+    void CopySubresourceRegion(ID3D10Resource* dst, UINT, UINT x, UINT y, UINT, ID3D10Resource* src, UINT,
+                               const D3D10_BOX* box) override {
+        auto* to = dynamic_cast<GLTexture*>(dst);
+        auto* from = dynamic_cast<GLTexture*>(src);
+        if (!to || !from || to->cpu.empty() || !box || box->right <= box->left || box->bottom <= box->top) return;
+        GLsizei w = static_cast<GLsizei>(box->right - box->left), h = static_cast<GLsizei>(box->bottom - box->top);
+        if (x + static_cast<UINT>(w) > to->desc.Width || y + static_cast<UINT>(h) > to->desc.Height) return;
+        std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferOf(from, nullptr));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // The back buffer's rows run bottom-up in OpenGL: flip them to
+        // Direct3D's top-down order.
+        GLint readY = from->isBackBuffer ? static_cast<GLint>(backHeight - box->bottom) : static_cast<GLint>(box->top);
+        glReadPixels(static_cast<GLint>(box->left), readY, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        for (GLsizei r = 0; r < h; ++r) {
+            GLsizei fromRow = from->isBackBuffer ? h - 1 - r : r;
+            std::memcpy(&to->cpu[((y + r) * to->desc.Width + x) * 4], &rows[static_cast<size_t>(fromRow) * w * 4],
+                        static_cast<size_t>(w) * 4);
+        }
+    }
+
+    void OMSetRenderTargets(UINT count, ID3D10RenderTargetView* const* views, ID3D10DepthStencilView* depth) override {
+        mTarget =
+            count && views && views[0] ? static_cast<GLView<ID3D10RenderTargetView>*>(views[0])->texture : nullptr;
+        mDepth = depth ? static_cast<GLView<ID3D10DepthStencilView>*>(depth)->texture : nullptr;
+    }
+    void OMSetBlendState(ID3D10BlendState* s, const FLOAT*, UINT) override {
+        mBlend = s ? static_cast<GLState<ID3D10BlendState, D3D10_BLEND_DESC>*>(s)->desc : D3D10_BLEND_DESC();
+    }
+    void OMSetDepthStencilState(ID3D10DepthStencilState* s, UINT ref) override {
+        mDepthStencil = s ? static_cast<GLState<ID3D10DepthStencilState, D3D10_DEPTH_STENCIL_DESC>*>(s)->desc
+                          : D3D10_DEPTH_STENCIL_DESC();
+        mStencilRef = ref;
+    }
+    void RSSetState(ID3D10RasterizerState* s) override {
+        mRaster =
+            s ? static_cast<GLState<ID3D10RasterizerState, D3D10_RASTERIZER_DESC>*>(s)->desc : D3D10_RASTERIZER_DESC();
+    }
+    void RSSetViewports(UINT count, const D3D10_VIEWPORT* v) override {
+        if (count) mViewport = v[0];
+    }
+    void RSSetScissorRects(UINT count, const D3D10_RECT* r) override {
+        if (count) mScissor = r[0];
+    }
+    void IASetInputLayout(ID3D10InputLayout* l) override { mLayout = static_cast<GLInputLayout*>(l); }
+    void IASetVertexBuffers(UINT slot, UINT count, ID3D10Buffer* const* b, const UINT* strides,
+                            const UINT* offsets) override {
+        if (slot != 0 || count == 0) return;
+        mVB = static_cast<GLBuffer*>(b[0]);
+        mStride = strides[0];
+        mVBOffset = offsets[0];
+    }
+    void IASetIndexBuffer(ID3D10Buffer* b, DXGI_FORMAT format, UINT offset) override {
+        mIB = static_cast<GLBuffer*>(b);
+        mIBFormat = format;
+        mIBOffset = offset;
+    }
+    void IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY t) override { mTopology = t; }
+    void VSSetShader(ID3D10VertexShader* s) override { mVS = static_cast<GLVertexShader*>(s); }
+    void PSSetShader(ID3D10PixelShader* s) override { mPS = static_cast<GLPixelShader*>(s); }
+    void VSSetShaderResources(UINT, UINT, ID3D10ShaderResourceView* const*) override {}
+    void VSSetSamplers(UINT, UINT, ID3D10SamplerState* const*) override {}
+    void VSSetConstantBuffers(UINT s, UINT n, ID3D10Buffer* const* b) override { PSSetConstantBuffers(s, n, b); }
+    void PSSetShaderResources(UINT s, UINT n, ID3D10ShaderResourceView* const* v) override {
+        for (UINT i = 0; i < n && s + i < 16; ++i)
+            mSRV[s + i] = v[i] ? static_cast<GLView<ID3D10ShaderResourceView>*>(v[i])->texture : nullptr;
+    }
+    void PSSetSamplers(UINT s, UINT n, ID3D10SamplerState* const* v) override {
+        for (UINT i = 0; i < n && s + i < 16; ++i) mSampler[s + i] = static_cast<GLSampler*>(v[i]);
+    }
+    void PSSetConstantBuffers(UINT s, UINT n, ID3D10Buffer* const* b) override {
+        for (UINT i = 0; i < n && s + i < 36; ++i) mCBs[s + i] = static_cast<GLBuffer*>(b[i]);
+    }
+
+    void ClearRenderTargetView(ID3D10RenderTargetView* v, const FLOAT c[4]) override {
+        GLTexture* t = static_cast<GLView<ID3D10RenderTargetView>*>(v)->texture;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferOf(t, nullptr));
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(c[0], c[1], c[2], c[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    void ClearDepthStencilView(ID3D10DepthStencilView* v, UINT flags, FLOAT depth, uint8_t stencil) override {
+        GLTexture* t = static_cast<GLView<ID3D10DepthStencilView>*>(v)->texture;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferOf(nullptr, t));
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glStencilMask(0xFF);
+        glClearDepth(depth);
+        glClearStencil(stencil);
+        glClear(((flags & D3D10_CLEAR_DEPTH) ? GL_DEPTH_BUFFER_BIT : 0) |
+                ((flags & D3D10_CLEAR_STENCIL) ? GL_STENCIL_BUFFER_BIT : 0));
+    }
+    void Draw(UINT count, UINT first) override {
+        if (!Prepare()) return;
+        glDrawArrays(Mode(mTopology), static_cast<GLint>(first), static_cast<GLsizei>(count));
+    }
+    void DrawIndexed(UINT count, UINT start, INT) override {
+        if (!Prepare() || !mIB) return;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIB->name);
+        bool wide = mIBFormat == DXGI_FORMAT_R32_UINT;
+        if (!wide && mIBFormat != DXGI_FORMAT_R16_UINT) return;
+        glDrawElements(Mode(mTopology), static_cast<GLsizei>(count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(mIBOffset + start * (wide ? 4 : 2))));
+    }
+    HRESULT SetExceptionMode(UINT) override { return S_OK; }
+
+private:
+    GLuint FramebufferOf(GLTexture* colour, GLTexture* depth) {
+        if ((!colour || colour->isBackBuffer) && !depth) return 0;
+        if (colour && colour->isBackBuffer) return 0;  // the window has its own depth buffer
+        auto key = std::make_pair(colour, depth);
+        auto found = mFbos.find(key);
+        if (found != mFbos.end()) return found->second;
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        if (colour) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour->name, 0);
+        if (depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth->name, 0);
+        mFbos[key] = fbo;
+        return fbo;
+    }
+
+    GLuint ProgramOf(GLVertexShader* vs, GLPixelShader* ps) {
+        auto key = std::make_pair(vs, ps);
+        auto found = mPrograms.find(key);
+        if (found != mPrograms.end()) return found->second;
+        GLuint program = glCreateProgram();
+        for (auto [type, text] : {std::pair<GLenum, const std::string*>{GL_VERTEX_SHADER, &vs->info.text},
+                                  std::pair<GLenum, const std::string*>{GL_FRAGMENT_SHADER, &ps->info.text}}) {
+            GLuint shader = glCreateShader(type);
+            const char* source = text->c_str();
+            glShaderSource(shader, 1, &source, nullptr);
+            glCompileShader(shader);
+            glAttachShader(program, shader);
+            glDeleteShader(shader);
+        }
+        glLinkProgram(program);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            glDeleteProgram(program);
+            program = 0;
+        } else {
+            glUseProgram(program);
+            for (const GLSLInfo* info : {&vs->info, &ps->info}) {
+                for (auto& [name, binding] : info->blocks) {
+                    GLuint index = glGetUniformBlockIndex(program, name.c_str());
+                    if (index != GL_INVALID_INDEX) glUniformBlockBinding(program, index, static_cast<GLuint>(binding));
+                }
+                for (auto& [name, unit] : info->samplers)
+                    glUniform1i(glGetUniformLocation(program, name.c_str()), unit);
+            }
+        }
+        mPrograms[key] = program;
+        return program;
+    }
+
+    bool Prepare() {
+        if (!mVS || !mPS || !mLayout || !mVB) return false;
+        GLuint program = ProgramOf(mVS, mPS);
+        if (!program) return false;
+        glUseProgram(program);
+
+        GLuint fbo = FramebufferOf(mTarget, mDepth);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        UINT targetHeight = mTarget && !mTarget->isBackBuffer ? mTarget->desc.Height : backHeight;
+        // Direct3D's origin is the top left, OpenGL's the bottom left.
+        glViewport(mViewport.TopLeftX,
+                   static_cast<GLint>(targetHeight) - mViewport.TopLeftY - static_cast<GLint>(mViewport.Height),
+                   static_cast<GLsizei>(mViewport.Width), static_cast<GLsizei>(mViewport.Height));
+        glDepthRange(mViewport.MinDepth, mViewport.MaxDepth);
+        if (mRaster.ScissorEnable) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(mScissor.left, static_cast<GLint>(targetHeight) - mScissor.bottom, mScissor.right - mScissor.left,
+                      mScissor.bottom - mScissor.top);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        if (mRaster.CullMode == D3D10_CULL_NONE) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(mRaster.CullMode == D3D10_CULL_FRONT ? GL_FRONT : GL_BACK);
+        }
+        glFrontFace(mRaster.FrontCounterClockwise ? GL_CCW : GL_CW);
+        if (mRaster.DepthClipEnable) glDisable(GL_DEPTH_CLAMP);
+        else glEnable(GL_DEPTH_CLAMP);
+
+        if (mBlend.BlendEnable[0]) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(Blend(mBlend.SrcBlend), Blend(mBlend.DestBlend), Blend(mBlend.SrcBlendAlpha),
+                                Blend(mBlend.DestBlendAlpha));
+            glBlendEquationSeparate(BlendEquation(mBlend.BlendOp), BlendEquation(mBlend.BlendOpAlpha));
+        } else {
+            glDisable(GL_BLEND);
+        }
+        uint8_t m = mBlend.RenderTargetWriteMask[0];
+        glColorMask(m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
+
+        if (mDepthStencil.DepthEnable) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(Compare(mDepthStencil.DepthFunc));
+        } else {
+            glDisable(GL_DEPTH_TEST);
+        }
+        glDepthMask(mDepthStencil.DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL);
+        if (mDepthStencil.StencilEnable) {
+            glEnable(GL_STENCIL_TEST);
+            for (auto [face, ops] :
+                 {std::pair<GLenum, const D3D10_DEPTH_STENCILOP_DESC*>{GL_FRONT, &mDepthStencil.FrontFace},
+                  std::pair<GLenum, const D3D10_DEPTH_STENCILOP_DESC*>{GL_BACK, &mDepthStencil.BackFace}}) {
+                glStencilFuncSeparate(face, Compare(ops->StencilFunc), static_cast<GLint>(mStencilRef),
+                                      mDepthStencil.StencilReadMask);
+                glStencilOpSeparate(face, StencilOp(ops->StencilFailOp), StencilOp(ops->StencilDepthFailOp),
+                                    StencilOp(ops->StencilPassOp));
+            }
+            glStencilMask(mDepthStencil.StencilWriteMask);
+        } else {
+            glDisable(GL_STENCIL_TEST);
+        }
+
+        glBindVertexArray(mVao);
+        glBindBuffer(GL_ARRAY_BUFFER, mVB->name);
+        for (GLuint i = 0; i < 16; ++i) glDisableVertexAttribArray(i);
+        for (auto& e : mLayout->elements) {
+            if (e.location < 0) continue;
+            GLint size = 4;
+            GLenum type = GL_FLOAT;
+            GLboolean normalised = GL_FALSE;
+            switch (e.format) {
+                case DXGI_FORMAT_R32_FLOAT: size = 1; break;
+                case DXGI_FORMAT_R32G32_FLOAT: size = 2; break;
+                case DXGI_FORMAT_R32G32B32_FLOAT: size = 3; break;
+                case DXGI_FORMAT_R8G8B8A8_UNORM: type = GL_UNSIGNED_BYTE, normalised = GL_TRUE; break;
+                default: break;
+            }
+            glEnableVertexAttribArray(static_cast<GLuint>(e.location));
+            glVertexAttribPointer(static_cast<GLuint>(e.location), size, type, normalised,
+                                  static_cast<GLsizei>(mStride),
+                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(mVBOffset + e.offset)));
+        }
+        for (GLuint unit = 0; unit < 16; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, mSRV[unit] ? mSRV[unit]->name : 0);
+            glBindSampler(unit, mSampler[unit] ? mSampler[unit]->name : 0);
+        }
+        for (GLuint slot = 0; slot < 36; ++slot)
+            glBindBufferBase(GL_UNIFORM_BUFFER, slot, mCBs[slot] ? mCBs[slot]->name : 0);
+        return true;
+    }
+
+    GLuint mVao = 0;
+    std::map<std::pair<GLTexture*, GLTexture*>, GLuint> mFbos;
+    std::map<std::pair<GLVertexShader*, GLPixelShader*>, GLuint> mPrograms;
+    GLTexture* mTarget = nullptr;
+    GLTexture* mDepth = nullptr;
+    D3D10_BLEND_DESC mBlend;
+    D3D10_DEPTH_STENCIL_DESC mDepthStencil;
+    UINT mStencilRef = 0;
+    D3D10_RASTERIZER_DESC mRaster;
+    D3D10_VIEWPORT mViewport;
+    D3D10_RECT mScissor;
+    GLInputLayout* mLayout = nullptr;
+    GLBuffer* mVB = nullptr;
+    UINT mStride = 0, mVBOffset = 0;
+    GLBuffer* mIB = nullptr;
+    DXGI_FORMAT mIBFormat = DXGI_FORMAT_UNKNOWN;
+    UINT mIBOffset = 0;
+    D3D10_PRIMITIVE_TOPOLOGY mTopology = D3D10_PRIMITIVE_TOPOLOGY_POINTLIST;
+    GLVertexShader* mVS = nullptr;
+    GLPixelShader* mPS = nullptr;
+    GLTexture* mSRV[16] = {};
+    GLSampler* mSampler[16] = {};
+    GLBuffer* mCBs[36];
+};
+
+// ---------------------------------------------------------------------------
+// The swap chain
+
+class GLSwapChain : public IDXGISwapChain {
+public:
+    GLSwapChain(SDL_Window* window, GLDevice* device, UINT interval)
+        : mWindow(window), mDevice(device), mInterval(interval) {
+        Resize();
+    }
+    ~GLSwapChain() override { mBack->Release(); }
+    HRESULT GetBuffer(UINT index, ID3D10Texture2D** out) override {
+        if (index != 0) return E_INVALIDARG;
+        mBack->AddRef();
+        *out = mBack;
+        return S_OK;
+    }
+    HRESULT Present(UINT, UINT) override {
+        SDL_GL_SwapWindow(mWindow);
+        return S_OK;
+    }
+    HRESULT ResizeBuffers(UINT, UINT, UINT, DXGI_FORMAT, UINT) override {
+        mBack->Release();
+        Resize();
+        return S_OK;
+    }
+
+private:
+    void Resize() {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(mWindow, &w, &h);
+        D3D10_TEXTURE2D_DESC d;
+        d.Width = static_cast<UINT>(w);
+        d.Height = static_cast<UINT>(h);
+        d.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        d.BindFlags = D3D10_BIND_RENDER_TARGET;
+        mBack = new GLTexture(d, true);
+        mDevice->backWidth = d.Width;
+        mDevice->backHeight = d.Height;
+    }
+    SDL_Window* mWindow;
+    GLDevice* mDevice;
+    UINT mInterval;
+    GLTexture* mBack = nullptr;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Creation
+
+HRESULT D3D10CreateGLDeviceAndSwapChain(SDL_Window* window, UINT syncInterval, IDXGISwapChain** swapChain,
+                                        ID3D10Device** device) {
+    if (!window || !swapChain || !device) return E_INVALIDARG;
+    if (!SDL_GL_GetCurrentContext()) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        if (!SDL_GL_CreateContext(window)) return E_FAIL;
+        SDL_GL_SetSwapInterval(static_cast<int>(syncInterval));
+    }
+    glewExperimental = GL_TRUE;
+    if (glewInit() != GLEW_OK && !glGenVertexArrays) return E_FAIL;
+    while (glGetError() != GL_NO_ERROR) {}
+    auto* d = new GLDevice();
+    *device = d;
+    *swapChain = new GLSwapChain(window, d, syncInterval);
+    return S_OK;
+}

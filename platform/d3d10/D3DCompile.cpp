@@ -1,0 +1,164 @@
+// HLSL → SPIR-V (glslang) → GLSL 3.30 (SPIRV-Cross).
+//
+// glslang's C++ classes come without run-time type information, so this
+// file is built without it (and without the sanitizer checks that need it).
+#include <glslang/Public/ResourceLimits.h>
+#include <glslang/Public/ShaderLang.h>
+#include <glslang/SPIRV/GlslangToSpv.h>
+#include <spirv_cross/spirv_cross_c.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "d3d10/D3DCompiler.h"
+
+namespace {
+
+void Fail(ID3DBlob** errors, const std::string& text) {
+    if (errors) *errors = D3D10MakeBlob(text.c_str(), text.size() + 1);
+}
+
+// glslang's process-wide tables are set up once and kept.
+void InitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { glslang::InitializeProcess(); });
+}
+
+bool ToSpirv(const std::string& hlsl, EShLanguage stage, std::vector<uint32_t>& spirv, std::string& log) {
+    glslang::TShader shader(stage);
+    const char* text = hlsl.c_str();
+    int length = static_cast<int>(hlsl.size());
+    shader.setStringsWithLengths(&text, &length, 1);
+    shader.setEntryPoint("main");
+    shader.setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientVulkan, 100);
+    shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    shader.setAutoMapLocations(true);
+    // Keeps each input's semantic in the code, for matching input layouts.
+    shader.setEnvTargetHlslFunctionality1();
+    EShMessages messages = static_cast<EShMessages>(EShMsgReadHlsl | EShMsgSpvRules | EShMsgVulkanRules);
+    if (!shader.parse(GetDefaultResources(), 100, false, messages)) {
+        log = shader.getInfoLog();
+        return false;
+    }
+    glslang::TProgram program;
+    program.addShader(&shader);
+    if (!program.link(messages) || !program.mapIO()) {
+        log = program.getInfoLog();
+        return false;
+    }
+    glslang::GlslangToSpv(*program.getIntermediate(stage), spirv);
+    return true;
+}
+
+bool ToGlsl(const std::vector<uint32_t>& spirv, bool vertex, std::string& glsl, std::string& log) {
+    spvc_context context = nullptr;
+    if (spvc_context_create(&context) != SPVC_SUCCESS) return false;
+    spvc_parsed_ir ir = nullptr;
+    spvc_compiler compiler = nullptr;
+    bool ok = spvc_context_parse_spirv(context, spirv.data(), spirv.size(), &ir) == SPVC_SUCCESS &&
+              spvc_context_create_compiler(context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP,
+                                           &compiler) == SPVC_SUCCESS;
+    std::string trailer;
+    if (ok) {
+        spvc_compiler_options options = nullptr;
+        spvc_compiler_create_compiler_options(compiler, &options);
+        spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 330);
+        spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
+        spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_VULKAN_SEMANTICS, SPVC_FALSE);
+        spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ENABLE_420PACK_EXTENSION, SPVC_FALSE);
+        // Direct3D's clip space has z from 0 to 1; OpenGL's from -1 to 1.
+        if (vertex) spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_FIXUP_DEPTH_CONVENTION, SPVC_TRUE);
+        spvc_compiler_install_compiler_options(compiler, options);
+
+        // GLSL has no separate samplers: pair each texture with its sampler.
+        spvc_compiler_build_combined_image_samplers(compiler);
+        const spvc_combined_image_sampler* pairs = nullptr;
+        size_t pairCount = 0;
+        spvc_compiler_get_combined_image_samplers(compiler, &pairs, &pairCount);
+        for (size_t i = 0; i < pairCount; ++i) {
+            unsigned unit = spvc_compiler_get_decoration(compiler, pairs[i].image_id, SpvDecorationBinding);
+            std::string name = "tex_unit" + std::to_string(unit);
+            spvc_compiler_set_name(compiler, pairs[i].combined_id, name.c_str());
+            trailer += "//@sampler " + name + " " + std::to_string(unit) + "\n";
+        }
+
+        spvc_resources resources = nullptr;
+        spvc_compiler_create_shader_resources(compiler, &resources);
+        const spvc_reflected_resource* list = nullptr;
+        size_t count = 0;
+        spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &list, &count);
+        for (size_t i = 0; i < count; ++i) {
+            unsigned binding = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding);
+            // The block's type name is what GLSL links blocks by.
+            std::string name = spvc_compiler_get_name(compiler, list[i].base_type_id);
+            trailer += "//@block " + name + " " + std::to_string(binding) + "\n";
+        }
+        spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &list, &count);
+        if (vertex) {
+            for (size_t i = 0; i < count; ++i) {
+                unsigned location = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationLocation);
+                spvc_compiler_set_name(compiler, list[i].id, ("vary" + std::to_string(location)).c_str());
+            }
+            spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
+            for (size_t i = 0; i < count; ++i) {
+                unsigned location = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationLocation);
+                std::string name = "attr" + std::to_string(location);
+                const char* semantic =
+                    spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic);
+                spvc_compiler_set_name(compiler, list[i].id, name.c_str());
+                trailer += "//@input " + name + " " + (semantic && *semantic ? semantic : "NONE") + "\n";
+            }
+        } else {
+            spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
+            for (size_t i = 0; i < count; ++i) {
+                unsigned location = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationLocation);
+                spvc_compiler_set_name(compiler, list[i].id, ("vary" + std::to_string(location)).c_str());
+            }
+        }
+        const char* source = nullptr;
+        ok = spvc_compiler_compile(compiler, &source) == SPVC_SUCCESS;
+        if (ok) glsl = std::string(source) + trailer;
+    }
+    if (!ok) log = spvc_context_get_last_error_string(context);
+    spvc_context_destroy(context);
+    return ok;
+}
+
+}  // namespace
+
+HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR, const D3D_SHADER_MACRO*, ID3DInclude*, LPCSTR entryPoint,
+                   LPCSTR target, UINT, UINT, ID3DBlob** code, ID3DBlob** errors) {
+    if (code) *code = nullptr;
+    if (errors) *errors = nullptr;
+    if (!source || length == 0 || !code || !target) {
+        Fail(errors, "error: empty shader source\n");
+        return E_INVALIDARG;
+    }
+    if (!entryPoint || std::strcmp(entryPoint, "main") != 0) {
+        Fail(errors, "error: only the entry point \"main\" is supported\n");
+        return E_INVALIDARG;
+    }
+    bool vertex = std::strcmp(target, "vs_4_0") == 0;
+    if (!vertex && std::strcmp(target, "ps_4_0") != 0) {
+        Fail(errors, std::string("error: unsupported target ") + target + "\n");
+        return E_INVALIDARG;
+    }
+    InitOnce();
+    std::string hlsl(static_cast<const char*>(source), length);
+    std::vector<uint32_t> spirv;
+    std::string log;
+    if (!ToSpirv(hlsl, vertex ? EShLangVertex : EShLangFragment, spirv, log)) {
+        Fail(errors, log);
+        return E_FAIL;
+    }
+    std::string glsl;
+    if (!ToGlsl(spirv, vertex, glsl, log)) {
+        Fail(errors, log);
+        return E_FAIL;
+    }
+    *code = D3D10MakeBlob(glsl.c_str(), glsl.size() + 1);
+    return S_OK;
+}

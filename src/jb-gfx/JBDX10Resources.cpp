@@ -1,0 +1,633 @@
+// The Direct3D 10 backend's native objects and buffer rings.
+//
+// Sections: tables; frame buffers; textures; buffers; shaders and
+// programs; vertex arrays and states; buffer rings.
+#include "jb-gfx/JBDX10Resources.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "d3d10/D3DCompiler.h"
+#include "jb-gfx/JBGfxDeviceDX10.h"
+#include "jb-vfs/JBVfsStdio.h"
+
+// ---------------------------------------------------------------------------
+// Tables
+
+D3D10_FILTER JBDX10Filter(JGLEnum minFilter, JGLEnum magFilter) {
+    bool magLinear = magFilter == JGL_SAMPLE_LINEAR;
+    bool magNearest = magFilter == JGL_SAMPLE_NEAREST;
+    if (!magLinear && !magNearest) return D3D10_FILTER_MIN_LINEAR_MAG_POINT_MIP_LINEAR;
+    switch (minFilter) {
+        case JGL_SAMPLE_LINEAR:
+        case JGL_SAMPLE_LINEAR_MIPMAP_LINEAR:
+            return magLinear ? D3D10_FILTER_MIN_MAG_MIP_LINEAR : D3D10_FILTER_MIN_LINEAR_MAG_POINT_MIP_LINEAR;
+        case JGL_SAMPLE_LINEAR_MIPMAP_NEAREST:
+            return magLinear ? D3D10_FILTER_MIN_MAG_LINEAR_MIP_POINT : D3D10_FILTER_MIN_LINEAR_MAG_MIP_POINT;
+        case JGL_SAMPLE_NEAREST:
+        case JGL_SAMPLE_NEAREST_MIPMAP_NEAREST:
+            return magLinear ? D3D10_FILTER_MIN_POINT_MAG_LINEAR_MIP_POINT : D3D10_FILTER_MIN_MAG_MIP_POINT;
+        case JGL_SAMPLE_NEAREST_MIPMAP_LINEAR:
+            return magLinear ? D3D10_FILTER_MIN_POINT_MAG_MIP_LINEAR : D3D10_FILTER_MIN_MAG_POINT_MIP_LINEAR;
+        default: return D3D10_FILTER_MIN_LINEAR_MAG_POINT_MIP_LINEAR;
+    }
+}
+
+DXGI_FORMAT JBDX10PixelFormat(JGLEnum format) {
+    switch (format) {
+        case JGL_PIXEL_FORMAT_RGB:
+        case JGL_PIXEL_FORMAT_RGB8:
+        case JGL_PIXEL_FORMAT_RGBA:
+        case JGL_PIXEL_FORMAT_RGBA8: return DXGI_FORMAT_R8G8B8A8_UNORM;
+        case JGL_PIXEL_FORMAT_BGRA: return DXGI_FORMAT_B8G8R8A8_UNORM;
+        // Direct3D 10 has no three-channel float formats: colour buffers
+        // asked for in RGB float get the four-channel format of the same
+        // precision rather than a one-channel byte format.
+        case JGL_PIXEL_FORMAT_RGB16F:
+        case JGL_PIXEL_FORMAT_RGBA16F: return DXGI_FORMAT_R16G16B16A16_FLOAT;
+        case JGL_PIXEL_FORMAT_RGB32F:
+        case JGL_PIXEL_FORMAT_RGBA32F: return DXGI_FORMAT_R32G32B32A32_FLOAT;
+        case JGL_PIXEL_FORMAT_DEPTH_COMPONENT16:
+        case JGL_PIXEL_FORMAT_DEPTH24_STENCIL8: return DXGI_FORMAT_D24_UNORM_S8_UINT;
+        case JGL_PIXEL_FORMAT_STENCIL_INDEX8: return DXGI_FORMAT_R8_UINT;
+        default: return DXGI_FORMAT_R8_UNORM;
+    }
+}
+
+namespace {
+
+D3D10_TEXTURE_ADDRESS_MODE Address(JGLEnum wrap) {
+    return wrap == JGL_WRAP_MODE_REPEAT ? D3D10_TEXTURE_ADDRESS_WRAP : D3D10_TEXTURE_ADDRESS_CLAMP;
+}
+
+uint64_t RoundUp(uint64_t value, uint64_t alignment) {
+    return alignment ? (value + alignment - 1) / alignment * alignment : value;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Frame buffers
+
+JBDX10Framebuffer::JBDX10Framebuffer(const JBGfxFramebufferDesc* desc) : JBDX10Resource(desc) {
+    if (desc) {
+        width = desc->width;
+        height = desc->height;
+    }
+}
+
+JBDX10Framebuffer::~JBDX10Framebuffer() {
+    for (JBDX10Texture* t : colourAttachments)
+        if (t) t->Release();
+}
+
+void JBDX10Framebuffer::Bind(ID3D10Device* device) {
+    if (bindAll) {
+        device->OMSetRenderTargets(static_cast<UINT>(views.size()), views.empty() ? nullptr : views.data(),
+                                   depthStencilView);
+    } else {
+        ID3D10RenderTargetView* view = selectedTarget < views.size() ? views[selectedTarget] : nullptr;
+        device->OMSetRenderTargets(view ? 1 : 0, view ? &view : nullptr, depthStencilView);
+    }
+}
+
+void JBDX10Framebuffer::ClearColor(ID3D10Device* device, const float colour[4]) {
+    for (ID3D10RenderTargetView* view : views)
+        if (view) device->ClearRenderTargetView(view, colour);
+}
+
+void JBDX10Framebuffer::ClearDepth(ID3D10Device* device) {
+    if (depthStencilView) device->ClearDepthStencilView(depthStencilView, D3D10_CLEAR_DEPTH, 1.0f, 0);
+}
+
+void JBDX10Framebuffer::ClearStencil(ID3D10Device* device) {
+    if (depthStencilView) device->ClearDepthStencilView(depthStencilView, D3D10_CLEAR_STENCIL, 1.0f, 0);
+}
+
+void JBDX10Framebuffer::SetColorAttachment(JBDX10Texture* texture, uint32_t index) {
+    if (colourAttachments.size() < index + 1) colourAttachments.resize(index + 1, nullptr);
+    if (colourAttachments[index] != texture) {
+        if (texture) texture->Retain();
+        if (colourAttachments[index]) colourAttachments[index]->Release();
+        colourAttachments[index] = texture;
+    }
+    colourTextures.resize(colourAttachments.size(), nullptr);
+    views.resize(colourAttachments.size(), nullptr);
+    for (size_t i = 0; i < colourAttachments.size(); ++i) {
+        colourTextures[i] = colourAttachments[i] ? colourAttachments[i]->texture : nullptr;
+        views[i] = colourAttachments[i] ? colourAttachments[i]->renderTargetView : nullptr;
+    }
+}
+
+void JBDX10Framebuffer::SetDepthStencilAttachment(JBDX10Texture* renderbuffer) {
+    depthStencilAttachment = renderbuffer;
+    depthStencilTexture = renderbuffer ? renderbuffer->texture : nullptr;
+    depthStencilView = renderbuffer ? renderbuffer->depthStencilView : nullptr;
+}
+
+void JBDX10Framebuffer::SetDefaultTarget(ID3D10RenderTargetView* view, ID3D10Texture2D* backBuffer) {
+    colourTextures.assign(1, backBuffer);
+    views.assign(1, view);
+    bindAll = false;
+}
+
+// ---------------------------------------------------------------------------
+// Textures
+
+JBDX10Texture::JBDX10Texture(ID3D10Device* device, const JBGfxTextureDesc* desc) : JBDX10Resource(desc) {
+    InitTexture(device, desc);
+}
+
+void JBDX10Texture::InitTexture(ID3D10Device* device, const JBGfxTextureDesc* desc) {
+    JBGfxTextureDesc defaults;
+    if (!desc) desc = &defaults;
+    D3D10_SAMPLER_DESC s;
+    s.Filter = JBDX10Filter(desc->minFilter, desc->magFilter);
+    s.AddressU = Address(desc->wrapS);
+    s.AddressV = Address(desc->wrapT);
+    s.AddressW = Address(desc->wrapR);
+    s.MipLODBias = 0;
+    s.MaxAnisotropy = 1;
+    s.ComparisonFunc = D3D10_COMPARISON_NEVER;
+    s.MinLOD = 0;
+    s.MaxLOD = 1.0f;
+    device->CreateSamplerState(&s, &sampler);
+
+    if (desc->kind == JGL_TEXTURE_TARGET_2D) {
+        width = desc->width;
+        height = desc->height;
+    }
+    stageFlags = JBDX10_STAGE_VERTEX | JBDX10_STAGE_PIXEL;
+    D3D10_TEXTURE2D_DESC t;
+    t.Width = width;
+    t.Height = height;
+    t.MipLevels = 1;
+    t.ArraySize = 1;
+    t.Format = JBDX10PixelFormat(desc->internalFormat);
+    t.Usage = D3D10_USAGE_DEFAULT;
+    t.BindFlags = D3D10_BIND_SHADER_RESOURCE | (desc->renderTarget ? UINT{D3D10_BIND_RENDER_TARGET} : UINT{0});
+    if (FAILED(device->CreateTexture2D(&t, nullptr, &texture))) return;
+    D3D10_SHADER_RESOURCE_VIEW_DESC v;
+    v.Format = t.Format;
+    device->CreateShaderResourceView(texture, &v, &shaderResourceView);
+    if (desc->renderTarget) {
+        device->CreateRenderTargetView(texture, nullptr, &renderTargetView);
+        renderTarget = true;
+    }
+}
+
+JBDX10Texture::JBDX10Texture(ID3D10Device* device, const JBGfxRenderbufferDesc* desc) : JBDX10Resource(desc) {
+    JBGfxRenderbufferDesc defaults;
+    if (!desc) desc = &defaults;
+    stageFlags = 0;
+    width = desc->width;
+    height = desc->height;
+    bool depthStencil = desc->usage == JGL_RENDERBUFFER_DEPTH || desc->usage == JGL_RENDERBUFFER_STENCIL ||
+                        desc->usage == JGL_RENDERBUFFER_DEPTH_STENCIL;
+    D3D10_TEXTURE2D_DESC t;
+    t.Width = width;
+    t.Height = height;
+    t.Format = JBDX10PixelFormat(desc->internalFormat);
+    t.Usage = D3D10_USAGE_DEFAULT;
+    t.BindFlags = depthStencil ? D3D10_BIND_DEPTH_STENCIL : (D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_RENDER_TARGET);
+    if (FAILED(device->CreateTexture2D(&t, nullptr, &texture))) return;
+    if (desc->usage == JGL_RENDERBUFFER_COLOR) {
+        device->CreateRenderTargetView(texture, nullptr, &renderTargetView);
+        D3D10_SHADER_RESOURCE_VIEW_DESC v;
+        v.Format = t.Format;
+        device->CreateShaderResourceView(texture, &v, &shaderResourceView);
+        renderTarget = true;
+    } else {
+        device->CreateDepthStencilView(texture, nullptr, &depthStencilView);
+    }
+}
+
+JBDX10Texture::JBDX10Texture(ID3D10Device* device, uint32_t w, uint32_t h, const void* rgba) : JBDX10Resource(nullptr) {
+    JBGfxTextureDesc desc;
+    desc.width = w;
+    desc.height = h;
+    desc.internalFormat = JGL_PIXEL_FORMAT_RGBA;
+    InitTexture(device, &desc);
+    Upload(device, rgba, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h), JGL_PIXEL_FORMAT_RGBA);
+}
+
+JBDX10Texture::~JBDX10Texture() {
+    JBDX10Release(depthStencilView);
+    JBDX10Release(shaderResourceView);
+    JBDX10Release(renderTargetView);
+    JBDX10Release(sampler);
+    JBDX10Release(texture);
+}
+
+void JBDX10Texture::Bind(ID3D10Device* device, uint32_t unit) {
+    if (stageFlags & JBDX10_STAGE_VERTEX) {
+        device->VSSetShaderResources(unit, 1, &shaderResourceView);
+        device->VSSetSamplers(unit, 1, &sampler);
+    }
+    if (stageFlags & JBDX10_STAGE_PIXEL) {
+        device->PSSetShaderResources(unit, 1, &shaderResourceView);
+        device->PSSetSamplers(unit, 1, &sampler);
+    }
+}
+
+void JBDX10Texture::Upload(ID3D10Device* device, const void* pixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                           JGLEnum format) {
+    if (!texture || !pixels) return;
+    uint32_t w = static_cast<uint32_t>(std::abs(x1 - x0));
+    uint32_t h = static_cast<uint32_t>(std::abs(y1 - y0));
+    D3D10_BOX box;
+    box.left = static_cast<UINT>(x0);
+    box.top = static_cast<UINT>(y0);
+    box.right = box.left + w;
+    box.bottom = box.top + h;
+    box.front = 0;
+    box.back = 1;
+    UINT pitch = w * 4;
+    switch (format) {
+        case JGL_PIXEL_FORMAT_RGB: {
+            std::vector<uint8_t> expanded(static_cast<size_t>(w) * h * 4);
+            const uint8_t* from = static_cast<const uint8_t*>(pixels);
+            for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) {
+                expanded[i * 4 + 0] = from[i * 3 + 0];
+                expanded[i * 4 + 1] = from[i * 3 + 1];
+                expanded[i * 4 + 2] = from[i * 3 + 2];
+                expanded[i * 4 + 3] = 255;
+            }
+            device->UpdateSubresource(texture, 0, &box, expanded.data(), pitch, 0);
+            break;
+        }
+        case JGL_PIXEL_FORMAT_RGBA:
+        case JGL_PIXEL_FORMAT_RGBA8:
+        case JGL_PIXEL_FORMAT_BGRA: device->UpdateSubresource(texture, 0, &box, pixels, pitch, 0); break;
+        default: break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+D3D10_BUFFER_DESC JBDX10BufferDescription(JGLEnum target, uint64_t size) {
+    D3D10_BUFFER_DESC d;
+    d.ByteWidth = static_cast<UINT>(size);
+    if (target == JGL_BUFFER_TARGET_ARRAY) {
+        d.Usage = D3D10_USAGE_DEFAULT;
+        d.BindFlags = D3D10_BIND_VERTEX_BUFFER;
+    } else if (target == JGL_BUFFER_TARGET_ELEMENT_ARRAY) {
+        d.Usage = D3D10_USAGE_DEFAULT;
+        d.BindFlags = D3D10_BIND_INDEX_BUFFER;
+    } else {
+        d.Usage = D3D10_USAGE_DYNAMIC;
+        d.BindFlags = D3D10_BIND_CONSTANT_BUFFER;
+        d.CPUAccessFlags = D3D10_CPU_ACCESS_WRITE;
+    }
+    return d;
+}
+
+JBDX10Buffer::JBDX10Buffer(JBGfxDeviceDX10* owner, const JBGfxBufferDesc* desc) : JBDX10Resource(desc), mOwner(owner) {
+    if (desc) {
+        target = desc->target;
+        usage = desc->usage;
+        size = desc->ownerValue1;
+    }
+    dedicated = usage != JGL_BUFFER_USAGE_STREAM_DRAW;
+}
+
+JBDX10Buffer::~JBDX10Buffer() {
+    if (dedicated) JBDX10Release(buffer);
+}
+
+void JBDX10Buffer::Reserve(uint64_t bytes) {
+    if (bytes == 0 || !mOwner) return;
+    ID3D10Device* device = mOwner->GetD3DDevice();
+    if (!device) return;
+    if (!dedicated) {
+        size = bytes;
+        offset = 0;
+        if (target == JGL_BUFFER_TARGET_ARRAY) {
+            buffer = mOwner->GetVertexRing() ? mOwner->GetVertexRing()->Allocate(device, bytes, offset) : nullptr;
+        } else if (target == JGL_BUFFER_TARGET_ELEMENT_ARRAY) {
+            buffer = mOwner->GetIndexRing() ? mOwner->GetIndexRing()->Allocate(device, bytes, offset) : nullptr;
+        } else {
+            buffer = mOwner->GetUniformPool() ? mOwner->GetUniformPool()->Allocate(device, bytes) : nullptr;
+        }
+        return;
+    }
+    JBDX10Release(buffer);
+    D3D10_BUFFER_DESC d = JBDX10BufferDescription(target, bytes);
+    device->CreateBuffer(&d, nullptr, &buffer);
+    offset = 0;
+    size = bytes;
+}
+
+void JBDX10Buffer::Write(uint64_t at, const void* data, uint64_t dataOffset, uint64_t length) {
+    ID3D10Device* device = mOwner ? mOwner->GetD3DDevice() : nullptr;
+    // A write past the reserved range would land in another buffer's range
+    // of a shared ring buffer, or outside the mapped memory: it is dropped.
+    if (!buffer || !data || !device || length == 0 || at + length > size) return;
+    const uint8_t* from = static_cast<const uint8_t*>(data) + dataOffset;
+    if (target == JGL_BUFFER_TARGET_UNIFORM) {
+        void* mappedData = nullptr;
+        if (FAILED(buffer->Map(D3D10_MAP_WRITE_DISCARD, 0, &mappedData)) || !mappedData) return;
+        mapped = true;
+        mappedOffset = at;
+        mappedLength = length;
+        std::memcpy(static_cast<uint8_t*>(mappedData) + at + offset, from, length);
+        buffer->Unmap();
+        mapped = false;
+        return;
+    }
+    D3D10_BOX box;
+    box.left = static_cast<UINT>(at + offset);
+    box.right = static_cast<UINT>(at + offset + length);
+    box.top = 0;
+    box.bottom = 1;
+    box.front = 0;
+    box.back = 1;
+    device->UpdateSubresource(buffer, 0, &box, from, 0, 0);
+}
+
+void JBDX10Buffer::BindAsIndexBuffer(ID3D10Device* device, DXGI_FORMAT format, uint64_t at) {
+    device->IASetIndexBuffer(buffer, format, static_cast<UINT>(at + offset));
+}
+
+// ---------------------------------------------------------------------------
+// Shaders and programs
+
+JBDX10Shader::JBDX10Shader(const JBGfxShaderDesc* desc) : JBDX10Resource(desc) {
+    if (desc) type = desc->shaderType;
+}
+
+JBDX10Shader::~JBDX10Shader() {
+    JBDX10Release(code);
+    JBDX10Release(pixelShader);
+    JBDX10Release(vertexShader);
+}
+
+bool JBDX10Shader::Compile(ID3D10Device* device) {
+    const char* profile = nullptr;
+    if (type == JGL_SHADER_TYPE_FRAGMENT) profile = "ps_4_0";
+    if (type == JGL_SHADER_TYPE_VERTEX) profile = "vs_4_0";
+    JBDX10Release(code);
+    JBDX10Release(pixelShader);
+    JBDX10Release(vertexShader);
+    ID3DBlob* errors = nullptr;
+    D3DCompile(source.data(), source.size(), nullptr, nullptr, nullptr, "main", profile, 0, 0, &code, &errors);
+    if (!code) {
+        if (errors) {
+            std::string text(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
+            jb_printf("Failed compile shader: \n%s\n", text.c_str());
+        }
+        JBDX10Release(errors);
+        return false;
+    }
+    JBDX10Release(errors);
+    if (type == JGL_SHADER_TYPE_FRAGMENT)
+        return SUCCEEDED(device->CreatePixelShader(code->GetBufferPointer(), code->GetBufferSize(), &pixelShader));
+    if (type == JGL_SHADER_TYPE_VERTEX)
+        return SUCCEEDED(device->CreateVertexShader(code->GetBufferPointer(), code->GetBufferSize(), &vertexShader));
+    return true;
+}
+
+JBDX10ShaderProgram::JBDX10ShaderProgram(const JBGfxProgramDesc* desc) : JBDX10Resource(desc) {}
+
+JBDX10ShaderProgram::~JBDX10ShaderProgram() {
+    if (shadersReferenced)
+        for (JBDX10Shader* s : shaders)
+            if (s) s->Release();
+    JBDX10Release(inputLayout);
+}
+
+void JBDX10ShaderProgram::BindAttribute(uint32_t index, const char* name, JGLEnum format) {
+    if (index >= JBDX10_MAX_ATTRIBUTES) return;
+    formats[index] = format;
+    std::string n = name ? name : "";
+    if (n == "position") semantics[index] = "POSITION";
+    else if (n == "normal") semantics[index] = "NORMAL";
+    else if (n == "color") semantics[index] = "COLOR";
+    else semantics[index] = "TEXCOORD";  // "uv" and any other name
+}
+
+void JBDX10ShaderProgram::SetShaders(JBDX10Shader* const next[5]) {
+    for (int slot = 1; slot <= 5; ++slot) {
+        JBDX10Shader* s = next[slot - 1];
+        if (shaders[slot] == s) continue;
+        if (shadersReferenced) {
+            if (s) s->Retain();
+            if (shaders[slot]) shaders[slot]->Release();
+        }
+        shaders[slot] = s;
+    }
+}
+
+bool JBDX10ShaderProgram::Link(ID3D10Device* device) {
+    bool ok = true;
+    for (int slot : {5, 4, 2, 3, 1})
+        if (shaders[slot] && !shaders[slot]->Compile(device)) ok = false;
+    if (!shadersReferenced) {
+        for (JBDX10Shader* s : shaders)
+            if (s) s->Retain();
+        shadersReferenced = true;
+    }
+    JBDX10Release(inputLayout);
+    ok = ok && shaders[1] && shaders[2];
+    status = ok ? JBDX10_PROGRAM_LINKED : JBDX10_PROGRAM_FAILED;
+    return ok;
+}
+
+bool JBDX10ShaderProgram::Apply(ID3D10Device* device) {
+    if (status != JBDX10_PROGRAM_LINKED) return false;
+    if (!inputLayout) {
+        D3D10_INPUT_ELEMENT_DESC elements[JBDX10_MAX_ATTRIBUTES];
+        UINT count = 0, at = 0;
+        DXGI_FORMAT previous = DXGI_FORMAT_UNKNOWN;
+        for (uint32_t i = 0; i < JBDX10_MAX_ATTRIBUTES && formats[i] != 0; ++i) {
+            DXGI_FORMAT format = previous;
+            UINT bytes = 0;
+            switch (formats[i]) {
+                case JGL_ATTRIBUTE_TYPE_FLOAT: format = DXGI_FORMAT_R32_FLOAT, bytes = 4; break;
+                case JGL_ATTRIBUTE_TYPE_VEC2: format = DXGI_FORMAT_R32G32_FLOAT, bytes = 8; break;
+                case JGL_ATTRIBUTE_TYPE_VEC3: format = DXGI_FORMAT_R32G32B32_FLOAT, bytes = 12; break;
+                case JGL_ATTRIBUTE_TYPE_VEC4: format = DXGI_FORMAT_R32G32B32A32_FLOAT, bytes = 16; break;
+                case JGL_ATTRIBUTE_TYPE_RGBA8: format = DXGI_FORMAT_R8G8B8A8_UNORM, bytes = 4; break;
+                default: break;
+            }
+            D3D10_INPUT_ELEMENT_DESC& e = elements[count++];
+            e.SemanticName = semantics[i] ? semantics[i] : "TEXCOORD";
+            e.SemanticIndex = 0;
+            e.Format = format;
+            e.InputSlot = 0;
+            e.AlignedByteOffset = at;
+            e.InputSlotClass = D3D10_INPUT_PER_VERTEX_DATA;
+            e.InstanceDataStepRate = 0;
+            at += bytes;
+            previous = format;
+        }
+        ID3DBlob* vsCode = shaders[1] ? shaders[1]->code : nullptr;
+        if (!vsCode || FAILED(device->CreateInputLayout(elements, count, vsCode->GetBufferPointer(),
+                                                        vsCode->GetBufferSize(), &inputLayout)))
+            return false;
+    }
+    device->IASetInputLayout(inputLayout);
+    device->PSSetShader(shaders[2] ? shaders[2]->pixelShader : nullptr);
+    device->VSSetShader(shaders[1] ? shaders[1]->vertexShader : nullptr);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Vertex arrays and states
+
+JBDX10VertexArray::~JBDX10VertexArray() {
+    if (vertexBuffer) vertexBuffer->Release();
+}
+
+void JBDX10VertexArray::SetBuffer(JBDX10Buffer* buffer, uint32_t givenStride) {
+    if (buffer != vertexBuffer) {
+        if (buffer) buffer->Retain();
+        if (vertexBuffer) vertexBuffer->Release();
+        vertexBuffer = buffer;
+    }
+    if (givenStride > stride) stride = givenStride;
+    second = 0;
+}
+
+void JBDX10VertexArray::Bind(ID3D10Device* device) {
+    if (!vertexBuffer) return;
+    ID3D10Buffer* b = vertexBuffer->buffer;
+    UINT s = stride;
+    UINT o = static_cast<UINT>(vertexBuffer->offset);
+    device->IASetVertexBuffers(0, 1, &b, &s, &o);
+}
+
+JBDX10DrawState::~JBDX10DrawState() {
+    JBDX10Release(depthStencilState);
+    JBDX10Release(rasterizerState);
+    JBDX10Release(blendState);
+    if (program) program->Release();
+}
+
+void JBDX10DrawState::Build(ID3D10Device* device, JBDX10ShaderProgram* p, JBDX10Framebuffer*,
+                            const D3D10_DEPTH_STENCIL_DESC& depthStencil, const D3D10_RASTERIZER_DESC& rasterizer,
+                            const D3D10_BLEND_DESC& blend, uint32_t reference) {
+    if (built) return;
+    program = p;
+    if (program) program->Retain();
+    device->CreateDepthStencilState(&depthStencil, &depthStencilState);
+    device->CreateBlendState(&blend, &blendState);
+    device->CreateRasterizerState(&rasterizer, &rasterizerState);
+    stencilReference = reference;
+    built = true;
+}
+
+bool JBDX10DrawState::Apply(ID3D10Device* device) {
+    if (!program || !program->Apply(device)) return false;
+    device->RSSetState(rasterizerState);
+    device->OMSetBlendState(blendState, nullptr, 0xFFFFFFFFu);
+    device->OMSetDepthStencilState(depthStencilState, stencilReference);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Buffer rings
+
+JBDX10StreamedBufferPage::~JBDX10StreamedBufferPage() {
+    for (ID3D10Buffer* b : buffers)
+        if (b) b->Release();
+}
+
+JBDX10StreamedBufferPage::JBDX10StreamedBufferPage(JBDX10StreamedBufferPage&& o) noexcept
+    : buffers(std::move(o.buffers)),
+      target(o.target),
+      pageSize(o.pageSize),
+      current(o.current),
+      lastOffset(o.lastOffset),
+      cursor(o.cursor),
+      alignment(o.alignment) {
+    o.buffers.clear();
+}
+
+void JBDX10StreamedBufferPage::NextBuffer(ID3D10Device* device) {
+    ++current;
+    if (static_cast<size_t>(current) >= buffers.size()) {
+        if (buffers.capacity() == buffers.size()) buffers.reserve(buffers.size() + 64);
+        ID3D10Buffer* made = nullptr;
+        D3D10_BUFFER_DESC d = JBDX10BufferDescription(target, pageSize);
+        device->CreateBuffer(&d, nullptr, &made);
+        buffers.push_back(made);
+    }
+    lastOffset = 0;
+    cursor = 0;
+}
+
+ID3D10Buffer* JBDX10StreamedBufferPage::Allocate(ID3D10Device* device, uint64_t size, uint64_t& offsetOut) {
+    // One allocation never spans two buffers.
+    if (size > pageSize) return nullptr;
+    if (current < 0) NextBuffer(device);
+    uint64_t end = cursor + RoundUp(size, alignment);
+    if (end < pageSize) {
+        lastOffset = cursor;
+        cursor = end;
+    } else {
+        NextBuffer(device);
+        lastOffset = 0;
+        cursor = RoundUp(size, alignment);
+    }
+    offsetOut = lastOffset;
+    return buffers[static_cast<size_t>(current)];
+}
+
+JBDX10StreamedRing::JBDX10StreamedRing(JGLEnum target, uint64_t alignment) {
+    pages.reserve(JBDX10_FRAMES);
+    for (uint32_t i = 0; i < JBDX10_FRAMES; ++i) pages.emplace_back(target, alignment);
+}
+
+void JBDX10StreamedRing::NextFrame() {
+    frame = (frame + 1) % JBDX10_FRAMES;
+    pages[frame].Restart();
+}
+
+JBDX10BufferPage::~JBDX10BufferPage() {
+    for (ID3D10Buffer* b : buffers)
+        if (b) b->Release();
+}
+
+JBDX10BufferPage::JBDX10BufferPage(JBDX10BufferPage&& o) noexcept
+    : buffers(std::move(o.buffers)), bufferSize(o.bufferSize), target(o.target), current(o.current) {
+    o.buffers.clear();
+}
+
+ID3D10Buffer* JBDX10BufferPage::NextBuffer(ID3D10Device* device) {
+    ++current;
+    if (static_cast<size_t>(current) >= buffers.size()) {
+        if (buffers.capacity() == buffers.size()) buffers.reserve(buffers.size() + 64);
+        ID3D10Buffer* made = nullptr;
+        D3D10_BUFFER_DESC d = JBDX10BufferDescription(target, bufferSize);
+        device->CreateBuffer(&d, nullptr, &made);
+        buffers.push_back(made);
+    }
+    return buffers[static_cast<size_t>(current)];
+}
+
+uint32_t JBDX10SizeClass(uint64_t size) {
+    uint32_t log = 0;
+    while ((uint64_t{1} << log) < size) ++log;
+    return log > 8 ? log - 8 : 0;
+}
+
+JBDX10BufferPoolPage::JBDX10BufferPoolPage() {
+    classes.reserve(JBDX10_SIZE_CLASSES);
+    for (uint32_t k = 0; k < JBDX10_SIZE_CLASSES; ++k) classes.emplace_back(256u << k, JGL_BUFFER_TARGET_UNIFORM);
+}
+
+JBDX10BufferPool::JBDX10BufferPool() : pages(JBDX10_FRAMES) {}
+
+ID3D10Buffer* JBDX10BufferPool::Allocate(ID3D10Device* device, uint64_t size) {
+    uint32_t k = JBDX10SizeClass(size);
+    if (k >= JBDX10_SIZE_CLASSES) return nullptr;
+    return pages[frame].classes[k].NextBuffer(device);
+}
+
+void JBDX10BufferPool::NextFrame() {
+    frame = (frame + 1) % JBDX10_FRAMES;
+    for (JBDX10BufferPage& page : pages[frame].classes) page.current = -1;
+}

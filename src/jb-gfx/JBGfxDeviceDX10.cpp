@@ -1,0 +1,721 @@
+// The Direct3D 10 device and its immediate command interface.
+//
+// Sections: tables; the device; objects (allocate, delete, attach);
+// bindings; buffers and textures; shaders and programs; pipeline state;
+// frame buffers, clears and draws; read-back.
+#include "jb-gfx/JBGfxDeviceDX10.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "jb-stream/JBCopyOnWrite.h"
+
+namespace {
+
+constexpr uint32_t kUnits = 32;
+constexpr uint32_t kBindings = 32;
+constexpr uint32_t kBoundUnits = 16;
+
+template <class T>
+T* Object(JBGfxResource& r) {
+    return r.nativeObject ? dynamic_cast<T*>(r.nativeObject) : nullptr;
+}
+
+D3D10_BLEND ColourFactor(JGLEnum f) {
+    switch (f) {
+        case JGL_BLEND_FACTOR_DST_ALPHA: return D3D10_BLEND_DEST_ALPHA;
+        case JGL_BLEND_FACTOR_DST_COLOR: return D3D10_BLEND_DEST_COLOR;
+        case JGL_BLEND_FACTOR_ONE: return D3D10_BLEND_ONE;
+        case JGL_BLEND_FACTOR_ONE_MINUS_DST_ALPHA: return D3D10_BLEND_INV_DEST_ALPHA;
+        case JGL_BLEND_FACTOR_ONE_MINUS_DST_COLOR: return D3D10_BLEND_INV_DEST_COLOR;
+        case JGL_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA: return D3D10_BLEND_INV_SRC_ALPHA;
+        case JGL_BLEND_FACTOR_ONE_MINUS_SRC_COLOR: return D3D10_BLEND_INV_SRC_COLOR;
+        case JGL_BLEND_FACTOR_SRC_ALPHA: return D3D10_BLEND_SRC_ALPHA;
+        case JGL_BLEND_FACTOR_SRC_ALPHA_SATURATE: return D3D10_BLEND_SRC_ALPHA_SAT;
+        case JGL_BLEND_FACTOR_SRC_COLOR: return D3D10_BLEND_SRC_COLOR;
+        default: return D3D10_BLEND_ZERO;
+    }
+}
+
+// Alpha blending has no colour factors: each becomes its alpha counterpart.
+D3D10_BLEND AlphaFactor(JGLEnum f) {
+    switch (f) {
+        case JGL_BLEND_FACTOR_DST_COLOR: return D3D10_BLEND_DEST_ALPHA;
+        case JGL_BLEND_FACTOR_ONE_MINUS_DST_COLOR: return D3D10_BLEND_INV_DEST_ALPHA;
+        case JGL_BLEND_FACTOR_ONE_MINUS_SRC_COLOR: return D3D10_BLEND_INV_SRC_ALPHA;
+        case JGL_BLEND_FACTOR_SRC_COLOR: return D3D10_BLEND_SRC_ALPHA;
+        default: return ColourFactor(f);
+    }
+}
+
+D3D10_BLEND_OP BlendOp(JGLEnum mode) {
+    switch (mode) {
+        case JGL_BLEND_MODE_MAX: return D3D10_BLEND_OP_MAX;
+        case JGL_BLEND_MODE_MIN: return D3D10_BLEND_OP_MIN;
+        case JGL_BLEND_MODE_REVERSE_SUBTRACT: return D3D10_BLEND_OP_REV_SUBTRACT;
+        case JGL_BLEND_MODE_SUBTRACT: return D3D10_BLEND_OP_SUBTRACT;
+        default: return D3D10_BLEND_OP_ADD;
+    }
+}
+
+// The rasterizer keeps clockwise front faces, so the engine's back faces
+// are the rasterizer's front faces.
+D3D10_CULL_MODE CullMode(JGLEnum face) {
+    switch (face) {
+        case JGL_CULL_ALL:
+        case JGL_CULL_BACK: return D3D10_CULL_FRONT;
+        case JGL_CULL_FRONT: return D3D10_CULL_BACK;
+        default: return D3D10_CULL_NONE;
+    }
+}
+
+D3D10_COMPARISON_FUNC Comparison(JGLEnum f) {
+    switch (f) {
+        case JGL_DEPTH_ALWAYS:
+        case JGL_STENCIL_ALWAYS: return D3D10_COMPARISON_ALWAYS;
+        case JGL_DEPTH_EQUAL:
+        case JGL_STENCIL_EQUAL: return D3D10_COMPARISON_EQUAL;
+        case JGL_DEPTH_LESS:
+        case JGL_STENCIL_LESS: return D3D10_COMPARISON_LESS;
+        case JGL_DEPTH_LEQUAL:
+        case JGL_STENCIL_LEQUAL: return D3D10_COMPARISON_LESS_EQUAL;
+        case JGL_DEPTH_GEQUAL:
+        case JGL_STENCIL_GEQUAL: return D3D10_COMPARISON_GREATER_EQUAL;
+        case JGL_DEPTH_GREATER:
+        case JGL_STENCIL_GREATER: return D3D10_COMPARISON_GREATER;
+        case JGL_DEPTH_NOTEQUAL:
+        case JGL_STENCIL_NOTEQUAL: return D3D10_COMPARISON_NOT_EQUAL;
+        default: return D3D10_COMPARISON_NEVER;
+    }
+}
+
+D3D10_STENCIL_OP StencilOperation(JGLEnum op) {
+    switch (op) {
+        case JGL_STENCIL_OP_DECR: return D3D10_STENCIL_OP_DECR_SAT;
+        case JGL_STENCIL_OP_DECR_WRAP: return D3D10_STENCIL_OP_DECR;
+        case JGL_STENCIL_OP_INCR: return D3D10_STENCIL_OP_INCR_SAT;
+        case JGL_STENCIL_OP_INCR_WRAP: return D3D10_STENCIL_OP_INCR;
+        case JGL_STENCIL_OP_INVERT: return D3D10_STENCIL_OP_INVERT;
+        case JGL_STENCIL_OP_KEEP: return D3D10_STENCIL_OP_KEEP;
+        case JGL_STENCIL_OP_REPLACE: return D3D10_STENCIL_OP_REPLACE;
+        default: return D3D10_STENCIL_OP_ZERO;
+    }
+}
+
+D3D10_PRIMITIVE_TOPOLOGY Topology(JGLEnum primitive) {
+    switch (primitive) {
+        case JGL_PRIM_LINE_STRIP: return D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP;
+        case JGL_PRIM_LINES: return D3D10_PRIMITIVE_TOPOLOGY_LINELIST;
+        case JGL_PRIM_TRIANGLE_STRIP: return D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP;
+        case JGL_PRIM_TRIANGLES: return D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+        default: return D3D10_PRIMITIVE_TOPOLOGY_POINTLIST;
+    }
+}
+
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return std::max(lo, std::min(v, hi)); }
+
+// The bytes a data argument holds from its offset on (0 without a buffer).
+const void* DataAt(JBSharedConstBuffer* data, uint64_t offset, uint64_t length) {
+    if (!data || !data->GetConstBuffer()) return nullptr;
+    uint64_t size = data->GetSize();
+    if (offset > size || length > size - offset) return nullptr;
+    return static_cast<const uint8_t*>(data->GetConstBuffer()) + offset;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The device
+
+JBGfxDeviceDX10::JBGfxDeviceDX10() : mDefaultFramebuffer(new JBDX10Framebuffer(nullptr)) {
+    JB_RTTI_INIT(RTTIBase);
+    mDefaultFramebuffer->Retain();
+    mDefaultFramebuffer->bindAll = false;
+}
+
+JBGfxDeviceDX10::~JBGfxDeviceDX10() {
+    mVertexRing.reset();
+    mIndexRing.reset();
+    mUniformPool.reset();
+    mDefaultFramebuffer->Release();
+}
+
+JBGfx* JBGfxDeviceDX10::CreateImmediate() {
+    mImmediate = new JBGfxImmediateDX10(this, mDevice);
+    return mImmediate;
+}
+
+uint32_t JBGfxDeviceDX10::GetCap(JGLEnum key) {
+    if (key == JGL_CAPS_MAX_TEXTURE_SIZE) return 4096;
+    if (key == JGL_CAPS_MAX_TEXTURE_UNITS) return 16;
+    return 0;
+}
+
+void JBGfxDeviceDX10::CreateBufferRings() {
+    mVertexRing.reset(new JBDX10StreamedRing(JGL_BUFFER_TARGET_ARRAY, 16));
+    mIndexRing.reset(new JBDX10StreamedRing(JGL_BUFFER_TARGET_ELEMENT_ARRAY, 4));
+    mUniformPool.reset(new JBDX10BufferPool());
+}
+
+void JBGfxDeviceDX10::SetDefaultFramebufferTarget(ID3D10RenderTargetView* view, ID3D10Texture2D* backBuffer) {
+    mDefaultFramebuffer->SetDefaultTarget(view, backBuffer);
+}
+
+void JBGfxDeviceDX10::SetDefaultFramebufferSize(uint32_t width, uint32_t height) {
+    mDefaultFramebuffer->width = width;
+    mDefaultFramebuffer->height = height;
+}
+
+void JBGfxDeviceDX10::EndFrame() {
+    if (mImmediate) mImmediate->ApplyFramebuffer();
+    if (mVertexRing) mVertexRing->NextFrame();
+    if (mIndexRing) mIndexRing->NextFrame();
+    if (mUniformPool) mUniformPool->NextFrame();
+    ++mFrameCounter;
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+JBGfxImmediateDX10::JBGfxImmediateDX10(JBGfxDeviceDX10* owner, ID3D10Device* device)
+    : mOwner(owner), mDevice(device), mUnits(kUnits, nullptr), mBindings(kBindings) {
+    mViewport.TopLeftX = 0;
+    mViewport.TopLeftY = 0;
+    mViewport.Width = 100;
+    mViewport.Height = 100;
+    mViewport.MinDepth = 0.0f;
+    mViewport.MaxDepth = 1.0f;
+    if (mDevice) {
+        const uint8_t blue[4] = {0, 0, 255, 255};
+        mDefaultTexture = new JBDX10Texture(mDevice, 1, 1, blue);
+        mDefaultTexture->Retain();
+    }
+}
+
+JBGfxImmediateDX10::~JBGfxImmediateDX10() {
+    if (mDefaultTexture) mDefaultTexture->Release();
+}
+
+void JBGfxImmediateDX10::Allocate(JBGfxResource& r) {
+    r.nativeName = 0;
+    r.status = JBGFX_STATUS_ALLOCATED;
+    JBDX10Resource* made = nullptr;
+    switch (r.type) {
+        case JBGFX_RESOURCE_BUFFER: made = new JBDX10Buffer(mOwner, r.Desc<JBGfxBufferDesc>()); break;
+        case JBGFX_RESOURCE_FRAMEBUFFER: made = new JBDX10Framebuffer(r.Desc<JBGfxFramebufferDesc>()); break;
+        case JBGFX_RESOURCE_PROGRAM: made = new JBDX10ShaderProgram(r.Desc<JBGfxProgramDesc>()); break;
+        case JBGFX_RESOURCE_SHADER: made = new JBDX10Shader(r.Desc<JBGfxShaderDesc>()); break;
+        case JBGFX_RESOURCE_TEXTURE:
+            if (mDevice) made = new JBDX10Texture(mDevice, r.Desc<JBGfxTextureDesc>());
+            break;
+        case JBGFX_RESOURCE_RENDERBUFFER:
+            if (mDevice) made = new JBDX10Texture(mDevice, r.Desc<JBGfxRenderbufferDesc>());
+            break;
+        case JBGFX_RESOURCE_VERTEX_ARRAY: made = new JBDX10VertexArray(r.descriptor); break;
+        case JBGFX_RESOURCE_RESOURCE_STATE: made = new JBDX10ResourceState(r.descriptor); break;
+        case JBGFX_RESOURCE_DRAW_STATE: made = new JBDX10DrawState(r.descriptor); break;
+        default: break;
+    }
+    if (!made) {
+        r.Reset();
+        return;
+    }
+    made->Retain();
+    r.nativeObject = made;
+    r.nativeName = ++mAllocationCounter;
+}
+
+void JBGfxImmediateDX10::Delete(JBGfxResource& r) {
+    if (r.type >= JBGFX_RESOURCE_BUFFER && r.type <= JBGFX_RESOURCE_DRAW_STATE && r.status == JBGFX_STATUS_ALLOCATED &&
+        r.nativeObject) {
+        JBRefCountedObject* object = r.nativeObject;
+        // The current bindings hold no reference: forget the object there so
+        // that no later draw reaches it once it is gone.
+        auto forget = [object](auto*& bound) {
+            if (bound && static_cast<JBRefCountedObject*>(bound) == object) bound = nullptr;
+        };
+        forget(mRenderbuffer);
+        forget(mFramebuffer);
+        forget(mProgram);
+        forget(mArrayBuffer);
+        forget(mElementBuffer);
+        forget(mUniformBuffer);
+        forget(mVertexArray);
+        forget(mDrawState);
+        forget(mResourceState);
+        forget(mTexture0);
+        for (JBDX10Texture*& unit : mUnits) forget(unit);
+        for (JBDX10BufferBinding& b : mBindings) forget(b.buffer);
+        if (!mFramebuffer) {
+            mFramebuffer = mOwner->GetDefaultFramebuffer();
+            mDirty |= JBDX10_DIRTY_FRAMEBUFFER;
+        }
+        object->Release();
+    }
+    r.nativeObject = nullptr;
+    r.Reset();
+}
+
+void JBGfxImmediateDX10::GetCurrentFramebufferTo(JBGfxResource& framebuffer) {
+    framebuffer.type = JBGFX_RESOURCE_FRAMEBUFFER;
+    framebuffer.status = JBGFX_STATUS_WRAPPED;
+    framebuffer.nativeObject = mFramebuffer;
+}
+
+void JBGfxImmediateDX10::AttachShaders(JBGfxResource& program, JBGfxResource& vertex, JBGfxResource& fragment,
+                                       JBGfxResource& geometry, JBGfxResource& tessEvaluation,
+                                       JBGfxResource& tessControl) {
+    JBDX10ShaderProgram* p = Object<JBDX10ShaderProgram>(program);
+    if (!p) return;
+    JBDX10Shader* const shaders[5] = {Object<JBDX10Shader>(vertex), Object<JBDX10Shader>(fragment),
+                                      Object<JBDX10Shader>(geometry), Object<JBDX10Shader>(tessEvaluation),
+                                      Object<JBDX10Shader>(tessControl)};
+    p->SetShaders(shaders);
+}
+
+void JBGfxImmediateDX10::FramebufferRenderbuffer(JBGfxResource& framebuffer, JGLEnum attachment,
+                                                 JBGfxResource& renderbuffer) {
+    JBDX10Framebuffer* fb = Object<JBDX10Framebuffer>(framebuffer);
+    if (!fb) return;
+    JBDX10Texture* texture = Object<JBDX10Texture>(renderbuffer);
+    if (attachment == JGL_FRAMEBUFFER_ATTACHMENT_COLOR || attachment == JGL_FRAMEBUFFER_ATTACHMENT_COLOR0) {
+        fb->SetColorAttachment(texture, 0);
+    } else if (attachment >= JGL_FRAMEBUFFER_ATTACHMENT_COLOR1 && attachment <= JGL_FRAMEBUFFER_ATTACHMENT_COLOR7) {
+        fb->SetColorAttachment(texture, attachment - JGL_FRAMEBUFFER_ATTACHMENT_COLOR0);
+    } else if (attachment == JGL_FRAMEBUFFER_ATTACHMENT_DEPTH ||
+               attachment == JGL_FRAMEBUFFER_ATTACHMENT_DEPTH_STENCIL ||
+               attachment == JGL_FRAMEBUFFER_ATTACHMENT_STENCIL) {
+        fb->SetDepthStencilAttachment(texture);
+    }
+}
+
+void JBGfxImmediateDX10::FramebufferTexture2D(JBGfxResource& framebuffer, JGLEnum attachment, JBGfxResource& texture,
+                                              int32_t) {
+    FramebufferRenderbuffer(framebuffer, attachment, texture);
+}
+
+// ---------------------------------------------------------------------------
+// Bindings
+
+void JBGfxImmediateDX10::ActiveTexture(uint32_t unit) { mActiveUnit = unit; }
+
+void JBGfxImmediateDX10::BindBuffer(JGLEnum target, JBGfxResource& buffer) {
+    JBDX10Buffer* b = Object<JBDX10Buffer>(buffer);
+    if (target == JGL_BUFFER_TARGET_ARRAY) mArrayBuffer = b;
+    if (target == JGL_BUFFER_TARGET_ELEMENT_ARRAY) mElementBuffer = b;
+    if (target == JGL_BUFFER_TARGET_UNIFORM) mUniformBuffer = b;
+}
+
+void JBGfxImmediateDX10::BindBufferRange(JGLEnum, uint32_t index, JBGfxResource& buffer, uint64_t, uint64_t) {
+    if (index < 1 || index > kBindings) return;
+    mBindings[index - 1] = JBDX10BufferBinding{Object<JBDX10Buffer>(buffer), index};
+    mHighestBinding = std::max(mHighestBinding, index);
+}
+
+void JBGfxImmediateDX10::BindFramebuffer(JGLEnum, JBGfxResource& framebuffer) {
+    JBDX10Framebuffer* fb = Object<JBDX10Framebuffer>(framebuffer);
+    if (!fb) fb = mOwner->GetDefaultFramebuffer();
+    if (fb == mFramebuffer) return;
+    if (mPendingClears) ApplyFramebuffer();
+    mFramebuffer = fb;
+    mDirty |= JBDX10_DIRTY_FRAMEBUFFER;
+}
+
+void JBGfxImmediateDX10::BindRenderbuffer(JBGfxResource& renderbuffer) {
+    mRenderbuffer = Object<JBDX10Texture>(renderbuffer);
+}
+
+void JBGfxImmediateDX10::BindTexture(JBGfxResource& texture) {
+    JBDX10Texture* t = Object<JBDX10Texture>(texture);
+    if (!t) t = mDefaultTexture;
+    if (mActiveUnit >= kUnits) return;
+    mUnits[mActiveUnit] = t;
+    if (mActiveUnit == 0) mTexture0 = t;
+}
+
+void JBGfxImmediateDX10::BindVertexArray(JBGfxResource& vertexArray) {
+    mVertexArray = Object<JBDX10VertexArray>(vertexArray);
+}
+
+bool JBGfxImmediateDX10::SetDrawState(JBGfxResource& drawState) {
+    JBDX10DrawState* s = Object<JBDX10DrawState>(drawState);
+    // Another draw state must be applied at the next draw even when no
+    // setter changed anything since the last one.
+    if (s != mDrawState) mDirty |= JBDX10_DIRTY_DRAW_STATE;
+    mDrawState = s;
+    return true;
+}
+
+bool JBGfxImmediateDX10::SetResourceState(JBGfxResource& resourceState) {
+    if (JBDX10ResourceState* s = Object<JBDX10ResourceState>(resourceState)) mResourceState = s;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Buffers and textures
+
+void JBGfxImmediateDX10::BufferData(JBGfxResource& buffer, uint64_t size, JBSharedConstBuffer* data, uint64_t offset,
+                                    JGLEnum) {
+    JBDX10Buffer* b = Object<JBDX10Buffer>(buffer);
+    if (!b) return;
+    b->Reserve(size);
+    if (const void* bytes = DataAt(data, offset, size)) b->Write(0, bytes, 0, size);
+}
+
+void JBGfxImmediateDX10::BufferSubData(JBGfxResource& buffer, uint64_t offset, uint64_t size, JBSharedConstBuffer* data,
+                                       uint64_t dataOffset) {
+    JBDX10Buffer* b = Object<JBDX10Buffer>(buffer);
+    if (!b) return;
+    if (const void* bytes = DataAt(data, dataOffset, size)) b->Write(offset, bytes, 0, size);
+}
+
+namespace {
+// The bytes an upload of w × h pixels reads in that format.
+uint64_t UploadSize(JGLEnum format, uint64_t w, uint64_t h) { return w * h * (format == JGL_PIXEL_FORMAT_RGB ? 3 : 4); }
+}  // namespace
+
+void JBGfxImmediateDX10::AllocateTexture(JBGfxResource& texture, JBSharedConstBuffer* pixels, JGLEnum format, JGLEnum) {
+    JBDX10Texture* t = Object<JBDX10Texture>(texture);
+    if (!t || !pixels) return;
+    if (const void* bytes = DataAt(pixels, 0, UploadSize(format, t->width, t->height)))
+        t->Upload(mDevice, bytes, 0, 0, static_cast<int32_t>(t->width), static_cast<int32_t>(t->height), format);
+}
+
+void JBGfxImmediateDX10::TexSubImage2D(int32_t level, int32_t x, int32_t y, int32_t width, int32_t height,
+                                       JGLEnum format, JGLEnum, JBSharedConstBuffer* pixels) {
+    if (level != 0 || !mTexture0 || width < 0 || height < 0) return;
+    // The rectangle must lie inside the texture and the data hold it.
+    if (x < 0 || y < 0 || static_cast<uint64_t>(x) + width > mTexture0->width ||
+        static_cast<uint64_t>(y) + height > mTexture0->height)
+        return;
+    if (const void* bytes = DataAt(pixels, 0, UploadSize(format, width, height)))
+        mTexture0->Upload(mDevice, bytes, x, y, x + width, y + height, format);
+}
+
+// ---------------------------------------------------------------------------
+// Shaders and programs
+
+void JBGfxImmediateDX10::BindAttribLocation(JBGfxResource& program, uint32_t index, const char* name,
+                                            JGLEnum attributeType) {
+    if (JBDX10ShaderProgram* p = Object<JBDX10ShaderProgram>(program)) p->BindAttribute(index, name, attributeType);
+}
+
+void JBGfxImmediateDX10::LinkProgram(JBGfxResource& program, bool) {
+    JBDX10ShaderProgram* p = Object<JBDX10ShaderProgram>(program);
+    if (!p || !mDevice || !p->Link(mDevice)) mError = true;
+}
+
+void JBGfxImmediateDX10::ShaderSource(JBGfxResource& shader, const char* text, uint64_t length) {
+    JBDX10Shader* s = Object<JBDX10Shader>(shader);
+    if (!s) return;
+    if (!text) s->source.clear();
+    else s->source.assign(text, length ? length : std::strlen(text));
+}
+
+void JBGfxImmediateDX10::UseProgram(JBGfxResource& program) {
+    mProgram = Object<JBDX10ShaderProgram>(program);
+    mDirty |= JBDX10_DIRTY_DRAW_STATE;
+}
+
+void JBGfxImmediateDX10::VertexAttribPointer(uint32_t, int32_t, JGLEnum, bool, int32_t stride, JBSharedConstBuffer*,
+                                             uint64_t) {
+    if (mVertexArray) mVertexArray->SetBuffer(mArrayBuffer, static_cast<uint32_t>(std::max(stride, 0)));
+}
+
+// ---------------------------------------------------------------------------
+// Pipeline state
+
+void JBGfxImmediateDX10::BlendFunc(JGLEnum source, JGLEnum destination) {
+    mBlend.SrcBlend = ColourFactor(source);
+    mBlend.DestBlend = ColourFactor(destination);
+    mBlend.SrcBlendAlpha = AlphaFactor(source);
+    mBlend.DestBlendAlpha = AlphaFactor(destination);
+    mDirty |= JBDX10_DIRTY_DRAW_STATE;
+}
+
+void JBGfxImmediateDX10::BlendMode(JGLEnum mode) {
+    mBlend.BlendOp = BlendOp(mode);
+    mBlend.BlendOpAlpha = BlendOp(mode);
+    mDirty |= JBDX10_DIRTY_DRAW_STATE;
+}
+
+void JBGfxImmediateDX10::ColorMask(bool red, bool green, bool blue, bool alpha) {
+    mBlend.RenderTargetWriteMask[0] =
+        static_cast<uint8_t>((red ? 1 : 0) | (green ? 2 : 0) | (blue ? 4 : 0) | (alpha ? 8 : 0));
+    mDirty |= JBDX10_DIRTY_DRAW_STATE;
+}
+
+void JBGfxImmediateDX10::CullFace(JGLEnum mode) {
+    mRasterizer.CullMode = CullMode(mode);
+    mDirty |= JBDX10_DIRTY_DRAW_STATE;
+}
+
+void JBGfxImmediateDX10::DepthFunc(JGLEnum comparison) {
+    mDepthStencil.DepthFunc = Comparison(comparison);
+    mDirty |= JBDX10_DIRTY_DRAW_STATE;
+}
+
+void JBGfxImmediateDX10::DepthMask(bool enable) {
+    mDepthStencil.DepthWriteMask = enable ? D3D10_DEPTH_WRITE_MASK_ALL : D3D10_DEPTH_WRITE_MASK_ZERO;
+    mDirty |= JBDX10_DIRTY_DRAW_STATE;
+}
+
+void JBGfxImmediateDX10::Enable(JGLEnum capability) {
+    switch (capability) {
+        case JGL_PIPELINE_BLEND:
+            for (BOOL& on : mBlend.BlendEnable) on = 1;
+            break;
+        case JGL_PIPELINE_DEPTH: mDepthStencil.DepthEnable = 1; break;
+        case JGL_PIPELINE_SCISSOR:
+            mRasterizer.ScissorEnable = 1;
+            mScissorActive = true;
+            break;
+        case JGL_PIPELINE_STENCIL: mDepthStencil.StencilEnable = 1; break;
+        default: break;  // culling comes back with the next CullFace
+    }
+    mDirty |= JBDX10_DIRTY_DRAW_STATE;
+}
+
+void JBGfxImmediateDX10::Disable(JGLEnum capability) {
+    switch (capability) {
+        case JGL_PIPELINE_BLEND:
+            for (BOOL& on : mBlend.BlendEnable) on = 0;
+            break;
+        case JGL_PIPELINE_CULL: mRasterizer.CullMode = D3D10_CULL_NONE; break;
+        case JGL_PIPELINE_DEPTH: mDepthStencil.DepthEnable = 0; break;
+        case JGL_PIPELINE_SCISSOR:
+            mRasterizer.ScissorEnable = 0;
+            mDirty |= JBDX10_DIRTY_SCISSOR;
+            break;
+        case JGL_PIPELINE_STENCIL: mDepthStencil.StencilEnable = 0; break;
+        default: break;
+    }
+    mDirty |= JBDX10_DIRTY_DRAW_STATE;
+}
+
+void JBGfxImmediateDX10::StencilFunc(JGLEnum comparison, int32_t reference, uint32_t mask) {
+    mDepthStencil.FrontFace.StencilFunc = Comparison(comparison);
+    mDepthStencil.BackFace.StencilFunc = Comparison(comparison);
+    mDepthStencil.StencilReadMask = static_cast<uint8_t>(mask & 0xFF);
+    mStencilReference = static_cast<uint32_t>(reference);
+    mDirty |= JBDX10_DIRTY_DRAW_STATE;
+}
+
+void JBGfxImmediateDX10::StencilMask(uint32_t mask) {
+    mDepthStencil.StencilWriteMask = static_cast<uint8_t>(mask & 0xFF);
+    mDirty |= JBDX10_DIRTY_DRAW_STATE;
+}
+
+void JBGfxImmediateDX10::StencilOp(JGLEnum stencilFail, JGLEnum depthFail, JGLEnum pass) {
+    for (D3D10_DEPTH_STENCILOP_DESC* face : {&mDepthStencil.FrontFace, &mDepthStencil.BackFace}) {
+        face->StencilFailOp = StencilOperation(stencilFail);
+        face->StencilDepthFailOp = StencilOperation(depthFail);
+        face->StencilPassOp = StencilOperation(pass);
+    }
+    mDirty |= JBDX10_DIRTY_DRAW_STATE;
+}
+
+void JBGfxImmediateDX10::Scissor(int32_t x, int32_t y, int32_t width, int32_t height) {
+    mScissor[0] = x;
+    mScissor[1] = x + width;
+    mScissor[2] = y;
+    mScissor[3] = y + height;
+    mDirty |= JBDX10_DIRTY_SCISSOR;
+}
+
+void JBGfxImmediateDX10::Viewport(int32_t x, int32_t y, int32_t width, int32_t height) {
+    mViewport.TopLeftX = x;
+    mViewport.TopLeftY = y;
+    mViewport.Width = static_cast<UINT>(std::max(width, 0));
+    mViewport.Height = static_cast<UINT>(std::max(height, 0));
+    mViewport.MinDepth = 0.0f;
+    mViewport.MaxDepth = 1.0f;
+    mDirty |= JBDX10_DIRTY_VIEWPORT;
+}
+
+void JBGfxImmediateDX10::ClearColor(float red, float green, float blue, float alpha) {
+    mClearColour[0] = red;
+    mClearColour[1] = green;
+    mClearColour[2] = blue;
+    mClearColour[3] = alpha;
+}
+
+void JBGfxImmediateDX10::ResetState() {
+    mFramebuffer = mOwner->GetDefaultFramebuffer();
+    mDirty |= JBDX10_DIRTY_FRAMEBUFFER;
+    mBlend.AlphaToCoverageEnable = 0;
+    for (int i = 0; i < 8; ++i) {
+        mBlend.BlendEnable[i] = 1;
+        mBlend.RenderTargetWriteMask[i] = 15;
+    }
+    mDepthStencil.DepthEnable = 0;
+    mDepthStencil.DepthFunc = D3D10_COMPARISON_NEVER;
+    mDepthStencil.StencilEnable = 0;
+    mRasterizer.FillMode = D3D10_FILL_SOLID;
+    mRasterizer.CullMode = D3D10_CULL_NONE;
+    mRasterizer.FrontCounterClockwise = 0;
+    mRasterizer.DepthBias = 0;
+    mRasterizer.SlopeScaledDepthBias = 0;
+    mRasterizer.DepthClipEnable = 0;
+    mRasterizer.ScissorEnable = 0;
+    mRasterizer.MultisampleEnable = 0;
+    mPendingClears = 0;
+    if (mDevice) mDevice->OMSetRenderTargets(0, nullptr, nullptr);
+    mLastApply = false;
+}
+
+// ---------------------------------------------------------------------------
+// Frame buffers, clears and draws
+
+void JBGfxImmediateDX10::ApplyFramebuffer() {
+    if (!(mDirty & JBDX10_DIRTY_FRAMEBUFFER) || !mDevice || !mFramebuffer) return;
+    mFramebuffer->Bind(mDevice);
+    mDirty &= ~JBDX10_DIRTY_FRAMEBUFFER;
+    if (mPendingClears & JBGFX_CLEAR_COLOR) mFramebuffer->ClearColor(mDevice, mClearColour);
+    if (mPendingClears & JBGFX_CLEAR_DEPTH) mFramebuffer->ClearDepth(mDevice);
+    if (mPendingClears & JBGFX_CLEAR_STENCIL) mFramebuffer->ClearStencil(mDevice);
+    mDirty |= JBDX10_DIRTY_DRAW_STATE | JBDX10_DIRTY_VIEWPORT | JBDX10_DIRTY_SCISSOR;
+    mPendingClears = 0;
+}
+
+void JBGfxImmediateDX10::Clear(uint32_t flags) {
+    mPendingClears |= flags;
+    ApplyFramebuffer();
+}
+
+void JBGfxImmediateDX10::ApplyViewportAndScissor() {
+    if (mDirty & JBDX10_DIRTY_VIEWPORT) {
+        mDevice->RSSetViewports(1, &mViewport);
+        mDirty &= ~JBDX10_DIRTY_VIEWPORT;
+    }
+    if (mDirty & JBDX10_DIRTY_SCISSOR) {
+        int32_t W = mFramebuffer ? static_cast<int32_t>(mFramebuffer->width) : 0;
+        int32_t H = mFramebuffer ? static_cast<int32_t>(mFramebuffer->height) : 0;
+        D3D10_RECT r;
+        if (mScissorActive) {
+            int32_t bottomY = Clamp(mScissor[2], 0, H);
+            r.left = Clamp(mScissor[0], 0, W);
+            r.right = std::max(std::min(W, mScissor[1]), r.left);
+            r.top = H - std::max(std::min(H, mScissor[3]), bottomY);
+            r.bottom = H - bottomY;
+        } else {
+            r.left = 0;
+            r.top = 0;
+            r.right = W;
+            r.bottom = H;
+        }
+        mDevice->RSSetScissorRects(1, &r);
+        mDirty &= ~JBDX10_DIRTY_SCISSOR;
+    }
+}
+
+void JBGfxImmediateDX10::ApplyResources() {
+    if (mVertexArray) mVertexArray->Bind(mDevice);
+    for (uint32_t unit = 0; unit < kBoundUnits; ++unit)
+        if (mUnits[unit]) mUnits[unit]->Bind(mDevice, unit);
+    if (mHighestBinding > 0) {
+        ID3D10Buffer* buffers[kBindings];
+        for (uint32_t i = 0; i < mHighestBinding; ++i)
+            buffers[i] = mBindings[i].buffer ? mBindings[i].buffer->buffer : nullptr;
+        mDevice->VSSetConstantBuffers(1, mHighestBinding, buffers);
+        mDevice->PSSetConstantBuffers(1, mHighestBinding, buffers);
+        mHighestBinding = 0;
+    }
+}
+
+void JBGfxImmediateDX10::ApplyDrawState() {
+    if (!(mDirty & JBDX10_DIRTY_DRAW_STATE)) return;
+    if (mDrawState) {
+        mDrawState->Build(mDevice, mProgram, mFramebuffer, mDepthStencil, mRasterizer, mBlend, mStencilReference);
+        mLastApply = mDrawState->Apply(mDevice);
+    } else {
+        mLastApply = false;
+    }
+    mDirty &= ~JBDX10_DIRTY_DRAW_STATE;
+}
+
+bool JBGfxImmediateDX10::PrepareDraw() {
+    if (!mDevice) return false;
+    ApplyFramebuffer();
+    ApplyViewportAndScissor();
+    ApplyResources();
+    return true;
+}
+
+void JBGfxImmediateDX10::DrawArrays(JGLEnum primitive, int32_t first, int32_t count) {
+    if (!PrepareDraw()) return;
+    bool wasDirty = mDirty & JBDX10_DIRTY_DRAW_STATE;
+    ApplyDrawState();
+    if (wasDirty && !mLastApply) return;
+    mDevice->IASetPrimitiveTopology(Topology(primitive));
+    mDevice->Draw(static_cast<UINT>(std::max(count, 0)), static_cast<UINT>(std::max(first, 0)));
+}
+
+void JBGfxImmediateDX10::DrawElements(JGLEnum primitive, int32_t count, JGLEnum indexType, JBSharedConstBuffer*,
+                                      uint64_t offset) {
+    if (!PrepareDraw()) return;
+    DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
+    if (indexType == JGL_TYPE_INT || indexType == JGL_TYPE_UNSIGNED_INT) format = DXGI_FORMAT_R32_UINT;
+    if (indexType == JGL_TYPE_SHORT || indexType == JGL_TYPE_UNSIGNED_SHORT) format = DXGI_FORMAT_R16_UINT;
+    if (mElementBuffer) mElementBuffer->BindAsIndexBuffer(mDevice, format, offset);
+    bool wasDirty = mDirty & JBDX10_DIRTY_DRAW_STATE;
+    ApplyDrawState();
+    if (wasDirty && !mLastApply) return;
+    mDevice->IASetPrimitiveTopology(Topology(primitive));
+    mDevice->DrawIndexed(static_cast<UINT>(std::max(count, 0)), 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Read-back
+
+void JBGfxImmediateDX10::ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, JGLEnum, JGLEnum,
+                                    uint32_t bytesPerPixel, JBGfxListener* listener, uintptr_t user) {
+    if (!listener) return;
+    JBCopyOnWrite pixels;
+    ID3D10Texture2D* source = mFramebuffer ? mFramebuffer->GetTexture(0) : nullptr;
+    if (!mDevice || !source || width <= 0 || height <= 0 || x < 0 || y < 0 || bytesPerPixel == 0) {
+        listener->OnReadPixels(pixels, user);
+        return;
+    }
+    D3D10_TEXTURE2D_DESC sourceDesc;
+    source->GetDesc(&sourceDesc);
+    D3D10_TEXTURE2D_DESC d;
+    d.Width = static_cast<UINT>(width);
+    d.Height = static_cast<UINT>(height);
+    d.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    d.Usage = D3D10_USAGE_STAGING;
+    d.BindFlags = 0;
+    d.CPUAccessFlags = D3D10_CPU_ACCESS_READ;
+    ID3D10Texture2D* staging = nullptr;
+    if (FAILED(mDevice->CreateTexture2D(&d, nullptr, &staging))) {
+        listener->OnReadPixels(pixels, user);
+        return;
+    }
+    int32_t W = static_cast<int32_t>(sourceDesc.Width), H = static_cast<int32_t>(sourceDesc.Height);
+    D3D10_BOX box;
+    box.left = static_cast<UINT>(std::min(x, W - 1));
+    box.top = static_cast<UINT>(std::min(y, H - 1));
+    box.right = static_cast<UINT>(std::min(x + width, W));
+    box.bottom = static_cast<UINT>(std::min(y + height, H));
+    box.front = 0;
+    box.back = 1;
+    mDevice->CopySubresourceRegion(staging, 0, 0, 0, 0, source, 0, &box);
+    D3D10_MAPPED_TEXTURE2D mapped;
+    if (SUCCEEDED(staging->Map(0, D3D10_MAP_READ, 0, &mapped)) && mapped.pData) {
+        uint64_t row = static_cast<uint64_t>(width) * bytesPerPixel;
+        if (uint8_t* to = static_cast<uint8_t*>(pixels.Alloc(row * static_cast<uint64_t>(height), static_cast<unsigned char>(0)))) {
+            // A row of more than 4 bytes per pixel is longer than the
+            // staging row: only what the staging texture holds is copied.
+            uint64_t copy = std::min<uint64_t>(row, mapped.RowPitch);
+            for (int32_t r = 0; r < height; ++r)
+                std::memcpy(to + row * r,
+                            static_cast<const uint8_t*>(mapped.pData) + static_cast<uint64_t>(mapped.RowPitch) * r,
+                            copy);
+        }
+        listener->OnReadPixels(pixels, user);
+        staging->Unmap(0);
+    } else {
+        listener->OnReadPixels(pixels, user);
+    }
+    staging->Release();
+}

@@ -1,0 +1,206 @@
+// The Direct3D 10 device, "DX10", and its immediate command interface.
+//
+// The engine speaks an OpenGL-shaped vocabulary; this backend turns it into
+// Direct3D 10 calls on one device. Fixed-function state is only recorded
+// when set and applied just before a draw; clears wait until a render
+// target is bound; the scissor box is flipped from the engine's
+// bottom-left origin; shaders are HLSL compiled at link time; uniforms
+// reach shaders only as constant buffers from register b1 up; streamed
+// data comes from buffer rings that rotate over three frames
+// (JBDX10Resources.h).
+//
+// Sections: the device; the immediate interface.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "d3d10/D3D10.h"
+#include "jb-gfx/JBDX10Resources.h"
+#include "jb-gfx/JBGfx.h"
+#include "jb-gfx/JBGfxDevice.h"
+
+class JBGfxImmediateDX10;
+
+// Dirty flags of the immediate interface.
+enum : uint32_t {
+    JBDX10_DIRTY_FRAMEBUFFER = 0x8,
+    JBDX10_DIRTY_DRAW_STATE = 0x10,
+    JBDX10_DIRTY_VIEWPORT = 0x200,
+    JBDX10_DIRTY_SCISSOR = 0x400,
+};
+
+class JBGfxDeviceDX10 : public JBGfxDeviceClass<JBGfxDeviceDX10> {
+public:
+    JBGfxDeviceDX10();
+    ~JBGfxDeviceDX10() override;
+    JB_RTTI_TYPENAME(JBGfxDeviceDX10)
+
+    bool SupportsClientArrays() override { return false; }
+    const char* GetName() override { return "DX10"; }
+    JBGfx* CreateImmediate() override;
+    void GetBuiltinShaderSource(uint32_t kind, std::string& vertex, std::string& fragment) override;
+    std::string& AppendShaderPrelude(JGLEnum, std::string& source) override { return source; }
+    JGLEnum FromNativeEnum(uint32_t) override { return 0; }
+    uint32_t ToNativeEnum(JGLEnum) override { return 0; }
+    uint32_t GetCap(JGLEnum key) override;
+    JGLEnum GetError() override { return JGL_ERROR_NONE; }
+    const char* GetString(JGLEnum) override { return "NO IMPLEMENTATION"; }
+    void Init() override { mInitValue = 0; }
+
+    // --- used by the window adapter ---
+    void SetD3DDevice(ID3D10Device* device) { mDevice = device; }
+    ID3D10Device* GetD3DDevice() const { return mDevice; }
+    void CreateBufferRings();
+    void SetDefaultFramebufferTarget(ID3D10RenderTargetView* view, ID3D10Texture2D* backBuffer);
+    void SetDefaultFramebufferSize(uint32_t width, uint32_t height);
+    JBDX10Framebuffer* GetDefaultFramebuffer() const { return mDefaultFramebuffer; }
+    // Flushes pending frame-buffer changes and clears, advances the rings.
+    void EndFrame();
+    uint32_t GetFrameCounter() const { return mFrameCounter; }
+
+    // --- used by the buffers ---
+    JBDX10StreamedRing* GetVertexRing() const { return mVertexRing.get(); }
+    JBDX10StreamedRing* GetIndexRing() const { return mIndexRing.get(); }
+    JBDX10BufferPool* GetUniformPool() const { return mUniformPool.get(); }
+
+private:
+    JBGfxImmediateDX10* mImmediate = nullptr;  // owned by whoever asked for it
+    ID3D10Device* mDevice = nullptr;           // not owned
+    uint64_t mInitValue = 0;
+    JBDX10Framebuffer* mDefaultFramebuffer;
+    std::unique_ptr<JBDX10StreamedRing> mVertexRing;
+    std::unique_ptr<JBDX10StreamedRing> mIndexRing;
+    std::unique_ptr<JBDX10BufferPool> mUniformPool;
+    uint32_t mFrameCounter = 0;
+};
+
+class JBGfxImmediateDX10 : public JBGfxImmediate {
+public:
+    JBGfxImmediateDX10(JBGfxDeviceDX10* owner, ID3D10Device* device);
+    ~JBGfxImmediateDX10() override;
+
+    void Allocate(JBGfxResource& resource) override;
+    void GetCurrentFramebufferTo(JBGfxResource& framebuffer) override;
+    void ActiveTexture(uint32_t unit) override;
+    void AttachShaders(JBGfxResource& program, JBGfxResource& vertex, JBGfxResource& fragment, JBGfxResource& geometry,
+                       JBGfxResource& tessEvaluation, JBGfxResource& tessControl) override;
+    void AttachShader(JBGfxResource&, JBGfxResource&) override {}
+    void BindAttribLocation(JBGfxResource& program, uint32_t index, const char* name, JGLEnum attributeType) override;
+    void BindBuffer(JGLEnum target, JBGfxResource& buffer) override;
+    void BindBufferRange(JGLEnum target, uint32_t index, JBGfxResource& buffer, uint64_t offset,
+                         uint64_t size) override;
+    void BindFramebuffer(JGLEnum target, JBGfxResource& framebuffer) override;
+    void BindRenderbuffer(JBGfxResource& renderbuffer) override;
+    void BindTexture(JBGfxResource& texture) override;
+    void BindVertexArray(JBGfxResource& vertexArray) override;
+    bool SetDrawState(JBGfxResource& drawState) override;
+    bool SetResourceState(JBGfxResource& resourceState) override;
+    void BlendFunc(JGLEnum source, JGLEnum destination) override;
+    void BlendMode(JGLEnum mode) override;
+    void BufferData(JBGfxResource& buffer, uint64_t size, JBSharedConstBuffer* data, uint64_t offset,
+                    JGLEnum usage) override;
+    void BufferSubData(JBGfxResource& buffer, uint64_t offset, uint64_t size, JBSharedConstBuffer* data,
+                       uint64_t dataOffset) override;
+    void CheckFramebufferStatus(JBGfxResource&) override {}
+    void Clear(uint32_t flags) override;
+    void ClearColor(float red, float green, float blue, float alpha) override;
+    void Color(float, float, float, float) override {}
+    void ColorMask(bool red, bool green, bool blue, bool alpha) override;
+    void CompileShader(JBGfxResource&, bool) override {}
+    void CompressedTexImage2D(int32_t, JGLEnum, int32_t, int32_t, int32_t, JBSharedConstBuffer*) override {}
+    void CullFace(JGLEnum mode) override;
+    void Delete(JBGfxResource& resource) override;
+    void DepthFunc(JGLEnum comparison) override;
+    void DepthMask(bool enable) override;
+    void Disable(JGLEnum capability) override;
+    void DisableClientState(JGLEnum) override {}
+    void DisableVertexAttribArray(uint32_t) override {}
+    void DrawArrays(JGLEnum primitive, int32_t first, int32_t count) override;
+    void DrawElements(JGLEnum primitive, int32_t count, JGLEnum indexType, JBSharedConstBuffer* data,
+                      uint64_t offset) override;
+    void DrawBuffers(JBGfxResource&, const JGLEnum*, uint32_t) override {}
+    void Enable(JGLEnum capability) override;
+    void EnableClientState(JGLEnum) override {}
+    void EnableVertexAttribArray(uint32_t) override {}
+    void Flush(bool) override {}
+    void FramebufferRenderbuffer(JBGfxResource& framebuffer, JGLEnum attachment, JBGfxResource& renderbuffer) override;
+    void FramebufferTexture2D(JBGfxResource& framebuffer, JGLEnum attachment, JBGfxResource& texture,
+                              int32_t level) override;
+    void GetUniformLocation(JBGfxResource&, const char*, JBGfxListener*, uintptr_t) override {}
+    void GetUniformBlockIndex(JBGfxResource&, const char*, JBGfxListener*, uintptr_t) override {}
+    void LineWidth(float) override {}
+    void LinkProgram(JBGfxResource& program, bool printLog) override;
+    void AllocateTexture(JBGfxResource& texture, JBSharedConstBuffer* pixels, JGLEnum format, JGLEnum type) override;
+    void ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, JGLEnum format, JGLEnum type,
+                    uint32_t bytesPerPixel, JBGfxListener* listener, uintptr_t user) override;
+    void RenderbufferStorage(JGLEnum, int32_t, int32_t) override {}
+    void ResetState() override;
+    void Scissor(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void ShaderSource(JBGfxResource& shader, const char* text, uint64_t length) override;
+    void StencilFunc(JGLEnum comparison, int32_t reference, uint32_t mask) override;
+    void StencilMask(uint32_t mask) override;
+    void StencilOp(JGLEnum stencilFail, JGLEnum depthFail, JGLEnum pass) override;
+    void TexEnvi(JGLEnum, int32_t) override {}
+    void TexImage2D(int32_t, JGLEnum, int32_t, int32_t, JGLEnum, JGLEnum, JBSharedConstBuffer*) override {}
+    void TexParameteri(JGLEnum, JGLEnum) override {}
+    void TexSubImage2D(int32_t level, int32_t x, int32_t y, int32_t width, int32_t height, JGLEnum format, JGLEnum type,
+                       JBSharedConstBuffer* pixels) override;
+    void UniformFloat(int32_t, int32_t, uint32_t, int32_t, const float*) override {}
+    void UniformInt(int32_t, int32_t, uint32_t, int32_t, const int32_t*) override {}
+    void UniformBlockBinding(JBGfxResource&, uint32_t, uint32_t) override {}
+    void UseProgram(JBGfxResource& program) override;
+    void VertexAttribPointer(uint32_t index, int32_t size, JGLEnum type, bool normalized, int32_t stride,
+                             JBSharedConstBuffer* data, uint64_t offset) override;
+    void Viewport(int32_t x, int32_t y, int32_t width, int32_t height) override;
+
+    // Binds pending frame-buffer changes and carries out pending clears.
+    void ApplyFramebuffer();
+
+    // The cached pipeline, for tests and the device.
+    const D3D10_BLEND_DESC& GetBlendDesc() const { return mBlend; }
+    const D3D10_RASTERIZER_DESC& GetRasterizerDesc() const { return mRasterizer; }
+    const D3D10_DEPTH_STENCIL_DESC& GetDepthStencilDesc() const { return mDepthStencil; }
+    uint32_t GetDirtyFlags() const { return mDirty; }
+    uint32_t GetPendingClears() const { return mPendingClears; }
+    JBDX10Framebuffer* GetCurrentFramebuffer() const { return mFramebuffer; }
+    JBDX10Texture* GetDefaultTexture() const { return mDefaultTexture; }
+    JBDX10Texture* GetTextureUnit(uint32_t unit) const { return unit < mUnits.size() ? mUnits[unit] : nullptr; }
+    bool GetLastApplyResult() const { return mLastApply; }
+
+private:
+    void ApplyViewportAndScissor();
+    void ApplyResources();
+    void ApplyDrawState();
+    bool PrepareDraw();
+
+    JBGfxDeviceDX10* mOwner;
+    bool mLastApply = false;
+    ID3D10Device* mDevice;
+    D3D10_RASTERIZER_DESC mRasterizer;
+    D3D10_BLEND_DESC mBlend;
+    D3D10_DEPTH_STENCIL_DESC mDepthStencil;
+    uint32_t mStencilReference = 0;
+    float mClearColour[4] = {0, 0, 0, 0};
+    uint32_t mPendingClears = 0;
+    JBDX10Texture* mRenderbuffer = nullptr;
+    JBDX10Framebuffer* mFramebuffer = nullptr;
+    JBDX10ShaderProgram* mProgram = nullptr;
+    JBDX10Buffer* mArrayBuffer = nullptr;
+    JBDX10Buffer* mElementBuffer = nullptr;
+    JBDX10Buffer* mUniformBuffer = nullptr;
+    JBDX10VertexArray* mVertexArray = nullptr;
+    JBDX10DrawState* mDrawState = nullptr;
+    JBDX10ResourceState* mResourceState = nullptr;
+    JBDX10Texture* mTexture0 = nullptr;
+    std::vector<JBDX10Texture*> mUnits;
+    uint32_t mActiveUnit = 0;
+    std::vector<JBDX10BufferBinding> mBindings;
+    uint32_t mHighestBinding = 0;
+    JBDX10Texture* mDefaultTexture = nullptr;
+    D3D10_VIEWPORT mViewport;
+    int32_t mScissor[4] = {0, 0, 0, 0};  // x, x + width, y, y + height
+    bool mScissorActive = false;
+    uint32_t mAllocationCounter = 0;
+    uint32_t mDirty = 0;
+};

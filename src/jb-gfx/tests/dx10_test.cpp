@@ -1,0 +1,854 @@
+// The Direct3D 10 backend against the recording device: what it asks of
+// Direct3D for each engine command.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "d3d10/D3D10RecordingDevice.h"
+#include "d3d10/D3DCompiler.h"
+#include "jb-core/JBContext.h"
+#include "jb-gfx/JBGfxDeviceDX10.h"
+#include "jb-stream/JBCopyOnWrite.h"
+
+namespace {
+
+class Bytes : public JBSharedConstBuffer {
+public:
+    explicit Bytes(std::vector<uint8_t> bytes) : v(std::move(bytes)) {}
+    const void* GetConstBuffer() override { return v.data(); }
+    uint64_t GetSize() override { return v.size(); }
+    std::vector<uint8_t> v;
+};
+
+class PixelListener : public JBGfxListener {
+public:
+    void OnReadPixels(JBCopyOnWrite& pixels, uintptr_t user) override {
+        const auto* p = static_cast<const uint8_t*>(pixels.GetBuffer());
+        uint64_t n = pixels.GetSharedBuffer() ? pixels.GetSharedBuffer()->length : 0;
+        bytes.assign(p, p + n);
+        calls++;
+        lastUser = user;
+    }
+    std::vector<uint8_t> bytes;
+    int calls = 0;
+    uintptr_t lastUser = 0;
+};
+
+class DX10Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mContext = JBContextMgr::Create();
+        rec = new D3D10RecordingDevice();
+        device = JBGfxDeviceDX10::Affirm();
+        device->SetD3DDevice(rec);
+        device->CreateBufferRings();
+        D3D10_TEXTURE2D_DESC d;
+        d.Width = 100;
+        d.Height = 100;
+        d.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        d.BindFlags = D3D10_BIND_RENDER_TARGET;
+        rec->CreateTexture2D(&d, nullptr, &backBuffer);
+        rec->CreateRenderTargetView(backBuffer, nullptr, &backView);
+        device->SetDefaultFramebufferTarget(backView, backBuffer);
+        device->SetDefaultFramebufferSize(100, 100);
+        gfx.reset(static_cast<JBGfxImmediateDX10*>(device->CreateImmediate()));
+        gfx->ResetState();
+        rec->calls.clear();
+    }
+    void TearDown() override {
+        // Records never delete their native objects: the owner does.
+        for (JBGfxHandle& h : handles) gfx->Delete(h.Resource());
+        handles.clear();
+        gfx.reset();
+        JBContextMgr::Delete(mContext);
+        JBContextMgr::SetCurrent(nullptr);
+        backView->Release();
+        backBuffer->Release();
+        rec->Release();
+    }
+
+    JBGfxResource& Keep(JBGfxHandle h) {
+        handles.push_back(h);
+        return handles.back().Resource();
+    }
+    template <class T>
+    T* Obj(JBGfxResource& r) {
+        return dynamic_cast<T*>(r.nativeObject);
+    }
+    JBGfxResource& Buffer(JGLEnum target, JGLEnum usage) {
+        JBGfxBufferDesc d;
+        d.target = target;
+        d.usage = usage;
+        return Keep(gfx->CreateBuffer(d));
+    }
+    JBGfxResource& Texture(uint32_t w, uint32_t h, JGLEnum format = JGL_PIXEL_FORMAT_RGBA, uint32_t rt = 0) {
+        JBGfxTextureDesc d;
+        d.width = w;
+        d.height = h;
+        d.internalFormat = format;
+        d.renderTarget = rt;
+        return Keep(gfx->CreateTexture(d));
+    }
+    // A linked program of a built-in kind with its attributes.
+    JBGfxResource& Program(uint32_t kind) {
+        std::string vs, ps;
+        device->GetBuiltinShaderSource(kind, vs, ps);
+        JBGfxShaderDesc vd, pd;
+        vd.shaderType = JGL_SHADER_TYPE_VERTEX;
+        pd.shaderType = JGL_SHADER_TYPE_FRAGMENT;
+        JBGfxResource& v = Keep(gfx->CreateShader(vd));
+        JBGfxResource& p = Keep(gfx->CreateShader(pd));
+        gfx->ShaderSource(v, vs.c_str(), vs.size());
+        gfx->ShaderSource(p, ps.c_str(), ps.size());
+        JBGfxResource& prog = Keep(gfx->CreateProgram(JBGfxProgramDesc()));
+        gfx->AttachShaders(prog, v, p, JBGfxResource::EMPTY, JBGfxResource::EMPTY, JBGfxResource::EMPTY);
+        gfx->BindAttribLocation(prog, 0, "position", JGL_ATTRIBUTE_TYPE_VEC4);
+        gfx->BindAttribLocation(prog, 1, "uv", JGL_ATTRIBUTE_TYPE_VEC2);
+        gfx->BindAttribLocation(prog, 2, "color", JGL_ATTRIBUTE_TYPE_RGBA8);
+        gfx->LinkProgram(prog, true);
+        return prog;
+    }
+    // Program, draw state and vertex array bound, ready to draw.
+    JBGfxResource& ReadyToDraw() {
+        JBGfxResource& prog = Program(0);
+        JBGfxResource& state = Keep(gfx->CreateDrawState(JBGfxStateDesc()));
+        JBGfxResource& vao = Keep(gfx->CreateVertexArray(JBGfxVertexArrayDesc()));
+        JBGfxResource& vbo = Buffer(JGL_BUFFER_TARGET_ARRAY, JGL_BUFFER_USAGE_STREAM_DRAW);
+        Bytes quad(std::vector<uint8_t>(4 * 28, 0));
+        gfx->BufferData(vbo, quad.v.size(), &quad, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
+        gfx->BindVertexArray(vao);
+        gfx->BindBuffer(JGL_BUFFER_TARGET_ARRAY, vbo);
+        gfx->VertexAttribPointer(0, 4, JGL_TYPE_FLOAT, false, 28, nullptr, 0);
+        gfx->UseProgram(prog);
+        gfx->SetDrawState(state);
+        return state;
+    }
+
+    JBContext* mContext = nullptr;
+    D3D10RecordingDevice* rec = nullptr;
+    JBGfxDeviceDX10* device = nullptr;
+    ID3D10Texture2D* backBuffer = nullptr;
+    ID3D10RenderTargetView* backView = nullptr;
+    std::unique_ptr<JBGfxImmediateDX10> gfx;
+    std::vector<JBGfxHandle> handles;
+};
+
+// ---------------------------------------------------------------------------
+// The device
+
+TEST_F(DX10Test, DeviceAnswers) {
+    EXPECT_STREQ(device->GetName(), "DX10");
+    EXPECT_FALSE(device->SupportsClientArrays());
+    EXPECT_EQ(device->GetCap(JGL_CAPS_MAX_TEXTURE_SIZE), 4096u);
+    // 32 units can be recorded, 16 are reported and bound.
+    EXPECT_EQ(device->GetCap(JGL_CAPS_MAX_TEXTURE_UNITS), 16u);
+    EXPECT_EQ(device->GetCap(JGL_CAPS_MAX_TEXTURE_UNITS + 100), 0u);
+    EXPECT_EQ(device->GetError(), JGL_ERROR_NONE);
+    EXPECT_STREQ(device->GetString(JGL_STRING_VERSION), "NO IMPLEMENTATION");
+    EXPECT_EQ(device->ToNativeEnum(JGL_PRIM_LINES), 0u);
+    std::string s = "x";
+    EXPECT_EQ(device->AppendShaderPrelude(JGL_SHADER_TYPE_VERTEX, s), "x");
+    std::string v = "a", f = "b";
+    device->GetBuiltinShaderSource(8, v, f);
+    EXPECT_TRUE(v.empty() && f.empty());
+}
+
+TEST_F(DX10Test, EveryBuiltinSourceCompiles) {
+    for (uint32_t kind = 0; kind < 8; ++kind) {
+        std::string vs, ps;
+        device->GetBuiltinShaderSource(kind, vs, ps);
+        for (auto [text, profile] : {std::pair{vs, "vs_4_0"}, std::pair{ps, "ps_4_0"}}) {
+            ID3DBlob* code = nullptr;
+            ID3DBlob* errors = nullptr;
+            HRESULT r =
+                D3DCompile(text.data(), text.size(), nullptr, nullptr, nullptr, "main", profile, 0, 0, &code, &errors);
+            std::string log = errors ? static_cast<const char*>(errors->GetBufferPointer()) : "";
+            EXPECT_EQ(r, S_OK) << "kind " << kind << " " << profile << ": " << log;
+            ASSERT_NE(code, nullptr);
+            std::string glsl(static_cast<const char*>(code->GetBufferPointer()));
+            EXPECT_EQ(glsl.rfind("#version 330", 0), 0u) << glsl;
+            code->Release();
+            if (errors) errors->Release();
+        }
+    }
+}
+
+TEST_F(DX10Test, BrokenSourceReportsTheCompilersMessage) {
+    const char* broken = "float4 main ( float4 p : POSITION ) : SV_Position { return undefinedThing; }";
+    ID3DBlob* code = nullptr;
+    ID3DBlob* errors = nullptr;
+    EXPECT_TRUE(FAILED(
+        D3DCompile(broken, std::strlen(broken), nullptr, nullptr, nullptr, "main", "vs_4_0", 0, 0, &code, &errors)));
+    EXPECT_EQ(code, nullptr);
+    ASSERT_NE(errors, nullptr);
+    EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer())).find("undefinedThing"),
+              std::string::npos);
+    errors->Release();
+
+    // Through the command interface: the link fails, the error scope says so.
+    JBGfxShaderDesc vd, pd;
+    vd.shaderType = JGL_SHADER_TYPE_VERTEX;
+    pd.shaderType = JGL_SHADER_TYPE_FRAGMENT;
+    JBGfxResource& v = Keep(gfx->CreateShader(vd));
+    JBGfxResource& p = Keep(gfx->CreateShader(pd));
+    gfx->ShaderSource(v, broken, std::strlen(broken));
+    std::string vs, ps;
+    device->GetBuiltinShaderSource(5, vs, ps);
+    gfx->ShaderSource(p, ps.c_str(), ps.size());
+    JBGfxResource& prog = Keep(gfx->CreateProgram(JBGfxProgramDesc()));
+    gfx->AttachShaders(prog, v, p, JBGfxResource::EMPTY, JBGfxResource::EMPTY, JBGfxResource::EMPTY);
+    gfx->BeginErrorScope();
+    testing::internal::CaptureStdout();
+    gfx->LinkProgram(prog, false);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(gfx->ErrorScopeFailed());
+    EXPECT_EQ(out.rfind("Failed compile shader: \n", 0), 0u) << out;
+    EXPECT_EQ(Obj<JBDX10ShaderProgram>(prog)->status, JBDX10_PROGRAM_FAILED);
+    EXPECT_EQ(rec->Count("CreateVertexShader"), 0u);
+    EXPECT_EQ(rec->Count("CreatePixelShader"), 1u);
+}
+
+TEST_F(DX10Test, ProgramWithoutPixelShaderIsNotLinkedAndDoesNotDraw) {
+    std::string vs, ps;
+    device->GetBuiltinShaderSource(5, vs, ps);
+    JBGfxShaderDesc vd;
+    JBGfxResource& v = Keep(gfx->CreateShader(vd));
+    gfx->ShaderSource(v, vs.c_str(), vs.size());
+    JBGfxResource& prog = Keep(gfx->CreateProgram(JBGfxProgramDesc()));
+    gfx->AttachShaders(prog, v, JBGfxResource::EMPTY, JBGfxResource::EMPTY, JBGfxResource::EMPTY, JBGfxResource::EMPTY);
+    gfx->BeginErrorScope();
+    gfx->LinkProgram(prog, false);
+    EXPECT_TRUE(gfx->ErrorScopeFailed());
+    JBGfxResource& state = Keep(gfx->CreateDrawState(JBGfxStateDesc()));
+    gfx->UseProgram(prog);
+    gfx->SetDrawState(state);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    EXPECT_EQ(rec->Count("Draw"), 0u);
+    EXPECT_FALSE(gfx->GetLastApplyResult());
+}
+
+// ---------------------------------------------------------------------------
+// Objects and textures
+
+TEST_F(DX10Test, AllocateNamesObjectsInOrderAndDeleteResets) {
+    JBGfxResource& a = Buffer(JGL_BUFFER_TARGET_ARRAY, JGL_BUFFER_USAGE_STATIC_DRAW);
+    JBGfxResource& b = Keep(gfx->CreateVertexArray(JBGfxVertexArrayDesc()));
+    EXPECT_EQ(b.nativeName, a.nativeName + 1);
+    EXPECT_EQ(a.status, JBGFX_STATUS_ALLOCATED);
+    EXPECT_NE(Obj<JBDX10Buffer>(a), nullptr);
+    gfx->Delete(a);
+    EXPECT_EQ(a.type, JBGFX_RESOURCE_NONE);
+    EXPECT_EQ(a.status, JBGFX_STATUS_EMPTY);
+    EXPECT_EQ(a.nativeObject, nullptr);
+}
+
+TEST_F(DX10Test, EmptyTextureHandleBindsTheOpaqueBlueTexel) {
+    gfx->BindTexture(JBGfxResource::EMPTY);
+    JBDX10Texture* bound = gfx->GetTextureUnit(0);
+    ASSERT_EQ(bound, gfx->GetDefaultTexture());
+    auto* texels = dynamic_cast<D3D10RecordingTexture*>(bound->texture);
+    ASSERT_NE(texels, nullptr);
+    EXPECT_EQ(texels->mDesc.Width, 1u);
+    EXPECT_EQ(texels->Texel(0, 0), 0xFFFF0000u);  // R 0, G 0, B 255, A 255
+}
+
+TEST_F(DX10Test, TextureCreationFollowsTheDescriptor) {
+    struct Case {
+        JGLEnum minFilter, magFilter, wrapS, format;
+        uint32_t filter, address, dxgi;
+    } cases[] = {
+        {JGL_SAMPLE_LINEAR, JGL_SAMPLE_LINEAR, JGL_WRAP_MODE_REPEAT, JGL_PIXEL_FORMAT_RGB, 0x15, 1, 28},
+        {JGL_SAMPLE_LINEAR_MIPMAP_LINEAR, JGL_SAMPLE_NEAREST, JGL_WRAP_MODE_CLAMP, JGL_PIXEL_FORMAT_BGRA, 0x11, 3, 87},
+        {JGL_SAMPLE_LINEAR_MIPMAP_NEAREST, JGL_SAMPLE_LINEAR, 0, JGL_PIXEL_FORMAT_RGBA16F, 0x14, 3, 10},
+        {JGL_SAMPLE_LINEAR_MIPMAP_NEAREST, JGL_SAMPLE_NEAREST, 0, JGL_PIXEL_FORMAT_RGBA32F, 0x10, 3, 2},
+        {JGL_SAMPLE_NEAREST, JGL_SAMPLE_LINEAR, 0, JGL_PIXEL_FORMAT_DEPTH24_STENCIL8, 0x04, 3, 45},
+        {JGL_SAMPLE_NEAREST_MIPMAP_NEAREST, JGL_SAMPLE_NEAREST, 0, JGL_PIXEL_FORMAT_STENCIL_INDEX8, 0x00, 3, 62},
+        {JGL_SAMPLE_NEAREST_MIPMAP_LINEAR, JGL_SAMPLE_LINEAR, 0, JGL_PIXEL_FORMAT_ALPHA, 0x05, 3, 61},
+        {JGL_SAMPLE_NEAREST_MIPMAP_LINEAR, JGL_SAMPLE_NEAREST, 0, JGL_PIXEL_FORMAT_RGB8, 0x01, 3, 28},
+        {JGL_SAMPLE_NEAREST, JGL_SAMPLE_LINEAR_MIPMAP_LINEAR, 0, JGL_PIXEL_FORMAT_RGBA8, 0x11, 3, 28},
+        // No three-channel float formats in Direct3D 10: the four-channel ones.
+        {JGL_SAMPLE_NEAREST, JGL_SAMPLE_NEAREST, 0, JGL_PIXEL_FORMAT_RGB16F, 0x00, 3, 10},
+        {JGL_SAMPLE_NEAREST, JGL_SAMPLE_NEAREST, 0, JGL_PIXEL_FORMAT_RGB32F, 0x00, 3, 2},
+    };
+    for (const Case& c : cases) {
+        rec->calls.clear();
+        JBGfxTextureDesc d;
+        d.width = 4;
+        d.height = 2;
+        d.minFilter = c.minFilter;
+        d.magFilter = c.magFilter;
+        d.wrapS = c.wrapS;
+        d.internalFormat = c.format;
+        Keep(gfx->CreateTexture(d));
+        const D3D10Call* sampler = rec->Last("CreateSamplerState");
+        const D3D10Call* texture = rec->Last("CreateTexture2D");
+        ASSERT_TRUE(sampler && texture);
+        EXPECT_EQ(sampler->values[0], c.filter) << c.format;
+        EXPECT_EQ(sampler->values[1], c.address);
+        EXPECT_EQ(sampler->values[2], 3);
+        EXPECT_EQ(texture->values[2], c.dxgi) << c.format;
+        EXPECT_EQ(texture->values[4], D3D10_BIND_SHADER_RESOURCE);
+        EXPECT_EQ(rec->Count("CreateShaderResourceView"), 1u);
+        EXPECT_EQ(rec->Count("CreateRenderTargetView"), 0u);
+    }
+    rec->calls.clear();
+    JBGfxResource& target = Texture(8, 8, JGL_PIXEL_FORMAT_RGBA, 1);
+    EXPECT_EQ(rec->Last("CreateTexture2D")->values[4], D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_RENDER_TARGET);
+    EXPECT_TRUE(Obj<JBDX10Texture>(target)->renderTarget);
+    EXPECT_EQ(Obj<JBDX10Texture>(target)->stageFlags, 5u);
+}
+
+TEST_F(DX10Test, RenderbuffersAreDepthStencilOrColourTargets) {
+    JBGfxRenderbufferDesc d;
+    d.width = 16;
+    d.height = 8;
+    d.usage = JGL_RENDERBUFFER_DEPTH_STENCIL;
+    d.internalFormat = JGL_PIXEL_FORMAT_DEPTH24_STENCIL8;
+    JBGfxResource& depth = Keep(gfx->CreateRenderbuffer(d));
+    EXPECT_EQ(rec->Last("CreateTexture2D")->values[4], D3D10_BIND_DEPTH_STENCIL);
+    EXPECT_NE(Obj<JBDX10Texture>(depth)->depthStencilView, nullptr);
+    EXPECT_EQ(Obj<JBDX10Texture>(depth)->stageFlags, 0u);
+    d.usage = JGL_RENDERBUFFER_COLOR;
+    d.internalFormat = JGL_PIXEL_FORMAT_RGBA;
+    JBGfxResource& colour = Keep(gfx->CreateRenderbuffer(d));
+    EXPECT_EQ(rec->Last("CreateTexture2D")->values[4], D3D10_BIND_SHADER_RESOURCE | D3D10_BIND_RENDER_TARGET);
+    EXPECT_NE(Obj<JBDX10Texture>(colour)->renderTargetView, nullptr);
+    EXPECT_NE(Obj<JBDX10Texture>(colour)->shaderResourceView, nullptr);
+    EXPECT_EQ(Obj<JBDX10Texture>(colour)->depthStencilView, nullptr);
+}
+
+TEST_F(DX10Test, RgbUploadIsExpandedToOpaqueRgba) {
+    JBGfxResource& t = Texture(2, 1, JGL_PIXEL_FORMAT_RGB);
+    Bytes rgb({1, 2, 3, 4, 5, 6});
+    gfx->AllocateTexture(t, &rgb, JGL_PIXEL_FORMAT_RGB, JGL_PIXEL_TYPE_UNSIGNED_BYTE);
+    auto* texels = dynamic_cast<D3D10RecordingTexture*>(Obj<JBDX10Texture>(t)->texture);
+    EXPECT_EQ(texels->Texel(0, 0), 0xFF030201u);
+    EXPECT_EQ(texels->Texel(1, 0), 0xFF060504u);
+    const D3D10Call* up = rec->Last("UpdateSubresource");
+    ASSERT_NE(up, nullptr);
+    EXPECT_EQ(up->values, (std::vector<int64_t>{0, 0, 0, 2, 1, 1, 8}));  // box and row pitch 2 × 4
+}
+
+TEST_F(DX10Test, SubImageUploadsOnlyLevelZeroIntoUnitZero) {
+    JBGfxResource& t = Texture(4, 4);
+    gfx->ActiveTexture(0);
+    gfx->BindTexture(t);
+    Bytes px(std::vector<uint8_t>(2 * 2 * 4, 0x7F));
+    rec->calls.clear();
+    gfx->TexSubImage2D(1, 0, 0, 2, 2, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, &px);
+    EXPECT_EQ(rec->Count("UpdateSubresource"), 0u);
+    gfx->TexSubImage2D(0, 1, 2, 2, 2, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, &px);
+    ASSERT_EQ(rec->Count("UpdateSubresource"), 1u);
+    EXPECT_EQ(rec->Last("UpdateSubresource")->values, (std::vector<int64_t>{1, 2, 0, 3, 4, 1, 8}));
+    auto* texels = dynamic_cast<D3D10RecordingTexture*>(Obj<JBDX10Texture>(t)->texture);
+    EXPECT_EQ(texels->Texel(2, 3), 0x7F7F7F7Fu);
+    EXPECT_EQ(texels->Texel(0, 0), 0u);
+    // Formats other than RGB, RGBA, RGBA8 and BGRA are not uploaded.
+    gfx->TexSubImage2D(0, 0, 0, 2, 2, JGL_PIXEL_FORMAT_ALPHA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, &px);
+    EXPECT_EQ(rec->Count("UpdateSubresource"), 1u);
+    // Nor a rectangle outside the texture, nor more than the data holds.
+    gfx->TexSubImage2D(0, 3, 3, 2, 2, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, &px);
+    gfx->TexSubImage2D(0, 0, 0, 4, 4, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, &px);
+    EXPECT_EQ(rec->Count("UpdateSubresource"), 1u);
+}
+
+TEST_F(DX10Test, DeletingABoundTextureUnbindsIt) {
+    JBGfxResource& t = Texture(2, 2);
+    gfx->BindTexture(t);
+    EXPECT_NE(gfx->GetTextureUnit(0), nullptr);
+    gfx->Delete(t);
+    EXPECT_EQ(gfx->GetTextureUnit(0), nullptr);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);  // must not reach the deleted texture
+    EXPECT_EQ(rec->Count("PSSetShaderResources"), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Buffers and rings
+
+TEST_F(DX10Test, StreamedVertexDataPacksAtSixteenBytes) {
+    JBGfxResource& a = Buffer(JGL_BUFFER_TARGET_ARRAY, JGL_BUFFER_USAGE_STREAM_DRAW);
+    JBGfxResource& b = Buffer(JGL_BUFFER_TARGET_ARRAY, JGL_BUFFER_USAGE_STREAM_DRAW);
+    Bytes data(std::vector<uint8_t>(100, 0xAB));
+    gfx->BufferData(a, 100, &data, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
+    gfx->BufferData(b, 100, &data, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
+    EXPECT_EQ(Obj<JBDX10Buffer>(a)->offset, 0u);
+    EXPECT_EQ(Obj<JBDX10Buffer>(b)->offset, 112u);
+    ASSERT_EQ(Obj<JBDX10Buffer>(a)->buffer, Obj<JBDX10Buffer>(b)->buffer);
+    EXPECT_EQ(rec->Count("CreateBuffer"), 1u);
+    EXPECT_EQ(rec->Last("CreateBuffer")->values,
+              (std::vector<int64_t>{0x100000, D3D10_USAGE_DEFAULT, D3D10_BIND_VERTEX_BUFFER, 0}));
+    auto* page = dynamic_cast<D3D10RecordingBuffer*>(Obj<JBDX10Buffer>(a)->buffer);
+    EXPECT_EQ(page->bytes[111], 0);
+    EXPECT_EQ(page->bytes[112], 0xAB);
+    EXPECT_EQ(page->bytes[211], 0xAB);
+    EXPECT_EQ(page->bytes[212], 0);
+    // A sub-write lands at its offset within the buffer's range.
+    Bytes two({1, 2});
+    gfx->BufferSubData(b, 10, 2, &two, 0);
+    EXPECT_EQ(page->bytes[122], 1);
+    EXPECT_EQ(page->bytes[123], 2);
+    // A write past the reserved range is dropped rather than spill into the next one.
+    gfx->BufferSubData(a, 99, 2, &two, 0);
+    EXPECT_EQ(page->bytes[99], 0xAB);
+}
+
+TEST_F(DX10Test, RingPagesOverflowIntoTheNextBufferAndRecycleAfterThreeFrames) {
+    JBDX10StreamedRing* ring = device->GetVertexRing();
+    uint64_t offset = 99;
+    ID3D10Buffer* first = ring->Allocate(rec, 0x100000 - 32, offset);
+    EXPECT_EQ(offset, 0u);
+    ID3D10Buffer* same = ring->Allocate(rec, 16, offset);
+    EXPECT_EQ(same, first);
+    EXPECT_EQ(offset, 0x100000u - 32);
+    // Reaching the end exactly is not below the page size: next buffer.
+    ID3D10Buffer* second = ring->Allocate(rec, 16, offset);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(offset, 0u);
+    EXPECT_EQ(ring->pages[0].cursor, 16u);
+    // The index ring packs at four bytes.
+    device->GetIndexRing()->Allocate(rec, 6, offset);
+    device->GetIndexRing()->Allocate(rec, 6, offset);
+    EXPECT_EQ(offset, 8u);
+    // Larger than a page: refused, not overrun.
+    EXPECT_EQ(ring->Allocate(rec, 0x100001, offset), nullptr);
+
+    size_t made = rec->Count("CreateBuffer");
+    for (int i = 0; i < 3; ++i) device->EndFrame();
+    EXPECT_EQ(device->GetFrameCounter(), 3u);
+    EXPECT_EQ(ring->Allocate(rec, 100, offset), first);
+    EXPECT_EQ(offset, 0u);
+    EXPECT_EQ(rec->Count("CreateBuffer"), made);
+    // One frame later the page of the next frame has buffers of its own.
+    device->EndFrame();
+    EXPECT_NE(ring->Allocate(rec, 100, offset), first);
+}
+
+TEST_F(DX10Test, UniformReservationsTakeWholeBuffersOfTheirSizeClass) {
+    struct Case {
+        uint64_t size, buffer;
+    } cases[] = {{1, 256}, {256, 256}, {257, 512}, {70000, 131072}, {16u << 20, 16u << 20}};
+    std::vector<ID3D10Buffer*> seen;
+    for (const Case& c : cases) {
+        JBGfxResource& u = Buffer(JGL_BUFFER_TARGET_UNIFORM, JGL_BUFFER_USAGE_STREAM_DRAW);
+        gfx->BufferData(u, c.size, nullptr, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
+        const D3D10Call* made = rec->Last("CreateBuffer");
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->values, (std::vector<int64_t>{static_cast<int64_t>(c.buffer), D3D10_USAGE_DYNAMIC,
+                                                      D3D10_BIND_CONSTANT_BUFFER, D3D10_CPU_ACCESS_WRITE}))
+            << c.size;
+        EXPECT_EQ(Obj<JBDX10Buffer>(u)->offset, 0u);
+        for (ID3D10Buffer* b : seen) EXPECT_NE(b, Obj<JBDX10Buffer>(u)->buffer);
+        seen.push_back(Obj<JBDX10Buffer>(u)->buffer);
+    }
+    EXPECT_EQ(JBDX10SizeClass(16u << 20), 16u);
+    EXPECT_EQ(JBDX10SizeClass((16u << 20) + 1), 17u);
+    EXPECT_EQ(device->GetUniformPool()->Allocate(rec, (16u << 20) + 1), nullptr);
+}
+
+TEST_F(DX10Test, UniformWritesMapWithDiscard) {
+    JBGfxResource& u = Buffer(JGL_BUFFER_TARGET_UNIFORM, JGL_BUFFER_USAGE_DYNAMIC_DRAW);
+    Bytes data({9, 8, 7, 6});
+    gfx->BufferData(u, 64, &data, 0, JGL_BUFFER_USAGE_DYNAMIC_DRAW);  // less data than size: reserve only
+    gfx->BufferSubData(u, 4, 4, &data, 0);
+    JBDX10Buffer* b = Obj<JBDX10Buffer>(u);
+    auto* d3d = dynamic_cast<D3D10RecordingBuffer*>(b->buffer);
+    ASSERT_NE(d3d, nullptr);
+    EXPECT_EQ(d3d->mDesc.ByteWidth, 64u);
+    EXPECT_EQ(d3d->lastMap, D3D10_MAP_WRITE_DISCARD);
+    EXPECT_FALSE(d3d->mapped);
+    EXPECT_EQ(b->mappedOffset, 4u);
+    EXPECT_EQ(b->mappedLength, 4u);
+    EXPECT_EQ(d3d->bytes[4], 9);
+    EXPECT_EQ(d3d->bytes[7], 6);
+    EXPECT_EQ(rec->Count("UpdateSubresource"), 0u);
+}
+
+TEST_F(DX10Test, DedicatedBuffersAreRemadeAtEachReservation) {
+    JBGfxResource& v = Buffer(JGL_BUFFER_TARGET_ELEMENT_ARRAY, JGL_BUFFER_USAGE_STATIC_DRAW);
+    gfx->BufferData(v, 12, nullptr, 0, JGL_BUFFER_USAGE_STATIC_DRAW);
+    gfx->BufferData(v, 0, nullptr, 0, JGL_BUFFER_USAGE_STATIC_DRAW);  // nothing for size 0
+    gfx->BufferData(v, 24, nullptr, 0, JGL_BUFFER_USAGE_STATIC_DRAW);
+    auto made = rec->Calls("CreateBuffer");
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->values, (std::vector<int64_t>{12, D3D10_USAGE_DEFAULT, D3D10_BIND_INDEX_BUFFER, 0}));
+    EXPECT_EQ(made[1]->values[0], 24);
+    EXPECT_EQ(Obj<JBDX10Buffer>(v)->size, 24u);
+}
+
+// ---------------------------------------------------------------------------
+// Clears, frame buffers, viewport and scissor
+
+TEST_F(DX10Test, ClearsWaitForTheFramebufferBind) {
+    JBGfxFramebufferDesc fd;
+    fd.width = 32;
+    fd.height = 16;
+    JBGfxResource& fb = Keep(gfx->CreateFramebuffer(fd));
+    JBGfxResource& colour = Texture(32, 16, JGL_PIXEL_FORMAT_RGBA, 1);
+    JBGfxRenderbufferDesc rd;
+    rd.usage = JGL_RENDERBUFFER_DEPTH_STENCIL;
+    rd.width = 32;
+    rd.height = 16;
+    rd.internalFormat = JGL_PIXEL_FORMAT_DEPTH24_STENCIL8;
+    JBGfxResource& depth = Keep(gfx->CreateRenderbuffer(rd));
+    gfx->FramebufferTexture2D(fb, JGL_FRAMEBUFFER_ATTACHMENT_COLOR0, colour, 0);
+    gfx->FramebufferRenderbuffer(fb, JGL_FRAMEBUFFER_ATTACHMENT_DEPTH_STENCIL, depth);
+    gfx->ClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+
+    struct Case {
+        uint32_t mask;
+        size_t colourClears;
+        std::vector<int64_t> depthFlags;
+    } cases[] = {{2, 0, {D3D10_CLEAR_DEPTH}},
+                 {4, 0, {D3D10_CLEAR_STENCIL}},
+                 {7, 1, {D3D10_CLEAR_DEPTH, D3D10_CLEAR_STENCIL}},
+                 {1, 1, {}}};
+    for (const Case& c : cases) {
+        gfx->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW, JBGfxResource::EMPTY);
+        gfx->Clear(0);
+        rec->calls.clear();
+        gfx->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW, fb);
+        gfx->Clear(c.mask);
+        const D3D10Call* bind = rec->Last("OMSetRenderTargets");
+        ASSERT_NE(bind, nullptr);
+        EXPECT_EQ(bind->objects[0], Obj<JBDX10Texture>(colour)->renderTargetView);
+        EXPECT_EQ(bind->objects[1], Obj<JBDX10Texture>(depth)->depthStencilView);
+        auto clears = rec->Calls("ClearRenderTargetView");
+        ASSERT_EQ(clears.size(), c.colourClears) << c.mask;
+        if (!clears.empty()) {
+            EXPECT_EQ(clears[0]->values, (std::vector<int64_t>{250, 500, 750, 1000}));
+        }
+        auto depthClears = rec->Calls("ClearDepthStencilView");
+        ASSERT_EQ(depthClears.size(), c.depthFlags.size()) << c.mask;
+        for (size_t i = 0; i < depthClears.size(); ++i) {
+            EXPECT_EQ(depthClears[i]->values[0], c.depthFlags[i]);
+            if (c.depthFlags[i] == D3D10_CLEAR_DEPTH) {
+                EXPECT_EQ(depthClears[i]->values[1], 1000);  // depth 1.0
+            }
+            if (c.depthFlags[i] == D3D10_CLEAR_STENCIL) {
+                EXPECT_EQ(depthClears[i]->values[2], 0);
+            }
+        }
+        EXPECT_EQ(gfx->GetDirtyFlags() & 0x610u, 0x610u);
+    }
+
+    // A clear with no bind pending waits for the next frame buffer bound.
+    rec->calls.clear();
+    gfx->Clear(JBGFX_CLEAR_COLOR);
+    EXPECT_EQ(rec->Count("ClearRenderTargetView"), 0u);
+    gfx->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW, JBGfxResource::EMPTY);
+    // Binding again what is current changes nothing.
+    gfx->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW, JBGfxResource::EMPTY);
+    EXPECT_EQ(rec->Count("ClearRenderTargetView"), 0u);
+    device->EndFrame();
+    auto late = rec->Calls("ClearRenderTargetView");
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_EQ(late[0]->objects[0], backView);
+    EXPECT_EQ(rec->Last("OMSetRenderTargets")->values[0], 1);  // the default target binds one view
+}
+
+TEST_F(DX10Test, ScissorIsFlippedAndClampedToTheTarget) {
+    struct Case {
+        bool enable;
+        int32_t x, y, w, h;
+        std::vector<int64_t> rect;  // left, top, right, bottom
+    } cases[] = {
+        {false, 10, 20, 30, 40, {0, 0, 100, 100}},  // never enabled: the whole target
+        {true, 10, 20, 30, 40, {10, 40, 40, 80}},  {true, -10, -20, 50, 50, {0, 70, 40, 100}},
+        {true, 90, 90, 50, 50, {90, 0, 100, 10}},  {true, 150, 150, 10, 10, {100, 0, 100, 0}},
+    };
+    for (const Case& c : cases) {
+        if (c.enable) gfx->Enable(JGL_PIPELINE_SCISSOR);
+        gfx->Scissor(c.x, c.y, c.w, c.h);
+        rec->calls.clear();
+        gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+        const D3D10Call* r = rec->Last("RSSetScissorRects");
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(std::vector<int64_t>(r->values.begin() + 1, r->values.end()), c.rect) << c.x << "," << c.y;
+    }
+    EXPECT_TRUE(gfx->GetRasterizerDesc().ScissorEnable);
+    gfx->Disable(JGL_PIPELINE_SCISSOR);
+    EXPECT_FALSE(gfx->GetRasterizerDesc().ScissorEnable);
+    EXPECT_TRUE(gfx->GetDirtyFlags() & JBDX10_DIRTY_SCISSOR);
+}
+
+TEST_F(DX10Test, ViewportIsUsedUnflippedOncePerChange) {
+    gfx->Viewport(5, 6, 70, 80);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    auto calls = rec->Calls("RSSetViewports");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]->values, (std::vector<int64_t>{1, 5, 6, 70, 80}));
+}
+
+// ---------------------------------------------------------------------------
+// Resources at draw time
+
+TEST_F(DX10Test, BufferRangeIndexLandsInTheSameRegister) {
+    JBGfxResource& u = Buffer(JGL_BUFFER_TARGET_UNIFORM, JGL_BUFFER_USAGE_DYNAMIC_DRAW);
+    gfx->BufferData(u, 64, nullptr, 0, JGL_BUFFER_USAGE_DYNAMIC_DRAW);
+    gfx->BindBufferRange(JGL_BUFFER_TARGET_UNIFORM, 3, u, 0, 64);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    for (const char* stage : {"VSSetConstantBuffers", "PSSetConstantBuffers"}) {
+        const D3D10Call* c = rec->Last(stage);
+        ASSERT_NE(c, nullptr) << stage;
+        EXPECT_EQ(c->values, (std::vector<int64_t>{1, 3}));  // registers b1 to b3
+        EXPECT_EQ(c->objects[2], Obj<JBDX10Buffer>(u)->buffer);
+    }
+    // The highest index is reset at each draw.
+    rec->calls.clear();
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    EXPECT_EQ(rec->Count("VSSetConstantBuffers"), 0u);
+}
+
+TEST_F(DX10Test, TextureUnitsBindBothStagesUpToSixteen) {
+    JBGfxResource& t = Texture(2, 2);
+    gfx->ActiveTexture(3);
+    gfx->BindTexture(t);
+    gfx->ActiveTexture(20);  // recorded, never bound
+    gfx->BindTexture(t);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    auto ps = rec->Calls("PSSetShaderResources");
+    auto vs = rec->Calls("VSSetSamplers");
+    ASSERT_EQ(ps.size(), 1u);
+    ASSERT_EQ(vs.size(), 1u);
+    EXPECT_EQ(ps[0]->values[0], 3);
+    EXPECT_EQ(ps[0]->objects[0], Obj<JBDX10Texture>(t)->shaderResourceView);
+}
+
+TEST_F(DX10Test, LinkedProgramMakesItsInputLayoutOnce) {
+    JBGfxResource& state = ReadyToDraw();
+    (void)state;
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 4);
+    gfx->UseProgram(*handles[2].Get());  // the same program again: re-applied
+    gfx->DrawArrays(JGL_PRIM_TRIANGLE_FAN, 1, 3);
+    ASSERT_EQ(rec->Count("CreateInputLayout"), 1u);
+    auto* layout = static_cast<D3D10RecordingInputLayout*>(
+        static_cast<ID3D10InputLayout*>(const_cast<void*>(rec->Last("CreateInputLayout")->objects[0])));
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(layout->elements.size(), 3u);
+    EXPECT_EQ(layout->semantics, (std::vector<std::string>{"POSITION", "TEXCOORD", "COLOR"}));
+    EXPECT_EQ(layout->elements[0].Format, DXGI_FORMAT_R32G32B32A32_FLOAT);
+    EXPECT_EQ(layout->elements[1].Format, DXGI_FORMAT_R32G32_FLOAT);
+    EXPECT_EQ(layout->elements[2].Format, DXGI_FORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(layout->elements[1].AlignedByteOffset, 16u);
+    EXPECT_EQ(layout->elements[2].AlignedByteOffset, 24u);
+    auto draws = rec->Calls("Draw");
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[1]->values, (std::vector<int64_t>{3, 1}));
+    // A fan has no Direct3D 10 topology: it draws points.
+    EXPECT_EQ(rec->Last("IASetPrimitiveTopology")->values[0], D3D10_PRIMITIVE_TOPOLOGY_POINTLIST);
+    const D3D10Call* vb = rec->Last("IASetVertexBuffers");
+    EXPECT_EQ(vb->values, (std::vector<int64_t>{0, 1, 28, 0}));
+}
+
+TEST_F(DX10Test, AttributeNamesMapToSemantics) {
+    JBGfxResource& prog = Keep(gfx->CreateProgram(JBGfxProgramDesc()));
+    const char* names[] = {"position", "uv", "normal", "color", "normals", "anything"};
+    const char* semantics[] = {"POSITION", "TEXCOORD", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD"};
+    for (uint32_t i = 0; i < 6; ++i) gfx->BindAttribLocation(prog, i, names[i], JGL_ATTRIBUTE_TYPE_VEC3);
+    for (uint32_t i = 0; i < 6; ++i) EXPECT_STREQ(Obj<JBDX10ShaderProgram>(prog)->semantics[i], semantics[i]);
+}
+
+TEST_F(DX10Test, DrawStateIsASnapshotOfItsFirstDraw) {
+    ReadyToDraw();
+    gfx->BlendFunc(JGL_BLEND_FACTOR_ONE, JGL_BLEND_FACTOR_ZERO);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    ASSERT_EQ(rec->Count("CreateBlendState"), 1u);
+    const void* blend = rec->Last("OMSetBlendState")->objects[0];
+    gfx->BlendFunc(JGL_BLEND_FACTOR_SRC_ALPHA, JGL_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    EXPECT_EQ(rec->Count("CreateBlendState"), 1u);
+    EXPECT_EQ(rec->Last("OMSetBlendState")->objects[0], blend);
+    auto* desc = static_cast<const D3D10RecordingBlend*>(blend);
+    EXPECT_EQ(desc->desc.SrcBlend, D3D10_BLEND_ONE);
+    EXPECT_EQ(desc->desc.DestBlend, D3D10_BLEND_ZERO);
+    EXPECT_EQ(rec->Last("OMSetBlendState")->values[0], 0xFFFFFFFF);
+    EXPECT_EQ(rec->Count("Draw"), 2u);
+    // A second draw state made now takes the new blend.
+    JBGfxResource& other = Keep(gfx->CreateDrawState(JBGfxStateDesc()));
+    gfx->SetDrawState(other);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    ASSERT_EQ(rec->Count("CreateBlendState"), 2u);
+    EXPECT_EQ(static_cast<const D3D10RecordingBlend*>(rec->Last("OMSetBlendState")->objects[0])->desc.SrcBlend,
+              D3D10_BLEND_SRC_ALPHA);
+}
+
+TEST_F(DX10Test, IndexedDrawsUseTheBoundIndexBufferAtItsRingOffset) {
+    ReadyToDraw();
+    JBGfxResource& pad = Buffer(JGL_BUFFER_TARGET_ELEMENT_ARRAY, JGL_BUFFER_USAGE_STREAM_DRAW);
+    JBGfxResource& ib = Buffer(JGL_BUFFER_TARGET_ELEMENT_ARRAY, JGL_BUFFER_USAGE_STREAM_DRAW);
+    gfx->BufferData(pad, 6, nullptr, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
+    gfx->BufferData(ib, 12, nullptr, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
+    gfx->BindBuffer(JGL_BUFFER_TARGET_ELEMENT_ARRAY, ib);
+    struct Case {
+        JGLEnum type;
+        int64_t format;
+    } cases[] = {{JGL_TYPE_UNSIGNED_SHORT, DXGI_FORMAT_R16_UINT},
+                 {JGL_TYPE_SHORT, DXGI_FORMAT_R16_UINT},
+                 {JGL_TYPE_UNSIGNED_INT, DXGI_FORMAT_R32_UINT},
+                 {JGL_TYPE_INT, DXGI_FORMAT_R32_UINT},
+                 {JGL_TYPE_UNSIGNED_BYTE, DXGI_FORMAT_UNKNOWN}};
+    for (const Case& c : cases) {
+        gfx->DrawElements(JGL_PRIM_TRIANGLE_STRIP, 6, c.type, nullptr, 4);
+        const D3D10Call* ibc = rec->Last("IASetIndexBuffer");
+        EXPECT_EQ(ibc->values, (std::vector<int64_t>{c.format, 8 + 4}));
+        EXPECT_EQ(rec->Last("DrawIndexed")->values, (std::vector<int64_t>{6, 0, 0}));
+        EXPECT_EQ(rec->Last("IASetPrimitiveTopology")->values[0], D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// State translation tables
+
+TEST_F(DX10Test, BlendTablesSplitColourAndAlphaFactors) {
+    struct Case {
+        JGLEnum factor;
+        D3D10_BLEND colour, alpha;
+    } cases[] = {
+        {JGL_BLEND_FACTOR_DST_ALPHA, D3D10_BLEND_DEST_ALPHA, D3D10_BLEND_DEST_ALPHA},
+        {JGL_BLEND_FACTOR_DST_COLOR, D3D10_BLEND_DEST_COLOR, D3D10_BLEND_DEST_ALPHA},
+        {JGL_BLEND_FACTOR_ONE, D3D10_BLEND_ONE, D3D10_BLEND_ONE},
+        {JGL_BLEND_FACTOR_ONE_MINUS_DST_ALPHA, D3D10_BLEND_INV_DEST_ALPHA, D3D10_BLEND_INV_DEST_ALPHA},
+        {JGL_BLEND_FACTOR_ONE_MINUS_DST_COLOR, D3D10_BLEND_INV_DEST_COLOR, D3D10_BLEND_INV_DEST_ALPHA},
+        {JGL_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA},
+        {JGL_BLEND_FACTOR_ONE_MINUS_SRC_COLOR, D3D10_BLEND_INV_SRC_COLOR, D3D10_BLEND_INV_SRC_ALPHA},
+        {JGL_BLEND_FACTOR_SRC_ALPHA, D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_SRC_ALPHA},
+        {JGL_BLEND_FACTOR_SRC_ALPHA_SATURATE, D3D10_BLEND_SRC_ALPHA_SAT, D3D10_BLEND_SRC_ALPHA_SAT},
+        {JGL_BLEND_FACTOR_SRC_COLOR, D3D10_BLEND_SRC_COLOR, D3D10_BLEND_SRC_ALPHA},
+        {JGL_BLEND_FACTOR_ZERO, D3D10_BLEND_ZERO, D3D10_BLEND_ZERO},
+    };
+    for (const Case& c : cases) {
+        gfx->BlendFunc(c.factor, JGL_BLEND_FACTOR_ONE);
+        EXPECT_EQ(gfx->GetBlendDesc().SrcBlend, c.colour) << c.factor;
+        EXPECT_EQ(gfx->GetBlendDesc().SrcBlendAlpha, c.alpha) << c.factor;
+        gfx->BlendFunc(JGL_BLEND_FACTOR_ONE, c.factor);
+        EXPECT_EQ(gfx->GetBlendDesc().DestBlend, c.colour);
+        EXPECT_EQ(gfx->GetBlendDesc().DestBlendAlpha, c.alpha);
+    }
+    std::pair<JGLEnum, D3D10_BLEND_OP> modes[] = {{JGL_BLEND_MODE_MAX, D3D10_BLEND_OP_MAX},
+                                                  {JGL_BLEND_MODE_MIN, D3D10_BLEND_OP_MIN},
+                                                  {JGL_BLEND_MODE_REVERSE_SUBTRACT, D3D10_BLEND_OP_REV_SUBTRACT},
+                                                  {JGL_BLEND_MODE_SUBTRACT, D3D10_BLEND_OP_SUBTRACT},
+                                                  {JGL_BLEND_MODE_ADD, D3D10_BLEND_OP_ADD}};
+    for (auto [mode, op] : modes) {
+        gfx->BlendMode(mode);
+        EXPECT_EQ(gfx->GetBlendDesc().BlendOp, op);
+        EXPECT_EQ(gfx->GetBlendDesc().BlendOpAlpha, op);
+    }
+    gfx->ColorMask(true, false, true, false);
+    EXPECT_EQ(gfx->GetBlendDesc().RenderTargetWriteMask[0], 5);
+}
+
+TEST_F(DX10Test, DepthStencilAndCullTables) {
+    std::pair<JGLEnum, D3D10_COMPARISON_FUNC> depth[] = {{JGL_DEPTH_ALWAYS, D3D10_COMPARISON_ALWAYS},
+                                                         {JGL_DEPTH_EQUAL, D3D10_COMPARISON_EQUAL},
+                                                         {JGL_DEPTH_LESS, D3D10_COMPARISON_LESS},
+                                                         {JGL_DEPTH_LEQUAL, D3D10_COMPARISON_LESS_EQUAL},
+                                                         {JGL_DEPTH_GEQUAL, D3D10_COMPARISON_GREATER_EQUAL},
+                                                         {JGL_DEPTH_GREATER, D3D10_COMPARISON_GREATER},
+                                                         {JGL_DEPTH_NEVER, D3D10_COMPARISON_NEVER},
+                                                         {JGL_DEPTH_NOTEQUAL, D3D10_COMPARISON_NOT_EQUAL}};
+    for (auto [e, f] : depth) {
+        gfx->DepthFunc(e);
+        EXPECT_EQ(gfx->GetDepthStencilDesc().DepthFunc, f);
+        gfx->StencilFunc(e - JGL_DEPTH_ALWAYS + JGL_STENCIL_ALWAYS, 7, 0x1F3);
+        EXPECT_EQ(gfx->GetDepthStencilDesc().FrontFace.StencilFunc, f);
+        EXPECT_EQ(gfx->GetDepthStencilDesc().BackFace.StencilFunc, f);
+        EXPECT_EQ(gfx->GetDepthStencilDesc().StencilReadMask, 0xF3);
+    }
+    std::pair<JGLEnum, D3D10_STENCIL_OP> ops[] = {
+        {JGL_STENCIL_OP_DECR, D3D10_STENCIL_OP_DECR_SAT},   {JGL_STENCIL_OP_DECR_WRAP, D3D10_STENCIL_OP_DECR},
+        {JGL_STENCIL_OP_INCR, D3D10_STENCIL_OP_INCR_SAT},   {JGL_STENCIL_OP_INCR_WRAP, D3D10_STENCIL_OP_INCR},
+        {JGL_STENCIL_OP_INVERT, D3D10_STENCIL_OP_INVERT},   {JGL_STENCIL_OP_KEEP, D3D10_STENCIL_OP_KEEP},
+        {JGL_STENCIL_OP_REPLACE, D3D10_STENCIL_OP_REPLACE}, {JGL_STENCIL_OP_ZERO, D3D10_STENCIL_OP_ZERO}};
+    for (auto [e, op] : ops) {
+        gfx->StencilOp(e, JGL_STENCIL_OP_KEEP, e);
+        EXPECT_EQ(gfx->GetDepthStencilDesc().FrontFace.StencilFailOp, op);
+        EXPECT_EQ(gfx->GetDepthStencilDesc().BackFace.StencilPassOp, op);
+        EXPECT_EQ(gfx->GetDepthStencilDesc().BackFace.StencilDepthFailOp, D3D10_STENCIL_OP_KEEP);
+    }
+    gfx->StencilMask(0x1AB);
+    EXPECT_EQ(gfx->GetDepthStencilDesc().StencilWriteMask, 0xAB);
+    gfx->DepthMask(false);
+    EXPECT_EQ(gfx->GetDepthStencilDesc().DepthWriteMask, D3D10_DEPTH_WRITE_MASK_ZERO);
+    std::pair<JGLEnum, D3D10_CULL_MODE> culls[] = {
+        {JGL_CULL_ALL, D3D10_CULL_FRONT}, {JGL_CULL_BACK, D3D10_CULL_FRONT}, {JGL_CULL_FRONT, D3D10_CULL_BACK}};
+    for (auto [e, m] : culls) {
+        gfx->CullFace(e);
+        EXPECT_EQ(gfx->GetRasterizerDesc().CullMode, m);
+    }
+    gfx->Enable(JGL_PIPELINE_CULL);  // does not change the mode
+    EXPECT_EQ(gfx->GetRasterizerDesc().CullMode, D3D10_CULL_BACK);
+    gfx->Disable(JGL_PIPELINE_CULL);
+    EXPECT_EQ(gfx->GetRasterizerDesc().CullMode, D3D10_CULL_NONE);
+}
+
+TEST_F(DX10Test, ResetStateRestoresTheFrameDefaults) {
+    gfx->Disable(JGL_PIPELINE_BLEND);
+    gfx->Enable(JGL_PIPELINE_DEPTH);
+    gfx->Enable(JGL_PIPELINE_STENCIL);
+    gfx->Enable(JGL_PIPELINE_SCISSOR);
+    gfx->ColorMask(false, false, false, false);
+    gfx->CullFace(JGL_CULL_BACK);
+    gfx->DepthMask(false);
+    gfx->Clear(JBGFX_CLEAR_COLOR);
+    rec->calls.clear();
+    gfx->ResetState();
+    const auto& b = gfx->GetBlendDesc();
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(b.BlendEnable[i]);
+        EXPECT_EQ(b.RenderTargetWriteMask[i], 15);
+    }
+    EXPECT_FALSE(gfx->GetDepthStencilDesc().DepthEnable);
+    EXPECT_EQ(gfx->GetDepthStencilDesc().DepthFunc, D3D10_COMPARISON_NEVER);
+    EXPECT_FALSE(gfx->GetDepthStencilDesc().StencilEnable);
+    // The depth write mask keeps its value.
+    EXPECT_EQ(gfx->GetDepthStencilDesc().DepthWriteMask, D3D10_DEPTH_WRITE_MASK_ZERO);
+    EXPECT_EQ(gfx->GetRasterizerDesc().CullMode, D3D10_CULL_NONE);
+    EXPECT_FALSE(gfx->GetRasterizerDesc().ScissorEnable);
+    EXPECT_EQ(gfx->GetPendingClears(), 0u);
+    EXPECT_EQ(gfx->GetCurrentFramebuffer(), device->GetDefaultFramebuffer());
+    EXPECT_TRUE(gfx->GetDirtyFlags() & JBDX10_DIRTY_FRAMEBUFFER);
+    ASSERT_EQ(rec->Count("OMSetRenderTargets"), 1u);
+    EXPECT_EQ(rec->Last("OMSetRenderTargets")->values[0], 0);
+}
+
+// ---------------------------------------------------------------------------
+// Read-back
+
+TEST_F(DX10Test, ReadPixelsCopiesTheClampedBoxTopRowFirst) {
+    gfx->ReadPixels(0, 0, 4, 4, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, nullptr, 0);
+    EXPECT_TRUE(rec->calls.empty());
+
+    auto* back = dynamic_cast<D3D10RecordingTexture*>(backBuffer);
+    for (uint32_t y = 0; y < 100; ++y)
+        for (uint32_t x = 0; x < 100; ++x) {
+            uint8_t* p = &back->bytes[(y * 100 + x) * 4];
+            p[0] = static_cast<uint8_t>(x);
+            p[1] = static_cast<uint8_t>(y);
+            p[2] = 0;
+            p[3] = 255;
+        }
+    JBGfxHandle keep;
+    PixelListener* listener = new PixelListener();
+    listener->Retain();
+    gfx->ReadPixels(98, 10, 4, 2, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, listener, 77);
+    ASSERT_EQ(listener->calls, 1);
+    EXPECT_EQ(listener->lastUser, 77u);
+    ASSERT_EQ(listener->bytes.size(), 4u * 2 * 4);
+    // Rows from the top: (98,10), (99,10), then past the target nothing.
+    EXPECT_EQ(listener->bytes[0], 98);
+    EXPECT_EQ(listener->bytes[1], 10);
+    EXPECT_EQ(listener->bytes[4], 99);
+    EXPECT_EQ(listener->bytes[16 + 1], 11);
+    const D3D10Call* copy = rec->Last("CopySubresourceRegion");
+    EXPECT_EQ(copy->values, (std::vector<int64_t>{0, 0, 98, 10, 100, 12}));
+    EXPECT_EQ(rec->Last("CreateTexture2D")->values,
+              (std::vector<int64_t>{4, 2, DXGI_FORMAT_R8G8B8A8_UNORM, D3D10_USAGE_STAGING, 0, D3D10_CPU_ACCESS_READ}));
+    listener->Release();
+}
+
+}  // namespace
