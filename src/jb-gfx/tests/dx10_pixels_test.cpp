@@ -25,9 +25,9 @@ namespace {
 
 constexpr int kSize = 64;
 
-class Bytes : public JBSharedConstBuffer {
+class PixelBytes : public JBSharedConstBuffer {
 public:
-    explicit Bytes(std::vector<uint8_t> bytes) : v(std::move(bytes)) {}
+    explicit PixelBytes(std::vector<uint8_t> bytes) : v(std::move(bytes)) {}
     const void* GetConstBuffer() override { return v.data(); }
     uint64_t GetSize() override { return v.size(); }
     std::vector<uint8_t> v;
@@ -94,7 +94,7 @@ void DrawScene(JBGfx& g, JBGfxDevice& dev, std::vector<JBGfxHandle>& keep) {
     td.internalFormat = JGL_PIXEL_FORMAT_RGBA;
     keep.push_back(g.CreateTexture(td));
     JBGfxResource& tex = keep.back().Resource();
-    Bytes texels({255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128});
+    PixelBytes texels({255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128});
     g.ActiveTexture(0);
     g.BindTexture(tex);
     g.AllocateTexture(tex, &texels, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE);
@@ -107,7 +107,7 @@ void DrawScene(JBGfx& g, JBGfxDevice& dev, std::vector<JBGfxHandle>& keep) {
                       {0.5f, 0.8f, 0, 1, 1, 0, 255, 255, 255, 200},   {-0.5f, 0.8f, 0, 1, 0, 0, 255, 255, 255, 200}};
     std::vector<uint8_t> data;
     for (const Vertex& v : quad) Put(data, &v, 28);
-    Bytes vertices(data);
+    PixelBytes vertices(data);
     JBGfxBufferDesc bd;
     keep.push_back(g.CreateBuffer(bd));
     JBGfxResource& vbo = keep.back().Resource();
@@ -135,7 +135,7 @@ void DrawScene(JBGfx& g, JBGfxDevice& dev, std::vector<JBGfxHandle>& keep) {
         uint8_t colour[4] = {250, 200, 0, 255};
         Put(tri, colour, 4);
     }
-    Bytes triBytes(tri);
+    PixelBytes triBytes(tri);
     keep.push_back(g.CreateBuffer(bd));
     JBGfxResource& vbo2 = keep.back().Resource();
     keep.push_back(g.CreateVertexArray(JBGfxVertexArrayDesc()));

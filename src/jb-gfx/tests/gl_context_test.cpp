@@ -145,7 +145,10 @@ TEST_F(GL3Test, InitReportsTheDriverVersion) {
     ASSERT_EQ(std::sscanf(version, "%d.%d", &major, &minor), 2) << version;
     char done[64];
     std::snprintf(done, sizeof done, "init gl3 done:%d, %d\n", major, minor);
-    EXPECT_EQ(sFirstInitOutput.find("glew init\n"), 0u) << sFirstInitOutput;
+    // The entry points are loaded once per process: another suite of this
+    // program may have brought a device up first.
+    size_t glew = sFirstInitOutput.find("glew init\n");
+    if (glew != std::string::npos) EXPECT_EQ(glew, 0u) << sFirstInitOutput;
     EXPECT_NE(sFirstInitOutput.find(done), std::string::npos) << sFirstInitOutput;
     EXPECT_EQ(sDevice->GetInfo().major, static_cast<uint32_t>(major));
     EXPECT_GE(sDevice->GetCap(JGL_CAPS_MAX_TEXTURE_SIZE), 1024u);
