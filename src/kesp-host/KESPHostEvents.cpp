@@ -114,7 +114,13 @@ bool KESPGetRelativeMouseFlag() { return gRelativeMouse; }
 // ---------------------------------------------------------------------------
 // The window thread
 
-bool KESPRegisterHostEvents() { return SDL_RegisterEvents(kKESPHostUserEventCount) == KESP_EVENT_SHOW_CURSOR; }
+// SDL hands out user event numbers once per process: the host's ten must be
+// the first ones, and asking again (a second start-up in the same process)
+// keeps them rather than taking ten more.
+bool KESPRegisterHostEvents() {
+    static const bool registered = SDL_RegisterEvents(kKESPHostUserEventCount) == KESP_EVENT_SHOW_CURSOR;
+    return registered;
+}
 
 void KESPSetWindowThread() {
     gWindowThread = SDL_ThreadID();
