@@ -19,6 +19,7 @@
 #include "rudo-input/RUDOTouchSensor.h"
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "testing/JBLogCapture.h"
 #include "testing/JBTestSupport.h"
 
 class InputTest : public ::testing::Test {
@@ -121,27 +122,13 @@ protected:
         return bytes;
     }
 
-    void BeginCapture() {
-        EndCapture();
-        capturePath = dir.file("log.txt");
-        captureFile = jb_fopen(capturePath.c_str(), "w");
-        ASSERT_NE(captureFile, nullptr);
-        JBLog::Current()->SetRedirectFile(captureFile);
-    }
-    std::string EndCapture() {
-        if (!captureFile) return std::string();
-        JBLog::Current()->SetRedirectFile(nullptr);
-        jb_fclose(captureFile);
-        captureFile = nullptr;
-        std::vector<uint8_t> bytes = jbtest::ReadFileBytes(capturePath);
-        return std::string(bytes.begin(), bytes.end());
-    }
+    void BeginCapture() { ASSERT_TRUE(capture.Begin(dir.file("log.txt"))); }
+    std::string EndCapture() { return capture.End(); }
 
     jbtest::TempDir dir;
     JBContext* context = nullptr;
     RUDOLuaRuntime* runtime = nullptr;
     RUDOInputMgr* input = nullptr;
     lua_State* L = nullptr;
-    std::string capturePath;
-    JBVfsFile* captureFile = nullptr;
+    JBLogCapture capture;
 };

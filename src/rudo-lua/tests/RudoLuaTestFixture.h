@@ -9,6 +9,7 @@
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "testing/JBLogCapture.h"
 #include "testing/JBTestSupport.h"
 
 class RudoLuaTest : public ::testing::Test {
@@ -37,21 +38,8 @@ protected:
     }
 
     // Everything JBLog prints from now on goes to a file, read back by EndCapture.
-    void BeginCapture() {
-        EndCapture();
-        capturePath = dir.file("log.txt");
-        captureFile = jb_fopen(capturePath.c_str(), "w");
-        ASSERT_NE(captureFile, nullptr);
-        JBLog::Current()->SetRedirectFile(captureFile);
-    }
-    std::string EndCapture() {
-        if (!captureFile) return std::string();
-        JBLog::Current()->SetRedirectFile(nullptr);
-        jb_fclose(captureFile);
-        captureFile = nullptr;
-        std::vector<uint8_t> bytes = jbtest::ReadFileBytes(capturePath);
-        return std::string(bytes.begin(), bytes.end());
-    }
+    void BeginCapture() { ASSERT_TRUE(capture.Begin(dir.file("log.txt"))); }
+    std::string EndCapture() { return capture.End(); }
 
     // Runs a chunk named "=test" with the engine's error handler; 0 on success.
     int Run(const char* code) {
@@ -75,6 +63,5 @@ protected:
     JBContext* context = nullptr;
     RUDOLuaRuntime* runtime = nullptr;
     lua_State* L = nullptr;
-    std::string capturePath;
-    JBVfsFile* captureFile = nullptr;
+    JBLogCapture capture;
 };

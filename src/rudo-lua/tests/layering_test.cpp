@@ -10,23 +10,17 @@
 
 #include <gtest/gtest.h>
 
-#include "jb-vfs/JBVfsStdio.h"
-#include "testing/JBTestSupport.h"
+#include "testing/JBLogCapture.h"
 
 TEST(Layering, ReporterFramesAStateReportWithoutTheObjectModel) {
     jb_vfs_init();
     jbtest::TempDir dir;
-    std::string path = dir.file("log.txt");
-    JBVfsFile* file = jb_fopen(path.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    JBLog::Current()->SetRedirectFile(file);
+    JBLogCapture capture;
+    ASSERT_TRUE(capture.Begin(dir.file("log.txt")));
     lua_State* L = luaL_newstate();
     RUDOLuaState state(L);
     RUDOLogReporter::LogF(&state, LOG_ERROR, "plain %d", 7);
     lua_close(L);
-    JBLog::Current()->SetRedirectFile(nullptr);
-    jb_fclose(file);
-    std::vector<uint8_t> bytes = jbtest::ReadFileBytes(path);
-    std::string text(bytes.begin(), bytes.end());
+    std::string text = capture.End();
     EXPECT_EQ(text.rfind(std::string(64, '-') + "\nplain 7\n\nstack traceback:", 0), 0u) << text;
 }

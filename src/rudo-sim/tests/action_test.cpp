@@ -14,6 +14,7 @@
 #include "rudo-sim/RUDOActionTree.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOSim.h"
+#include "testing/JBLogCapture.h"
 #include "testing/JBTestSupport.h"
 
 namespace {
@@ -373,10 +374,8 @@ TEST_F(ActionTest, StartWithoutParentMovesAnAttachedActionWithoutAStartEvent) {
 
 TEST_F(ActionTest, ProfilingLogsOnlySlowUpdatesOfTheUpdatingTree) {
     jbtest::TempDir dir;
-    std::string path = dir.file("log.txt");
-    JBVfsFile* file = jb_fopen(path.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    JBLog::Current()->SetRedirectFile(file);
+    JBLogCapture capture;
+    ASSERT_TRUE(capture.Begin(dir.file("log.txt")));
     RecAction* slow = Make("slow");
     RecAction* quick = Make("quick");
     slow->SetAutoStop(false);
@@ -387,10 +386,7 @@ TEST_F(ActionTest, ProfilingLogsOnlySlowUpdatesOfTheUpdatingTree) {
     Step();  // profiling off
     tree->mProfilingEnabled = true;
     Step();
-    JBLog::Current()->SetRedirectFile(nullptr);
-    jb_fclose(file);
-    std::vector<uint8_t> bytes = jbtest::ReadFileBytes(path);
-    std::string text(bytes.begin(), bytes.end());
+    std::string text = capture.End();
     size_t lines = 0;
     for (size_t p = text.find("RUDOAction::Update("); p != std::string::npos;
          p = text.find("RUDOAction::Update(", p + 1))
@@ -402,27 +398,18 @@ TEST_F(ActionTest, ProfilingLogsOnlySlowUpdatesOfTheUpdatingTree) {
 
 TEST_F(ActionTest, OnlyTheRootTreesProfilingSwitchCountsForTheStep) {
     jbtest::TempDir dir;
-    std::string path = dir.file("log.txt");
-    JBVfsFile* file = jb_fopen(path.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    JBLog::Current()->SetRedirectFile(file);
+    JBLogCapture capture;
+    ASSERT_TRUE(capture.Begin(dir.file("log.txt")));
     RecAction* slow = Make("slow");
     slow->SetAutoStop(false);
     slow->onUpdate = [](RecAction*) { std::this_thread::sleep_for(std::chrono::milliseconds(6)); };
     slow->Start(nullptr, false);
     sim->GetActionMgr()->mProfilingEnabled = true;
     sim->StepSimulation(sim->mStep, 1);
-    JBLog::Current()->SetRedirectFile(nullptr);
-    jb_fclose(file);
-    std::vector<uint8_t> bytes = jbtest::ReadFileBytes(path);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("RUDOAction::Update("), std::string::npos);
+    EXPECT_EQ(capture.End().find("RUDOAction::Update("), std::string::npos);
 
-    file = jb_fopen(path.c_str(), "w");
-    JBLog::Current()->SetRedirectFile(file);
+    ASSERT_TRUE(capture.Begin(dir.file("log.txt")));
     sim->GetRootTree()->mProfilingEnabled = true;
     sim->StepSimulation(sim->mStep, 1);
-    JBLog::Current()->SetRedirectFile(nullptr);
-    jb_fclose(file);
-    bytes = jbtest::ReadFileBytes(path);
-    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("RUDOAction::Update("), std::string::npos);
+    EXPECT_NE(capture.End().find("RUDOAction::Update("), std::string::npos);
 }
