@@ -11,6 +11,16 @@
 # after the build), or with JB_TEST_PER_PROGRAM as one CTest test running the
 # whole program once and writing its results to JB_TEST_RESULTS_DIR/NAME_tests.xml.
 
+# Unity batching of a library's sources (see the top CMakeLists). A source
+# that must stay a translation unit of its own is marked in its area's
+# CMakeLists with the source property SKIP_UNITY_BUILD_INCLUSION.
+function(jb_library_unity target)
+  if(JB_UNITY_LIBS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JB_UNITY_LIB_BATCH})
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # Test-file compile options and unity batching (see the top CMakeLists).
 function(jb_test_program_options target)
   if(JB_TEST_COMPILE_OPTIONS)
@@ -47,6 +57,7 @@ function(jb_add_area)
     add_library(${A_NAME} STATIC ${srcs})
     target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform)
     target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
+    jb_library_unity(${A_NAME})
   else()
     add_library(${A_NAME} INTERFACE)
     target_include_directories(${A_NAME} INTERFACE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform)
