@@ -34,6 +34,37 @@ function(jb_test_program_options target)
   endif()
 endfunction()
 
+# One precompiled header of the third-party and standard headers most test
+# files include, built once and shared by every test program (their compile
+# options are the same; the definitions of their own, such as JB_TEST_DIR,
+# do not reach these headers). Project headers stay out of it, so a test
+# still sees its own headers in the order it includes them.
+function(jb_test_pch_target)
+  if(TARGET jb_test_pch OR NOT JB_TEST_PCH)
+    return()
+  endif()
+  # The holder is a program like the test programs, so that it is compiled
+  # exactly as they are (a library would be position-independent code, which
+  # the compiler refuses to share with a program).
+  set(src ${CMAKE_BINARY_DIR}/jb_test_pch.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// The holder of the test programs' shared precompiled header.\nint main() { return 0; }\n")
+  endif()
+  add_executable(jb_test_pch EXCLUDE_FROM_ALL ${src})
+  target_link_libraries(jb_test_pch PRIVATE GTest::gtest)
+  jb_test_program_options(jb_test_pch)
+  target_precompile_headers(jb_test_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <atomic> <cmath> <cstring> <functional> <map> <memory>
+    <random> <set> <sstream> <string> <thread> <vector>)
+endfunction()
+
+function(jb_test_program_pch target)
+  if(JB_TEST_PCH)
+    jb_test_pch_target()
+    target_precompile_headers(${target} REUSE_FROM jb_test_pch)
+  endif()
+endfunction()
+
 # The arguments that make a test program write its results as XML, when the
 # programs run whole.
 function(jb_test_xml_args out target)
@@ -72,6 +103,7 @@ function(jb_add_area)
       target_link_libraries(${t} PRIVATE ${A_NAME} ${A_TEST_DEPS} jb_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
       target_compile_definitions(${t} PRIVATE JB_TEST_DIR="${dir}/tests")
       jb_test_program_options(${t})
+      jb_test_program_pch(${t})
       if(JB_TEST_PER_PROGRAM)
         jb_test_xml_args(xml ${t})
         add_test(NAME ${t} COMMAND ${t} ${xml} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -98,9 +130,15 @@ function(jb_add_area)
       add_dependencies(jb_benches ${p})
       # The smoke run: each bench reads JB_BENCH_SMOKE and picks small sizes,
       # so it only proves the program still runs; its figures mean nothing.
+      # In the sanitizer build (where the test command runs them) the leak
+      # checker skips the desktop libraries' own allocations.
       if(JB_BENCH_SMOKE)
         add_test(NAME ${p} COMMAND ${p} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
         set_tests_properties(${p} PROPERTIES LABELS bench ENVIRONMENT "JB_BENCH_SMOKE=1;JB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        if(JB_SANITIZE)
+          set_property(TEST ${p} APPEND PROPERTY ENVIRONMENT
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/bench-leaks.supp")
+        endif()
       endif()
     endforeach()
   endif()
