@@ -186,9 +186,12 @@ public:
         int side = 1;
         while (side * side < quads) ++side;
         float step = 2.0f / static_cast<float>(side), half = step * 0.4f;
+        // Off the pixel grid by a little: a texel edge exactly on a pixel
+        // centre would be a tie that rasterisers may break either way.
+        const float nudge = 0.0013f;
         for (int i = 0; i < quads; ++i) {
-            float cx = -1.0f + step * (static_cast<float>(i % side) + 0.5f);
-            float cy = -1.0f + step * (static_cast<float>(i / side) + 0.5f);
+            float cx = -1.0f + step * (static_cast<float>(i % side) + 0.5f) + nudge;
+            float cy = -1.0f + step * (static_cast<float>(i / side) + 0.5f) + nudge;
             uint8_t a = static_cast<uint8_t>(128 + (i * 37) % 128);
             SceneVertex c[4] = {{cx - half, cy - half, 0, 1, 0, 1, 255, 255, 255, a},
                                 {cx + half, cy - half, 0, 1, 1, 1, 255, 255, 255, a},
@@ -198,9 +201,11 @@ public:
         }
     }
 
-    // One frame's drawing into the default frame buffer of width x height.
+    // One frame's drawing into the default frame buffer of width x height,
+    // from the reset every frame of the engine starts with.
     void Draw(int width, int height) {
         JBGfx& g = mG;
+        g.ResetState();
         g.BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW, JBGfxResource::EMPTY);
         g.Viewport(0, 0, width, height);
         g.ClearColor(0.1f, 0.2f, 0.3f, 1.0f);
