@@ -139,8 +139,8 @@ void YUTModulesContextInitialize() {
     // The studio's modules come after the engine's, the packer first.
     KESPKOVRegisterHelper();
     KESPOpenLuaExtensions();
-    // The game module's classes that exist so far.
-    RUDORegisterLuaClasses<KESPSteppedCoroutine, RUDOTransformListener>();
+    // The game module's classes that exist so far, in the module's order.
+    RUDORegisterLuaClasses<RUDOManualTimer, RUDOTransformListener, KESPSteppedCoroutine>();
 }
 
 void YUTFreeContext(JBContext* context) {
