@@ -6,8 +6,9 @@
 // and presented. The two read-backs are compared pixel by pixel after the
 // OpenGL one's bottom-up rows are turned, and the presented window (as the
 // X server shows it, through ImageMagick's import) against the read-back.
-// The Direct3D 10 run also resizes the window and checks that the next
-// frame draws on a back buffer of the new drawable size.
+// Then two of the host's own frames must each show their clear colour. The
+// Direct3D 10 run also resizes the window and checks that the next frame
+// draws on a back buffer of the new drawable size.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "jb-gfx/tests/JBGfxTestScene.h"
 #include "kesp-host/KESPSDLAdapter.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/standin/RUDORenderMgr.h"
 #include "rudo-host/YUTHost.h"
 #include "testing/JBTestDisplay.h"
 #include "testing/JBTestSupport.h"
@@ -90,6 +92,28 @@ TEST(AdapterPixels, OneBackend) {
         EXPECT_EQ(jbtest::RunCommand(cmd), 0) << cmd;
     }
     for (JBGfxHandle& h : keep) g->Delete(h.Resource());
+
+    // The host's own frames: each one cleared to the render manager's colour.
+    YUTResizeView(kPixelsSize, kPixelsSize);
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    for (uint32_t colour : {0xFF0000u, 0x00FF00u}) {
+        render->mClearColor[0] = float(colour >> 16) / 255.0f;
+        render->mClearColor[1] = float((colour >> 8) & 0xFF) / 255.0f;
+        render->mClearColor[2] = float(colour & 0xFF) / 255.0f;
+        adapter->PrepareFrame();
+        YUTRender();
+        jbtest::ScenePixels* frame = new jbtest::ScenePixels();
+        frame->Retain();
+        g->ReadPixels(0, 0, kPixelsSize, kPixelsSize, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, frame, 0);
+        adapter->Present();
+        ASSERT_EQ(frame->bytes.size(), size_t(kPixelsSize * kPixelsSize * 4));
+        for (size_t at : {size_t(0), frame->bytes.size() - 4}) {
+            uint32_t shown =
+                (uint32_t(frame->bytes[at]) << 16) | (uint32_t(frame->bytes[at + 1]) << 8) | frame->bytes[at + 2];
+            EXPECT_EQ(shown, colour) << backend;
+        }
+        frame->Release();
+    }
 
     if (!dx10) return;
     // A resize: the next frame first gets a back buffer of the drawable
