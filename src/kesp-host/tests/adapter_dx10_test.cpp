@@ -290,4 +290,25 @@ TEST_F(AdapterDX10Test, WithoutADeviceTheProcessEnds) {
         testing::ExitedWithCode(1), "Failed to create D3D device!!!!!!!\n");
 }
 
+// The layer's own entry point: a window not made for OpenGL gets no device,
+// which is what makes the adapter end the process.
+TEST_F(AdapterDX10Test, TheLayerRefusesAWindowWithoutOpenGL) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("dx10 adapter test", 0, 0, 32, 32, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    DXGI_SWAP_CHAIN_DESC desc;
+    desc.BufferDesc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.BufferCount = 1;
+    desc.OutputWindow = window;
+    desc.Windowed = 1;
+    IDXGISwapChain* swapChain = nullptr;
+    ID3D10Device* device = nullptr;
+    EXPECT_TRUE(FAILED(D3D10CreateDeviceAndSwapChain(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION,
+                                                     &desc, &swapChain, &device)));
+    EXPECT_EQ(swapChain, nullptr);
+    EXPECT_EQ(device, nullptr);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 }  // namespace
