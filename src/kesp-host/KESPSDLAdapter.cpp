@@ -11,8 +11,8 @@
 
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
-#include "kesp-host/KESPSDLAdapterDX10.h"
 #include "jb-vfs/JBVfsStdio.h"
+#include "kesp-host/KESPSDLAdapterDX10.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLogMgr.h"
