@@ -50,11 +50,9 @@ std::vector<uint8_t> PixelsSceneFrame(KESPSDLAdapter* adapter, JBGfx& g, JBGfxDe
     return bytes;
 }
 
-// Run only as the child of BothBackendsDrawTheSameScene.
-TEST(AdapterPixels, OneBackend) {
-    const char* backend = std::getenv("JB_ADAPTER_PIXELS_BACKEND");
-    const char* dir = std::getenv("JB_ADAPTER_PIXELS_DIR");
-    if (!backend || !dir) GTEST_SKIP() << "run by AdapterPixels.BothBackendsDrawTheSameScene";
+// The child's half of BothBackendsDrawTheSameScene: one backend through the
+// host's adapter path, its frames written into `dir`.
+void DrawOneBackend(const char* backend, const char* dir) {
     const bool dx10 = std::string(backend) == "dx10";
     YUTInitApp();
     YUTModulesAppInitialize();
@@ -142,6 +140,11 @@ TEST(AdapterPixels, OneBackend) {
 }
 
 TEST(AdapterPixels, BothBackendsDrawTheSameScene) {
+    // The same test, run again in a child process for each backend.
+    const char* childBackend = std::getenv("JB_ADAPTER_PIXELS_BACKEND");
+    const char* childDir = std::getenv("JB_ADAPTER_PIXELS_DIR");
+    if (childBackend && childDir) return DrawOneBackend(childBackend, childDir);
+
     std::string why;
     if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
     char self[4096];
@@ -158,7 +161,7 @@ TEST(AdapterPixels, BothBackendsDrawTheSameScene) {
         std::string cmd = "SDL_VIDEODRIVER=x11 JB_ADAPTER_PIXELS_BACKEND=" + std::string(name) +
                           " JB_ADAPTER_PIXELS_DIR=" + jbtest::ShellQuote(run->dir.path()) +
                           " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " +
-                          jbtest::ShellQuote(self) + " --gtest_filter=AdapterPixels.OneBackend 2>&1";
+                          jbtest::ShellQuote(self) + " --gtest_filter=AdapterPixels.BothBackendsDrawTheSameScene 2>&1";
         std::string out;
         int status = jbtest::RunCommand(cmd, &out);
         ASSERT_EQ(status, 0) << name << ":\n" << out;
