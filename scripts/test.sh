@@ -111,12 +111,14 @@ linker=(-DJB_LINKER=lld)
 # --- sanitizer build and tests -------------------------------------------
 # Libraries at -O1 -g1 (the Check build type), test files at -O0 -g1 in unity
 # batches: the test files are most of the code compiled, and gain nothing from
-# optimisation. The bench programs are built here too, for their smoke run:
+# optimisation. The bench programs are built here too, for their smoke run
+# (their files at -O0 as well, since that run only shows they work):
 # compiling the libraries once more, optimised, only to run each bench a
 # moment would cost more than all the tests.
 rm -rf "$build/test-results" "$build/Testing/Temporary/LastTestsFailed.log"
 phase "configure" stop cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Check \
   -DJB_SANITIZE=ON -DJB_BUILD_BENCH=ON -DJB_BENCH_SMOKE=ON -DJB_UNITY_TESTS=ON -DJB_TEST_COMPILE_OPTIONS=-O0 \
+  -DJB_BENCH_COMPILE_OPTIONS=-O0 \
   -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
 phase "build" stop cmake --build "$build" -j "$jobs"
 
