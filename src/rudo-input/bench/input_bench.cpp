@@ -23,6 +23,7 @@
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/bench/RUDOBenchMachine.h"
 
 namespace {
 
@@ -56,15 +57,8 @@ int main(int argc, char** argv) {
     const double events = double(perUpdate) * updates;
 
     jb_vfs_init();
-    JBLog::InstallContextHook();
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-    }
-    runtime->OpenStandardLibs();
-    lua_State* L = runtime->GetMainState().GetLuaState();
+    rudobench::Machine machine;
+    lua_State* L = machine.L;
     RUDOInputMgr* input = RUDOInputMgr::Affirm();
     RUDOInputRegisterLuaClasses();
     input->ReserveDevices(1);
@@ -129,7 +123,5 @@ int main(int argc, char** argv) {
            (unsigned long long)chunksAfter);
 
     SDL_Quit();
-    runtime->Close();
-    JBContextMgr::Delete(context);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/bench/RUDOBenchMachine.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-sim/RUDOActionTree.h"
 #include "rudo-sim/RUDOCoroutine.h"
@@ -90,15 +91,8 @@ int main(int argc, char** argv) {
     const int kNodes = 10000, kActions = 1000, kCoroutineCount = 1000;
 
     jb_vfs_init();
-    JBLog::InstallContextHook();
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-    }
-    runtime->OpenStandardLibs();
-    lua_State* L = runtime->GetMainState().GetLuaState();
+    rudobench::Machine machine;
+    lua_State* L = machine.L;
     RUDONodeMgr::Affirm();
     RUDOActionStackMgr::Affirm();
     RUDOSim* sim = RUDOSim::Affirm();
@@ -172,7 +166,5 @@ int main(int argc, char** argv) {
     mover->Stop();
     mover->Release();
     for (RUDOTransform* n : nodes) n->Release();
-    runtime->Close();
-    JBContextMgr::Delete(context);
     return 0;
 }
