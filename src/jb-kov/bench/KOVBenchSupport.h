@@ -1,35 +1,12 @@
-// What the packed-archive benches share: the clock, best-of-runs timing and
-// the text-like content their trees and entries are made of.
+// What the packed-archive benches share: the text-like content their trees
+// and entries are made of.
 #pragma once
 
-#include <algorithm>
-#include <chrono>
+#include <cstddef>
 #include <cstdint>
-#include <type_traits>
 #include <vector>
 
 namespace kovbench {
-
-using Clock = std::chrono::steady_clock;
-
-inline double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-// Best (smallest) time of `runs` calls of f, in seconds. Where f says
-// whether it worked, a failed call ends the timing with -1.
-template <typename F>
-double Best(int runs, F f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = Clock::now();
-        if constexpr (std::is_same_v<decltype(f()), bool>) {
-            if (!f()) return -1;
-        } else {
-            f();
-        }
-        best = std::min(best, Seconds(t0));
-    }
-    return best;
-}
 
 // n bytes of game-like words with some noise, different for each seed and
 // the same on every run.

@@ -15,6 +15,7 @@
 #include "jb-kov/KOVFormat.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "KOVBenchSupport.h"
+#include "testing/JBBenchTiming.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +26,7 @@
 
 namespace {
 
-using kovbench::Best;
+using jbbench::BestSeconds;
 using kovbench::MakeContent;
 
 uint64_t FileSize(const std::string& path) {
@@ -89,8 +90,8 @@ int main(int argc, char** argv) {
                 "ratio");
     for (const Row& r : rows) {
         const std::string out = dir + "/t" + std::to_string(r.kind) + ".kov";
-        double tEngine = Best(runs, [&] { return KOV::BuildArchive(tree, out, r.kind); });
-        double tTool = Best(runs, [&] { return std::system(r.command.c_str()) == 0; });
+        double tEngine = BestSeconds(runs, [&] { return KOV::BuildArchive(tree, out, r.kind); });
+        double tTool = BestSeconds(runs, [&] { return std::system(r.command.c_str()) == 0; });
         std::printf("%-8s %12.1f %7.3f %14s %12.1f %7.3f %7.2f\n", r.name, tEngine > 0 ? mb / tEngine : 0.0,
                     double(FileSize(out)) / double(written), r.tool, tTool > 0 ? mb / tTool : 0.0,
                     double(FileSize(r.output)) / double(written), tEngine > 0 && tTool > 0 ? tTool / tEngine : 0.0);

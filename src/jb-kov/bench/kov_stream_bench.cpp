@@ -19,6 +19,7 @@
 #include "jb-kov/KOVFormat.h"
 #include "jb-kov/KOVSystem.h"
 #include "KOVBenchSupport.h"
+#include "testing/JBBenchTiming.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -33,10 +34,10 @@
 
 namespace {
 
-using kovbench::Best;
-using kovbench::Clock;
+using jbbench::BestSeconds;
+using jbbench::Clock;
+using jbbench::Seconds;
 using kovbench::MakeContent;
-using kovbench::Seconds;
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -146,7 +147,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         const KOV::ArchiveEntry* entry = archive.FindEntry(names[i]);
         bool same = true;
-        double tStream = Best(runs, [&] {
+        double tStream = BestSeconds(runs, [&] {
             KOV::ArchiveStream* s = archive.OpenStream(names[i]);
             uint64_t total = 0;
             while (s) {
@@ -169,8 +170,8 @@ int main(int argc, char** argv) {
             if (total != size || std::memcmp(out.data(), content.data(), size) != 0) same = false;
             delete s;
         }
-        double tWhole = Best(runs, [&] { same &= archive.ReadEntryInto(entry, out.data()); });
-        double tRef = Best(runs, [&] {
+        double tWhole = BestSeconds(runs, [&] { same &= archive.ReadEntryInto(entry, out.data()); });
+        double tRef = BestSeconds(runs, [&] {
             const uint32_t storedSize = entry->storedSize;
             if (i == 0) {
                 // The stream's own work: the bytes in pieces into one buffer.
