@@ -1,5 +1,5 @@
-// Timing helpers shared by the benches: the best of several runs, and the
-// best of two measurements taken in turn.
+// Timing helpers shared by the benches: the clock, the best of several
+// runs, and the best of two measurements taken in turn.
 #pragma once
 
 #include <chrono>
@@ -9,8 +9,9 @@ namespace jbbench {
 
 using Clock = std::chrono::steady_clock;
 
-// Seconds since t0.
+// Seconds since t0, and seconds from a to b.
 inline double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+inline double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 // The best (smallest) time of `runs` calls of f, in seconds. Where f says
 // whether it worked, a failed call ends the timing with -1.
