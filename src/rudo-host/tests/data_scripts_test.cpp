@@ -7,8 +7,6 @@
 
 namespace {
 
-std::string Script(const char* name) { return std::string(JB_TEST_DIR) + "/lua/" + name; }
-
 // The whole of a file the script wrote, as text.
 std::string FileText(const jbtest::TempDir& dir, const char* name) {
     std::vector<uint8_t> bytes = jbtest::ReadFileBytes(dir.file(name));

@@ -25,6 +25,9 @@ struct DriverRun {
     }
 };
 
+// The path of one of the test scripts kept beside the tests.
+inline std::string Script(const char* name) { return std::string(JB_TEST_DIR) + "/lua/" + name; }
+
 // Expects each text somewhere in the run's output; a failure names the
 // text that is missing.
 inline void ExpectOutputHas(const DriverRun& run, std::initializer_list<const char*> texts) {

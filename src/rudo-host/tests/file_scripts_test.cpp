@@ -7,12 +7,6 @@
 
 #include "driver_support.h"
 
-namespace {
-
-std::string Script(const char* name) { return std::string(JB_TEST_DIR) + "/lua/" + name; }
-
-}  // namespace
-
 TEST(FileScripts, FileSystemSingleton) {
     JBTEST_REQUIRE_PYTHON("zipfile");
     jbtest::TempDir dir;

@@ -3,8 +3,6 @@
 
 namespace {
 
-std::string Script(const char* name) { return std::string(JB_TEST_DIR) + "/lua/" + name; }
-
 std::string Line(const std::string& out, const std::string& prefix) {
     size_t p = out.find(prefix);
     if (p == std::string::npos) return std::string();
