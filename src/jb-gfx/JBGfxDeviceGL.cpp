@@ -42,11 +42,7 @@ const char* const kClassicFragment7 =
     "varying LOWP vec4 colorVarying; varying MEDP vec2 uvVarying; uniform sampler2D sampler; void main() { "
     "gl_FragColor = texture2D ( sampler, uvVarying ) * colorVarying; }";
 
-struct ClassicBuiltin {
-    const char* vertex;
-    const char* fragment;
-};
-const ClassicBuiltin kClassicBuiltins[8] = {
+const JBGfxGLBuiltin kClassicBuiltins[JBGfxDeviceGLBase::kBuiltinCount] = {
     {kClassicVertex0, kClassicFragment0}, {kClassicVertex1, kClassicFragment0}, {kClassicVertex2, kClassicFragment2},
     {kClassicVertex0, kClassicFragment3}, {kClassicVertex1, kClassicFragment3}, {kClassicVertex5, kClassicFragment5},
     {kClassicVertex6, kClassicFragment6}, {kClassicVertex7, kClassicFragment7},
@@ -57,14 +53,8 @@ const ClassicBuiltin kClassicBuiltins[8] = {
 // ---------------------------------------------------------------------------
 // Device
 
-void JBGfxDeviceGL::GetBuiltinShaderSource(uint32_t kind, std::string& vertex, std::string& fragment) {
-    if (kind >= 8) {
-        vertex.clear();
-        fragment.clear();
-        return;
-    }
-    vertex = kClassicBuiltins[kind].vertex;
-    fragment = kClassicBuiltins[kind].fragment;
+JBGfxDeviceGL::JBGfxDeviceGL() : JBGfxDeviceClass(JBGFX_GL_FLAVOUR_CLASSIC, kClassicBuiltins) {
+    JB_RTTI_INIT(RTTIBase);
 }
 
 std::string& JBGfxDeviceGL::AppendShaderPrelude(JGLEnum shaderType, std::string& source) {
@@ -75,23 +65,6 @@ std::string& JBGfxDeviceGL::AppendShaderPrelude(JGLEnum shaderType, std::string&
     source += "#define LOWP lowp\n #define MEDP mediump\n #define HIGHP highp\n";
     if (shaderType == JGL_SHADER_TYPE_FRAGMENT) source += "precision mediump int;\n precision mediump float;\n";
     return source;
-}
-
-JGLEnum JBGfxDeviceGL::FromNativeEnum(uint32_t native) { return JBGfxGLBlendFactorFromNative(native); }
-
-uint32_t JBGfxDeviceGL::ToNativeEnum(JGLEnum value) { return JBGfxGLToNative(value, JBGFX_GL_FLAVOUR_CLASSIC); }
-
-uint32_t JBGfxDeviceGL::GetCap(JGLEnum key) {
-    if (key == JGL_CAPS_MAX_TEXTURE_SIZE) return mInfo.maxTextureSize;
-    if (key == JGL_CAPS_MAX_TEXTURE_UNITS) return mInfo.textureUnits;
-    return 0;
-}
-
-JGLEnum JBGfxDeviceGL::GetError() { return JBGfxGLGetError(); }
-
-const char* JBGfxDeviceGL::GetString(JGLEnum name) {
-    const GLubyte* text = glGetString(ToNativeEnum(name));
-    return text ? reinterpret_cast<const char*>(text) : "";
 }
 
 void JBGfxDeviceGL::Init() {

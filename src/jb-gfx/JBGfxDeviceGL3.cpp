@@ -47,11 +47,7 @@ const char* const kGL3Fragment7 =
     "in vec4 colorVarying; in vec2 uvVarying; uniform sampler2D sampler; out vec4 FragColor; void main() { "
     "FragColor = texture ( sampler, uvVarying ) * colorVarying; }";
 
-struct GL3Builtin {
-    const char* vertex;
-    const char* fragment;
-};
-const GL3Builtin kGL3Builtins[8] = {
+const JBGfxGLBuiltin kGL3Builtins[JBGfxDeviceGLBase::kBuiltinCount] = {
     {kGL3Vertex0, kGL3Fragment0}, {kGL3Vertex1, kGL3Fragment0}, {kGL3Vertex2, kGL3Fragment2},
     {kGL3Vertex0, kGL3Fragment3}, {kGL3Vertex1, kGL3Fragment3}, {kGL3Vertex5, kGL3Fragment5},
     {kGL3Vertex6, kGL3Fragment6}, {kGL3Vertex7, kGL3Fragment7},
@@ -65,36 +61,11 @@ void LogCurrent(const char* label) {
 
 }  // namespace
 
-void JBGfxDeviceGL3::GetBuiltinShaderSource(uint32_t kind, std::string& vertex, std::string& fragment) {
-    if (kind >= 8) {
-        vertex.clear();
-        fragment.clear();
-        return;
-    }
-    vertex = kGL3Builtins[kind].vertex;
-    fragment = kGL3Builtins[kind].fragment;
-}
+JBGfxDeviceGL3::JBGfxDeviceGL3() : JBGfxDeviceClass(JBGFX_GL_FLAVOUR_GL3, kGL3Builtins) { JB_RTTI_INIT(RTTIBase); }
 
 std::string& JBGfxDeviceGL3::AppendShaderPrelude(JGLEnum, std::string& source) {
     source += "#version 330 core\n#define MEDP\n#define LOWP\n#define HIGHP\n#define TEX_UP 1.0\n";
     return source;
-}
-
-JGLEnum JBGfxDeviceGL3::FromNativeEnum(uint32_t native) { return JBGfxGLBlendFactorFromNative(native); }
-
-uint32_t JBGfxDeviceGL3::ToNativeEnum(JGLEnum value) { return JBGfxGLToNative(value, JBGFX_GL_FLAVOUR_GL3); }
-
-uint32_t JBGfxDeviceGL3::GetCap(JGLEnum key) {
-    if (key == JGL_CAPS_MAX_TEXTURE_SIZE) return mInfo.maxTextureSize;
-    if (key == JGL_CAPS_MAX_TEXTURE_UNITS) return mInfo.textureUnits;
-    return 0;
-}
-
-JGLEnum JBGfxDeviceGL3::GetError() { return JBGfxGLGetError(); }
-
-const char* JBGfxDeviceGL3::GetString(JGLEnum name) {
-    const GLubyte* text = glGetString(ToNativeEnum(name));
-    return text ? reinterpret_cast<const char*>(text) : "";
 }
 
 void JBGfxDeviceGL3::LogErrors(const char* label) {
