@@ -269,6 +269,8 @@ void** TaggedBlock(lua_State* L, int idx) {
 
 void RUDOLuaState::PushUserDataTag() const { lua_pushvalue(mState, LUA_REGISTRYINDEX); }
 
+void** RUDOLuaState::GetUserDataBlock(int idx) const { return TaggedBlock(mState, AbsIndex(idx)); }
+
 RUDOLuaObject* RUDOLuaState::GetUserDataObject(int idx) const {
     void** block = TaggedBlock(mState, AbsIndex(idx));
     return block ? static_cast<RUDOLuaObject*>(*block) : nullptr;

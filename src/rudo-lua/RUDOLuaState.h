@@ -166,6 +166,9 @@ public:
     // The object pointer of the tagged engine userdata at idx; null for any
     // other value, a foreign userdata, or a userdata whose object has gone.
     RUDOLuaObject* GetUserDataObject(int idx) const;
+    // The block of the tagged engine userdata at idx (its one pointer, which
+    // may already be null); null for any other value.
+    void** GetUserDataBlock(int idx) const;
 
     // The engine object at idx cast to T; null without a report when the value
     // is not an engine userdata; null with the bad-cast report (when verbose)

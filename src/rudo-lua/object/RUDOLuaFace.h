@@ -291,13 +291,28 @@ inline T* CastSelf(RUDOLuaObject* object, const RUDOLuaFace::Row* row) {
     return static_cast<T*>(cast);
 }
 
+// The letters check of an instance method. The tag test has run first: a
+// tagged argument 1 is certainly a full userdata, so a leading "U" needs no
+// second look (each C API call is a good part of a method's cost). An
+// untagged one is checked in full, for the report.
+inline bool CheckMethod(const RUDOLuaFace::Binding* b, RUDOLuaCall& call, bool selfTagged) {
+    const RUDOLuaFace::Row* row = b->row;
+    if (!row->letters || !b->log->GetTypeCheckLuaParams()) return true;
+    int skip = selfTagged && row->letters[0] == 'U' ? 1 : 0;
+    if (row->letters[skip] && !call.CheckParams(1 + skip, row->letters + skip, true)) return false;
+    call.SetChecked(1, row->numberMask);
+    return true;
+}
+
 template <class T>
 int MethodEntry(lua_State* L) {
     const RUDOLuaFace::Binding* b = BindingOf(L);
     const RUDOLuaFace::Row* row = b->row;
     RUDOLuaCall call(L, 2);
-    if (!Check(b, call, 1)) return 0;
+    // The tag test reads and changes nothing, so it may come before the
+    // letters check without changing what is reported.
     RUDOLuaObject* object = call.GetUserDataObject(1);
+    if (!CheckMethod(b, call, object != nullptr)) return 0;
     if (!object) return 0;
     T* self = CastSelf<T>(object, row);
     if (!self) {

@@ -49,6 +49,47 @@ TEST_F(ObjectTest, LettersAreCheckedWhileCheckingIsOn) {
     JBLog::Current()->SetTypeCheckLuaParams(true);
 }
 
+// The self test runs before the letters check; what is reported must not
+// depend on that: each kind of argument 1 with a wrong argument 2.
+TEST_F(ObjectTest, EachKindOfSelfGetsTheSameReportWithAWrongArgument) {
+    auto* doomed = new RUDOSampleThing;
+    SetGlobal("stale", doomed);
+    delete doomed;  // its userdata stays in Lua, detached
+    struct Case {
+        const char* self;
+        const char* expected;  // the one line reported
+    } cases[] = {
+        {"RUDOSampleThing.new()", "Param type mismatch at position 2: expected a 'number' but got a 'string'\n"},
+        {"stale", "Param type mismatch at position 2: expected a 'number' but got a 'string'\n"},
+        {"io.stdout", "Param type mismatch at position 2: expected a 'number' but got a 'string'\n"},
+        {"newproxy(false)", "Param type mismatch at position 2: expected a 'number' but got a 'string'\n"},
+        {"7", "Param type mismatch at position 1: expected a 'userdata' but got a 'number'\n"},
+        {"{}", "Param type mismatch at position 1: expected a 'userdata' but got a 'table'\n"},
+        {"nil", "Param type mismatch at position 1: expected a 'userdata' but got a 'nil'\n"},
+    };
+    for (const Case& c : cases) {
+        BeginCapture();
+        std::string code = std::string("local f = RUDOSampleThing.getInterfaceTable().setLoc return select('#', f(") +
+                           c.self + ", 'x', 2, 3))";
+        EXPECT_EQ(Number(code.c_str()), 0) << c.self;
+        std::string log = EndCapture();
+        EXPECT_NE(log.find(c.expected), std::string::npos) << c.self << ": " << log;
+        EXPECT_EQ(log.find("Param type", log.find("Param type") + 1), std::string::npos) << "one report: " << log;
+        EXPECT_EQ(log.find("Bad cast"), std::string::npos) << c.self << ": " << log;
+    }
+    // Right arguments: the engine object takes them, the others give nothing
+    // and report nothing.
+    BeginCapture();
+    EXPECT_EQ(Number("local t = RUDOSampleThing.new() t:setLoc(1, 2, 3) local x, y, z = t:getLoc() return x + y + z"),
+              6);
+    EXPECT_EQ(Number("local f = RUDOSampleThing.getInterfaceTable().setLoc "
+                     "return select('#', f(stale, 1, 2, 3)) + select('#', f(io.stdout, 1, 2, 3))"),
+              0);
+    EXPECT_EQ(EndCapture(), "");
+    ASSERT_EQ(Run("stale = nil"), 0);
+    FullGC();
+}
+
 TEST_F(ObjectTest, ClassLevelRowsTakeTheDotAndTheColonForm) {
     struct Case {
         const char* code;
