@@ -85,7 +85,7 @@ TEST(HostStart, StartScriptSeesTheEnvironment) {
         const char* args;
         const char* marker;
     } cases[] = {
-        {"", "DEBUG_ENABLED=nil\nLOG_ENABLED=nil\nSTEAM_IS_ONLINE=nil\nGraphicsAPI=GL3\nrender async=false\n"},
+        {"", "DEBUG_ENABLED=nil\nLOG_ENABLED=nil\nSTEAM_IS_ONLINE=nil\nGraphicsAPI=D3D10\nrender async=false\n"},
         // --log has no effect in the packaged start-up.
         {"--no_more_pelquor --log --gfx gl",
          "DEBUG_ENABLED=1\nLOG_ENABLED=nil\nSTEAM_IS_ONLINE=nil\nGraphicsAPI=GL3\nrender async=false\n"},

@@ -48,7 +48,7 @@ TEST(HostWindow, PresentsClearedFramesAndReportsResizes) {
     ASSERT_TRUE(jbtest::WriteFileText(dir.file("content/game/main.lua"), kScript));
     ASSERT_EQ(std::system(("cp " RUDO_SYSTEM_PACKAGE " " + dir.file("content/game/_system.g")).c_str()), 0);
 
-    // The default backend (Direct3D 10) falls back to OpenGL 3 here.
+    // The default backend: Direct3D 10 (over the layer on OpenGL).
     std::string log = dir.file("host.log");
     std::string start =
         "cd " + dir.path() + " && { " + RUDO_HOST_PROGRAM + " > " + log + " 2>&1 < /dev/null & echo $!; }";
@@ -75,9 +75,10 @@ TEST(HostWindow, PresentsClearedFramesAndReportsResizes) {
     // SIGTERM is a quit request: the loop ends and the host says goodbye.
     Shell("kill -TERM " + pid + "; for i in $(seq 200); do kill -0 " + pid + " 2>/dev/null || break; sleep 0.1; done");
     std::string out = Shell("cat " + log);
-    EXPECT_NE(out.find("graphics: GL3\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("fallback to GL3 backend"), std::string::npos) << out;
-    EXPECT_NE(out.find("init gl3 done:"), std::string::npos) << out;
+    EXPECT_NE(out.find("graphics backend: DX10\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("graphics: D3D10\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("fallback to GL3 backend"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Failed to create D3D device"), std::string::npos) << out;
     EXPECT_NE(out.find("resized to 320 x 240\n"), std::string::npos) << out;
     EXPECT_NE(out.find("resized to 400 x 300\n"), std::string::npos) << out;
     EXPECT_NE(out.find("bye!!\n"), std::string::npos) << out;

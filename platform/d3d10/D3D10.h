@@ -9,7 +9,7 @@
 // OpenGL 3.3 context. D3DCompile (D3DCompiler.h) compiles HLSL for both.
 //
 // Sections: results and numbers; descriptors; objects; the device; the
-// swap chain.
+// swap chain; DXGI's device, adapter and factory; creation.
 #pragma once
 
 #include <atomic>
@@ -30,6 +30,7 @@ using LPCSTR = const char*;
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 inline bool SUCCEEDED(HRESULT r) { return r >= 0; }
 inline bool FAILED(HRESULT r) { return r < 0; }
 
@@ -162,6 +163,19 @@ enum D3D10_SRV_DIMENSION : uint32_t { D3D10_SRV_DIMENSION_TEXTURE2D = 4 };
 enum D3D10_DRIVER_TYPE : uint32_t { D3D10_DRIVER_TYPE_HARDWARE = 0 };
 enum D3D10_RAISE_FLAG : uint32_t { D3D10_RAISE_FLAG_DRIVER_INTERNAL_ERROR = 1 };
 constexpr UINT D3D10_SDK_VERSION = 29;
+
+// The window a swap chain presents to. Here it is the SDL window itself
+// (an SDL_Window*), which the OpenGL-backed swap chain needs.
+using HWND = void*;
+using HMODULE = void*;
+
+enum DXGI_USAGE : uint32_t { DXGI_USAGE_RENDER_TARGET_OUTPUT = 0x20 };
+enum DXGI_SWAP_EFFECT : uint32_t { DXGI_SWAP_EFFECT_DISCARD = 0 };
+enum DXGI_SWAP_CHAIN_FLAG : uint32_t { DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH = 2 };
+enum DXGI_MODE_SCANLINE_ORDER : uint32_t { DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED = 0 };
+enum DXGI_MODE_SCALING : uint32_t { DXGI_MODE_SCALING_UNSPECIFIED = 0 };
+// MakeWindowAssociation: DXGI leaves the window alone (no Alt+Enter).
+constexpr UINT DXGI_MWA_NO_WINDOW_CHANGES = 1;
 constexpr UINT D3D10_SIMULTANEOUS_RENDER_TARGET_COUNT = 8;
 
 // ---------------------------------------------------------------------------
@@ -298,12 +312,54 @@ struct D3D10_MAPPED_TEXTURE2D {
     UINT RowPitch = 0;
 };
 
+struct DXGI_RATIONAL {
+    UINT Numerator = 0;
+    UINT Denominator = 0;
+};
+
+struct DXGI_MODE_DESC {
+    UINT Width = 0;
+    UINT Height = 0;
+    DXGI_RATIONAL RefreshRate;
+    DXGI_FORMAT Format = DXGI_FORMAT_UNKNOWN;
+    DXGI_MODE_SCANLINE_ORDER ScanlineOrdering = DXGI_MODE_SCANLINE_ORDER_UNSPECIFIED;
+    DXGI_MODE_SCALING Scaling = DXGI_MODE_SCALING_UNSPECIFIED;
+};
+
+struct DXGI_SWAP_CHAIN_DESC {
+    DXGI_MODE_DESC BufferDesc;
+    DXGI_SAMPLE_DESC SampleDesc;
+    UINT BufferUsage = 0;
+    UINT BufferCount = 0;
+    HWND OutputWindow = nullptr;
+    BOOL Windowed = 0;
+    DXGI_SWAP_EFFECT SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
+    UINT Flags = 0;
+};
+
 // ---------------------------------------------------------------------------
 // Objects. Each is reference-counted in the platform's way: made with a
 // count of 1 for its creator, deleted by the Release that reaches 0.
 
+// Interface identities for QueryInterface and GetParent. The numbers are
+// this layer's own: only the layer compares them.
+struct IID {
+    uint32_t value;
+    bool operator==(const IID& other) const { return value == other.value; }
+};
+using REFIID = const IID&;
+constexpr IID IID_IDXGIDevice = {1};
+constexpr IID IID_IDXGIAdapter = {2};
+constexpr IID IID_IDXGIFactory = {3};
+
 class IUnknown {
 public:
+    // Another interface of the same object, with a reference for the
+    // caller; E_NOINTERFACE when the object has none of that identity.
+    virtual HRESULT QueryInterface(REFIID iid, void** object) {
+        if (object) *object = nullptr;
+        return E_NOINTERFACE;
+    }
     UINT AddRef() { return static_cast<UINT>(mRefs.fetch_add(1) + 1); }
     UINT Release() {
         int left = mRefs.fetch_sub(1) - 1;
@@ -447,3 +503,43 @@ public:
     virtual HRESULT Present(UINT syncInterval, UINT flags) = 0;
     virtual HRESULT ResizeBuffers(UINT count, UINT width, UINT height, DXGI_FORMAT format, UINT flags) = 0;
 };
+
+// ---------------------------------------------------------------------------
+// DXGI's device, adapter and factory: reached from a device through
+// QueryInterface(IID_IDXGIDevice), GetAdapter and GetParent(IID_IDXGIFactory),
+// only to tell DXGI how to treat the window.
+
+class IDXGIObject : public IUnknown {
+public:
+    virtual HRESULT GetParent(REFIID iid, void** parent) = 0;
+};
+
+class IDXGIFactory : public IDXGIObject {
+public:
+    virtual HRESULT MakeWindowAssociation(HWND window, UINT flags) = 0;
+};
+
+class IDXGIAdapter : public IDXGIObject {};
+
+class IDXGIDevice : public IDXGIObject {
+public:
+    virtual HRESULT GetAdapter(IDXGIAdapter** adapter) = 0;
+};
+
+// A DXGI device of the layer whose factory accepts every window
+// association and reports it to onAssociation (which may be empty). The
+// devices of the layer hand it out from QueryInterface(IID_IDXGIDevice).
+using D3D10WindowAssociationFn = void (*)(void* user, HWND window, UINT flags);
+IDXGIDevice* D3D10MakeDXGIDevice(D3D10WindowAssociationFn onAssociation, void* user);
+
+// ---------------------------------------------------------------------------
+// Creation
+
+// A hardware device with a windowed swap chain on desc->OutputWindow (an
+// SDL window made with SDL_WINDOW_OPENGL), over an OpenGL 3.3 context on
+// that window. A buffer width or height of 0 takes the window's drawable
+// size. Only the hardware driver type, no software module and no creation
+// flags are offered; anything else is E_INVALIDARG.
+HRESULT D3D10CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags,
+                                      UINT sdkVersion, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** swapChain,
+                                      ID3D10Device** device);

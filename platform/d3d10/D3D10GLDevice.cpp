@@ -1,7 +1,8 @@
 // The Direct3D 10 device over OpenGL 3.3.
 //
 // Sections: objects; the translation tables; the device (creation, data,
-// pipeline, draws); the swap chain; creation.
+// pipeline, draws); the swap chain; creation (the layer's own and the
+// platform's entry point).
 #include "d3d10/D3D10GLDevice.h"
 
 #include <GL/glew.h>
@@ -249,6 +250,14 @@ public:
     }
 
     UINT backWidth = 0, backHeight = 0;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override {
+        if (!object) return E_INVALIDARG;
+        *object = nullptr;
+        if (!(iid == IID_IDXGIDevice)) return E_NOINTERFACE;
+        *object = D3D10MakeDXGIDevice(nullptr, nullptr);
+        return S_OK;
+    }
 
     HRESULT CreateBuffer(const D3D10_BUFFER_DESC* d, const void*, ID3D10Buffer** out) override {
         *out = new GLBuffer(*d);
@@ -648,7 +657,13 @@ public:
         *out = mBack;
         return S_OK;
     }
-    HRESULT Present(UINT, UINT) override {
+    HRESULT Present(UINT syncInterval, UINT) override {
+        // The interval is the context's swap interval: set only on a change,
+        // so that a present is one swap.
+        if (syncInterval != mInterval) {
+            SDL_GL_SetSwapInterval(static_cast<int>(syncInterval));
+            mInterval = syncInterval;
+        }
         SDL_GL_SwapWindow(mWindow);
         return S_OK;
     }
@@ -699,4 +714,20 @@ HRESULT D3D10CreateGLDeviceAndSwapChain(SDL_Window* window, UINT syncInterval, I
     *device = d;
     *swapChain = new GLSwapChain(window, d, syncInterval);
     return S_OK;
+}
+
+HRESULT D3D10CreateDeviceAndSwapChain(IDXGIAdapter* adapter, D3D10_DRIVER_TYPE driverType, HMODULE software, UINT flags,
+                                      UINT sdkVersion, DXGI_SWAP_CHAIN_DESC* desc, IDXGISwapChain** swapChain,
+                                      ID3D10Device** device) {
+    if (swapChain) *swapChain = nullptr;
+    if (device) *device = nullptr;
+    if (adapter || driverType != D3D10_DRIVER_TYPE_HARDWARE || software || flags != 0 ||
+        sdkVersion != D3D10_SDK_VERSION || !desc || !desc->OutputWindow || !desc->Windowed)
+        return E_INVALIDARG;
+    // The one back buffer format the swap chain offers.
+    if (desc->BufferDesc.Format != DXGI_FORMAT_R8G8B8A8_UNORM) return E_INVALIDARG;
+    auto* window = static_cast<SDL_Window*>(desc->OutputWindow);
+    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) return E_FAIL;
+    // Vertical sync comes with each present; none until the first.
+    return D3D10CreateGLDeviceAndSwapChain(window, 0, swapChain, device);
 }

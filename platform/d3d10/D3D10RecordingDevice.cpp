@@ -1,6 +1,7 @@
 // The recording Direct3D 10 device.
 //
-// Sections: buffers and textures; creation; data; pipeline calls; queries.
+// Sections: buffers and textures; creation; data; pipeline calls; queries;
+// DXGI and the swap chain.
 #include "d3d10/D3D10RecordingDevice.h"
 
 #include <algorithm>
@@ -360,4 +361,70 @@ const D3D10Call* D3D10RecordingDevice::Last(const std::string& name) const {
     for (auto it = calls.rbegin(); it != calls.rend(); ++it)
         if (it->name == name) return &*it;
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// DXGI and the swap chain
+
+namespace {
+
+void RecordAssociation(void* user, HWND window, UINT flags) {
+    D3D10Call& c = static_cast<D3D10RecordingDevice*>(user)->Record("MakeWindowAssociation");
+    c.values = {flags};
+    c.objects = {window};
+}
+
+D3D10RecordingTexture* BackBuffer(UINT width, UINT height) {
+    D3D10_TEXTURE2D_DESC d;
+    d.Width = width;
+    d.Height = height;
+    d.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    d.BindFlags = D3D10_BIND_RENDER_TARGET;
+    return new D3D10RecordingTexture(d);
+}
+
+}  // namespace
+
+HRESULT D3D10RecordingDevice::QueryInterface(REFIID iid, void** object) {
+    if (!object) return E_INVALIDARG;
+    *object = nullptr;
+    if (!(iid == IID_IDXGIDevice)) return E_NOINTERFACE;
+    *object = D3D10MakeDXGIDevice(RecordAssociation, this);
+    return S_OK;
+}
+
+D3D10RecordingSwapChain::D3D10RecordingSwapChain(D3D10RecordingDevice* d, UINT width, UINT height)
+    : device(d), back(BackBuffer(width, height)) {
+    device->AddRef();
+}
+
+D3D10RecordingSwapChain::~D3D10RecordingSwapChain() {
+    back->Release();
+    device->Release();
+}
+
+HRESULT D3D10RecordingSwapChain::GetBuffer(UINT index, ID3D10Texture2D** buffer) {
+    D3D10Call& c = device->Record("GetBuffer");
+    c.values = {index};
+    if (!buffer || index != 0) return E_INVALIDARG;
+    back->AddRef();
+    *buffer = back;
+    c.objects = {back};
+    return S_OK;
+}
+
+HRESULT D3D10RecordingSwapChain::Present(UINT syncInterval, UINT flags) {
+    device->Record("Present").values = {syncInterval, flags};
+    return S_OK;
+}
+
+HRESULT D3D10RecordingSwapChain::ResizeBuffers(UINT count, UINT width, UINT height, DXGI_FORMAT format, UINT flags) {
+    device->Record("ResizeBuffers").values = {count, width, height, format, flags};
+    // As on the platform, buffers still referenced elsewhere (a view, a
+    // caller's reference) cannot be resized.
+    back->AddRef();
+    if (back->Release() != 1) return E_FAIL;
+    back->Release();
+    back = BackBuffer(width, height);
+    return S_OK;
 }

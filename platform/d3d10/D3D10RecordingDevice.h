@@ -88,6 +88,9 @@ public:
 
 class D3D10RecordingDevice : public ID3D10Device {
 public:
+    // IID_IDXGIDevice: a DXGI device whose factory records
+    // "MakeWindowAssociation" here (values: flags; objects: the window).
+    HRESULT QueryInterface(REFIID iid, void** object) override;
     HRESULT CreateBuffer(const D3D10_BUFFER_DESC* desc, const void* initialData, ID3D10Buffer** buffer) override;
     HRESULT CreateTexture2D(const D3D10_TEXTURE2D_DESC* desc, const void* initialData,
                             ID3D10Texture2D** texture) override;
@@ -141,12 +144,31 @@ public:
     const D3D10Call* Last(const std::string& name) const;
     size_t Count(const std::string& name) const { return Calls(name).size(); }
 
+    // Appends a call of that name (also for the swap chain and DXGI).
+    D3D10Call& Record(const char* name);
+
     std::vector<D3D10Call> calls;
     // Creations fail from this many on (tests of creation failures); -1 never.
     int failCreationsAfter = -1;
 
 private:
-    D3D10Call& Record(const char* name);
     bool CreationFails();
     int mCreations = 0;
+};
+
+// A swap chain beside the recording device: GetBuffer (values: index),
+// Present (sync interval, flags) and ResizeBuffers (count, width, height,
+// format, flags) are recorded in the device's calls. The back buffer is a
+// recording texture of the chain's size, made anew by ResizeBuffers, which
+// fails while anything else still holds the old one.
+class D3D10RecordingSwapChain : public IDXGISwapChain {
+public:
+    D3D10RecordingSwapChain(D3D10RecordingDevice* device, UINT width, UINT height);
+    ~D3D10RecordingSwapChain() override;
+    HRESULT GetBuffer(UINT index, ID3D10Texture2D** buffer) override;
+    HRESULT Present(UINT syncInterval, UINT flags) override;
+    HRESULT ResizeBuffers(UINT count, UINT width, UINT height, DXGI_FORMAT format, UINT flags) override;
+
+    D3D10RecordingDevice* device;  // retained
+    D3D10RecordingTexture* back = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-vfs/JBVfsStdio.h"
+#include "kesp-host/KESPSDLAdapterDX10.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLogMgr.h"
@@ -172,10 +173,12 @@ void KESPSDLAdapterGL3::GetDrawableSize(int* width, int* height) {
 
 KESPSDLAdapter* KESPSelectGraphicsAdapter(int backend) {
     if (gAdapter) return gAdapter;
+    // Kept for the life of the process.
     if (backend == KESP_BACKEND_DX10) {
-        RUDOLogMgr::LogF(nullptr, LOG_WARNING, "Direct3D 10 is not available here: fallback to GL3 backend\n");
+        gAdapter = new KESPSDLAdapterDX10();
+    } else {
+        gAdapter = new KESPSDLAdapterGL3();
     }
-    gAdapter = new KESPSDLAdapterGL3();  // kept for the life of the process
     gAdapter->Init();
     return gAdapter;
 }

@@ -80,7 +80,7 @@ std::string KESPFormatDisplayModes(const std::vector<std::pair<int, int>>& modes
 enum KESPGraphicsBackend { KESP_BACKEND_GL = 1, KESP_BACKEND_METAL = 2, KESP_BACKEND_DX10 = 4 };
 
 // Makes the process's adapter for the backend (once; later calls return
-// the first) and runs its Init. Direct3D 10 falls back to OpenGL 3 with a
-// logged line until that backend exists here.
+// the first) and runs its Init: the Direct3D 10 adapter for
+// KESP_BACKEND_DX10, the OpenGL 3 adapter for any other code.
 KESPSDLAdapter* KESPSelectGraphicsAdapter(int backend);
 KESPSDLAdapter* KESPGetSDLAdapter();

@@ -1,7 +1,8 @@
-// The float curve: span values and value ranges.
+// The float curve: span values, value ranges and the debug plot.
 #include "rudo-anim/RUDOAnimCurve.h"
 
 #include "jb-math/JBInterpolate.h"
+#include "rudo-anim/RUDOAnimCurveDraw.h"
 
 void RUDOAnimCurve::ApplyValueAttrOp(RUDOAttribute& attr, uint32_t op) {
     mValue = RUDOAttribute::ApplyFloat(attr, mValue, op, RUDOAttribute::ATTR_READ_WRITE);
@@ -14,6 +15,11 @@ void RUDOAnimCurve::GetDelta(RUDOAttribute& attr, const RUDOAnimKeySpan& span0, 
 void RUDOAnimCurve::GetValue(RUDOAttribute& attr, const RUDOAnimKeySpan& span) { attr.SetFloat(GetSpanValue(span)); }
 
 void RUDOAnimCurve::ReserveSamples(uint32_t count) { mValues.ResizeAndFill(count, 0.0f); }
+
+void RUDOAnimCurve::Draw(uint32_t resolution) {
+    if (RUDOGfxPrimWriter* out = RUDOAnimCurveDrawTarget())
+        RUDOAnimCurvePlot(*out, GetLength(), resolution, [this](float t) { return GetValueAtTime(t); });
+}
 
 float RUDOAnimCurve::GetSpanValue(const RUDOAnimKeySpan& span) const {
     // Values and keys are sized together; a failed resize may leave them apart.

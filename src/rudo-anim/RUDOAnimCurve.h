@@ -21,6 +21,8 @@ public:
     void ReserveSamples(uint32_t count) override;
     // Node update: the value at the curve's time.
     void Update() override { mValue = GetValueAtTime(mTime); }
+    // The plot of the value from time 0 to the length.
+    void Draw(uint32_t resolution) override;
 
     // --- the float curve ------------------------------------------------------------------
     // 0 for a span without a key.

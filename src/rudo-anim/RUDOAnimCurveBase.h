@@ -59,6 +59,9 @@ public:
     virtual void GetZero(RUDOAttribute& attr) = 0;
     // Sizes the per-key value storage.
     virtual void ReserveSamples(uint32_t count) = 0;
+    // Debug drawing of the curve over its length in `resolution` segments;
+    // kinds that cannot be plotted as one value draw nothing.
+    virtual void Draw(uint32_t resolution) {}
 
     // --- node -----------------------------------------------------------------------------
     bool ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) override;

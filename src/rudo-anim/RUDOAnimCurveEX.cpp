@@ -5,6 +5,7 @@
 
 #include "jb-math/JBFloat.h"
 #include "jb-math/JBInterpolate.h"
+#include "rudo-anim/RUDOAnimCurveDraw.h"
 
 namespace {
 
@@ -25,6 +26,11 @@ void RUDOAnimCurveEX::ApplyValueAttrOp(RUDOAttribute& attr, uint32_t op) {
 
 void RUDOAnimCurveEX::GetDelta(RUDOAttribute& attr, const RUDOAnimKeySpan& span0, const RUDOAnimKeySpan& span1) {
     attr.SetFloat(GetSpanValue(span1) - GetSpanValue(span0));
+}
+
+void RUDOAnimCurveEX::Draw(uint32_t resolution) {
+    if (RUDOGfxPrimWriter* out = RUDOAnimCurveDrawTarget())
+        RUDOAnimCurvePlot(*out, GetLength(), resolution, [this](float t) { return GetValueAtTimeEX(t); });
 }
 
 void RUDOAnimCurveEX::ReserveSamples(uint32_t count) {

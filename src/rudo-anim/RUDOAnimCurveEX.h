@@ -33,6 +33,7 @@ public:
     void GetValue(RUDOAttribute& attr, const RUDOAnimKeySpan& span) override { attr.SetFloat(GetSpanValue(span)); }
     void ReserveSamples(uint32_t count) override;
     void Update() override { mValueEX = GetSpanValue(GetSpan(mTime)); }
+    void Draw(uint32_t resolution) override;
 
     // 0 for a span without a key.
     float GetSpanValue(const RUDOAnimKeySpan& span) const;

@@ -12,6 +12,7 @@
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
 class JBGfx;
+class RUDOGfxPrimWriter;
 
 class RUDOGfxMgr : public JBContextClass<RUDOGfxMgr, RUDOGlobalEventSource> {
 public:
@@ -38,6 +39,11 @@ public:
 
     RUDOGfxResourceClerk& GetResourceClerk() { return mClerk; }
 
+    // Where immediate drawing writes its primitives: the graphics state's
+    // vertex cache (not owned). Null while there is none: nothing is drawn.
+    RUDOGfxPrimWriter* GetVertexCache() const { return mVertexCache; }
+    void SetVertexCache(RUDOGfxPrimWriter* cache) { mVertexCache = cache; }
+
     int mDefaultWidth = 0;
     int mDefaultHeight = 0;
 
@@ -45,4 +51,5 @@ private:
     RUDOGfxResourceClerk mClerk;
     JBGfx* mImmediate = nullptr;  // owned
     JBGfx* mActive = nullptr;
+    RUDOGfxPrimWriter* mVertexCache = nullptr;
 };

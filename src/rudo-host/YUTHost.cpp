@@ -139,8 +139,8 @@ void YUTModulesContextInitialize() {
     // The studio's modules come after the engine's, the packer first.
     KESPKOVRegisterHelper();
     KESPOpenLuaExtensions();
-    // The game module's classes that exist so far.
-    RUDORegisterLuaClasses<KESPSteppedCoroutine, RUDOTransformListener>();
+    // The game module's classes that exist so far, in the module's order.
+    RUDORegisterLuaClasses<RUDOManualTimer, RUDOTransformListener, KESPSteppedCoroutine>();
 }
 
 void YUTFreeContext(JBContext* context) {
@@ -360,6 +360,9 @@ void YUTRender() {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     if (gfx && !YUTIsRenderAsync()) gfx->GetResourceClerk().Update();
     if (JBGfx* api = gfx ? gfx->GetActiveGfx() : nullptr) {
+        // Every frame starts from the reset state, as the engine's frames do:
+        // on Direct3D 10 only a frame buffer bound anew takes the clear.
+        api->ResetState();
         // The default frame buffer, cleared whole (nothing draws into it yet).
         api->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ, JBGfxResource::EMPTY);
         api->Viewport(0, 0, gfx->mDefaultWidth, gfx->mDefaultHeight);

@@ -19,6 +19,9 @@ public:
     // Frames rendered so far; advances at the end of each rendered frame.
     uint32_t GetRenderCount() const { return static_cast<uint32_t>(mFrames); }
 
+    // Clip-space depth of the device's projections: 0 runs from -1 to 1
+    // (OpenGL), 1 from 0 to 1 (Direct3D; the Direct3D 10 adapter sets it).
+    int32_t mProjectionConvention = 0;
     float mFrameRate = 60.0f;
     // Set by scripts on the update thread, read by the render thread.
     std::atomic<uint8_t> mAsync{0};
