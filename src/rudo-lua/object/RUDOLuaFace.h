@@ -81,7 +81,7 @@ struct RUDOLuaWidth<JBMatrix4x4> : std::integral_constant<int, 16> {};
 template <class... V>
 inline int RUDOLuaPushValues(const RUDOLuaState& state, const V&... values) {
     int count = 0;
-    auto one = [&](const auto& value) {
+    [[maybe_unused]] auto one = [&](const auto& value) {
         if constexpr (std::is_same<decltype(state.Push(value)), int>::value) {
             count += state.Push(value);
         } else {
