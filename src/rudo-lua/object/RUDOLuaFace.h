@@ -315,7 +315,7 @@ inline T* CastSelf(RUDOLuaObject* object, const RUDOLuaFace::Row* row) {
 
 // The letters check of an instance method. The tag test has run first: a
 // tagged argument 1 is certainly a full userdata, so a leading "U" needs no
-// second look (each C API call is a good part of a method's cost). An
+// second look (each C API call counts in a method's cost). An
 // untagged one is checked in full, for the report.
 inline bool CheckMethod(const RUDOLuaFace::Binding* b, RUDOLuaCall& call, bool selfTagged) {
     const RUDOLuaFace::Row* row = b->row;
