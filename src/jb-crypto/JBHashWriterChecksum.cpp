@@ -11,37 +11,35 @@ void StoreBigEndian(uint8_t out[4], uint32_t v) {
     out[3] = static_cast<uint8_t>(v);
 }
 
+uint32_t Adler32Step(uint32_t value, const void* bytes, uint64_t size) {
+    return static_cast<uint32_t>(adler32_z(value, static_cast<const Bytef*>(bytes), static_cast<z_size_t>(size)));
+}
+
+// Both modes give the one standard value; zlib's sliced code computes it
+// many times faster than a byte-at-a-time table, so both go through it.
+uint32_t CRC32Step(uint32_t value, const void* bytes, uint64_t size) {
+    return static_cast<uint32_t>(crc32_z(value, static_cast<const Bytef*>(bytes), static_cast<z_size_t>(size)));
+}
+
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Adler-32
-
-JBHashWriterAdler32::~JBHashWriterAdler32() { Close(); }
-
-void JBHashWriterAdler32::InitHash() {
-    mValue = 1;
-    // The digest always mirrors the value, so no bytes give 0 0 0 1.
+JBHashWriterChecksum32::JBHashWriterChecksum32(uint32_t start, Step step) : mStart(start), mStep(step), mValue(start) {
+    // The digest always mirrors the value: before any bytes, the start value.
     StoreBigEndian(mDigest, mValue);
 }
 
-void JBHashWriterAdler32::HashBytes(const void* bytes, uint64_t size) {
-    mValue = static_cast<uint32_t>(adler32_z(mValue, static_cast<const Bytef*>(bytes), static_cast<z_size_t>(size)));
+JBHashWriterChecksum32::~JBHashWriterChecksum32() { Close(); }
+
+void JBHashWriterChecksum32::InitHash() {
+    mValue = mStart;
     StoreBigEndian(mDigest, mValue);
 }
 
-// ---------------------------------------------------------------------------
-// CRC-32
-
-JBHashWriterCRC32::~JBHashWriterCRC32() { Close(); }
-
-void JBHashWriterCRC32::InitHash() {
-    mValue = 0;
+void JBHashWriterChecksum32::HashBytes(const void* bytes, uint64_t size) {
+    mValue = mStep(mValue, bytes, size);
     StoreBigEndian(mDigest, mValue);
 }
 
-void JBHashWriterCRC32::HashBytes(const void* bytes, uint64_t size) {
-    // Both modes give the one standard value; zlib's sliced code computes it
-    // many times faster than a byte-at-a-time table, so both go through it.
-    mValue = static_cast<uint32_t>(crc32_z(mValue, static_cast<const Bytef*>(bytes), static_cast<z_size_t>(size)));
-    StoreBigEndian(mDigest, mValue);
-}
+JBHashWriterAdler32::JBHashWriterAdler32() : JBHashWriterChecksum32(1, Adler32Step) {}
+
+JBHashWriterCRC32::JBHashWriterCRC32() : JBHashWriterChecksum32(0, CRC32Step) {}

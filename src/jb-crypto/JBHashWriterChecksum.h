@@ -5,10 +5,11 @@
 
 #include "jb-crypto/JBHashWriter.h"
 
-class JBHashWriterAdler32 : public JBHashWriter {
+// What both checksums are: a start value and the step that folds bytes
+// into the running value; the digest always mirrors the value.
+class JBHashWriterChecksum32 : public JBHashWriter {
 public:
-    JBHashWriterAdler32() = default;
-    ~JBHashWriterAdler32() override;
+    ~JBHashWriterChecksum32() override;
 
     void FinalizeHash() override {}
     void InitHash() override;
@@ -18,33 +19,33 @@ public:
     uint32_t GetHashSize() override { return 4; }
     void HashBytes(const void* bytes, uint64_t size) override;
 
+protected:
+    using Step = uint32_t (*)(uint32_t value, const void* bytes, uint64_t size);
+    JBHashWriterChecksum32(uint32_t start, Step step);
+
 private:
-    uint32_t mValue = 1;
-    uint8_t mDigest[4] = {0, 0, 0, 1};
+    const uint32_t mStart;
+    const Step mStep;
+    uint32_t mValue;
+    uint8_t mDigest[4];
 };
 
-class JBHashWriterCRC32 : public JBHashWriter {
+class JBHashWriterAdler32 : public JBHashWriterChecksum32 {
+public:
+    JBHashWriterAdler32();
+};
+
+class JBHashWriterCRC32 : public JBHashWriterChecksum32 {
 public:
     // Two modes kept for scripts that name one; both give the same value,
     // computed by zlib.
     enum Mode : int32_t { MODE_TABLE = 0, MODE_ZLIB = 1 };
 
-    JBHashWriterCRC32() = default;
-    ~JBHashWriterCRC32() override;
+    JBHashWriterCRC32();
 
     void SetMode(int32_t mode) { mMode = mode; }
     int32_t GetMode() const { return mMode; }
 
-    void FinalizeHash() override {}
-    void InitHash() override;
-    uint32_t GetBlockSize() override { return 1; }
-    uint32_t GetChecksum() override { return mValue; }
-    const uint8_t* GetHash() override { return mDigest; }
-    uint32_t GetHashSize() override { return 4; }
-    void HashBytes(const void* bytes, uint64_t size) override;
-
 private:
     int32_t mMode = MODE_TABLE;
-    uint32_t mValue = 0;
-    uint8_t mDigest[4] = {0, 0, 0, 0};
 };

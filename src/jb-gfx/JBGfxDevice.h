@@ -8,7 +8,8 @@
 //
 // A concrete device derives from JBGfxDeviceClass<itself>: it is then a
 // per-context singleton that enters the context's registry (JBGfxDeviceMgr)
-// as soon as it is created.
+// as soon as it is created. Devices of one family may name a shared base
+// (itself a JBGfxDevice) as the second argument.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +46,11 @@ public:
 // Registers the device in the current context's registry.
 void JBGfxRegisterDevice(JBGfxDevice* device);
 
-template <class T>
-class JBGfxDeviceClass : public JBContextClass<T, RTTIBase>, public JBGfxDevice {
+template <class T, class DeviceBase = JBGfxDevice>
+class JBGfxDeviceClass : public JBContextClass<T, RTTIBase>, public DeviceBase {
+public:
+    using DeviceBase::DeviceBase;
+
 public:
     void OnGlobalsInitialize() override { JBGfxRegisterDevice(this); }
 };

@@ -42,11 +42,7 @@ const char* const kFragment7 =
     "varying LOWP vec4 colorVarying; varying MEDP vec2 uvVarying; uniform sampler2D sampler; void main() { "
     "gl_FragColor = texture2D ( sampler, uvVarying ) * colorVarying; }";
 
-struct Builtin {
-    const char* vertex;
-    const char* fragment;
-};
-const Builtin kBuiltins[8] = {
+const JBGfxGLBuiltin kBuiltins[JBGfxDeviceGLBase::kBuiltinCount] = {
     {kVertex0, kFragment0}, {kVertex1, kFragment0}, {kVertex2, kFragment2}, {kVertex0, kFragment3},
     {kVertex1, kFragment3}, {kVertex5, kFragment5}, {kVertex6, kFragment6}, {kVertex7, kFragment7},
 };
@@ -56,15 +52,7 @@ const Builtin kBuiltins[8] = {
 // ---------------------------------------------------------------------------
 // Device
 
-void JBGfxDeviceGL::GetBuiltinShaderSource(uint32_t kind, std::string& vertex, std::string& fragment) {
-    if (kind >= 8) {
-        vertex.clear();
-        fragment.clear();
-        return;
-    }
-    vertex = kBuiltins[kind].vertex;
-    fragment = kBuiltins[kind].fragment;
-}
+JBGfxDeviceGL::JBGfxDeviceGL() : JBGfxDeviceClass(JBGFX_GL_FLAVOUR_CLASSIC, kBuiltins) { JB_RTTI_INIT(RTTIBase); }
 
 std::string& JBGfxDeviceGL::AppendShaderPrelude(JGLEnum shaderType, std::string& source) {
     if (!mInfo.isES) {
@@ -74,23 +62,6 @@ std::string& JBGfxDeviceGL::AppendShaderPrelude(JGLEnum shaderType, std::string&
     source += "#define LOWP lowp\n #define MEDP mediump\n #define HIGHP highp\n";
     if (shaderType == JGL_SHADER_TYPE_FRAGMENT) source += "precision mediump int;\n precision mediump float;\n";
     return source;
-}
-
-JGLEnum JBGfxDeviceGL::FromNativeEnum(uint32_t native) { return JBGfxGLBlendFactorFromNative(native); }
-
-uint32_t JBGfxDeviceGL::ToNativeEnum(JGLEnum value) { return JBGfxGLToNative(value, JBGFX_GL_FLAVOUR_CLASSIC); }
-
-uint32_t JBGfxDeviceGL::GetCap(JGLEnum key) {
-    if (key == JGL_CAPS_MAX_TEXTURE_SIZE) return mInfo.maxTextureSize;
-    if (key == JGL_CAPS_MAX_TEXTURE_UNITS) return mInfo.textureUnits;
-    return 0;
-}
-
-JGLEnum JBGfxDeviceGL::GetError() { return JBGfxGLGetError(); }
-
-const char* JBGfxDeviceGL::GetString(JGLEnum name) {
-    const GLubyte* text = glGetString(ToNativeEnum(name));
-    return text ? reinterpret_cast<const char*>(text) : "";
 }
 
 void JBGfxDeviceGL::Init() {

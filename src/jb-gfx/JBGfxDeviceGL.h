@@ -3,8 +3,7 @@
 // client-side vertex data, no uniform blocks.
 #pragma once
 
-#include "jb-gfx/JBGfxDevice.h"
-#include "jb-gfx/JBGfxGLCommon.h"
+#include "jb-gfx/JBGfxDeviceGLBase.h"
 #include "jb-gfx/JBGfxImmediateGLBase.h"
 
 class JBGfxImmediateGL : public JBGfxImmediateGLBase {
@@ -28,27 +27,17 @@ public:
                              JBSharedConstBuffer* data, uint64_t offset) override;
 };
 
-class JBGfxDeviceGL : public JBGfxDeviceClass<JBGfxDeviceGL> {
+class JBGfxDeviceGL : public JBGfxDeviceClass<JBGfxDeviceGL, JBGfxDeviceGLBase> {
 public:
-    JBGfxDeviceGL() { JB_RTTI_INIT(RTTIBase); }
+    JBGfxDeviceGL();
     JB_RTTI_TYPENAME(JBGfxDeviceGL)
 
     bool SupportsClientArrays() override { return true; }
     const char* GetName() override { return "GL"; }
     JBGfx* CreateImmediate() override { return new JBGfxImmediateGL(); }
-    void GetBuiltinShaderSource(uint32_t kind, std::string& vertex, std::string& fragment) override;
     std::string& AppendShaderPrelude(JGLEnum shaderType, std::string& source) override;
-    JGLEnum FromNativeEnum(uint32_t native) override;
-    uint32_t ToNativeEnum(JGLEnum value) override;
-    uint32_t GetCap(JGLEnum key) override;
-    JGLEnum GetError() override;
-    const char* GetString(JGLEnum name) override;
     void Init() override;
 
-    const JBGfxGLInfo& GetInfo() const { return mInfo; }
     // For tests of the prelude: what Init reads from the driver.
     void SetIsES(bool isES) { mInfo.isES = isES; }
-
-private:
-    JBGfxGLInfo mInfo;
 };

@@ -46,11 +46,7 @@ const char* const kFragment7 =
     "in vec4 colorVarying; in vec2 uvVarying; uniform sampler2D sampler; out vec4 FragColor; void main() { "
     "FragColor = texture ( sampler, uvVarying ) * colorVarying; }";
 
-struct Builtin {
-    const char* vertex;
-    const char* fragment;
-};
-const Builtin kBuiltins[8] = {
+const JBGfxGLBuiltin kBuiltins[JBGfxDeviceGLBase::kBuiltinCount] = {
     {kVertex0, kFragment0}, {kVertex1, kFragment0}, {kVertex2, kFragment2}, {kVertex0, kFragment3},
     {kVertex1, kFragment3}, {kVertex5, kFragment5}, {kVertex6, kFragment6}, {kVertex7, kFragment7},
 };
@@ -63,36 +59,11 @@ void LogCurrent(const char* label) {
 
 }  // namespace
 
-void JBGfxDeviceGL3::GetBuiltinShaderSource(uint32_t kind, std::string& vertex, std::string& fragment) {
-    if (kind >= 8) {
-        vertex.clear();
-        fragment.clear();
-        return;
-    }
-    vertex = kBuiltins[kind].vertex;
-    fragment = kBuiltins[kind].fragment;
-}
+JBGfxDeviceGL3::JBGfxDeviceGL3() : JBGfxDeviceClass(JBGFX_GL_FLAVOUR_GL3, kBuiltins) { JB_RTTI_INIT(RTTIBase); }
 
 std::string& JBGfxDeviceGL3::AppendShaderPrelude(JGLEnum, std::string& source) {
     source += "#version 330 core\n#define MEDP\n#define LOWP\n#define HIGHP\n#define TEX_UP 1.0\n";
     return source;
-}
-
-JGLEnum JBGfxDeviceGL3::FromNativeEnum(uint32_t native) { return JBGfxGLBlendFactorFromNative(native); }
-
-uint32_t JBGfxDeviceGL3::ToNativeEnum(JGLEnum value) { return JBGfxGLToNative(value, JBGFX_GL_FLAVOUR_GL3); }
-
-uint32_t JBGfxDeviceGL3::GetCap(JGLEnum key) {
-    if (key == JGL_CAPS_MAX_TEXTURE_SIZE) return mInfo.maxTextureSize;
-    if (key == JGL_CAPS_MAX_TEXTURE_UNITS) return mInfo.textureUnits;
-    return 0;
-}
-
-JGLEnum JBGfxDeviceGL3::GetError() { return JBGfxGLGetError(); }
-
-const char* JBGfxDeviceGL3::GetString(JGLEnum name) {
-    const GLubyte* text = glGetString(ToNativeEnum(name));
-    return text ? reinterpret_cast<const char*>(text) : "";
 }
 
 void JBGfxDeviceGL3::LogErrors(const char* label) {

@@ -86,470 +86,253 @@ JBGfxListenerRecord* JBGfxRetained::RecordAt(uintptr_t index) {
 // ---------------------------------------------------------------------------
 // Commands
 
-void JBGfxRetained::ActiveTexture(uint32_t unit) {
-    U32(JBGFX_CMD_ACTIVE_TEXTURE);
-    U32(unit);
-}
+void JBGfxRetained::ActiveTexture(uint32_t unit) { Write(JBGFX_CMD_ACTIVE_TEXTURE, unit); }
 
-void JBGfxRetained::Allocate(JBGfxResource& resource) {
-    U32(JBGFX_CMD_ALLOCATE);
-    Res(resource);
-}
+void JBGfxRetained::Allocate(JBGfxResource& resource) { Write(JBGFX_CMD_ALLOCATE, resource); }
 
 void JBGfxRetained::AttachShader(JBGfxResource& program, JBGfxResource& shader) {
-    U32(JBGFX_CMD_ATTACH_SHADER);
-    Res(program);
-    Res(shader);
+    Write(JBGFX_CMD_ATTACH_SHADER, program, shader);
 }
 
 void JBGfxRetained::AttachShaders(JBGfxResource& program, JBGfxResource& vertex, JBGfxResource& fragment,
                                   JBGfxResource& geometry, JBGfxResource& tessEvaluation, JBGfxResource& tessControl) {
-    U32(JBGFX_CMD_ATTACH_SHADERS);
-    Res(program);
-    Res(vertex);
-    Res(fragment);
-    Res(geometry);
-    Res(tessEvaluation);
-    Res(tessControl);
+    Write(JBGFX_CMD_ATTACH_SHADERS, program, vertex, fragment, geometry, tessEvaluation, tessControl);
 }
 
 void JBGfxRetained::BindAttribLocation(JBGfxResource& program, uint32_t index, const char* name,
                                        JGLEnum attributeType) {
-    U32(JBGFX_CMD_BIND_ATTRIB_LOCATION);
-    Res(program);
-    U32(index);
-    Text(name);
-    U32(attributeType);
+    Write(JBGFX_CMD_BIND_ATTRIB_LOCATION, program, index, name, attributeType);
 }
 
-void JBGfxRetained::BindBuffer(JGLEnum target, JBGfxResource& buffer) {
-    U32(JBGFX_CMD_BIND_BUFFER);
-    U32(target);
-    Res(buffer);
-}
+void JBGfxRetained::BindBuffer(JGLEnum target, JBGfxResource& buffer) { Write(JBGFX_CMD_BIND_BUFFER, target, buffer); }
 
 void JBGfxRetained::BindBufferRange(JGLEnum target, uint32_t index, JBGfxResource& buffer, uint64_t offset,
                                     uint64_t size) {
-    U32(JBGFX_CMD_BIND_BUFFER_RANGE);
-    U32(target);
-    U32(index);
-    Res(buffer);
-    U64(offset);
-    U64(size);
+    Write(JBGFX_CMD_BIND_BUFFER_RANGE, target, index, buffer, offset, size);
 }
 
 void JBGfxRetained::BindFramebuffer(JGLEnum target, JBGfxResource& framebuffer) {
-    U32(JBGFX_CMD_BIND_FRAMEBUFFER);
-    U32(target);
-    Res(framebuffer);
+    Write(JBGFX_CMD_BIND_FRAMEBUFFER, target, framebuffer);
 }
 
-void JBGfxRetained::BindRenderbuffer(JBGfxResource& renderbuffer) {
-    U32(JBGFX_CMD_BIND_RENDERBUFFER);
-    Res(renderbuffer);
-}
+void JBGfxRetained::BindRenderbuffer(JBGfxResource& renderbuffer) { Write(JBGFX_CMD_BIND_RENDERBUFFER, renderbuffer); }
 
-void JBGfxRetained::BindTexture(JBGfxResource& texture) {
-    U32(JBGFX_CMD_BIND_TEXTURE);
-    Res(texture);
-}
+void JBGfxRetained::BindTexture(JBGfxResource& texture) { Write(JBGFX_CMD_BIND_TEXTURE, texture); }
 
-void JBGfxRetained::BindVertexArray(JBGfxResource& vertexArray) {
-    U32(JBGFX_CMD_BIND_VERTEX_ARRAY);
-    Res(vertexArray);
-}
+void JBGfxRetained::BindVertexArray(JBGfxResource& vertexArray) { Write(JBGFX_CMD_BIND_VERTEX_ARRAY, vertexArray); }
 
-void JBGfxRetained::BlendFunc(JGLEnum source, JGLEnum destination) {
-    U32(JBGFX_CMD_BLEND_FUNC);
-    U32(source);
-    U32(destination);
-}
+void JBGfxRetained::BlendFunc(JGLEnum source, JGLEnum destination) { Write(JBGFX_CMD_BLEND_FUNC, source, destination); }
 
-void JBGfxRetained::BlendMode(JGLEnum mode) {
-    U32(JBGFX_CMD_BLEND_MODE);
-    U32(mode);
-}
+void JBGfxRetained::BlendMode(JGLEnum mode) { Write(JBGFX_CMD_BLEND_MODE, mode); }
 
 void JBGfxRetained::BufferData(JBGfxResource& buffer, uint64_t size, JBSharedConstBuffer* data, uint64_t offset,
                                JGLEnum usage) {
     Keep(data);
-    U32(JBGFX_CMD_BUFFER_DATA);
-    Res(buffer);
-    U64(size);
-    Data(data);
-    U64(offset);
-    U32(usage);
+    Write(JBGFX_CMD_BUFFER_DATA, buffer, size, data, offset, usage);
 }
 
 void JBGfxRetained::BufferSubData(JBGfxResource& buffer, uint64_t offset, uint64_t size, JBSharedConstBuffer* data,
                                   uint64_t dataOffset) {
     Keep(data);
-    U32(JBGFX_CMD_BUFFER_SUB_DATA);
-    Res(buffer);
-    U64(offset);
-    U64(size);
-    Data(data);
-    U64(dataOffset);
+    Write(JBGFX_CMD_BUFFER_SUB_DATA, buffer, offset, size, data, dataOffset);
 }
 
 void JBGfxRetained::CheckFramebufferStatus(JBGfxResource& framebuffer) {
-    U32(JBGFX_CMD_CHECK_FRAMEBUFFER_STATUS);
-    Res(framebuffer);
+    Write(JBGFX_CMD_CHECK_FRAMEBUFFER_STATUS, framebuffer);
 }
 
-void JBGfxRetained::Clear(uint32_t flags) {
-    U32(JBGFX_CMD_CLEAR);
-    U32(flags);
-}
+void JBGfxRetained::Clear(uint32_t flags) { Write(JBGFX_CMD_CLEAR, flags); }
 
 void JBGfxRetained::ClearColor(float red, float green, float blue, float alpha) {
-    U32(JBGFX_CMD_CLEAR_COLOR);
-    F32(red);
-    F32(green);
-    F32(blue);
-    F32(alpha);
+    Write(JBGFX_CMD_CLEAR_COLOR, red, green, blue, alpha);
 }
 
 void JBGfxRetained::Color(float red, float green, float blue, float alpha) {
-    U32(JBGFX_CMD_COLOR);
-    F32(red);
-    F32(green);
-    F32(blue);
-    F32(alpha);
+    Write(JBGFX_CMD_COLOR, red, green, blue, alpha);
 }
 
 void JBGfxRetained::ColorMask(bool red, bool green, bool blue, bool alpha) {
-    U32(JBGFX_CMD_COLOR_MASK);
-    Bool(red);
-    Bool(green);
-    Bool(blue);
-    Bool(alpha);
+    Write(JBGFX_CMD_COLOR_MASK, red, green, blue, alpha);
 }
 
-void JBGfxRetained::Comment(const char* text) {
-    U32(JBGFX_CMD_COMMENT);
-    Text(text);
-}
+void JBGfxRetained::Comment(const char* text) { Write(JBGFX_CMD_COMMENT, text); }
 
 void JBGfxRetained::CompileShader(JBGfxResource& shader, bool printLog) {
-    U32(JBGFX_CMD_COMPILE_SHADER);
-    Res(shader);
-    Bool(printLog);
+    Write(JBGFX_CMD_COMPILE_SHADER, shader, printLog);
 }
 
 void JBGfxRetained::CompressedTexImage2D(int32_t level, JGLEnum internalFormat, int32_t width, int32_t height,
                                          int32_t imageSize, JBSharedConstBuffer* data) {
     Keep(data);
-    U32(JBGFX_CMD_COMPRESSED_TEX_IMAGE_2D);
-    I32(level);
-    U32(internalFormat);
-    I32(width);
-    I32(height);
-    I32(imageSize);
-    Data(data);
+    Write(JBGFX_CMD_COMPRESSED_TEX_IMAGE_2D, level, internalFormat, width, height, imageSize, data);
 }
 
-void JBGfxRetained::CullFace(JGLEnum mode) {
-    U32(JBGFX_CMD_CULL_FACE);
-    U32(mode);
-}
+void JBGfxRetained::CullFace(JGLEnum mode) { Write(JBGFX_CMD_CULL_FACE, mode); }
 
-void JBGfxRetained::Delete(JBGfxResource& resource) {
-    U32(JBGFX_CMD_DELETE);
-    Res(resource);
-}
+void JBGfxRetained::Delete(JBGfxResource& resource) { Write(JBGFX_CMD_DELETE, resource); }
 
-void JBGfxRetained::DepthFunc(JGLEnum comparison) {
-    U32(JBGFX_CMD_DEPTH_FUNC);
-    U32(comparison);
-}
+void JBGfxRetained::DepthFunc(JGLEnum comparison) { Write(JBGFX_CMD_DEPTH_FUNC, comparison); }
 
 void JBGfxRetained::DepthMask(bool enable) {
-    U32(JBGFX_CMD_DEPTH_MASK);
-    U32(enable ? 1 : 0);
+    // The one boolean the format keeps in 4 bytes.
+    Write(JBGFX_CMD_DEPTH_MASK, uint32_t{enable ? 1u : 0u});
 }
 
-void JBGfxRetained::Disable(JGLEnum capability) {
-    U32(JBGFX_CMD_DISABLE);
-    U32(capability);
-}
+void JBGfxRetained::Disable(JGLEnum capability) { Write(JBGFX_CMD_DISABLE, capability); }
 
-void JBGfxRetained::DisableClientState(JGLEnum array) {
-    U32(JBGFX_CMD_DISABLE_CLIENT_STATE);
-    U32(array);
-}
+void JBGfxRetained::DisableClientState(JGLEnum array) { Write(JBGFX_CMD_DISABLE_CLIENT_STATE, array); }
 
-void JBGfxRetained::DisableVertexAttribArray(uint32_t index) {
-    U32(JBGFX_CMD_DISABLE_VERTEX_ATTRIB_ARRAY);
-    U32(index);
-}
+void JBGfxRetained::DisableVertexAttribArray(uint32_t index) { Write(JBGFX_CMD_DISABLE_VERTEX_ATTRIB_ARRAY, index); }
 
 void JBGfxRetained::DrawArrays(JGLEnum primitive, int32_t first, int32_t count) {
-    U32(JBGFX_CMD_DRAW_ARRAYS);
-    U32(primitive);
-    I32(first);
-    I32(count);
+    Write(JBGFX_CMD_DRAW_ARRAYS, primitive, first, count);
 }
 
 void JBGfxRetained::DrawBuffers(JBGfxResource& framebuffer, const JGLEnum* attachments, uint32_t count) {
     if (count > JBGFX_MAX_DRAW_BUFFERS) count = JBGFX_MAX_DRAW_BUFFERS;
     if (!attachments) count = 0;
-    U32(JBGFX_CMD_DRAW_BUFFERS);
-    Res(framebuffer);
-    U32(count);
+    Write(JBGFX_CMD_DRAW_BUFFERS, framebuffer, count);
     for (uint32_t i = 0; i < count; ++i) U32(attachments[i]);
 }
 
 void JBGfxRetained::DrawElements(JGLEnum primitive, int32_t count, JGLEnum indexType, JBSharedConstBuffer* data,
                                  uint64_t offset) {
     Keep(data);
-    U32(JBGFX_CMD_DRAW_ELEMENTS);
-    U32(primitive);
-    I32(count);
-    U32(indexType);
-    Data(data);
-    U64(offset);
+    Write(JBGFX_CMD_DRAW_ELEMENTS, primitive, count, indexType, data, offset);
 }
 
-void JBGfxRetained::Enable(JGLEnum capability) {
-    U32(JBGFX_CMD_ENABLE);
-    U32(capability);
-}
+void JBGfxRetained::Enable(JGLEnum capability) { Write(JBGFX_CMD_ENABLE, capability); }
 
-void JBGfxRetained::EnableClientState(JGLEnum array) {
-    U32(JBGFX_CMD_ENABLE_CLIENT_STATE);
-    U32(array);
-}
+void JBGfxRetained::EnableClientState(JGLEnum array) { Write(JBGFX_CMD_ENABLE_CLIENT_STATE, array); }
 
-void JBGfxRetained::EnableVertexAttribArray(uint32_t index) {
-    U32(JBGFX_CMD_ENABLE_VERTEX_ATTRIB_ARRAY);
-    U32(index);
-}
+void JBGfxRetained::EnableVertexAttribArray(uint32_t index) { Write(JBGFX_CMD_ENABLE_VERTEX_ATTRIB_ARRAY, index); }
 
 void JBGfxRetained::Event(JBGfxListener* listener, uint32_t event, uintptr_t user) {
     if (!listener) return;
-    U32(JBGFX_CMD_EVENT);
-    U32(event);
+    Write(JBGFX_CMD_EVENT, event);
     Record(listener, user);
 }
 
-void JBGfxRetained::Flush(bool finish) {
-    U32(JBGFX_CMD_FLUSH);
-    Bool(finish);
-}
+void JBGfxRetained::Flush(bool finish) { Write(JBGFX_CMD_FLUSH, finish); }
 
 void JBGfxRetained::FramebufferRenderbuffer(JBGfxResource& framebuffer, JGLEnum attachment,
                                             JBGfxResource& renderbuffer) {
-    U32(JBGFX_CMD_FRAMEBUFFER_RENDERBUFFER);
-    Res(framebuffer);
-    U32(attachment);
-    Res(renderbuffer);
+    Write(JBGFX_CMD_FRAMEBUFFER_RENDERBUFFER, framebuffer, attachment, renderbuffer);
 }
 
 void JBGfxRetained::FramebufferTexture2D(JBGfxResource& framebuffer, JGLEnum attachment, JBGfxResource& texture,
                                          int32_t level) {
-    U32(JBGFX_CMD_FRAMEBUFFER_TEXTURE_2D);
-    Res(framebuffer);
-    U32(attachment);
-    Res(texture);
-    I32(level);
+    Write(JBGFX_CMD_FRAMEBUFFER_TEXTURE_2D, framebuffer, attachment, texture, level);
 }
 
 void JBGfxRetained::GetCurrentFramebufferTo(JBGfxResource& framebuffer) {
-    U32(JBGFX_CMD_GET_CURRENT_FRAMEBUFFER_TO);
-    Res(framebuffer);
+    Write(JBGFX_CMD_GET_CURRENT_FRAMEBUFFER_TO, framebuffer);
 }
 
 void JBGfxRetained::GetUniformBlockIndex(JBGfxResource& program, const char* name, JBGfxListener* listener,
                                          uintptr_t user) {
     if (!listener) return;
-    U32(JBGFX_CMD_GET_UNIFORM_BLOCK_INDEX);
-    Res(program);
-    Text(name);
+    Write(JBGFX_CMD_GET_UNIFORM_BLOCK_INDEX, program, name);
     Record(listener, user);
 }
 
 void JBGfxRetained::GetUniformLocation(JBGfxResource& program, const char* name, JBGfxListener* listener,
                                        uintptr_t user) {
     if (!listener) return;
-    U32(JBGFX_CMD_GET_UNIFORM_LOCATION);
-    Res(program);
-    Text(name);
+    Write(JBGFX_CMD_GET_UNIFORM_LOCATION, program, name);
     Record(listener, user);
 }
 
-void JBGfxRetained::DebugLabel(const char* text) {
-    U32(JBGFX_CMD_DEBUG_LABEL);
-    Text(text);
-}
+void JBGfxRetained::DebugLabel(const char* text) { Write(JBGFX_CMD_DEBUG_LABEL, text); }
 
-void JBGfxRetained::LineWidth(float width) {
-    U32(JBGFX_CMD_LINE_WIDTH);
-    F32(width);
-}
+void JBGfxRetained::LineWidth(float width) { Write(JBGFX_CMD_LINE_WIDTH, width); }
 
 void JBGfxRetained::LinkProgram(JBGfxResource& program, bool printLog) {
-    U32(JBGFX_CMD_LINK_PROGRAM);
-    Res(program);
-    Bool(printLog);
+    Write(JBGFX_CMD_LINK_PROGRAM, program, printLog);
 }
 
 void JBGfxRetained::AllocateTexture(JBGfxResource& texture, JBSharedConstBuffer* pixels, JGLEnum format, JGLEnum type) {
     Keep(pixels);
-    U32(JBGFX_CMD_ALLOCATE_TEXTURE);
-    Res(texture);
-    Data(pixels);
-    U32(format);
-    U32(type);
+    Write(JBGFX_CMD_ALLOCATE_TEXTURE, texture, pixels, format, type);
 }
 
 void JBGfxRetained::ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, JGLEnum format, JGLEnum type,
                                uint32_t bytesPerPixel, JBGfxListener* listener, uintptr_t user) {
     if (!listener) return;
-    U32(JBGFX_CMD_READ_PIXELS);
-    I32(x);
-    I32(y);
-    I32(width);
-    I32(height);
-    U32(format);
-    U32(type);
-    U32(bytesPerPixel);
+    Write(JBGFX_CMD_READ_PIXELS, x, y, width, height, format, type, bytesPerPixel);
     Record(listener, user);
 }
 
 void JBGfxRetained::RenderbufferStorage(JGLEnum internalFormat, int32_t width, int32_t height) {
-    U32(JBGFX_CMD_RENDERBUFFER_STORAGE);
-    U32(internalFormat);
-    I32(width);
-    I32(height);
+    Write(JBGFX_CMD_RENDERBUFFER_STORAGE, internalFormat, width, height);
 }
 
 void JBGfxRetained::ResetState() { U32(JBGFX_CMD_RESET_STATE); }
 
 void JBGfxRetained::Scissor(int32_t x, int32_t y, int32_t width, int32_t height) {
-    U32(JBGFX_CMD_SCISSOR);
-    I32(x);
-    I32(y);
-    I32(width);
-    I32(height);
+    Write(JBGFX_CMD_SCISSOR, x, y, width, height);
 }
 
 void JBGfxRetained::ShaderSource(JBGfxResource& shader, const char* text, uint64_t length) {
-    U32(JBGFX_CMD_SHADER_SOURCE);
-    Res(shader);
+    Write(JBGFX_CMD_SHADER_SOURCE, shader);
     Text(text, length);
 }
 
-void JBGfxRetained::StencilMask(uint32_t mask) {
-    U32(JBGFX_CMD_STENCIL_MASK);
-    U32(mask);
-}
+void JBGfxRetained::StencilMask(uint32_t mask) { Write(JBGFX_CMD_STENCIL_MASK, mask); }
 
 void JBGfxRetained::StencilFunc(JGLEnum comparison, int32_t reference, uint32_t mask) {
-    U32(JBGFX_CMD_STENCIL_FUNC);
-    U32(comparison);
-    I32(reference);
-    U32(mask);
+    Write(JBGFX_CMD_STENCIL_FUNC, comparison, reference, mask);
 }
 
 void JBGfxRetained::StencilOp(JGLEnum stencilFail, JGLEnum depthFail, JGLEnum pass) {
-    U32(JBGFX_CMD_STENCIL_OP);
-    U32(stencilFail);
-    U32(depthFail);
-    U32(pass);
+    Write(JBGFX_CMD_STENCIL_OP, stencilFail, depthFail, pass);
 }
 
-void JBGfxRetained::TexEnvi(JGLEnum parameter, int32_t value) {
-    U32(JBGFX_CMD_TEX_ENVI);
-    U32(parameter);
-    I32(value);
-}
+void JBGfxRetained::TexEnvi(JGLEnum parameter, int32_t value) { Write(JBGFX_CMD_TEX_ENVI, parameter, value); }
 
 void JBGfxRetained::TexImage2D(int32_t level, JGLEnum internalFormat, int32_t width, int32_t height, JGLEnum format,
                                JGLEnum type, JBSharedConstBuffer* pixels) {
     Keep(pixels);
-    U32(JBGFX_CMD_TEX_IMAGE_2D);
-    I32(level);
-    U32(internalFormat);
-    I32(width);
-    I32(height);
-    U32(format);
-    U32(type);
-    Data(pixels);
+    Write(JBGFX_CMD_TEX_IMAGE_2D, level, internalFormat, width, height, format, type, pixels);
 }
 
 void JBGfxRetained::TexParameteri(JGLEnum parameter, JGLEnum value) {
-    U32(JBGFX_CMD_TEX_PARAMETERI);
-    U32(parameter);
-    U32(value);
+    Write(JBGFX_CMD_TEX_PARAMETERI, parameter, value);
 }
 
 void JBGfxRetained::TexSubImage2D(int32_t level, int32_t x, int32_t y, int32_t width, int32_t height, JGLEnum format,
                                   JGLEnum type, JBSharedConstBuffer* pixels) {
     Keep(pixels);
-    U32(JBGFX_CMD_TEX_SUB_IMAGE_2D);
-    I32(level);
-    I32(x);
-    I32(y);
-    I32(width);
-    I32(height);
-    U32(format);
-    U32(type);
-    Data(pixels);
+    Write(JBGFX_CMD_TEX_SUB_IMAGE_2D, level, x, y, width, height, format, type, pixels);
 }
 
 void JBGfxRetained::UniformBlockBinding(JBGfxResource& program, uint32_t blockIndex, uint32_t binding) {
-    U32(JBGFX_CMD_UNIFORM_BLOCK_BINDING);
-    Res(program);
-    U32(blockIndex);
-    U32(binding);
+    Write(JBGFX_CMD_UNIFORM_BLOCK_BINDING, program, blockIndex, binding);
 }
 
 void JBGfxRetained::UniformFloat(int32_t location, int32_t index, uint32_t width, int32_t count, const float* values) {
-    U32(JBGFX_CMD_UNIFORM_FLOAT);
-    I32(location);
-    I32(index);
-    U32(width);
-    I32(count);
+    Write(JBGFX_CMD_UNIFORM_FLOAT, location, index, width, count);
     // Every element of an array uniform is kept, not only the first.
     uint64_t n = count > 0 ? static_cast<uint64_t>(width) * static_cast<uint64_t>(count) : 0;
     for (uint64_t i = 0; i < n; ++i) F32(values ? values[i] : 0.0f);
 }
 
 void JBGfxRetained::UniformInt(int32_t location, int32_t index, uint32_t width, int32_t count, const int32_t* values) {
-    U32(JBGFX_CMD_UNIFORM_INT);
-    I32(location);
-    I32(index);
-    U32(width);
-    I32(count);
+    Write(JBGFX_CMD_UNIFORM_INT, location, index, width, count);
     uint64_t n = count > 0 ? static_cast<uint64_t>(width) * static_cast<uint64_t>(count) : 0;
     for (uint64_t i = 0; i < n; ++i) I32(values ? values[i] : 0);
 }
 
-void JBGfxRetained::UseProgram(JBGfxResource& program) {
-    U32(JBGFX_CMD_USE_PROGRAM);
-    Res(program);
-}
+void JBGfxRetained::UseProgram(JBGfxResource& program) { Write(JBGFX_CMD_USE_PROGRAM, program); }
 
 void JBGfxRetained::VertexAttribPointer(uint32_t index, int32_t size, JGLEnum type, bool normalized, int32_t stride,
                                         JBSharedConstBuffer* data, uint64_t offset) {
     Keep(data);
-    U32(JBGFX_CMD_VERTEX_ATTRIB_POINTER);
-    U32(index);
-    I32(size);
-    U32(type);
-    Bool(normalized);
-    I32(stride);
-    Data(data);
-    U64(offset);
+    Write(JBGFX_CMD_VERTEX_ATTRIB_POINTER, index, size, type, normalized, stride, data, offset);
 }
 
 void JBGfxRetained::Viewport(int32_t x, int32_t y, int32_t width, int32_t height) {
-    U32(JBGFX_CMD_VIEWPORT);
-    I32(x);
-    I32(y);
-    I32(width);
-    I32(height);
+    Write(JBGFX_CMD_VIEWPORT, x, y, width, height);
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "jb-core/JBLeanStack.h"
 #include "jb-gfx/JBGfx.h"
@@ -218,6 +219,26 @@ public:
     void OnUniformBlockIndex(uint32_t index, uintptr_t user) override;
 
 private:
+    // One command: its code, then each argument in the encoding its type
+    // takes, in order (a bool in 1 byte, a size in 8, a resource or buffer
+    // as its address).
+    template <class... Args>
+    void Write(JBGfxRetainedCode code, Args&&... args) {
+        U32(code);
+        (Put(std::forward<Args>(args)), ...);
+    }
+    void Put(uint32_t value) { U32(value); }
+    void Put(int32_t value) { I32(value); }
+    void Put(float value) { F32(value); }
+    void Put(uint64_t value) { U64(value); }
+    void Put(bool value) { Bool(value); }
+    void Put(const char* text) { Text(text); }
+    void Put(JBGfxResource& resource) { Res(resource); }
+    void Put(JBSharedConstBuffer* buffer) { Data(buffer); }
+    // Any other type would be converted silently into one of the above.
+    template <class T>
+    void Put(T) = delete;
+
     void U32(uint32_t value);
     void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
     void F32(float value);

@@ -17,6 +17,22 @@ inline float Pow16(float x) {
     float p = Pow8(x);
     return p * p;
 }
+inline float Pow2(float x) { return x * x; }
+
+// The polynomial families, one per power: ease in is 1 - (t - 1)^n, ease
+// out t^n, and smooth runs ease out over the first half and ease in over
+// the second.
+template <float (*Pow)(float)>
+float PowEaseIn(float t) {
+    float u = t - 1.0f;
+    return 1.0f - Pow(u);
+}
+template <float (*Pow)(float)>
+float PowSmooth(float t) {
+    float s = 2.0f * t;
+    if (t < 0.5f) return 0.5f * Pow(s);
+    return 0.5f * (2.0f - Pow(s - 2.0f));
+}
 
 const double kPi = 3.141592653589793;
 const double kHalfPi = 1.5707963267948966;
@@ -41,52 +57,23 @@ inline double ElasticSine(float shifted, float period) { return std::sin((double
 
 float Eval(uint32_t mode, float t) {
     switch (mode) {
-        case 0: {
-            float u = t - 1.0f;
-            return 1.0f - Pow4(u);
-        }
+        case 0: return PowEaseIn<Pow4>(t);
         case 1: return Pow4(t);
-        case 2: {
-            float u = t - 1.0f;
-            return 1.0f - Pow16(u);
-        }
+        case 2: return PowEaseIn<Pow16>(t);
         case 3: return Pow16(t);
-        case 4: {
-            float s = 2.0f * t;
-            if (t < 0.5f) return 0.5f * Pow16(s);
-            return 0.5f * (2.0f - Pow16(s - 2.0f));
-        }
+        case 4: return PowSmooth<Pow16>(t);
         case 5: return Eval(4, Pow4(t));
         case 6: return t < 1.0f ? 0.0f : 1.0f;
         case 7: return t;
-        case 8: {
-            float u = t - 1.0f;
-            return 1.0f - Pow8(u);
-        }
+        case 8: return PowEaseIn<Pow8>(t);
         case 9: return Pow8(t);
-        case 10: {
-            float s = 2.0f * t;
-            if (t < 0.5f) return 0.5f * Pow8(s);
-            return 0.5f * (2.0f - Pow8(s - 2.0f));
-        }
+        case 10: return PowSmooth<Pow8>(t);
         case 11: return Eval(10, Pow4(t));
-        case 12: {
-            float s = 2.0f * t;
-            if (t < 0.5f) return 0.5f * Pow4(s);
-            return 0.5f * (2.0f - Pow4(s - 2.0f));
-        }
+        case 12: return PowSmooth<Pow4>(t);
         case 13: return Eval(12, Pow4(t));
-        case 14: {
-            float u = t - 1.0f;
-            return 1.0f - u * u;
-        }
-        case 15: return t * t;
-        case 16: {
-            float s = 2.0f * t;
-            if (t < 0.5f) return 0.5f * (s * s);
-            float v = s - 2.0f;
-            return 0.5f * (2.0f - v * v);
-        }
+        case 14: return PowEaseIn<Pow2>(t);
+        case 15: return Pow2(t);
+        case 16: return PowSmooth<Pow2>(t);
         case 17: return Eval(16, Pow4(t));
         case 18: return (float)std::sin((double)t * kHalfPi);
         case 19: return 1.0f - (float)std::cos((double)t * kHalfPi);

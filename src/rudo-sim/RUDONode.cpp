@@ -77,6 +77,29 @@ std::vector<PullFrame>& PullStack() {
     return stack;
 }
 
+// Takes the inputs `removes` picks out of the input list at `inputs` and
+// returns them as a chain through mNextInput. Both the chain and the links
+// kept come out in reverse order; the list is left as it was when nothing
+// is picked.
+template <class Picks>
+RUDONodeLink* TakeInputs(RUDONodeLink*& inputs, Picks removes) {
+    RUDONodeLink* kept = nullptr;
+    RUDONodeLink* removed = nullptr;
+    for (RUDONodeLink* link = inputs; link;) {
+        RUDONodeLink* next = link->mNextInput;
+        if (removes(link)) {
+            link->mNextInput = removed;
+            removed = link;
+        } else {
+            link->mNextInput = kept;
+            kept = link;
+        }
+        link = next;
+    }
+    if (removed) inputs = kept;
+    return removed;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -360,21 +383,8 @@ void RUDONode::DetachLink(RUDONodeLink* link) {
 }
 
 void RUDONode::ClearAttrLink(uint32_t destAttrID) {
-    RUDONodeLink* kept = nullptr;
-    RUDONodeLink* removed = nullptr;
-    for (RUDONodeLink* link = mInputs; link;) {
-        RUDONodeLink* next = link->mNextInput;
-        if (RUDOAttribute::IsSameAttr(link->mDestAttrID, destAttrID)) {
-            link->mNextInput = removed;
-            removed = link;
-        } else {
-            link->mNextInput = kept;
-            kept = link;
-        }
-        link = next;
-    }
-    if (!removed) return;
-    mInputs = kept;
+    RUDONodeLink* removed = TakeInputs(
+        mInputs, [destAttrID](RUDONodeLink* link) { return RUDOAttribute::IsSameAttr(link->mDestAttrID, destAttrID); });
     while (removed) {
         RUDONodeLink* next = removed->mNextInput;
         removed->mSourceNode->DetachLink(removed);
@@ -386,21 +396,9 @@ void RUDONode::ClearAttrLink(uint32_t destAttrID) {
 
 void RUDONode::ClearNodeLink(RUDONode* source) {
     if (!source) return;
-    RUDONodeLink* kept = nullptr;
-    RUDONodeLink* removed = nullptr;
-    for (RUDONodeLink* link = mInputs; link;) {
-        RUDONodeLink* next = link->mNextInput;
-        if (link->mDestAttrID == RUDOAttribute::NULL_ATTR && link->mSourceNode == source) {
-            link->mNextInput = removed;
-            removed = link;
-        } else {
-            link->mNextInput = kept;
-            kept = link;
-        }
-        link = next;
-    }
-    if (!removed) return;
-    mInputs = kept;
+    RUDONodeLink* removed = TakeInputs(mInputs, [source](RUDONodeLink* link) {
+        return link->mDestAttrID == RUDOAttribute::NULL_ATTR && link->mSourceNode == source;
+    });
     while (removed) {
         RUDONodeLink* next = removed->mNextInput;
         source->DetachLink(removed);

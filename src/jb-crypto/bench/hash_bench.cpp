@@ -11,11 +11,11 @@
 #include "jb-crypto/JBHashWriterMbedTLS.h"
 #include "jb-crypto/JBHashWriterWhirlpool.h"
 #include "jb-crypto/JBWhirlpool.h"
+#include "testing/JBBenchTiming.h"
 
 #include <mbedtls/md.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -24,19 +24,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using jbbench::BestSeconds;
 volatile uint32_t gSink;
-
-double Best(int repeats, const std::function<void()>& f) {
-    double best = 1e30;
-    for (int i = 0; i < repeats; ++i) {
-        auto t0 = Clock::now();
-        f();
-        double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (s < best) best = s;
-    }
-    return best;
-}
 
 void HashWith(JBHashWriter& w, const std::vector<uint8_t>& buf, size_t piece) {
     w.Open(nullptr);
@@ -115,9 +104,9 @@ int main(int argc, char** argv) {
                 "ratio", "ratio4K");
     for (const Row& r : rows) {
         auto w = r.make();
-        double tw = Best(repeats, [&] { HashWith(*w, buf, buf.size()); });
-        double tp = Best(repeats, [&] { HashWith(*w, buf, 4096); });
-        double tr = Best(repeats, r.raw);
+        double tw = BestSeconds(repeats, [&] { HashWith(*w, buf, buf.size()); });
+        double tp = BestSeconds(repeats, [&] { HashWith(*w, buf, 4096); });
+        double tr = BestSeconds(repeats, r.raw);
         std::printf("%-16s %12.1f %12.1f %12.1f %-14s %8.3f %8.3f\n", r.name, mb / tw, mb / tp, mb / tr, r.rawName,
                     tw / tr, tp / tr);
     }

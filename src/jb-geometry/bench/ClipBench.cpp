@@ -4,6 +4,7 @@
 //   jb-geometry_ClipBench [pairs per size = 200] [rounds = 20]
 //   (JB_BENCH_SMOKE set: defaults 10 pairs, 1 round, a run check only)
 #include "jb-geometry/LNPolygonClipper.h"
+#include "testing/JBBenchTiming.h"
 
 #include <polyclipping/clipper.hpp>
 
@@ -47,9 +48,7 @@ ClipperLib::Path ToPath(const std::vector<Vec>& v) {
     return p;
 }
 
-double Seconds(std::chrono::steady_clock::time_point a) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
+using jbbench::Seconds;
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-stream/JBCopyOnWrite.h"
 #include "testing/JBTestDisplay.h"
+#include "testing/JBBenchTiming.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ struct Bytes : JBSharedConstBuffer {
     uint64_t GetSize() override { return data.size(); }
 };
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using jbbench::Seconds;
 
 }  // namespace
 

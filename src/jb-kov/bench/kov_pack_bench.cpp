@@ -14,9 +14,10 @@
 #include "jb-kov/KOVArchiveWriter.h"
 #include "jb-kov/KOVFormat.h"
 #include "jb-vfs/JBVfsStdio.h"
+#include "KOVBenchSupport.h"
+#include "testing/JBBenchTiming.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,36 +26,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-template <typename F>
-double Best(int runs, F f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = Clock::now();
-        if (!f()) return -1;
-        best = std::min(best, Seconds(t0));
-    }
-    return best;
-}
-
-std::vector<uint8_t> MakeContent(size_t n, uint32_t seed) {
-    static const char* words[] = {"tile ", "sprite ", "deck ", "layer ", "prop ", "\n", "0123 ", "physics "};
-    std::vector<uint8_t> out;
-    out.reserve(n);
-    uint32_t x = 2463534242u ^ (seed * 2654435761u);
-    while (out.size() < n) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        if ((x & 7) == 0) out.push_back(uint8_t(x >> 8));
-        else
-            for (const char* w = words[(x >> 4) & 7]; *w && out.size() < n; ++w) out.push_back(uint8_t(*w));
-    }
-    return out;
-}
+using jbbench::BestSeconds;
+using kovbench::MakeContent;
 
 uint64_t FileSize(const std::string& path) {
     struct stat st;
@@ -117,8 +90,8 @@ int main(int argc, char** argv) {
                 "ratio");
     for (const Row& r : rows) {
         const std::string out = dir + "/t" + std::to_string(r.kind) + ".kov";
-        double tEngine = Best(runs, [&] { return KOV::BuildArchive(tree, out, r.kind); });
-        double tTool = Best(runs, [&] { return std::system(r.command.c_str()) == 0; });
+        double tEngine = BestSeconds(runs, [&] { return KOV::BuildArchive(tree, out, r.kind); });
+        double tTool = BestSeconds(runs, [&] { return std::system(r.command.c_str()) == 0; });
         std::printf("%-8s %12.1f %7.3f %14s %12.1f %7.3f %7.2f\n", r.name, tEngine > 0 ? mb / tEngine : 0.0,
                     double(FileSize(out)) / double(written), r.tool, tTool > 0 ? mb / tTool : 0.0,
                     double(FileSize(r.output)) / double(written), tEngine > 0 && tTool > 0 ? tTool / tEngine : 0.0);

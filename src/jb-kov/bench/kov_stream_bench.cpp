@@ -18,9 +18,10 @@
 #include "jb-kov/KOVCodec.h"
 #include "jb-kov/KOVFormat.h"
 #include "jb-kov/KOVSystem.h"
+#include "KOVBenchSupport.h"
+#include "testing/JBBenchTiming.h"
 
 #include <algorithm>
-#include <chrono>
 #include <fcntl.h>
 #include <lz4.h>
 #include <zstd.h>
@@ -33,25 +34,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-std::vector<uint8_t> MakeContent(size_t n) {
-    static const char* words[] = {"tile ", "sprite ", "deck ", "layer ", "prop ", "\n", "0123 ", "physics "};
-    std::vector<uint8_t> out;
-    out.reserve(n);
-    uint32_t x = 2463534242u;
-    while (out.size() < n) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        if ((x & 7) == 0) out.push_back(uint8_t(x >> 8));
-        else
-            for (const char* w = words[(x >> 4) & 7]; *w && out.size() < n; ++w) out.push_back(uint8_t(*w));
-    }
-    return out;
-}
+using jbbench::BestSeconds;
+using jbbench::Clock;
+using jbbench::Seconds;
+using kovbench::MakeContent;
 
 void PutU32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -62,18 +48,6 @@ bool WriteFile(const std::string& path, const uint8_t* data, size_t n) {
     if (!f) return false;
     bool ok = std::fwrite(data, 1, n, f) == n;
     return std::fclose(f) == 0 && ok;
-}
-
-// Best (smallest) time of runs calls of f, in seconds.
-template <typename F>
-double Best(int runs, F f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = Clock::now();
-        f();
-        best = std::min(best, Seconds(t0));
-    }
-    return best;
 }
 
 // Reads n bytes at offset of path with read(2) into out.
@@ -173,7 +147,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         const KOV::ArchiveEntry* entry = archive.FindEntry(names[i]);
         bool same = true;
-        double tStream = Best(runs, [&] {
+        double tStream = BestSeconds(runs, [&] {
             KOV::ArchiveStream* s = archive.OpenStream(names[i]);
             uint64_t total = 0;
             while (s) {
@@ -196,8 +170,8 @@ int main(int argc, char** argv) {
             if (total != size || std::memcmp(out.data(), content.data(), size) != 0) same = false;
             delete s;
         }
-        double tWhole = Best(runs, [&] { same &= archive.ReadEntryInto(entry, out.data()); });
-        double tRef = Best(runs, [&] {
+        double tWhole = BestSeconds(runs, [&] { same &= archive.ReadEntryInto(entry, out.data()); });
+        double tRef = BestSeconds(runs, [&] {
             const uint32_t storedSize = entry->storedSize;
             if (i == 0) {
                 // The stream's own work: the bytes in pieces into one buffer.

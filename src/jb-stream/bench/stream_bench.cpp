@@ -20,31 +20,12 @@
 #include "jb-stream/JBByteStream.h"
 #include "jb-stream/JBDeflate.h"
 #include "jb-stream/JBMemStream.h"
+#include "testing/JBBenchTiming.h"
 
 namespace {
 
-double BestSeconds(int reps, const std::function<void()>& fn) {
-    double best = 1e30;
-    for (int i = 0; i < reps; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        fn();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (s < best) best = s;
-    }
-    return best;
-}
-
-// Runs the two alternately, `reps` times each, and keeps each one's best: a
-// busy machine then slows both alike instead of skewing the ratio.
-void BestPair(int reps, const std::function<void()>& a, const std::function<void()>& b, double* bestA, double* bestB) {
-    *bestA = *bestB = 1e30;
-    for (int i = 0; i < reps; ++i) {
-        const double ta = BestSeconds(1, a);
-        const double tb = BestSeconds(1, b);
-        if (ta < *bestA) *bestA = ta;
-        if (tb < *bestB) *bestB = tb;
-    }
-}
+using jbbench::BestPair;
+using jbbench::BestSeconds;
 
 double MBps(size_t bytes, double seconds) { return double(bytes) / (1024.0 * 1024.0) / seconds; }
 

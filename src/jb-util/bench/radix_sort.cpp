@@ -13,19 +13,13 @@
 #include <vector>
 
 #include "jb-util/JBRadixSort.h"
+#include "testing/JBBenchTiming.h"
 
 namespace {
 
 template <class F>
 double BestNs(int reps, size_t n, F fn) {
-    double best = 1e30;
-    for (int i = 0; i < reps; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        fn();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (s < best) best = s;
-    }
-    return best * 1e9 / double(n);
+    return jbbench::BestSeconds(reps, fn) * 1e9 / double(n);
 }
 
 bool ByKey(const JBRadixRecord32& a, const JBRadixRecord32& b) { return a.key < b.key; }

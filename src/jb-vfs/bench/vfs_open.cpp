@@ -37,6 +37,18 @@ struct Entry {
     uint32_t offset;
 };
 
+// What the local and the central header of an entry both hold, from the
+// flags to the name length: flags, method, time and date, crc, both sizes.
+void PutEntryFields(std::vector<uint8_t>& out, const Entry& e) {
+    Put16(out, 0);
+    Put16(out, e.method);
+    Put32(out, 0);
+    Put32(out, e.crc);
+    Put32(out, uint32_t(e.stored.size()));
+    Put32(out, e.size);
+    Put16(out, uint32_t(e.name.size()));
+}
+
 // Writes a plain zip (no descriptors, no extras).
 bool WriteZip(const std::string& path, std::vector<Entry>& entries) {
     std::vector<uint8_t> out;
@@ -44,13 +56,7 @@ bool WriteZip(const std::string& path, std::vector<Entry>& entries) {
         e.offset = uint32_t(out.size());
         Put32(out, 0x04034b50);
         Put16(out, 20);
-        Put16(out, 0);
-        Put16(out, e.method);
-        Put32(out, 0);
-        Put32(out, e.crc);
-        Put32(out, uint32_t(e.stored.size()));
-        Put32(out, e.size);
-        Put16(out, uint32_t(e.name.size()));
+        PutEntryFields(out, e);
         Put16(out, 0);
         out.insert(out.end(), e.name.begin(), e.name.end());
         out.insert(out.end(), e.stored.begin(), e.stored.end());
@@ -60,13 +66,7 @@ bool WriteZip(const std::string& path, std::vector<Entry>& entries) {
         Put32(out, 0x02014b50);
         Put16(out, 20);
         Put16(out, 20);
-        Put16(out, 0);
-        Put16(out, e.method);
-        Put32(out, 0);
-        Put32(out, e.crc);
-        Put32(out, uint32_t(e.stored.size()));
-        Put32(out, e.size);
-        Put16(out, uint32_t(e.name.size()));
+        PutEntryFields(out, e);
         Put32(out, 0);
         Put32(out, 0);
         Put32(out, 0);

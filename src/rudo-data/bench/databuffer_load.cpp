@@ -18,12 +18,11 @@
 
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-data/RUDODataBuffer.h"
+#include "testing/JBBenchTiming.h"
 
 namespace {
 
-double Seconds(const std::chrono::steady_clock::time_point& t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+using jbbench::Seconds;
 
 }  // namespace
 

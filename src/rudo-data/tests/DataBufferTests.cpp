@@ -6,6 +6,7 @@
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStreams.h"
+#include "rudo-data/tests/HeldObject.h"
 #include "testing/JBTestSupport.h"
 
 namespace {
@@ -13,15 +14,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 std::string S(const Bytes& b) { return std::string(b.begin(), b.end()); }
-
-// Native holders of a Lua-visible object let it go with Release.
-template <class T>
-struct Held {
-    T* p = new T;
-    Held() { p->Retain(); }
-    ~Held() { p->Release(); }
-    T* operator->() const { return p; }
-};
 
 class DataBufferTest : public ::testing::Test {
 protected:

@@ -7,16 +7,9 @@
 #include "jb-stream/JBRingAdapter.h"
 #include "rudo-data/RUDOStreamAdapter.h"
 #include "rudo-data/RUDOStreams.h"
+#include "rudo-data/tests/HeldObject.h"
 
 namespace {
-
-template <class T>
-struct Held {
-    T* p = new T;
-    Held() { p->Retain(); }
-    ~Held() { p->Release(); }
-    T* operator->() const { return p; }
-};
 
 std::string Content(RUDOMemStream* m) {
     std::string s(m->GetLength(), '\0');

@@ -26,6 +26,7 @@
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/bench/RUDOBenchMachine.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
@@ -337,16 +338,9 @@ int main(int argc, char** argv) {
     long calls = argc > 1 ? std::atol(argv[1]) : smoke ? 10000 : 2000000;
     long objects = argc > 2 ? std::atol(argv[2]) : smoke ? 1000 : 200000;
     jb_vfs_init();
-    JBLog::InstallContextHook();
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
+    rudobench::Machine machine;
     RUDOLogMgr::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-    }
-    runtime->OpenStandardLibs();
-    gL = runtime->GetMainState().GetLuaState();
+    gL = machine.L;
     RUDORegisterLuaClass<RUDOBenchThing>();
     OpenPlain(gL);
     OpenLayout(gL);
@@ -359,7 +353,5 @@ int main(int argc, char** argv) {
         RunCalls(calls, mode);
         RunObjects(objects, mode);
     }
-    runtime->Close();
-    JBContextMgr::Delete(context);
     return 0;
 }

@@ -7,7 +7,11 @@
 
 namespace {
 
-std::string Script(const char* name) { return std::string(JB_TEST_DIR) + "/lua/" + name; }
+// The whole of a file the script wrote, as text.
+std::string FileText(const jbtest::TempDir& dir, const char* name) {
+    std::vector<uint8_t> bytes = jbtest::ReadFileBytes(dir.file(name));
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // The lines of the output that start with `prefix`, without it.
 std::vector<std::string> Lines(const std::string& out, const std::string& prefix) {
@@ -99,26 +103,14 @@ print("WRITE", f:open("only.txt", F.WRITE)); f:write("w"); print("WREAD", f:read
 )";
     DriverRun r = RunLua(dir, "files.lua", lua);
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(r.Has("EMPTY\tfalse")) << r.out;
-    EXPECT_TRUE(r.Has("MODE9\tfalse")) << r.out;
-    EXPECT_TRUE(r.Has("MISSING\tfalse")) << r.out;
-    EXPECT_TRUE(r.Has("READ\ttrue\t10\t0\t0123")) << r.out;
-    EXPECT_TRUE(r.Has("CLOSED\t0\tnil")) << r.out;
-    EXPECT_TRUE(r.Has("RW\ttrue")) << r.out;
-    EXPECT_TRUE(r.Has("RWMISSING\tfalse")) << r.out;
-    EXPECT_TRUE(r.Has("AFFIRM\ttrue")) << r.out;
-    EXPECT_TRUE(r.Has("AFFIRM2\ttrue\t3")) << r.out;
-    EXPECT_TRUE(r.Has("WRITENODIR\tfalse")) << r.out;  // only the affirming and new modes create directories
-    EXPECT_TRUE(r.Has("WRITE\ttrue")) << r.out;
-    EXPECT_TRUE(r.Has("WREAD\tnil")) << r.out;
-    auto text = [&](const char* name) {
-        std::vector<uint8_t> b = jbtest::ReadFileBytes(dir.file(name));
-        return std::string(b.begin(), b.end());
-    };
-    EXPECT_EQ(text("existing.txt"), "01ab456789");
-    EXPECT_EQ(text("sub/dir/affirm.txt"), "new");
-    EXPECT_EQ(text("existing2.txt"), "fresh+tail");
-    EXPECT_EQ(text("only.txt"), "w");
+    ExpectOutputHas(r, {"EMPTY\tfalse", "MODE9\tfalse", "MISSING\tfalse", "READ\ttrue\t10\t0\t0123", "CLOSED\t0\tnil",
+                        "RW\ttrue", "RWMISSING\tfalse", "AFFIRM\ttrue", "AFFIRM2\ttrue\t3",
+                        "WRITENODIR\tfalse",  // only the affirming and new modes create directories
+                        "WRITE\ttrue", "WREAD\tnil"});
+    EXPECT_EQ(FileText(dir, "existing.txt"), "01ab456789");
+    EXPECT_EQ(FileText(dir, "sub/dir/affirm.txt"), "new");
+    EXPECT_EQ(FileText(dir, "existing2.txt"), "fresh+tail");
+    EXPECT_EQ(FileText(dir, "only.txt"), "w");
 }
 
 // Adapters write what Python decodes, and read what Python encodes.
@@ -160,8 +152,7 @@ print("BADLEVEL", bad:openDeflateWriter(RUDOMemStream.new(), 42))
 )";
     DriverRun r = RunLua(dir, "adapters.lua", lua);
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(r.Has("BACK\ttrue\ttrue\ttrue\ttrue")) << r.out;
-    EXPECT_TRUE(r.Has("BADLEVEL\tfalse")) << r.out;
+    ExpectOutputHas(r, {"BACK\ttrue\ttrue\ttrue\ttrue", "BADLEVEL\tfalse"});
     std::string out;
     ASSERT_EQ(jbtest::RunPythonCode("import sys,base64,binascii,zlib,os\n"
                                     "d=sys.argv[1]; p=open(os.path.join(d,'payload.bin'),'rb').read()\n"
@@ -203,16 +194,9 @@ RUDOLogMgr.setTypeCheckLuaParams(false); b:setString(); print("SETNIL", b:getSiz
 )";
     DriverRun r = RunLua(dir, "buffer.lua", lua);
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(r.Has("SIZE\t3\tabc")) << r.out;
-    EXPECT_TRUE(r.Has("CLEARED\t0\ttrue")) << r.out;
-    EXPECT_TRUE(r.Has("B64\tYWJj\tabc\tYWJj")) << r.out;
-    EXPECT_TRUE(r.Has("HEX\tff01\ttrue\t\n")) << r.out;
-    EXPECT_TRUE(r.Has("DEFLATE\ttrue\ttrue")) << r.out;
-    EXPECT_TRUE(r.Has("NOTDEFLATE\t0")) << r.out;
-    EXPECT_TRUE(r.Has("NEITHER\t0")) << r.out;
-    EXPECT_TRUE(r.Has("INPLACE\ttrue")) << r.out;
-    EXPECT_TRUE(r.Has("INST B64\teHl6\nINST B64 BACK\txyz\nINST HEX\t78797a")) << r.out;
-    EXPECT_TRUE(r.Has("CONST\t0\t1\t2")) << r.out;
+    ExpectOutputHas(r, {"SIZE\t3\tabc", "CLEARED\t0\ttrue", "B64\tYWJj\tabc\tYWJj", "HEX\tff01\ttrue\t\n",
+                        "DEFLATE\ttrue\ttrue", "NOTDEFLATE\t0", "NEITHER\t0", "INPLACE\ttrue",
+                        "INST B64\teHl6\nINST B64 BACK\txyz\nINST HEX\t78797a", "CONST\t0\t1\t2"});
     EXPECT_TRUE(
         r.Has("H3\t#ifndef _X_H\n#define _X_H\n\n#define X_SIZE 0x00000003\n\nunsigned char X [] = {\n"
               "\t0x01, 0x02,\n\t0x03,};\n\n#endif\n"))
@@ -221,11 +205,10 @@ RUDOLogMgr.setTypeCheckLuaParams(false); b:setString(); print("SETNIL", b:getSiz
         r.Has("unsigned char Y [] = {\n\t0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, 0x07, "
               "0x07,\n};\n"))
         << r.out;
-    EXPECT_TRUE(r.Has("0x07,\n\t0x07,};\n")) << r.out;
-    EXPECT_TRUE(r.Has("unsigned char C [] = {\n\t0x01,\n\t0x02,\n\t0x03,};\n")) << r.out;  // 0 columns: one
-    EXPECT_TRUE(r.Has("#define B_SIZE 0x00000002\n\nunsigned char B [] = {\n\t0x09, 0x08,\n};")) << r.out;
-    EXPECT_TRUE(r.Has("HNONAME\t0")) << r.out;
-    EXPECT_TRUE(r.Has("SETNIL\t0")) << r.out;
+    ExpectOutputHas(
+        r, {"0x07,\n\t0x07,};\n",
+            "unsigned char C [] = {\n\t0x01,\n\t0x02,\n\t0x03,};\n",  // 0 columns: one
+            "#define B_SIZE 0x00000002\n\nunsigned char B [] = {\n\t0x09, 0x08,\n};", "HNONAME\t0", "SETNIL\t0"});
     std::string out;
     ASSERT_EQ(jbtest::RunPythonCode("import sys,zlib\n"
                                     "print(zlib.decompress(open(sys.argv[1],'rb').read(),-15)==b'round trip '*20)\n",
@@ -269,17 +252,10 @@ b:setString("saved"); print("SAVE", b:save("out/dir/saved.bin"))
 )";
     DriverRun r = RunLua(dir, "load.lua", lua);
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(r.Has("MISSING\tfalse\tkeep")) << r.out;
-    EXPECT_TRUE(r.Has("GZ\ttrue\ttrue")) << r.out;
-    EXPECT_TRUE(r.Has("GZIPCMD\ttrue\ttrue")) << r.out;
-    EXPECT_TRUE(r.Has("RAWGZ\ttrue\ttrue")) << r.out;
-    EXPECT_TRUE(r.Has("MODE3\ttrue\ttrue")) << r.out;
-    EXPECT_TRUE(r.Has("TXT\ttrue\tfalse")) << r.out;
-    EXPECT_TRUE(r.Has("FORCE\ttrue\ttrue")) << r.out;
-    EXPECT_TRUE(r.Has("BADBITS\tfalse\ttrue")) << r.out;
-    EXPECT_TRUE(r.Has("SAVE\ttrue")) << r.out;
-    std::vector<uint8_t> saved = jbtest::ReadFileBytes(dir.file("out/dir/saved.bin"));
-    EXPECT_EQ(std::string(saved.begin(), saved.end()), "saved");
+    ExpectOutputHas(
+        r, {"MISSING\tfalse\tkeep", "GZ\ttrue\ttrue", "GZIPCMD\ttrue\ttrue", "RAWGZ\ttrue\ttrue", "MODE3\ttrue\ttrue",
+            "TXT\ttrue\tfalse", "FORCE\ttrue\ttrue", "BADBITS\tfalse\ttrue", "SAVE\ttrue"});
+    EXPECT_EQ(FileText(dir, "out/dir/saved.bin"), "saved");
 }
 
 TEST(DataScripts, AsynchronousLoadAndSave) {
@@ -339,14 +315,12 @@ print("CALLS " .. table.concat(log, ", "))
         r.Has("CALLS pub true true true, worker true true, missing false 4, badsave false 4, save true 4, "
               "lonely true, locked true 4"))
         << r.out;
-    EXPECT_TRUE(r.Has("WHILE OPEN\t0")) << r.out;
-    EXPECT_TRUE(r.Has("Bad cast")) << r.out;  // a data buffer given as the queue
-    auto text = [&](const char* name) {
-        std::vector<uint8_t> b = jbtest::ReadFileBytes(dir.file(name));
-        return std::string(b.begin(), b.end());
-    };
-    EXPECT_EQ(text("saved/async.bin"), "kept");
-    EXPECT_EQ(text("saved/locked.bin"), "new!");
+    ExpectOutputHas(r, {
+                           "WHILE OPEN\t0",
+                           "Bad cast"  // a data buffer given as the queue
+                       });
+    EXPECT_EQ(FileText(dir, "saved/async.bin"), "kept");
+    EXPECT_EQ(FileText(dir, "saved/locked.bin"), "new!");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ struct DriverRun {
         return n;
     }
 };
+
+// The path of one of the test scripts kept beside the tests.
+inline std::string Script(const char* name) { return std::string(JB_TEST_DIR) + "/lua/" + name; }
+
+// Expects each text somewhere in the run's output; a failure names the
+// text that is missing.
+inline void ExpectOutputHas(const DriverRun& run, std::initializer_list<const char*> texts) {
+    for (const char* text : texts) EXPECT_TRUE(run.Has(text)) << "missing: " << text << "\nin: " << run.out;
+}
 
 inline DriverRun RunDriver(const std::string& cwd, const std::vector<std::string>& args) {
     std::string cmd = "cd " + jbtest::ShellQuote(cwd) + " && " + jbtest::ShellQuote(RUDO_TEST_DRIVER);

@@ -7,12 +7,6 @@
 
 #include "driver_support.h"
 
-namespace {
-
-std::string Script(const char* name) { return std::string(JB_TEST_DIR) + "/lua/" + name; }
-
-}  // namespace
-
 TEST(FileScripts, FileSystemSingleton) {
     JBTEST_REQUIRE_PYTHON("zipfile");
     jbtest::TempDir dir;
@@ -94,8 +88,7 @@ TEST(FileScripts, HashWritersMatchPythonAndRhash) {
     ASSERT_TRUE(jbtest::WriteFileBytes(dir.file("key1.bin"), longKey));
 
     DriverRun r = RunDriver(dir.path(), {"run", Script("hash_writers.lua")});
-    EXPECT_TRUE(r.Has("HASH WRITERS DONE 0")) << r.out;
-    EXPECT_TRUE(r.Has("Bad cast at position 1: unexpected 'RUDOHashWriter'")) << r.out;
+    ExpectOutputHas(r, {"HASH WRITERS DONE 0", "Bad cast at position 1: unexpected 'RUDOHashWriter'"});
     std::string expected;
     ASSERT_EQ(jbtest::RunPythonCode(kHashOracle, {dir.path()}, &expected), 0) << expected;
     std::vector<std::string> got = HashLines(r.out), want = HashLines(expected);
@@ -119,9 +112,7 @@ TEST(FileScripts, PackingFromScripts) {
     DriverRun r = RunDriver(dir.path(), {"run", Script("packing.lua")});
     EXPECT_TRUE(r.Has("PACKING DONE 0")) << r.out;
     EXPECT_EQ(r.Count("CALLBACK"), 2u) << r.out;
-    EXPECT_TRUE(r.Has("CALLBACK 1 true")) << r.out;
-    EXPECT_TRUE(r.Has("CALLBACK 1 false")) << r.out;
-    EXPECT_TRUE(r.Has("Bad cast at position 4: unexpected 'RUDOMemStream'")) << r.out;
+    ExpectOutputHas(r, {"CALLBACK 1 true", "CALLBACK 1 false", "Bad cast at position 4: unexpected 'RUDOMemStream'"});
     EXPECT_EQ(r.status, 0) << r.out;
 
     const std::string lister = jbtest::SourceRoot() + "/src/jb-kov/tests/kov_oracle.py";

@@ -86,7 +86,8 @@ TEST_F(HostContext, ModulesPublishTheGameClassesThatExist) {
     JBContext* context = YUTNewContext();
     YUTModulesContextInitialize();
     lua_State* L = RUDOLuaRuntime::GetActive()->GetMainState().GetLuaState();
-    for (const char* name : {"RUDOManualTimer", "KESPSteppedCoroutine", "RUDOTransformListener", "RUDOTransform", "RUDOTimer"}) {
+    for (const char* name :
+         {"RUDOManualTimer", "KESPSteppedCoroutine", "RUDOTransformListener", "RUDOTransform", "RUDOTimer"}) {
         lua_getfield(L, LUA_GLOBALSINDEX, name);
         ASSERT_EQ(lua_type(L, -1), LUA_TTABLE) << name;
         lua_getfield(L, -1, "new");

@@ -19,41 +19,31 @@ protected:
 TEST_F(HostInterface, ScriptRunsAndPrints) {
     DriverRun r = RunLua(dir, "hello.lua", "print('hello from ' .. RUDOEnvironment.getClassName())");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(r.Has("hello from RUDOEnvironment")) << r.out;
-    EXPECT_TRUE(r.Has("RESULT run 0")) << r.out;
+    ExpectOutputHas(r, {"hello from RUDOEnvironment", "RESULT run 0"});
 }
 
 TEST_F(HostInterface, MissingFileIsLoggedAndFails) {
     DriverRun r = RunDriver(dir.path(), {"load", "nowhere.lua", "call"});
-    EXPECT_TRUE(r.Has("Could not find file nowhere.lua \n")) << r.out;
-    EXPECT_TRUE(r.Has("RESULT load -1")) << r.out;
-    EXPECT_TRUE(r.Has("Missing function to call; use YUTLoadFunc* to load a function")) << r.out;
-    EXPECT_TRUE(r.Has("RESULT call -1")) << r.out;
+    ExpectOutputHas(r, {"Could not find file nowhere.lua \n", "RESULT load -1",
+                        "Missing function to call; use YUTLoadFunc* to load a function", "RESULT call -1"});
 }
 
 TEST_F(HostInterface, DirectoryIsNotAScript) {
     ASSERT_EQ(jbtest::RunCommand("mkdir " + jbtest::ShellQuote(dir.file("folder.lua"))), 0);
     DriverRun r = RunDriver(dir.path(), {"load", "folder.lua"});
-    EXPECT_TRUE(r.Has("Could not find file folder.lua")) << r.out;
-    EXPECT_TRUE(r.Has("RESULT load -1")) << r.out;
+    ExpectOutputHas(r, {"Could not find file folder.lua", "RESULT load -1"});
 }
 
 TEST_F(HostInterface, SyntaxErrorIsLoggedWithTheMessage) {
     Write("broken.lua", "local x = = 1\n");
     DriverRun r = RunDriver(dir.path(), {"load", "broken.lua"});
-    EXPECT_TRUE(r.Has("Error loading script:\n")) << r.out;
-    EXPECT_TRUE(r.Has("broken.lua")) << r.out;
-    EXPECT_TRUE(r.Has("unexpected symbol")) << r.out;
-    EXPECT_TRUE(r.Has("RESULT load -1")) << r.out;
+    ExpectOutputHas(r, {"Error loading script:\n", "broken.lua", "unexpected symbol", "RESULT load -1"});
 }
 
 TEST_F(HostInterface, RuntimeErrorIsReportedWithTraceback) {
     Write("fails.lua", "local function inner() error('exploded here') end\ninner()\n");
     DriverRun r = RunDriver(dir.path(), {"run", "fails.lua"});
-    EXPECT_TRUE(r.Has("exploded here")) << r.out;
-    EXPECT_TRUE(r.Has("stack traceback")) << r.out;
-    EXPECT_TRUE(r.Has("inner")) << r.out;
-    EXPECT_TRUE(r.Has("RESULT run -1")) << r.out;
+    ExpectOutputHas(r, {"exploded here", "stack traceback", "inner", "RESULT run -1"});
 }
 
 TEST_F(HostInterface, BytecodeIsRefused) {
@@ -64,9 +54,7 @@ TEST_F(HostInterface, BytecodeIsRefused) {
     ASSERT_FALSE(bytes.empty());
     ASSERT_EQ(bytes[0], 0x1b);
     DriverRun r = RunDriver(dir.path(), {"run", "compiled.lua", "run", "source.lua"});
-    EXPECT_TRUE(r.Has("Error loading script:\n")) << r.out;
-    EXPECT_TRUE(r.Has("binary chunk")) << r.out;
-    EXPECT_TRUE(r.Has("RESULT run -1")) << r.out;
+    ExpectOutputHas(r, {"Error loading script:\n", "binary chunk", "RESULT run -1"});
     EXPECT_EQ(r.Count("bytecode ran"), 1u) << "only the text version ran: " << r.out;
 }
 
@@ -74,9 +62,7 @@ TEST_F(HostInterface, MainFunctionRunsOncePerLoad) {
     Write("once.lua", "print('ran')\n");
     DriverRun r = RunDriver(dir.path(), {"load", "once.lua", "call", "call"});
     EXPECT_EQ(r.Count("ran\n"), 1u) << r.out;
-    EXPECT_TRUE(r.Has("RESULT call 0")) << r.out;
-    EXPECT_TRUE(r.Has("Missing function to call")) << r.out;
-    EXPECT_TRUE(r.Has("RESULT call -1")) << r.out;
+    ExpectOutputHas(r, {"RESULT call 0", "Missing function to call", "RESULT call -1"});
 }
 
 TEST_F(HostInterface, FailedLoadEmptiesThePreviousFunction) {
@@ -117,8 +103,7 @@ TEST_F(HostInterface, DeflatedMemoryScriptIsInflatedFirst) {
 
 TEST_F(HostInterface, TextLoad) {
     DriverRun r = RunDriver(dir.path(), {"text", "print('from text')", "call", "text", "print(", "call"});
-    EXPECT_TRUE(r.Has("from text")) << r.out;
-    EXPECT_TRUE(r.Has("RESULT text -1")) << r.out;
+    ExpectOutputHas(r, {"from text", "RESULT text -1"});
 }
 
 TEST_F(HostInterface, ArgumentsAsArgTableAndAsParameters) {
@@ -128,8 +113,8 @@ TEST_F(HostInterface, ArgumentsAsArgTableAndAsParameters) {
           " tostring(arg[1]), tostring(arg[2]), n, tostring((...))))\n");
     DriverRun r = RunDriver(
         dir.path(), {"load", "args.lua", "argline", "one  two", "load", "args.lua", "argparams", "alpha", "beta"});
-    EXPECT_TRUE(r.Has("arg: [prog] [script] [one] [two] n=0 first=nil")) << r.out;
-    EXPECT_TRUE(r.Has("arg: [prog] [script] [nil] [nil] n=2 first=alpha")) << r.out;
+    ExpectOutputHas(
+        r, {"arg: [prog] [script] [one] [two] n=0 first=nil", "arg: [prog] [script] [nil] [nil] n=2 first=alpha"});
 }
 
 TEST_F(HostInterface, MountFailureIsLogged) {
@@ -146,8 +131,7 @@ TEST_F(HostInterface, ZipPackageMountsAndRuns) {
                                     {dir.file("_system.g")}),
               0);
     DriverRun r = RunDriver(dir.path(), {"mount", "_system", "_system.g", "run", "_system/main_package.lua"});
-    EXPECT_TRUE(r.Has("RESULT mount 0")) << r.out;
-    EXPECT_TRUE(r.Has("package says hi")) << r.out;
+    ExpectOutputHas(r, {"RESULT mount 0", "package says hi"});
 }
 
 TEST_F(HostInterface, ChangeWorkingDirectory) {

@@ -3,8 +3,6 @@
 
 namespace {
 
-std::string Script(const char* name) { return std::string(JB_TEST_DIR) + "/lua/" + name; }
-
 std::string Line(const std::string& out, const std::string& prefix) {
     size_t p = out.find(prefix);
     if (p == std::string::npos) return std::string();
@@ -55,12 +53,9 @@ TEST(LuaScripts, ListenerErrorsAreReportedAndLaterEventsArrive) {
     DriverRun r = RunDriver(dir.path(), {"run", Script("events.lua"), "resize", "640", "480", "resize", "640", "480",
                                          "focus", "1", "quit"});
     ASSERT_TRUE(r.Has("EVENTS SCRIPT DONE")) << r.out;
-    EXPECT_TRUE(r.Has("DELIVERED first,third")) << r.out;
-    EXPECT_TRUE(r.Has("listener failed on purpose")) << r.out;
-    EXPECT_TRUE(r.Has("stack traceback")) << r.out;
+    ExpectOutputHas(r, {"DELIVERED first,third", "listener failed on purpose", "stack traceback"});
     EXPECT_EQ(r.Count("RESIZE 640x480"), 2u) << "the resize listener runs even for an unchanged size: " << r.out;
-    EXPECT_TRUE(r.Has("FOCUS GET")) << r.out;
-    EXPECT_TRUE(r.Has("SIM STOP\nRESULT quit 0")) << r.out;
+    ExpectOutputHas(r, {"FOCUS GET", "SIM STOP\nRESULT quit 0"});
 }
 
 TEST(LuaScripts, ObjectsAreCreatedExtendedAndCollected) {
@@ -133,8 +128,8 @@ TEST(LuaScripts, TheCanaryDiesOnceAndLoudly) {
     jbtest::TempDir dir;
     DriverRun r = RunDriver(dir.path(), {"run", Script("samples.lua")});
     ASSERT_TRUE(r.Has("SAMPLES SCRIPT DONE")) << r.out;
-    EXPECT_TRUE(r.Has("RUDOFoo class foo!\nRUDOFoo instance foo!\nFOOMGR nil\n")) << r.out;
-    EXPECT_TRUE(r.Has("Bad cast at position 1: unexpected 'RUDOFoo'")) << r.out;
+    ExpectOutputHas(
+        r, {"RUDOFoo class foo!\nRUDOFoo instance foo!\nFOOMGR nil\n", "Bad cast at position 1: unexpected 'RUDOFoo'"});
     EXPECT_EQ(r.Count("DELETED CANARY: first bird\n"), 1u) << r.out;
     EXPECT_LT(r.out.find("DELETED CANARY: first bird"), r.out.find("COLLECTED")) << "deleted by the collection";
     EXPECT_EQ(r.Count("DELETED CANARY: second bird\n"), 1u) << "deleted with the context: " << r.out;
@@ -147,8 +142,7 @@ TEST(LuaScripts, ATestRunWritesLogJson) {
     jbtest::TempDir dir;
     DriverRun r = RunDriver(dir.path(), {"run", Script("testmgr.lua")});
     ASSERT_TRUE(r.Has("TESTMGR SCRIPT DONE")) << r.out;
-    EXPECT_TRUE(r.Has("OPEN AFTER ROOT false")) << r.out;
-    EXPECT_TRUE(r.Has("saves - FAILED\nsave did not load\n - line 3 in ")) << r.out;
+    ExpectOutputHas(r, {"OPEN AFTER ROOT false", "saves - FAILED\nsave did not load\n - line 3 in "});
     std::string expected;
     std::string shortSource = Line(r.out, "SOURCE=");
     ASSERT_EQ(jbtest::RunPythonCode(

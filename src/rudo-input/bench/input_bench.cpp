@@ -23,24 +23,12 @@
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/bench/RUDOBenchMachine.h"
+#include "testing/JBBenchTiming.h"
 
 namespace {
 
-double Seconds(const std::function<void()>& fn) {
-    auto t0 = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Keeps the best of `reps` alternating runs of each, so a busy machine slows both alike.
-void BestPair(int reps, const std::function<void()>& a, const std::function<void()>& b, double* bestA, double* bestB) {
-    *bestA = *bestB = 1e30;
-    for (int i = 0; i < reps; ++i) {
-        double ta = Seconds(a), tb = Seconds(b);
-        if (ta < *bestA) *bestA = ta;
-        if (tb < *bestB) *bestB = tb;
-    }
-}
+using jbbench::BestPair;
 
 void Row(const char* what, double events, double engine, const char* reference, double ref) {
     printf("%-40s %12.0f events/s   %-28s %12.0f events/s   ratio %.2f\n", what, events / engine, reference,
@@ -56,15 +44,8 @@ int main(int argc, char** argv) {
     const double events = double(perUpdate) * updates;
 
     jb_vfs_init();
-    JBLog::InstallContextHook();
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-    }
-    runtime->OpenStandardLibs();
-    lua_State* L = runtime->GetMainState().GetLuaState();
+    rudobench::Machine machine;
+    lua_State* L = machine.L;
     RUDOInputMgr* input = RUDOInputMgr::Affirm();
     RUDOInputRegisterLuaClasses();
     input->ReserveDevices(1);
@@ -129,7 +110,5 @@ int main(int argc, char** argv) {
            (unsigned long long)chunksAfter);
 
     SDL_Quit();
-    runtime->Close();
-    JBContextMgr::Delete(context);
     return 0;
 }

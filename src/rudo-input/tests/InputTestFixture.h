@@ -1,4 +1,4 @@
-// A context with an open Lua runtime, the input classes registered and the
+// The Lua runtime fixture with the input classes registered and the
 // desktop's device 0 built as the host builds it; the manager runs on a
 // clock the test sets. Scripts log what callbacks see into the global "log".
 #pragma once
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "jb-vfs/JBVfsStdio.h"
 #include "rudo-input/RUDOButtonSensor.h"
 #include "rudo-input/RUDOInputLuaClasses.h"
 #include "rudo-input/RUDOInputMgr.h"
@@ -17,12 +16,9 @@
 #include "rudo-input/RUDOPointerSensor.h"
 #include "rudo-input/RUDOWheelSensor.h"
 #include "rudo-input/RUDOTouchSensor.h"
-#include "rudo-lua/RUDOLogReport.h"
-#include "rudo-lua/RUDOLuaRuntime.h"
-#include "testing/JBLogCapture.h"
-#include "testing/JBTestSupport.h"
+#include "rudo-lua/tests/RudoLuaTestFixture.h"
 
-class InputTest : public ::testing::Test {
+class InputTest : public RudoLuaTest {
 public:
     static std::string Hex(const std::vector<uint8_t>& bytes) {
         static const char digits[] = "0123456789abcdef";
@@ -44,14 +40,7 @@ protected:
     }
 
     void SetUp() override {
-        jb_vfs_init();
-        JBLog::InstallContextHook();
-        context = JBContextMgr::Create();
-        runtime = RUDOLuaRuntime::Affirm();
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-        runtime->OpenStandardLibs();
-        L = runtime->GetMainState().GetLuaState();
+        RudoLuaTest::SetUp();
         Clock() = 1000.0;
         input = RUDOInputMgr::Affirm();
         input->SetClock([] { return Clock(); });
@@ -76,25 +65,8 @@ protected:
             0);
     }
 
-    void TearDown() override {
-        EndCapture();
-        if (runtime) runtime->Close();
-        JBContextMgr::Delete(context);
-    }
-
-    // Runs a chunk with the engine's error handler; 0 on success.
-    int Run(const char* code) {
-        RUDOLuaState state(L);
-        if (luaL_loadbuffer(L, code, strlen(code), "=test") != 0) {
-            ADD_FAILURE() << "does not compile: " << lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return -1;
-        }
-        int status = state.DebugCall(0, 0);
-        if (status != 0) lua_pop(L, 1);
-        return status;
-    }
-    // The value a chunk returns, as text ("nil" for none).
+    // The value a chunk returns, as text ("nil" for none); unlike the base
+    // fixture's, it leaves nothing on the stack.
     std::string Eval(const char* code) {
         std::string wrapped = std::string("return tostring((function() ") + code + " end)())";
         if (luaL_loadbuffer(L, wrapped.c_str(), wrapped.size(), "=test") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
@@ -122,13 +94,5 @@ protected:
         return bytes;
     }
 
-    void BeginCapture() { ASSERT_TRUE(capture.Begin(dir.file("log.txt"))); }
-    std::string EndCapture() { return capture.End(); }
-
-    jbtest::TempDir dir;
-    JBContext* context = nullptr;
-    RUDOLuaRuntime* runtime = nullptr;
     RUDOInputMgr* input = nullptr;
-    lua_State* L = nullptr;
-    JBLogCapture capture;
 };

@@ -3,17 +3,18 @@
 //
 //   rudo-lua_binding_calls [iterations]   (default 2000000)
 //   (JB_BENCH_SMOKE set: defaults 10000 iterations, a run check only)
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "rudo-lua/RUDOLogMgr.h"
-#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/bench/RUDOBenchMachine.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
+
+using rudobench::Seconds;
 
 class BenchThing : public virtual RUDOLuaObject {
 public:
@@ -39,21 +40,11 @@ int Binding(lua_State* L) {
     return 0;
 }
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
 double RunScript(lua_State* L, const char* code, long n) {
     lua_pushnumber(L, (lua_Number)n);
     lua_setglobal(L, "N");
-    if (luaL_loadstring(L, code) != 0) {
-        fprintf(stderr, "%s\n", lua_tostring(L, -1));
-        exit(1);
-    }
-    double start = Seconds();
-    if (lua_pcall(L, 0, 0, 0) != 0) {
-        fprintf(stderr, "%s\n", lua_tostring(L, -1));
-        exit(1);
-    }
-    return Seconds() - start;
+    rudobench::Check(L, luaL_loadstring(L, code));
+    return rudobench::TimedCall(L, 0);
 }
 
 }  // namespace
@@ -61,15 +52,9 @@ double RunScript(lua_State* L, const char* code, long n) {
 int main(int argc, char** argv) {
     const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
     long n = argc > 1 ? atol(argv[1]) : smoke ? 10000 : 2000000;
-    JBLog::InstallContextHook();
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;  // must not outlive the machine
-        runtime->Open(opened);
-    }
-    runtime->OpenStandardLibs();
-    lua_State* L = runtime->GetMainState();
+    rudobench::Machine machine;
+    RUDOLuaRuntime* runtime = machine.runtime;
+    lua_State* L = machine.L;
     RUDORegisterLuaClass<BenchThing>();
     lua_register(L, "bare", Bare);
     lua_register(L, "binding", Binding);
@@ -97,7 +82,5 @@ int main(int argc, char** argv) {
     printf("ref + unref (engine) %8.1f ns/pair\n", ours / n * 1e9);
     printf("ref + unref (luaL)   %8.1f ns/pair\n", registry / n * 1e9);
 
-    runtime->Close();
-    JBContextMgr::Delete(context);
     return 0;
 }

@@ -9,27 +9,20 @@
 // { id = i, name = 'node<i>', x = i * 0.25, even = true|false }.
 // The plain dump writes each group as a function of its own (one function
 // could not hold 100k constants) and has no ids, cycles or objects to keep.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "rudo-lua/RUDOLogMgr.h"
-#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/bench/RUDOBenchMachine.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/serial/RUDODeserializer.h"
 #include "rudo-lua/serial/RUDOSerializer.h"
 
 namespace {
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-void Check(lua_State* L, int status) {
-    if (status != 0) {
-        fprintf(stderr, "%s\n", lua_tostring(L, -1));
-        exit(1);
-    }
-}
+using rudobench::Check;
+using rudobench::Seconds;
 
 const char* kBuild =
     "local n = ... local root = {} local group\n"
@@ -73,16 +66,9 @@ void Count(lua_State* L, int rootIdx, double* n, double* sum) {
 int main(int argc, char** argv) {
     const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
     long nodes = argc > 1 ? atol(argv[1]) : smoke ? 1000 : 100000;
-    JBLog::InstallContextHook();
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-    }
-    runtime->OpenStandardLibs();
+    rudobench::Machine machine;
     RUDORegisterLuaClasses<RUDOSerializer, RUDODeserializer>();
-    lua_State* L = runtime->GetMainState();
+    lua_State* L = machine.L;
     RUDOLuaState state(L);
 
     Check(L, luaL_loadstring(L, kBuild));
@@ -142,7 +128,5 @@ int main(int argc, char** argv) {
     printf("       loadstring       %8.1f ms %8.1f MB/s              ratio %.2f\n", loadstringTime * 1e3,
            dumpSize / mb / loadstringTime, loadTime / loadstringTime);
 
-    runtime->Close();
-    JBContextMgr::Delete(context);
     return 0;
 }

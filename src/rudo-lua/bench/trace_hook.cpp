@@ -4,31 +4,19 @@
 //
 //   rudo-lua_trace_hook [calls]   (default 2000000)
 //   (JB_BENCH_SMOKE set: default 10000 calls, a run check only)
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 #include "rudo-lua/RUDOLogMgr.h"
-#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/bench/RUDOBenchMachine.h"
 #include "rudo-lua/debug/RUDOTrace.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
 namespace {
 
-double Seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
 double Run(lua_State* L, const char* code, long n) {
-    if (luaL_loadstring(L, code) != 0) {
-        fprintf(stderr, "%s\n", lua_tostring(L, -1));
-        exit(1);
-    }
+    rudobench::Check(L, luaL_loadstring(L, code));
     lua_pushnumber(L, (lua_Number)n);
-    double start = Seconds();
-    if (lua_pcall(L, 1, 0, 0) != 0) {
-        fprintf(stderr, "%s\n", lua_tostring(L, -1));
-        exit(1);
-    }
-    return Seconds() - start;
+    return rudobench::TimedCall(L, 1);
 }
 
 const char* kWork =
@@ -40,16 +28,9 @@ const char* kWork =
 int main(int argc, char** argv) {
     const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
     long n = argc > 1 ? atol(argv[1]) : smoke ? 10000 : 2000000;
-    JBLog::InstallContextHook();
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-    }
-    runtime->OpenStandardLibs();
+    rudobench::Machine machine;
     RUDOTrace* trace = RUDOTrace::Affirm();
-    lua_State* L = runtime->GetMainState();
+    lua_State* L = machine.L;
 
     double plain = Run(L, kWork, n);
     Run(L, "debug.sethook (function () end, 'crl')", 0);
@@ -69,7 +50,5 @@ int main(int argc, char** argv) {
     printf("tracer, recording off      %8.1f ms   %6.1fx   %.2f of the empty hook\n", idle * 1e3, idle / plain,
            idle / luaHook);
 
-    runtime->Close();
-    JBContextMgr::Delete(context);
     return 0;
 }

@@ -58,6 +58,28 @@ protected:
         ASSERT_EQ(luaL_loadbuffer(L, code, strlen(code), "=test"), 0) << lua_tostring(L, -1);
         ASSERT_EQ(lua_pcall(L, 0, 1, 0), 0) << lua_tostring(L, -1);
     }
+    // The value a chunk returns, read as a number, a boolean or the whole
+    // string (embedded zeros kept), and popped.
+    double Number(const char* code) {
+        Eval(code);
+        double v = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return v;
+    }
+    bool Bool(const char* code) {
+        Eval(code);
+        bool b = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        return b;
+    }
+    std::string String(const char* code) {
+        Eval(code);
+        size_t n = 0;
+        const char* s = lua_tolstring(L, -1, &n);
+        std::string out = s ? std::string(s, n) : "<not a string>";
+        lua_pop(L, 1);
+        return out;
+    }
 
     jbtest::TempDir dir;
     JBContext* context = nullptr;

@@ -87,25 +87,6 @@ protected:
         lua_gc(L, LUA_GCCOLLECT, 0);
         lua_gc(L, LUA_GCCOLLECT, 0);
     }
-    double Number(const char* code) {
-        Eval(code);
-        double v = lua_tonumber(L, -1);
-        lua_pop(L, 1);
-        return v;
-    }
-    std::string String(const char* code) {
-        Eval(code);
-        const char* s = lua_tostring(L, -1);
-        std::string out = s ? s : "<not a string>";
-        lua_pop(L, 1);
-        return out;
-    }
-    bool Bool(const char* code) {
-        Eval(code);
-        bool b = lua_toboolean(L, -1) != 0;
-        lua_pop(L, 1);
-        return b;
-    }
     // Pushes a native object and returns its Lua global name's value set.
     void SetGlobal(const char* name, RUDOLuaObject* object) {
         RUDOLuaState state(L);

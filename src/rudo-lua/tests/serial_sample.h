@@ -61,24 +61,4 @@ protected:
         RegisterCoreClasses();
         RUDORegisterLuaClasses<RUDOSerializer, RUDODeserializer, RudoSaveThing, RudoSaveMgr>();
     }
-    std::string String(const char* code) {
-        Eval(code);
-        size_t n = 0;
-        const char* s = lua_tolstring(L, -1, &n);
-        std::string out = s ? std::string(s, n) : "<not a string>";
-        lua_pop(L, 1);
-        return out;
-    }
-    bool Bool(const char* code) {
-        Eval(code);
-        bool b = lua_toboolean(L, -1) != 0;
-        lua_pop(L, 1);
-        return b;
-    }
-    double Number(const char* code) {
-        Eval(code);
-        double v = lua_tonumber(L, -1);
-        lua_pop(L, 1);
-        return v;
-    }
 };

@@ -19,12 +19,6 @@ protected:
         std::vector<uint8_t> bytes = jbtest::ReadFileBytes(dir.file("log.json"));
         return std::string(bytes.begin(), bytes.end());
     }
-    bool Bool(const char* code) {
-        Eval(code);
-        bool b = lua_toboolean(L, -1) != 0;
-        lua_pop(L, 1);
-        return b;
-    }
     RUDOTestMgr* Mgr() { return RUDOTestMgr::Get(); }
 };
 

@@ -1,5 +1,6 @@
 // What the codec benches share: a plain virtual machine with the modules
-// under test, and a runner for the Lua side of each measurement.
+// under test and the corpus, and a runner for the Lua side of each
+// measurement.
 #pragma once
 
 #include <cstdio>
@@ -57,5 +58,32 @@ function best_of(n, f)
   return best
 end
 )LUA";
+
+// A machine for one codec bench: our module as the global `ours`, the
+// reference module's path as ORACLE, the sizes as RECORDS and ROUNDS, and
+// the corpus helpers loaded. The sizes come from the command line
+// ([records] [rounds]), else 2000 records and `rounds` (50 and 1 under
+// JB_BENCH_SMOKE). Null, with `missing` printed, when the reference is not
+// installed (an empty path): there is nothing to measure against.
+inline lua_State* NewCodecState(int argc, char** argv, int rounds, lua_CFunction ours, const char* oracle,
+                                const char* missing) {
+    const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
+    int records = argc > 1 ? atoi(argv[1]) : smoke ? 50 : 2000;
+    rounds = argc > 2 ? atoi(argv[2]) : smoke ? 1 : rounds;
+    if (!oracle[0]) {
+        fprintf(stderr, "%s is not installed (scripts/deps.sh installs it): no reference to measure\n", missing);
+        return nullptr;
+    }
+    lua_State* L = NewState();
+    OpenGlobal(L, ours, "ours");
+    lua_pushstring(L, oracle);
+    lua_setglobal(L, "ORACLE");
+    lua_pushinteger(L, records);
+    lua_setglobal(L, "RECORDS");
+    lua_pushinteger(L, rounds);
+    lua_setglobal(L, "ROUNDS");
+    Run(L, kCorpus);
+    return L;
+}
 
 }  // namespace benchlua

@@ -7,23 +7,8 @@
 #include "BenchLua.h"
 
 int main(int argc, char** argv) {
-    const bool smoke = getenv("JB_BENCH_SMOKE") != nullptr;
-    int records = argc > 1 ? atoi(argv[1]) : smoke ? 50 : 2000;
-    int rounds = argc > 2 ? atoi(argv[2]) : smoke ? 1 : 20;
-    const char* oracle = ORACLE_CJSON;
-    if (!oracle[0]) {
-        fprintf(stderr, "lua-cjson is not installed (scripts/deps.sh installs it): no reference to measure\n");
-        return 1;
-    }
-    lua_State* L = benchlua::NewState();
-    benchlua::OpenGlobal(L, luaext_open_cjson, "ours");
-    lua_pushstring(L, oracle);
-    lua_setglobal(L, "ORACLE");
-    lua_pushinteger(L, records);
-    lua_setglobal(L, "RECORDS");
-    lua_pushinteger(L, rounds);
-    lua_setglobal(L, "ROUNDS");
-    benchlua::Run(L, benchlua::kCorpus);
+    lua_State* L = benchlua::NewCodecState(argc, argv, 20, luaext_open_cjson, ORACLE_CJSON, "lua-cjson");
+    if (!L) return 1;
     benchlua::Run(L, R"LUA(
       local theirs = assert(package.loadlib(ORACLE, "luaopen_cjson"))()
       local corpus = make_corpus(RECORDS)

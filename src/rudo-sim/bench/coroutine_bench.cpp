@@ -10,15 +10,16 @@
 
 #include "jb-core/JBContext.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/bench/RUDOBenchMachine.h"
 #include "rudo-sim/KESPSteppedCoroutine.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOSim.h"
+#include "testing/JBBenchTiming.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using jbbench::Clock;
+using jbbench::Seconds;
 
 }  // namespace
 
@@ -28,18 +29,12 @@ int main(int argc, char** argv) {
     int budget = argc > 2 ? std::atoi(argv[2]) : 1024;
     if (slices <= 0) slices = 1;
     if (budget <= 0) budget = 1024;
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-        runtime->OpenStandardLibs();
-    }
+    rudobench::Machine machine;
     RUDONodeMgr::Affirm();
     RUDOActionStackMgr::Affirm();
     RUDOSim::Affirm();
     RUDORegisterLuaClasses<RUDOAction, KESPSteppedCoroutine>();
-    lua_State* L = runtime->GetMainState().GetLuaState();
+    lua_State* L = machine.L;
 
     KESPSteppedCoroutine* co = new KESPSteppedCoroutine;
     co->Retain();
@@ -89,7 +84,5 @@ int main(int argc, char** argv) {
 
     co->Stop();
     co->Release();
-    runtime->Close();
-    JBContextMgr::Delete(context);
     return 0;
 }

@@ -14,12 +14,12 @@
 #include "rudo-sim/RUDOEaseDriver.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOTransform.h"
+#include "testing/JBBenchTiming.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using jbbench::Clock;
+using jbbench::Seconds;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/bench/RUDOBenchMachine.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-sim/RUDOActionTree.h"
 #include "rudo-sim/RUDOCoroutine.h"
@@ -21,11 +22,12 @@
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOSim.h"
 #include "rudo-sim/RUDOTransform.h"
+#include "testing/JBBenchTiming.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using jbbench::Clock;
+using jbbench::Seconds;
 
 double gCollectorSeconds = 0;
 
@@ -90,15 +92,8 @@ int main(int argc, char** argv) {
     const int kNodes = 10000, kActions = 1000, kCoroutineCount = 1000;
 
     jb_vfs_init();
-    JBLog::InstallContextHook();
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-    }
-    runtime->OpenStandardLibs();
-    lua_State* L = runtime->GetMainState().GetLuaState();
+    rudobench::Machine machine;
+    lua_State* L = machine.L;
     RUDONodeMgr::Affirm();
     RUDOActionStackMgr::Affirm();
     RUDOSim* sim = RUDOSim::Affirm();
@@ -172,7 +167,5 @@ int main(int argc, char** argv) {
     mover->Stop();
     mover->Release();
     for (RUDOTransform* n : nodes) n->Release();
-    runtime->Close();
-    JBContextMgr::Delete(context);
     return 0;
 }

@@ -14,12 +14,12 @@
 #include "rudo-sim/RUDOActionTree.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOTimer.h"
+#include "testing/JBBenchTiming.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using jbbench::Clock;
+using jbbench::Seconds;
 
 // A node with one float attribute that its update adds 1 to.
 class BenchNode : public RUDONode {

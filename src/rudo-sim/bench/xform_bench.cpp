@@ -16,12 +16,12 @@
 #include "jb-core/JBContext.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOTransform.h"
+#include "testing/JBBenchTiming.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+using jbbench::Clock;
+using jbbench::Seconds;
 
 struct Params {
     float piv[3], loc[3], rot[3], scl[3], shear[6];

@@ -40,12 +40,5 @@ protected:
     // Runs a chunk and expects it to succeed (its assertions hold).
     void Expect(const char* code) { EXPECT_EQ(Run(code), 0) << code; }
 
-    double Number(const char* code) {
-        Eval(code);
-        double v = lua_tonumber(L, -1);
-        lua_pop(L, 1);
-        return v;
-    }
-
     RUDOSim* sim = nullptr;
 };

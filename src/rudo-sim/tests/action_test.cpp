@@ -73,6 +73,12 @@ protected:
         owned.push_back(a);
         return a;
     }
+    // An action that keeps running once its update is done (no auto-stop).
+    RecAction* MakeKept(const std::string& name) {
+        RecAction* a = Make(name);
+        a->SetAutoStop(false);
+        return a;
+    }
     void Step() { tree->Update(1.0 / 60.0); }
 
     JBContext* context = nullptr;
@@ -113,14 +119,10 @@ TEST_F(ActionTest, ChildrenRunAfterTheirParentInListOrderAndTheParentStopsWhenTh
 }
 
 TEST_F(ActionTest, AttachDuringTheWalkWithAndWithoutDefer) {
-    RecAction* p = Make("p");
-    RecAction* c = Make("c");
-    RecAction* late = Make("late");
-    RecAction* deferred = Make("deferred");
-    p->SetAutoStop(false);
-    c->SetAutoStop(false);
-    late->SetAutoStop(false);
-    deferred->SetAutoStop(false);
+    RecAction* p = MakeKept("p");
+    RecAction* c = MakeKept("c");
+    RecAction* late = MakeKept("late");
+    RecAction* deferred = MakeKept("deferred");
     p->Start(tree->AffirmRoot(), false);
     c->Attach(p, false);
     int round = 0;
@@ -139,10 +141,9 @@ TEST_F(ActionTest, AttachDuringTheWalkWithAndWithoutDefer) {
 }
 
 TEST_F(ActionTest, DeferringASiblingTheWalkHasNotReachedSkipsItThisPass) {
-    RecAction* p = Make("p");
-    RecAction* a = Make("a");
-    RecAction* b = Make("b");
-    for (RecAction* x : {p, a, b}) x->SetAutoStop(false);
+    RecAction* p = MakeKept("p");
+    RecAction* a = MakeKept("a");
+    RecAction* b = MakeKept("b");
     p->Start(tree->AffirmRoot(), false);
     a->Attach(p, false);
     b->Attach(p, false);
@@ -164,12 +165,10 @@ TEST_F(ActionTest, DeferringASiblingTheWalkHasNotReachedSkipsItThisPass) {
 }
 
 TEST_F(ActionTest, DetachingTheSiblingUnderTheCursorStepsOverIt) {
-    RecAction* p = Make("p");
-    RecAction* a = Make("a");
-    RecAction* b = Make("b");
-    RecAction* c = Make("c");
-    p->SetAutoStop(false);
-    for (RecAction* x : {a, b, c}) x->SetAutoStop(false);
+    RecAction* p = MakeKept("p");
+    RecAction* a = MakeKept("a");
+    RecAction* b = MakeKept("b");
+    RecAction* c = MakeKept("c");
     p->Start(tree->AffirmRoot(), false);
     for (RecAction* x : {a, b, c}) x->Attach(p, false);
     a->onUpdate = [&](RecAction*) { b->Stop(); };
@@ -184,12 +183,11 @@ TEST_F(ActionTest, DetachingTheSiblingUnderTheCursorStepsOverIt) {
 }
 
 TEST_F(ActionTest, StoppingTheParentFromItsChildKeepsTheWalkInItsOwnList) {
-    RecAction* p = Make("p");
-    RecAction* a = Make("a");
-    RecAction* b = Make("b");
-    RecAction* other = Make("other");
-    RecAction* elsewhere = Make("elsewhere");
-    for (RecAction* x : {p, a, b, other, elsewhere}) x->SetAutoStop(false);
+    RecAction* p = MakeKept("p");
+    RecAction* a = MakeKept("a");
+    RecAction* b = MakeKept("b");
+    RecAction* other = MakeKept("other");
+    RecAction* elsewhere = MakeKept("elsewhere");
     p->Start(tree->AffirmRoot(), false);
     other->Start(tree->AffirmRoot(), false);
     a->Attach(p, false);
@@ -207,10 +205,8 @@ TEST_F(ActionTest, StoppingTheParentFromItsChildKeepsTheWalkInItsOwnList) {
 }
 
 TEST_F(ActionTest, PauseCoversTheSubtreeAndStartOnlyClearsIt) {
-    RecAction* p = Make("p");
-    RecAction* c = Make("c");
-    p->SetAutoStop(false);
-    c->SetAutoStop(false);
+    RecAction* p = MakeKept("p");
+    RecAction* c = MakeKept("c");
     p->Start(tree->AffirmRoot(), false);
     c->Attach(p, false);
     p->SetPaused(true);
@@ -239,11 +235,9 @@ TEST_F(ActionTest, PauseCoversTheSubtreeAndStartOnlyClearsIt) {
 }
 
 TEST_F(ActionTest, CyclesAreRefused) {
-    RecAction* a = Make("a");
-    RecAction* b = Make("b");
+    RecAction* a = MakeKept("a");
+    RecAction* b = MakeKept("b");
     RecAction* c = Make("c");
-    a->SetAutoStop(false);
-    b->SetAutoStop(false);
     a->Start(tree->AffirmRoot(), false);
     b->Attach(a, false);
     c->Attach(b, false);
@@ -263,17 +257,14 @@ TEST_F(ActionTest, CyclesAreRefused) {
 }
 
 TEST_F(ActionTest, DefaultParentOutsideAndInsideAnUpdate) {
-    RecAction* outside = Make("outside");
-    outside->SetAutoStop(false);
+    RecAction* outside = MakeKept("outside");
     outside->Start(nullptr, false);
     ASSERT_NE(sim->GetActionMgr(), nullptr);
     EXPECT_EQ(outside->GetParent(), sim->GetActionMgr()->mRoot);
     EXPECT_EQ(sim->GetActionMgr()->GetParent(), sim->GetRootTree()->mRoot);
 
-    RecAction* host = Make("host");
-    RecAction* inside = Make("inside");
-    host->SetAutoStop(false);
-    inside->SetAutoStop(false);
+    RecAction* host = MakeKept("host");
+    RecAction* inside = MakeKept("inside");
     host->Start(tree->AffirmRoot(), false);
     host->onUpdate = [&](RecAction*) {
         if (!inside->IsActive()) inside->Start(nullptr, false);
@@ -295,8 +286,7 @@ TEST_F(ActionTest, TreeRootIsMadeOnceAndAgainAfterItLeaves) {
     EXPECT_EQ(tree->mRoot, nullptr);
     EXPECT_NE(tree->AffirmRoot(), nullptr);
     // A tree is never done, however empty.
-    RecAction* p = Make("p");
-    p->SetAutoStop(false);
+    RecAction* p = MakeKept("p");
     p->Start(tree->AffirmRoot(), false);
     RUDOActionTree* inner = new RUDOActionTree;
     inner->Start(p, false);
@@ -306,10 +296,8 @@ TEST_F(ActionTest, TreeRootIsMadeOnceAndAgainAfterItLeaves) {
 }
 
 TEST_F(ActionTest, ThrottlesMultiplyDownTheTree) {
-    RecAction* p = Make("p");
-    RecAction* c = Make("c");
-    p->SetAutoStop(false);
-    c->SetAutoStop(false);
+    RecAction* p = MakeKept("p");
+    RecAction* c = MakeKept("c");
     p->Start(tree->AffirmRoot(), false);
     c->Attach(p, false);
     p->mThrottle = 2.0f;
@@ -320,10 +308,8 @@ TEST_F(ActionTest, ThrottlesMultiplyDownTheTree) {
 }
 
 TEST_F(ActionTest, PassCounterRestartsAtZeroAndEveryoneKeepsUpdating) {
-    RecAction* p = Make("p");
-    RecAction* c = Make("c");
-    p->SetAutoStop(false);
-    c->SetAutoStop(false);
+    RecAction* p = MakeKept("p");
+    RecAction* c = MakeKept("c");
     p->Start(tree->AffirmRoot(), false);
     c->Attach(p, false);
     Step();
@@ -336,10 +322,9 @@ TEST_F(ActionTest, PassCounterRestartsAtZeroAndEveryoneKeepsUpdating) {
 }
 
 TEST_F(ActionTest, BlockedActionsAreSkippedUntilUnblocked) {
-    RecAction* a = Make("a");
-    RecAction* b = Make("b");
-    RecAction* gate = Make("gate");
-    for (RecAction* x : {a, b, gate}) x->SetAutoStop(false);
+    RecAction* a = MakeKept("a");
+    RecAction* b = MakeKept("b");
+    RecAction* gate = MakeKept("gate");
     a->Start(tree->AffirmRoot(), false);
     b->Start(tree->AffirmRoot(), false);
     a->SetBlocker(gate);
@@ -363,8 +348,7 @@ TEST_F(ActionTest, BlockedActionsAreSkippedUntilUnblocked) {
 }
 
 TEST_F(ActionTest, StartWithoutParentMovesAnAttachedActionWithoutAStartEvent) {
-    RecAction* a = Make("a");
-    a->SetAutoStop(false);
+    RecAction* a = MakeKept("a");
     a->Start(tree->AffirmRoot(), false);
     gLog.clear();
     a->Start(nullptr, false);
@@ -376,10 +360,8 @@ TEST_F(ActionTest, ProfilingLogsOnlySlowUpdatesOfTheUpdatingTree) {
     jbtest::TempDir dir;
     JBLogCapture capture;
     ASSERT_TRUE(capture.Begin(dir.file("log.txt")));
-    RecAction* slow = Make("slow");
-    RecAction* quick = Make("quick");
-    slow->SetAutoStop(false);
-    quick->SetAutoStop(false);
+    RecAction* slow = MakeKept("slow");
+    RecAction* quick = MakeKept("quick");
     slow->onUpdate = [](RecAction*) { std::this_thread::sleep_for(std::chrono::milliseconds(7)); };
     slow->Start(tree->AffirmRoot(), false);
     quick->Start(tree->AffirmRoot(), false);
@@ -400,8 +382,7 @@ TEST_F(ActionTest, OnlyTheRootTreesProfilingSwitchCountsForTheStep) {
     jbtest::TempDir dir;
     JBLogCapture capture;
     ASSERT_TRUE(capture.Begin(dir.file("log.txt")));
-    RecAction* slow = Make("slow");
-    slow->SetAutoStop(false);
+    RecAction* slow = MakeKept("slow");
     slow->onUpdate = [](RecAction*) { std::this_thread::sleep_for(std::chrono::milliseconds(6)); };
     slow->Start(nullptr, false);
     sim->GetActionMgr()->mProfilingEnabled = true;

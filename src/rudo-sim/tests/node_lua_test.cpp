@@ -39,12 +39,6 @@ protected:
         lua_setglobal(L, name);
         return n;
     }
-    double Number(const char* code) {
-        Eval(code);
-        double v = lua_tonumber(L, -1);
-        lua_pop(L, 1);
-        return v;
-    }
 
     SimTestNode* a = nullptr;
     SimTestNode* b = nullptr;
