@@ -309,10 +309,15 @@ void RunObjects(long objects, const char* jitMode) {
     std::string same = churn("layoutNew");
     // Interleaved twice, best of the two: the machine is shared.
     double off = 1e30, on = 1e30, base = 1e30, floor = 1e30;
+    // Counted from here, after the call loops' objects are gone: the
+    // machine's own singletons (the log manager) live on.
+    lua_gc(gL, LUA_GCCOLLECT, 0);
+    lua_gc(gL, LUA_GCCOLLECT, 0);
+    const uint64_t before = runtime->GetLiveObjectCount();
     uint64_t left = 0;
     for (int round = 0; round < 2; ++round) {
         off = std::min(off, Time(native, objects));
-        left = std::max(left, runtime->GetLiveObjectCount());
+        left = std::max(left, runtime->GetLiveObjectCount() - before);
         runtime->SetDeferredBatch(256);
         on = std::min(on, Time(native, objects));
         runtime->DrainDeferredReleases(0);
@@ -328,7 +333,7 @@ void RunObjects(long objects, const char* jitMode) {
     std::printf("  plain userdata + metatable + __gc %7.1f ns\n", ns(base));
     std::printf("  the same layout in the C API      %7.1f ns   %5.2fx plain; engine off/this %5.2f\n", ns(floor),
                 floor / base, off / floor);
-    std::printf("  live engine objects after collection: %llu\n", static_cast<unsigned long long>(left));
+    std::printf("  bench objects left after collection: %llu\n", static_cast<unsigned long long>(left));
 }
 
 }  // namespace
