@@ -99,9 +99,11 @@ bool RUDOLuaState::AreAllInRange(int idx, unsigned count, double min, double max
 
 namespace {
 
-// The type a letter requires; LUA_TNONE for letters that skip their
-// position, -2 for "@".
-int LetterType(char c) {
+int LetterType(char c) { return RUDOLuaState::GetLetterType(c); }
+
+}  // namespace
+
+int RUDOLuaState::GetLetterType(char c) {
     switch (c) {
         case 'B': return LUA_TBOOLEAN;
         case 'C': return LUA_TTHREAD;
@@ -116,8 +118,6 @@ int LetterType(char c) {
         default: return LUA_TNONE;
     }
 }
-
-}  // namespace
 
 bool RUDOLuaState::CheckParams(int idx, const char* letters, bool verbose) const {
     if (!letters) return true;
@@ -249,30 +249,7 @@ int RUDOLuaState::Push(const JBMetaVec3D<float>& v) const {
 
 // --- engine userdata -------------------------------------------------------------------
 
-namespace {
-
-// The block of the tagged engine userdata at idx, else null. The tag is the
-// registry itself: one table per virtual machine, reached through a
-// pseudo-index, so the test is a pointer comparison with no table lookup.
-// No type test is needed first: only userdata, functions and threads have an
-// environment (anything else pushes nil), and of those only a userdata can
-// measure one pointer.
-void** TaggedBlock(lua_State* L, int idx) {
-    lua_getfenv(L, idx);
-    bool tagged = lua_rawequal(L, -1, LUA_REGISTRYINDEX) != 0;
-    lua_settop(L, -2);
-    if (!tagged || lua_objlen(L, idx) != sizeof(void*)) return nullptr;
-    return static_cast<void**>(lua_touserdata(L, idx));
-}
-
-}  // namespace
-
 void RUDOLuaState::PushUserDataTag() const { lua_pushvalue(mState, LUA_REGISTRYINDEX); }
-
-RUDOLuaObject* RUDOLuaState::GetUserDataObject(int idx) const {
-    void** block = TaggedBlock(mState, AbsIndex(idx));
-    return block ? static_cast<RUDOLuaObject*>(*block) : nullptr;
-}
 
 void** RUDOLuaState::PushPtrUserData(RUDOLuaObject* object) const {
     void** block = static_cast<void**>(lua_newuserdata(mState, sizeof(void*)));
@@ -283,7 +260,7 @@ void** RUDOLuaState::PushPtrUserData(RUDOLuaObject* object) const {
 }
 
 void RUDOLuaState::ClearPtrUserData(int idx) const {
-    if (void** block = TaggedBlock(mState, AbsIndex(idx))) *block = nullptr;
+    if (void** block = GetUserDataBlock(idx)) *block = nullptr;
 }
 
 // --- stack traces ----------------------------------------------------------------------

@@ -125,6 +125,9 @@ public:
     // Letters: B boolean, C thread, F function, L light userdata, N number,
     // S string, T table, U full userdata, - nil or absent, @ anything but nil
     // (fails silently); any other character skips its position.
+    // The Lua type a letter asks for; LUA_TNONE for letters that skip their
+    // position, -2 for "@" (anything but nil).
+    static int GetLetterType(char c);
     bool CheckParams(int idx, const char* letters, bool verbose) const;
     // "Bad cast at position %d: unexpected '%s'\n" at LOG_ERROR with this state.
     void ReportBadCast(int idx, const char* typeName) const;
@@ -165,7 +168,27 @@ public:
     // --- 6. engine objects -------------------------------------------------------
     // The object pointer of the tagged engine userdata at idx; null for any
     // other value, a foreign userdata, or a userdata whose object has gone.
-    RUDOLuaObject* GetUserDataObject(int idx) const;
+    // Inline: it is on the path of every method call.
+    RUDOLuaObject* GetUserDataObject(int idx) const {
+        void** block = GetUserDataBlock(idx);
+        return block ? static_cast<RUDOLuaObject*>(*block) : nullptr;
+    }
+    // The block of the tagged engine userdata at idx (its one pointer, which
+    // may already be null); null for any other value. The tag is the registry
+    // itself: one table per virtual machine, reached through a pseudo-index,
+    // so the test is a pointer comparison with no table lookup. No type test
+    // is needed first: only userdata, functions and threads have an
+    // environment (anything else pushes nil), and of those only a userdata
+    // can measure one pointer. The size is asked only after the tag (asking
+    // it of a number would turn the number on the stack into a string).
+    void** GetUserDataBlock(int idx) const {
+        idx = AbsIndex(idx);
+        lua_getfenv(mState, idx);
+        bool tagged = lua_rawequal(mState, -1, LUA_REGISTRYINDEX) != 0;
+        lua_settop(mState, -2);
+        if (!tagged || lua_objlen(mState, idx) != sizeof(void*)) return nullptr;
+        return static_cast<void**>(lua_touserdata(mState, idx));
+    }
 
     // The engine object at idx cast to T; null without a report when the value
     // is not an engine userdata; null with the bad-cast report (when verbose)

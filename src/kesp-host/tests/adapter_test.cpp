@@ -94,7 +94,9 @@ TEST_F(AdapterTest, StartsSDLSelectsTheDeviceAndOpensTheWindow) {
     adapter.GetWindowSize(&ww, &wh);
     EXPECT_EQ(ww, 200);
     EXPECT_EQ(wh, 150);
-    if (w > 0) EXPECT_EQ(Env("currentDisplayMode"), std::to_string(w) + "*" + std::to_string(h) + "\n");
+    if (w > 0) {
+        EXPECT_EQ(Env("currentDisplayMode"), std::to_string(w) + "*" + std::to_string(h) + "\n");
+    }
     std::string modes = Env("displayModes");
     EXPECT_FALSE(modes.empty());
     EXPECT_LE(modes.size(), 4095u);

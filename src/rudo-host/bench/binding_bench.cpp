@@ -14,6 +14,8 @@
 // Prints ns per call pair and per object, the ratios, and the targets: a
 // checked face call within 1.2x of the plain C-API method, an object within
 // 2x of a plain userdata, the face within 5% of the hand-written prologue.
+// Beside them, the floors: the face's checks and an engine object's userdata
+// with its two tables, each written in the plain C API with nothing behind.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +121,85 @@ void OpenPlain(lua_State* L) {
     lua_register(L, "plainNew", PlainNew);
 }
 
+// What the engine's safety and layout cost by themselves, written in the plain
+// C API with no engine object behind: the floor the face is measured against.
+//   layoutNew()   an 8-byte userdata tagged by its environment (the registry),
+//                 its own metatable with "__gc", "__tostring", "rudo",
+//                 "__index" and "__newindex" leading to a member table whose
+//                 metatable is the shared method table: an engine object's
+//                 userdata and its two tables, nothing more.
+//   setLoc/getLoc on it: the checks of a checked face method (the type of
+//                 each argument, the tag and the block size), then the work.
+double gLayoutLoc[3];
+void** LayoutBlock(lua_State* L) {
+    lua_getfenv(L, 1);
+    bool tagged = lua_rawequal(L, -1, LUA_REGISTRYINDEX) != 0;
+    lua_settop(L, -2);
+    if (!tagged || lua_objlen(L, 1) != sizeof(void*)) return nullptr;
+    return static_cast<void**>(lua_touserdata(L, 1));
+}
+int LayoutSetLoc(lua_State* L) {
+    void** block = LayoutBlock(L);
+    if (!block || !*block) return 0;
+    for (int i = 2; i <= 4; ++i)
+        if (lua_type(L, i) != LUA_TNUMBER) return 0;
+    double* p = static_cast<double*>(*block);
+    p[0] = lua_tonumber(L, 2);
+    p[1] = lua_tonumber(L, 3);
+    p[2] = lua_tonumber(L, 4);
+    return 0;
+}
+int LayoutGetLoc(lua_State* L) {
+    void** block = LayoutBlock(L);
+    if (!block || !*block) return 0;
+    double* p = static_cast<double*>(*block);
+    lua_pushnumber(L, p[0]);
+    lua_pushnumber(L, p[1]);
+    lua_pushnumber(L, p[2]);
+    return 3;
+}
+int LayoutGC(lua_State* L) {
+    if (void** block = static_cast<void**>(lua_touserdata(L, 1))) *block = nullptr;
+    return 0;
+}
+// Upvalues: the method table, and the one C function both metamethods share
+// (made once, as the engine's are).
+int LayoutNew(lua_State* L) {
+    void** block = static_cast<void**>(lua_newuserdata(L, sizeof(void*)));
+    *block = gLayoutLoc;
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    lua_setfenv(L, -2);
+    lua_createtable(L, 0, 6);
+    lua_newtable(L);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_setfield(L, -3, "__gc");
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_setfield(L, -3, "__tostring");
+    lua_pushboolean(L, 1);
+    lua_setfield(L, -3, "rudo");
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, "__index");
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, "__newindex");
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_setmetatable(L, -2);
+    lua_setmetatable(L, -2);
+    lua_setmetatable(L, -2);
+    return 1;
+}
+void OpenLayout(lua_State* L) {
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, LayoutSetLoc);
+    lua_setfield(L, -2, "setLoc");
+    lua_pushcfunction(L, LayoutGetLoc);
+    lua_setfield(L, -2, "getLoc");
+    lua_pushcfunction(L, LayoutGC);
+    lua_pushcclosure(L, LayoutNew, 2);
+    lua_setglobal(L, "layoutNew");
+}
+
 }  // namespace
 
 // The C side of the FFI baseline (exported from the program).
@@ -173,6 +254,7 @@ void RunCalls(long calls, const char* jitMode) {
     std::string face = loop("RUDOBenchThing.new()", "setLoc", "getLoc");
     std::string hand = loop("RUDOBenchThing.new()", "setLocHand", "getLocHand");
     std::string capi = loop("plainNew()", "setLoc", "getLoc");
+    std::string same = loop("layoutNew()", "setLoc", "getLoc");
     const char* plain =
         "local t = {x = 0, y = 0, z = 0} "
         "local function setLoc(o, x, y, z) o.x = x o.y = y o.z = z end "
@@ -186,7 +268,7 @@ void RunCalls(long calls, const char* jitMode) {
 
     JBLog* log = JBLog::Current();
     // Interleaved twice, best of the two: the machine is shared.
-    double checked = 1e30, handChecked = 1e30, unchecked = 1e30, handUnchecked = 1e30, base = 1e30;
+    double checked = 1e30, handChecked = 1e30, unchecked = 1e30, handUnchecked = 1e30, base = 1e30, floor = 1e30;
     for (int round = 0; round < 2; ++round) {
         log->SetTypeCheckLuaParams(true);
         checked = std::min(checked, Time(face, calls));
@@ -195,6 +277,7 @@ void RunCalls(long calls, const char* jitMode) {
         unchecked = std::min(unchecked, Time(face, calls));
         handUnchecked = std::min(handUnchecked, Time(hand, calls));
         base = std::min(base, Time(capi, calls));
+        floor = std::min(floor, Time(same, calls));
     }
     log->SetTypeCheckLuaParams(true);
     double lua = Time(plain, calls);
@@ -208,6 +291,8 @@ void RunCalls(long calls, const char* jitMode) {
     std::printf("  hand prologue, unchecked %6.1f ns   face/hand %5.3f\n", ns(handUnchecked),
                 unchecked / handUnchecked);
     std::printf("  plain C-API method     %8.1f ns   (luaL_checkudata + luaL_checknumber)\n", ns(base));
+    std::printf("  C-API, the face's checks %6.1f ns   %5.2fx C-API; face checked/this %5.2f\n", ns(floor),
+                floor / base, checked / floor);
     std::printf("  plain Lua function     %8.1f ns\n", ns(lua));
     std::printf("  LuaJIT FFI to C        %8.1f ns\n", ns(cffi));
 }
@@ -221,20 +306,34 @@ void RunObjects(long objects, const char* jitMode) {
     };
     std::string native = churn("RUDOBenchThing.new");
     std::string plain = churn("plainNew");
-    double off = Time(native, objects);
-    uint64_t left = runtime->GetLiveObjectCount();
-    runtime->SetDeferredBatch(256);
-    double on = Time(native, objects);
-    runtime->DrainDeferredReleases(0);
-    runtime->SetDeferredBatch(0);
-    double base = Time(plain, objects);
+    std::string same = churn("layoutNew");
+    // Interleaved twice, best of the two: the machine is shared.
+    double off = 1e30, on = 1e30, base = 1e30, floor = 1e30;
+    // Counted from here, after the call loops' objects are gone: the
+    // machine's own singletons (the log manager) live on.
+    lua_gc(gL, LUA_GCCOLLECT, 0);
+    lua_gc(gL, LUA_GCCOLLECT, 0);
+    const uint64_t before = runtime->GetLiveObjectCount();
+    uint64_t left = 0;
+    for (int round = 0; round < 2; ++round) {
+        off = std::min(off, Time(native, objects));
+        left = std::max(left, runtime->GetLiveObjectCount() - before);
+        runtime->SetDeferredBatch(256);
+        on = std::min(on, Time(native, objects));
+        runtime->DrainDeferredReleases(0);
+        runtime->SetDeferredBatch(0);
+        base = std::min(base, Time(plain, objects));
+        floor = std::min(floor, Time(same, objects));
+    }
     auto ns = [&](double s) { return s * 1e9 / objects; };
     std::printf("[%s] an object created and collected:\n", jitMode);
     std::printf("  RUDOBenchThing.new, deferral off %8.1f ns   %5.2fx plain (target 2x)\n", ns(off), off / base);
     std::printf("  RUDOBenchThing.new, deferral on  %8.1f ns   %5.2fx plain (target 2x; drained after)\n", ns(on),
                 on / base);
     std::printf("  plain userdata + metatable + __gc %7.1f ns\n", ns(base));
-    std::printf("  live engine objects after collection: %llu\n", static_cast<unsigned long long>(left));
+    std::printf("  the same layout in the C API      %7.1f ns   %5.2fx plain; engine off/this %5.2f\n", ns(floor),
+                floor / base, off / floor);
+    std::printf("  bench objects left after collection: %llu\n", static_cast<unsigned long long>(left));
 }
 
 }  // namespace
@@ -249,6 +348,7 @@ int main(int argc, char** argv) {
     gL = machine.L;
     RUDORegisterLuaClass<RUDOBenchThing>();
     OpenPlain(gL);
+    OpenLayout(gL);
     luaL_dostring(gL,
                   "require('ffi').cdef[[ struct BenchLoc { double x, y, z; };"
                   " void rudo_bench_set_loc(struct BenchLoc*, double, double, double);"

@@ -101,8 +101,7 @@ public:
         if constexpr (rudo_class_detail::EngineCreated<T>::value) return RUDOLuaObject::NewUnsupported(L);
         RUDOLuaState state(L);
         T* object = new T;
-        static_cast<RUDOLuaObject*>(object)->PushLuaUserdata(state);
-        if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->ReleaseUserDataHold(state, -1);
+        static_cast<RUDOLuaObject*>(object)->PushForNew(state);
         return 1;
     }
 };

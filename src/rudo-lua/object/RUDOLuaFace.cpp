@@ -6,6 +6,8 @@
 // call time.
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 namespace {
@@ -35,6 +37,14 @@ void RUDOLuaFace::AddRow(const char* name, const char* letters, void* body, lua_
     row->numberMask = 0;
     for (int i = 0; row->letters && row->letters[i] && i < 32; ++i)
         if (row->letters[i] == 'N') row->numberMask |= 1u << i;
+    size_t count = row->letters ? std::strlen(row->letters) : 0;
+    if (count > Row::kMaxTypes) {
+        row->typeCount = Row::kNoTypes;
+    } else {
+        row->typeCount = static_cast<uint8_t>(count);
+        for (size_t i = 0; i < count; ++i)
+            row->types[i] = static_cast<signed char>(RUDOLuaState::GetLetterType(row->letters[i]));
+    }
     row->body = body;
     row->entry = entry;
     row->singletonEntry = singletonEntry;

@@ -81,7 +81,7 @@ struct RUDOLuaWidth<JBMatrix4x4> : std::integral_constant<int, 16> {};
 template <class... V>
 inline int RUDOLuaPushValues(const RUDOLuaState& state, const V&... values) {
     int count = 0;
-    auto one = [&](const auto& value) {
+    [[maybe_unused]] auto one = [&](const auto& value) {
         if constexpr (std::is_same<decltype(state.Push(value)), int>::value) {
             count += state.Push(value);
         } else {
@@ -198,6 +198,11 @@ public:
         lua_CFunction singletonEntry;  // a method in a singleton's class table
         Kind kind;
         mutable std::atomic<uint32_t> castHint{0};
+        // The letters as Lua types (GetLetterType), for the check on the
+        // call path; kNoTypes when there are too many for the table.
+        static constexpr uint8_t kMaxTypes = 16, kNoTypes = 255;
+        uint8_t typeCount = 0;
+        signed char types[kMaxTypes] = {};
     };
 
     explicit RUDOLuaFace(const char* className) : mClassName(className) {}
@@ -271,12 +276,29 @@ inline const RUDOLuaFace::Binding* BindingOf(lua_State* L) {
     return static_cast<const RUDOLuaFace::Binding*>(lua_touserdata(L, lua_upvalueindex(1)));
 }
 
+// Whether the arguments have the row's types, letter i at position first + i,
+// from letter `skip` on; false also when the row has too many letters for
+// its table, so that the caller looks again with CheckParams (which also
+// writes the report).
+inline bool MatchTypes(lua_State* L, const RUDOLuaFace::Row* row, int first, int skip) {
+    if (row->typeCount == RUDOLuaFace::Row::kNoTypes) return false;
+    for (int i = skip; i < row->typeCount; ++i) {
+        int want = row->types[i];
+        if (want == LUA_TNONE) continue;
+        int found = lua_type(L, first + i);
+        if (found == want || (found == LUA_TNONE && want == LUA_TNIL)) continue;
+        if (want == -2 && found != LUA_TNIL && found != LUA_TNONE) continue;  // "@": anything but nil
+        return false;
+    }
+    return true;
+}
+
 // The letters check from `from` (while the context's switch is on); on
 // success the call learns which positions are numbers.
 inline bool Check(const RUDOLuaFace::Binding* b, RUDOLuaCall& call, int from) {
     const RUDOLuaFace::Row* row = b->row;
     if (!row->letters || !b->log->GetTypeCheckLuaParams()) return true;
-    if (!call.CheckParams(from, row->letters, true)) return false;
+    if (!MatchTypes(call, row, from, 0) && !call.CheckParams(from, row->letters, true)) return false;
     call.SetChecked(from, row->numberMask);
     return true;
 }
@@ -291,13 +313,28 @@ inline T* CastSelf(RUDOLuaObject* object, const RUDOLuaFace::Row* row) {
     return static_cast<T*>(cast);
 }
 
+// The letters check of an instance method. The tag test has run first: a
+// tagged argument 1 is certainly a full userdata, so a leading "U" needs no
+// second look (each C API call counts in a method's cost). An
+// untagged one is checked in full, for the report.
+inline bool CheckMethod(const RUDOLuaFace::Binding* b, RUDOLuaCall& call, bool selfTagged) {
+    const RUDOLuaFace::Row* row = b->row;
+    if (!row->letters || !b->log->GetTypeCheckLuaParams()) return true;
+    int skip = selfTagged && row->letters[0] == 'U' ? 1 : 0;
+    if (!MatchTypes(call, row, 1, skip) && !call.CheckParams(1 + skip, row->letters + skip, true)) return false;
+    call.SetChecked(1, row->numberMask);
+    return true;
+}
+
 template <class T>
 int MethodEntry(lua_State* L) {
     const RUDOLuaFace::Binding* b = BindingOf(L);
     const RUDOLuaFace::Row* row = b->row;
     RUDOLuaCall call(L, 2);
-    if (!Check(b, call, 1)) return 0;
+    // The tag test reads and changes nothing, so it may come before the
+    // letters check without changing what is reported.
     RUDOLuaObject* object = call.GetUserDataObject(1);
+    if (!CheckMethod(b, call, object != nullptr)) return 0;
     if (!object) return 0;
     T* self = CastSelf<T>(object, row);
     if (!self) {

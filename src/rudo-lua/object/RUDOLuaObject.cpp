@@ -120,7 +120,16 @@ RUDOScopedLuaState& RUDOLuaObject::PushLuaUserdataScoped(RUDOScopedLuaState& out
     return out;
 }
 
-void RUDOLuaObject::BindToLua(RUDOLuaState& state) {
+void RUDOLuaObject::PushForNew(RUDOLuaState& state) {
+    if (mUserdataRef.IsEmpty()) {
+        BindToLua(state, false);
+        return;
+    }
+    PushLuaUserdata(state);
+    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->ReleaseUserDataHold(state, -1);
+}
+
+void RUDOLuaObject::BindToLua(RUDOLuaState& state, bool hold) {
     lua_State* L = state;
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
     if (runtime && (runtime->GetTrackingFlags() & RUDOLuaRuntime::TRACK_OBJECTS_STACK_TRACE))
@@ -132,7 +141,7 @@ void RUDOLuaObject::BindToLua(RUDOLuaState& state) {
     state.PushPtrUserData(this);
     if (!singleton) {
         // A class-less object still gets the tables, so that "__gc" ends it.
-        if (runtime) runtime->HoldUserData(state, -1);
+        if (runtime && hold) runtime->HoldUserData(state, -1);
         lua_createtable(L, 0, 6);
         lua_newtable(L);
         if (!classObject || !classObject->PushInterfaceTable(state)) {
@@ -379,10 +388,11 @@ void RUDOLuaObject::OnRelease(uint32_t count) {
 
 int RUDOLuaObject::GCMetamethod(lua_State* L) {
     RUDOLuaState state(L);
-    RUDOLuaObject* object = state.GetUserDataObject(1);
+    void** block = state.GetUserDataBlock(1);
+    RUDOLuaObject* object = block ? static_cast<RUDOLuaObject*>(*block) : nullptr;
     if (!object) return 0;
     // The dying userdata must never lead to the object again.
-    state.ClearPtrUserData(1);
+    *block = nullptr;
     int32_t before = object->mLiveUserdataCount;
     object->mLiveUserdataCount = before - 1;
     if (before != 1) return 0;

@@ -102,6 +102,10 @@ public:
     bool PushClassTable(RUDOLuaState& state);
     // The table at `index` becomes the member table (body of "setMembers").
     void SetMemberTable(RUDOLuaState& state, int index);
+    // The push of Lua "new": the userdata, with no hold by the runtime (the
+    // script takes it at once). An object bound already (its constructor
+    // pushed it) has its hold released, as after any other push.
+    void PushForNew(RUDOLuaState& state);
     // Makes `ref` refer to this object's userdata (binding when unbound).
     void SetRefToUserdata(RUDOLuaRef& ref);
 
@@ -151,7 +155,9 @@ private:
     };
 
     // Creates the userdata and its tables and leaves the userdata on top.
-    void BindToLua(RUDOLuaState& state);
+    // `hold`: enter the userdata in the runtime's hold table (every push
+    // but that of "new", which would release it at once).
+    void BindToLua(RUDOLuaState& state, bool hold = true);
     // Gives the new ref table the entries of every retain still held.
     void ReplayRetains(RUDOLuaState& state);
     // Holder's ref table [object's userdata] += delta (entry removed at 0).

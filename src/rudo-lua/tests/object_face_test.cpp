@@ -2,6 +2,8 @@
 // arguments, and the holders (shared members, pins) freed at runtime close.
 #include "object_sample.h"
 
+#include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,6 +49,102 @@ TEST_F(ObjectTest, LettersAreCheckedWhileCheckingIsOn) {
     EXPECT_EQ(Number("local t = RUDOSampleThing.new() t:setLoc('x', 5) local x, y = t:getLoc() return x + y"), 5);
     EXPECT_EQ(EndCapture(), "");
     JBLog::Current()->SetTypeCheckLuaParams(true);
+}
+
+// The self test runs before the letters check; what is reported must not
+// depend on that: each kind of argument 1 with a wrong argument 2.
+TEST_F(ObjectTest, EachKindOfSelfGetsTheSameReportWithAWrongArgument) {
+    auto* doomed = new RUDOSampleThing;
+    SetGlobal("stale", doomed);
+    delete doomed;  // its userdata stays in Lua, detached
+    struct Case {
+        const char* self;
+        const char* expected;  // the one line reported
+    } cases[] = {
+        {"RUDOSampleThing.new()", "Param type mismatch at position 2: expected a 'number' but got a 'string'\n"},
+        {"stale", "Param type mismatch at position 2: expected a 'number' but got a 'string'\n"},
+        {"io.stdout", "Param type mismatch at position 2: expected a 'number' but got a 'string'\n"},
+        {"newproxy(false)", "Param type mismatch at position 2: expected a 'number' but got a 'string'\n"},
+        {"7", "Param type mismatch at position 1: expected a 'userdata' but got a 'number'\n"},
+        {"{}", "Param type mismatch at position 1: expected a 'userdata' but got a 'table'\n"},
+        {"nil", "Param type mismatch at position 1: expected a 'userdata' but got a 'nil'\n"},
+    };
+    for (const Case& c : cases) {
+        BeginCapture();
+        std::string code = std::string("local f = RUDOSampleThing.getInterfaceTable().setLoc return select('#', f(") +
+                           c.self + ", 'x', 2, 3))";
+        EXPECT_EQ(Number(code.c_str()), 0) << c.self;
+        std::string log = EndCapture();
+        EXPECT_NE(log.find(c.expected), std::string::npos) << c.self << ": " << log;
+        EXPECT_EQ(log.find("Param type", log.find("Param type") + 1), std::string::npos) << "one report: " << log;
+        EXPECT_EQ(log.find("Bad cast"), std::string::npos) << c.self << ": " << log;
+    }
+    // Right arguments: the engine object takes them, the others give nothing
+    // and report nothing.
+    BeginCapture();
+    EXPECT_EQ(Number("local t = RUDOSampleThing.new() t:setLoc(1, 2, 3) local x, y, z = t:getLoc() return x + y + z"),
+              6);
+    EXPECT_EQ(Number("local f = RUDOSampleThing.getInterfaceTable().setLoc "
+                     "return select('#', f(stale, 1, 2, 3)) + select('#', f(io.stdout, 1, 2, 3))"),
+              0);
+    EXPECT_EQ(EndCapture(), "");
+    ASSERT_EQ(Run("stale = nil"), 0);
+    FullGC();
+}
+
+// A method's letters pass exactly when the state's CheckParams says they do
+// (that check has tests of its own), with the same report.
+TEST_F(ObjectTest, MethodLettersAgreeWithCheckParams) {
+    const char* cases[][2] = {
+        // method, the arguments after self
+        {"probe", "1, nil, 's', 2, true, {}, print, 'skip', co"},
+        {"probe", "1, nil, 's', 2, true, {}, print, 'skip'"},  // "C" absent
+        {"probe", "{}, nil, 's', 2, true, {}, print, 7, co"},  // any "@", any "x"
+        {"probe", "1, nil, 's', 2, true, {}, print, 'skip', co, 'more'"},
+        // one wrong argument each
+        {"probe", "nil, nil, 's', 2, true, {}, print, 'skip', co"},  // "@" refuses nil, silently
+        {"probe", "1, 2, 's', 2, true, {}, print, 'skip', co"},      // "-" refuses a number
+        {"probe", "1, nil, 7, 2, true, {}, print, 'skip', co"},
+        {"probe", "1, nil, 's', '2', true, {}, print, 'skip', co"},  // a numeric string is no number
+        {"probe", "1, nil, 's', 2, 1, {}, print, 'skip', co"},
+        {"probe", "1, nil, 's', 2, true, print, print, 'skip', co"},
+        {"probe", "1, nil, 's', 2, true, {}, {}, 'skip', co"},
+        {"probe", "1, nil, 's', 2, true, {}, print, 'skip', print"},
+        {"probe", "1"},
+        {"probeLong", "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 's'"},
+        {"probeLong", "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17"},
+        {"probeLong", "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 's', 's'"},
+    };
+    RUDOLuaState state(L);
+    for (const auto& c : cases) {
+        const char* letters = std::string(c[0]) == "probe" ? "U@-SNBTFxC" : "UNNNNNNNNNNNNNNNNS";
+        std::string chunk = std::string("local g, co = RUDOSampleGrandChild.new(), coroutine.create(print) return g.") +
+                            c[0] + ", g, " + c[1];
+        ASSERT_EQ(luaL_loadstring(L, chunk.c_str()), 0) << chunk;
+        ASSERT_EQ(lua_pcall(L, 0, LUA_MULTRET, 0), 0) << chunk;
+        int top = lua_gettop(L);
+        BeginCapture();
+        bool expected = state.CheckParams(2, letters, true);  // arguments from 2: 1 is the method
+        std::string expectedLog = EndCapture();
+        BeginCapture();
+        ASSERT_EQ(lua_pcall(L, top - 1, LUA_MULTRET, 0), 0) << chunk;
+        std::string log = EndCapture();
+        EXPECT_EQ(lua_gettop(L), expected ? 1 : 0) << c[1];
+        lua_settop(L, 0);
+        // The same line, with the position counted from the method's self.
+        auto line = [](const std::string& text) {
+            size_t at = text.find("Param type mismatch");
+            return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+        };
+        std::string want = line(expectedLog);
+        if (!want.empty()) {
+            size_t p = want.find("position ") + 9;
+            int pos = std::atoi(want.c_str() + p) - 1;
+            want = want.substr(0, p) + std::to_string(pos) + want.substr(want.find(':', p));
+        }
+        EXPECT_EQ(line(log), want) << c[1];
+    }
+    FullGC();
 }
 
 TEST_F(ObjectTest, ClassLevelRowsTakeTheDotAndTheColonForm) {

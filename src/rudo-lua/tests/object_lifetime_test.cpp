@@ -24,6 +24,18 @@ TEST_F(ObjectTest, NewLeavesNoHoldAndEachCallGivesANewUserdata) {
     EXPECT_EQ(SampleLiveCount(), 0);
 }
 
+// Only "new" hands its userdata straight to the script; a push by engine
+// code is held by the runtime until the holds are dropped.
+TEST_F(ObjectTest, AnEnginePushIsHeldUntilTheHoldsAreDropped) {
+    SetGlobal("thing", new RUDOSampleThing);
+    ASSERT_EQ(Run("thing = nil"), 0);
+    FullGC();
+    EXPECT_EQ(SampleLiveCount(), 1) << "held by the runtime";
+    runtime->DropUserDataHolds();
+    FullGC();
+    EXPECT_EQ(SampleLiveCount(), 0);
+}
+
 TEST_F(ObjectTest, NativelyRetainedObjectSurvivesUnboundAndDiesAtLastRelease) {
     auto* thing = new RUDOSampleThing;
     thing->Retain();

@@ -43,6 +43,10 @@ RUDO_LUA_FACE(RUDOSampleChild) {
 RUDO_LUA_FACE(RUDOSampleGrandChild) {
     face.Methods({
         {"isGrandChild", "U", [](RUDOSampleGrandChild&, RUDOLuaCall& call) { call.Return(true); }},
+        // Rows that only answer whether their letters passed: every kind of
+        // letter, and more letters than the call path's type table holds.
+        {"probe", "U@-SNBTFxC", [](RUDOSampleGrandChild&, RUDOLuaCall& call) { call.Return(true); }},
+        {"probeLong", "UNNNNNNNNNNNNNNNNS", [](RUDOSampleGrandChild&, RUDOLuaCall& call) { call.Return(true); }},
     });
 }
 

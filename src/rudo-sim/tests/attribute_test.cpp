@@ -190,8 +190,12 @@ TEST(AttributeApply, RoutineByKindByOperation) {
             const uint32_t kinds[] = {RUDOAttribute::KIND_FLOAT, RUDOAttribute::KIND_INT,
                                       RUDOAttribute::KIND_QUATERNION, RUDOAttribute::KIND_VEC3};
             EXPECT_EQ(a.mKind, kinds[c.routine]);
-            if (c.routine == FLOAT) EXPECT_EQ(a.FloatAt(0), kFloatField);
-            if (c.routine == INT) EXPECT_EQ(a.IntValue(), kIntField);
+            if (c.routine == FLOAT) {
+                EXPECT_EQ(a.FloatAt(0), kFloatField);
+            }
+            if (c.routine == INT) {
+                EXPECT_EQ(a.IntValue(), kIntField);
+            }
         } else {
             EXPECT_EQ(a.mKind, kindBefore) << "only GET writes the operand's value";
         }
