@@ -11,6 +11,16 @@
 # after the build), or with JB_TEST_PER_PROGRAM as one CTest test running the
 # whole program once and writing its results to JB_TEST_RESULTS_DIR/NAME_tests.xml.
 
+# Unity batching of a library's sources (see the top CMakeLists). A source
+# that must stay a translation unit of its own is marked in its area's
+# CMakeLists with the source property SKIP_UNITY_BUILD_INCLUSION.
+function(jb_library_unity target)
+  if(JB_UNITY_LIBS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JB_UNITY_LIB_BATCH})
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # Test-file compile options and unity batching (see the top CMakeLists).
 function(jb_test_program_options target)
   if(JB_TEST_COMPILE_OPTIONS)
@@ -21,6 +31,37 @@ function(jb_test_program_options target)
     # A batch includes the test files, so the compiler takes their anonymous
     # namespaces for a header's and warns about fixtures derived from them.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# One precompiled header of the third-party and standard headers most test
+# files include, built once and shared by every test program (their compile
+# options are the same; the definitions of their own, such as JB_TEST_DIR,
+# do not reach these headers). Project headers stay out of it, so a test
+# still sees its own headers in the order it includes them.
+function(jb_test_pch_target)
+  if(TARGET jb_test_pch OR NOT JB_TEST_PCH)
+    return()
+  endif()
+  # The holder is a program like the test programs, so that it is compiled
+  # exactly as they are (a library would be position-independent code, which
+  # the compiler refuses to share with a program).
+  set(src ${CMAKE_BINARY_DIR}/jb_test_pch.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// The holder of the test programs' shared precompiled header.\nint main() { return 0; }\n")
+  endif()
+  add_executable(jb_test_pch EXCLUDE_FROM_ALL ${src})
+  target_link_libraries(jb_test_pch PRIVATE GTest::gtest)
+  jb_test_program_options(jb_test_pch)
+  target_precompile_headers(jb_test_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <atomic> <cmath> <cstring> <functional> <map> <memory>
+    <random> <set> <sstream> <string> <thread> <vector>)
+endfunction()
+
+function(jb_test_program_pch target)
+  if(JB_TEST_PCH)
+    jb_test_pch_target()
+    target_precompile_headers(${target} REUSE_FROM jb_test_pch)
   endif()
 endfunction()
 
@@ -47,6 +88,7 @@ function(jb_add_area)
     add_library(${A_NAME} STATIC ${srcs})
     target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform)
     target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
+    jb_library_unity(${A_NAME})
   else()
     add_library(${A_NAME} INTERFACE)
     target_include_directories(${A_NAME} INTERFACE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform)
@@ -61,6 +103,7 @@ function(jb_add_area)
       target_link_libraries(${t} PRIVATE ${A_NAME} ${A_TEST_DEPS} jb_testsupport GTest::gtest GTest::gtest_main GTest::gmock)
       target_compile_definitions(${t} PRIVATE JB_TEST_DIR="${dir}/tests")
       jb_test_program_options(${t})
+      jb_test_program_pch(${t})
       if(JB_TEST_PER_PROGRAM)
         jb_test_xml_args(xml ${t})
         add_test(NAME ${t} COMMAND ${t} ${xml} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
@@ -81,15 +124,24 @@ function(jb_add_area)
       set(p ${A_NAME}_${bname})
       add_executable(${p} ${b})
       target_link_libraries(${p} PRIVATE ${A_NAME})
+      if(JB_BENCH_COMPILE_OPTIONS)
+        target_compile_options(${p} PRIVATE ${JB_BENCH_COMPILE_OPTIONS})
+      endif()
       if(TARGET benchmark::benchmark)
         target_link_libraries(${p} PRIVATE benchmark::benchmark)
       endif()
       add_dependencies(jb_benches ${p})
       # The smoke run: each bench reads JB_BENCH_SMOKE and picks small sizes,
       # so it only proves the program still runs; its figures mean nothing.
+      # In the sanitizer build (where the test command runs them) the leak
+      # checker skips the desktop libraries' own allocations.
       if(JB_BENCH_SMOKE)
         add_test(NAME ${p} COMMAND ${p} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
         set_tests_properties(${p} PROPERTIES LABELS bench ENVIRONMENT "JB_BENCH_SMOKE=1;JB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        if(JB_SANITIZE)
+          set_property(TEST ${p} APPEND PROPERTY ENVIRONMENT
+            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/bench-leaks.supp")
+        endif()
       endif()
     endforeach()
   endif()

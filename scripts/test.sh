@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs the whole test suite, then the race tests under ThreadSanitizer, then
-# each bench program once at small size in a Release build (so the benches
-# keep building and running). Installs the packages it needs first, and
-# prints each phase's wall time at the end.
+# Builds everything, the bench programs included, with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the whole test suite, then the race
+# tests under ThreadSanitizer, then each bench program once at small size in
+# the sanitizer build (so the benches keep building and running, and run
+# under the sanitizers; real bench figures come from a Release build of their
+# own, see README.md). Installs the packages it needs first, and prints each
+# phase's wall time at the end.
 #
 # Environment:
 #   CI=true        run each test program once, whole, with results as XML in
 #                  <build>/test-results (CI sets it; locally each test case
 #                  is its own CTest test)
 #   JB_JOBS        parallel jobs (default: the cores this process may use)
-#   JB_TEST_BUILD_DIR, JB_TSAN_BUILD_DIR, JB_BENCH_BUILD_DIR   build folders
+#   JB_TEST_BUILD_DIR, JB_TSAN_BUILD_DIR   build folders
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 jobs="${JB_JOBS:-$(nproc)}"
 build="${JB_TEST_BUILD_DIR:-$root/build/test}"
 tsan="${JB_TSAN_BUILD_DIR:-$root/build/tsan}"
-bench="${JB_BENCH_BUILD_DIR:-$root/build/bench}"
 
 case "${CI:-}" in
   "" | false | 0) per_program=OFF ;;
@@ -60,6 +61,14 @@ phase() {
   return 0
 }
 
+# Keeps the list of the test programs that failed (CTest's own list is
+# rewritten by the next CTest run in the same build, the bench smoke run).
+keep_failed_list() {
+  local log="$1/Testing/Temporary/LastTestsFailed.log"
+  mkdir -p "$1/test-results"
+  if [ -f "$log" ]; then cp "$log" "$1/test-results/failed-programs.log"; fi
+}
+
 # Sums the test programs' XML results (in BUILD/test-results) into one
 # closing line. A program that failed without a failing case in its XML
 # (a crash, a sanitizer report at exit, no XML at all) counts as one failure.
@@ -81,7 +90,7 @@ for build in sys.argv[1:]:
         failed += bad
         if bad:
             failing.add(os.path.basename(f)[:-4])
-    log = build + "/Testing/Temporary/LastTestsFailed.log"
+    log = build + "/test-results/failed-programs.log"
     if os.path.exists(log):
         for line in open(log):
             name = line.strip().split(":", 1)[-1]
@@ -102,16 +111,21 @@ linker=(-DJB_LINKER=lld)
 # --- sanitizer build and tests -------------------------------------------
 # Libraries at -O1 -g1 (the Check build type), test files at -O0 -g1 in unity
 # batches: the test files are most of the code compiled, and gain nothing from
-# optimisation.
+# optimisation. The bench programs are built here too, for their smoke run
+# (their files at -O0 as well, since that run only shows they work):
+# compiling the libraries once more, optimised, only to run each bench a
+# moment would cost more than all the tests.
 rm -rf "$build/test-results" "$build/Testing/Temporary/LastTestsFailed.log"
 phase "configure" stop cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Check \
-  -DJB_SANITIZE=ON -DJB_BUILD_BENCH=OFF -DJB_UNITY_TESTS=ON -DJB_TEST_COMPILE_OPTIONS=-O0 \
+  -DJB_SANITIZE=ON -DJB_BUILD_BENCH=ON -DJB_BENCH_SMOKE=ON -DJB_UNITY_TESTS=ON -DJB_TEST_COMPILE_OPTIONS=-O0 \
+  -DJB_BENCH_COMPILE_OPTIONS=-O0 \
   -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
 phase "build" stop cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-phase "tests" go ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+phase "tests" go ctest --test-dir "$build" -LE bench --output-on-failure -j "$jobs" --timeout 600
+keep_failed_list "$build"
 
 # --- race tests, once more under ThreadSanitizer in a build of their own ----
 rm -rf "$tsan/test-results" "$tsan/Testing/Temporary/LastTestsFailed.log"
@@ -120,12 +134,10 @@ phase "race tests: configure" stop cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_
 phase "race tests: build" stop cmake --build "$tsan" -j "$jobs" --target jb_tsan_tests
 phase "race tests" go env TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" \
   ctest --test-dir "$tsan" -L tsan --output-on-failure -j "$jobs" --timeout 600
+keep_failed_list "$tsan"
 
-# --- benches: a Release build of the bench programs only, each run once small
-phase "bench smoke: configure" stop cmake -S "$root" -B "$bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DJB_BUILD_TESTS=OFF -DJB_BUILD_BENCH=ON -DJB_BENCH_SMOKE=ON "${linker[@]}"
-phase "bench smoke: build" stop cmake --build "$bench" -j "$jobs" --target jb_benches
-phase "bench smoke" go ctest --test-dir "$bench" -L bench --output-on-failure -j "$jobs" --timeout 600
+# --- benches: each bench program of the sanitizer build run once at small size
+phase "bench smoke" go ctest --test-dir "$build" -L bench --output-on-failure -j "$jobs" --timeout 600
 
 trap - EXIT
 report

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kMeta = "stream*";
+const char* const kStreamMeta = "stream*";
 
 struct Stream {
     std::string* bytes;  // null once closed
@@ -26,7 +26,7 @@ struct Stream {
 };
 
 Stream* CheckStream(lua_State* L) {
-    Stream* s = static_cast<Stream*>(luaL_checkudata(L, 1, kMeta));
+    Stream* s = static_cast<Stream*>(luaL_checkudata(L, 1, kStreamMeta));
     if (!s->bytes) luaL_error(L, "attempt to use a closed stream");
     return s;
 }
@@ -102,20 +102,20 @@ int ToString(lua_State* L) {
     return 1;
 }
 
-int Close(lua_State* L) {
-    Stream* s = static_cast<Stream*>(luaL_checkudata(L, 1, kMeta));
+int StreamClose(lua_State* L) {
+    Stream* s = static_cast<Stream*>(luaL_checkudata(L, 1, kStreamMeta));
     delete s->bytes;
     s->bytes = nullptr;
     return 0;
 }
 
-int New(lua_State* L) {
+int StreamNew(lua_State* L) {
     size_t len = 0;
     const char* initial = luaL_optlstring(L, 1, "", &len);
     Stream* s = static_cast<Stream*>(lua_newuserdata(L, sizeof(Stream)));
     s->bytes = nullptr;
     s->cursor = 0;
-    luaL_getmetatable(L, kMeta);
+    luaL_getmetatable(L, kStreamMeta);
     lua_setmetatable(L, -2);
     s->bytes = new std::string(initial, len);
     return 1;
@@ -125,22 +125,22 @@ int New(lua_State* L) {
 
 extern "C" int luamodule_open_luastream(lua_State* L) {
     static const luaL_Reg kMethods[] = {
-        {"write", Write},       {"read", Read},   {"seek", Seek},     {"size", Size},
-        {"tostring", ToString}, {"close", Close}, {nullptr, nullptr},
+        {"write", Write},       {"read", Read},         {"seek", Seek},     {"size", Size},
+        {"tostring", ToString}, {"close", StreamClose}, {nullptr, nullptr},
     };
-    luaL_newmetatable(L, kMeta);
+    luaL_newmetatable(L, kStreamMeta);
     lua_newtable(L);
     for (const luaL_Reg* m = kMethods; m->name; ++m) {
         lua_pushcfunction(L, m->func);
         lua_setfield(L, -2, m->name);
     }
     lua_setfield(L, -2, "__index");
-    lua_pushcfunction(L, Close);
+    lua_pushcfunction(L, StreamClose);
     lua_setfield(L, -2, "__gc");
     lua_pop(L, 1);
 
     lua_createtable(L, 0, 1);
-    lua_pushcfunction(L, New);
+    lua_pushcfunction(L, StreamNew);
     lua_setfield(L, -2, "new");
     return 1;
 }

@@ -4,47 +4,48 @@
 
 namespace {
 
-bool gEntryPointsPending = true;
+bool gClassicEntryPointsPending = true;
 
-const char* const kVertex0 =
+const char* const kClassicVertex0 =
     "attribute vec4 position; attribute vec2 uv; attribute vec4 color; varying LOWP vec4 colorVarying; varying "
     "MEDP vec2 uvVarying; void main () { gl_Position = position; uvVarying = uv; colorVarying = color; }";
-const char* const kVertex1 =
+const char* const kClassicVertex1 =
     "attribute vec4 position; attribute vec2 uv; attribute vec4 color; uniform float xSnap; uniform float ySnap; "
     "varying LOWP vec4 colorVarying; varying MEDP vec2 uvVarying; void main () { gl_Position.x = floor (( "
     "position.x * xSnap ) + 0.5 ) / xSnap; gl_Position.y = floor (( position.y * ySnap ) + 0.5 ) / ySnap; "
     "gl_Position.z = position.z; gl_Position.w = position.w; uvVarying = uv; colorVarying = color; }";
-const char* const kVertex2 =
+const char* const kClassicVertex2 =
     "attribute vec4 position; attribute vec2 uv; attribute vec4 color; varying MEDP vec2 uvVarying; void main () { "
     "gl_Position = position; uvVarying = uv; }";
-const char* const kVertex5 =
+const char* const kClassicVertex5 =
     "attribute vec4 position; attribute vec4 color; varying LOWP vec4 colorVarying; void main () { gl_Position = "
     "position; colorVarying = color; }";
-const char* const kVertex6 =
+const char* const kClassicVertex6 =
     "attribute vec4 position; attribute vec4 color; uniform mat4 transform; uniform vec4 ucolor; varying LOWP vec4 "
     "colorVarying; void main () { gl_Position = transform * position; colorVarying = color * ucolor; }";
-const char* const kVertex7 =
+const char* const kClassicVertex7 =
     "attribute vec4 position; attribute vec2 uv; attribute vec4 color; uniform mat4 transform; uniform vec4 ucolor; "
     "varying LOWP vec4 colorVarying; varying MEDP vec2 uvVarying; void main () { gl_Position = transform * "
     "position; uvVarying = uv; colorVarying = color * ucolor; }";
-const char* const kFragment0 =
+const char* const kClassicFragment0 =
     "varying LOWP vec4 colorVarying; varying MEDP vec2 uvVarying; uniform sampler2D sampler; void main () { "
     "gl_FragColor = texture2D ( sampler, uvVarying ) * colorVarying; }";
-const char* const kFragment2 =
+const char* const kClassicFragment2 =
     "varying MEDP vec2 uvVarying; uniform sampler2D sampler; void main () { gl_FragColor = texture2D ( sampler, "
     "uvVarying ); }";
-const char* const kFragment3 =
+const char* const kClassicFragment3 =
     "varying LOWP vec4 colorVarying; varying MEDP vec2 uvVarying; uniform sampler2D sampler; void main () { "
     "gl_FragColor = colorVarying * texture2D ( sampler, uvVarying )[ 3 ]; }";
-const char* const kFragment5 = "varying LOWP vec4 colorVarying; void main () { gl_FragColor = colorVarying; }";
-const char* const kFragment6 = "varying LOWP vec4 colorVarying; void main() { gl_FragColor = colorVarying; }";
-const char* const kFragment7 =
+const char* const kClassicFragment5 = "varying LOWP vec4 colorVarying; void main () { gl_FragColor = colorVarying; }";
+const char* const kClassicFragment6 = "varying LOWP vec4 colorVarying; void main() { gl_FragColor = colorVarying; }";
+const char* const kClassicFragment7 =
     "varying LOWP vec4 colorVarying; varying MEDP vec2 uvVarying; uniform sampler2D sampler; void main() { "
     "gl_FragColor = texture2D ( sampler, uvVarying ) * colorVarying; }";
 
-const JBGfxGLBuiltin kBuiltins[JBGfxDeviceGLBase::kBuiltinCount] = {
-    {kVertex0, kFragment0}, {kVertex1, kFragment0}, {kVertex2, kFragment2}, {kVertex0, kFragment3},
-    {kVertex1, kFragment3}, {kVertex5, kFragment5}, {kVertex6, kFragment6}, {kVertex7, kFragment7},
+const JBGfxGLBuiltin kClassicBuiltins[JBGfxDeviceGLBase::kBuiltinCount] = {
+    {kClassicVertex0, kClassicFragment0}, {kClassicVertex1, kClassicFragment0}, {kClassicVertex2, kClassicFragment2},
+    {kClassicVertex0, kClassicFragment3}, {kClassicVertex1, kClassicFragment3}, {kClassicVertex5, kClassicFragment5},
+    {kClassicVertex6, kClassicFragment6}, {kClassicVertex7, kClassicFragment7},
 };
 
 }  // namespace
@@ -52,7 +53,9 @@ const JBGfxGLBuiltin kBuiltins[JBGfxDeviceGLBase::kBuiltinCount] = {
 // ---------------------------------------------------------------------------
 // Device
 
-JBGfxDeviceGL::JBGfxDeviceGL() : JBGfxDeviceClass(JBGFX_GL_FLAVOUR_CLASSIC, kBuiltins) { JB_RTTI_INIT(RTTIBase); }
+JBGfxDeviceGL::JBGfxDeviceGL() : JBGfxDeviceClass(JBGFX_GL_FLAVOUR_CLASSIC, kClassicBuiltins) {
+    JB_RTTI_INIT(RTTIBase);
+}
 
 std::string& JBGfxDeviceGL::AppendShaderPrelude(JGLEnum shaderType, std::string& source) {
     if (!mInfo.isES) {
@@ -65,9 +68,9 @@ std::string& JBGfxDeviceGL::AppendShaderPrelude(JGLEnum shaderType, std::string&
 }
 
 void JBGfxDeviceGL::Init() {
-    if (gEntryPointsPending) {
+    if (gClassicEntryPointsPending) {
         (void)glewInit();
-        gEntryPointsPending = false;
+        gClassicEntryPointsPending = false;
     }
     JBGfxParseGLVersion(reinterpret_cast<const char*>(glGetString(GL_VERSION)), mInfo);
     JBGfxGLUseFramebufferExtension(mInfo);

@@ -8,47 +8,49 @@
 namespace {
 
 // Entry points are loaded once per process for this device class.
-bool gEntryPointsPending = true;
+bool gGL3EntryPointsPending = true;
 
-const char* const kVertex0 =
+const char* const kGL3Vertex0 =
     "in vec4 position; in vec2 uv; in vec4 color; out vec4 colorVarying; out vec2 uvVarying; void main () { "
     "gl_Position = position; uvVarying = uv; colorVarying = color; }";
-const char* const kVertex1 =
+const char* const kGL3Vertex1 =
     "in vec4 position; in vec2 uv; in vec4 color; uniform Snap { float xSnap; float ySnap; }; out vec4 "
     "colorVarying; out vec2 uvVarying; void main () { gl_Position.x = floor (( position.x * xSnap ) + 0.5 ) / "
     "xSnap; gl_Position.y = floor (( position.y * ySnap ) + 0.5 ) / ySnap; gl_Position.z = position.z; "
     "gl_Position.w = position.w; uvVarying = uv; colorVarying = color; }";
-const char* const kVertex2 =
+const char* const kGL3Vertex2 =
     "in vec4 position; in vec2 uv; in vec4 color; out vec2 uvVarying; void main () { gl_Position = position; "
     "uvVarying = uv; }";
-const char* const kVertex5 =
+const char* const kGL3Vertex5 =
     "in vec4 position; in vec4 color; out vec4 colorVarying; void main () { gl_Position = position; colorVarying = "
     "color; }";
-const char* const kVertex6 =
+const char* const kGL3Vertex6 =
     "in vec4 position; in vec4 color; uniform Main { mat4 transform; vec4 ucolor; }; out vec4 colorVarying; void "
     "main () { gl_Position = transform * position; colorVarying = color * ucolor; }";
-const char* const kVertex7 =
+const char* const kGL3Vertex7 =
     "in vec4 position; in vec2 uv; in vec4 color; uniform Main { mat4 transform; vec4 ucolor; }; out vec4 "
     "colorVarying; out vec2 uvVarying; void main () { gl_Position = transform * position; uvVarying = uv; "
     "colorVarying = color * ucolor; }";
-const char* const kFragment0 =
+const char* const kGL3Fragment0 =
     "in vec4 colorVarying; in vec2 uvVarying; uniform sampler2D sampler; out vec4 FragColor; void main () { "
     "FragColor = texture ( sampler, uvVarying ) * colorVarying; }";
-const char* const kFragment2 =
+const char* const kGL3Fragment2 =
     "in vec2 uvVarying; uniform sampler2D sampler; out vec4 FragColor; void main () { FragColor = texture ( "
     "sampler, uvVarying ); }";
-const char* const kFragment3 =
+const char* const kGL3Fragment3 =
     "in vec4 colorVarying; in vec2 uvVarying; uniform sampler2D sampler; out vec4 FragColor; void main () { "
     "FragColor = colorVarying * texture ( sampler, uvVarying )[ 3 ]; }";
-const char* const kFragment5 = "in vec4 colorVarying; out vec4 FragColor; void main () { FragColor = colorVarying; }";
-const char* const kFragment6 = "in vec4 colorVarying; out vec4 FragColor; void main() { FragColor = colorVarying; }";
-const char* const kFragment7 =
+const char* const kGL3Fragment5 =
+    "in vec4 colorVarying; out vec4 FragColor; void main () { FragColor = colorVarying; }";
+const char* const kGL3Fragment6 = "in vec4 colorVarying; out vec4 FragColor; void main() { FragColor = colorVarying; }";
+const char* const kGL3Fragment7 =
     "in vec4 colorVarying; in vec2 uvVarying; uniform sampler2D sampler; out vec4 FragColor; void main() { "
     "FragColor = texture ( sampler, uvVarying ) * colorVarying; }";
 
-const JBGfxGLBuiltin kBuiltins[JBGfxDeviceGLBase::kBuiltinCount] = {
-    {kVertex0, kFragment0}, {kVertex1, kFragment0}, {kVertex2, kFragment2}, {kVertex0, kFragment3},
-    {kVertex1, kFragment3}, {kVertex5, kFragment5}, {kVertex6, kFragment6}, {kVertex7, kFragment7},
+const JBGfxGLBuiltin kGL3Builtins[JBGfxDeviceGLBase::kBuiltinCount] = {
+    {kGL3Vertex0, kGL3Fragment0}, {kGL3Vertex1, kGL3Fragment0}, {kGL3Vertex2, kGL3Fragment2},
+    {kGL3Vertex0, kGL3Fragment3}, {kGL3Vertex1, kGL3Fragment3}, {kGL3Vertex5, kGL3Fragment5},
+    {kGL3Vertex6, kGL3Fragment6}, {kGL3Vertex7, kGL3Fragment7},
 };
 
 JBGfxDeviceGL3* gLogging = nullptr;
@@ -59,7 +61,7 @@ void LogCurrent(const char* label) {
 
 }  // namespace
 
-JBGfxDeviceGL3::JBGfxDeviceGL3() : JBGfxDeviceClass(JBGFX_GL_FLAVOUR_GL3, kBuiltins) { JB_RTTI_INIT(RTTIBase); }
+JBGfxDeviceGL3::JBGfxDeviceGL3() : JBGfxDeviceClass(JBGFX_GL_FLAVOUR_GL3, kGL3Builtins) { JB_RTTI_INIT(RTTIBase); }
 
 std::string& JBGfxDeviceGL3::AppendShaderPrelude(JGLEnum, std::string& source) {
     source += "#version 330 core\n#define MEDP\n#define LOWP\n#define HIGHP\n#define TEX_UP 1.0\n";
@@ -76,11 +78,11 @@ void JBGfxDeviceGL3::Init() {
     // Handles hand the shared empty record around everywhere; this reference
     // is never given back, so its count can never reach 0.
     JBGfxResource::EMPTY.Retain();
-    if (gEntryPointsPending) {
+    if (gGL3EntryPointsPending) {
         glewExperimental = GL_TRUE;
         (void)glewInit();
         jb_printf("glew init\n");
-        gEntryPointsPending = false;
+        gGL3EntryPointsPending = false;
     }
     JBGfxParseGLVersion(reinterpret_cast<const char*>(glGetString(GL_VERSION)), mInfo);
     JBGfxGLUseFramebufferExtension(mInfo);

@@ -14,7 +14,7 @@
 
 namespace {
 
-inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+inline char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 inline bool IsSep(char c) { return c == '/' || c == '\\'; }
 
@@ -51,7 +51,7 @@ size_t JBVfsDirPrefixLength(const char* a, const char* b) {
             if (a[i] == '/') lastSlash = i + 1;
             break;
         }
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) break;
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) break;
         if (a[i] == '/') lastSlash = i + 1;
     }
     return lastSlash;

@@ -5,7 +5,7 @@
 
 namespace {
 
-JBQuaternion Identity() {
+JBQuaternion IdentityRotation() {
     JBQuaternion q;
     q.Ident();
     return q;
@@ -47,7 +47,7 @@ void RUDOAnimCurveBone::GetZero(RUDOAttribute& attr) {
 
 void RUDOAnimCurveBone::ReserveSamples(uint32_t count) {
     mLocations.ResizeAndFill(count, JBMetaVec3D<float>{0, 0, 0});
-    mRotations.ResizeAndFill(count, Identity());
+    mRotations.ResizeAndFill(count, IdentityRotation());
     mScales.ResizeAndFill(count, JBMetaVec3D<float>{1, 1, 1});
 }
 
@@ -67,7 +67,7 @@ void RUDOAnimCurveBone::GetBoneValues(const RUDOAnimKeySpan& span, JBMetaVec3D<f
     const uint32_t k = span.mKeyID;
     if (k >= count) {
         location = {0, 0, 0};
-        rotation = Identity();
+        rotation = IdentityRotation();
         scale = {1, 1, 1};
         return;
     }

@@ -96,7 +96,7 @@ inline void PutBig(PackBuffer& b, unsigned char type, uint64_t v, int bytes) {
 // ---------------------------------------------------------------------------
 // Encoding values
 
-constexpr int kMaxNesting = 16;
+constexpr int kMaxPackNesting = 16;
 
 void EncodeValue(PackBuffer& b, int index, int level);
 
@@ -337,7 +337,7 @@ void EncodeValue(PackBuffer& b, int index, int level) {
         case LUA_TLIGHTUSERDATA: EncodeLightUserdata(b, lua_touserdata(L, index)); return;
         case LUA_TTABLE:
             // Deeper tables are cut off, which also ends a table that holds itself.
-            if (level >= kMaxNesting) {
+            if (level >= kMaxPackNesting) {
                 b.PutByte(0xc0);
             } else {
                 EncodeTable(b, index, level);
@@ -350,7 +350,7 @@ void EncodeValue(PackBuffer& b, int index, int level) {
 // ---------------------------------------------------------------------------
 // Decode cursor and decoding values
 
-enum DecodeError { kOk = 0, kMissingBytes = 1, kBadFormat = 2, kFound = 3, kTooDeep = 4 };
+enum DecodeError { kDecodeOk = 0, kMissingBytes = 1, kBadFormat = 2, kFound = 3, kDecodeTooDeep = 4 };
 
 // What the walks look for.
 enum Kind { kKindNone, kKindNil, kKindBoolean, kKindLightUserdata, kKindNumber, kKindString, kKindTable };
@@ -358,7 +358,7 @@ enum Kind { kKindNone, kKindNil, kKindBoolean, kKindLightUserdata, kKindNumber, 
 struct Cursor {
     const unsigned char* p;
     size_t left;
-    int err = kOk;
+    int err = kDecodeOk;
     int depth = 0;  // tables entered by a walk
 
     bool Need(size_t n) {
@@ -533,7 +533,7 @@ constexpr int kMaxWalkDepth = LUAI_MAXCSTACK;
 
 void SkipMany(Cursor& c, uint64_t n) {
     if (++c.depth > kMaxWalkDepth) {
-        c.err = kTooDeep;
+        c.err = kDecodeTooDeep;
         return;
     }
     for (uint64_t i = 0; i < n && !c.err; ++i) {
@@ -730,7 +730,7 @@ void CheckRequest(lua_State* L, Request& r) {
 
 void RaiseDecodeError(lua_State* L, int err) {
     if (err == kMissingBytes) luaL_error(L, "Missing bytes in input.");
-    if (err == kTooDeep) luaL_error(L, "stack overflow (tables nested too deep to walk)");
+    if (err == kDecodeTooDeep) luaL_error(L, "stack overflow (tables nested too deep to walk)");
     luaL_error(L, "Bad data format in input.");
 }
 

@@ -49,7 +49,7 @@ struct Change {
 
 // The mode a script gives: any integer, wrapping as an unsigned value; a
 // number no integer can hold reads as the default.
-uint32_t ModeAt(RUDOLuaCall& call, int index) {
+uint32_t TransformModeAt(RUDOLuaCall& call, int index) {
     if (lua_type(call, index) != LUA_TNUMBER) return RUDOEaseDriver::DEFAULT_MODE;
     double v = lua_tonumber(call, index);
     if (!(v > -9.0e18 && v < 9.0e18)) return RUDOEaseDriver::DEFAULT_MODE;
@@ -61,7 +61,7 @@ void SeekOrMove(T& self, RUDOLuaCall& call, const Change& change, bool seek) {
     const int lengthAt = first + static_cast<int>(change.n);
     float length = call.GetValue<float>(lengthAt, 0.0f);
     if (length > 0.0f) {
-        uint32_t mode = ModeAt(call, lengthAt + 1);
+        uint32_t mode = TransformModeAt(call, lengthAt + 1);
         uint32_t ids[9];
         float deltas[9];
         for (uint32_t i = 0; i < change.n; ++i) {

@@ -164,7 +164,7 @@ uint32_t RUDOSerializer::RegisterObjectValue(RUDOLuaState& state, int idx, uint3
 // work[3k] (1 while the value of that key is still to be visited).
 namespace {
 
-struct Walk {
+struct TableWalk {
     lua_State* L;
     int work;  // stack index of the frame table
     int depth;
@@ -176,7 +176,7 @@ uint32_t RUDOSerializer::WalkTable(RUDOLuaState& state, int idx, uint32_t id, bo
     lua_State* L = state;
     int top = lua_gettop(L);
     lua_newtable(L);
-    Walk walk{L, lua_gettop(L), 0};
+    TableWalk walk{L, lua_gettop(L), 0};
 
     // Enters a table met for the first time: its entry, its frame, and its
     // metatable (which may push a frame of its own above it).
