@@ -163,7 +163,11 @@ TEST(HostStart, StartScriptChoosesTheMainLoop) {
         out.clear();
         jbtest::RunCommand("cat " + log, &out);
         if (async) {
-            EXPECT_NE(out.find("MainLoop mode: ASYNC \nCreated Update Thread \n"), std::string::npos) << out;
+            // The update thread may print before the main thread's next line,
+            // so only the order of the two is fixed.
+            const size_t mode = out.find("MainLoop mode: ASYNC \n");
+            ASSERT_NE(mode, std::string::npos) << out;
+            EXPECT_NE(out.find("Created Update Thread \n", mode), std::string::npos) << out;
             EXPECT_NE(out.find("Enter Render Main \n"), std::string::npos) << out;
             EXPECT_NE(out.find("Enter Update Main \n"), std::string::npos) << out;
             EXPECT_NE(out.find("Start Render Loop \n"), std::string::npos) << out;
