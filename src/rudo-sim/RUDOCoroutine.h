@@ -31,9 +31,8 @@ public:
     // yielded values is returned (0 when it returned or failed).
     int Resume(double step, void* results);
 
-    // "blockOnAction" yields from native code, and "create" and "resume"
-    // are the standard library's: what a row table cannot hold.
-    void FillClassTable(RUDOLuaState& state) override;
+    // "create" and "resume" are the standard library's: what a row table
+    // cannot hold.
     void FillInterfaceTable(RUDOLuaState& state) override;
 
     bool HasThread() const { return !mThreadRef.IsEmpty(); }

@@ -25,19 +25,6 @@ std::string DescribeFunction(lua_State* L, int index) {
     return text;
 }
 
-// The action updating now waits on a busy action, and the calling coroutine
-// yields; otherwise nothing happens.
-int BlockOnAction(lua_State* L) {
-    RUDOLuaState state(L);
-    int first = lua_istable(L, 1) && lua_type(L, 2) == LUA_TUSERDATA ? 2 : 1;
-    RUDOActionStackMgr* stack = RUDOActionStackMgr::Get();
-    RUDOAction* current = stack ? stack->GetCurrent() : nullptr;
-    RUDOAction* blocker = state.GetLuaObject<RUDOAction>(first, false);
-    if (!current || !blocker || !blocker->IsBusy()) return 0;
-    current->SetBlocker(blocker);
-    return lua_yield(L, 0);
-}
-
 }  // namespace
 
 RUDO_LUA_FACE(RUDOCoroutine) {
@@ -101,6 +88,17 @@ RUDO_LUA_FACE(RUDOCoroutine) {
          }},
     });
     face.Functions({
+        // The action updating now waits on a busy action, and the calling
+        // coroutine yields; otherwise nothing happens.
+        {"blockOnAction", "U",
+         [](RUDOLuaCall& call) {
+             RUDOActionStackMgr* stack = RUDOActionStackMgr::Get();
+             RUDOAction* current = stack ? stack->GetCurrent() : nullptr;
+             RUDOAction* blocker = call.NextObject<RUDOAction>(false);
+             if (!current || !blocker || !blocker->IsBusy()) return;
+             current->SetBlocker(blocker);
+             call.YieldOnReturn();
+         }},
         {"currentThread", "",
          [](RUDOLuaCall& call) {
              RUDOActionStackMgr* stack = RUDOActionStackMgr::Get();
@@ -108,12 +106,6 @@ RUDO_LUA_FACE(RUDOCoroutine) {
              if (current) call.Return(static_cast<RUDOLuaObject*>(current));
          }},
     });
-}
-
-void RUDOCoroutine::FillClassTable(RUDOLuaState& state) {
-    lua_State* L = state;
-    lua_pushcfunction(L, &BlockOnAction);
-    lua_setfield(L, -2, "blockOnAction");
 }
 
 void RUDOCoroutine::FillInterfaceTable(RUDOLuaState& state) {

@@ -131,7 +131,7 @@ int FunctionEntry(lua_State* L) {
     RUDOLuaCall call(L, first);
     if (!Check(b, call, first)) return 0;
     reinterpret_cast<void (*)(RUDOLuaCall&)>(row->body)(call);
-    return call.Results();
+    return call.Finish();
 }
 
 }  // namespace rudo_face_detail

@@ -144,6 +144,11 @@ public:
     // For bodies that push through other code: counts `n` values already pushed.
     void Returned(int n) { mResults += n; }
     int Results() const { return mResults; }
+    // The calling coroutine yields when the body returns, its results being
+    // the values yielded (a C function can only yield as it returns).
+    void YieldOnReturn() { mYield = true; }
+    // What the entry returns to Lua.
+    int Finish() { return mYield ? lua_yield(mState, mResults) : mResults; }
 
     // Set by the face after a successful letters check from `from`: bit i of
     // `numbers` says position from + i is a number.
@@ -155,6 +160,7 @@ public:
 private:
     int mNext;
     int mResults = 0;
+    bool mYield = false;
     int mCheckedFrom = 0;
     uint32_t mCheckedNumbers = 0;
 };
@@ -342,7 +348,7 @@ int MethodEntry(lua_State* L) {
         return 0;
     }
     reinterpret_cast<void (*)(T&, RUDOLuaCall&)>(row->body)(*self, call);
-    return call.Results();
+    return call.Finish();
 }
 
 // The singleton comes with the closure: class tables are per context, like
@@ -358,7 +364,7 @@ int SingletonMethodEntry(lua_State* L) {
     T* self = object ? CastSelf<T>(object, row) : nullptr;
     if (!self) return 0;
     reinterpret_cast<void (*)(T&, RUDOLuaCall&)>(row->body)(*self, call);
-    return call.Results();
+    return call.Finish();
 }
 
 int FunctionEntry(lua_State* L);
