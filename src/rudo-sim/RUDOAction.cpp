@@ -43,7 +43,9 @@ void RUDOAction::OnStart() { InvokeListenerWithSelf(EVENT_START); }
 void RUDOAction::OnStop() {
     InvokeListenerWithSelf(EVENT_STOP);
     mFlags &= ~FLAGS_ITERATING;
-    mPass = 0;
+    // A stop listener that started the action again has given it the pass
+    // it is to run in.
+    if (!mParent) mPass = 0;
     InvokeListenerWithSelf(EVENT_POST_STOP);
 }
 
