@@ -305,9 +305,9 @@ TEST_F(SimLuaTest, GarbageMadeAfterAStepWaitsForTheNextSlice) {
     sim->StepSimulation(1.0 / 60.0, 1);
     // Between steps (as the host renders): garbage enough for the collector
     // to finish several cycles if it ran on its own.
-    ASSERT_EQ(Run("weak[1] = {} for i = 1, 200000 do local t = {i} end"), 0);
+    ASSERT_EQ(Run("weak[1] = {} for i = 1, 200000 do junk = {i} end"), 0);
     EXPECT_EQ(Call("return weak[1] ~= nil"), "true") << "collected outside the slices";
-    ASSERT_EQ(Run("RUDOSim.forceGC(1) weak[2] = {} for i = 1, 200000 do local t = {i} end"), 0);
+    ASSERT_EQ(Run("RUDOSim.forceGC(1) weak[2] = {} for i = 1, 200000 do junk = {i} end"), 0);
     EXPECT_EQ(Call("return weak[2] ~= nil"), "true") << "collected after a forced collection";
     // The slices do collect it.
     for (int i = 0; i < 20 && Call("return weak[1] ~= nil or weak[2] ~= nil") == "true"; ++i)
@@ -316,8 +316,9 @@ TEST_F(SimLuaTest, GarbageMadeAfterAStepWaitsForTheNextSlice) {
 }
 
 TEST_F(SimLuaTest, ChurnAtTheDefaultSlicesStaysFlat) {
-    // 1000 tables a step, no collector settings touched.
-    ASSERT_EQ(Run("RUDOSim.setListener(RUDOSim.EVENT_STEP, function() for i = 1, 1000 do local t = {i, i} end end)"),
+    // 1000 tables a step, no collector settings touched (each kept a moment
+    // in a global, so that the compiler cannot leave the allocation out).
+    ASSERT_EQ(Run("RUDOSim.setListener(RUDOSim.EVENT_STEP, function() for i = 1, 1000 do junk = {i, i} end end)"),
               0);
     auto steps = [&](int n) {
         for (int i = 0; i < n; ++i) sim->StepSimulation(1.0 / 60.0, 1);
