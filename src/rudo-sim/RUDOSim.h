@@ -11,8 +11,12 @@
 //     -> node manager -> (collector slice between EVENT_PRE_GC/POST_GC)
 //
 // and, after the steps, the runtime's deferred releases. The collector never
-// runs on its own: it is stopped at every step and advanced only by the
+// runs on its own: it is stopped at every step and again after every slice
+// and forced collection (both would arm it), and advanced only by the
 // per-step slices (and forced collections), so its cost is spread and capped.
+// With the default GC step of 0 a slice is as large as the kilobytes
+// allocated since the last one, which keeps the heap of a steady churn at a
+// steady size; a GC step set by script is the slice's fixed size.
 #pragma once
 
 #include <cstdint>
