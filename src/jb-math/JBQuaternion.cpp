@@ -140,17 +140,33 @@ float JBQuaternion::Dot(const JBQuaternion& q) const {
 }
 
 void JBQuaternion::Slerp(JBQuaternion& out, const JBQuaternion& q0, const JBQuaternion& q1, float t) {
-    // Keys are expected on the same hemisphere: no sign flip, no lower clamp.
-    float dot = q0.Dot(q1);
+    float len0 = sqrtf(q0.Dot(q0));
+    float len1 = sqrtf(q1.Dot(q1));
+    if (!(len0 > 0.0f) || !(len1 > 0.0f)) {
+        out = q0;  // no rotation to go from or to
+        return;
+    }
+    // q and -q are the same rotation: of the two, the one nearer q0 is the
+    // goal, so the turn takes the short way (keys 0 and 360 degrees apart are
+    // no turn at all, not a collapse to zero).
+    float dot = q0.Dot(q1) / (len0 * len1);
+    float sign = 1.0f;
+    if (dot < 0.0f) {
+        dot = -dot;
+        sign = -1.0f;
+    }
     float theta = acosf(dot < 1.0f ? dot : 1.0f);
     if (theta < 0.001f) {
         out = q0;
         return;
     }
-    float s0 = sinf((1.0f - t) * theta);
-    float s1 = sinf(t * theta);
-    float st = sinf(theta);
+    float s0 = sinf((1.0f - t) * theta) / len0;
+    float s1 = sign * sinf(t * theta) / len1;
     JBQuaternion r;
-    for (int i = 0; i < 4; ++i) r.e[i] = (q0.e[i] * s0 + q1.e[i] * s1) / st;
+    for (int i = 0; i < 4; ++i) r.e[i] = q0.e[i] * s0 + q1.e[i] * s1;
+    // A unit result, whatever the rounding or the keys' lengths: a longer
+    // one would scale and shear the matrix made from it.
+    float len = sqrtf(r.Dot(r));
+    if (len > 0.0f) r.Scale(1.0f / len);
     out = r;
 }

@@ -53,7 +53,8 @@ struct JBQuaternion {
     void Add(const JBQuaternion& q);
     float Dot(const JBQuaternion& q) const;
 
-    // Spherical interpolation without a shortest-arc flip; not normalised.
-    // Angles under 0.001 rad give q0 unchanged.
+    // Spherical interpolation along the shorter arc (q1 and -q1 give the
+    // same result); the result has unit length. Keys less than 0.001 rad
+    // apart give q0 unchanged, and so does a key of length 0.
     static void Slerp(JBQuaternion& out, const JBQuaternion& q0, const JBQuaternion& q1, float t);
 };

@@ -1,5 +1,7 @@
-// Quaternion curve: slerp between keys and the APPEND offset.
+// Quaternion curve: slerp between keys and the APPEND turn.
 #include "rudo-anim/RUDOAnimCurveQuat.h"
+
+#include <cmath>
 
 #include "jb-math/JBInterpolate.h"
 
@@ -9,6 +11,29 @@ JBQuaternion Identity() {
     q.Ident();
     return q;
 }
+// a then b applied: the rotation of b followed by that of a.
+JBQuaternion QuatCurveProduct(const JBQuaternion& a, const JBQuaternion& b) {
+    JBQuaternion r;
+    r.Set(a.W() * b.W() - a.X() * b.X() - a.Y() * b.Y() - a.Z() * b.Z(),
+          a.W() * b.X() + a.X() * b.W() + a.Y() * b.Z() - a.Z() * b.Y(),
+          a.W() * b.Y() - a.X() * b.Z() + a.Y() * b.W() + a.Z() * b.X(),
+          a.W() * b.Z() + a.X() * b.Y() - a.Y() * b.X() + a.Z() * b.W());
+    return r;
+}
+
+// The unit rotation q turned `times` times over (its angle times `times`,
+// the same axis), by the shorter way round.
+JBQuaternion QuatCurvePower(JBQuaternion q, float times) {
+    if (q.W() < 0.0f) q.Scale(-1.0f);
+    float w = q.W() < 1.0f ? q.W() : 1.0f;
+    float half = acosf(w);
+    float s = sinf(half);
+    if (!(s > 1e-7f)) return Identity();
+    float k = sinf(times * half) / s;
+    q.Set(cosf(times * half), q.X() * k, q.Y() * k, q.Z() * k);
+    return q;
+}
+
 }  // namespace
 
 void RUDOAnimCurveQuat::GetZero(RUDOAttribute& attr) {
@@ -22,9 +47,15 @@ void RUDOAnimCurveQuat::ReserveSamples(uint32_t count) { mValues.ResizeAndFill(c
 JBQuaternion RUDOAnimCurveQuat::GetCycleDelta() const {
     const uint64_t count = mKeys.Size() < mValues.Size() ? mKeys.Size() : mValues.Size();
     if (count < 2) return Identity();
-    JBQuaternion d = mValues[count - 1];
-    d.Sub(mValues[0]);
-    return d;
+    const JBQuaternion& first = mValues[0];
+    const JBQuaternion& last = mValues[count - 1];
+    float lengths = sqrtf(first.Dot(first) * last.Dot(last));
+    if (!(lengths > 0.0f)) return Identity();
+    JBQuaternion inverse = first;
+    for (int i = 1; i < 4; ++i) inverse.e[i] = -inverse.e[i];
+    JBQuaternion delta = QuatCurveProduct(last, inverse);
+    delta.Scale(1.0f / lengths);
+    return delta;
 }
 
 JBQuaternion RUDOAnimCurveQuat::GetSpanValue(const RUDOAnimKeySpan& span) const {
@@ -37,9 +68,12 @@ JBQuaternion RUDOAnimCurveQuat::GetSpanValue(const RUDOAnimKeySpan& span) const 
         JBQuaternion::Slerp(q, mValues[k], mValues[k + 1], JBInterpolate::Curve(key.mMode, span.mTime, key.mWeight));
     }
     if (span.mCycle != 0.0f) {
-        JBQuaternion d = GetCycleDelta();
-        d.Scale(span.mCycle);
-        q.Add(d);
+        // Each cycle repeats the keys' motion turned on by the whole turn of
+        // one cycle: a rotation composed, not a sum of elements (which
+        // would leave the unit sphere and shear the matrix).
+        q = QuatCurveProduct(QuatCurvePower(GetCycleDelta(), span.mCycle), q);
+        float len = sqrtf(q.Dot(q));
+        if (len > 0.0f) q.Scale(1.0f / len);
     }
     return q;
 }

@@ -29,8 +29,9 @@ public:
     // The identity for a span without a key.
     JBQuaternion GetSpanValue(const RUDOAnimKeySpan& span) const;
     JBQuaternion GetValueAtTime(float time) const { return GetSpanValue(GetSpan(time)); }
-    // The APPEND offset per cycle: last - first element by element (the
-    // identity with fewer than two keys).
+    // The APPEND turn per cycle: the rotation from the first key to the last
+    // (the identity with fewer than two keys); cycle n is the keys' motion
+    // turned on by it n times.
     JBQuaternion GetCycleDelta() const;
     void SetSample(uint32_t id, const JBQuaternion& q) {
         if (id < mValues.Size()) mValues[id] = q;

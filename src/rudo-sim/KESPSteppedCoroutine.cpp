@@ -19,6 +19,23 @@ void SliceHook(lua_State* L, lua_Debug*) {
     if (L == sSlicedThread) lua_yield(L, 0);
 }
 
+// Whether the JIT compiler is on (the "jit" library's status; on when the
+// library is not loaded, as the machine starts).
+bool SliceJitIsOn(lua_State* L) {
+    int top = lua_gettop(L);
+    bool on = true;
+    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "jit");
+        if (lua_istable(L, -1)) {
+            lua_getfield(L, -1, "status");
+            if (lua_isfunction(L, -1) && lua_pcall(L, 0, 1, 0) == 0) on = lua_toboolean(L, -1) != 0;
+        }
+    }
+    lua_settop(L, top);
+    return on;
+}
+
 }  // namespace
 
 KESPSteppedCoroutine::KESPSteppedCoroutine() { JB_RTTI_INIT(RUDOAction); }
@@ -87,9 +104,16 @@ int KESPSteppedCoroutine::ResumeSliceInto(RUDOLuaState* caller) {
     int outerCount = lua_gethookcount(L);
     sSlicedThread = thread;
     lua_sethook(thread, SliceHook, LUA_MASKCOUNT, static_cast<int>(mStepCount));
+    // Compiled code never meets the count hook, and the loops of functions
+    // defined outside the sliced one would be compiled as they get hot
+    // during the slice: the compiler is off while it runs (an enclosing
+    // slice has turned it off already).
+    bool jitOff = SliceJitIsOn(L);
+    if (jitOff) luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
     mResuming = true;
     int status = lua_resume(thread, n);
     mResuming = false;
+    if (jitOff) luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_ON);
     // The hook before this slice comes back (none, or an enclosing slice's).
     sSlicedThread = outerThread;
     lua_sethook(thread, outerHook, outerMask, outerCount);

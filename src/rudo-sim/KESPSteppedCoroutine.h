@@ -6,10 +6,18 @@
 //
 //     co:run(function(n) for i = 1, n do work(i) end end, 1e6)
 //
-// The sliced function runs with the JIT switched off (compiled code is not
-// interrupted by the instruction count), and only the sliced thread is
-// made to yield: code run on other threads during a slice (listeners fired
-// by native methods the script calls) runs normally.
+// Compiled code is not interrupted by the instruction count: the sliced
+// function and the functions defined inside it never run compiled, and
+// while a slice runs the JIT compiler is off, so that the functions it calls
+// (defined elsewhere) are counted too. Only the sliced thread is made to
+// yield: code run on other threads during a slice (listeners fired by native
+// methods the script calls) runs normally, though not compiled either.
+//
+// The limit of the budget: a loop the compiler compiled before the slice,
+// outside any slice, still runs compiled when the slice calls it, and is not
+// counted until it leaves compiled code. And turning the compiler on again
+// after each slice restarts its hot counters, so code that gets hot only
+// across many steps is compiled later while stepped coroutines run.
 //
 // What cannot be sliced: a slice boundary that falls inside a Lua function
 // called back from C (a table.sort comparator, a string.gsub replacement

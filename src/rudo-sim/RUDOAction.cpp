@@ -43,7 +43,9 @@ void RUDOAction::OnStart() { InvokeListenerWithSelf(EVENT_START); }
 void RUDOAction::OnStop() {
     InvokeListenerWithSelf(EVENT_STOP);
     mFlags &= ~FLAGS_ITERATING;
-    mPass = 0;
+    // A stop listener that started the action again has given it the pass
+    // it is to run in.
+    if (!mParent) mPass = 0;
     InvokeListenerWithSelf(EVENT_POST_STOP);
 }
 
@@ -59,6 +61,22 @@ bool RUDOAction::IsAncestorOrSelf(const RUDOAction* action) const {
         if (a == this) return true;
     }
     return false;
+}
+
+uint32_t RUDOAction::PassUnder(const RUDOAction* parent, bool defer) const {
+    uint32_t pass = parent->mPass + (defer ? 1u : 0u);
+    if (defer || mRanPass == NEVER_RAN) return pass;
+    // Under a parent whose walk runs now, in the pass this action already
+    // ran in: the walk would visit it again.
+    if ((parent->mFlags & FLAGS_ITERATING) && mRanPass == parent->mPass) return pass + 1;
+    // Under a parent the running pass has still to update (one pass behind
+    // the outermost update's): that update would visit it again.
+    RUDOActionStackMgr* stack = RUDOActionStackMgr::Get();
+    if (stack && !stack->mStack.IsEmpty()) {
+        uint32_t now = stack->mStack.data[0]->mPass;
+        if (mRanPass == now && parent->mPass + 1 == now) return now + 1;
+    }
+    return pass;
 }
 
 void RUDOAction::Attach(RUDOAction* parent, bool defer) {
@@ -98,7 +116,7 @@ void RUDOAction::Attach(RUDOAction* parent, bool defer) {
         parent->mNextChildIt = &mLink;
         Retain();
     }
-    uint32_t pass = parent->mPass + (defer ? 1u : 0u);
+    uint32_t pass = PassUnder(parent, defer);
     if (mPass > pass && !mChildren.IsEmpty()) {
         for (JBLeanLink<RUDOAction>* link = mChildren.Head(); link; link = link->Next()) link->Owner()->ResetPass(pass);
     }
@@ -164,6 +182,7 @@ void RUDOAction::Update(RUDOActionStackMgr* stack, RUDOActionTree* tree, double 
 
     mPass = mParent ? mParent->mPass : mPass + 1;
     if (mPass == 0xFFFFFFFFu) ResetPass(0);
+    mRanPass = mPass;
     step *= static_cast<double>(mThrottle);
 
     InvokeListenerWithSelf(EVENT_ACTION_PRE_UPDATE);

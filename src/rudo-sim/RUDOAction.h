@@ -87,9 +87,17 @@ public:
     JBLeanLink<RUDOAction>* mNextChildIt = nullptr;
     float mThrottle = 1.0f;
     uint32_t mFlags = FLAGS_AUTO_STOP;
+    // The pass of the action's last update (NEVER_RAN before the first): an
+    // action that comes back into the tree during the pass it already ran in
+    // (a timer restarted by its own stop listener, children cleared and added
+    // again) waits for the next pass, so no pass can visit it without end.
+    static constexpr uint32_t NEVER_RAN = 0xFFFFFFFFu;
+    uint32_t mRanPass = NEVER_RAN;
 
 private:
     bool IsAncestorOrSelf(const RUDOAction* action) const;
+    // The pass this action receives when attached under `parent` now.
+    uint32_t PassUnder(const RUDOAction* parent, bool defer) const;
 };
 
 // The per-context stack of the actions whose Update is running, outermost

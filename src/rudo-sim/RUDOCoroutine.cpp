@@ -6,6 +6,20 @@
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 
+namespace {
+
+// Whether `ref` still holds `thread` (pushed and popped on `state`).
+bool CoroutineRefHolds(RUDOLuaOwnedRef& ref, RUDOLuaState& state, lua_State* thread) {
+    if (ref.IsEmpty()) return false;
+    lua_State* L = state.GetLuaState();
+    int top = lua_gettop(L);
+    bool same = ref.PushRef(state) && lua_tothread(L, -1) == thread;
+    lua_settop(L, top);
+    return same;
+}
+
+}  // namespace
+
 RUDOCoroutine::RUDOCoroutine() {
     JB_RTTI_INIT(RUDOAction);
     char name[64];
@@ -65,18 +79,29 @@ int RUDOCoroutine::Resume(double step, void* results) {
                     }
                     RUDOLuaState(thread).LogStackTrace(LOG_ERROR, nullptr, nullptr, 0);
                 }
-                Stop();
-                mThreadRef.Clear();
+                // A function that called "run" on its own coroutine has handed
+                // it a new thread, which is to run from the next update on:
+                // only the thread that just ended is let go.
+                if (CoroutineRefHolds(mThreadRef, state, thread)) {
+                    Stop();
+                    mThreadRef.Clear();
+                }
             }
         }
     }
     // Moved once the scoped state has restored its top: the caller may be
-    // on the main state itself. A yielded thread is still held by its ref.
+    // on the main state itself. A yielded thread is still held by its ref;
+    // one dropped meanwhile (the coroutine stopped itself while stepped) has
+    // nothing to hand on, and the caller is told of no values.
+    int moved = 0;
     if (results && yielded && count > 0 && !mThreadRef.IsEmpty()) {
         lua_State* to = static_cast<lua_State*>(results);
         lua_checkstack(to, count);
         lua_xmove(yielded, to, count);
+        moved = count;
     }
     runtime->ClearTrackingGroup();
-    return count;
+    return results ? moved : count;
 }
+
+

@@ -27,8 +27,9 @@ public:
     RUDOAction* GetDefaultParent() override { return mDefaultParent ? this : nullptr; }
 
     // One resume of the thread. The values it yielded are moved onto
-    // `results` when given (a lua_State*, kept opaque here); the count of
-    // yielded values is returned (0 when it returned or failed).
+    // `results` when given (a lua_State*, kept opaque here), and the count of
+    // the values moved there is returned; without `results`, the count of
+    // yielded values (0 when it returned or failed).
     int Resume(double step, void* results);
 
     // "create" and "resume" are the standard library's: what a row table

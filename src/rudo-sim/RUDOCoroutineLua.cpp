@@ -1,6 +1,7 @@
 // The coroutine's script face: "run" and "step", the default-parent switch,
 // tracking groups with their reports, and the class functions
 // "blockOnAction" and "currentThread".
+#include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/RUDOActionTree.h"
@@ -42,7 +43,12 @@ RUDO_LUA_FACE(RUDOCoroutine) {
              }
              int top = lua_gettop(L);
              // Nothing to run: a thread without a function would only fail.
-             if (fn > top || !lua_isfunction(L, fn)) return;
+             // The coroutine keeps what it runs.
+             if (fn > top || !lua_isfunction(L, fn)) {
+                 RUDOLogMgr::LogF(&call, LOG_ERROR, "run: function expected, got %s\n",
+                                  fn > top ? "no value" : luaL_typename(L, fn));
+                 return;
+             }
              RUDOActionTree* mgr = sim->GetActionMgr();
              if (mgr && mgr->mThreadInfoEnabled) self.mDebugInfo = DescribeFunction(L, fn);
              self.mPendingArgs = static_cast<uint32_t>(top - fn);

@@ -1,13 +1,17 @@
 #include "rudo-sim/RUDOEaseDriver.h"
 
 #include "jb-math/JBInterpolate.h"
+#include "rudo-sim/RUDOSim.h"
 
 RUDOEaseDriver::RUDOEaseDriver() { JB_RTTI_INIT(RUDOTimer); }
 
 // The links let their nodes go as they are destroyed.
 RUDOEaseDriver::~RUDOEaseDriver() = default;
 
-RUDOEaseDriver* RUDOEaseDriver::Create() { return new RUDOEaseDriver; }
+RUDOEaseDriver* RUDOEaseDriver::Create() {
+    RUDOSim* sim = RUDOSim::Get();
+    return sim ? sim->TakeEaseDriver() : new RUDOEaseDriver;
+}
 
 float RUDOEaseDriver::GetAttrFloat(RUDONode* node, uint32_t attrID, float def) {
     if (!node || attrID == RUDOAttribute::NULL_ATTR) return def;

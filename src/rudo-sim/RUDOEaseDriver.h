@@ -59,7 +59,8 @@ public:
     RUDOEaseDriver();
     ~RUDOEaseDriver() override;
 
-    // A new driver without links, not started.
+    // A new driver without links, not started, handed out by the
+    // simulation singleton (RUDOSim::TakeEaseDriver) when there is one.
     static RUDOEaseDriver* Create();
 
     void OnUpdate(double step) override;

@@ -77,6 +77,30 @@ std::vector<PullFrame>& PullStack() {
     return stack;
 }
 
+// After links were taken off `node`'s input list: a pull walk on that node
+// (its frame still has links to pull) may hold one of them, or a link whose
+// neighbours the rebuild reordered, so it starts again from the head of the
+// list. Pulling a link twice copies the same value again, and sources already
+// updated are not run again.
+void RestartPullsOf(RUDONode* node) {
+    std::vector<PullFrame>& stack = PullStack();
+    for (PullFrame& frame : stack) {
+        if (frame.node == node && frame.link) {
+            frame.link = node->mInputs;
+            frame.waiting = false;
+        }
+    }
+}
+
+// The end of a node's update: it becomes ACTIVE, unless the update changed its
+// state (a node moved to another group or whose group was reset is IDLE and
+// stays so). A node of a group that is no longer in its list (key 0) is IDLE:
+// ACTIVE there, no pass would ever reach it again.
+inline void FinishNodeUpdate(RUDONode* node) {
+    if (node->mState != RUDONode::STATE_UPDATING) return;
+    node->mState = (node->mNodeGroup && node->mOrderKey == 0) ? RUDONode::STATE_IDLE : RUDONode::STATE_ACTIVE;
+}
+
 // Takes the inputs `removes` picks out of the input list at `inputs` and
 // returns them as a chain through mNextInput. Both the chain and the links
 // kept come out in reverse order; the list is left as it was when nothing
@@ -248,7 +272,7 @@ void RUDONode::ProcessUpdate() {
         InvokeListenerWithSelf(EVENT_NODE_PRE_UPDATE);
         Update();
         InvokeListenerWithSelf(EVENT_NODE_POST_UPDATE);
-        mState = STATE_ACTIVE;
+        FinishNodeUpdate(this);
         mUpdateCount = sUpdateCount - noted;
         return;
     }
@@ -288,7 +312,7 @@ void RUDONode::ProcessUpdate() {
         node->InvokeListenerWithSelf(EVENT_NODE_PRE_UPDATE);
         node->Update();
         node->InvokeListenerWithSelf(EVENT_NODE_POST_UPDATE);
-        node->mState = STATE_ACTIVE;
+        FinishNodeUpdate(node);
         node->mUpdateCount = sUpdateCount - noted;
         stack.resize(i);
     }
@@ -378,6 +402,7 @@ void RUDONode::DetachLink(RUDONodeLink* link) {
         RebuildWithout(mOutputs, link, &RUDONodeLink::mNextOutput);
     } else {
         RebuildWithout(mInputs, link, &RUDONodeLink::mNextInput);
+        RestartPullsOf(this);
     }
     link->ComputePull();
 }
@@ -385,6 +410,7 @@ void RUDONode::DetachLink(RUDONodeLink* link) {
 void RUDONode::ClearAttrLink(uint32_t destAttrID) {
     RUDONodeLink* removed = TakeInputs(
         mInputs, [destAttrID](RUDONodeLink* link) { return RUDOAttribute::IsSameAttr(link->mDestAttrID, destAttrID); });
+    if (removed) RestartPullsOf(this);
     while (removed) {
         RUDONodeLink* next = removed->mNextInput;
         removed->mSourceNode->DetachLink(removed);
@@ -399,6 +425,7 @@ void RUDONode::ClearNodeLink(RUDONode* source) {
     RUDONodeLink* removed = TakeInputs(mInputs, [source](RUDONodeLink* link) {
         return link->mDestAttrID == RUDOAttribute::NULL_ATTR && link->mSourceNode == source;
     });
+    if (removed) RestartPullsOf(this);
     while (removed) {
         RUDONodeLink* next = removed->mNextInput;
         source->DetachLink(removed);
@@ -408,6 +435,7 @@ void RUDONode::ClearNodeLink(RUDONode* source) {
 }
 
 void RUDONode::ClearAllLinks(bool reschedule) {
+    bool hadInputs = mInputs != nullptr;
     while (RUDONodeLink* link = mInputs) {
         mInputs = link->mNextInput;
         link->mNextInput = nullptr;
@@ -419,6 +447,7 @@ void RUDONode::ClearAllLinks(bool reschedule) {
         }
         delete link;
     }
+    if (hadInputs) RestartPullsOf(this);
     while (RUDONodeLink* link = mOutputs) {
         mOutputs = link->mNextOutput;
         link->mNextOutput = nullptr;

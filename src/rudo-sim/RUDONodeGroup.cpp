@@ -30,6 +30,11 @@ RUDONodeGroup::~RUDONodeGroup() {
 bool RUDONodeGroup::IsListed(const RUDONode* node) const { return node->mPrev || node->mNext || mHead == node; }
 
 void RUDONodeGroup::LinkBetween(RUDONode* prev, RUDONode* node, RUDONode* next) {
+    // A node placed where a pass's cursor waits (just before the node it
+    // goes on with) is reached by that pass.
+    for (Walk* walk = mWalk; walk; walk = walk->outer) {
+        if (walk->gone && walk->next == next) walk->next = node;
+    }
     node->mPrev = prev;
     node->mNext = next;
     if (prev) prev->mNext = node;
@@ -65,6 +70,13 @@ void RUDONodeGroup::Remove(RUDONode* node) {
     if (!IsListed(node)) {
         node->mOrderKey = 0;
         return;
+    }
+    // A pass whose cursor is on this node goes on with the one after it.
+    for (Walk* walk = mWalk; walk; walk = walk->outer) {
+        if (walk->gone ? walk->next == node : walk->node == node) {
+            walk->gone = true;
+            walk->next = node->mNext;
+        }
     }
     if (node->mPrev) node->mPrev->mNext = node->mNext;
     else mHead = node->mNext;
@@ -108,13 +120,33 @@ void RUDONodeGroup::FlushDeferred() {
     Update();
 }
 
+void RUDONodeGroup::RunPass() {
+    // The next node is read after each update: nodes appended during a
+    // pass are reached in the same pass. When the update took its node out
+    // of the list, the cursor tells where the pass goes on.
+    Walk walk{nullptr, nullptr, false, mWalk};
+    mWalk = &walk;
+    for (RUDONode* node = mHead; node;) {
+        walk.node = node;
+        walk.gone = false;
+        node->ProcessUpdate();
+        node = walk.gone ? walk.next : node->mNext;
+    }
+    mWalk = walk.outer;
+}
+
 void RUDONodeGroup::Update() {
+    if (mWalk) {
+        // Called from inside one of this group's passes (a node's update or
+        // listener): the scheduled nodes are updated now, and the list is
+        // left for the running call to finish.
+        RunPass();
+        return;
+    }
     uint32_t passes = 0;
     while (mDirty && passes < mMaxIterations) {
         mDirty = false;
-        // The next node is read after each update: nodes appended during a
-        // pass are reached in the same pass.
-        for (RUDONode* node = mHead; node; node = node->mNext) node->ProcessUpdate();
+        RunPass();
         ++passes;
     }
     if (mDirty) return;  // the limit was reached: continue from here next time
@@ -128,6 +160,11 @@ void RUDONodeGroup::Reset() {
 }
 
 void RUDONodeGroup::ResetLocked() {
+    // Running passes end: nothing is listed any more.
+    for (Walk* walk = mWalk; walk; walk = walk->outer) {
+        walk->gone = true;
+        walk->next = nullptr;
+    }
     RUDONode* node = mHead;
     while (node) {
         RUDONode* next = node->mNext;

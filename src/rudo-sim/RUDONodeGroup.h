@@ -6,6 +6,14 @@
 // and its Update runs passes over the list while nodes keep getting
 // scheduled, at most mMaxIterations passes per call.
 //
+// A pass may meet any edit of the list made by the updates it runs: the
+// node being updated may leave the list (moved to another group), the group
+// may be reset or updated again from inside an update. Each running pass
+// keeps a cursor that the list operations repair, so the pass goes on with
+// the node that followed the one taken out (or ends, after a reset). An
+// update called from inside a pass runs one pass of its own and leaves the
+// list to the running call.
+//
 // While a group defers (the render group between hand-overs), scheduling
 // one of its nodes only queues it, retained, in the pending array;
 // FlushDeferred schedules the queued nodes and runs the group's update.
@@ -58,9 +66,23 @@ public:
     uint32_t mRenderGroup = 0;
 
 private:
+    // A running pass's cursor: the node being updated and, once that node
+    // has left the list, the node the pass goes on with. Passes nest (an
+    // update may run the group's update again), innermost first.
+    struct Walk {
+        RUDONode* node;
+        RUDONode* next;
+        bool gone;
+        Walk* outer;
+    };
+
     void LinkBetween(RUDONode* prev, RUDONode* node, RUDONode* next);
+    // One pass over the list, updating every scheduled node.
+    void RunPass();
     // Empties the list, every node IDLE with key 0 (list lock held).
     void ResetLocked();
+
+    Walk* mWalk = nullptr;  // the innermost running pass, or none
 };
 
 class RUDONodeMgr : public JBContextClass<RUDONodeMgr, RUDOLuaObject> {

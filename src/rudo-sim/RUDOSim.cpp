@@ -17,6 +17,7 @@
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/debug/RUDOTestMgr.h"
 #include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDOEaseDriver.h"
 #include "rudo-sim/RUDONode.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-task/RUDOTask.h"
@@ -77,6 +78,7 @@ void RUDOSim::OnGlobalsFinalize() {
 RUDOSim::~RUDOSim() {
     if (mActionMgr) mActionMgr->Release();
     if (mRootTree) mRootTree->Release();
+    while (!mEaseDriverPool.IsEmpty()) mEaseDriverPool.Pop()->Release();
     mSavedCollectGarbage.Clear();
 }
 
@@ -89,23 +91,60 @@ void RUDOSim::SetSleeper(Sleeper sleeper) { mSleeper = sleeper ? sleeper : &Slee
 
 void RUDOSim::SetCollectorStep(CollectorStep step) { mCollectorStep = step ? step : &StepCollector; }
 
+lua_State* RUDOSim::CollectorState() {
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    return runtime ? runtime->GetMainState().GetLuaState() : nullptr;
+}
+
+RUDOEaseDriver* RUDOSim::TakeEaseDriver() {
+    if (mEaseDriverPool.IsEmpty()) return new RUDOEaseDriver;
+    RUDOEaseDriver* driver = mEaseDriverPool.Pop();
+    // Handed out as a new driver would be: the pool's hold is given up
+    // without letting the driver go.
+    driver->refCount.fetch_sub(1, std::memory_order_acq_rel);
+    return driver;
+}
+
 // ---------------------------------------------------------------------------
 // The step
 
+uint32_t RUDOSim::GetSliceSize() {
+    if (mGCStep != 0) return mGCStep;
+    // By default a slice pays for what was allocated since the last one, as
+    // the collector's own pacing would: the heap of a script that makes
+    // garbage at a steady rate then stays at a steady size.
+    // The first slice has nothing to measure from.
+    lua_State* L = CollectorState();
+    if (!L || mGCMarkKB < 0) return 0;
+    int now = lua_gc(L, LUA_GCCOUNT, 0);
+    return now > mGCMarkKB ? static_cast<uint32_t>(now - mGCMarkKB) : 0u;
+}
+
 void RUDOSim::RunCollectorSlice() {
+    uint32_t size = GetSliceSize();
     if (mGCStepLimit == 0) {
-        mCollectorStep(mGCStep + mGCExtra);
+        mCollectorStep(size + mGCExtra);
         mGCExtra = 0;
-        return;
+    } else {
+        mCollectorStep(mGCStepLimit < size ? mGCStepLimit : size);
+        // The rest of the extra waits for later steps.
+        int32_t room = static_cast<int32_t>(mGCStepLimit - size);
+        if (mGCExtra != 0 && room > 0) {
+            uint32_t extra = static_cast<uint32_t>(room) < mGCExtra ? static_cast<uint32_t>(room) : mGCExtra;
+            mCollectorStep(extra);
+            mGCExtra -= extra;
+        }
     }
-    mCollectorStep(mGCStepLimit < mGCStep ? mGCStepLimit : mGCStep);
-    // The rest of the extra waits for later steps.
-    int32_t room = static_cast<int32_t>(mGCStepLimit - mGCStep);
-    if (mGCExtra != 0 && room > 0) {
-        uint32_t extra = static_cast<uint32_t>(room) < mGCExtra ? static_cast<uint32_t>(room) : mGCExtra;
-        mCollectorStep(extra);
-        mGCExtra -= extra;
-    }
+    StopCollector();
+}
+
+void RUDOSim::StopCollector() {
+    // The collector's step arms its automatic collection again: stopped at
+    // once, it waits for the next slice.
+    lua_State* L = CollectorState();
+    if (!L) return;
+    lua_gc(L, LUA_GCSTOP, 0);
+    mGCMarkKB = lua_gc(L, LUA_GCCOUNT, 0);
 }
 
 double RUDOSim::StepSimulation(double step, uint32_t count) {

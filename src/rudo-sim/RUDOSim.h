@@ -11,19 +11,26 @@
 //     -> node manager -> (collector slice between EVENT_PRE_GC/POST_GC)
 //
 // and, after the steps, the runtime's deferred releases. The collector never
-// runs on its own: it is stopped at every step and advanced only by the
+// runs on its own: it is stopped at every step and again after every slice
+// and forced collection (both would arm it), and advanced only by the
 // per-step slices (and forced collections), so its cost is spread and capped.
+// With the default GC step of 0 a slice is as large as the kilobytes
+// allocated since the last one, which keeps the heap of a steady churn at a
+// steady size; a GC step set by script is the slice's fixed size.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "jb-core/JBContext.h"
+#include "jb-core/JBLeanStack.h"
 #include "rudo-lua/RUDOLuaRef.h"
 #include "rudo-lua/object/RUDOEventSource.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
 class RUDOActionTree;
+class RUDOEaseDriver;
+struct lua_State;
 
 class RUDOSim : public JBContextClass<RUDOSim, RUDOGlobalEventSource> {
 public:
@@ -81,8 +88,15 @@ public:
     double SmoothStep(double frameTime);
     // Sizes the smoothing window, every entry the current step, index 0.
     void SetStepSmoothing(uint32_t size);
-    // One collector slice of the sizes the GC settings give (what a step runs).
+    // One collector slice of the sizes the GC settings give (what a step
+    // runs); the collector is stopped again after it.
     void RunCollectorSlice();
+    // The size of the next slice: GC step, or when that is 0 (the default)
+    // the kilobytes allocated since the last slice ended.
+    uint32_t GetSliceSize();
+    // Stops the collector (its steps and full collections re-arm it) and
+    // notes the heap size the next default slice is measured from.
+    void StopCollector();
 
     // --- script and host services -----------------------------------------------------------
     bool RequestStop();
@@ -93,6 +107,10 @@ public:
     void SetStep(double step);
     // Installs the replacement of the Lua global "collectgarbage" once.
     void ReplaceCollectGarbage();
+
+    // The top of the ease-driver pool when it holds one, else a new driver.
+    // Nothing puts drivers back into the pool.
+    RUDOEaseDriver* TakeEaseDriver();
 
     RUDOActionTree* GetActionMgr() const { return mActionMgr; }
     RUDOActionTree* GetRootTree() const { return mRootTree; }
@@ -149,6 +167,7 @@ public:
     uint32_t mGCStepLimit = 0;
     uint32_t mGCExtra = 0;
     RUDOLuaOwnedRef mSavedCollectGarbage;
+    int mGCMarkKB = -1;  // the heap's kilobytes when the last slice ended (-1: none yet)
 
     // Node counters of the previous frame update, and the frame number.
     uint32_t mLastNodeUpdates = 0;
@@ -157,6 +176,8 @@ public:
 
     RUDOActionTree* mActionMgr = nullptr;
     RUDOActionTree* mRootTree = nullptr;
+    // Each pooled driver is retained by the pool.
+    JBLeanStack<RUDOEaseDriver*, 64> mEaseDriverPool;
 
     // --- fields: host callbacks (empty until the host installs them) ------------------------
     void (*mEnterFullscreen)() = nullptr;
@@ -174,6 +195,8 @@ public:
     void (*mStopTextInput)() = nullptr;
 
 private:
+    static lua_State* CollectorState();
+
     Clock mClock;
     Sleeper mSleeper;
     CollectorStep mCollectorStep;

@@ -112,8 +112,12 @@ RUDO_LUA_FACE(RUDOSim) {
          [](RUDOSim& sim, RUDOLuaCall& call) { sim.mBoostThreshold = call.Next(RUDOSim::DEFAULT_BOOST_THRESHOLD); }},
         {"setCpuBudget", "",
          [](RUDOSim& sim, RUDOLuaCall& call) {
-             // Whole steps only.
-             sim.mCpuBudget = static_cast<double>(static_cast<uint32_t>(call.Next(RUDOSim::DEFAULT_CPU_BUDGET)));
+             // Whole steps only, from 0 to the largest u32 (a negative or
+             // huge value would not convert).
+             double budget = call.Next(RUDOSim::DEFAULT_CPU_BUDGET);
+             if (!(budget > 0.0)) budget = 0.0;
+             if (budget > 4294967295.0) budget = 4294967295.0;
+             sim.mCpuBudget = static_cast<double>(static_cast<uint32_t>(budget));
          }},
         {"setLongDelayThreshold", "",
          [](RUDOSim& sim, RUDOLuaCall& call) {
@@ -135,9 +139,11 @@ RUDO_LUA_FACE(RUDOSim) {
         // --- collector and memory ------------------------------------------------------------
         {"addGCExtraStep", "", [](RUDOSim& sim, RUDOLuaCall& call) { sim.mGCExtra += call.Next(0u); }},
         {"forceGC", "",
-         [](RUDOSim&, RUDOLuaCall& call) {
+         [](RUDOSim& sim, RUDOLuaCall& call) {
              unsigned iterations = call.Next(0u);
              if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->ForceGarbageCollection(iterations);
+             // A full collection arms automatic collection again.
+             sim.StopCollector();
          }},
         {"setGCActive", "", [](RUDOSim& sim, RUDOLuaCall& call) { sim.mGCActive = call.Next(false) ? 1 : 0; }},
         {"setGCStep", "", [](RUDOSim& sim, RUDOLuaCall& call) { sim.mGCStep = call.Next(0u); }},

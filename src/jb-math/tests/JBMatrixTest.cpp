@@ -332,3 +332,42 @@ TEST(JBMatrixOracle, TableAgainstNumpy) {
     ASSERT_GT(table.Rows(), 500u);
     table.Check("matrix_oracle.py");
 }
+
+// Slerp takes the shorter arc whichever sign the second key has, and its
+// result has unit length: random pairs on both hemispheres against scipy,
+// and the cases the long arc got plainly wrong.
+TEST(JBQuaternion, SlerpTakesTheShortArcAndStaysUnit) {
+    JBQuaternion q0, q360, q350, out;
+    q0.FromEuler(0, 0, 0);
+    q360.FromEuler(0, 360, 0);  // the identity as -1: the same rotation
+    q350.FromEuler(0, 350, 0);
+    for (float t : {0.25f, 0.5f, 1.0f}) {
+        JBQuaternion::Slerp(out, q0, q360, t);
+        EXPECT_NEAR(std::fabs(out.W()), 1.0f, 1e-6) << "no turn, not a zero quaternion, at " << t;
+        JBQuaternion::Slerp(out, q0, q350, t);
+        JBQuaternion want;
+        want.FromEuler(0, -10 * t, 0);
+        EXPECT_NEAR(std::fabs(out.Dot(want)), 1.0f, 1e-6) << "-10 degrees the short way, at " << t;
+    }
+    // Keys of other lengths give a unit result.
+    JBQuaternion a, b;
+    a.FromEuler(0, 0, 0);
+    b.FromEuler(0, 90, 0);
+    b.Scale(1.6f);
+    JBQuaternion::Slerp(out, a, b, 0.5f);
+    EXPECT_NEAR(out.Dot(out), 1.0f, 1e-6);
+
+    JBTEST_REQUIRE_PYTHON("numpy scipy");
+    Rng rng;
+    JBOracleTable table;
+    for (int i = 0; i < 60; ++i) {
+        JBQuaternion p0 = rng.UnitQuat(), p1 = rng.UnitQuat();
+        if (i % 2 == 0 && p0.Dot(p1) > 0) p1.Scale(-1.0f);  // half of them on the far hemisphere
+        float t = rng.Uniform(0, 1);
+        JBQuaternion::Slerp(out, p0, p1, t);
+        if (std::acos(std::fmin(std::fabs(p0.Dot(p1)), 1.0f)) < 0.001f) continue;
+        table.Row("slerp", Cat(Cat(Cat(Vals(p0.e), Vals(p1.e)), {t}), Vals(out.e)));
+        EXPECT_NEAR(out.Dot(out), 1.0f, 1e-5);
+    }
+    table.Check("matrix_oracle.py");
+}

@@ -195,3 +195,44 @@ TEST_F(AnimTest, BoneRestPoseAppendAndDelta) {
 }
 
 }  // namespace
+
+// Keys about the z axis (scripts' Euler y angle): the curve turns the short
+// way, keeps unit length, and APPEND carries on turning by the whole turn of
+// a cycle. Expected rotations are matrices written from the angle.
+TEST_F(AnimTest, QuaternionCurveTurnsTheShortWayAndAppendComposesTurns) {
+    struct Case {
+        float from, to;  // key angles in degrees, at times 0 and 1
+        bool append;
+        float time;
+        float expect;  // degrees about z
+    };
+    const Case cases[] = {
+        {0, 350, false, 0.5f, -5},   // not 175
+        {0, 360, false, 0.5f, 0},    // the same rotation: no turn, not a zero quaternion
+        {10, -190, false, 0.25f, 50},  // -190 is 170: +160 the short way
+        {0, 90, true, 1.5f, 135},
+        {0, 90, true, 2.0f, 180},
+        {0, 90, true, 2.5f, 225},
+        {0, 90, true, 3.25f, 292.5f},
+        {30, 350, true, 1.5f, 330},  // -40 a cycle, the short way
+    };
+    for (const Case& c : cases) {
+        Owned<RUDOAnimCurveQuat> curve;
+        curve->ReserveKeys(2);
+        curve->SetKey(0, 0, JBInterpolate::LINEAR, 1);
+        curve->SetKey(1, 1, JBInterpolate::LINEAR, 1);
+        JBQuaternion q0, q1;
+        q0.SetEuler(0, c.from, 0);
+        q1.SetEuler(0, c.to, 0);
+        curve->SetSample(0, q0);
+        curve->SetSample(1, q1);
+        if (c.append) curve->mWrapMode = RUDOAnimCurveBase::APPEND;
+        JBQuaternion q = curve->GetValueAtTime(c.time);
+        EXPECT_NEAR(q.Dot(q), 1.0f, 1e-5f) << c.from << " " << c.to << " at " << c.time;
+        JBMatrix3x3 m;
+        q.ToMatrix3x3(m);
+        double rad = c.expect * 3.14159265358979 / 180.0;
+        const double want[9] = {std::cos(rad), std::sin(rad), 0, -std::sin(rad), std::cos(rad), 0, 0, 0, 1};
+        for (int i = 0; i < 9; ++i) EXPECT_NEAR(m.m[i], want[i], 2e-5) << c.from << " " << c.to << " at " << c.time;
+    }
+}

@@ -394,3 +394,57 @@ TEST_F(ActionTest, OnlyTheRootTreesProfilingSwitchCountsForTheStep) {
     sim->StepSimulation(sim->mStep, 1);
     EXPECT_NE(capture.End().find("RUDOAction::Update("), std::string::npos);
 }
+
+// An action that comes back into the tree during the pass it already ran in
+// runs again in the next pass, not in the same one (which would never end
+// when it comes back each time): restarted from its own update or stop, its
+// parent cleared and the children added again, or moved under a parent the
+// pass has still to update. The restarts stop after a few rounds, so that a
+// walk visiting it without end shows as a count, not a hang.
+TEST_F(ActionTest, ActionReattachedInThePassItRanInWaitsForTheNextPass) {
+    struct Case {
+        const char* what;
+        int children;  // of `p`, the parent the restart goes to
+        std::function<void(RecAction* self, RecAction* p, std::vector<RecAction*>& kids, RecAction* later)> comeBack;
+    };
+    const Case cases[] = {
+        {"stop and start again", 1,
+         [](RecAction* self, RecAction* p, std::vector<RecAction*>&, RecAction*) {
+             self->Stop();
+             self->Start(p, false);
+         }},
+        {"parent cleared and children added again", 2,
+         [](RecAction*, RecAction* p, std::vector<RecAction*>& kids, RecAction*) {
+             while (JBLeanLink<RUDOAction>* link = p->mChildren.Head()) link->Owner()->Detach();
+             for (RecAction* k : kids) k->Attach(p, false);
+         }},
+        {"moved under a parent still to be updated", 1,
+         [](RecAction* self, RecAction*, std::vector<RecAction*>&, RecAction* later) { self->Attach(later, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecAction* p = MakeKept("p");
+        RecAction* later = MakeKept("later");
+        p->Start(tree->AffirmRoot(), false);
+        later->Start(tree->AffirmRoot(), false);
+        std::vector<RecAction*> kids;
+        for (int i = 0; i < c.children; ++i) {
+            kids.push_back(MakeKept("k" + std::to_string(i)));
+            kids.back()->Attach(p, false);
+        }
+        int updates = 0;
+        kids[0]->onUpdate = [&](RecAction* self) {
+            if (++updates < 50) c.comeBack(self, p, kids, later);
+        };
+        Step();
+        EXPECT_EQ(updates, 1) << "once per pass";
+        for (RecAction* k : kids) EXPECT_TRUE(k->IsActive());
+        if (c.children > 1) EXPECT_EQ(kids[1]->lastStep, 1.0 / 60.0) << "a child not yet run runs in this pass";
+        Step();
+        EXPECT_EQ(updates, 2) << "and in the next one";
+        kids[0]->onUpdate = nullptr;
+        for (RecAction* k : kids) k->Stop();
+        p->Stop();
+        later->Stop();
+    }
+}

@@ -208,3 +208,41 @@ TEST_F(CoroutineTest, AThreadGoneFromItsReferenceIsNeverResumed) {
     EXPECT_TRUE(c->IsDone());
     EXPECT_FALSE(c->IsActive());
 }
+
+TEST_F(CoroutineTest, StepOnACoroutineThatStopsItselfReturnsOnlyWhatItMoved) {
+    // Stepped from outside any update, "stop" drops the thread, and with it
+    // what it yielded: "step" has nothing to return, not the caller's own
+    // stack slots.
+    ASSERT_EQ(Run("c = RUDOCoroutine.new() "
+                  "c:run(function() c:stop() coroutine.yield('lost', 'too') end)"),
+              0);
+    EXPECT_EQ(Str("local a, b, d = 'x', 'y', 'z' return select('#', c:step()) .. ':' .. a .. b .. d"), "0:xyz");
+    EXPECT_EQ(Str("return tostring(c:isDone())"), "true");
+}
+
+TEST_F(CoroutineTest, RunOnItselfReplacesTheFunctionEvenWhenTheOldOneReturns) {
+    // A state machine: each state runs the next one on its own coroutine
+    // and returns.
+    ASSERT_EQ(Run("function second() rec('second') coroutine.yield() rec('second again') end "
+                  "c = RUDOCoroutine.new() c:run(function() rec('first') c:run(second) end)"),
+              0);
+    Step();
+    EXPECT_EQ(Str("return flush()"), "first");
+    EXPECT_EQ(Str("return tostring(c:isBusy())"), "true") << "kept with its new thread";
+    Step();
+    EXPECT_EQ(Str("return flush()"), "second");
+    Step();
+    EXPECT_EQ(Str("return flush()"), "second again");
+    EXPECT_EQ(Str("return tostring(c:isDone())"), "true");
+
+    // "run" with no function, or something else, is refused with an error;
+    // the coroutine goes on with what it runs.
+    ASSERT_EQ(Run("c:run(function() while true do rec('on') coroutine.yield() end end)"), 0);
+    BeginCapture();
+    ASSERT_EQ(Run("c:run(42) c:run(true) c:run()"), 0);
+    std::string log = EndCapture();
+    EXPECT_NE(log.find("run: function expected, got number"), std::string::npos) << log;
+    EXPECT_NE(log.find("run: function expected, got no value"), std::string::npos) << log;
+    Step();
+    EXPECT_EQ(Str("return flush()"), "on");
+}

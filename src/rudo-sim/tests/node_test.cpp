@@ -455,3 +455,103 @@ TEST_F(SimTest, TenThousandLongChainSchedulesAndUpdatesWithoutDeepRecursion) {
     for (SimTestNode* node : chain) node->SetNodeGroup(group);
     idle->Release();
 }
+
+// ---------------------------------------------------------------------------
+// Updates that change the list or the links they run on
+
+// A node's own update moves it, resets its group or runs the group's update
+// again: the pass goes on with the nodes after it (which a reset unlists, and
+// a nested update runs once), and the node is left IDLE, so that scheduling
+// it again lists and updates it in its (new) group.
+TEST_F(SimTest, UpdateThatMovesOrResetsItsOwnNodeKeepsThePassAndTheNodeAlive) {
+    struct Case {
+        const char* what;
+        std::function<void(SimTestNode*, RUDONodeGroup*, RUDONodeGroup*)> edit;
+        bool movesToOther;
+        int laterUpdates;  // of the node after the editing one, this call
+    };
+    const Case cases[] = {
+        {"moved to another group", [](SimTestNode* n, RUDONodeGroup*, RUDONodeGroup* o) { n->SetNodeGroup(o); }, true,
+         1},
+        {"group reset", [](SimTestNode*, RUDONodeGroup* g, RUDONodeGroup*) { g->Reset(); }, false, 0},
+        {"group updated again", [](SimTestNode*, RUDONodeGroup* g, RUDONodeGroup*) { g->Update(); }, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RUDONodeGroup* other = new RUDONodeGroup;
+        other->Retain();
+        SimTestNode* a = Make("a");
+        SimTestNode* b = Make("b");
+        SimTestNode* d = Make("d");
+        bool once = true;
+        b->onUpdate = [&](SimTestNode* n) {
+            if (!once) return;
+            once = false;
+            c.edit(n, group, other);
+        };
+        a->ScheduleUpdate();
+        b->ScheduleUpdate();
+        d->ScheduleUpdate();
+        group->Update();
+        EXPECT_EQ(a->updates, 1);
+        EXPECT_EQ(b->updates, 1);
+        EXPECT_EQ(d->updates, c.laterUpdates) << "the pass went on after the edited node";
+        EXPECT_EQ(b->mState, RUDONode::STATE_IDLE);
+        EXPECT_EQ(d->mState, RUDONode::STATE_IDLE);
+        EXPECT_EQ(Listed(group), Names{});
+
+        // Scheduled again, the node is listed and updated in its group.
+        RUDONodeGroup* home = c.movesToOther ? other : group;
+        b->ScheduleUpdate();
+        EXPECT_EQ(Listed(home), (Names{"b"}));
+        home->Update();
+        EXPECT_EQ(b->updates, 2) << "not frozen";
+        EXPECT_EQ(b->mState, RUDONode::STATE_IDLE);
+        b->SetNodeGroup(group);
+        other->Release();
+    }
+}
+
+// A source's update deletes the link its dependent's pull is waiting on, or
+// every link of the dependent: the pull goes on with the links left.
+TEST_F(SimTest, LinksDeletedDuringThePullWalkAreNotFollowed) {
+    struct Case {
+        const char* what;
+        std::function<void(SimTestNode* dest, SimTestNode* parent)> edit;
+        float expectY;  // pulled from the second source unless its link went too
+    };
+    const Case cases[] = {
+        {"the link being pulled", [](SimTestNode* dest, SimTestNode*) { dest->ClearAttrLink(A(X)); }, 5},
+        {"the source's every link", [](SimTestNode*, SimTestNode* parent) { parent->ClearAllLinks(false); }, 5},
+        {"the dependent's every link", [](SimTestNode* dest, SimTestNode*) { dest->ClearAllLinks(false); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimTestNode* parent = Make("parent");
+        SimTestNode* second = Make("second");
+        SimTestNode* dest = Make("dest");
+        dest->SetAttrLink(A(SimTestNode::ATTR_Y), second, A(X));
+        dest->SetAttrLink(A(X), parent, A(X));  // newest first: pulled first
+        group->Update();
+        SetX(second, 5);
+        second->ScheduleUpdate();
+        SetX(parent, 3);
+        bool once = true;
+        parent->onUpdate = [&](SimTestNode*) {
+            if (once) c.edit(dest, parent);
+            once = false;
+        };
+        parent->ScheduleUpdate();
+        dest->y = 0;
+        int parentUpdates = parent->updates, destUpdates = dest->updates;
+        dest->ProcessUpdate();
+        EXPECT_EQ(parent->updates, parentUpdates + 1);
+        EXPECT_EQ(dest->updates, destUpdates + 1);
+        EXPECT_EQ(dest->y, c.expectY);
+        EXPECT_EQ(dest->mState, RUDONode::STATE_ACTIVE);
+        group->Update();
+        EXPECT_EQ(Listed(group), Names{});
+        dest->ClearAllLinks(false);
+        second->ClearAllLinks(false);
+    }
+}

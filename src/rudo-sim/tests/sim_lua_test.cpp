@@ -3,6 +3,7 @@
 // base time, the replaced "collectgarbage", and userdata churn that the
 // per-step collection keeps flat.
 #include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-lua/tests/RudoLuaTestFixture.h"
 #include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDOEaseDriver.h"
 #include "rudo-sim/RUDONode.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOSim.h"
@@ -294,4 +296,86 @@ TEST_F(SimLuaTest, UserdataChurnStaysFlat) {
     uint64_t before = runtime->GetLiveObjectCount();
     frames(20);
     EXPECT_GE(runtime->GetLiveObjectCount(), before + 20 * 50 - 50);
+}
+
+TEST_F(SimLuaTest, GarbageMadeAfterAStepWaitsForTheNextSlice) {
+    // The object is only in a weak table: collected, its entry goes.
+    ASSERT_EQ(Run("weak = setmetatable({}, {__mode = 'v'})"), 0);
+    sim->StepSimulation(1.0 / 60.0, 1);
+    sim->StepSimulation(1.0 / 60.0, 1);
+    // Between steps (as the host renders): garbage enough for the collector
+    // to finish several cycles if it ran on its own.
+    ASSERT_EQ(Run("weak[1] = {} for i = 1, 200000 do junk = {i} end"), 0);
+    EXPECT_EQ(Call("return weak[1] ~= nil"), "true") << "collected outside the slices";
+    ASSERT_EQ(Run("RUDOSim.forceGC(1) weak[2] = {} for i = 1, 200000 do junk = {i} end"), 0);
+    EXPECT_EQ(Call("return weak[2] ~= nil"), "true") << "collected after a forced collection";
+    // The slices do collect it.
+    for (int i = 0; i < 20 && Call("return weak[1] ~= nil or weak[2] ~= nil") == "true"; ++i)
+        sim->StepSimulation(1.0 / 60.0, 1);
+    EXPECT_EQ(Call("return weak[1] == nil and weak[2] == nil"), "true");
+}
+
+TEST_F(SimLuaTest, ChurnAtTheDefaultSlicesStaysFlat) {
+    // 1000 tables a step, no collector settings touched (each kept a moment
+    // in a global, so that the compiler cannot leave the allocation out).
+    ASSERT_EQ(Run("RUDOSim.setListener(RUDOSim.EVENT_STEP, function() for i = 1, 1000 do junk = {i, i} end end)"),
+              0);
+    auto steps = [&](int n) {
+        for (int i = 0; i < n; ++i) sim->StepSimulation(1.0 / 60.0, 1);
+    };
+    steps(300);
+    int early = lua_gc(L, LUA_GCCOUNT, 0);
+    steps(900);
+    int late = lua_gc(L, LUA_GCCOUNT, 0);
+    EXPECT_LT(late, early + early / 2 + 256) << "KiB after 300 steps: " << early << ", after 1200: " << late;
+    EXPECT_LT(late, 16 * 1024) << "about 60 MiB of tables were made";
+}
+
+TEST_F(SimLuaTest, CpuBudgetIsClampedToWholeStepsOfAnUnsignedRange) {
+    const std::pair<const char*, double> cases[] = {
+        {"2.9", 2.0}, {"-1", 0.0}, {"-1e300", 0.0}, {"0/0", 0.0}, {"1e300", 4294967295.0}, {"4294967296", 4294967295.0},
+    };
+    for (const auto& c : cases) {
+        std::string code = std::string("RUDOSim.setCpuBudget(") + c.first + ")";
+        ASSERT_EQ(Run(code.c_str()), 0);
+        EXPECT_EQ(sim->mCpuBudget, c.second) << c.first;
+    }
+}
+
+TEST(SimEaseDriverPool, TakenFromThePoolOrNewAndReleasedWithTheSim) {
+    jb_vfs_init();
+    JBLog::InstallContextHook();
+    JBContext* context = JBContextMgr::Create();
+    RUDONodeMgr::Affirm();
+    RUDOActionStackMgr::Affirm();
+    RUDOSim* sim = RUDOSim::Affirm();
+
+    // Nothing in the pool: each call makes a new driver, as Create does.
+    RUDOEaseDriver* a = sim->TakeEaseDriver();
+    RUDOEaseDriver* b = RUDOEaseDriver::Create();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->GetRefCount(), 0);
+    a->Retain();
+    b->Retain();
+
+    // A pooled driver (held by the pool) is handed out first, as new.
+    RUDOEaseDriver* pooled = new RUDOEaseDriver;
+    pooled->Retain();
+    sim->mEaseDriverPool.Push(pooled);
+    EXPECT_EQ(RUDOEaseDriver::Create(), pooled);
+    EXPECT_EQ(pooled->GetRefCount(), 0);
+    EXPECT_TRUE(sim->mEaseDriverPool.IsEmpty());
+
+    a->Release();
+    b->Release();
+
+    // What the pool still holds goes with the simulation.
+    pooled->Retain();  // ours
+    pooled->Retain();  // the pool's
+    sim->mEaseDriverPool.Push(pooled);
+    JBContextMgr::Delete(context);
+    EXPECT_EQ(pooled->GetRefCount(), 1);
+    pooled->Release();
 }

@@ -134,3 +134,27 @@ TEST_F(SteppedCoroutineTest, StopReleasesTheThreadAndRunStartsAfresh) {
         "step()\n"
         "assert(result == 7 and not co:isBusy())\n");
 }
+
+TEST_F(SteppedCoroutineTest, BudgetLimitsFunctionsDefinedOutsideTheSlicedOne) {
+    // The loop lives in a function of the chunk, not of the sliced function:
+    // it gets hot during the slice, and compiled, it would run to its end in
+    // the first slice. Counted, a slice of 1000 instructions ends it early.
+    Expect(
+        "assert(jit and jit.status(), 'the JIT is on')\n"
+        "progress = 0\n"
+        "local function spin(n) local s = 0 for i = 1, n do s = s + i progress = i end return s end\n"
+        "co = KESPSteppedCoroutine.new()\n"
+        "co:setStepCount(1000)\n"
+        "co:run(function() result = spin(1e6) end)\n"
+        "step()\n"
+        "assert(progress > 0 and progress < 1e4, 'one slice ran ' .. progress .. ' rounds')\n"
+        "assert(jit.status(), 'the JIT is on again after the slice')\n"
+        "local slices = 1\n"
+        "while co:isBusy() and slices < 100000 do step() slices = slices + 1 end\n"
+        "assert(result == 500000500000, tostring(result))\n"
+        "jit.off()\n"
+        "co:run(function() end)\n"
+        "step()\n"
+        "assert(not jit.status(), 'a JIT turned off by the script stays off')\n"
+        "jit.on()\n");
+}

@@ -182,3 +182,37 @@ TEST_F(TransformLuaTest, SerializationKeepsTheTwoDimensionalFields) {
         "local x, y, z = u:getLoc()\n"
         "assert(x == 1 and y == 2 and z == 9)\n");
 }
+
+// The two script cases of edits made during the step's own walks: a timer
+// restarted by its stop listener (it would run again in the same pass
+// without end; the listener gives up after 20 rounds so that the failure is
+// a count), and a child let go by its parent's pre-update listener while the
+// child's pull waits on that parent.
+TEST_F(TransformLuaTest, ScriptsThatRestartOrUnparentFromTheirListeners) {
+    Expect(
+        "rounds = 0\n"
+        "timer = RUDOTimer.new()\n"
+        "timer:setSpan(0.01)\n"
+        "timer:setListener(RUDOAction.EVENT_STOP, function(self)\n"
+        "  rounds = rounds + 1\n"
+        "  if rounds < 20 then self:start() end\n"
+        "end)\n"
+        "timer:start()\n"
+        "step()\n"
+        "assert(rounds == 1, 'stopped ' .. rounds .. ' times in one step')\n"
+        "step()\n"
+        "assert(rounds == 2 and timer:isBusy())\n"
+        "timer:setListener(RUDOAction.EVENT_STOP, nil)\n"
+        "timer:stop()\n"
+        "parent = RUDOTransform.new()\n"
+        "child = RUDOTransform.new()\n"
+        "child:setParent(parent)\n"
+        "step()\n"
+        "parent:setListener(RUDONode.EVENT_NODE_PRE_UPDATE, function() child:setParent(nil) end)\n"
+        "parent:setLoc(5, 0, 0)\n"
+        "child:setLoc(1, 0, 0)\n"
+        "step()\n"
+        "local x = child:getWorldLoc()\n"
+        "assert(x == 1, 'no parent any more: ' .. x)\n"
+        "assert(child:getNodeState() == RUDONode.STATE_IDLE)\n");
+}
