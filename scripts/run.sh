@@ -1,19 +1,98 @@
 #!/usr/bin/env bash
-# Builds the host (optimised, no sanitizers) and starts the bundled demo
-# content. Installs the packages it needs first. Extra arguments go to the host.
+# Builds the host (optimised, no sanitizers) and runs a game: the bundled
+# demo content, or the game folder given as the first argument.
+#
+#   scripts/run.sh [GAME_FOLDER] [HOST OPTIONS...]
+#
+# A game folder holds the game's main.lua and whatever else it loads. The
+# host starts the game in content/game below the folder it is started from:
+# the bundled demo is started from the checkout; another game folder from a
+# scratch folder whose content/game links to it (the host then runs in the
+# game folder itself). The system package _system.g is copied into the game
+# folder. Installs the packages it needs first. The remaining arguments go
+# to the host; its exit code is this command's.
+#
+# Without a display the game runs on a virtual one (Xvfb) that this command
+# starts and stops. The display runs in a session of its own, so Ctrl-C in
+# the terminal reaches the host alone, which then shuts down cleanly.
+#
+# Environment:
+#   JB_RUN_BUILD_DIR       build folder (default build/release)
+#   JB_RUN_HOST, JB_RUN_SYSTEM_PACKAGE
+#                          a host program and system package already built:
+#                          nothing is installed or built then
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/deps.sh"
 
-build="${JB_RUN_BUILD_DIR:-$root/build/release}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJB_BUILD_TESTS=OFF -DJB_BUILD_BENCH=OFF
-cmake --build "$build" -j "$(nproc)" --target rudo_host
-# The host starts from content/game and its system package there.
-cp "$build/content/_system.g" "$root/content/game/_system.g"
-cd "$root"
-# Without a display the window opens on a virtual one (Xvfb), so the demo
-# still runs; close it with Ctrl-C.
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a -s "-screen 0 1280x720x24" "$build/host/rudo_host" "$@"
+game="$root/content/game"
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  if [ ! -d "$1" ]; then
+    echo "error: no game folder $1" >&2
+    exit 1
+  fi
+  game="$(cd "$1" && pwd)"
+  shift
 fi
-exec "$build/host/rudo_host" "$@"
+
+if [ -n "${JB_RUN_HOST:-}" ]; then
+  host="$JB_RUN_HOST"
+  package="${JB_RUN_SYSTEM_PACKAGE:?JB_RUN_SYSTEM_PACKAGE names the system package that goes with JB_RUN_HOST}"
+else
+  "$root/scripts/deps.sh"
+  build="${JB_RUN_BUILD_DIR:-$root/build/release}"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJB_BUILD_TESTS=OFF -DJB_BUILD_BENCH=OFF
+  cmake --build "$build" -j "$(nproc)" --target rudo_host
+  host="$build/host/rudo_host"
+  package="$build/content/_system.g"
+fi
+cp "$package" "$game/_system.g"
+
+start="$root"
+scratch=""
+if [ "$game" != "$root/content/game" ]; then
+  scratch="$(mktemp -d "${TMPDIR:-/tmp}/rudo-run.XXXXXX")"
+  mkdir "$scratch/content"
+  ln -s "$game" "$scratch/content/game"
+  start="$scratch"
+fi
+
+display_file=""
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v Xvfb > /dev/null; then
+  display_file="$(mktemp "${TMPDIR:-/tmp}/rudo-display.XXXXXX")"
+fi
+
+if [ -n "$scratch" ] || [ -n "$display_file" ]; then
+  # The keeper, in a session of its own (no terminal signals reach it):
+  # starts the virtual display, waits until the host (this process, after
+  # the exec below) has ended, then stops the display and removes the
+  # scratch folder.
+  setsid bash -c '
+    host=$1 scratch=$2 display_file=$3 xvfb=""
+    if [ -n "$display_file" ]; then
+      Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3> "$display_file" > /dev/null 2>&1 &
+      xvfb=$!
+    fi
+    while kill -0 "$host" 2> /dev/null; do sleep 0.2; done
+    if [ -n "$xvfb" ]; then kill "$xvfb" 2> /dev/null || true; fi
+    if [ -n "$scratch" ]; then rm -rf "$scratch"; fi
+    if [ -n "$display_file" ]; then rm -f "$display_file"; fi
+  ' keeper "$$" "$scratch" "$display_file" < /dev/null > /dev/null 2>&1 &
+fi
+
+if [ -n "$display_file" ]; then
+  number=""
+  for _ in $(seq 100); do
+    number="$(tr -dc 0-9 < "$display_file" 2> /dev/null || true)"
+    if [ -n "$number" ] && [ "$(tail -c 1 "$display_file" | od -An -c | tr -d ' ')" = '\n' ]; then break; fi
+    number=""
+    sleep 0.1
+  done
+  if [ -z "$number" ]; then
+    echo "error: the virtual display (Xvfb) did not start" >&2
+    exit 1
+  fi
+  export DISPLAY=":$number"
+fi
+
+cd "$start"
+exec "$host" "$@"

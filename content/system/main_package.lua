@@ -20,14 +20,14 @@ local function readText(path)
     return text
 end
 
+-- A game that cannot start is an error of this script: the host reports it
+-- on standard error and exits with a failure code.
 local source = readText("main.lua")
 if not source then
-    say("system package: no main.lua in the working directory; nothing more to do")
-    return
+    error("no main.lua in the game folder (the working directory)", 0)
 end
-local chunk, err = loadstring(source, "main.lua")
+local chunk, err = loadstring(source, "@main.lua")
 if not chunk then
-    say("system package: main.lua does not compile: " .. tostring(err))
-    return
+    error("main.lua does not compile: " .. tostring(err), 0)
 end
 chunk()

@@ -53,7 +53,7 @@ TEST(HostStart, WithoutSystemPackageNoScriptRuns) {
     jbtest::TempDir dir;
     MakeGameDir(dir);
     HostRun run = RunHost(dir.path(), "");
-    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(run.code, 1) << run.out;  // a failed start-up
     const std::string tail = "bundled path: content/game\nno system package.\nNO Window created, quit\nbye!!\n";
     ASSERT_GE(run.out.size(), tail.size()) << run.out;
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail) << run.out;
@@ -86,7 +86,7 @@ TEST(HostStart, StartScriptSeesTheEnvironment) {
         const char* marker;
     } cases[] = {
         {"", "DEBUG_ENABLED=nil\nLOG_ENABLED=nil\nSTEAM_IS_ONLINE=nil\nGraphicsAPI=D3D10\nrender async=false\n"},
-        // --log has no effect in the packaged start-up.
+        // --log has no effect in the packaged start-up (the host says so).
         {"--no_more_pelquor --log --gfx gl",
          "DEBUG_ENABLED=1\nLOG_ENABLED=nil\nSTEAM_IS_ONLINE=nil\nGraphicsAPI=GL3\nrender async=false\n"},
     };
@@ -124,7 +124,7 @@ TEST(HostStart, CommandLineChoosesTheBackend) {
     MakeGameDir(dir);
     for (const Case& c : cases) {
         HostRun run = RunHost(dir.path(), c.args);
-        EXPECT_EQ(run.code, 0) << c.args;
+        EXPECT_EQ(run.code, 1) << c.args;  // no system package
         EXPECT_EQ(run.out.rfind(c.line, 0), 0u) << c.args << "\n" << run.out;
         EXPECT_NE(run.out.find("initialize Adapter \n"), std::string::npos) << c.args;
     }

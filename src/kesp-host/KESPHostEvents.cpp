@@ -19,6 +19,7 @@
 #include "kesp-host/KESPHostMain.h"
 #include "kesp-host/KESPSDLAdapter.h"
 #include "kesp-host/KESPHostJoysticks.h"
+#include "kesp-host/KESPHostSignals.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-host/YUTHost.h"
 
@@ -294,6 +295,13 @@ int MouseSensor(Uint8 button) {
 }  // namespace
 
 void PumpHostEvents() {
+    // A stop signal ends the game as a closed window does.
+    static bool stopAsked = false;
+    if (!stopAsked && KESPTakeStopSignal() != 0) {
+        stopAsked = true;
+        jb_printf("stop signal %d: quitting\n", KESPGetStopSignal());
+        YUTRequestQuit();
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {

@@ -36,14 +36,26 @@ void ParseHostArgs(int argc, char** argv, KESPHostArgs& args);
 KESPHostArgs& KESPGetHostArgs();
 
 // --- entry and start-up ---------------------------------------------------------------
+// The exit code: 0 after a clean run, 1 when the start-up failed (the
+// reason on standard error), 128 + the signal when a stop signal ended it.
 int HostMain(int argc, char** argv, bool packaged);
+// The context, the adapter and the start script; false when the start-up
+// failed (no game folder or system package, a start script that does not
+// load or fails).
 bool HostInit(int argc, char** argv, bool packaged);
+// Everything before the start script: the context with every module and
+// host class, SDL, the adapter, the input devices and the callbacks.
+void HostInitContext(int argc, char** argv);
 bool SelectGraphicsAdapter(int backend);
-void StartInBundle();
-void StartOutsideBundle(int argc, char** argv);
+bool StartInBundle();
+bool StartOutsideBundle(int argc, char** argv);
 // Input device 0 (keyboard and mouse) and its sensors, devices 1-8 reserved.
 void KESPDeclareHostInputDevices();
-int RunCommandLineChunk(const char* programName, const char* scriptName, int argc, char** argv, int index);
+// Calls the loaded chunk (with the argument line after "-a" or "-p" when
+// one follows); *next is the index of the last argument used. Returns the
+// call's result.
+int RunCommandLineChunk(const char* programName, const char* scriptName, int argc, char** argv, int index,
+                        int* next);
 
 // The studio modules' lists (the engine's are the host interface's).
 void KESPModulesAppInitialize();

@@ -10,6 +10,7 @@
 #include "jb-vfs/JBVfsStdio.h"
 #include "kesp-host/KESPHostLoop.h"
 #include "kesp-host/KESPHostMain.h"
+#include "kesp-host/KESPHostSignals.h"
 #include "kesp-host/KESPSDLAdapter.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-host/YUTHost.h"
@@ -102,6 +103,7 @@ AsyncLoop* gAsync = nullptr;
 }  // namespace
 
 void KESPEndHostContext() {
+    KESPSetInterruptibleState(nullptr);
     if (RUDOLogMgr* log = RUDOLogMgr::Get()) log->CloseFile();
     YUTFreeContext(YUTCurrentContext());
 }

@@ -6,6 +6,7 @@
 // packaged start-up; the development start-up; entry.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "jb-vfs/JBFileSys.h"
 #include "jb-vfs/JBVfsStdio.h"
@@ -13,8 +14,10 @@
 #include "kesp-host/KESPSDLAdapter.h"
 #include "kesp-host/KESPSDLHelper.h"
 #include "kesp-host/KESPHostJoysticks.h"
+#include "kesp-host/KESPHostSignals.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTHost.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
 namespace {
@@ -25,6 +28,33 @@ void SetEnvironment(const char* key, const char* value) { SetEnvironmentValue(RU
 
 void RaiseHostWindow() {
     if (KESPSDLAdapter* adapter = KESPGetHostAdapter()) adapter->RaiseWindow();
+}
+
+// A start-up failure: one line on standard error (the log, on standard
+// output, has the details), so that whoever started the host sees it.
+void ReportStartError(const std::string& text) { std::fprintf(stderr, "error: %s\n", text.c_str()); }
+
+std::string WorkingDirectory() {
+    char cwd[2048];
+    std::string path = YUTReadWorkingDirectory(cwd, sizeof cwd) ? std::string(cwd) : std::string(".");
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// Loads and calls a script; false (with the error on standard error) when
+// either fails.
+bool RunStartScript(const char* path) {
+    if (YUTLoadFuncFromPath(path) != 0) {
+        ReportStartError(std::string("the start script ") + path + " could not be loaded: " + YUTGetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool ReportCallFailure(const char* what, int result) {
+    if (result == 0) return true;
+    ReportStartError(std::string(what) + " failed: " + YUTGetLastError());
+    return false;
 }
 
 }  // namespace
@@ -110,11 +140,19 @@ void KESPDeclareHostInputDevices() {
 }
 
 bool HostInit(int argc, char** argv, bool packaged) {
+    HostInitContext(argc, argv);
+    return packaged ? StartInBundle() : StartOutsideBundle(argc, argv);
+}
+
+void HostInitContext(int argc, char** argv) {
     ParseHostArgs(argc, argv, gArgs);
     YUTInitApp();
     YUTModulesAppInitialize();
     KESPModulesAppInitialize();
     YUTNewContext();
+    // From here a stop signal may interrupt a script that holds on to Lua.
+    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive())
+        KESPSetInterruptibleState(runtime->GetMainState().GetLuaState());
     SelectGraphicsAdapter(gArgs.backend);
     KESPSDLAdapter* adapter = KESPGetHostAdapter();
     if (adapter) adapter->AfterContextInit();
@@ -140,66 +178,77 @@ bool HostInit(int argc, char** argv, bool packaged) {
 
     KESPHostStartJoysticks();
     KESPInstallHostCallbacks();
-
-    if (packaged) {
-        StartInBundle();
-    } else {
-        StartOutsideBundle(argc, argv);
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------------------
 // The packaged start-up
 
-void StartInBundle() {
+bool StartInBundle() {
     jb_printf("Starting in bundle\n");
     // "STEAM_IS_ONLINE" says what the Steam binding reports; this build has no
     // Steam binding, so nothing is online and the value stays unset.
     const char* bundled = "content/game";
-    YUTChangeWorkingDirectory(bundled);
-    char cwd[2048];
-    if (!YUTReadWorkingDirectory(cwd, sizeof cwd)) cwd[0] = 0;
-    jb_printf("starting in: %s\n", cwd);
+    const std::string launchedIn = WorkingDirectory();
+    const bool entered = YUTChangeWorkingDirectory(bundled) == 0;
+    const std::string cwd = WorkingDirectory();
+    char read[2048];
+    if (!YUTReadWorkingDirectory(read, sizeof read)) read[0] = 0;
+    jb_printf("starting in: %s\n", read);
     jb_printf("bundled path: %s\n", bundled);
+    if (!entered) {
+        jb_printf("no game folder.\n");
+        ReportStartError(std::string("no game folder: ") + launchedIn + "/" + bundled +
+                         " does not exist (the host starts the game in content/game below the folder it is "
+                         "started from)");
+        return false;
+    }
     if (!JBFileSys::CheckFileExists("_system.g")) {
         jb_printf("no system package.\n");
-        return;
+        ReportStartError("no system package: " + cwd + "/_system.g does not exist");
+        return false;
     }
     if (YUTMountArchive("_system", "_system.g") != 0) {
         jb_printf("failed to mount system package.\n");
-        return;
+        ReportStartError("the system package " + cwd + "/_system.g could not be mounted (not an archive?)");
+        return false;
     }
     if (gArgs.debug) SetEnvironment("DEBUG_ENABLED", "1");
-    YUTLoadFuncFromPath("_system/main_package.lua");
+    if (gArgs.log) jb_printf("--log: no effect in the packaged start-up\n");
+    if (!RunStartScript("_system/main_package.lua")) return false;
     jb_printf("launching main.lua\n");
-    YUTCallMain();
+    bool ran = ReportCallFailure("the start script", YUTCallMain());
     jb_printf("launched start script\n");
+    if (!ran) return false;
     RaiseHostWindow();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
 // The development start-up
 
-int RunCommandLineChunk(const char* programName, const char* scriptName, int argc, char** argv, int index) {
+int RunCommandLineChunk(const char* programName, const char* scriptName, int argc, char** argv, int index,
+                        int* next) {
     if (index + 2 < argc && argv[index + 1] &&
         (std::strcmp(argv[index + 1], "-a") == 0 || std::strcmp(argv[index + 1], "-p") == 0)) {
         bool asParameters = argv[index + 1][1] == 'p';
-        YUTCallMainWithArgLine(programName, scriptName, argv[index + 2], asParameters);
-        return index + 2;
+        *next = index + 2;
+        return YUTCallMainWithArgLine(programName, scriptName, argv[index + 2], asParameters);
     }
-    YUTCallMain();
-    return index;
+    *next = index;
+    return YUTCallMain();
 }
 
-void StartOutsideBundle(int argc, char** argv) {
+bool StartOutsideBundle(int argc, char** argv) {
     jb_printf("Starting outside bundle\n");
     if (gArgs.debug) SetEnvironment("DEBUG_ENABLED", "1");
     if (gArgs.log) SetEnvironment("LOG_ENABLED", "1");
-    if (JBFileSys::CheckFileExists("user_config.lua") && YUTLoadFuncFromPath("user_config.lua") == 0) YUTCallMain();
+    bool ok = true;
+    if (JBFileSys::CheckFileExists("user_config.lua") && YUTLoadFuncFromPath("user_config.lua") == 0)
+        ok = ReportCallFailure("user_config.lua", YUTCallMain()) && ok;
 
     jb_printf("YUTModulesParseArgs\n");
     const char* program = argc > 0 && argv ? argv[0] : "";
+    bool ranChunk = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!a) continue;
@@ -211,26 +260,37 @@ void StartOutsideBundle(int argc, char** argv) {
         } else if (std::strcmp(a, "-s") == 0) {
             if (i + 1 >= argc) continue;
             const char* source = argv[++i];
-            YUTLoadFuncFromText(source, std::strlen(source), "argv");
-            i = RunCommandLineChunk(program, nullptr, argc, argv, i);
+            ranChunk = true;
+            if (YUTLoadFuncFromText(source, std::strlen(source), "argv") != 0) {
+                ReportStartError(std::string("the -s chunk could not be loaded: ") + YUTGetLastError());
+                ok = false;
+            }
+            ok = ReportCallFailure("the -s chunk", RunCommandLineChunk(program, nullptr, argc, argv, i, &i)) && ok;
         } else if (std::strcmp(a, "-f") == 0) {
             if (i + 1 >= argc) continue;
             const char* path = argv[++i];
-            YUTLoadFuncFromPath(path);
-            i = RunCommandLineChunk(program, path, argc, argv, i);
+            ranChunk = true;
+            ok = RunStartScript(path) && ok;
+            ok = ReportCallFailure(path, RunCommandLineChunk(program, path, argc, argv, i, &i)) && ok;
         } else if (a[0] == '-') {
         } else {
-            YUTLoadFuncFromPath(a);
-            YUTCallMainWithArgArray(program, a, argc - i - 1, argv + i + 1, false);
+            ok = RunStartScript(a) && ok;
+            ok = ReportCallFailure(a, YUTCallMainWithArgArray(program, a, argc - i - 1, argv + i + 1, false)) && ok;
             jb_printf("SDL_RaiseWindow\n");
             RaiseHostWindow();
-            return;
+            return ok;
         }
     }
-    YUTLoadFuncFromPath("entry");
-    YUTCallMain();
+    // "entry" is the start script when the command line named none.
+    if (YUTLoadFuncFromPath("entry") == 0) {
+        ok = ReportCallFailure("entry", YUTCallMain()) && ok;
+    } else if (!ranChunk) {
+        ReportStartError(std::string("no start script: ") + YUTGetLastError());
+        ok = false;
+    }
     jb_printf("SDL_RaiseWindow\n");
     RaiseHostWindow();
+    return ok;
 }
 
 // ---------------------------------------------------------------------------
@@ -239,12 +299,18 @@ void StartOutsideBundle(int argc, char** argv) {
 int HostMain(int argc, char** argv, bool packaged) {
     // Progress lines reach a log file or pipe as they happen.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    HostInit(argc, argv, packaged);
+    KESPInstallSignalHandlers();
+    const bool started = HostInit(argc, argv, packaged);
     KESPSDLAdapter* adapter = KESPGetHostAdapter();
+    const bool stopped = KESPTakeStopSignal() != 0;
     if (!adapter || !adapter->GetWindow()) {
         jb_printf("NO Window created, quit\n");
         // No loop ran to end the context: its log file is closed and its
         // singletons deleted here, as a loop would.
+        KESPEndHostContext();
+    } else if (!started || stopped) {
+        // A game that failed to start, or was stopped while it started, does
+        // not run on half set up.
         KESPEndHostContext();
     } else if (YUTIsRenderAsync()) {
         RunMainLoopAsync();
@@ -252,5 +318,6 @@ int HostMain(int argc, char** argv, bool packaged) {
         RunMainLoopNormal();
     }
     jb_printf("bye!!\n");
-    return 0;
+    if (int signal = KESPGetStopSignal()) return 128 + signal;
+    return started ? 0 : 1;
 }

@@ -1,5 +1,8 @@
-// The host interface's per-context record: the loaded main function.
+// The host interface's per-context record: the loaded main function and
+// the last failure's message.
 #pragma once
+
+#include <string>
 
 #include "jb-core/JBContext.h"
 #include "rudo-lua/RUDOLuaRef.h"
@@ -14,6 +17,8 @@ public:
     JB_RTTI_TYPENAME(YUTContext)
 
     RUDOLuaStrongRef mMainFunction;
+    // The message of the last failed load or call (YUTGetLastError).
+    std::string mLastError;
 };
 
 // The two internal steps of loading and calling.

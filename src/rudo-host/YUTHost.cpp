@@ -179,6 +179,36 @@ void EmptyMain() {
     if (YUTContext* ctx = YUTContext::Get()) ctx->mMainFunction.Clear();
 }
 
+void NoteError(const std::string& text) {
+    if (YUTContext* ctx = YUTContext::Get()) ctx->mLastError = text;
+}
+
+// The message handler of the host's calls: notes the error's text, then
+// hands over to the runtime's handler, which reports it with a traceback.
+int NotingErrorHandler(lua_State* L) {
+    const char* text = lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER ? lua_tostring(L, 1) : nullptr;
+    NoteError(text ? text : "(error without a message)");
+    return RUDOLuaState::GetErrorHandler()(L);
+}
+
+// The function below its nArgs arguments called as DebugCall does it, with
+// the error noted.
+int CallNoted(RUDOLuaState& state, int nArgs) {
+    lua_State* L = state;
+    int base = lua_gettop(L) - nArgs;
+    lua_pushcfunction(L, &NotingErrorHandler);
+    lua_insert(L, base);
+    int status = lua_pcall(L, nArgs, 0, base);
+    if (status == 0) {
+        lua_remove(L, base);
+        return 0;
+    }
+    if (status == LUA_ERRMEM) NoteError("not enough memory");
+    state.LogErrors(LOG_ERROR, nullptr, status);
+    lua_remove(L, base);
+    return -1;
+}
+
 }  // namespace
 
 int YUTCompileMain(RUDODataBuffer& buffer, const char* chunkName, bool isText) {
@@ -190,7 +220,10 @@ int YUTCompileMain(RUDODataBuffer& buffer, const char* chunkName, bool isText) {
         RUDODataBuffer& b;
         ~Unlocker() { b.Unlock(); }
     } unlocker{buffer};
-    if (size == 0) return -1;
+    if (size == 0) {
+        NoteError(std::string(chunkName ? chunkName : "?") + ": the script is empty");
+        return -1;
+    }
 
     size_t length = size;
     while (length > 1 && bytes[length - 1] == 0) --length;
@@ -202,10 +235,11 @@ int YUTCompileMain(RUDODataBuffer& buffer, const char* chunkName, bool isText) {
     // Precompiled chunks are never run: the virtual machine does not verify
     // them, and a crafted one can corrupt memory.
     if (bytes[0] == 0x1b) {
+        std::string text = std::string(chunkName ? chunkName : "?") +
+                           ": attempt to load a binary chunk (only text scripts are loaded)";
+        NoteError(text);
         HOST_LOG("Error loading script:\n");
-        HOST_LOG("%s\n", (std::string(chunkName ? chunkName : "?") +
-                          ": attempt to load a binary chunk (only text scripts are loaded)")
-                             .c_str());
+        HOST_LOG("%s\n", text.c_str());
         return -1;
     }
 
@@ -220,8 +254,12 @@ int YUTCompileMain(RUDODataBuffer& buffer, const char* chunkName, bool isText) {
         lua_pushstring(L, chunkName);
         ++args;
     }
-    if (state.DebugCall(args, 2) != 0) return -1;
+    if (state.DebugCall(args, 2) != 0) {
+        NoteError(std::string(chunkName ? chunkName : "?") + ": the compiler failed");
+        return -1;
+    }
     if (lua_type(L, -1) == LUA_TSTRING) {
+        NoteError(lua_tostring(L, -1));
         HOST_LOG("Error loading script:\n");
         HOST_LOG("%s\n", lua_tostring(L, -1));
         return -1;
@@ -239,6 +277,7 @@ int YUTPushMain(RUDOLuaState& state) {
         }
         lua_pop(state, 1);
     }
+    NoteError("no script was loaded to call");
     HOST_LOG("Missing function to call; use YUTLoadFunc* to load a function\n");
     return -1;
 }
@@ -246,11 +285,15 @@ int YUTPushMain(RUDOLuaState& state) {
 int YUTLoadFuncFromPath(const char* path) {
     EmptyMain();
     if (!path || !JBFileSys::CheckFileExists(path)) {
+        NoteError(std::string("could not find the file ") + (path ? path : "(null)"));
         HOST_LOG("Could not find file %s \n", path ? path : "(null)");
         return -1;
     }
     RUDODataBuffer buffer;
-    if (!buffer.Load(path)) return -1;
+    if (!buffer.Load(path)) {
+        NoteError(std::string("could not read the file ") + path);
+        return -1;
+    }
     return YUTCompileMain(buffer, path, true);
 }
 
@@ -271,7 +314,7 @@ int YUTCallMain() {
     RUDOScopedLuaState state;
     runtime->GetScopedState(state);
     if (YUTPushMain(state) != 0) return -1;
-    return state.DebugCall(0, 0) == 0 ? 0 : -1;
+    return CallNoted(state, 0);
 }
 
 int YUTCallMainWithArgArray(const char* programName, const char* scriptName, int count, char** values,
@@ -294,7 +337,12 @@ int YUTCallMainWithArgArray(const char* programName, const char* scriptName, int
         }
     }
     if (!asParameters) lua_pop(L, 1);
-    return state.DebugCall(asParameters ? count : 0, 0) == 0 ? 0 : -1;
+    return CallNoted(state, asParameters ? count : 0);
+}
+
+const char* YUTGetLastError() {
+    YUTContext* ctx = YUTContext::Get();
+    return ctx ? ctx->mLastError.c_str() : "";
 }
 
 int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char* line, bool asParameters) {
@@ -348,8 +396,11 @@ void YUTModulesUpdate() { YUTUpdateSim(); }
 // The render group's queued nodes update here, on the render thread. The
 // resource bookkeeping runs once per rendered frame: here, inside the
 // render-state hand-over, when rendering runs on its own thread, else at
-// the start of the frame.
+// the start of the frame. Only the two-thread loop hands over, and there
+// the simulation's step leaves finished tasks alone: they are delivered
+// here, first, while the update thread waits.
 void YUTSyncRenderState() {
+    RUDOMainThreadTaskSubscriber::Drain();
     if (RUDONodeMgr* nodes = RUDONodeMgr::Get()) nodes->SyncRenderGroup();
     if (!YUTIsRenderAsync()) return;
     if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) gfx->GetResourceClerk().Update();

@@ -46,6 +46,10 @@ int YUTCallMain();
 int YUTCallMainWithArgArray(const char* programName, const char* scriptName, int count, char** values,
                             bool asParameters);
 int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char* line, bool asParameters);
+// The message of the last load or call that failed in this context ("" when
+// none has): the compiler's or the script's error, or the missing file. It
+// is logged as well; a host shows it where the log is not seen.
+const char* YUTGetLastError();
 
 // --- module initialisation ---------------------------------------------------------
 void YUTOpenLuaExtensions();

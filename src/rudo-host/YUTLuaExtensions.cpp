@@ -2,6 +2,7 @@
 // LuaFileSystem ("lfs"), the LuaSocket and MIME modules (loadable through
 // require, registered in package.preload), LPeg ("lpeg") and the bit
 // operations ("bit", the virtual machine's own BitOp-compatible library).
+// The globals "lfs", "lpeg" and "bit" are in package.preload too.
 #include <string>
 
 #include "rudo-host/YUTHost.h"
@@ -64,6 +65,23 @@ void OpenAsGlobal(lua_State* L, lua_CFunction opener, const char* name) {
     lua_settop(L, top);
 }
 
+int ReturnGlobalModule(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    return 1;
+}
+
+// require of a library opened as a global gives that global (no second
+// copy from the system's library path).
+void PreloadGlobal(lua_State* L, int preload, const char* name) {
+    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushcclosure(L, &ReturnGlobalModule, 1);
+    lua_setfield(L, preload, name);
+}
+
 }  // namespace
 
 void YUTOpenLuaExtensions() {
@@ -74,6 +92,7 @@ void YUTOpenLuaExtensions() {
     lua_State* L = state;
 
     OpenAsGlobal(L, &luaopen_lfs, "lfs");
+    OpenAsGlobal(L, &luaopen_lpeg, "lpeg");
 
     lua_getfield(L, LUA_GLOBALSINDEX, "package");
     if (lua_istable(L, -1)) {
@@ -94,8 +113,6 @@ void YUTOpenLuaExtensions() {
     }
     lua_settop(L, state.GetRestoreTop());
 
-    OpenAsGlobal(L, &luaopen_lpeg, "lpeg");
-
     // "bit" comes with the virtual machine's standard libraries; make sure
     // the global is there even when a script replaced it before.
     lua_getfield(L, LUA_GLOBALSINDEX, "bit");
@@ -107,4 +124,15 @@ void YUTOpenLuaExtensions() {
             lua_setfield(L, LUA_GLOBALSINDEX, "bit");
         }
     }
+    lua_settop(L, state.GetRestoreTop());
+
+    lua_getfield(L, LUA_GLOBALSINDEX, "package");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "preload");
+        if (lua_istable(L, -1)) {
+            int preload = lua_gettop(L);
+            for (const char* name : {"lfs", "lpeg", "bit"}) PreloadGlobal(L, preload, name);
+        }
+    }
+    lua_settop(L, state.GetRestoreTop());
 }

@@ -29,3 +29,8 @@ void RUDOInputDevice::ResetSensors() {
     for (auto& sensor : mSensors)
         if (sensor.Get()) sensor.Get()->Reset();
 }
+
+void RUDOInputDevice::StartSensorPlayback() {
+    for (auto& sensor : mSensors)
+        if (sensor.Get()) sensor.Get()->StartPlayback();
+}

@@ -30,6 +30,7 @@ public:
     size_t GetSensorCount() const { return mSensors.size(); }
     void ClearSensorState();
     void ResetSensors();
+    void StartSensorPlayback();
 
     std::string mName;
     std::string mHardwareInfo;

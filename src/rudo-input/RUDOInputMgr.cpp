@@ -3,6 +3,7 @@
 #include "rudo-input/RUDOInputCall.h"
 #include "rudo-input/RUDOInputPublish.h"
 #include "rudo-input/RUDOInputRecord.h"
+#include "rudo-lua/RUDOLogReport.h"
 
 using rudo_input::Read;
 using rudo_input::Write;
@@ -82,6 +83,7 @@ void RUDOInputMgr::Update(double) {
         recorder->Retain();
         const uint64_t end = DrainEvents(*recorder);
         recorder->SetCursor(end);
+        if (mDrainStop != DRAIN_COMPLETE) ReportPlaybackStop(recorder->GetLength());
         recorder->Release();
         return;
     }
@@ -106,8 +108,10 @@ void RUDOInputMgr::Update(double) {
 
 uint64_t RUDOInputMgr::DrainEvents(JBStream& stream) {
     mDrainStopped = false;
+    mDrainStop = DRAIN_COMPLETE;
     uint64_t cursor = stream.GetCursor();
     while (cursor < stream.GetLength()) {
+        rudo_input::ShortReadFlag() = false;
         const uint8_t deviceID = Read<uint8_t>(stream);
         const uint8_t sensorID = Read<uint8_t>(stream);
         const double time = Read<double>(stream);
@@ -117,6 +121,8 @@ uint64_t RUDOInputMgr::DrainEvents(JBStream& stream) {
             // length is unknown, so nothing after it can be read.
             stream.SetCursor(cursor);
             mDrainStopped = true;
+            mDrainStop = rudo_input::ShortReadFlag() ? DRAIN_TRUNCATED : DRAIN_EMPTY_SLOT;
+            mDrainStopOffset = cursor;
             break;
         }
         sensor->mTimestamp = time;
@@ -126,7 +132,15 @@ uint64_t RUDOInputMgr::DrainEvents(JBStream& stream) {
         // A stream that stops giving bytes before its end would loop forever.
         if (next <= cursor) {
             mDrainStopped = true;
+            mDrainStop = DRAIN_STALLED;
+            mDrainStopOffset = cursor;
             break;
+        }
+        // What was read of a record cut short went to its sensor as it came;
+        // nothing follows it.
+        if (rudo_input::ShortReadFlag() && mDrainStop == DRAIN_COMPLETE) {
+            mDrainStop = DRAIN_TRUNCATED;
+            mDrainStopOffset = cursor;
         }
         cursor = next;
     }
@@ -165,4 +179,30 @@ void RUDOInputMgr::SetSuspended(bool suspend) {
 void RUDOInputMgr::SetRecorder(RUDOStream* stream) {
     mRecorder.Set(this, stream);
     mRecorderBase = stream;
+    mPlaybackStop = DRAIN_COMPLETE;
+}
+
+void RUDOInputMgr::SetPlayback(bool playback) {
+    if (playback && !mPlayback) {
+        for (auto& device : mDevices)
+            if (device.Get()) device.Get()->StartSensorPlayback();
+    }
+    mPlayback = playback;
+    mPlaybackStop = DRAIN_COMPLETE;
+}
+
+void RUDOInputMgr::ReportPlaybackStop(uint64_t length) {
+    // A stop at the same record again (an empty slot stays empty) is the
+    // same stop.
+    if (mPlaybackStop == mDrainStop && mPlaybackStopOffset == mDrainStopOffset) return;
+    mPlaybackStop = mDrainStop;
+    mPlaybackStopOffset = mDrainStopOffset;
+    const char* reason = mDrainStop == DRAIN_EMPTY_SLOT ? "a record for an input slot that has no sensor"
+                         : mDrainStop == DRAIN_STALLED  ? "the recording stopped giving bytes"
+                                                        : "the recording ends inside a record";
+    RUDOLogReporter::LogF(nullptr, LOG_WARNING, "input playback stopped at byte %llu of %llu: %s\n",
+                          static_cast<unsigned long long>(mPlaybackStopOffset), static_cast<unsigned long long>(length),
+                          reason);
+    RUDOInputCall(mEventCallback, static_cast<double>(PLAYBACK_STOPPED), static_cast<double>(mPlaybackStopOffset),
+                  reason);
 }

@@ -36,8 +36,14 @@
 
 class RUDOInputMgr : public JBContextClass<RUDOInputMgr, RUDOLuaObject>, public JBMemStream {
 public:
-    // First argument of the event callback.
-    enum : uint32_t { INPUT_EVENT = 0, FINISHED_UPDATE = 1 };
+    // First argument of the event callback. A playback that stops before its
+    // recording's end calls it once with (PLAYBACK_STOPPED, the byte offset
+    // of the record it stopped at, the reason as text).
+    enum : uint32_t { INPUT_EVENT = 0, FINISHED_UPDATE = 1, PLAYBACK_STOPPED = 2 };
+    // Why the last drain stopped short: a record for a slot with no sensor,
+    // a stream that gave no more bytes before its end, a record cut short by
+    // the end of the stream.
+    enum DrainStop : uint8_t { DRAIN_COMPLETE = 0, DRAIN_EMPTY_SLOT, DRAIN_STALLED, DRAIN_TRUNCATED };
     static constexpr uint64_t QUEUE_CHUNK_SIZE = 256;
 
     RUDO_LUA_SINGLETON_CLASS(RUDOInputMgr)
@@ -87,6 +93,11 @@ public:
     // stops in front of it and WasDrainStopped answers true.
     uint64_t DrainEvents(JBStream& stream);
     bool WasDrainStopped() const { return mDrainStopped; }
+    DrainStop GetDrainStop() const { return mDrainStop; }
+    // Where (byte offset in the recording) and why the playback stopped
+    // early; DRAIN_COMPLETE while it has not.
+    DrainStop GetPlaybackStop() const { return mPlaybackStop; }
+    uint64_t GetPlaybackStopOffset() const { return mPlaybackStopOffset; }
     // Copies the first `size` bytes of the queue into the recorder.
     void RecordDrained(uint64_t size);
     // The simulation's timer resumed after a pause of that many seconds.
@@ -95,7 +106,9 @@ public:
     // --- the script's switches ----------------------------------------------------
     void SetAutoTimestamp(bool enable);
     void SetDefer(bool defer) { mDefer = defer; }
-    void SetPlayback(bool playback) { mPlayback = playback; }
+    // Turning playback on re-bases the sensors' recorded clocks (touch taps)
+    // and forgets an earlier early stop.
+    void SetPlayback(bool playback);
     void SetAutosuspend(double seconds) { mAutosuspendInterval = seconds; }
     void SetSuspended(bool suspend);
     // The recording target and playback source (null clears it); held as a
@@ -132,5 +145,12 @@ private:
     RUDOLuaObject* mRecorderBase = nullptr;  // to ask, without touching it, whether it is still held
     bool mPlayback = false;
     bool mDrainStopped = false;
+    DrainStop mDrainStop = DRAIN_COMPLETE;
+    uint64_t mDrainStopOffset = 0;
+    DrainStop mPlaybackStop = DRAIN_COMPLETE;
+    uint64_t mPlaybackStopOffset = 0;
+    // Logs the early stop of a playback and tells the event callback, once
+    // per stop.
+    void ReportPlaybackStop(uint64_t length);
     Clock mClock = &JBDeviceTime::GetTimeInSeconds;
 };

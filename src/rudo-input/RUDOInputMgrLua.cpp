@@ -6,7 +6,9 @@
 
 RUDO_LUA_FACE(RUDOInputMgr) {
     using M = RUDOInputMgr;
-    face.Constants({{"INPUT_EVENT", M::INPUT_EVENT}, {"FINISHED_UPDATE", M::FINISHED_UPDATE}});
+    face.Constants({{"INPUT_EVENT", M::INPUT_EVENT},
+                    {"FINISHED_UPDATE", M::FINISHED_UPDATE},
+                    {"PLAYBACK_STOPPED", M::PLAYBACK_STOPPED}});
     face.Methods({
         {"autoTimestamp", "", [](M& self, RUDOLuaCall& call) { self.SetAutoTimestamp(call.Next(true)); }},
         {"deferEvents", "", [](M& self, RUDOLuaCall& call) { self.SetDefer(call.Next(false)); }},

@@ -14,11 +14,22 @@ namespace rudo_input {
 
 constexpr uint64_t RECORD_HEADER_SIZE = 10;
 
+// Set when a field read got fewer bytes than its width, or a record claimed
+// more bytes than its stream holds: a recording that ends inside a record.
+// The drain clears it before each record (reads happen on the update thread).
+inline bool& ShortReadFlag() {
+    static thread_local bool flag = false;
+    return flag;
+}
+
 template <class V>
 inline V Read(JBStream& stream, V def = V()) {
     static_assert(sizeof(V) <= 8, "record fields are at most 8 bytes");
     unsigned char bytes[sizeof(V)];
-    if (stream.ReadBytes(bytes, sizeof(V)).size != sizeof(V)) return def;
+    if (stream.ReadBytes(bytes, sizeof(V)).size != sizeof(V)) {
+        ShortReadFlag() = true;
+        return def;
+    }
     // The engine runs on little-endian machines only, so the bytes are the value.
     V value;
     std::memcpy(&value, bytes, sizeof(V));

@@ -57,7 +57,10 @@ bool RUDOKeyboardSensor::EnqueueEditEvent(uint8_t deviceID, uint8_t sensorID, co
 
 void RUDOKeyboardSensor::ParseEvent(JBStream& stream) {
     unsigned char kind[4];
-    if (stream.ReadBytes(kind, 4).size != 4) return;
+    if (stream.ReadBytes(kind, 4).size != 4) {
+        rudo_input::ShortReadFlag() = true;
+        return;
+    }
     switch (kind[0] | kind[1] << 8 | kind[2] << 16 | uint32_t(kind[3]) << 24) {
         case KEY_EVENT: ParseKey(stream); break;
         case CHAR_EVENT: ParseChar(stream); break;
@@ -97,7 +100,10 @@ void RUDOKeyboardSensor::ParseEdit(JBStream& stream) {
     uint64_t n = Read<uint32_t>(stream);
     // A recording may claim more text than it holds.
     const uint64_t left = rudo_input::Remaining(stream);
-    if (n > left) n = left;
+    if (n > left) {
+        n = left;
+        rudo_input::ShortReadFlag() = true;
+    }
     if (mEditCallback.IsEmpty()) {
         stream.SetCursor(stream.GetCursor() + n);
         return;

@@ -30,6 +30,9 @@ public:
     virtual void ParseEvent(JBStream& stream) = 0;
     // Forgets the per-update marks (went down, went up, deltas).
     virtual void ClearState() {}
+    // A playback starts: records from now on come from a recording, whose
+    // own clock readings may need re-basing onto this sensor's.
+    virtual void StartPlayback() {}
 
     uint32_t mSensorType = 0;
     std::string mName;

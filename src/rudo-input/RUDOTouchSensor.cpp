@@ -69,7 +69,15 @@ void RUDOTouchSensor::ParseEvent(JBStream& stream) {
     const uint32_t touchID = Read<uint32_t>(stream);
     const float x = Read<float>(stream);
     const float y = Read<float>(stream);
-    const float time = Read<float>(stream);
+    float time = Read<float>(stream);
+    RUDOInputMgr* input = RUDOInputMgr::Get();
+    if (input && input->IsPlayback()) {
+        if (mRebasePending) {
+            mPlaybackOffset = Now() - time;
+            mRebasePending = false;
+        }
+        time += mPlaybackOffset;
+    }
 
     uint32_t slot = MAX_TOUCHES;
     for (uint32_t i = 0; i < mActiveCount; ++i) {

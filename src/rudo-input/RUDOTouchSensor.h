@@ -50,6 +50,10 @@ public:
     void Reset() override;
     void ParseEvent(JBStream& stream) override;
     void ClearState() override;
+    // The first played-back record's time is taken as now: a recording made
+    // late in another sensor's life would otherwise hold taps far in this
+    // one's future, which never expire and count as repeats of live taps.
+    void StartPlayback() override { mRebasePending = true; }
 
     // The largest tap number of the recent taps near (x, y) that are not
     // older than the tap time; 0 when there is none.
@@ -76,4 +80,6 @@ private:
     Tap mTaps[MAX_TAPS];
     Touch mTouches[MAX_TOUCHES];
     uint32_t mActiveCount = 0;
+    bool mRebasePending = false;
+    float mPlaybackOffset = 0;  // added to played-back times
 };

@@ -21,6 +21,28 @@ void OpenAsGlobal(lua_State* L, lua_CFunction opener, const char* name, bool pas
     lua_settop(L, top);
 }
 
+int ReturnPreloadedModule(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    return 1;
+}
+
+// Lets require find the module that the global holds: package.preload gets
+// a loader returning that very value, so require("cjson") and cjson are the
+// same table, and no other copy is searched for on the library path.
+void PreloadGlobalModule(lua_State* L, const char* name) {
+    int top = lua_gettop(L);
+    lua_getfield(L, LUA_GLOBALSINDEX, "package");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "preload");
+        lua_getfield(L, LUA_GLOBALSINDEX, name);
+        if (lua_istable(L, -2) && !lua_isnil(L, -1)) {
+            lua_pushcclosure(L, &ReturnPreloadedModule, 1);
+            lua_setfield(L, -2, name);
+        }
+    }
+    lua_settop(L, top);
+}
+
 }  // namespace
 
 void KESPOpenLuaExtensions() {
@@ -42,6 +64,10 @@ void KESPOpenLuaExtensions() {
     lua_setfield(L, LUA_GLOBALSINDEX, "effil");
     OpenAsGlobal(L, luamodule_open_lightningmdb, "lightningmdb", true);
     OpenAsGlobal(L, luaext_open_kesp_luaext, "kesp_luaext", true);
+
+    for (const char* name : {"immutable", "luastream", "proxy", "luabins", "cjson", "cmsgpack", "rawarray", "effil",
+                             "lightningmdb", "kesp_luaext"})
+        PreloadGlobalModule(L, name);
 
     lua_settop(L, top);
 }

@@ -2,13 +2,17 @@
 // hooks) for 300 steps with SDL's dummy video driver and no graphics
 // device: scripts run on "Update Thread" every step and call the window
 // callbacks from there, the pump runs on the main thread inside the
-// hand-off, and a quit pushed after 300 steps ends both threads. Built a
-// second time under ThreadSanitizer as a race test.
+// hand-off, and a quit pushed after 300 steps ends both threads. Every step
+// also pushes window input (keys, text, mouse buttons, wheel), which the
+// pump writes into the input queue and the next step drains into the
+// sensors' callbacks: a pump outside the hand-off races with the step at
+// every step. Built a second time under ThreadSanitizer as a race test.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "kesp-host/KESPHostMain.h"
@@ -33,10 +37,48 @@ public:
 std::atomic<int> gSteps{0};
 std::atomic<int> gOffMainThread{0};
 SDL_threadID gMainThread = 0;
+// Input pushed by the steps, and what the sensors' callbacks saw.
+int gKeysPushed = 0, gButtonsPushed = 0, gWheelsPushed = 0, gTextsPushed = 0;  // update thread
+std::atomic<int> gKeysSeen{0}, gButtonsSeen{0}, gWheelsSeen{0}, gTextsSeen{0};
+
+void PushWindowInput(int step) {
+    SDL_Event event;
+    for (bool down : {true, false}) {
+        SDL_zero(event);
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.keysym.scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_A + step % 26);
+        if (SDL_PushEvent(&event) == 1) ++gKeysPushed;
+        SDL_zero(event);
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.button = SDL_BUTTON_LEFT;
+        if (SDL_PushEvent(&event) == 1) ++gButtonsPushed;
+    }
+    SDL_zero(event);
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = 1;
+    if (SDL_PushEvent(&event) == 1) ++gWheelsPushed;
+    SDL_zero(event);
+    event.type = SDL_TEXTINPUT;
+    event.text.text[0] = static_cast<char>('a' + step % 26);
+    if (SDL_PushEvent(&event) == 1) ++gTextsPushed;
+}
+
+// Called by the sensors' callbacks: 1 key, 2 button, 3 wheel, 4 text.
+int TestInputSeen(lua_State* L) {
+    switch (static_cast<int>(lua_tonumber(L, 1))) {
+        case 1: ++gKeysSeen; break;
+        case 2: ++gButtonsSeen; break;
+        case 3: ++gWheelsSeen; break;
+        case 4: ++gTextsSeen; break;
+        default: break;
+    }
+    return 0;
+}
 
 // Called by the script every step, on the thread that runs Lua.
 int TestStep(lua_State*) {
     if (SDL_ThreadID() != gMainThread) ++gOffMainThread;
+    if (gSteps.load() < 300) PushWindowInput(gSteps.load());
     if (++gSteps == 300) {
         SDL_Event quit;
         SDL_zero(quit);
@@ -63,6 +105,11 @@ timer:setListener(RUDOAction.EVENT_ACTION_POST_UPDATE, function()
 end)
 timer:start()
 RUDOSim.setListener(RUDOSim.EVENT_STOP, function() stopped = stopped + 1 end)
+local device = RUDOInputMgr.device
+device.keyboard:setKeyCallback(function() test_input_seen(1) end)
+device.keyboard:setCharCallback(function() test_input_seen(4) end)
+device.mouseLeft:setCallback(function() test_input_seen(2) end)
+device.mouseWheel:setCallback(function() test_input_seen(3) end)
 RUDORenderMgr.setAsync(true)
 )";
 
@@ -87,6 +134,7 @@ TEST(HostAsyncLoop, ThreeHundredStepsThenQuit) {
 
     lua_State* L = RUDOLuaRuntime::GetActive()->GetMainState().GetLuaState();
     lua_register(L, "test_step", TestStep);
+    lua_register(L, "test_input_seen", TestInputSeen);
     ASSERT_EQ(luaL_loadstring(L, kAsyncLoopScript), 0);
     ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
     ASSERT_TRUE(YUTIsRenderAsync());
@@ -97,6 +145,16 @@ TEST(HostAsyncLoop, ThreeHundredStepsThenQuit) {
     EXPECT_LE(gSteps.load(), 302);  // the quit is pumped at the next hand-off
     EXPECT_EQ(gOffMainThread.load(), gSteps.load());
     EXPECT_EQ(adapter.renderThread, gMainThread);
+    // Every push reached its sensor but those of the last steps, whose
+    // records the quit left in the queue.
+    EXPECT_GT(gKeysPushed, 500);
+    for (auto [seen, pushed, perStep] : {std::tuple{gKeysSeen.load(), gKeysPushed, 2},
+                                         std::tuple{gButtonsSeen.load(), gButtonsPushed, 2},
+                                         std::tuple{gWheelsSeen.load(), gWheelsPushed, 1},
+                                         std::tuple{gTextsSeen.load(), gTextsPushed, 1}}) {
+        EXPECT_LE(seen, pushed);
+        EXPECT_GE(seen, pushed - 4 * perStep);
+    }
     EXPECT_GT(adapter.presented, 0);
     // The render loop freed the context before the update thread was joined.
     EXPECT_EQ(YUTCurrentContext(), nullptr);

@@ -324,3 +324,72 @@ TEST_F(InputRecording, OverlongEditTextWithoutCallbackEndsTheRecording) {
     EXPECT_EQ(TakeLog(), "event,0");
     EXPECT_EQ(playback->GetCursor(), playback->GetLength());
 }
+
+// A playback that cannot go on to its recording's end says so once: a log
+// line and the event callback's PLAYBACK_STOPPED with where and why.
+TEST_F(InputRecording, PlaybackStoppingEarlyIsReportedOnce) {
+    JBTEST_REQUIRE_PYTHON("struct");
+    struct Case {
+        const char* what;
+        const char* python;  // the recording's bytes
+        const char* stop;    // the callback's note, "" for none
+    } cases[] = {
+        {"complete", "h(0, 3) + b'\\x01' + h(0, 3) + b'\\x00'", ""},
+        {"a record for an empty slot", "h(0, 3) + b'\\x01' + h(0, 7) + b'\\x01'",
+         "stopped,11,a record for an input slot that has no sensor"},
+        {"cut short in a payload", "h(0, 3) + b'\\x01' + h(0, 2) + struct.pack('<f', 1.5)",
+         "stopped,11,the recording ends inside a record"},
+        {"cut short in a header", "h(0, 3) + b'\\x01' + h(0, 6)[:7]", "stopped,11,the recording ends inside a record"},
+        {"an edit record claiming more text than is left",
+         "h(0, 0) + struct.pack('<IIII', 2, 0, 3, 0xFFFFFFFF) + b'abc'", "stopped,0,the recording ends inside a record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string hex;
+        ASSERT_EQ(jbtest::RunPythonCode(std::string("import struct\n"
+                                                    "def h(dev, sen): return struct.pack('<BBd', dev, sen, 0.0)\n"
+                                                    "print((") +
+                                            c.python + ").hex())\n",
+                                        {}, &hex),
+                  0);
+        std::vector<uint8_t> bytes = FromHex(hex);
+        Rebuild();
+        ASSERT_EQ(Run("RUDOInputMgr.setEventCallback(function(kind, at, why)\n"
+                      "  if kind == RUDOInputMgr.PLAYBACK_STOPPED then note('stopped', at, why) end end)"),
+                  0);
+        playback = new RUDOMemStream;
+        playback->WriteBytes(bytes.data(), bytes.size());
+        playback->SetCursor(0);
+        input->SetRecorder(playback);
+        input->SetPlayback(true);
+        TakeLog();
+        BeginCapture();
+        input->Update(0);
+        input->Update(0);  // the same stop again: not reported twice
+        std::string logged = EndCapture();
+        // The stop's notes, without the sensors' (the records parsed before it).
+        std::string notes, all = TakeLog();
+        for (size_t start = 0; start < all.size();) {
+            size_t end = all.find('\n', start);
+            if (end == std::string::npos) end = all.size();
+            std::string note = all.substr(start, end - start);
+            if (note.rfind("stopped", 0) == 0) notes += (notes.empty() ? "" : "\n") + note;
+            start = end + 1;
+        }
+        EXPECT_EQ(notes, c.stop);
+        const std::string line = "input playback stopped at byte ";
+        size_t first = logged.find(line);
+        if (*c.stop) {
+            ASSERT_NE(first, std::string::npos) << logged;
+            EXPECT_EQ(logged.find(line, first + 1), std::string::npos) << "one line: " << logged;
+            EXPECT_NE(logged.find(" of " + std::to_string(bytes.size()) + ": "), std::string::npos) << logged;
+            EXPECT_NE(input->GetPlaybackStop(), RUDOInputMgr::DRAIN_COMPLETE);
+        } else {
+            EXPECT_EQ(first, std::string::npos) << logged;
+            EXPECT_EQ(input->GetPlaybackStop(), RUDOInputMgr::DRAIN_COMPLETE);
+        }
+        input->SetPlayback(false);
+        input->SetRecorder(nullptr);
+        EXPECT_EQ(input->GetPlaybackStop(), RUDOInputMgr::DRAIN_COMPLETE) << "a new playback starts afresh";
+    }
+}

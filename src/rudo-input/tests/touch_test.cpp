@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "rudo-data/RUDOStreams.h"
 #include "rudo-input/RUDOInputRecord.h"
 
 class TouchTest : public InputTest {
@@ -201,4 +202,43 @@ TEST_F(TouchTest, TapTimingHoldsAfterMonthsOfUptime) {
     RUDOTouchSensor::EnqueueTouchEvent(0, TOUCH, 3, true, 100, 100);
     input->Update(0);
     EXPECT_EQ(TakeLog(), "2,0,100,100,2\n0,0,100,100,1");
+}
+
+// Taps recorded late in one sensor's life, replayed through a young one:
+// re-based to the playback's start, they expire as live taps do and a live
+// tap after the tap time is a first tap.
+TEST_F(TouchTest, ReplayedTapsAreRebasedToThePlayback) {
+    RUDOMemStream* recording = new RUDOMemStream;
+    input->SetRecorder(recording);
+    Touch(5000.0, 1, true, 100, 100);  // the recording sensor is 5000 s old
+    Touch(5000.1, 1, false, 100, 100);
+    ASSERT_EQ(TakeLog(), "0,0,100,100,1\n2,0,100,100,1");
+    input->SetRecorder(nullptr);
+
+    Clock() = 1000.0 + 6000.0;
+    input->SetSensor<RUDOTouchSensor>(0, TOUCH, "touch");  // a new sensor: its clock starts at 0
+    ASSERT_EQ(Run("t = d.touch t:setCallback(function(...) note(...) end)"), 0);
+    recording->SetCursor(0);
+    input->SetRecorder(recording);
+    input->SetPlayback(true);
+    input->Update(0);
+    EXPECT_EQ(TakeLog(), "0,0,100,100,1\n2,0,100,100,1");
+    input->SetPlayback(false);
+    input->SetRecorder(nullptr);
+
+    UpdateAt(6001.0);  // past the tap time: the replayed tap has expired
+    Touch(6001.1, 2, true, 100, 100);
+    EXPECT_EQ(TakeLog(), "0,0,100,100,1") << "a replayed tap counted as a repeat";
+    // Within the tap time of a replayed tap, a live tap is its repeat.
+    Touch(6001.2, 2, false, 100, 100);
+    recording->SetCursor(0);
+    input->SetRecorder(recording);
+    input->SetPlayback(true);
+    Clock() = 1000.0 + 6002.0;
+    input->Update(0);
+    input->SetPlayback(false);
+    input->SetRecorder(nullptr);
+    TakeLog();
+    Touch(6002.2, 3, true, 100, 100);
+    EXPECT_EQ(TakeLog(), "0,1,100,100,2");  // slot 1: the free list's order
 }

@@ -163,6 +163,7 @@ void RUDOLuaClass::PushSingletonRefTable(RUDOLuaState& state) {
 void RUDOLuaClass::InitFactoryClass(RUDOLuaObject* prototype, RUDOLuaState& state) {
     lua_State* L = state;
     int top = lua_gettop(L);
+    mTypeRecord = static_cast<RTTIBase*>(prototype)->typeRecord;
 
     lua_newtable(L);
     int I = lua_gettop(L);
@@ -200,6 +201,7 @@ void RUDOLuaClass::InitFactoryClass(RUDOLuaObject* prototype, RUDOLuaState& stat
 void RUDOLuaClass::InitSingletonClass(RUDOLuaObject* singleton, RUDOLuaState& state) {
     lua_State* L = state;
     int top = lua_gettop(L);
+    mTypeRecord = static_cast<RTTIBase*>(singleton)->typeRecord;
 
     lua_newtable(L);
     int C = lua_gettop(L);

@@ -19,6 +19,7 @@
 #include "rudo-lua/RUDOLuaState.h"
 
 class RUDOLuaObject;
+class RTTITypeRecord;
 
 class RUDOLuaClass : public JBContextClassBase {
 public:
@@ -45,10 +46,14 @@ public:
     void PushSingletonRefTable(RUDOLuaState& state);
 
     bool IsSingleton() const { return mIsSingleton; }
+    // The type record of the class's objects (its faces hang on it); null
+    // until the class tables are built.
+    const RTTITypeRecord* GetTypeRecord() const { return mTypeRecord; }
 
     // Fields, in order (the singleton flag first: the serializer reads it).
     bool mIsSingleton = false;
     RUDOLuaStrongRef mClassTableRef;
     RUDOLuaStrongRef mInterfaceTableRef;
     RUDOLuaStrongRef mSingletonRefTableRef;
+    const RTTITypeRecord* mTypeRecord = nullptr;
 };

@@ -243,6 +243,10 @@ public:
 
     const char* GetClassName() const { return mClassName; }
     size_t CountRows() const { return mRows.size(); }
+    // What the face lists, for tools that describe it (the API reference).
+    const std::vector<Row*>& GetRows() const { return mRows; }
+    const std::vector<RUDOLuaConstant>& GetConstants() const { return mConstants; }
+    bool IsInstanceOnly() const { return mInstanceOnly; }
 
     // The faces along an object's type records, bases before derived classes
     // (a post-order walk of the direct-base links; each record once).

@@ -30,6 +30,19 @@ TEST_F(Registration, GlobalsArePresent) {
     EXPECT_EQ(lua_gettop(L), 0) << "the registration leaves the stack as it found it";
 }
 
+TEST_F(Registration, RequireGivesTheGlobals) {
+    EXPECT_EQ(Lua(R"LUA(
+      for _, name in ipairs({"immutable", "luastream", "proxy", "luabins", "cjson", "cmsgpack", "rawarray", "effil",
+                             "lightningmdb", "kesp_luaext"}) do
+        eq(type(package.preload[name]), "function", name)
+        package.loaded[name] = nil
+        eq(rawequal(require(name), _G[name]), true, name)
+      end
+      eq(rawequal(require("effil"), require("rawarray")), true)
+    )LUA"),
+              "");
+}
+
 TEST_F(Registration, NumberArrays) {
     EXPECT_EQ(Lua(R"LUA(
       local a = rawarray.new(3)

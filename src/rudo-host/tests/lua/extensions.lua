@@ -33,6 +33,14 @@ assert(cjson.decode(cjson.encode({1, "a"}))[2] == "a")
 assert(select(2, cmsgpack.unpack_one(cmsgpack.pack(7))) == 7)
 assert(select(2, luabins.load(luabins.save("x"))) == "x")
 assert(type(lightningmdb.env_create) == "function" and type(kesp_luaext.swap_stack) == "function")
+-- every library or module that is a global is what require gives, not a
+-- second copy found on the system's library path
+for _, name in ipairs({"lfs", "lpeg", "bit", "immutable", "luastream", "proxy", "luabins", "cjson", "cmsgpack",
+                       "rawarray", "effil", "lightningmdb", "kesp_luaext"}) do
+    package.loaded[name] = nil
+    assert(rawequal(require(name), _G[name]), "require('" .. name .. "') is not the global")
+    assert(rawequal(require(name), _G[name]), "require('" .. name .. "') a second time")
+end
 -- a Lua half of LuaSocket that cannot be read is an error of require
 package.loaded["socket.tp"] = nil
 debug.setupvalue(package.preload["socket.tp"], 1, "no/such/file.lua")
