@@ -8,6 +8,8 @@
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -20,15 +22,35 @@ namespace {
 // ---------------------------------------------------------------------------
 // Objects
 
+class GLTexture;
+
+// The device keeps plain pointers to what is bound, and derives frame
+// buffers and linked programs keyed by the addresses of textures and
+// shaders: each object tells the device when it goes, so that nothing
+// bound or derived outlives it (and a new object at the same address finds
+// nothing stale).
+class GLDerivedCache {
+public:
+    virtual void ForgetTexture(GLTexture* texture) = 0;
+    virtual void ForgetShader(const void* shader) = 0;
+    virtual void ForgetBound(const void* object) = 0;
+
+protected:
+    ~GLDerivedCache() = default;
+};
+
 class GLBuffer : public ID3D10Buffer {
 public:
-    explicit GLBuffer(const D3D10_BUFFER_DESC& d) : desc(d), shadow(d.ByteWidth) {
+    GLBuffer(const D3D10_BUFFER_DESC& d, GLDerivedCache* owner) : desc(d), shadow(d.ByteWidth), cache(owner) {
         glGenBuffers(1, &name);
         glBindBuffer(GL_COPY_WRITE_BUFFER, name);
         glBufferData(GL_COPY_WRITE_BUFFER, d.ByteWidth, nullptr,
                      d.Usage == D3D10_USAGE_DYNAMIC ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     }
-    ~GLBuffer() override { glDeleteBuffers(1, &name); }
+    ~GLBuffer() override {
+        cache->ForgetBound(this);
+        glDeleteBuffers(1, &name);
+    }
     HRESULT Map(D3D10_MAP, UINT, void** data) override {
         *data = shadow.data();
         return S_OK;
@@ -40,13 +62,15 @@ public:
     void GetDesc(D3D10_BUFFER_DESC* d) override { *d = desc; }
     D3D10_BUFFER_DESC desc;
     std::vector<uint8_t> shadow;  // what Map hands out
+    GLDerivedCache* cache;
     GLuint name = 0;
 };
 
 class GLTexture : public ID3D10Texture2D {
 public:
     // backBuffer: stands for the window's default frame buffer.
-    GLTexture(const D3D10_TEXTURE2D_DESC& d, bool backBuffer) : desc(d), isBackBuffer(backBuffer) {
+    GLTexture(const D3D10_TEXTURE2D_DESC& d, bool backBuffer, GLDerivedCache* owner)
+        : desc(d), isBackBuffer(backBuffer), cache(owner) {
         if (backBuffer) return;
         if (d.Usage == D3D10_USAGE_STAGING) {
             cpu.resize(static_cast<size_t>(d.Width) * d.Height * 4);
@@ -65,11 +89,16 @@ public:
         }
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), static_cast<GLsizei>(d.Width),
-                     static_cast<GLsizei>(d.Height), 0, format, type, nullptr);
+        levels = d.MipLevels ? d.MipLevels : 1;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+        for (UINT level = 0; level < levels; ++level) {
+            UINT w = d.Width >> level, h = d.Height >> level;
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(internal),
+                         static_cast<GLsizei>(w ? w : 1), static_cast<GLsizei>(h ? h : 1), 0, format, type, nullptr);
+        }
     }
     ~GLTexture() override {
+        if (cache) cache->ForgetTexture(this);
         if (name) glDeleteTextures(1, &name);
     }
     HRESULT Map(UINT, D3D10_MAP, UINT, D3D10_MAPPED_TEXTURE2D* m) override {
@@ -82,7 +111,9 @@ public:
     void GetDesc(D3D10_TEXTURE2D_DESC* d) override { *d = desc; }
     D3D10_TEXTURE2D_DESC desc;
     bool isBackBuffer;
+    GLDerivedCache* cache;
     GLuint name = 0;
+    UINT levels = 1;
     std::vector<uint8_t> cpu;  // staging textures only
 };
 
@@ -108,7 +139,7 @@ public:
 
 class GLSampler : public ID3D10SamplerState {
 public:
-    explicit GLSampler(const D3D10_SAMPLER_DESC& d) : desc(d) {
+    GLSampler(const D3D10_SAMPLER_DESC& d, GLDerivedCache* owner) : desc(d), cache(owner) {
         glGenSamplers(1, &name);
         bool minLinear = d.Filter & 0x10, magLinear = d.Filter & 0x04, mipLinear = d.Filter & 0x01;
         GLenum min = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
@@ -121,14 +152,19 @@ public:
         glSamplerParameteri(name, GL_TEXTURE_WRAP_S, wrap(d.AddressU));
         glSamplerParameteri(name, GL_TEXTURE_WRAP_T, wrap(d.AddressV));
         glSamplerParameteri(name, GL_TEXTURE_WRAP_R, wrap(d.AddressW));
+        glSamplerParameterf(name, GL_TEXTURE_MIN_LOD, d.MinLOD);
+        glSamplerParameterf(name, GL_TEXTURE_MAX_LOD, d.MaxLOD);
+        glSamplerParameterf(name, GL_TEXTURE_LOD_BIAS, d.MipLODBias);
     }
     ~GLSampler() override {
+        cache->ForgetBound(this);
         // A sampler still bound to a unit outlives its deletion in the driver.
         for (GLuint unit = 0; unit < 16; ++unit) glBindSampler(unit, 0);
         glDeleteSamplers(1, &name);
     }
     void GetDesc(D3D10_SAMPLER_DESC* out) override { *out = desc; }
     D3D10_SAMPLER_DESC desc;
+    GLDerivedCache* cache;
     GLuint name = 0;
 };
 
@@ -156,15 +192,24 @@ GLSLInfo Parse(const void* code, SIZE_T length) {
 
 class GLVertexShader : public ID3D10VertexShader {
 public:
+    explicit GLVertexShader(GLDerivedCache* owner) : cache(owner) {}
+    ~GLVertexShader() override { cache->ForgetShader(this); }
     GLSLInfo info;
+    GLDerivedCache* cache;
 };
 class GLPixelShader : public ID3D10PixelShader {
 public:
+    explicit GLPixelShader(GLDerivedCache* owner) : cache(owner) {}
+    ~GLPixelShader() override { cache->ForgetShader(this); }
     GLSLInfo info;
+    GLDerivedCache* cache;
 };
 
 class GLInputLayout : public ID3D10InputLayout {
 public:
+    explicit GLInputLayout(GLDerivedCache* owner) : cache(owner) {}
+    ~GLInputLayout() override { cache->ForgetBound(this); }
+    GLDerivedCache* cache;
     struct Element {
         GLint location;
         DXGI_FORMAT format;
@@ -237,14 +282,15 @@ GLenum Mode(D3D10_PRIMITIVE_TOPOLOGY t) {
 // ---------------------------------------------------------------------------
 // The device
 
-class GLDevice : public ID3D10Device {
+class GLDevice : public ID3D10Device, public GLDerivedCache {
 public:
     GLDevice() {
         glGenVertexArrays(1, &mVao);
         for (auto& b : mCBs) b = nullptr;
     }
     ~GLDevice() override {
-        for (auto& [key, program] : mPrograms) glDeleteProgram(program);
+        for (auto& [key, program] : mPrograms)
+            if (program.name) glDeleteProgram(program.name);
         for (auto& [key, fbo] : mFbos) glDeleteFramebuffers(1, &fbo);
         glDeleteVertexArrays(1, &mVao);
     }
@@ -260,11 +306,11 @@ public:
     }
 
     HRESULT CreateBuffer(const D3D10_BUFFER_DESC* d, const void*, ID3D10Buffer** out) override {
-        *out = new GLBuffer(*d);
+        *out = new GLBuffer(*d, this);
         return S_OK;
     }
     HRESULT CreateTexture2D(const D3D10_TEXTURE2D_DESC* d, const void*, ID3D10Texture2D** out) override {
-        *out = new GLTexture(*d, false);
+        *out = new GLTexture(*d, false, this);
         return S_OK;
     }
     HRESULT CreateShaderResourceView(ID3D10Resource* r, const D3D10_SHADER_RESOURCE_VIEW_DESC*,
@@ -287,7 +333,7 @@ public:
         return S_OK;
     }
     HRESULT CreateSamplerState(const D3D10_SAMPLER_DESC* d, ID3D10SamplerState** out) override {
-        *out = new GLSampler(*d);
+        *out = new GLSampler(*d, this);
         return S_OK;
     }
     HRESULT CreateBlendState(const D3D10_BLEND_DESC* d, ID3D10BlendState** out) override {
@@ -306,7 +352,7 @@ public:
                               ID3D10InputLayout** out) override {
         if (!code) return E_INVALIDARG;
         GLSLInfo info = Parse(code, length);
-        auto* layout = new GLInputLayout();
+        auto* layout = new GLInputLayout(this);
         for (UINT i = 0; i < count; ++i) {
             GLint location = -1;
             for (auto& [name, semantic] : info.inputs) {
@@ -330,20 +376,21 @@ public:
     }
     HRESULT CreateVertexShader(const void* code, SIZE_T length, ID3D10VertexShader** out) override {
         if (!code) return E_INVALIDARG;
-        auto* s = new GLVertexShader();
+        auto* s = new GLVertexShader(this);
         s->info = Parse(code, length);
         *out = s;
         return S_OK;
     }
     HRESULT CreatePixelShader(const void* code, SIZE_T length, ID3D10PixelShader** out) override {
         if (!code) return E_INVALIDARG;
-        auto* s = new GLPixelShader();
+        auto* s = new GLPixelShader(this);
         s->info = Parse(code, length);
         *out = s;
         return S_OK;
     }
 
-    void UpdateSubresource(ID3D10Resource* r, UINT, const D3D10_BOX* box, const void* data, UINT pitch, UINT) override {
+    void UpdateSubresource(ID3D10Resource* r, UINT subresource, const D3D10_BOX* box, const void* data, UINT pitch,
+                           UINT) override {
         if (auto* b = dynamic_cast<GLBuffer*>(r)) {
             UINT left = box ? box->left : 0, right = box ? box->right : b->desc.ByteWidth;
             if (right > b->desc.ByteWidth || left >= right) return;
@@ -351,14 +398,19 @@ public:
             glBindBuffer(GL_COPY_WRITE_BUFFER, b->name);
             glBufferSubData(GL_COPY_WRITE_BUFFER, left, right - left, data);
         } else if (auto* t = dynamic_cast<GLTexture*>(r)) {
-            if (!t->name) return;
+            // One array slice: the subresource is the mip level.
+            if (!t->name || subresource >= t->levels) return;
+            UINT levelWidth = std::max(t->desc.Width >> subresource, 1u);
+            UINT levelHeight = std::max(t->desc.Height >> subresource, 1u);
             UINT left = box ? box->left : 0, top = box ? box->top : 0;
-            UINT right = box ? box->right : t->desc.Width, bottom = box ? box->bottom : t->desc.Height;
+            UINT right = box ? box->right : levelWidth, bottom = box ? box->bottom : levelHeight;
+            if (right > levelWidth || bottom > levelHeight || left >= right || top >= bottom) return;
             glBindTexture(GL_TEXTURE_2D, t->name);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
             GLenum format = t->desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM ? GL_BGRA : GL_RGBA;
-            glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(left), static_cast<GLint>(top),
+            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(subresource), static_cast<GLint>(left),
+                            static_cast<GLint>(top),
                             static_cast<GLsizei>(right - left), static_cast<GLsizei>(bottom - top), format,
                             GL_UNSIGNED_BYTE, data);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -372,7 +424,7 @@ public:
         GLsizei w = static_cast<GLsizei>(box->right - box->left), h = static_cast<GLsizei>(box->bottom - box->top);
         if (x + static_cast<UINT>(w) > to->desc.Width || y + static_cast<UINT>(h) > to->desc.Height) return;
         std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferOf(from, nullptr));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferOf({from}, nullptr));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         // The back buffer's rows run bottom-up in OpenGL: flip them to
         // Direct3D's top-down order.
@@ -386,8 +438,10 @@ public:
     }
 
     void OMSetRenderTargets(UINT count, ID3D10RenderTargetView* const* views, ID3D10DepthStencilView* depth) override {
-        mTarget =
-            count && views && views[0] ? static_cast<GLView<ID3D10RenderTargetView>*>(views[0])->texture : nullptr;
+        mTargets.clear();
+        for (UINT i = 0; i < count && i < kMaxTargets && views; ++i)
+            mTargets.push_back(views[i] ? static_cast<GLView<ID3D10RenderTargetView>*>(views[i])->texture : nullptr);
+        while (!mTargets.empty() && !mTargets.back()) mTargets.pop_back();
         mDepth = depth ? static_cast<GLView<ID3D10DepthStencilView>*>(depth)->texture : nullptr;
     }
     void OMSetBlendState(ID3D10BlendState* s, const FLOAT*, UINT) override {
@@ -440,7 +494,7 @@ public:
 
     void ClearRenderTargetView(ID3D10RenderTargetView* v, const FLOAT c[4]) override {
         GLTexture* t = static_cast<GLView<ID3D10RenderTargetView>*>(v)->texture;
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferOf(t, nullptr));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferOf({t}, nullptr));
         glDisable(GL_SCISSOR_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(c[0], c[1], c[2], c[3]);
@@ -448,7 +502,7 @@ public:
     }
     void ClearDepthStencilView(ID3D10DepthStencilView* v, UINT flags, FLOAT depth, uint8_t stencil) override {
         GLTexture* t = static_cast<GLView<ID3D10DepthStencilView>*>(v)->texture;
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferOf(nullptr, t));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferOf({}, t));
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
         glStencilMask(0xFF);
@@ -472,25 +526,94 @@ public:
     HRESULT SetExceptionMode(UINT) override { return S_OK; }
 
 private:
-    GLuint FramebufferOf(GLTexture* colour, GLTexture* depth) {
-        if ((!colour || colour->isBackBuffer) && !depth) return 0;
-        if (colour && colour->isBackBuffer) return 0;  // the window has its own depth buffer
-        auto key = std::make_pair(colour, depth);
+    // The frame buffer object with these colour targets (in draw-buffer
+    // order; a null entry draws nowhere) and depth target: 0, the window's,
+    // when the first target is the back buffer or there is none and no depth.
+    GLuint FramebufferOf(const std::vector<GLTexture*>& colours, GLTexture* depth) {
+        if (colours.empty() && !depth) return 0;
+        if (!colours.empty() && colours[0] && colours[0]->isBackBuffer) return 0;  // with the window's own depth
+        auto key = std::make_pair(colours, depth);
         auto found = mFbos.find(key);
         if (found != mFbos.end()) return found->second;
         GLuint fbo = 0;
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        if (colour) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour->name, 0);
+        GLenum drawn[kMaxTargets];
+        GLsizei n = 0;
+        for (GLTexture* colour : colours) {
+            GLenum attachment = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(n);
+            if (colour) glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, colour->name, 0);
+            drawn[n++] = colour ? attachment : GL_NONE;
+        }
+        if (n) glDrawBuffers(n, drawn);
+        else glDrawBuffer(GL_NONE);
         if (depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth->name, 0);
         mFbos[key] = fbo;
         return fbo;
     }
 
-    GLuint ProgramOf(GLVertexShader* vs, GLPixelShader* ps) {
-        auto key = std::make_pair(vs, ps);
+    void ForgetTexture(GLTexture* texture) override {
+        for (auto it = mFbos.begin(); it != mFbos.end();) {
+            const auto& [colours, depth] = it->first;
+            if (depth == texture || std::find(colours.begin(), colours.end(), texture) != colours.end()) {
+                glDeleteFramebuffers(1, &it->second);
+                it = mFbos.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (GLTexture*& t : mTargets)
+            if (t == texture) t = nullptr;
+        if (mDepth == texture) mDepth = nullptr;
+        for (GLTexture*& t : mSRV)
+            if (t == texture) t = nullptr;
+    }
+
+    void ForgetBound(const void* object) override {
+        for (GLSampler*& sampler : mSampler)
+            if (sampler == object) sampler = nullptr;
+        for (GLBuffer*& buffer : mCBs)
+            if (buffer == object) buffer = nullptr;
+        if (mVB == object) mVB = nullptr;
+        if (mIB == object) mIB = nullptr;
+        if (mLayout == object) mLayout = nullptr;
+    }
+
+    void ForgetShader(const void* shader) override {
+        for (auto it = mPrograms.begin(); it != mPrograms.end();) {
+            if (it->first.first == shader || it->first.second == shader) {
+                if (it->second.name) glDeleteProgram(it->second.name);
+                it = mPrograms.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (mVS == shader) mVS = nullptr;
+        if (mPS == shader) mPS = nullptr;
+    }
+
+    struct LinkedProgram {
+        GLuint name = 0;
+        GLint flipLocation = -1;  // the vertex stage's target-orientation factor
+    };
+
+    // Prints an OpenGL compile or link log: a pair that does not link is an
+    // error a person sees, not a draw that silently does nothing.
+    static void PrintLog(const char* what, GLuint object, bool program) {
+        GLint length = 0;
+        if (program) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+        else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+        std::string log(length > 1 ? static_cast<size_t>(length) : 1, '\0');
+        if (program) glGetProgramInfoLog(object, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
+        else glGetShaderInfoLog(object, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
+        std::fprintf(stderr, "Direct3D 10 layer: %s failed:\n%s\n", what, log.c_str());
+    }
+
+    const LinkedProgram& ProgramOf(GLVertexShader* vs, GLPixelShader* ps) {
+        auto key = std::make_pair(static_cast<const void*>(vs), static_cast<const void*>(ps));
         auto found = mPrograms.find(key);
         if (found != mPrograms.end()) return found->second;
+        LinkedProgram linkedProgram;
         GLuint program = glCreateProgram();
         for (auto [type, text] : {std::pair<GLenum, const std::string*>{GL_VERTEX_SHADER, &vs->info.text},
                                   std::pair<GLenum, const std::string*>{GL_FRAGMENT_SHADER, &ps->info.text}}) {
@@ -498,6 +621,9 @@ private:
             const char* source = text->c_str();
             glShaderSource(shader, 1, &source, nullptr);
             glCompileShader(shader);
+            GLint compiled = 0;
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+            if (!compiled) PrintLog(type == GL_VERTEX_SHADER ? "vertex shader compile" : "pixel shader compile", shader, false);
             glAttachShader(program, shader);
             glDeleteShader(shader);
         }
@@ -505,6 +631,7 @@ private:
         GLint linked = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &linked);
         if (!linked) {
+            PrintLog("program link", program, true);
             glDeleteProgram(program);
             program = 0;
         } else {
@@ -517,29 +644,38 @@ private:
                 for (auto& [name, unit] : info->samplers)
                     glUniform1i(glGetUniformLocation(program, name.c_str()), unit);
             }
+            linkedProgram.flipLocation = glGetUniformLocation(program, D3D10_GL_FLIP_UNIFORM);
         }
-        mPrograms[key] = program;
-        return program;
+        linkedProgram.name = program;
+        return mPrograms[key] = linkedProgram;
     }
 
     bool Prepare() {
         if (!mVS || !mPS || !mLayout || !mVB) return false;
-        GLuint program = ProgramOf(mVS, mPS);
-        if (!program) return false;
-        glUseProgram(program);
+        const LinkedProgram& program = ProgramOf(mVS, mPS);
+        if (!program.name) return false;
+        glUseProgram(program.name);
 
-        GLuint fbo = FramebufferOf(mTarget, mDepth);
+        GLuint fbo = FramebufferOf(mTargets, mDepth);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-        UINT targetHeight = mTarget && !mTarget->isBackBuffer ? mTarget->desc.Height : backHeight;
-        // Direct3D's origin is the top left, OpenGL's the bottom left.
-        glViewport(mViewport.TopLeftX,
-                   static_cast<GLint>(targetHeight) - mViewport.TopLeftY - static_cast<GLint>(mViewport.Height),
-                   static_cast<GLsizei>(mViewport.Width), static_cast<GLsizei>(mViewport.Height));
+        // Direct3D's rows run from the top, OpenGL's window rows from the
+        // bottom. The window is shown as OpenGL lays it out, so for the back
+        // buffer the viewport and scissor box are flipped. A texture keeps
+        // Direct3D's row order (row 0 is the top row, as uploaded, sampled
+        // and read back): there the vertex stage flips clip-space y instead,
+        // which also turns the winding of every triangle round.
+        bool offscreen = fbo != 0;
+        if (program.flipLocation >= 0) glUniform1f(program.flipLocation, offscreen ? -1.0f : 1.0f);
+        GLint viewportY = offscreen ? mViewport.TopLeftY
+                                    : static_cast<GLint>(backHeight) - mViewport.TopLeftY -
+                                          static_cast<GLint>(mViewport.Height);
+        glViewport(mViewport.TopLeftX, viewportY, static_cast<GLsizei>(mViewport.Width),
+                   static_cast<GLsizei>(mViewport.Height));
         glDepthRange(mViewport.MinDepth, mViewport.MaxDepth);
         if (mRaster.ScissorEnable) {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(mScissor.left, static_cast<GLint>(targetHeight) - mScissor.bottom, mScissor.right - mScissor.left,
-                      mScissor.bottom - mScissor.top);
+            GLint scissorY = offscreen ? mScissor.top : static_cast<GLint>(backHeight) - mScissor.bottom;
+            glScissor(mScissor.left, scissorY, mScissor.right - mScissor.left, mScissor.bottom - mScissor.top);
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -549,20 +685,21 @@ private:
             glEnable(GL_CULL_FACE);
             glCullFace(mRaster.CullMode == D3D10_CULL_FRONT ? GL_FRONT : GL_BACK);
         }
-        glFrontFace(mRaster.FrontCounterClockwise ? GL_CCW : GL_CW);
+        glFrontFace((mRaster.FrontCounterClockwise != 0) != offscreen ? GL_CCW : GL_CW);
         if (mRaster.DepthClipEnable) glDisable(GL_DEPTH_CLAMP);
         else glEnable(GL_DEPTH_CLAMP);
 
-        if (mBlend.BlendEnable[0]) {
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(Blend(mBlend.SrcBlend), Blend(mBlend.DestBlend), Blend(mBlend.SrcBlendAlpha),
-                                Blend(mBlend.DestBlendAlpha));
-            glBlendEquationSeparate(BlendEquation(mBlend.BlendOp), BlendEquation(mBlend.BlendOpAlpha));
-        } else {
-            glDisable(GL_BLEND);
+        // One blend function for every target; blending and the write mask
+        // per target.
+        glBlendFuncSeparate(Blend(mBlend.SrcBlend), Blend(mBlend.DestBlend), Blend(mBlend.SrcBlendAlpha),
+                            Blend(mBlend.DestBlendAlpha));
+        glBlendEquationSeparate(BlendEquation(mBlend.BlendOp), BlendEquation(mBlend.BlendOpAlpha));
+        for (GLuint i = 0; i < kMaxTargets; ++i) {
+            if (mBlend.BlendEnable[i]) glEnablei(GL_BLEND, i);
+            else glDisablei(GL_BLEND, i);
+            uint8_t m = mBlend.RenderTargetWriteMask[i];
+            glColorMaski(i, m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
         }
-        uint8_t m = mBlend.RenderTargetWriteMask[0];
-        glColorMask(m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
 
         if (mDepthStencil.DepthEnable) {
             glEnable(GL_DEPTH_TEST);
@@ -617,9 +754,10 @@ private:
     }
 
     GLuint mVao = 0;
-    std::map<std::pair<GLTexture*, GLTexture*>, GLuint> mFbos;
-    std::map<std::pair<GLVertexShader*, GLPixelShader*>, GLuint> mPrograms;
-    GLTexture* mTarget = nullptr;
+    static constexpr UINT kMaxTargets = 8;
+    std::map<std::pair<std::vector<GLTexture*>, GLTexture*>, GLuint> mFbos;
+    std::map<std::pair<const void*, const void*>, LinkedProgram> mPrograms;
+    std::vector<GLTexture*> mTargets;
     GLTexture* mDepth = nullptr;
     D3D10_BLEND_DESC mBlend;
     D3D10_DEPTH_STENCIL_DESC mDepthStencil;
@@ -682,7 +820,7 @@ private:
         d.Height = static_cast<UINT>(h);
         d.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
         d.BindFlags = D3D10_BIND_RENDER_TARGET;
-        mBack = new GLTexture(d, true);
+        mBack = new GLTexture(d, true, mDevice);
         mDevice->backWidth = d.Width;
         mDevice->backHeight = d.Height;
     }
