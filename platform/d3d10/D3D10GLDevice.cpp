@@ -41,7 +41,9 @@ protected:
 
 class GLBuffer : public ID3D10Buffer {
 public:
-    GLBuffer(const D3D10_BUFFER_DESC& d, GLDerivedCache* owner) : desc(d), shadow(d.ByteWidth), cache(owner) {
+    // Only a buffer the CPU writes through Map keeps a copy of its bytes.
+    GLBuffer(const D3D10_BUFFER_DESC& d, GLDerivedCache* owner)
+        : desc(d), shadow(d.Usage == D3D10_USAGE_DYNAMIC ? d.ByteWidth : 0), cache(owner) {
         glGenBuffers(1, &name);
         glBindBuffer(GL_COPY_WRITE_BUFFER, name);
         glBufferData(GL_COPY_WRITE_BUFFER, d.ByteWidth, nullptr,
@@ -52,6 +54,7 @@ public:
         glDeleteBuffers(1, &name);
     }
     HRESULT Map(D3D10_MAP, UINT, void** data) override {
+        if (desc.Usage != D3D10_USAGE_DYNAMIC) return E_FAIL;
         *data = shadow.data();
         return S_OK;
     }
@@ -283,10 +286,13 @@ GLenum Mode(D3D10_PRIMITIVE_TOPOLOGY t) {
 // The device
 
 class GLDevice : public ID3D10Device, public GLDerivedCache {
+    static constexpr UINT kMaxTargets = 8;
+
 public:
     GLDevice() {
         glGenVertexArrays(1, &mVao);
         for (auto& b : mCBs) b = nullptr;
+        ForgetSentState();
     }
     ~GLDevice() override {
         for (auto& [key, program] : mPrograms)
@@ -311,6 +317,7 @@ public:
     }
     HRESULT CreateTexture2D(const D3D10_TEXTURE2D_DESC* d, const void*, ID3D10Texture2D** out) override {
         *out = new GLTexture(*d, false, this);
+        TextureBindingChanged();
         return S_OK;
     }
     HRESULT CreateShaderResourceView(ID3D10Resource* r, const D3D10_SHADER_RESOURCE_VIEW_DESC*,
@@ -394,7 +401,7 @@ public:
         if (auto* b = dynamic_cast<GLBuffer*>(r)) {
             UINT left = box ? box->left : 0, right = box ? box->right : b->desc.ByteWidth;
             if (right > b->desc.ByteWidth || left >= right) return;
-            std::memcpy(b->shadow.data() + left, data, right - left);
+            if (!b->shadow.empty()) std::memcpy(b->shadow.data() + left, data, right - left);
             glBindBuffer(GL_COPY_WRITE_BUFFER, b->name);
             glBufferSubData(GL_COPY_WRITE_BUFFER, left, right - left, data);
         } else if (auto* t = dynamic_cast<GLTexture*>(r)) {
@@ -406,6 +413,7 @@ public:
             UINT right = box ? box->right : levelWidth, bottom = box ? box->bottom : levelHeight;
             if (right > levelWidth || bottom > levelHeight || left >= right || top >= bottom) return;
             glBindTexture(GL_TEXTURE_2D, t->name);
+            TextureBindingChanged();
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
             GLenum format = t->desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM ? GL_BGRA : GL_RGBA;
@@ -494,18 +502,21 @@ public:
 
     void ClearRenderTargetView(ID3D10RenderTargetView* v, const FLOAT c[4]) override {
         GLTexture* t = static_cast<GLView<ID3D10RenderTargetView>*>(v)->texture;
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferOf({t}, nullptr));
-        glDisable(GL_SCISSOR_TEST);
+        GLuint fbo = FramebufferOf({t}, nullptr);
+        if (Changed(mSent.drawFramebuffer, fbo)) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        SetCapability(GL_SCISSOR_TEST, mSent.scissorOn, false);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        for (uint8_t& mask : mSent.writeMask) mask = 15;
         glClearColor(c[0], c[1], c[2], c[3]);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     void ClearDepthStencilView(ID3D10DepthStencilView* v, UINT flags, FLOAT depth, uint8_t stencil) override {
         GLTexture* t = static_cast<GLView<ID3D10DepthStencilView>*>(v)->texture;
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferOf({}, t));
-        glDisable(GL_SCISSOR_TEST);
-        glDepthMask(GL_TRUE);
-        glStencilMask(0xFF);
+        GLuint fbo = FramebufferOf({}, t);
+        if (Changed(mSent.drawFramebuffer, fbo)) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        SetCapability(GL_SCISSOR_TEST, mSent.scissorOn, false);
+        if (Changed(mSent.depthMask, GLint{1})) glDepthMask(GL_TRUE);
+        if (Changed(mSent.stencilWriteMask, GLuint{0xFF})) glStencilMask(0xFF);
         glClearDepth(depth);
         glClearStencil(stencil);
         glClear(((flags & D3D10_CLEAR_DEPTH) ? GL_DEPTH_BUFFER_BIT : 0) |
@@ -517,7 +528,7 @@ public:
     }
     void DrawIndexed(UINT count, UINT start, INT) override {
         if (!Prepare() || !mIB) return;
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIB->name);
+        if (Changed(mSent.elementBuffer, mIB->name)) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIB->name);
         bool wide = mIBFormat == DXGI_FORMAT_R32_UINT;
         if (!wide && mIBFormat != DXGI_FORMAT_R16_UINT) return;
         glDrawElements(Mode(mTopology), static_cast<GLsizei>(count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
@@ -538,6 +549,7 @@ private:
         GLuint fbo = 0;
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        mSent.drawFramebuffer = fbo;
         GLenum drawn[kMaxTargets];
         GLsizei n = 0;
         for (GLTexture* colour : colours) {
@@ -557,6 +569,7 @@ private:
             const auto& [colours, depth] = it->first;
             if (depth == texture || std::find(colours.begin(), colours.end(), texture) != colours.end()) {
                 glDeleteFramebuffers(1, &it->second);
+                Unknown(mSent.drawFramebuffer);  // a bound one falls back to the window's
                 it = mFbos.erase(it);
             } else {
                 ++it;
@@ -567,6 +580,10 @@ private:
         if (mDepth == texture) mDepth = nullptr;
         for (GLTexture*& t : mSRV)
             if (t == texture) t = nullptr;
+        // Deleting the texture unbinds it from every unit; its name may be
+        // handed out again.
+        for (GLuint& name : mSent.texture)
+            if (name == texture->name) Unknown(name);
     }
 
     void ForgetBound(const void* object) override {
@@ -577,12 +594,20 @@ private:
         if (mVB == object) mVB = nullptr;
         if (mIB == object) mIB = nullptr;
         if (mLayout == object) mLayout = nullptr;
+        // What goes may have been bound (deletion unbinds it), and a new
+        // object may take its name or address.
+        Unknown(mSent.sampler);
+        Unknown(mSent.uniformBuffer);
+        Unknown(mSent.vertexBuffer);
+        Unknown(mSent.elementBuffer);
+        Unknown(mSent.layout);
     }
 
     void ForgetShader(const void* shader) override {
         for (auto it = mPrograms.begin(); it != mPrograms.end();) {
             if (it->first.first == shader || it->first.second == shader) {
                 if (it->second.name) glDeleteProgram(it->second.name);
+                Unknown(mSent.program);
                 it = mPrograms.erase(it);
             } else {
                 ++it;
@@ -595,6 +620,7 @@ private:
     struct LinkedProgram {
         GLuint name = 0;
         GLint flipLocation = -1;  // the vertex stage's target-orientation factor
+        float flip = 1.0f;        // its value (the shader's initial one until set)
     };
 
     // Prints an OpenGL compile or link log: a pair that does not link is an
@@ -609,7 +635,7 @@ private:
         std::fprintf(stderr, "Direct3D 10 layer: %s failed:\n%s\n", what, log.c_str());
     }
 
-    const LinkedProgram& ProgramOf(GLVertexShader* vs, GLPixelShader* ps) {
+    LinkedProgram& ProgramOf(GLVertexShader* vs, GLPixelShader* ps) {
         auto key = std::make_pair(static_cast<const void*>(vs), static_cast<const void*>(ps));
         auto found = mPrograms.find(key);
         if (found != mPrograms.end()) return found->second;
@@ -636,6 +662,7 @@ private:
             program = 0;
         } else {
             glUseProgram(program);
+            mSent.program = program;
             for (const GLSLInfo* info : {&vs->info, &ps->info}) {
                 for (auto& [name, binding] : info->blocks) {
                     GLuint index = glGetUniformBlockIndex(program, name.c_str());
@@ -650,14 +677,91 @@ private:
         return mPrograms[key] = linkedProgram;
     }
 
+    // --- what was last sent to OpenGL ---------------------------------------------
+    // Prepare sends only what differs from it. Anything else that changes
+    // that state (clears, uploads, object creation and deletion) marks the
+    // part it touched unknown; an unknown value never equals a real one.
+    struct StencilSide {
+        GLenum func;
+        GLint ref;
+        GLuint readMask;
+        GLenum fail, depthFail, pass;
+    };
+    struct SentState {
+        GLuint program;
+        GLuint drawFramebuffer;
+        GLint viewport[4];
+        FLOAT depthRange[2];
+        GLint scissorOn;
+        GLint scissor[4];
+        GLint cullOn;
+        GLenum cullFace, frontFace;
+        GLint depthClamp;
+        GLenum blendFunc[4], blendEquation[2];
+        GLint blendOn[kMaxTargets];
+        uint8_t writeMask[kMaxTargets];
+        GLint depthTest;
+        GLenum depthFunc;
+        GLint depthMask;
+        GLint stencilTest;
+        StencilSide stencil[2];
+        GLuint stencilWriteMask;
+        GLuint vertexArray;
+        const void* layout;
+        GLuint vertexBuffer;
+        UINT stride, vertexOffset;
+        GLuint elementBuffer;
+        GLuint activeUnit;
+        GLuint texture[16];
+        GLuint sampler[16];
+        GLuint uniformBuffer[36];
+    };
+
+    template <class T>
+    static bool Changed(T& sent, const T& now) {
+        if (std::memcmp(&sent, &now, sizeof(T)) == 0) return false;
+        std::memcpy(&sent, &now, sizeof(T));
+        return true;
+    }
+    template <class T>
+    static void Unknown(T& sent) {
+        std::memset(&sent, 0xFF, sizeof(T));
+    }
+
+public:
+    // All of it unknown: another user of the context may have changed it.
+    void ForgetSentState() {
+        Unknown(mSent);
+        Unknown(mAttributeOn);
+    }
+
+private:
+    // A texture was bound on the active unit behind Prepare's back.
+    void TextureBindingChanged() {
+        if (mSent.activeUnit < 16) Unknown(mSent.texture[mSent.activeUnit]);
+        else Unknown(mSent.texture);
+    }
+
+    void BindTextureUnit(GLuint unit, GLuint texture) {
+        if (Changed(mSent.activeUnit, unit)) glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        mSent.texture[unit] = texture;
+    }
+
+    void SetCapability(GLenum capability, GLint& sent, bool on) {
+        if (!Changed(sent, GLint{on ? 1 : 0})) return;
+        if (on) glEnable(capability);
+        else glDisable(capability);
+    }
+
     bool Prepare() {
         if (!mVS || !mPS || !mLayout || !mVB) return false;
-        const LinkedProgram& program = ProgramOf(mVS, mPS);
+        LinkedProgram& program = ProgramOf(mVS, mPS);
         if (!program.name) return false;
-        glUseProgram(program.name);
+        if (Changed(mSent.program, program.name)) glUseProgram(program.name);
 
         GLuint fbo = FramebufferOf(mTargets, mDepth);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        if (Changed(mSent.drawFramebuffer, fbo)) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
         // Direct3D's rows run from the top, OpenGL's window rows from the
         // bottom. The window is shown as OpenGL lays it out, so for the back
         // buffer the viewport and scissor box are flipped. A texture keeps
@@ -665,96 +769,122 @@ private:
         // and read back): there the vertex stage flips clip-space y instead,
         // which also turns the winding of every triangle round.
         bool offscreen = fbo != 0;
-        if (program.flipLocation >= 0) glUniform1f(program.flipLocation, offscreen ? -1.0f : 1.0f);
+        float flip = offscreen ? -1.0f : 1.0f;
+        if (program.flipLocation >= 0 && Changed(program.flip, flip)) glUniform1f(program.flipLocation, flip);
         GLint viewportY = offscreen ? mViewport.TopLeftY
                                     : static_cast<GLint>(backHeight) - mViewport.TopLeftY -
                                           static_cast<GLint>(mViewport.Height);
-        glViewport(mViewport.TopLeftX, viewportY, static_cast<GLsizei>(mViewport.Width),
-                   static_cast<GLsizei>(mViewport.Height));
-        glDepthRange(mViewport.MinDepth, mViewport.MaxDepth);
+        const GLint viewport[4] = {mViewport.TopLeftX, viewportY, static_cast<GLint>(mViewport.Width),
+                                   static_cast<GLint>(mViewport.Height)};
+        if (Changed(mSent.viewport, viewport)) glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        const FLOAT depthRange[2] = {mViewport.MinDepth, mViewport.MaxDepth};
+        if (Changed(mSent.depthRange, depthRange)) glDepthRange(depthRange[0], depthRange[1]);
+        SetCapability(GL_SCISSOR_TEST, mSent.scissorOn, mRaster.ScissorEnable != 0);
         if (mRaster.ScissorEnable) {
-            glEnable(GL_SCISSOR_TEST);
             GLint scissorY = offscreen ? mScissor.top : static_cast<GLint>(backHeight) - mScissor.bottom;
-            glScissor(mScissor.left, scissorY, mScissor.right - mScissor.left, mScissor.bottom - mScissor.top);
-        } else {
-            glDisable(GL_SCISSOR_TEST);
+            const GLint box[4] = {mScissor.left, scissorY, mScissor.right - mScissor.left,
+                                  mScissor.bottom - mScissor.top};
+            if (Changed(mSent.scissor, box)) glScissor(box[0], box[1], box[2], box[3]);
         }
-        if (mRaster.CullMode == D3D10_CULL_NONE) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
-            glCullFace(mRaster.CullMode == D3D10_CULL_FRONT ? GL_FRONT : GL_BACK);
+        SetCapability(GL_CULL_FACE, mSent.cullOn, mRaster.CullMode != D3D10_CULL_NONE);
+        if (mRaster.CullMode != D3D10_CULL_NONE) {
+            GLenum face = mRaster.CullMode == D3D10_CULL_FRONT ? GL_FRONT : GL_BACK;
+            if (Changed(mSent.cullFace, face)) glCullFace(face);
         }
-        glFrontFace((mRaster.FrontCounterClockwise != 0) != offscreen ? GL_CCW : GL_CW);
-        if (mRaster.DepthClipEnable) glDisable(GL_DEPTH_CLAMP);
-        else glEnable(GL_DEPTH_CLAMP);
+        GLenum front = (mRaster.FrontCounterClockwise != 0) != offscreen ? GL_CCW : GL_CW;
+        if (Changed(mSent.frontFace, front)) glFrontFace(front);
+        SetCapability(GL_DEPTH_CLAMP, mSent.depthClamp, !mRaster.DepthClipEnable);
 
         // One blend function for every target; blending and the write mask
         // per target.
-        glBlendFuncSeparate(Blend(mBlend.SrcBlend), Blend(mBlend.DestBlend), Blend(mBlend.SrcBlendAlpha),
-                            Blend(mBlend.DestBlendAlpha));
-        glBlendEquationSeparate(BlendEquation(mBlend.BlendOp), BlendEquation(mBlend.BlendOpAlpha));
+        const GLenum blendFunc[4] = {Blend(mBlend.SrcBlend), Blend(mBlend.DestBlend), Blend(mBlend.SrcBlendAlpha),
+                                     Blend(mBlend.DestBlendAlpha)};
+        if (Changed(mSent.blendFunc, blendFunc)) glBlendFuncSeparate(blendFunc[0], blendFunc[1], blendFunc[2], blendFunc[3]);
+        const GLenum blendEquation[2] = {BlendEquation(mBlend.BlendOp), BlendEquation(mBlend.BlendOpAlpha)};
+        if (Changed(mSent.blendEquation, blendEquation)) glBlendEquationSeparate(blendEquation[0], blendEquation[1]);
         for (GLuint i = 0; i < kMaxTargets; ++i) {
-            if (mBlend.BlendEnable[i]) glEnablei(GL_BLEND, i);
-            else glDisablei(GL_BLEND, i);
+            if (Changed(mSent.blendOn[i], GLint{mBlend.BlendEnable[i] ? 1 : 0})) {
+                if (mBlend.BlendEnable[i]) glEnablei(GL_BLEND, i);
+                else glDisablei(GL_BLEND, i);
+            }
             uint8_t m = mBlend.RenderTargetWriteMask[i];
-            glColorMaski(i, m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
+            if (Changed(mSent.writeMask[i], m)) glColorMaski(i, m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
         }
 
-        if (mDepthStencil.DepthEnable) {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(Compare(mDepthStencil.DepthFunc));
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
-        glDepthMask(mDepthStencil.DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL);
+        SetCapability(GL_DEPTH_TEST, mSent.depthTest, mDepthStencil.DepthEnable != 0);
+        if (mDepthStencil.DepthEnable && Changed(mSent.depthFunc, Compare(mDepthStencil.DepthFunc)))
+            glDepthFunc(mSent.depthFunc);
+        GLint depthMask = mDepthStencil.DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL ? 1 : 0;
+        if (Changed(mSent.depthMask, depthMask)) glDepthMask(static_cast<GLboolean>(depthMask));
+        SetCapability(GL_STENCIL_TEST, mSent.stencilTest, mDepthStencil.StencilEnable != 0);
         if (mDepthStencil.StencilEnable) {
-            glEnable(GL_STENCIL_TEST);
-            for (auto [face, ops] :
-                 {std::pair<GLenum, const D3D10_DEPTH_STENCILOP_DESC*>{GL_FRONT, &mDepthStencil.FrontFace},
-                  std::pair<GLenum, const D3D10_DEPTH_STENCILOP_DESC*>{GL_BACK, &mDepthStencil.BackFace}}) {
-                glStencilFuncSeparate(face, Compare(ops->StencilFunc), static_cast<GLint>(mStencilRef),
-                                      mDepthStencil.StencilReadMask);
-                glStencilOpSeparate(face, StencilOp(ops->StencilFailOp), StencilOp(ops->StencilDepthFailOp),
-                                    StencilOp(ops->StencilPassOp));
+            const D3D10_DEPTH_STENCILOP_DESC* ops[2] = {&mDepthStencil.FrontFace, &mDepthStencil.BackFace};
+            for (int side = 0; side < 2; ++side) {
+                GLenum face = side == 0 ? GL_FRONT : GL_BACK;
+                StencilSide now = {Compare(ops[side]->StencilFunc),      static_cast<GLint>(mStencilRef),
+                                   GLuint{mDepthStencil.StencilReadMask}, StencilOp(ops[side]->StencilFailOp),
+                                   StencilOp(ops[side]->StencilDepthFailOp), StencilOp(ops[side]->StencilPassOp)};
+                StencilSide before = mSent.stencil[side];
+                if (!Changed(mSent.stencil[side], now)) continue;
+                if (before.func != now.func || before.ref != now.ref || before.readMask != now.readMask)
+                    glStencilFuncSeparate(face, now.func, now.ref, now.readMask);
+                if (before.fail != now.fail || before.depthFail != now.depthFail || before.pass != now.pass)
+                    glStencilOpSeparate(face, now.fail, now.depthFail, now.pass);
             }
-            glStencilMask(mDepthStencil.StencilWriteMask);
-        } else {
-            glDisable(GL_STENCIL_TEST);
+            if (Changed(mSent.stencilWriteMask, GLuint{mDepthStencil.StencilWriteMask}))
+                glStencilMask(mDepthStencil.StencilWriteMask);
         }
 
-        glBindVertexArray(mVao);
-        glBindBuffer(GL_ARRAY_BUFFER, mVB->name);
-        for (GLuint i = 0; i < 16; ++i) glDisableVertexAttribArray(i);
-        for (auto& e : mLayout->elements) {
-            if (e.location < 0) continue;
-            GLint size = 4;
-            GLenum type = GL_FLOAT;
-            GLboolean normalised = GL_FALSE;
-            switch (e.format) {
-                case DXGI_FORMAT_R32_FLOAT: size = 1; break;
-                case DXGI_FORMAT_R32G32_FLOAT: size = 2; break;
-                case DXGI_FORMAT_R32G32B32_FLOAT: size = 3; break;
-                case DXGI_FORMAT_R8G8B8A8_UNORM: type = GL_UNSIGNED_BYTE, normalised = GL_TRUE; break;
-                default: break;
+        if (Changed(mSent.vertexArray, mVao)) glBindVertexArray(mVao);
+        bool layoutChanged = Changed(mSent.layout, static_cast<const void*>(mLayout));
+        bool bufferChanged = Changed(mSent.vertexBuffer, mVB->name);
+        bool strideChanged = Changed(mSent.stride, mStride);
+        bool offsetChanged = Changed(mSent.vertexOffset, mVBOffset);
+        if (layoutChanged || bufferChanged || strideChanged || offsetChanged) {
+            glBindBuffer(GL_ARRAY_BUFFER, mVB->name);
+            uint32_t enabled = 0;
+            for (auto& e : mLayout->elements) {
+                if (e.location < 0) continue;
+                GLint size = 4;
+                GLenum type = GL_FLOAT;
+                GLboolean normalised = GL_FALSE;
+                switch (e.format) {
+                    case DXGI_FORMAT_R32_FLOAT: size = 1; break;
+                    case DXGI_FORMAT_R32G32_FLOAT: size = 2; break;
+                    case DXGI_FORMAT_R32G32B32_FLOAT: size = 3; break;
+                    case DXGI_FORMAT_R8G8B8A8_UNORM: type = GL_UNSIGNED_BYTE, normalised = GL_TRUE; break;
+                    default: break;
+                }
+                enabled |= 1u << e.location;
+                glVertexAttribPointer(static_cast<GLuint>(e.location), size, type, normalised,
+                                      static_cast<GLsizei>(mStride),
+                                      reinterpret_cast<const void*>(static_cast<uintptr_t>(mVBOffset + e.offset)));
             }
-            glEnableVertexAttribArray(static_cast<GLuint>(e.location));
-            glVertexAttribPointer(static_cast<GLuint>(e.location), size, type, normalised,
-                                  static_cast<GLsizei>(mStride),
-                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(mVBOffset + e.offset)));
+            for (GLuint i = 0; i < 16; ++i) {
+                bool on = (enabled >> i) & 1;
+                if (Changed(mAttributeOn[i], GLint{on ? 1 : 0})) {
+                    if (on) glEnableVertexAttribArray(i);
+                    else glDisableVertexAttribArray(i);
+                }
+            }
         }
         for (GLuint unit = 0; unit < 16; ++unit) {
-            glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, mSRV[unit] ? mSRV[unit]->name : 0);
-            glBindSampler(unit, mSampler[unit] ? mSampler[unit]->name : 0);
+            GLuint texture = mSRV[unit] ? mSRV[unit]->name : 0;
+            if (mSent.texture[unit] != texture) BindTextureUnit(unit, texture);
+            GLuint sampler = mSampler[unit] ? mSampler[unit]->name : 0;
+            if (Changed(mSent.sampler[unit], sampler)) glBindSampler(unit, sampler);
         }
-        for (GLuint slot = 0; slot < 36; ++slot)
-            glBindBufferBase(GL_UNIFORM_BUFFER, slot, mCBs[slot] ? mCBs[slot]->name : 0);
+        for (GLuint slot = 0; slot < 36; ++slot) {
+            GLuint buffer = mCBs[slot] ? mCBs[slot]->name : 0;
+            if (Changed(mSent.uniformBuffer[slot], buffer)) glBindBufferBase(GL_UNIFORM_BUFFER, slot, buffer);
+        }
         return true;
     }
 
+    SentState mSent;
+    GLint mAttributeOn[16];
+
     GLuint mVao = 0;
-    static constexpr UINT kMaxTargets = 8;
     std::map<std::pair<std::vector<GLTexture*>, GLTexture*>, GLuint> mFbos;
     std::map<std::pair<const void*, const void*>, LinkedProgram> mPrograms;
     std::vector<GLTexture*> mTargets;
@@ -834,6 +964,10 @@ private:
 
 // ---------------------------------------------------------------------------
 // Creation
+
+void D3D10GLDeviceStateLost(ID3D10Device* device) {
+    if (auto* d = dynamic_cast<GLDevice*>(device)) d->ForgetSentState();
+}
 
 HRESULT D3D10CreateGLDeviceAndSwapChain(SDL_Window* window, UINT syncInterval, IDXGISwapChain** swapChain,
                                         ID3D10Device** device) {

@@ -15,6 +15,9 @@
 // rectangles are flipped; for a texture target the vertex stage flips
 // clip-space y instead (and the winding with it).
 //
+// Each draw sends only the state that differs from what the device last
+// sent.
+//
 // Limits: one array slice; mip levels are uploaded and sampled, never
 // rendered to.
 #pragma once
@@ -27,3 +30,8 @@ struct SDL_Window;
 // SDL_WINDOW_OPENGL), the device and the swap chain; S_OK or E_FAIL.
 HRESULT D3D10CreateGLDeviceAndSwapChain(SDL_Window* window, UINT syncInterval, IDXGISwapChain** swapChain,
                                         ID3D10Device** device);
+
+// The device sends OpenGL only the state that changed since its last draw,
+// so it takes the context's state for its own. A caller that also draws
+// with OpenGL on the same context tells it before the device draws again.
+void D3D10GLDeviceStateLost(ID3D10Device* device);

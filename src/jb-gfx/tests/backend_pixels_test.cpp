@@ -175,7 +175,9 @@ protected:
         dx = GetParam() == DX10;
         dev = dx ? static_cast<JBGfxDevice*>(gWorld->dx10) : static_cast<JBGfxDevice*>(gWorld->gl3);
         g.reset(dev->CreateImmediate());
-        if (!dx) ResetGLState();
+        // The two backends take turns on one context.
+        if (dx) D3D10GLDeviceStateLost(gWorld->d3d);
+        else ResetGLState();
     }
     void TearDown() override {
         if (!g) return;

@@ -107,6 +107,7 @@ TEST(DX10Pixels, SceneMatchesTheOpenGL3Backend) {
         Pixels* dxPixels = new Pixels();
         dxPixels->Retain();
         testing::internal::CaptureStdout();
+        D3D10GLDeviceStateLost(d3d);  // the OpenGL 3 backend drew on the same context
         {
             std::unique_ptr<JBGfx> g(dx10->CreateImmediate());
             DrawScene(*g, *dx10, offscreen, dxPixels);
