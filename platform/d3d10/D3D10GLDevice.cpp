@@ -8,6 +8,8 @@
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -20,16 +22,39 @@ namespace {
 // ---------------------------------------------------------------------------
 // Objects
 
+class GLTexture;
+
+// The device keeps plain pointers to what is bound, and derives frame
+// buffers and linked programs keyed by the addresses of textures and
+// shaders: each object tells the device when it goes, so that nothing
+// bound or derived outlives it (and a new object at the same address finds
+// nothing stale).
+class GLDerivedCache {
+public:
+    virtual void ForgetTexture(GLTexture* texture) = 0;
+    virtual void ForgetShader(const void* shader) = 0;
+    virtual void ForgetBound(const void* object) = 0;
+
+protected:
+    ~GLDerivedCache() = default;
+};
+
 class GLBuffer : public ID3D10Buffer {
 public:
-    explicit GLBuffer(const D3D10_BUFFER_DESC& d) : desc(d), shadow(d.ByteWidth) {
+    // Only a buffer the CPU writes through Map keeps a copy of its bytes.
+    GLBuffer(const D3D10_BUFFER_DESC& d, GLDerivedCache* owner)
+        : desc(d), shadow(d.Usage == D3D10_USAGE_DYNAMIC ? d.ByteWidth : 0), cache(owner) {
         glGenBuffers(1, &name);
         glBindBuffer(GL_COPY_WRITE_BUFFER, name);
         glBufferData(GL_COPY_WRITE_BUFFER, d.ByteWidth, nullptr,
                      d.Usage == D3D10_USAGE_DYNAMIC ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     }
-    ~GLBuffer() override { glDeleteBuffers(1, &name); }
+    ~GLBuffer() override {
+        cache->ForgetBound(this);
+        glDeleteBuffers(1, &name);
+    }
     HRESULT Map(D3D10_MAP, UINT, void** data) override {
+        if (desc.Usage != D3D10_USAGE_DYNAMIC) return E_FAIL;
         *data = shadow.data();
         return S_OK;
     }
@@ -40,13 +65,15 @@ public:
     void GetDesc(D3D10_BUFFER_DESC* d) override { *d = desc; }
     D3D10_BUFFER_DESC desc;
     std::vector<uint8_t> shadow;  // what Map hands out
+    GLDerivedCache* cache;
     GLuint name = 0;
 };
 
 class GLTexture : public ID3D10Texture2D {
 public:
     // backBuffer: stands for the window's default frame buffer.
-    GLTexture(const D3D10_TEXTURE2D_DESC& d, bool backBuffer) : desc(d), isBackBuffer(backBuffer) {
+    GLTexture(const D3D10_TEXTURE2D_DESC& d, bool backBuffer, GLDerivedCache* owner)
+        : desc(d), isBackBuffer(backBuffer), cache(owner) {
         if (backBuffer) return;
         if (d.Usage == D3D10_USAGE_STAGING) {
             cpu.resize(static_cast<size_t>(d.Width) * d.Height * 4);
@@ -65,11 +92,16 @@ public:
         }
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), static_cast<GLsizei>(d.Width),
-                     static_cast<GLsizei>(d.Height), 0, format, type, nullptr);
+        levels = d.MipLevels ? d.MipLevels : 1;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+        for (UINT level = 0; level < levels; ++level) {
+            UINT w = d.Width >> level, h = d.Height >> level;
+            glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(internal),
+                         static_cast<GLsizei>(w ? w : 1), static_cast<GLsizei>(h ? h : 1), 0, format, type, nullptr);
+        }
     }
     ~GLTexture() override {
+        if (cache) cache->ForgetTexture(this);
         if (name) glDeleteTextures(1, &name);
     }
     HRESULT Map(UINT, D3D10_MAP, UINT, D3D10_MAPPED_TEXTURE2D* m) override {
@@ -82,7 +114,9 @@ public:
     void GetDesc(D3D10_TEXTURE2D_DESC* d) override { *d = desc; }
     D3D10_TEXTURE2D_DESC desc;
     bool isBackBuffer;
+    GLDerivedCache* cache;
     GLuint name = 0;
+    UINT levels = 1;
     std::vector<uint8_t> cpu;  // staging textures only
 };
 
@@ -108,7 +142,7 @@ public:
 
 class GLSampler : public ID3D10SamplerState {
 public:
-    explicit GLSampler(const D3D10_SAMPLER_DESC& d) : desc(d) {
+    GLSampler(const D3D10_SAMPLER_DESC& d, GLDerivedCache* owner) : desc(d), cache(owner) {
         glGenSamplers(1, &name);
         bool minLinear = d.Filter & 0x10, magLinear = d.Filter & 0x04, mipLinear = d.Filter & 0x01;
         GLenum min = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
@@ -121,14 +155,19 @@ public:
         glSamplerParameteri(name, GL_TEXTURE_WRAP_S, wrap(d.AddressU));
         glSamplerParameteri(name, GL_TEXTURE_WRAP_T, wrap(d.AddressV));
         glSamplerParameteri(name, GL_TEXTURE_WRAP_R, wrap(d.AddressW));
+        glSamplerParameterf(name, GL_TEXTURE_MIN_LOD, d.MinLOD);
+        glSamplerParameterf(name, GL_TEXTURE_MAX_LOD, d.MaxLOD);
+        glSamplerParameterf(name, GL_TEXTURE_LOD_BIAS, d.MipLODBias);
     }
     ~GLSampler() override {
+        cache->ForgetBound(this);
         // A sampler still bound to a unit outlives its deletion in the driver.
         for (GLuint unit = 0; unit < 16; ++unit) glBindSampler(unit, 0);
         glDeleteSamplers(1, &name);
     }
     void GetDesc(D3D10_SAMPLER_DESC* out) override { *out = desc; }
     D3D10_SAMPLER_DESC desc;
+    GLDerivedCache* cache;
     GLuint name = 0;
 };
 
@@ -156,15 +195,24 @@ GLSLInfo Parse(const void* code, SIZE_T length) {
 
 class GLVertexShader : public ID3D10VertexShader {
 public:
+    explicit GLVertexShader(GLDerivedCache* owner) : cache(owner) {}
+    ~GLVertexShader() override { cache->ForgetShader(this); }
     GLSLInfo info;
+    GLDerivedCache* cache;
 };
 class GLPixelShader : public ID3D10PixelShader {
 public:
+    explicit GLPixelShader(GLDerivedCache* owner) : cache(owner) {}
+    ~GLPixelShader() override { cache->ForgetShader(this); }
     GLSLInfo info;
+    GLDerivedCache* cache;
 };
 
 class GLInputLayout : public ID3D10InputLayout {
 public:
+    explicit GLInputLayout(GLDerivedCache* owner) : cache(owner) {}
+    ~GLInputLayout() override { cache->ForgetBound(this); }
+    GLDerivedCache* cache;
     struct Element {
         GLint location;
         DXGI_FORMAT format;
@@ -237,14 +285,18 @@ GLenum Mode(D3D10_PRIMITIVE_TOPOLOGY t) {
 // ---------------------------------------------------------------------------
 // The device
 
-class GLDevice : public ID3D10Device {
+class GLDevice : public ID3D10Device, public GLDerivedCache {
+    static constexpr UINT kMaxTargets = 8;
+
 public:
     GLDevice() {
         glGenVertexArrays(1, &mVao);
         for (auto& b : mCBs) b = nullptr;
+        ForgetSentState();
     }
     ~GLDevice() override {
-        for (auto& [key, program] : mPrograms) glDeleteProgram(program);
+        for (auto& [key, program] : mPrograms)
+            if (program.name) glDeleteProgram(program.name);
         for (auto& [key, fbo] : mFbos) glDeleteFramebuffers(1, &fbo);
         glDeleteVertexArrays(1, &mVao);
     }
@@ -260,11 +312,12 @@ public:
     }
 
     HRESULT CreateBuffer(const D3D10_BUFFER_DESC* d, const void*, ID3D10Buffer** out) override {
-        *out = new GLBuffer(*d);
+        *out = new GLBuffer(*d, this);
         return S_OK;
     }
     HRESULT CreateTexture2D(const D3D10_TEXTURE2D_DESC* d, const void*, ID3D10Texture2D** out) override {
-        *out = new GLTexture(*d, false);
+        *out = new GLTexture(*d, false, this);
+        TextureBindingChanged();
         return S_OK;
     }
     HRESULT CreateShaderResourceView(ID3D10Resource* r, const D3D10_SHADER_RESOURCE_VIEW_DESC*,
@@ -287,7 +340,7 @@ public:
         return S_OK;
     }
     HRESULT CreateSamplerState(const D3D10_SAMPLER_DESC* d, ID3D10SamplerState** out) override {
-        *out = new GLSampler(*d);
+        *out = new GLSampler(*d, this);
         return S_OK;
     }
     HRESULT CreateBlendState(const D3D10_BLEND_DESC* d, ID3D10BlendState** out) override {
@@ -306,7 +359,7 @@ public:
                               ID3D10InputLayout** out) override {
         if (!code) return E_INVALIDARG;
         GLSLInfo info = Parse(code, length);
-        auto* layout = new GLInputLayout();
+        auto* layout = new GLInputLayout(this);
         for (UINT i = 0; i < count; ++i) {
             GLint location = -1;
             for (auto& [name, semantic] : info.inputs) {
@@ -330,35 +383,42 @@ public:
     }
     HRESULT CreateVertexShader(const void* code, SIZE_T length, ID3D10VertexShader** out) override {
         if (!code) return E_INVALIDARG;
-        auto* s = new GLVertexShader();
+        auto* s = new GLVertexShader(this);
         s->info = Parse(code, length);
         *out = s;
         return S_OK;
     }
     HRESULT CreatePixelShader(const void* code, SIZE_T length, ID3D10PixelShader** out) override {
         if (!code) return E_INVALIDARG;
-        auto* s = new GLPixelShader();
+        auto* s = new GLPixelShader(this);
         s->info = Parse(code, length);
         *out = s;
         return S_OK;
     }
 
-    void UpdateSubresource(ID3D10Resource* r, UINT, const D3D10_BOX* box, const void* data, UINT pitch, UINT) override {
+    void UpdateSubresource(ID3D10Resource* r, UINT subresource, const D3D10_BOX* box, const void* data, UINT pitch,
+                           UINT) override {
         if (auto* b = dynamic_cast<GLBuffer*>(r)) {
             UINT left = box ? box->left : 0, right = box ? box->right : b->desc.ByteWidth;
             if (right > b->desc.ByteWidth || left >= right) return;
-            std::memcpy(b->shadow.data() + left, data, right - left);
+            if (!b->shadow.empty()) std::memcpy(b->shadow.data() + left, data, right - left);
             glBindBuffer(GL_COPY_WRITE_BUFFER, b->name);
             glBufferSubData(GL_COPY_WRITE_BUFFER, left, right - left, data);
         } else if (auto* t = dynamic_cast<GLTexture*>(r)) {
-            if (!t->name) return;
+            // One array slice: the subresource is the mip level.
+            if (!t->name || subresource >= t->levels) return;
+            UINT levelWidth = std::max(t->desc.Width >> subresource, 1u);
+            UINT levelHeight = std::max(t->desc.Height >> subresource, 1u);
             UINT left = box ? box->left : 0, top = box ? box->top : 0;
-            UINT right = box ? box->right : t->desc.Width, bottom = box ? box->bottom : t->desc.Height;
+            UINT right = box ? box->right : levelWidth, bottom = box ? box->bottom : levelHeight;
+            if (right > levelWidth || bottom > levelHeight || left >= right || top >= bottom) return;
             glBindTexture(GL_TEXTURE_2D, t->name);
+            TextureBindingChanged();
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
             GLenum format = t->desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM ? GL_BGRA : GL_RGBA;
-            glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(left), static_cast<GLint>(top),
+            glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(subresource), static_cast<GLint>(left),
+                            static_cast<GLint>(top),
                             static_cast<GLsizei>(right - left), static_cast<GLsizei>(bottom - top), format,
                             GL_UNSIGNED_BYTE, data);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -372,7 +432,7 @@ public:
         GLsizei w = static_cast<GLsizei>(box->right - box->left), h = static_cast<GLsizei>(box->bottom - box->top);
         if (x + static_cast<UINT>(w) > to->desc.Width || y + static_cast<UINT>(h) > to->desc.Height) return;
         std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferOf(from, nullptr));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, FramebufferOf({from}, nullptr));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         // The back buffer's rows run bottom-up in OpenGL: flip them to
         // Direct3D's top-down order.
@@ -386,8 +446,10 @@ public:
     }
 
     void OMSetRenderTargets(UINT count, ID3D10RenderTargetView* const* views, ID3D10DepthStencilView* depth) override {
-        mTarget =
-            count && views && views[0] ? static_cast<GLView<ID3D10RenderTargetView>*>(views[0])->texture : nullptr;
+        mTargets.clear();
+        for (UINT i = 0; i < count && i < kMaxTargets && views; ++i)
+            mTargets.push_back(views[i] ? static_cast<GLView<ID3D10RenderTargetView>*>(views[i])->texture : nullptr);
+        while (!mTargets.empty() && !mTargets.back()) mTargets.pop_back();
         mDepth = depth ? static_cast<GLView<ID3D10DepthStencilView>*>(depth)->texture : nullptr;
     }
     void OMSetBlendState(ID3D10BlendState* s, const FLOAT*, UINT) override {
@@ -440,18 +502,21 @@ public:
 
     void ClearRenderTargetView(ID3D10RenderTargetView* v, const FLOAT c[4]) override {
         GLTexture* t = static_cast<GLView<ID3D10RenderTargetView>*>(v)->texture;
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferOf(t, nullptr));
-        glDisable(GL_SCISSOR_TEST);
+        GLuint fbo = FramebufferOf({t}, nullptr);
+        if (Changed(mSent.drawFramebuffer, fbo)) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        SetCapability(GL_SCISSOR_TEST, mSent.scissorOn, false);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        for (uint8_t& mask : mSent.writeMask) mask = 15;
         glClearColor(c[0], c[1], c[2], c[3]);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     void ClearDepthStencilView(ID3D10DepthStencilView* v, UINT flags, FLOAT depth, uint8_t stencil) override {
         GLTexture* t = static_cast<GLView<ID3D10DepthStencilView>*>(v)->texture;
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FramebufferOf(nullptr, t));
-        glDisable(GL_SCISSOR_TEST);
-        glDepthMask(GL_TRUE);
-        glStencilMask(0xFF);
+        GLuint fbo = FramebufferOf({}, t);
+        if (Changed(mSent.drawFramebuffer, fbo)) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        SetCapability(GL_SCISSOR_TEST, mSent.scissorOn, false);
+        if (Changed(mSent.depthMask, GLint{1})) glDepthMask(GL_TRUE);
+        if (Changed(mSent.stencilWriteMask, GLuint{0xFF})) glStencilMask(0xFF);
         glClearDepth(depth);
         glClearStencil(stencil);
         glClear(((flags & D3D10_CLEAR_DEPTH) ? GL_DEPTH_BUFFER_BIT : 0) |
@@ -463,7 +528,7 @@ public:
     }
     void DrawIndexed(UINT count, UINT start, INT) override {
         if (!Prepare() || !mIB) return;
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIB->name);
+        if (Changed(mSent.elementBuffer, mIB->name)) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIB->name);
         bool wide = mIBFormat == DXGI_FORMAT_R32_UINT;
         if (!wide && mIBFormat != DXGI_FORMAT_R16_UINT) return;
         glDrawElements(Mode(mTopology), static_cast<GLsizei>(count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
@@ -472,25 +537,109 @@ public:
     HRESULT SetExceptionMode(UINT) override { return S_OK; }
 
 private:
-    GLuint FramebufferOf(GLTexture* colour, GLTexture* depth) {
-        if ((!colour || colour->isBackBuffer) && !depth) return 0;
-        if (colour && colour->isBackBuffer) return 0;  // the window has its own depth buffer
-        auto key = std::make_pair(colour, depth);
+    // The frame buffer object with these colour targets (in draw-buffer
+    // order; a null entry draws nowhere) and depth target: 0, the window's,
+    // when the first target is the back buffer or there is none and no depth.
+    GLuint FramebufferOf(const std::vector<GLTexture*>& colours, GLTexture* depth) {
+        if (colours.empty() && !depth) return 0;
+        if (!colours.empty() && colours[0] && colours[0]->isBackBuffer) return 0;  // with the window's own depth
+        auto key = std::make_pair(colours, depth);
         auto found = mFbos.find(key);
         if (found != mFbos.end()) return found->second;
         GLuint fbo = 0;
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        if (colour) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour->name, 0);
+        mSent.drawFramebuffer = fbo;
+        GLenum drawn[kMaxTargets];
+        GLsizei n = 0;
+        for (GLTexture* colour : colours) {
+            GLenum attachment = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(n);
+            if (colour) glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, colour->name, 0);
+            drawn[n++] = colour ? attachment : GL_NONE;
+        }
+        if (n) glDrawBuffers(n, drawn);
+        else glDrawBuffer(GL_NONE);
         if (depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth->name, 0);
         mFbos[key] = fbo;
         return fbo;
     }
 
-    GLuint ProgramOf(GLVertexShader* vs, GLPixelShader* ps) {
-        auto key = std::make_pair(vs, ps);
+    void ForgetTexture(GLTexture* texture) override {
+        for (auto it = mFbos.begin(); it != mFbos.end();) {
+            const auto& [colours, depth] = it->first;
+            if (depth == texture || std::find(colours.begin(), colours.end(), texture) != colours.end()) {
+                glDeleteFramebuffers(1, &it->second);
+                Unknown(mSent.drawFramebuffer);  // a bound one falls back to the window's
+                it = mFbos.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (GLTexture*& t : mTargets)
+            if (t == texture) t = nullptr;
+        if (mDepth == texture) mDepth = nullptr;
+        for (GLTexture*& t : mSRV)
+            if (t == texture) t = nullptr;
+        // Deleting the texture unbinds it from every unit; its name may be
+        // handed out again.
+        for (GLuint& name : mSent.texture)
+            if (name == texture->name) Unknown(name);
+    }
+
+    void ForgetBound(const void* object) override {
+        for (GLSampler*& sampler : mSampler)
+            if (sampler == object) sampler = nullptr;
+        for (GLBuffer*& buffer : mCBs)
+            if (buffer == object) buffer = nullptr;
+        if (mVB == object) mVB = nullptr;
+        if (mIB == object) mIB = nullptr;
+        if (mLayout == object) mLayout = nullptr;
+        // What goes may have been bound (deletion unbinds it), and a new
+        // object may take its name or address.
+        Unknown(mSent.sampler);
+        Unknown(mSent.uniformBuffer);
+        Unknown(mSent.vertexBuffer);
+        Unknown(mSent.elementBuffer);
+        Unknown(mSent.layout);
+    }
+
+    void ForgetShader(const void* shader) override {
+        for (auto it = mPrograms.begin(); it != mPrograms.end();) {
+            if (it->first.first == shader || it->first.second == shader) {
+                if (it->second.name) glDeleteProgram(it->second.name);
+                Unknown(mSent.program);
+                it = mPrograms.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (mVS == shader) mVS = nullptr;
+        if (mPS == shader) mPS = nullptr;
+    }
+
+    struct LinkedProgram {
+        GLuint name = 0;
+        GLint flipLocation = -1;  // the vertex stage's target-orientation factor
+        float flip = 1.0f;        // its value (the shader's initial one until set)
+    };
+
+    // Prints an OpenGL compile or link log: a pair that does not link is an
+    // error a person sees, not a draw that silently does nothing.
+    static void PrintLog(const char* what, GLuint object, bool program) {
+        GLint length = 0;
+        if (program) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+        else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+        std::string log(length > 1 ? static_cast<size_t>(length) : 1, '\0');
+        if (program) glGetProgramInfoLog(object, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
+        else glGetShaderInfoLog(object, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
+        std::fprintf(stderr, "Direct3D 10 layer: %s failed:\n%s\n", what, log.c_str());
+    }
+
+    LinkedProgram& ProgramOf(GLVertexShader* vs, GLPixelShader* ps) {
+        auto key = std::make_pair(static_cast<const void*>(vs), static_cast<const void*>(ps));
         auto found = mPrograms.find(key);
         if (found != mPrograms.end()) return found->second;
+        LinkedProgram linkedProgram;
         GLuint program = glCreateProgram();
         for (auto [type, text] : {std::pair<GLenum, const std::string*>{GL_VERTEX_SHADER, &vs->info.text},
                                   std::pair<GLenum, const std::string*>{GL_FRAGMENT_SHADER, &ps->info.text}}) {
@@ -498,6 +647,9 @@ private:
             const char* source = text->c_str();
             glShaderSource(shader, 1, &source, nullptr);
             glCompileShader(shader);
+            GLint compiled = 0;
+            glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+            if (!compiled) PrintLog(type == GL_VERTEX_SHADER ? "vertex shader compile" : "pixel shader compile", shader, false);
             glAttachShader(program, shader);
             glDeleteShader(shader);
         }
@@ -505,10 +657,12 @@ private:
         GLint linked = 0;
         glGetProgramiv(program, GL_LINK_STATUS, &linked);
         if (!linked) {
+            PrintLog("program link", program, true);
             glDeleteProgram(program);
             program = 0;
         } else {
             glUseProgram(program);
+            mSent.program = program;
             for (const GLSLInfo* info : {&vs->info, &ps->info}) {
                 for (auto& [name, binding] : info->blocks) {
                     GLuint index = glGetUniformBlockIndex(program, name.c_str());
@@ -517,109 +671,223 @@ private:
                 for (auto& [name, unit] : info->samplers)
                     glUniform1i(glGetUniformLocation(program, name.c_str()), unit);
             }
+            linkedProgram.flipLocation = glGetUniformLocation(program, D3D10_GL_FLIP_UNIFORM);
         }
-        mPrograms[key] = program;
-        return program;
+        linkedProgram.name = program;
+        return mPrograms[key] = linkedProgram;
+    }
+
+    // --- what was last sent to OpenGL ---------------------------------------------
+    // Prepare sends only what differs from it. Anything else that changes
+    // that state (clears, uploads, object creation and deletion) marks the
+    // part it touched unknown; an unknown value never equals a real one.
+    struct StencilSide {
+        GLenum func;
+        GLint ref;
+        GLuint readMask;
+        GLenum fail, depthFail, pass;
+    };
+    struct SentState {
+        GLuint program;
+        GLuint drawFramebuffer;
+        GLint viewport[4];
+        FLOAT depthRange[2];
+        GLint scissorOn;
+        GLint scissor[4];
+        GLint cullOn;
+        GLenum cullFace, frontFace;
+        GLint depthClamp;
+        GLenum blendFunc[4], blendEquation[2];
+        GLint blendOn[kMaxTargets];
+        uint8_t writeMask[kMaxTargets];
+        GLint depthTest;
+        GLenum depthFunc;
+        GLint depthMask;
+        GLint stencilTest;
+        StencilSide stencil[2];
+        GLuint stencilWriteMask;
+        GLuint vertexArray;
+        const void* layout;
+        GLuint vertexBuffer;
+        UINT stride, vertexOffset;
+        GLuint elementBuffer;
+        GLuint activeUnit;
+        GLuint texture[16];
+        GLuint sampler[16];
+        GLuint uniformBuffer[36];
+    };
+
+    template <class T>
+    static bool Changed(T& sent, const T& now) {
+        if (std::memcmp(&sent, &now, sizeof(T)) == 0) return false;
+        std::memcpy(&sent, &now, sizeof(T));
+        return true;
+    }
+    template <class T>
+    static void Unknown(T& sent) {
+        std::memset(&sent, 0xFF, sizeof(T));
+    }
+
+public:
+    // All of it unknown: another user of the context may have changed it.
+    void ForgetSentState() {
+        Unknown(mSent);
+        Unknown(mAttributeOn);
+    }
+
+private:
+    // A texture was bound on the active unit behind Prepare's back.
+    void TextureBindingChanged() {
+        if (mSent.activeUnit < 16) Unknown(mSent.texture[mSent.activeUnit]);
+        else Unknown(mSent.texture);
+    }
+
+    void BindTextureUnit(GLuint unit, GLuint texture) {
+        if (Changed(mSent.activeUnit, unit)) glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        mSent.texture[unit] = texture;
+    }
+
+    void SetCapability(GLenum capability, GLint& sent, bool on) {
+        if (!Changed(sent, GLint{on ? 1 : 0})) return;
+        if (on) glEnable(capability);
+        else glDisable(capability);
     }
 
     bool Prepare() {
         if (!mVS || !mPS || !mLayout || !mVB) return false;
-        GLuint program = ProgramOf(mVS, mPS);
-        if (!program) return false;
-        glUseProgram(program);
+        LinkedProgram& program = ProgramOf(mVS, mPS);
+        if (!program.name) return false;
+        if (Changed(mSent.program, program.name)) glUseProgram(program.name);
 
-        GLuint fbo = FramebufferOf(mTarget, mDepth);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-        UINT targetHeight = mTarget && !mTarget->isBackBuffer ? mTarget->desc.Height : backHeight;
-        // Direct3D's origin is the top left, OpenGL's the bottom left.
-        glViewport(mViewport.TopLeftX,
-                   static_cast<GLint>(targetHeight) - mViewport.TopLeftY - static_cast<GLint>(mViewport.Height),
-                   static_cast<GLsizei>(mViewport.Width), static_cast<GLsizei>(mViewport.Height));
-        glDepthRange(mViewport.MinDepth, mViewport.MaxDepth);
+        GLuint fbo = FramebufferOf(mTargets, mDepth);
+        if (Changed(mSent.drawFramebuffer, fbo)) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        // Direct3D's rows run from the top, OpenGL's window rows from the
+        // bottom. The window is shown as OpenGL lays it out, so for the back
+        // buffer the viewport and scissor box are flipped. A texture keeps
+        // Direct3D's row order (row 0 is the top row, as uploaded, sampled
+        // and read back): there the vertex stage flips clip-space y instead,
+        // which also turns the winding of every triangle round.
+        bool offscreen = fbo != 0;
+        float flip = offscreen ? -1.0f : 1.0f;
+        if (program.flipLocation >= 0 && Changed(program.flip, flip)) glUniform1f(program.flipLocation, flip);
+        GLint viewportY = offscreen ? mViewport.TopLeftY
+                                    : static_cast<GLint>(backHeight) - mViewport.TopLeftY -
+                                          static_cast<GLint>(mViewport.Height);
+        const GLint viewport[4] = {mViewport.TopLeftX, viewportY, static_cast<GLint>(mViewport.Width),
+                                   static_cast<GLint>(mViewport.Height)};
+        if (Changed(mSent.viewport, viewport)) glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        const FLOAT depthRange[2] = {mViewport.MinDepth, mViewport.MaxDepth};
+        if (Changed(mSent.depthRange, depthRange)) glDepthRange(depthRange[0], depthRange[1]);
+        SetCapability(GL_SCISSOR_TEST, mSent.scissorOn, mRaster.ScissorEnable != 0);
         if (mRaster.ScissorEnable) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(mScissor.left, static_cast<GLint>(targetHeight) - mScissor.bottom, mScissor.right - mScissor.left,
-                      mScissor.bottom - mScissor.top);
-        } else {
-            glDisable(GL_SCISSOR_TEST);
+            GLint scissorY = offscreen ? mScissor.top : static_cast<GLint>(backHeight) - mScissor.bottom;
+            const GLint box[4] = {mScissor.left, scissorY, mScissor.right - mScissor.left,
+                                  mScissor.bottom - mScissor.top};
+            if (Changed(mSent.scissor, box)) glScissor(box[0], box[1], box[2], box[3]);
         }
-        if (mRaster.CullMode == D3D10_CULL_NONE) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
-            glCullFace(mRaster.CullMode == D3D10_CULL_FRONT ? GL_FRONT : GL_BACK);
+        SetCapability(GL_CULL_FACE, mSent.cullOn, mRaster.CullMode != D3D10_CULL_NONE);
+        if (mRaster.CullMode != D3D10_CULL_NONE) {
+            GLenum face = mRaster.CullMode == D3D10_CULL_FRONT ? GL_FRONT : GL_BACK;
+            if (Changed(mSent.cullFace, face)) glCullFace(face);
         }
-        glFrontFace(mRaster.FrontCounterClockwise ? GL_CCW : GL_CW);
-        if (mRaster.DepthClipEnable) glDisable(GL_DEPTH_CLAMP);
-        else glEnable(GL_DEPTH_CLAMP);
+        GLenum front = (mRaster.FrontCounterClockwise != 0) != offscreen ? GL_CCW : GL_CW;
+        if (Changed(mSent.frontFace, front)) glFrontFace(front);
+        SetCapability(GL_DEPTH_CLAMP, mSent.depthClamp, !mRaster.DepthClipEnable);
 
-        if (mBlend.BlendEnable[0]) {
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(Blend(mBlend.SrcBlend), Blend(mBlend.DestBlend), Blend(mBlend.SrcBlendAlpha),
-                                Blend(mBlend.DestBlendAlpha));
-            glBlendEquationSeparate(BlendEquation(mBlend.BlendOp), BlendEquation(mBlend.BlendOpAlpha));
-        } else {
-            glDisable(GL_BLEND);
+        // One blend function for every target; blending and the write mask
+        // per target.
+        const GLenum blendFunc[4] = {Blend(mBlend.SrcBlend), Blend(mBlend.DestBlend), Blend(mBlend.SrcBlendAlpha),
+                                     Blend(mBlend.DestBlendAlpha)};
+        if (Changed(mSent.blendFunc, blendFunc)) glBlendFuncSeparate(blendFunc[0], blendFunc[1], blendFunc[2], blendFunc[3]);
+        const GLenum blendEquation[2] = {BlendEquation(mBlend.BlendOp), BlendEquation(mBlend.BlendOpAlpha)};
+        if (Changed(mSent.blendEquation, blendEquation)) glBlendEquationSeparate(blendEquation[0], blendEquation[1]);
+        for (GLuint i = 0; i < kMaxTargets; ++i) {
+            if (Changed(mSent.blendOn[i], GLint{mBlend.BlendEnable[i] ? 1 : 0})) {
+                if (mBlend.BlendEnable[i]) glEnablei(GL_BLEND, i);
+                else glDisablei(GL_BLEND, i);
+            }
+            uint8_t m = mBlend.RenderTargetWriteMask[i];
+            if (Changed(mSent.writeMask[i], m)) glColorMaski(i, m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
         }
-        uint8_t m = mBlend.RenderTargetWriteMask[0];
-        glColorMask(m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
 
-        if (mDepthStencil.DepthEnable) {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(Compare(mDepthStencil.DepthFunc));
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
-        glDepthMask(mDepthStencil.DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL);
+        SetCapability(GL_DEPTH_TEST, mSent.depthTest, mDepthStencil.DepthEnable != 0);
+        if (mDepthStencil.DepthEnable && Changed(mSent.depthFunc, Compare(mDepthStencil.DepthFunc)))
+            glDepthFunc(mSent.depthFunc);
+        GLint depthMask = mDepthStencil.DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL ? 1 : 0;
+        if (Changed(mSent.depthMask, depthMask)) glDepthMask(static_cast<GLboolean>(depthMask));
+        SetCapability(GL_STENCIL_TEST, mSent.stencilTest, mDepthStencil.StencilEnable != 0);
         if (mDepthStencil.StencilEnable) {
-            glEnable(GL_STENCIL_TEST);
-            for (auto [face, ops] :
-                 {std::pair<GLenum, const D3D10_DEPTH_STENCILOP_DESC*>{GL_FRONT, &mDepthStencil.FrontFace},
-                  std::pair<GLenum, const D3D10_DEPTH_STENCILOP_DESC*>{GL_BACK, &mDepthStencil.BackFace}}) {
-                glStencilFuncSeparate(face, Compare(ops->StencilFunc), static_cast<GLint>(mStencilRef),
-                                      mDepthStencil.StencilReadMask);
-                glStencilOpSeparate(face, StencilOp(ops->StencilFailOp), StencilOp(ops->StencilDepthFailOp),
-                                    StencilOp(ops->StencilPassOp));
+            const D3D10_DEPTH_STENCILOP_DESC* ops[2] = {&mDepthStencil.FrontFace, &mDepthStencil.BackFace};
+            for (int side = 0; side < 2; ++side) {
+                GLenum face = side == 0 ? GL_FRONT : GL_BACK;
+                StencilSide now = {Compare(ops[side]->StencilFunc),      static_cast<GLint>(mStencilRef),
+                                   GLuint{mDepthStencil.StencilReadMask}, StencilOp(ops[side]->StencilFailOp),
+                                   StencilOp(ops[side]->StencilDepthFailOp), StencilOp(ops[side]->StencilPassOp)};
+                StencilSide before = mSent.stencil[side];
+                if (!Changed(mSent.stencil[side], now)) continue;
+                if (before.func != now.func || before.ref != now.ref || before.readMask != now.readMask)
+                    glStencilFuncSeparate(face, now.func, now.ref, now.readMask);
+                if (before.fail != now.fail || before.depthFail != now.depthFail || before.pass != now.pass)
+                    glStencilOpSeparate(face, now.fail, now.depthFail, now.pass);
             }
-            glStencilMask(mDepthStencil.StencilWriteMask);
-        } else {
-            glDisable(GL_STENCIL_TEST);
+            if (Changed(mSent.stencilWriteMask, GLuint{mDepthStencil.StencilWriteMask}))
+                glStencilMask(mDepthStencil.StencilWriteMask);
         }
 
-        glBindVertexArray(mVao);
-        glBindBuffer(GL_ARRAY_BUFFER, mVB->name);
-        for (GLuint i = 0; i < 16; ++i) glDisableVertexAttribArray(i);
-        for (auto& e : mLayout->elements) {
-            if (e.location < 0) continue;
-            GLint size = 4;
-            GLenum type = GL_FLOAT;
-            GLboolean normalised = GL_FALSE;
-            switch (e.format) {
-                case DXGI_FORMAT_R32_FLOAT: size = 1; break;
-                case DXGI_FORMAT_R32G32_FLOAT: size = 2; break;
-                case DXGI_FORMAT_R32G32B32_FLOAT: size = 3; break;
-                case DXGI_FORMAT_R8G8B8A8_UNORM: type = GL_UNSIGNED_BYTE, normalised = GL_TRUE; break;
-                default: break;
+        if (Changed(mSent.vertexArray, mVao)) glBindVertexArray(mVao);
+        bool layoutChanged = Changed(mSent.layout, static_cast<const void*>(mLayout));
+        bool bufferChanged = Changed(mSent.vertexBuffer, mVB->name);
+        bool strideChanged = Changed(mSent.stride, mStride);
+        bool offsetChanged = Changed(mSent.vertexOffset, mVBOffset);
+        if (layoutChanged || bufferChanged || strideChanged || offsetChanged) {
+            glBindBuffer(GL_ARRAY_BUFFER, mVB->name);
+            uint32_t enabled = 0;
+            for (auto& e : mLayout->elements) {
+                if (e.location < 0) continue;
+                GLint size = 4;
+                GLenum type = GL_FLOAT;
+                GLboolean normalised = GL_FALSE;
+                switch (e.format) {
+                    case DXGI_FORMAT_R32_FLOAT: size = 1; break;
+                    case DXGI_FORMAT_R32G32_FLOAT: size = 2; break;
+                    case DXGI_FORMAT_R32G32B32_FLOAT: size = 3; break;
+                    case DXGI_FORMAT_R8G8B8A8_UNORM: type = GL_UNSIGNED_BYTE, normalised = GL_TRUE; break;
+                    default: break;
+                }
+                enabled |= 1u << e.location;
+                glVertexAttribPointer(static_cast<GLuint>(e.location), size, type, normalised,
+                                      static_cast<GLsizei>(mStride),
+                                      reinterpret_cast<const void*>(static_cast<uintptr_t>(mVBOffset + e.offset)));
             }
-            glEnableVertexAttribArray(static_cast<GLuint>(e.location));
-            glVertexAttribPointer(static_cast<GLuint>(e.location), size, type, normalised,
-                                  static_cast<GLsizei>(mStride),
-                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(mVBOffset + e.offset)));
+            for (GLuint i = 0; i < 16; ++i) {
+                bool on = (enabled >> i) & 1;
+                if (Changed(mAttributeOn[i], GLint{on ? 1 : 0})) {
+                    if (on) glEnableVertexAttribArray(i);
+                    else glDisableVertexAttribArray(i);
+                }
+            }
         }
         for (GLuint unit = 0; unit < 16; ++unit) {
-            glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, mSRV[unit] ? mSRV[unit]->name : 0);
-            glBindSampler(unit, mSampler[unit] ? mSampler[unit]->name : 0);
+            GLuint texture = mSRV[unit] ? mSRV[unit]->name : 0;
+            if (mSent.texture[unit] != texture) BindTextureUnit(unit, texture);
+            GLuint sampler = mSampler[unit] ? mSampler[unit]->name : 0;
+            if (Changed(mSent.sampler[unit], sampler)) glBindSampler(unit, sampler);
         }
-        for (GLuint slot = 0; slot < 36; ++slot)
-            glBindBufferBase(GL_UNIFORM_BUFFER, slot, mCBs[slot] ? mCBs[slot]->name : 0);
+        for (GLuint slot = 0; slot < 36; ++slot) {
+            GLuint buffer = mCBs[slot] ? mCBs[slot]->name : 0;
+            if (Changed(mSent.uniformBuffer[slot], buffer)) glBindBufferBase(GL_UNIFORM_BUFFER, slot, buffer);
+        }
         return true;
     }
 
+    SentState mSent;
+    GLint mAttributeOn[16];
+
     GLuint mVao = 0;
-    std::map<std::pair<GLTexture*, GLTexture*>, GLuint> mFbos;
-    std::map<std::pair<GLVertexShader*, GLPixelShader*>, GLuint> mPrograms;
-    GLTexture* mTarget = nullptr;
+    std::map<std::pair<std::vector<GLTexture*>, GLTexture*>, GLuint> mFbos;
+    std::map<std::pair<const void*, const void*>, LinkedProgram> mPrograms;
+    std::vector<GLTexture*> mTargets;
     GLTexture* mDepth = nullptr;
     D3D10_BLEND_DESC mBlend;
     D3D10_DEPTH_STENCIL_DESC mDepthStencil;
@@ -682,7 +950,7 @@ private:
         d.Height = static_cast<UINT>(h);
         d.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
         d.BindFlags = D3D10_BIND_RENDER_TARGET;
-        mBack = new GLTexture(d, true);
+        mBack = new GLTexture(d, true, mDevice);
         mDevice->backWidth = d.Width;
         mDevice->backHeight = d.Height;
     }
@@ -696,6 +964,10 @@ private:
 
 // ---------------------------------------------------------------------------
 // Creation
+
+void D3D10GLDeviceStateLost(ID3D10Device* device) {
+    if (auto* d = dynamic_cast<GLDevice*>(device)) d->ForgetSentState();
+}
 
 HRESULT D3D10CreateGLDeviceAndSwapChain(SDL_Window* window, UINT syncInterval, IDXGISwapChain** swapChain,
                                         ID3D10Device** device) {

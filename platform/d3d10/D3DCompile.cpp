@@ -7,6 +7,7 @@
 #include <glslang/SPIRV/GlslangToSpv.h>
 #include <spirv_cross/spirv_cross_c.h>
 
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -15,6 +16,34 @@
 #include "d3d10/D3DCompiler.h"
 
 namespace {
+
+// The GLSL name of a varying: by its semantic (upper case, as HLSL
+// semantics are case-blind), so that a vertex and a pixel shader compiled
+// apart meet by semantic at link time whatever order each declares them in.
+std::string VaryingName(const char* semantic, unsigned location) {
+    if (!semantic || !*semantic) return "vary" + std::to_string(location);
+    std::string name = "vary_";
+    for (const char* c = semantic; *c; ++c) name += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    return name;
+}
+
+// Names the stage's varyings (vertex outputs or pixel inputs) by semantic and
+// drops their locations (which glslang numbers in declaration order), noting
+// each in the trailer for reflection.
+void NameVaryings(spvc_compiler compiler, spvc_resources resources, spvc_resource_type type, const char* tag,
+                  std::string& trailer) {
+    const spvc_reflected_resource* list = nullptr;
+    size_t count = 0;
+    spvc_resources_get_resource_list_for_type(resources, type, &list, &count);
+    for (size_t i = 0; i < count; ++i) {
+        unsigned location = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationLocation);
+        const char* semantic = spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic);
+        std::string name = VaryingName(semantic, location);
+        spvc_compiler_set_name(compiler, list[i].id, name.c_str());
+        if (semantic && *semantic) spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationLocation);
+        trailer += std::string("//@") + tag + " " + name + " " + (semantic && *semantic ? semantic : "NONE") + "\n";
+    }
+}
 
 void Fail(ID3DBlob** errors, const std::string& text) {
     if (errors) *errors = D3D10MakeBlob(text.c_str(), text.size() + 1);
@@ -96,12 +125,8 @@ bool ToGlsl(const std::vector<uint32_t>& spirv, bool vertex, std::string& glsl, 
             std::string name = spvc_compiler_get_name(compiler, list[i].base_type_id);
             trailer += "//@block " + name + " " + std::to_string(binding) + "\n";
         }
-        spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &list, &count);
         if (vertex) {
-            for (size_t i = 0; i < count; ++i) {
-                unsigned location = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationLocation);
-                spvc_compiler_set_name(compiler, list[i].id, ("vary" + std::to_string(location)).c_str());
-            }
+            NameVaryings(compiler, resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, "output", trailer);
             spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
             for (size_t i = 0; i < count; ++i) {
                 unsigned location = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationLocation);
@@ -112,15 +137,25 @@ bool ToGlsl(const std::vector<uint32_t>& spirv, bool vertex, std::string& glsl, 
                 trailer += "//@input " + name + " " + (semantic && *semantic ? semantic : "NONE") + "\n";
             }
         } else {
-            spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
-            for (size_t i = 0; i < count; ++i) {
-                unsigned location = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationLocation);
-                spvc_compiler_set_name(compiler, list[i].id, ("vary" + std::to_string(location)).c_str());
-            }
+            NameVaryings(compiler, resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, "varying", trailer);
         }
         const char* source = nullptr;
         ok = spvc_compiler_compile(compiler, &source) == SPVC_SUCCESS;
-        if (ok) glsl = std::string(source) + trailer;
+        if (ok) {
+            glsl = source;
+            // Render targets keep Direct3D's row order, which is upside down
+            // to OpenGL's: the device flips clip-space y through this factor
+            // when it draws into one (1 for the window).
+            static const char kMain[] = "void main()";
+            size_t at = vertex ? glsl.find(kMain) : std::string::npos;
+            if (at != std::string::npos) {
+                glsl.replace(at, sizeof kMain - 1, "void d3d_stage_main()");
+                glsl += std::string("uniform float ") + D3D10_GL_FLIP_UNIFORM +
+                        " = 1.0;\nvoid main()\n{\n    d3d_stage_main();\n    gl_Position.y *= " +
+                        D3D10_GL_FLIP_UNIFORM + ";\n}\n";
+            }
+            glsl += trailer;
+        }
     }
     if (!ok) log = spvc_context_get_last_error_string(context);
     spvc_context_destroy(context);

@@ -8,8 +8,13 @@
 //   //@block <name> <binding>     constant buffer in register b<binding>
 //   //@sampler <name> <unit>      texture in register t<unit>
 //   //@input <name> <semantic>    vertex input and its semantic
-// Varyings are named by location (vary<N>) so a vertex and a pixel shader
-// compiled apart still meet at link time.
+//   //@output <name> <semantic>   vertex output (a varying) and its semantic
+//   //@varying <name> <semantic>  pixel input (a varying) and its semantic
+// Varyings are named by semantic (vary_<SEMANTIC>) so a vertex and a pixel
+// shader compiled apart meet by semantic at link time, as on Direct3D. A
+// vertex shader scales clip-space y by the uniform D3D10_GL_FLIP_UNIFORM
+// (1 unless the device sets it), which the device uses to keep Direct3D's
+// row order in render targets.
 //
 // On failure the result is E_FAIL, no code, and the error blob holds the
 // compiler's messages.
@@ -26,6 +31,31 @@ class ID3DInclude;
 HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR sourceName, const D3D_SHADER_MACRO* defines,
                    ID3DInclude* include, LPCSTR entryPoint, LPCSTR target, UINT flags1, UINT flags2, ID3DBlob** code,
                    ID3DBlob** errors);
+
+// The vertex stage's clip-space y factor.
+#define D3D10_GL_FLIP_UNIFORM "d3d_target_flip_y"
+
+// Shader reflection: the input and output signatures of compiled code.
+// System values (SV_*) are not in them.
+struct D3D10_SHADER_DESC {
+    UINT InputParameters = 0;
+    UINT OutputParameters = 0;
+};
+
+struct D3D10_SIGNATURE_PARAMETER_DESC {
+    LPCSTR SemanticName = nullptr;
+    UINT SemanticIndex = 0;
+    UINT Register = 0;
+};
+
+class ID3D10ShaderReflection : public IUnknown {
+public:
+    virtual HRESULT GetDesc(D3D10_SHADER_DESC* desc) = 0;
+    virtual HRESULT GetInputParameterDesc(UINT index, D3D10_SIGNATURE_PARAMETER_DESC* desc) = 0;
+    virtual HRESULT GetOutputParameterDesc(UINT index, D3D10_SIGNATURE_PARAMETER_DESC* desc) = 0;
+};
+
+HRESULT D3D10ReflectShader(const void* code, SIZE_T length, ID3D10ShaderReflection** reflector);
 
 // A blob over a copy of the bytes (count 1 for the caller).
 ID3DBlob* D3D10MakeBlob(const void* data, SIZE_T size);

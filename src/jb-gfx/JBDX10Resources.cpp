@@ -80,10 +80,19 @@ JBDX10Framebuffer::JBDX10Framebuffer(const JBGfxFramebufferDesc* desc) : JBDX10R
 JBDX10Framebuffer::~JBDX10Framebuffer() {
     for (JBDX10Texture* t : colourAttachments)
         if (t) t->Release();
+    if (depthStencilAttachment) depthStencilAttachment->Release();
 }
 
 void JBDX10Framebuffer::Bind(ID3D10Device* device) {
-    if (bindAll) {
+    if (bindAll && !drawBuffers.empty()) {
+        ID3D10RenderTargetView* slots[8] = {};
+        UINT count = 0;
+        for (int32_t index : drawBuffers) {
+            if (count == 8) break;
+            slots[count++] = index >= 0 && static_cast<size_t>(index) < views.size() ? views[index] : nullptr;
+        }
+        device->OMSetRenderTargets(count, slots, depthStencilView);
+    } else if (bindAll) {
         device->OMSetRenderTargets(static_cast<UINT>(views.size()), views.empty() ? nullptr : views.data(),
                                    depthStencilView);
     } else {
@@ -121,9 +130,20 @@ void JBDX10Framebuffer::SetColorAttachment(JBDX10Texture* texture, uint32_t inde
 }
 
 void JBDX10Framebuffer::SetDepthStencilAttachment(JBDX10Texture* renderbuffer) {
+    // Held like the colour attachments: the view and texture below stay
+    // valid while the frame buffer can bind them, whoever deletes the
+    // render buffer's record first.
+    if (renderbuffer != depthStencilAttachment) {
+        if (renderbuffer) renderbuffer->Retain();
+        if (depthStencilAttachment) depthStencilAttachment->Release();
+    }
     depthStencilAttachment = renderbuffer;
     depthStencilTexture = renderbuffer ? renderbuffer->texture : nullptr;
     depthStencilView = renderbuffer ? renderbuffer->depthStencilView : nullptr;
+}
+
+void JBDX10Framebuffer::SetDrawBuffers(const int32_t* attachments, uint32_t count) {
+    drawBuffers.assign(attachments, attachments + count);
 }
 
 void JBDX10Framebuffer::SetDefaultTarget(ID3D10RenderTargetView* view, ID3D10Texture2D* backBuffer) {
@@ -151,7 +171,8 @@ void JBDX10Texture::InitTexture(ID3D10Device* device, const JBGfxTextureDesc* de
     s.MaxAnisotropy = 1;
     s.ComparisonFunc = D3D10_COMPARISON_NEVER;
     s.MinLOD = 0;
-    s.MaxLOD = 1.0f;
+    // A mipmapped texture is sampled down to its last level.
+    s.MaxLOD = desc->extraLevels > 1 ? static_cast<float>(desc->extraLevels) : 1.0f;
     device->CreateSamplerState(&s, &sampler);
 
     if (desc->kind == JGL_TEXTURE_TARGET_2D) {
@@ -162,7 +183,8 @@ void JBDX10Texture::InitTexture(ID3D10Device* device, const JBGfxTextureDesc* de
     D3D10_TEXTURE2D_DESC t;
     t.Width = width;
     t.Height = height;
-    t.MipLevels = 1;
+    levels = desc->extraLevels + 1;
+    t.MipLevels = levels;
     t.ArraySize = 1;
     t.Format = JBDX10PixelFormat(desc->internalFormat);
     t.Usage = D3D10_USAGE_DEFAULT;
@@ -232,8 +254,8 @@ void JBDX10Texture::Bind(ID3D10Device* device, uint32_t unit) {
 }
 
 void JBDX10Texture::Upload(ID3D10Device* device, const void* pixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                           JGLEnum format) {
-    if (!texture || !pixels) return;
+                           JGLEnum format, uint32_t level) {
+    if (!texture || !pixels || level >= levels) return;
     uint32_t w = static_cast<uint32_t>(std::abs(x1 - x0));
     uint32_t h = static_cast<uint32_t>(std::abs(y1 - y0));
     D3D10_BOX box;
@@ -254,12 +276,12 @@ void JBDX10Texture::Upload(ID3D10Device* device, const void* pixels, int32_t x0,
                 expanded[i * 4 + 2] = from[i * 3 + 2];
                 expanded[i * 4 + 3] = 255;
             }
-            device->UpdateSubresource(texture, 0, &box, expanded.data(), pitch, 0);
+            device->UpdateSubresource(texture, level, &box, expanded.data(), pitch, 0);
             break;
         }
         case JGL_PIXEL_FORMAT_RGBA:
         case JGL_PIXEL_FORMAT_RGBA8:
-        case JGL_PIXEL_FORMAT_BGRA: device->UpdateSubresource(texture, 0, &box, pixels, pitch, 0); break;
+        case JGL_PIXEL_FORMAT_BGRA: device->UpdateSubresource(texture, level, &box, pixels, pitch, 0); break;
         default: break;
     }
 }
@@ -430,8 +452,38 @@ bool JBDX10ShaderProgram::Link(ID3D10Device* device) {
         shadersReferenced = true;
     }
     JBDX10Release(inputLayout);
-    ok = ok && shaders[1] && shaders[2];
+    ok = ok && shaders[1] && shaders[2] && SignaturesMatch(shaders[1]->code, shaders[2]->code);
     status = ok ? JBDX10_PROGRAM_LINKED : JBDX10_PROGRAM_FAILED;
+    return ok;
+}
+
+bool JBDX10ShaderProgram::SignaturesMatch(ID3DBlob* vertexCode, ID3DBlob* pixelCode) {
+    if (!vertexCode || !pixelCode) return false;
+    ID3D10ShaderReflection* vs = nullptr;
+    ID3D10ShaderReflection* ps = nullptr;
+    D3D10_SHADER_DESC vsDesc, psDesc;
+    bool ok = SUCCEEDED(D3D10ReflectShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), &vs)) &&
+              SUCCEEDED(D3D10ReflectShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), &ps)) &&
+              SUCCEEDED(vs->GetDesc(&vsDesc)) && SUCCEEDED(ps->GetDesc(&psDesc));
+    // Every input of the pixel stage must be written by the vertex stage,
+    // matched by semantic name and index.
+    for (UINT i = 0; ok && i < psDesc.InputParameters; ++i) {
+        D3D10_SIGNATURE_PARAMETER_DESC in;
+        if (FAILED(ps->GetInputParameterDesc(i, &in))) continue;
+        bool written = false;
+        for (UINT o = 0; !written && o < vsDesc.OutputParameters; ++o) {
+            D3D10_SIGNATURE_PARAMETER_DESC out;
+            written = SUCCEEDED(vs->GetOutputParameterDesc(o, &out)) && out.SemanticIndex == in.SemanticIndex &&
+                      std::strcmp(out.SemanticName, in.SemanticName) == 0;
+        }
+        if (!written) {
+            jb_printf("Failed link program: the pixel shader reads %s%u, which the vertex shader does not write\n",
+                      in.SemanticName, in.SemanticIndex);
+            ok = false;
+        }
+    }
+    JBDX10Release(vs);
+    JBDX10Release(ps);
     return ok;
 }
 

@@ -5,7 +5,7 @@
 // and uniform data are sub-allocated from, recycled over three frames.
 //
 // Every object is reference-counted: the record holds one reference from
-// allocation to deletion, a frame buffer one per colour attachment, a
+// allocation to deletion, a frame buffer one per attachment, a
 // vertex array one for its buffer and a draw state one for its program.
 //
 // Sections: the base; frame buffers; textures; buffers; shaders and
@@ -53,15 +53,19 @@ public:
     ID3D10Texture2D* GetTexture(uint32_t index) const {
         return index < colourTextures.size() ? colourTextures[index] : nullptr;
     }
+    // Which attachment each draw slot writes (an index, or -1 for none); with
+    // none chosen every attachment is drawn in its own slot.
+    void SetDrawBuffers(const int32_t* attachments, uint32_t count);
     // The default frame buffer's one target: the window's back buffer.
     void SetDefaultTarget(ID3D10RenderTargetView* view, ID3D10Texture2D* backBuffer);
 
     std::vector<JBDX10Texture*> colourAttachments;    // referenced
     std::vector<ID3D10Texture2D*> colourTextures;     // the attachments' (not referenced), or the back buffer
     std::vector<ID3D10RenderTargetView*> views;       // likewise
-    JBDX10Texture* depthStencilAttachment = nullptr;  // not referenced
+    JBDX10Texture* depthStencilAttachment = nullptr;  // referenced
     ID3D10Texture2D* depthStencilTexture = nullptr;
     ID3D10DepthStencilView* depthStencilView = nullptr;
+    std::vector<int32_t> drawBuffers;                 // empty: every attachment in its own slot
     bool bindAll = true;
     uint32_t selectedTarget = 0;
     uint32_t width = 0;
@@ -84,14 +88,16 @@ public:
     ~JBDX10Texture() override;
 
     void Bind(ID3D10Device* device, uint32_t unit);
-    // Writes the rectangle (x0, y0)-(x1, y1) from pixels in the given format.
+    // Writes the rectangle (x0, y0)-(x1, y1) of a level from pixels in the
+    // given format.
     void Upload(ID3D10Device* device, const void* pixels, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                JGLEnum format);
+                JGLEnum format, uint32_t level = 0);
 
     uint32_t stageFlags = 0;
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t depth = 1;
+    uint32_t levels = 1;  // mip levels
     bool renderTarget = false;
     ID3D10Texture2D* texture = nullptr;
     ID3D10SamplerState* sampler = nullptr;
@@ -168,6 +174,9 @@ public:
     void SetShaders(JBDX10Shader* const shaders[5]);
     bool Link(ID3D10Device* device);
     bool Apply(ID3D10Device* device);
+    // Whether the pixel stage's inputs are all among the vertex stage's
+    // outputs (by semantic); prints the first one missing.
+    static bool SignaturesMatch(ID3DBlob* vertexCode, ID3DBlob* pixelCode);
 
     uint32_t formats[JBDX10_MAX_ATTRIBUTES] = {};
     const char* semantics[JBDX10_MAX_ATTRIBUTES] = {};

@@ -39,6 +39,15 @@ inline const void* JBGfxDataPointer(const void* bufferData, uint64_t offset) {
 }
 const void* JBGfxDataPointer(JBSharedConstBuffer* buffer, uint64_t offset);
 
+// The bytes one pixel of that format and type takes in client memory (0
+// for a combination that has no fixed size), and the side of a texture
+// level: each level halves the one before, down to 1.
+uint32_t JBGfxPixelBytes(JGLEnum format, JGLEnum type);
+inline uint32_t JBGfxLevelSide(uint32_t side, uint32_t level) {
+    uint32_t v = level < 32 ? side >> level : 0;
+    return v ? v : 1;
+}
+
 class JBGfx {
 public:
     JBGfx() = default;

@@ -289,6 +289,25 @@ void JBGfxImmediateDX10::FramebufferRenderbuffer(JBGfxResource& framebuffer, JGL
     }
 }
 
+void JBGfxImmediateDX10::DrawBuffers(JBGfxResource& framebuffer, const JGLEnum* attachments, uint32_t count) {
+    JBDX10Framebuffer* fb = Object<JBDX10Framebuffer>(framebuffer);
+    if (!fb) return;
+    // Draw slot k (the pixel shader's SV_Target k) writes the k-th named
+    // attachment, as fragment output k does in OpenGL.
+    int32_t slots[8];
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < count && n < 8 && attachments; ++i) {
+        JGLEnum a = attachments[i];
+        int32_t index = -1;
+        if (a == JGL_FRAMEBUFFER_ATTACHMENT_COLOR || a == JGL_FRAMEBUFFER_ATTACHMENT_COLOR0) index = 0;
+        else if (a >= JGL_FRAMEBUFFER_ATTACHMENT_COLOR1 && a <= JGL_FRAMEBUFFER_ATTACHMENT_COLOR7)
+            index = static_cast<int32_t>(a - JGL_FRAMEBUFFER_ATTACHMENT_COLOR0);
+        slots[n++] = index;
+    }
+    fb->SetDrawBuffers(slots, n);
+    if (fb == mFramebuffer) mDirty |= JBDX10_DIRTY_FRAMEBUFFER;
+}
+
 void JBGfxImmediateDX10::FramebufferTexture2D(JBGfxResource& framebuffer, JGLEnum attachment, JBGfxResource& texture,
                                               int32_t) {
     FramebufferRenderbuffer(framebuffer, attachment, texture);
@@ -377,8 +396,17 @@ uint64_t UploadSize(JGLEnum format, uint64_t w, uint64_t h) { return w * h * (fo
 void JBGfxImmediateDX10::AllocateTexture(JBGfxResource& texture, JBSharedConstBuffer* pixels, JGLEnum format, JGLEnum) {
     JBDX10Texture* t = Object<JBDX10Texture>(texture);
     if (!t || !pixels) return;
-    if (const void* bytes = DataAt(pixels, 0, UploadSize(format, t->width, t->height)))
-        t->Upload(mDevice, bytes, 0, 0, static_cast<int32_t>(t->width), static_cast<int32_t>(t->height), format);
+    // The levels follow one another in the data, each half the one before,
+    // as the OpenGL backends read them.
+    uint64_t at = 0;
+    for (uint32_t level = 0; level < t->levels; ++level) {
+        uint32_t w = JBGfxLevelSide(t->width, level), h = JBGfxLevelSide(t->height, level);
+        uint64_t size = UploadSize(format, w, h);
+        const void* bytes = DataAt(pixels, at, size);
+        if (!bytes) break;
+        t->Upload(mDevice, bytes, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h), format, level);
+        at += size;
+    }
 }
 
 void JBGfxImmediateDX10::TexSubImage2D(int32_t level, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -440,8 +468,9 @@ void JBGfxImmediateDX10::BlendMode(JGLEnum mode) {
 }
 
 void JBGfxImmediateDX10::ColorMask(bool red, bool green, bool blue, bool alpha) {
-    mBlend.RenderTargetWriteMask[0] =
-        static_cast<uint8_t>((red ? 1 : 0) | (green ? 2 : 0) | (blue ? 4 : 0) | (alpha ? 8 : 0));
+    // As in OpenGL, the mask applies to every target.
+    for (uint8_t& mask : mBlend.RenderTargetWriteMask)
+        mask = static_cast<uint8_t>((red ? 1 : 0) | (green ? 2 : 0) | (blue ? 4 : 0) | (alpha ? 8 : 0));
     mDirty |= JBDX10_DIRTY_DRAW_STATE;
 }
 

@@ -119,7 +119,7 @@ public:
     void DrawArrays(JGLEnum primitive, int32_t first, int32_t count) override;
     void DrawElements(JGLEnum primitive, int32_t count, JGLEnum indexType, JBSharedConstBuffer* data,
                       uint64_t offset) override;
-    void DrawBuffers(JBGfxResource&, const JGLEnum*, uint32_t) override {}
+    void DrawBuffers(JBGfxResource& framebuffer, const JGLEnum* attachments, uint32_t count) override;
     void Enable(JGLEnum capability) override;
     void EnableClientState(JGLEnum) override {}
     void EnableVertexAttribArray(uint32_t) override {}

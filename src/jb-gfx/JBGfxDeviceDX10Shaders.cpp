@@ -30,6 +30,14 @@ const char* const kVertex6 =
     "float4x4 transform; float4 ucolor; }; struct PSInput { float4 colorVarying:TEXCOORD0; float4 "
     "gl_Position:SV_Position; }; PSInput main ( VSInput input ) { PSInput output; output.gl_Position = mul( "
     "input.position, transform ); output.colorVarying = input.color * ucolor; return output; }";
+// The mesh program: as kind 6, with the texture coordinates passed on for
+// the sample the pixel shader multiplies in (as on the OpenGL backends).
+const char* const kVertex7 =
+    "struct VSInput { float4 position:POSITION; float2 uv:TEXCOORD0; float4 color:COLOR0; }; cbuffer "
+    "Main:register(b1) { row_major float4x4 transform; float4 ucolor; }; struct PSInput { float4 "
+    "colorVarying:TEXCOORD0; float2 uvVarying:TEXCOORD1; float4 gl_Position:SV_Position; }; PSInput main ( VSInput "
+    "input ) { PSInput output; output.gl_Position = mul( input.position, transform ); output.uvVarying = input.uv; "
+    "output.colorVarying = input.color * ucolor; return output; }";
 const char* const kPixel0 =
     "Texture2D<float4> tex : register(t0); SamplerState ss : register(s0); struct PSInput { float4 "
     "colorVarying:TEXCOORD0; float2 uvVarying:TEXCOORD1; }; float4 main ( PSInput input ) : SV_Target { return "
@@ -59,8 +67,8 @@ void JBGfxDeviceDX10::GetBuiltinShaderSource(uint32_t kind, std::string& vertex,
         case 3: v = kVertex0, f = kPixel3; break;
         case 4: v = kVertex1, f = kPixel3; break;
         case 5: v = kVertex5, f = kPixel5; break;
-        case 6:
-        case 7: v = kVertex6, f = kPixel5; break;
+        case 6: v = kVertex6, f = kPixel5; break;
+        case 7: v = kVertex7, f = kPixel0; break;
         default: break;
     }
     vertex = v;

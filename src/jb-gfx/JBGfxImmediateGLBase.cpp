@@ -133,12 +133,24 @@ void JBGfxImmediateGLBase::AllocateTexture(JBGfxResource& texture, JBSharedConst
     const JBGfxTextureDesc* desc = texture.Desc<JBGfxTextureDesc>();
     JBGfxTextureDesc defaults;
     if (!desc) desc = &defaults;
-    const void* data = Pixels(pixels);
+    // The pixel data holds the levels one after the other, each half the
+    // size of the one before; a level the data does not hold in full gets
+    // storage without pixels.
+    const uint8_t* data = static_cast<const uint8_t*>(Pixels(pixels));
+    uint64_t available = data ? pixels->GetSize() : 0;
+    uint64_t at = 0;
+    uint32_t bytes = JBGfxPixelBytes(format, type);
     for (uint32_t level = 0; level <= desc->extraLevels; ++level) {
+        uint32_t w = JBGfxLevelSide(desc->width, level), h = JBGfxLevelSide(desc->height, level);
+        uint64_t size = static_cast<uint64_t>(w) * h * bytes;
+        const void* levelData = data && bytes && at + size <= available ? data + at : nullptr;
         glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(Native(desc->internalFormat)),
-                     static_cast<GLsizei>(desc->width), static_cast<GLsizei>(desc->height), 0, Native(format),
-                     Native(type), data);
+                     static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, Native(format), Native(type), levelData);
+        at += size;
     }
+    // Sampling with a mipmapping filter needs every level up to the last
+    // one: the texture ends at the levels it has.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(desc->extraLevels));
 }
 
 void JBGfxImmediateGLBase::TexImage2D(int32_t level, JGLEnum internalFormat, int32_t width, int32_t height,

@@ -136,7 +136,12 @@ int RenderThreadMain(void*) {
     SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);  // refused without the right; harmless
     KESPSDLAdapter* adapter = KESPGetHostAdapter();
     if (adapter) adapter->InitRenderThread();
+    // The update thread waits for the render thread until here, so the
+    // context detection may still run Lua (the resources' reloaders, its
+    // listeners); from here on resource work that needs Lua waits for the
+    // hand-off.
     YUTDetectGraphicsContext();
+    if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) gfx->GetResourceClerk().SetAsync(true);
     gAsync->sync.PostRenderReady();
     KESPHostLoop& loop = gAsync->loop;
     loop.StartRender();
@@ -154,12 +159,9 @@ void RunMainLoopAsync() {
     jb_printf("MainLoop mode: ASYNC \n");
     AsyncLoop state;
     gAsync = &state;
-    // From here on resource work that needs Lua waits for the hand-off.
-    if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) gfx->GetResourceClerk().SetAsync(true);
     SDL_Thread* update = SDL_CreateThread(UpdateThreadMain, "Update Thread", nullptr);
     if (!update) {
         jb_printf("SDL_CreateThread failed: %s\n", SDL_GetError());
-        if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) gfx->GetResourceClerk().SetAsync(false);
         gAsync = nullptr;
         return;
     }

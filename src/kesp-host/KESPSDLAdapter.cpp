@@ -65,8 +65,12 @@ void KESPSDLAdapter::GetWindowSize(int* width, int* height) {
 }
 
 void KESPSDLAdapter::GetDrawableSize(int* width, int* height) {
-    // A window without a graphics API of its own draws at its own size.
-    GetWindowSize(width, height);
+    // The drawable is counted in pixels, the window in window units: the two
+    // differ on high-DPI displays.
+    int w = 0, h = 0;
+    if (mWindow) SDL_GetWindowSizeInPixels(mWindow, &w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
 }
 
 std::string KESPFormatDisplayModes(const std::vector<std::pair<int, int>>& modes) {

@@ -56,9 +56,11 @@ RUDO_LUA_FACE(KESPSDLHelper) {
              if (self.GetSwapInterval(interval)) call.Return(interval);
          }},
         {"setSwapInterval", "", [](KESPSDLHelper& self, RUDOLuaCall& call) { self.SetSwapInterval(call.Next(1)); }},
-        {"showErrorDialog", "", [](KESPSDLHelper&, RUDOLuaCall& call) { Dialog(KESPSDLHelper::DIALOG_ERROR, call); }},
-        {"showWarningDialog", "",
+        {"showErrorDialog", "SS",
+         [](KESPSDLHelper&, RUDOLuaCall& call) { Dialog(KESPSDLHelper::DIALOG_ERROR, call); }},
+        {"showWarningDialog", "SS",
          [](KESPSDLHelper&, RUDOLuaCall& call) { Dialog(KESPSDLHelper::DIALOG_WARNING, call); }},
-        {"showInfoDialog", "", [](KESPSDLHelper&, RUDOLuaCall& call) { Dialog(KESPSDLHelper::DIALOG_INFO, call); }},
+        {"showInfoDialog", "SS",
+         [](KESPSDLHelper&, RUDOLuaCall& call) { Dialog(KESPSDLHelper::DIALOG_INFO, call); }},
     });
 }

@@ -180,12 +180,16 @@ void RUDOGfxResource::Unbind() { OnGPUUnbind(); }
 // ---------------------------------------------------------------------------
 // Release, renewal and destruction
 
-bool RUDOGfxResource::SoftRelease(uint32_t age) {
+bool RUDOGfxResource::CanSoftRelease(uint32_t age) const {
     // An abandoned resource stays gone, and one never described has nothing
     // to rebuild from: releasing either would only queue a creation that
     // cannot succeed.
     if (mState == STATE_ERROR || mState == STATE_ABANDONED || mState == STATE_UNINITIALIZED) return false;
-    if (GetAge() < age) return false;
+    return GetAge() >= age;
+}
+
+bool RUDOGfxResource::SoftRelease(uint32_t age) {
+    if (!CanSoftRelease(age)) return false;
     OnCPUDestroy();
     OnGPUDeleteOrDiscard(true);
     mState = STATE_READY_FOR_CPU_CREATE;
@@ -207,6 +211,35 @@ void RUDOGfxResource::Destroy() {
     OnGPUDeleteOrDiscard(true);
     OnCPUDestroy();
     if (mState != STATE_ABANDONED) mState = STATE_UNINITIALIZED;
+}
+
+bool RUDOGfxResource::SoftReleaseFromScript(uint32_t age) {
+    RUDOGfxResourceClerk* clerk = Clerk();
+    if (!clerk || !clerk->IsAsync()) return SoftRelease(age);
+    // The handles and state belong to the render thread while it draws: the
+    // release waits for the hand-off.
+    if (!CanSoftRelease(age) || mAbandonRequested) return false;
+    mReleaseRequested = true;
+    mReleaseAge = age;
+    clerk->QueueScriptRequest(this);
+    return true;
+}
+
+void RUDOGfxResource::AbandonFromScript() {
+    RUDOGfxResourceClerk* clerk = Clerk();
+    if (!clerk || !clerk->IsAsync()) {
+        Abandon();
+        return;
+    }
+    mAbandonRequested = true;
+    clerk->QueueScriptRequest(this);
+}
+
+void RUDOGfxResource::RunScriptRequests() {
+    bool abandon = mAbandonRequested, release = mReleaseRequested;
+    mAbandonRequested = mReleaseRequested = false;
+    if (abandon) Abandon();
+    else if (release) SoftRelease(mReleaseAge);
 }
 
 void RUDOGfxResource::Abandon() {

@@ -17,7 +17,8 @@
 // the render/update hand-off: a resource that would need its reloader, or
 // whose created event would reach a Lua listener, waits for the next clerk
 // update (which runs inside the hand-off). Script requests that need native
-// work (affirm, purge, renew) are queued to that update as well.
+// work (affirm, purge, soft release, abandon, renew) are queued to that
+// update as well.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +85,13 @@ public:
     // The script's "affirm": at once, or at the next clerk update while the
     // two-thread loop keeps native work on the render thread.
     void AffirmFromScript();
+    // The script's "purge"/"softRelease" and "abandon": at once, or at the
+    // next clerk update in the two-thread loop (a release then answers
+    // whether it will release).
+    bool SoftReleaseFromScript(uint32_t age);
+    void AbandonFromScript();
+    // Carries out the queued script requests (the clerk's update).
+    void RunScriptRequests();
 
     // Stores the Lua function at `index` of the state as the reloader (nil
     // or no function clears it), then calls it.
@@ -101,7 +109,8 @@ public:
     // The clerk's links; the reloader (a Lua function in this object's reference table).
     JBLeanLink<RUDOGfxResource> mBookkeepingLink{this};
     JBLeanLink<RUDOGfxResource> mPendingLink{this};
-    JBLeanLink<RUDOGfxResource> mEventLink{this};  // a created event waiting for the hand-off
+    JBLeanLink<RUDOGfxResource> mEventLink{this};    // a created event waiting for the hand-off
+    JBLeanLink<RUDOGfxResource> mRequestLink{this};  // a script request waiting for the hand-off
     RUDOLuaOwnedRef mReloader;
 
 protected:
@@ -111,8 +120,13 @@ protected:
 private:
     friend class RUDOGfxResourceClerk;
     void RaiseCreated();
+    bool CanSoftRelease(uint32_t age) const;
 
     int32_t mState = STATE_UNINITIALIZED;
     uint32_t mLastBind = 0;
     bool mCreatedEventPending = false;  // raised at the next clerk update
+    // Script requests carried out at the next clerk update.
+    bool mAbandonRequested = false;
+    bool mReleaseRequested = false;
+    uint32_t mReleaseAge = 0;
 };

@@ -14,6 +14,7 @@ RUDOGfxResourceClerk::~RUDOGfxResourceClerk() {
     mLoading.Clear();
     mDrawing.Clear();
     mEvents.Clear();
+    mRequests.Clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -32,6 +33,7 @@ void RUDOGfxResourceClerk::RemoveResource(RUDOGfxResource* resource) {
     JBLeanList<RUDOGfxResource>* pending = resource->mPendingLink.list;
     if (pending == &mLoading || pending == &mDrawing) resource->mPendingLink.Remove();
     if (resource->mEventLink.list == &mEvents) resource->mEventLink.Remove();
+    if (resource->mRequestLink.list == &mRequests) resource->mRequestLink.Remove();
 }
 
 void RUDOGfxResourceClerk::ScheduleForGPUCreate(RUDOGfxResource* resource, uint32_t pipeline) {
@@ -184,6 +186,22 @@ void RUDOGfxResourceClerk::RequestRenew() {
 void RUDOGfxResourceClerk::RunRequests() {
     if (mRenewRequested.exchange(false)) RenewResources();
     if (mPurgeRequested.exchange(false)) PurgeResources(mPurgeAge.load());
+    for (;;) {
+        RUDOGfxResource* resource = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            if (!mRequests.head) break;
+            resource = mRequests.head->owner;
+            resource->mRequestLink.Remove();
+        }
+        resource->RunScriptRequests();
+    }
+}
+
+void RUDOGfxResourceClerk::QueueScriptRequest(RUDOGfxResource* resource) {
+    if (!resource) return;
+    std::lock_guard<std::mutex> guard(mLock);
+    if (resource->mRequestLink.list != &mRequests) mRequests.PushBack(&resource->mRequestLink);
 }
 
 void RUDOGfxResourceClerk::QueueCreatedEvent(RUDOGfxResource* resource) {

@@ -63,6 +63,8 @@ public:
     void RequestRenew();
     // A created event that could not reach Lua yet.
     void QueueCreatedEvent(RUDOGfxResource* resource);
+    // A resource with a script request (release, abandon) for the next Update.
+    void QueueScriptRequest(RUDOGfxResource* resource);
 
     // For diagnostics and tests.
     uint64_t GetResourceCount() const { return mResources.count; }
@@ -80,7 +82,8 @@ private:
     JBLeanList<RUDOGfxResource> mResources;
     JBLeanList<RUDOGfxResource> mLoading;
     JBLeanList<RUDOGfxResource> mDrawing;
-    JBLeanList<RUDOGfxResource> mEvents;  // created events waiting for the hand-off
+    JBLeanList<RUDOGfxResource> mEvents;    // created events waiting for the hand-off
+    JBLeanList<RUDOGfxResource> mRequests;  // script requests waiting for the hand-off
     std::mutex mDeletionLock;
     JBLeanStack<JBGfxHandle, 32> mDeletions;
 

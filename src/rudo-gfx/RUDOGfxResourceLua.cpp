@@ -16,7 +16,7 @@ RUDO_LUA_FACE(RUDOGfxResource) {
     });
     auto release = [](RUDOGfxResource& self, RUDOLuaCall& call) {
         uint32_t age = static_cast<uint32_t>(call.Next(0));
-        call.Return(self.SoftRelease(age));
+        call.Return(self.SoftReleaseFromScript(age));
     };
     face.Methods({
         {"getAge", "U", [](RUDOGfxResource& self, RUDOLuaCall& call) { call.Return(self.GetAge()); }},
@@ -24,7 +24,7 @@ RUDO_LUA_FACE(RUDOGfxResource) {
         {"purge", "U", release},
         {"softRelease", "U", release},
         {"affirm", "U", [](RUDOGfxResource& self, RUDOLuaCall&) { self.AffirmFromScript(); }},
-        {"abandon", "U", [](RUDOGfxResource& self, RUDOLuaCall&) { self.Abandon(); }},
+        {"abandon", "U", [](RUDOGfxResource& self, RUDOLuaCall&) { self.AbandonFromScript(); }},
         {"scheduleForGPUCreate", "U",
          [](RUDOGfxResource& self, RUDOLuaCall& call) {
              self.ScheduleForGPUCreate(static_cast<uint32_t>(call.Next(0u)));

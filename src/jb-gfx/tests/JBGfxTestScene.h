@@ -48,11 +48,10 @@ inline void ScenePut(std::vector<uint8_t>& out, const void* p, size_t n) {
     out.insert(out.end(), b, b + n);
 }
 
-// A built-in program of the device (kind 0: textured, 5: solid colour).
-inline JBGfxResource& SceneProgram(JBGfx& g, JBGfxDevice& dev, uint32_t kind, bool withUv,
-                                   std::vector<JBGfxHandle>& keep) {
-    std::string vs, ps;
-    dev.GetBuiltinShaderSource(kind, vs, ps);
+// A program of the two sources (each after the device's prelude), with the
+// attributes "position", "uv" (when asked for) and "color" bound in order.
+inline JBGfxResource& SceneProgramFrom(JBGfx& g, JBGfxDevice& dev, std::string vs, std::string ps, bool withUv,
+                                       std::vector<JBGfxHandle>& keep) {
     std::string vsFull, psFull;
     vs = dev.AppendShaderPrelude(JGL_SHADER_TYPE_VERTEX, vsFull) + vs;
     ps = dev.AppendShaderPrelude(JGL_SHADER_TYPE_FRAGMENT, psFull) + ps;
@@ -78,6 +77,14 @@ inline JBGfxResource& SceneProgram(JBGfx& g, JBGfxDevice& dev, uint32_t kind, bo
     return prog;
 }
 
+// A built-in program of the device (kind 0: textured, 5: solid colour).
+inline JBGfxResource& SceneProgram(JBGfx& g, JBGfxDevice& dev, uint32_t kind, bool withUv,
+                                   std::vector<JBGfxHandle>& keep) {
+    std::string vs, ps;
+    dev.GetBuiltinShaderSource(kind, vs, ps);
+    return SceneProgramFrom(g, dev, vs, ps, withUv, keep);
+}
+
 // The 2x2 texture of the scenes: red, green, blue, half-transparent white.
 inline JBGfxResource& SceneTexture(JBGfx& g, std::vector<JBGfxHandle>& keep) {
     JBGfxTextureDesc td;
@@ -97,10 +104,12 @@ inline JBGfxResource& SceneTexture(JBGfx& g, std::vector<JBGfxHandle>& keep) {
 }
 
 // Blended textured quad, then a scissored solid triangle, on a target of
-// size x size cleared to 0.1, 0.2, 0.3.
-inline void DrawTestScene(JBGfx& g, JBGfxDevice& dev, int size, std::vector<JBGfxHandle>& keep) {
+// size x size (the window's, or the given frame buffer) cleared to 0.1,
+// 0.2, 0.3.
+inline void DrawTestScene(JBGfx& g, JBGfxDevice& dev, int size, std::vector<JBGfxHandle>& keep,
+                          JBGfxResource& target = JBGfxResource::EMPTY) {
     g.ResetState();
-    g.BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW, JBGfxResource::EMPTY);
+    g.BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ, target);
     g.Viewport(0, 0, size, size);
     g.ClearColor(0.1f, 0.2f, 0.3f, 1.0f);
     g.Clear(JBGFX_CLEAR_COLOR);

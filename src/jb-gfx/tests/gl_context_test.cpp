@@ -13,6 +13,7 @@
 #include "jb-core/JBContext.h"
 #include "jb-gfx/JBGfxDeviceGL.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
+#include "jb-gfx/tests/JBGfxTestScene.h"
 #include "jb-stream/JBCopyOnWrite.h"
 #include "testing/JBTestDisplay.h"
 
@@ -444,6 +445,69 @@ TEST(GLClassicTest, InitAndFixedFunctionCalls) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(pointer), 12u);
     gfx->DisableVertexAttribArray(1);
     bytes->Release();
+    EXPECT_EQ(device->GetError(), (JGLEnum)JGL_ERROR_NONE);
+    delete gfx;
+    JBContextMgr::Delete(context);
+    JBContextMgr::SetCurrent(nullptr);
+}
+
+// The classic device draws a textured quad from client-side vertex data
+// with its built-in textured program: each quarter of the quad shows the
+// texel of the 2 x 2 texture there, times the vertex colour.
+TEST(GLClassicTest, DrawsATexturedQuad) {
+    GLWindow window;
+    if (!window.Open(false)) GTEST_SKIP() << "no compatibility context: " << window.Error();
+    JBContext* context = JBContextMgr::Create();
+    JBGfxDeviceGL* device = JBGfxDeviceGL::Affirm();
+    device->Init();
+    JBGfx* gfx = device->CreateImmediate();
+    std::vector<JBGfxHandle> keep;
+    JBGfxResource& program = jbtest::SceneProgram(*gfx, *device, 0, true, keep);
+    gfx->BeginErrorScope();
+    EXPECT_TRUE(gfx->ErrorScopeOK());
+    JBGfxResource& texture = jbtest::SceneTexture(*gfx, keep);  // red, green / blue, half-transparent white
+    gfx->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ, JBGfxResource::EMPTY);
+    gfx->Viewport(0, 0, 64, 64);
+    gfx->Disable(JGL_PIPELINE_BLEND);
+    gfx->ClearColor(0, 0, 0, 1);
+    gfx->Clear(JBGFX_CLEAR_COLOR);
+    // Pixels 16-48 both ways; uv 0,0 at the top left; colour (1, 0.5, 1).
+    const float l = -0.5f, r = 0.5f, t = 0.5f, b = -0.5f;
+    jbtest::SceneVertex corners[6] = {{l, b, 0, 1, 0, 1, 255, 128, 255, 255}, {r, b, 0, 1, 1, 1, 255, 128, 255, 255},
+                                      {r, t, 0, 1, 1, 0, 255, 128, 255, 255}, {l, b, 0, 1, 0, 1, 255, 128, 255, 255},
+                                      {r, t, 0, 1, 1, 0, 255, 128, 255, 255}, {l, t, 0, 1, 0, 0, 255, 128, 255, 255}};
+    std::vector<uint8_t> bytes;
+    for (const jbtest::SceneVertex& v : corners) jbtest::ScenePut(bytes, &v, 28);
+    jbtest::SceneBytes* data = new jbtest::SceneBytes(bytes);
+    data->Retain();
+    gfx->UseProgram(program);
+    gfx->ActiveTexture(0);
+    gfx->BindTexture(texture);
+    gfx->BindBuffer(JGL_BUFFER_TARGET_ARRAY, JBGfxResource::EMPTY);
+    gfx->VertexAttribPointer(0, 4, JGL_TYPE_FLOAT, false, 28, data, 0);
+    gfx->VertexAttribPointer(1, 2, JGL_TYPE_FLOAT, false, 28, data, 16);
+    gfx->VertexAttribPointer(2, 4, JGL_TYPE_UNSIGNED_BYTE, true, 28, data, 24);
+    for (uint32_t i = 0; i < 3; ++i) gfx->EnableVertexAttribArray(i);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 6);
+    for (uint32_t i = 0; i < 3; ++i) gfx->DisableVertexAttribArray(i);
+    PixelListener* pixels = new PixelListener;
+    pixels->Retain();
+    gfx->ReadPixels(0, 0, 64, 64, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, pixels, 0);
+    ASSERT_EQ(pixels->bytes.size(), 64u * 64u * 4u);
+    // At x, y counted from the bottom (OpenGL's read order): the RGB there.
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &pixels->bytes[(static_cast<size_t>(y) * 64 + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const int g = 128;  // the vertex colour's green
+    EXPECT_EQ(at(24, 40), (std::vector<int>{255, 0, 0}));  // top left: red
+    EXPECT_EQ(at(40, 40), (std::vector<int>{0, g, 0}));    // top right: green
+    EXPECT_EQ(at(24, 24), (std::vector<int>{0, 0, 255}));  // bottom left: blue
+    EXPECT_EQ(at(40, 24), (std::vector<int>{255, g, 255}));
+    EXPECT_EQ(at(8, 8), (std::vector<int>{0, 0, 0}));  // outside: the clear colour
+    pixels->Release();
+    data->Release();
+    for (JBGfxHandle& h : keep) gfx->Delete(h.Resource());
     EXPECT_EQ(device->GetError(), (JGLEnum)JGL_ERROR_NONE);
     delete gfx;
     JBContextMgr::Delete(context);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "jb-gfx/JBGfxDevice.h"
@@ -12,6 +13,7 @@
 #include "kesp-host/KESPSDLAdapter.h"
 #include "kesp-host/KESPSDLHelper.h"
 #include "rudo-host/YUTHost.h"
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "testing/JBTestDisplay.h"
@@ -154,6 +156,38 @@ TEST_F(AdapterTest, HelperWithoutTheWindowAnswersOnlyTheDisplayCount) {
     helper->SetAdapter(&adapter);
     EXPECT_EQ(Run("assert(select('#', KESPSDLHelper.getDisplayName(0)) == 0)"), 0);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+
+// The dialogs take two strings: with checking on, other arguments show
+// nothing. Shown here without any display server to show on, so that an
+// attempt fails at once with SDL's error instead of waiting for a person.
+TEST_F(AdapterTest, DialogsCheckTheirTwoStrings) {
+    KESPSDLHelper::Affirm();
+    RUDORegisterLuaClass<KESPSDLHelper>();
+    JBLog::Current()->SetTypeCheckLuaParams(true);
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    std::string wayland = std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "";
+    setenv("DISPLAY", ":65000", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    struct Case {
+        const char* code;
+        bool attempted;
+    } cases[] = {
+        {"KESPSDLHelper.showErrorDialog('title', 'message')", true},
+        {"KESPSDLHelper.showWarningDialog('title', 'message')", true},
+        {"KESPSDLHelper:showInfoDialog('title', 'message')", true},
+        {"KESPSDLHelper.showErrorDialog(1, {})", false},
+        {"KESPSDLHelper.showWarningDialog('title')", false},
+        {"KESPSDLHelper.showInfoDialog(nil, 'message')", false},
+    };
+    for (const Case& c : cases) {
+        SDL_ClearError();
+        EXPECT_EQ(Run(c.code), 0) << c.code;
+        EXPECT_EQ(std::string(SDL_GetError()).empty(), !c.attempted) << c.code << ": " << SDL_GetError();
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
 }
 
 }  // namespace

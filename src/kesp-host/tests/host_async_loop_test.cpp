@@ -17,9 +17,33 @@
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "kesp-host/KESPHostMain.h"
 #include "kesp-host/KESPSDLAdapter.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDOGfxResource.h"
 #include "rudo-gfx/standin/RUDORenderMgr.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+namespace {
+
+// A resource with nothing native, to see when its reloader runs.
+class LoopResource : public RUDOGfxResource {
+public:
+    RUDO_LUA_FACTORY_CLASS(LoopResource)
+    LoopResource() { JB_RTTI_INIT(RUDOGfxResource); }
+    ~LoopResource() override { Destroy(); }
+    bool OnCPUCreate() override { return true; }
+    void OnCPUDestroy() override {}
+    bool OnGPUCreate() override { return true; }
+    void OnGPUBind() override {}
+    void OnGPUDeleteOrDiscard(bool) override {}
+    void OnGPUUnbind() override {}
+    bool OnGPUUpdate() override { return true; }
+};
+
+}  // namespace
+
+RUDO_LUA_FACE(LoopResource) {}
 
 namespace {
 
@@ -36,6 +60,7 @@ public:
 
 std::atomic<int> gSteps{0};
 std::atomic<int> gOffMainThread{0};
+std::atomic<int> gReloadsAtEnd{-1};
 SDL_threadID gMainThread = 0;
 // Input pushed by the steps, and what the sensors' callbacks saw.
 int gKeysPushed = 0, gButtonsPushed = 0, gWheelsPushed = 0, gTextsPushed = 0;  // update thread
@@ -76,9 +101,12 @@ int TestInputSeen(lua_State* L) {
 }
 
 // Called by the script every step, on the thread that runs Lua.
-int TestStep(lua_State*) {
+int TestStep(lua_State* L) {
     if (SDL_ThreadID() != gMainThread) ++gOffMainThread;
     if (gSteps.load() < 300) PushWindowInput(gSteps.load());
+    lua_getglobal(L, "reloads");
+    gReloadsAtEnd = static_cast<int>(lua_tointeger(L, -1));
+    lua_pop(L, 1);
     if (++gSteps == 300) {
         SDL_Event quit;
         SDL_zero(quit);
@@ -139,6 +167,23 @@ TEST(HostAsyncLoop, ThreeHundredStepsThenQuit) {
     ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
     ASSERT_TRUE(YUTIsRenderAsync());
 
+    // A described resource with a Lua reloader: the context detection at
+    // the start of the loop renews it, reloader included.
+    LoopResource* resource = new LoopResource;
+    {
+        RUDOLuaState state(L);
+        resource->PushLuaUserdata(state);  // the script's: it goes with the context
+        lua_setglobal(L, "loop_resource");
+    }
+    resource->FinishInit();
+    resource->Affirm();
+    ASSERT_EQ(luaL_loadstring(L, "reloads = (reloads or 0) + 1"), 0);
+    {
+        RUDOLuaState state(L);
+        resource->mReloader.SetRef(resource, state, -1);
+    }
+    lua_pop(L, 1);
+
     RunMainLoopAsync();
 
     EXPECT_GE(gSteps.load(), 300);
@@ -158,6 +203,7 @@ TEST(HostAsyncLoop, ThreeHundredStepsThenQuit) {
     EXPECT_GT(adapter.presented, 0);
     // The render loop freed the context before the update thread was joined.
     EXPECT_EQ(YUTCurrentContext(), nullptr);
+    EXPECT_EQ(gReloadsAtEnd, 1);
     KESPSetHostAdapter(nullptr);
     SDL_DestroyWindow(adapter.GetWindow());
 }

@@ -578,4 +578,34 @@ TEST_F(ResourceLifecycleTest, ManagerPurgesAndRenewsForScripts) {
     clerk->SetAsync(false);
 }
 
+// In the two-thread loop the script's releases and abandonments change
+// nothing on the thread that runs Lua: the next update carries them out.
+TEST_F(ResourceLifecycleTest, ScriptReleaseAndAbandonWaitForTheHandOff) {
+    TestResource* released = Make("released");
+    TestResource* abandoned = Make("abandoned");
+    TestResource* purged = Make("purged");
+    for (TestResource* r : {released, abandoned, purged}) r->FinishInit();
+    clerk->Update();
+    Take();
+    render->mFrames = 3;
+    clerk->SetAsync(true);
+    ASSERT_EQ(Run("assert(released:softRelease(2) == true)\n"
+                  "assert(purged:purge(4) == false)\n"  // too young: nothing to do, then or later
+                  "abandoned:abandon()\n"
+                  "assert(abandoned:softRelease() == false)\n"),  // abandoning wins
+              0);
+    for (TestResource* r : {released, abandoned, purged}) EXPECT_EQ(r->GetState(), STATE_READY_TO_BIND);
+    EXPECT_TRUE(clerk->IsRegistered(abandoned));
+    EXPECT_EQ(Take(), Names{});  // no native work on this thread
+
+    clerk->Update();
+    EXPECT_EQ(abandoned->GetState(), STATE_ABANDONED);
+    EXPECT_FALSE(clerk->IsRegistered(abandoned));
+    EXPECT_EQ(released->GetState(), STATE_READY_TO_BIND);  // released, then rebuilt in the same update
+    EXPECT_EQ(released->gpuCreates, 2);
+    EXPECT_EQ(purged->gpuCreates, 1);
+    EXPECT_EQ(abandoned->gpuCreates, 1);
+    clerk->SetAsync(false);
+}
+
 }  // namespace
