@@ -266,6 +266,42 @@ TEST_F(SerialTest, ALongChainOfTablesIsWalkedWithoutDeepRecursion) {
     EXPECT_NE(pairs.find("\ttable.next = objects [ 0x03 ]"), std::string::npos) << pairs;
 }
 
+// Chains of 20000 objects: each reached from the one before through its
+// own SerializeOut (a partner saved as an id) or through its member table.
+// Any length saves whole, without recursion: every object declared once,
+// every id it refers to declared, and the chain loads back to its end.
+TEST_F(SerialTest, ALongChainOfObjectsSavesWhole) {
+    const char* chains[] = {
+        "local head = RudoSaveThing.new () local o = head\n"
+        "for i = 1, 20000 do local n = RudoSaveThing.new () n:setLoc (i, 0) o.next = n o = n end\n"
+        "G = { head = head }",
+        "local head = RudoSaveThing.new () local o = head\n"
+        "for i = 1, 20000 do local n = RudoSaveThing.new () n:setLoc (i, 0) o:setPartner (n) o = n end\n"
+        "G = { head = head }",
+    };
+    const char* follow[] = {"return o.next", "return o:getPartner ()"};
+    for (int c = 0; c < 2; ++c) {
+        BeginCapture();
+        ASSERT_EQ(Run(chains[c]), 0);
+        ASSERT_EQ(Run("script = RUDOSerializer.serializeToString (G)"), 0);
+        std::string log = EndCapture();
+        std::string script = String("return script");
+        size_t declared = 0;
+        for (size_t p = script.find("createObject"); p != std::string::npos; p = script.find("createObject", p + 1))
+            ++declared;
+        EXPECT_EQ(declared, 20001u) << "chain " << c << "\n" << log;
+        std::string walk = std::string(
+                               "H = RUDODeserializer.deserializeFromString (script)\n"
+                               "local function step (o) ") +
+                           follow[c] +
+                           " end\n"
+                           "local o, n = H.head, 0\n"
+                           "while step (o) do o = step (o) n = n + 1 end\n"
+                           "return n == 20000 and o:getLoc () == 20000 and o:getRestored () == 1";
+        EXPECT_TRUE(Bool(walk.c_str())) << "chain " << c;
+    }
+}
+
 TEST_F(SerialTest, TheObjectBaseRowsReachTheClassOwnSerialisation) {
     ASSERT_EQ(Run("o = RudoSaveThing.new () o:setLoc (3, 4)\n"
                   "out = o:serializeOut ({})\n"
