@@ -64,6 +64,12 @@ void RUDOTrace::RecordReturn(double exclude, const void* function, int32_t depth
     if (!frames.IsEmpty() && frames.Top().function == function) CloseTop(exclude);
 }
 
+void RUDOTrace::RecordLine(double exclude, int32_t depth) {
+    if (!mLastThreadRecord) return;
+    JBLeanStack<RUDOFuncTraceStackFrame, 64>& frames = mLastThreadRecord->frames;
+    while (!frames.IsEmpty() && frames.Top().depth > depth) CloseTop(exclude);
+}
+
 uint64_t RUDOTrace::GetOpenFrames(const void* thread) const {
     auto found = mThreads.find(thread);
     return found == mThreads.end() ? 0 : found->second.frames.Count();

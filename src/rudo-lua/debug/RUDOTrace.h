@@ -10,8 +10,10 @@
 // frame is simply taken over) nor for a C function, and none for the frames
 // an error unwinds. So each frame keeps its place in the stack, and every
 // event closes the frames it shows to be over: a call closes those at or
-// above its own place, a return those above the returning function's.
-// Each call is counted once, however its frame ended.
+// above its own place, a return those above the returning function's, and
+// a line event those above the function running the line (so a C function
+// is closed at the first line its caller runs after it). Each call is
+// counted once, however its frame ended.
 //
 // There is no stop: once started, tracing lasts as long as the machine.
 #pragma once
@@ -83,6 +85,9 @@ public:
     // A return of `function` from `depth`: closes the frames above it, then
     // its own (when its call was seen).
     void RecordReturn(double exclude, const void* function, int32_t depth);
+    // A line run by the function whose frame sits at `depth`: closes the
+    // frames above it.
+    void RecordLine(double exclude, int32_t depth);
     // Frames open on a thread's stack (0 for a thread never seen).
     uint64_t GetOpenFrames(const void* thread) const;
 

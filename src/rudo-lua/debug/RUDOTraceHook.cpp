@@ -57,9 +57,8 @@ void Hook(lua_State* L, lua_Debug* ar) {
         } else {
             trace->RecordReturn(exclude, function, depth);
         }
-    } else if (event == LUA_HOOKLINE) {
-        // Line events only switch threads.
-        trace->SwitchThread(L, &exclude);
+    } else if (event == LUA_HOOKLINE && trace->SwitchThread(L, &exclude)) {
+        trace->RecordLine(exclude, DepthOf(ar));
     }
     trace->LeaveHook(RUDOTrace::Now());
 }

@@ -78,4 +78,26 @@ TEST_F(TraceTest, CFunctionsAndErrorsCloseTheirFramesToo) {
     EXPECT_LE(trace->GetOpenFrames(L), 2u);
 }
 
+// A C function has no return event: its frame closes at the first line its
+// caller runs after it, not at the caller's next call, however far that is.
+TEST_F(TraceTest, ACFunctionEndsWhereItsCallerGoesOn) {
+    Work(R"LUA(
+      local function busy (n) local s = 0 for i = 1, n do s = s + i end return s end
+      local a, b, c = 1, 2, 3
+      tostring (a)
+      for i = 1, 50 do busy (100000) end
+      local d = 4
+      tostring (d)
+    )LUA");
+    double cTime = -1, busyTime = -1;
+    for (const auto& entry : trace->GetFunctions()) {
+        const RUDOTrace::FunctionRecord& r = entry.second;
+        if (r.what == "C" && r.name == "tostring") cTime = r.time;
+        if (r.source == "=work" && r.name == "busy") busyTime = r.time;
+    }
+    ASSERT_GE(cTime, 0);
+    ASSERT_GT(busyTime, 0);
+    EXPECT_LT(cTime, busyTime / 10) << "tostring took the loop's time as its own";
+}
+
 }  // namespace
