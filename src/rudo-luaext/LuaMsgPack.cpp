@@ -248,32 +248,11 @@ void EncodeTableInTwoWalks(PackBuffer& b, int table, int level) {
     }
 }
 
-// The bytes of an array or map header for n elements or pairs.
-inline size_t HeaderSize(size_t n) { return n <= 15 ? 1 : n <= 0xffff ? 3 : 5; }
-
-// Writes the header of HeaderSize(n) bytes at out: the fix form (fix | n),
-// or the 16-bit (form16) or 32-bit (form16 + 1) count, big-endian.
-inline void WriteHeader(unsigned char* out, unsigned char fix, unsigned char form16, size_t n) {
-    if (n <= 15) {
-        out[0] = static_cast<unsigned char>(fix | n);
-    } else if (n <= 0xffff) {
-        out[0] = form16;
-        out[1] = static_cast<unsigned char>(n >> 8);
-        out[2] = static_cast<unsigned char>(n);
-    } else {
-        out[0] = static_cast<unsigned char>(form16 + 1);
-        for (int i = 0; i < 4; ++i) out[1 + i] = static_cast<unsigned char>(n >> (8 * (3 - i)));
-    }
-}
-
 // Most tables are written in one walk: the elements are written as they
-// come, after room for the header the table will most likely need (an
-// array's from its length, else a small map's), and the header is written
-// in place at the end. Only when the guess was wrong does the body move to
-// fit the real header: moving every table's body would copy the output
-// once more for every level of nesting. A table that turns out otherwise
-// (an array whose keys do not come in order, a metatable that may change
-// reads) is rewritten the plain way; the bytes are the same either way.
+// come, with room left for the largest header, which is then written in
+// place. A table that turns out otherwise (an array whose keys do not come
+// in order, a metatable that may change reads) is rewritten the plain way;
+// the bytes are the same either way.
 void EncodeTable(PackBuffer& b, int table, int level) {
     lua_State* L = b.L;
     if (!lua_checkstack(L, 3)) luaL_error(L, "stack overflow (in function mp_encode_lua_table)");
@@ -282,10 +261,9 @@ void EncodeTable(PackBuffer& b, int table, int level) {
         return EncodeTableInTwoWalks(b, table, level);
     }
     size_t start = b.used;
-    size_t guess = HeaderSize(lua_objlen(L, table));
-    b.Reserve(guess);
-    b.used += guess;
-    b.free -= guess;
+    b.Reserve(5);
+    b.used += 5;
+    b.free -= 5;
     bool array = true;    // every key so far is a whole number 1 .. 2^31 - 1
     bool ordered = true;  // and they came as 1, 2, 3, ...
     double max = 0;
@@ -330,16 +308,19 @@ void EncodeTable(PackBuffer& b, int table, int level) {
         lua_pop(L, 1);
     }
     // An empty table is an array; keys 1..n in order always are.
-    size_t header = HeaderSize(count);
-    if (header != guess) {
-        size_t bodyStart = start + guess;
-        size_t body = b.used - bodyStart;
-        if (header > guess) b.Reserve(header - guess);
-        memmove(b.data + start + header, b.data + bodyStart, body);
-        b.used = start + header + body;
-        b.free = b.free + guess - header;
+    size_t bodyStart = start + 5;
+    size_t body = b.used - bodyStart;
+    b.used = start;
+    b.free += 5 + body;
+    if (array) {
+        PutArrayHeader(b, count);
+    } else {
+        PutMapHeader(b, count);
     }
-    WriteHeader(b.data + start, array ? 0x90 : 0x80, array ? 0xdc : 0xde, count);
+    size_t headerEnd = b.used;
+    memmove(b.data + headerEnd, b.data + bodyStart, body);
+    b.used = headerEnd + body;
+    b.free -= body;
 }
 
 void EncodeValue(PackBuffer& b, int index, int level) {
