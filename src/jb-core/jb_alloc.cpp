@@ -58,6 +58,11 @@ void jb_free(void* block) {
 
 void* jb_try_malloc(size_t size) { return RawMalloc(size); }
 
+void* jb_try_calloc(size_t count, size_t size) {
+    const JBAllocHooks* hooks = Hooks();
+    return hooks ? hooks->calloc_fn(count, size) : std::calloc(count, size);
+}
+
 void jb_set_out_of_memory_func(JBOutOfMemoryFunc handler) { g_oomHandler.store(handler, std::memory_order_release); }
 
 JBOutOfMemoryFunc jb_get_out_of_memory_func(void) { return g_oomHandler.load(std::memory_order_acquire); }

@@ -15,6 +15,8 @@
 //   jb_try_malloc    allocates like jb_malloc but never runs the handler: it
 //                    just returns null (the lean containers use it so that
 //                    their resize can answer 2 instead of aborting).
+//   jb_try_calloc    the same for jb_calloc (zeroed, and null when count *
+//                    size overflows).
 //   jb_run_out_of_memory_handler   runs the installed handler (abort if none).
 //   jb_set_alloc_hooks             routes the four functions through caller
 //                    functions instead of the C runtime, so tests can inject
@@ -40,6 +42,7 @@ void jb_out_of_memory(void);
 void jb_run_out_of_memory_handler(void);
 
 void* jb_try_malloc(size_t size);
+void* jb_try_calloc(size_t count, size_t size);
 
 // Allocation hooks (for tests). The struct must outlive its installation;
 // every member must be set. Blocks must be freed by the hooks' free that

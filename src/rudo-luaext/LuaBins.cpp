@@ -167,6 +167,19 @@ int Save(lua_State* L, int first, int last, bool counted) {
 struct Reader {
     const unsigned char* p;
     size_t left;
+    // Input bytes the load may still spend on pre-sizing tables from their
+    // size hints, one budget for the whole load. Each table's hints are
+    // checked against the bytes left, but nested tables reuse the same
+    // bytes, so sizing every table to its hints would let a small string ask
+    // for gigabytes. A pre-sized pair spends the 6 bytes that check counts
+    // per pair; past the budget tables grow as their pairs arrive.
+    size_t presize;
+
+    int Presize(uint64_t wanted) {
+        uint64_t granted = wanted < presize / 6 ? wanted : presize / 6;
+        presize -= static_cast<size_t>(granted * 6);
+        return static_cast<int>(granted);
+    }
     bool Take(void* out, size_t n) {
         if (left < n) return false;
         memcpy(out, p, n);
@@ -193,7 +206,8 @@ Result LoadTable(lua_State* L, Reader& r) {
     uint64_t total = static_cast<uint64_t>(arraySize) + static_cast<uint64_t>(hashSize);
     uint64_t least = total <= 2 ? 2 * total : 6 * total - 8;
     if (r.left < least) return kBadSize;
-    lua_createtable(L, static_cast<int>(arraySize), hashSize);
+    int arraySlots = r.Presize(arraySize);
+    lua_createtable(L, arraySlots, r.Presize(static_cast<uint64_t>(hashSize)));
     for (uint64_t i = 0; i < total; ++i) {
         Result res = LoadValue(L, r);
         if (res != kOk) return res;
@@ -277,7 +291,7 @@ int LoadTuple(lua_State* L) {
     int count = s[0];
     if (count > kMaxTupleItems) return LoadFailed(L, base, kBadSize);
     lua_pushboolean(L, 1);
-    Reader r{s + 1, len - 1};
+    Reader r{s + 1, len - 1, len - 1};
     for (int i = 0; i < count; ++i) {
         Result res = LoadValue(L, r);
         if (res != kOk) return LoadFailed(L, base, res);
@@ -303,7 +317,7 @@ int LoadValues(lua_State* L) {
     if (static_cast<uint32_t>(offset) >= len) return LoadFailed(L, base, kCorrupt);
     lua_pushboolean(L, 1);
     lua_pushnil(L);  // the next offset, once known
-    Reader r{s + offset, len - static_cast<size_t>(offset)};
+    Reader r{s + offset, len - static_cast<size_t>(offset), len - static_cast<size_t>(offset)};
     for (int i = 0; i < count; ++i) {
         Result res = LoadValue(L, r);
         if (res != kOk) return LoadFailed(L, base, res);

@@ -360,6 +360,19 @@ struct Cursor {
     size_t left;
     int err = kDecodeOk;
     int depth = 0;  // tables entered by a walk
+    // Table slots a decode may still pre-size, one per input byte for the
+    // whole decode. Each level's count is checked against the bytes left,
+    // but nested levels reuse the same bytes: sizing every table to its
+    // count would let a small message ask for gigabytes. Past the budget
+    // tables grow as their elements arrive, which the input bounds.
+    size_t presize = 0;
+
+    int Presize(size_t wanted) {
+        size_t granted = wanted < presize ? wanted : presize;
+        if (granted > 0x7fffffff) granted = 0x7fffffff;
+        presize -= granted;
+        return static_cast<int>(granted);
+    }
 
     bool Need(size_t n) {
         if (left < n) {
@@ -385,7 +398,7 @@ void DecodeArray(lua_State* L, Cursor& c, size_t n) {
         c.err = kMissingBytes;
         return;
     }
-    lua_createtable(L, static_cast<int>(n), 0);
+    lua_createtable(L, c.Presize(n), 0);
     for (size_t i = 1; i <= n; ++i) {
         luaL_checkstack(L, 1, "in function mp_decode_to_lua_array");
         DecodeValue(L, c);
@@ -399,7 +412,8 @@ void DecodeMap(lua_State* L, Cursor& c, size_t n) {
         c.err = kMissingBytes;
         return;
     }
-    lua_createtable(L, 0, static_cast<int>(n));
+    // A pair takes at least two bytes: it spends two of the budget.
+    lua_createtable(L, 0, c.Presize(2 * n) / 2);
     for (size_t i = 0; i < n; ++i) {
         luaL_checkstack(L, 2, "in function mp_decode_to_lua_hash");
         DecodeValue(L, c);
@@ -738,6 +752,7 @@ int Unpack(lua_State* L, Request r) {
     CheckRequest(L, r);
     lua_settop(L, 1);
     Cursor c{reinterpret_cast<const unsigned char*>(r.s) + r.offset, r.len - static_cast<size_t>(r.offset)};
+    c.presize = c.left;
     bool whole = r.offset == 0 && r.limit == 0;
     int count = 0;
     while (c.left > 0 && (whole || count < r.limit)) {

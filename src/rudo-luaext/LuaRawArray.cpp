@@ -2,7 +2,7 @@
 // heap, indexed from 1, so that large numeric buffers cost the collector
 // nothing per element.
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
 
 #include <lua.hpp>
 
@@ -26,10 +26,18 @@ int64_t CheckIndex(lua_State* L, RawArray* a) {
     return i - 1;
 }
 
+// The byte count is written by the C library: it can pass what the script
+// language's formatter takes as a number (2^31 - 1 elements are 16 GB).
+int CannotAllocate(lua_State* L, int64_t bytes) {
+    char text[64];
+    snprintf(text, sizeof text, "Can not malloc %lld bytes.", static_cast<long long>(bytes));
+    return luaL_error(L, "%s", text);
+}
+
 int New(lua_State* L) {
     int32_t count = static_cast<int32_t>(luaL_checkinteger(L, 1));
     int64_t bytes = static_cast<int64_t>(count) * 8;
-    if (count < 0) luaL_error(L, "Can not malloc %d bytes.", static_cast<int>(bytes));
+    if (count < 0) CannotAllocate(L, bytes);
     RawArray* a = static_cast<RawArray*>(lua_newuserdata(L, sizeof(RawArray)));
     a->count = 0;
     a->data = nullptr;
@@ -38,10 +46,11 @@ int New(lua_State* L) {
     if (count > 0) {
         // A count chosen by a script must not end the process when the
         // memory is not there: the script gets the error instead.
-        a->data = static_cast<double*>(jb_try_malloc(static_cast<size_t>(bytes)));
-        if (!a->data) luaL_error(L, "Can not malloc %d bytes.", static_cast<int>(bytes));
-        // Elements start at 0 rather than at whatever the block held.
-        memset(a->data, 0, static_cast<size_t>(bytes));
+        // Elements start at 0 rather than at whatever the block held; the
+        // allocator's zeroed block leaves fresh pages untouched until used,
+        // where clearing them would make every page of a large array resident.
+        a->data = static_cast<double*>(jb_try_calloc(static_cast<size_t>(count), sizeof(double)));
+        if (!a->data) CannotAllocate(L, bytes);
     }
     a->count = count;
     return 1;

@@ -136,6 +136,10 @@ TEST(Alloc, PlainAllocations) {
     ASSERT_NE(c, nullptr);
     for (int i = 0; i < 32; ++i) EXPECT_EQ(c[i], 0);
     jb_free(c);
+    c = static_cast<unsigned char*>(jb_try_calloc(8, 4));
+    ASSERT_NE(c, nullptr);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(c[i], 0);
+    jb_free(c);
     jb_free(nullptr);
 }
 
@@ -153,6 +157,8 @@ TEST(Alloc, InstalledHandlerRunsOnFailureAndNullReturns) {
     EXPECT_EQ(g_oomCalls, 3);
     EXPECT_EQ(jb_try_malloc(10), nullptr);
     EXPECT_EQ(g_oomCalls, 3) << "jb_try_malloc never runs the handler";
+    EXPECT_EQ(jb_try_calloc(2, 10), nullptr);
+    EXPECT_EQ(g_oomCalls, 3) << "jb_try_calloc never runs the handler";
     g_fail = false;
     void* p = jb_malloc(10);
     ASSERT_NE(p, nullptr);

@@ -25,23 +25,54 @@ bool RUDOTrace::SwitchThread(const void* thread, double* exclude) {
     return true;
 }
 
-void RUDOTrace::RecordCall(double exclude, const void* function) {
-    (void)exclude;
-    if (!mLastThreadRecord) return;
-    RUDOFuncTraceStackFrame& frame = mLastThreadRecord->frames.Push();
-    frame.function = function;
-    frame.totalAtCall = mTotal;
+void RUDOTrace::CloseTop(double exclude) {
+    RUDOFuncTraceStackFrame frame = mLastThreadRecord->frames.Pop();
+    FunctionRecord* record = static_cast<FunctionRecord*>(frame.record);
+    record->count += 1;
+    record->time += mTotal - frame.totalAtCall - exclude;
 }
 
-RUDOTrace::FunctionRecord* RUDOTrace::RecordReturn(double exclude, const void* function, bool* isNew) {
-    if (!mLastThreadRecord || mLastThreadRecord->frames.IsEmpty()) return nullptr;
-    RUDOFuncTraceStackFrame frame = mLastThreadRecord->frames.Pop();
+RUDOTrace::FunctionRecord* RUDOTrace::RecordCall(double exclude, const void* function, int32_t depth, bool* isNew,
+                                                 bool* tail) {
+    *tail = false;
+    if (!mLastThreadRecord) return nullptr;
+    JBLeanStack<RUDOFuncTraceStackFrame, 64>& frames = mLastThreadRecord->frames;
+    // Frames at or above this one's place are over: a C function that
+    // returned, frames an error unwound, or the caller of a tail call.
+    while (!frames.IsEmpty() && frames.Top().depth >= depth) {
+        const FunctionRecord* closing = static_cast<const FunctionRecord*>(frames.Top().record);
+        if (frames.Top().depth == depth && closing && closing->what != "C") *tail = true;
+        CloseTop(exclude);
+    }
     auto found = mFunctions.find(function);
     *isNew = found == mFunctions.end();
-    FunctionRecord& record = *isNew ? mFunctions[function] : found->second;
-    record.count += 1;
-    record.time += mTotal - frame.totalAtCall - exclude;
-    return &record;
+    FunctionRecord* record = *isNew ? &mFunctions[function] : &found->second;
+    RUDOFuncTraceStackFrame& frame = frames.Push();
+    frame.function = function;
+    frame.totalAtCall = mTotal;
+    frame.depth = depth;
+    frame.record = record;
+    return record;
+}
+
+void RUDOTrace::RecordReturn(double exclude, const void* function, int32_t depth) {
+    if (!mLastThreadRecord) return;
+    JBLeanStack<RUDOFuncTraceStackFrame, 64>& frames = mLastThreadRecord->frames;
+    while (!frames.IsEmpty() && frames.Top().depth > depth) CloseTop(exclude);
+    // A function with variable arguments returns from above the place it
+    // was called at; one whose call came before the tracer has no frame.
+    if (!frames.IsEmpty() && frames.Top().function == function) CloseTop(exclude);
+}
+
+void RUDOTrace::RecordLine(double exclude, int32_t depth) {
+    if (!mLastThreadRecord) return;
+    JBLeanStack<RUDOFuncTraceStackFrame, 64>& frames = mLastThreadRecord->frames;
+    while (!frames.IsEmpty() && frames.Top().depth > depth) CloseTop(exclude);
+}
+
+uint64_t RUDOTrace::GetOpenFrames(const void* thread) const {
+    auto found = mThreads.find(thread);
+    return found == mThreads.end() ? 0 : found->second.frames.Count();
 }
 
 void RUDOTrace::ReportTrace() {

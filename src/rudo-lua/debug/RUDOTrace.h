@@ -6,6 +6,15 @@
 // how long it ran, for the timing report. Script face: RUDOTraceLua.cpp; the
 // hook itself: RUDOTraceHook.cpp.
 //
+// The virtual machine sends no return event for a tail call (the caller's
+// frame is simply taken over) nor for a C function, and none for the frames
+// an error unwinds. So each frame keeps its place in the stack, and every
+// event closes the frames it shows to be over: a call closes those at or
+// above its own place, a return those above the returning function's, and
+// a line event those above the function running the line (so a C function
+// is closed at the first line its caller runs after it). Each call is
+// counted once, however its frame ended.
+//
 // There is no stop: once started, tracing lasts as long as the machine.
 #pragma once
 
@@ -20,6 +29,10 @@
 struct RUDOFuncTraceStackFrame {
     const void* function = nullptr;
     double totalAtCall = 0;  // the traced total when the call began
+    // Where the frame sits in its thread's stack (slots from the bottom):
+    // deeper calls sit higher, and a tail call takes its caller's place.
+    int32_t depth = 0;
+    void* record = nullptr;  // the function's RUDOTrace::FunctionRecord
 };
 
 class RUDOTrace : public JBContextClass<RUDOTrace, RUDOLuaObject> {
@@ -29,6 +42,10 @@ public:
         double time = 0;  // seconds
         std::string name, nameWhat, what, source, shortSource;
         int32_t lineDefined = 0, lastLineDefined = 0;
+        // The name is taken from the first call that is no tail call: the
+        // machine names a tail-called function after the call its frame
+        // took over.
+        bool named = false;
     };
     struct ThreadRecord {
         const void* thread = nullptr;  // null until first used
@@ -60,14 +77,25 @@ public:
     // The recorder: switches threads; false when the event is to be
     // ignored (a thread met for the first time, or recording off).
     bool SwitchThread(const void* thread, double* exclude);
-    void RecordCall(double exclude, const void* function);
-    // The record of the returning function (null when the thread's stack is
-    // empty); *isNew when it has just been made, for the caller to fill.
-    FunctionRecord* RecordReturn(double exclude, const void* function, bool* isNew);
+    // A call of `function` whose frame sits at `depth`: closes the frames it
+    // takes the place of and opens its own. Returns the function's record,
+    // with *isNew when it has just been made (for the caller to fill) and
+    // *tail when the call took over a Lua function's frame.
+    FunctionRecord* RecordCall(double exclude, const void* function, int32_t depth, bool* isNew, bool* tail);
+    // A return of `function` from `depth`: closes the frames above it, then
+    // its own (when its call was seen).
+    void RecordReturn(double exclude, const void* function, int32_t depth);
+    // A line run by the function whose frame sits at `depth`: closes the
+    // frames above it.
+    void RecordLine(double exclude, int32_t depth);
+    // Frames open on a thread's stack (0 for a thread never seen).
+    uint64_t GetOpenFrames(const void* thread) const;
 
     static double Now();
 
 private:
+    void CloseTop(double exclude);
+
     std::map<const void*, FunctionRecord> mFunctions;
     std::map<const void*, ThreadRecord> mThreads;
     bool mStarted = false;

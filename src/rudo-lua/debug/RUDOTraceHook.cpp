@@ -9,12 +9,16 @@ namespace {
 
 // The identity of the function of the event's frame ("f" pushes it).
 const void* FunctionOf(lua_State* L, lua_Debug* ar) {
-    lua_getinfo(L, "n", ar);
     lua_getinfo(L, "f", ar);
     const void* identity = lua_topointer(L, -1);
     lua_pop(L, 1);
     return identity;
 }
+
+// Where the event's frame sits in its thread's stack, in slots from the
+// bottom: the machine hands the hook the frame's offset in the record's
+// frame field.
+int32_t DepthOf(const lua_Debug* ar) { return static_cast<int32_t>(ar->i_ci); }
 
 void Hook(lua_State* L, lua_Debug* ar) {
     RUDOTrace* trace = RUDOTrace::Get();
@@ -31,26 +35,30 @@ void Hook(lua_State* L, lua_Debug* ar) {
     }
     double exclude = 0;
     if ((event == LUA_HOOKCALL || isReturn) && trace->SwitchThread(L, &exclude)) {
+        int32_t depth = DepthOf(ar);
+        const void* function = FunctionOf(L, ar);
         if (event == LUA_HOOKCALL) {
-            trace->RecordCall(exclude, FunctionOf(L, ar));
-        } else {
-            const void* function = FunctionOf(L, ar);
-            bool isNew = false;
-            RUDOTrace::FunctionRecord* record = trace->RecordReturn(exclude, function, &isNew);
+            bool isNew = false, tail = false;
+            RUDOTrace::FunctionRecord* record = trace->RecordCall(exclude, function, depth, &isNew, &tail);
             if (record && isNew) {
-                lua_getinfo(L, "nlS", ar);
-                record->name = ar->name ? ar->name : "";
-                record->nameWhat = ar->namewhat ? ar->namewhat : "";
+                lua_getinfo(L, "S", ar);
                 record->what = ar->what ? ar->what : "";
                 record->source = ar->source ? ar->source : "";
                 record->shortSource = ar->short_src;
                 record->lineDefined = ar->linedefined;
                 record->lastLineDefined = ar->lastlinedefined;
             }
+            if (record && !record->named && !tail) {
+                lua_getinfo(L, "n", ar);
+                record->name = ar->name ? ar->name : "";
+                record->nameWhat = ar->namewhat ? ar->namewhat : "";
+                record->named = true;
+            }
+        } else {
+            trace->RecordReturn(exclude, function, depth);
         }
-    } else if (event == LUA_HOOKLINE) {
-        // Line events only switch threads.
-        trace->SwitchThread(L, &exclude);
+    } else if (event == LUA_HOOKLINE && trace->SwitchThread(L, &exclude)) {
+        trace->RecordLine(exclude, DepthOf(ar));
     }
     trace->LeaveHook(RUDOTrace::Now());
 }

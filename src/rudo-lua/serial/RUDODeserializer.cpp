@@ -7,6 +7,7 @@
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClass.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/serial/RUDOSaveReader.h"
 
 RUDOLuaObject* RUDODeserializer::GetObjectByID(uint32_t id) const {
@@ -47,6 +48,44 @@ int RUDODeserializer::CreateObject(RUDOLuaState& state, int nameIdx) {
     lua_replace(L, top + 1);
     lua_settop(L, top + 1);
     return 1;
+}
+
+bool RUDODeserializer::IsEngineClass(RUDOLuaState& state, int idx) {
+    lua_State* L = state;
+    idx = state.AbsIndex(idx);
+    if (lua_type(L, idx) != LUA_TTABLE) return false;
+    int top = lua_gettop(L);
+    // The object model gives every factory class table, and every class
+    // extended from one, an "extend" closure of its own whose first upvalue
+    // is that very table; the closure's function is the one this class's
+    // own table carries.
+    bool engine = false;
+    lua_CFunction extend = nullptr;
+    RUDOLuaClass* own = RUDOLuaFactoryClass<RUDODeserializer>::Get();
+    if (own && own->PushClassTable(state) && lua_type(L, -1) == LUA_TTABLE) {
+        lua_pushliteral(L, "extend");
+        lua_rawget(L, -2);
+        extend = lua_tocfunction(L, -1);
+    }
+    lua_settop(L, top);
+    lua_pushliteral(L, "extend");
+    lua_rawget(L, idx);
+    if (extend && lua_tocfunction(L, -1) == extend && lua_getupvalue(L, -1, 1)) engine = lua_rawequal(L, -1, idx);
+    lua_settop(L, top);
+    return engine;
+}
+
+bool RUDODeserializer::MayCreate(RUDOLuaState& state, int nameIdx, const std::set<std::string>* allowed) {
+    lua_State* L = state;
+    if (lua_type(L, nameIdx) != LUA_TSTRING) return false;
+    size_t length = 0;
+    const char* name = lua_tolstring(L, nameIdx, &length);
+    if (allowed) return allowed->count(std::string(name, length)) != 0;
+    int top = lua_gettop(L);
+    lua_getfield(L, LUA_GLOBALSINDEX, name);
+    bool engine = IsEngineClass(state, -1);
+    lua_settop(L, top);
+    return engine;
 }
 
 RUDOLuaObject* RUDODeserializer::FindSingletonGlobal(RUDOLuaState& state, int idx) {
@@ -99,7 +138,8 @@ void RUDODeserializer::InitObject(RUDOLuaState& state, int objectIdx) {
     lua_settop(L, top);
 }
 
-bool RUDODeserializer::LoadScript(RUDOLuaState& state, const char* text, size_t length, const char* chunkName) {
+bool RUDODeserializer::LoadScript(RUDOLuaState& state, const char* text, size_t length, const char* chunkName,
+                                  const std::set<std::string>* classes) {
     const char* name = chunkName ? chunkName : "save";
     const char* header = GetFileHeader();
     size_t headerLength = std::char_traits<char>::length(header);
@@ -115,7 +155,7 @@ bool RUDODeserializer::LoadScript(RUDOLuaState& state, const char* text, size_t 
         state.PushNil();
         return false;
     }
-    RUDOSaveReader reader(state, *this);
+    RUDOSaveReader reader(state, *this, classes);
     if (!reader.Run(text, length)) {
         RUDOLogReporter::LogF(nullptr, LOG_ERROR, "ERROR: RUDODeserializer refused %s: %s\n", name,
                               reader.Error().c_str());
@@ -125,19 +165,20 @@ bool RUDODeserializer::LoadScript(RUDOLuaState& state, const char* text, size_t 
     return true;
 }
 
-bool RUDODeserializer::LoadFile(RUDOLuaState& state, const char* path) {
+bool RUDODeserializer::LoadFile(RUDOLuaState& state, const char* path, const std::set<std::string>* classes) {
     JBFileStream file;
     if (!path || !file.OpenRead(path)) {
         if (path) RUDOLogReporter::CheckFileExists(path, &state);
         state.PushNil();
         return false;
     }
-    bool loaded = LoadStream(state, file, path);
+    bool loaded = LoadStream(state, file, path, classes);
     file.Close();
     return loaded;
 }
 
-bool RUDODeserializer::LoadStream(RUDOLuaState& state, JBStream& stream, const char* chunkName) {
+bool RUDODeserializer::LoadStream(RUDOLuaState& state, JBStream& stream, const char* chunkName,
+                                  const std::set<std::string>* classes) {
     std::vector<char> bytes;
     char chunk[64 * 1024];
     for (;;) {
@@ -145,5 +186,5 @@ bool RUDODeserializer::LoadStream(RUDOLuaState& state, JBStream& stream, const c
         bytes.insert(bytes.end(), chunk, chunk + r.size);
         if (r.code != 0 || r.size < sizeof chunk) break;
     }
-    return LoadScript(state, bytes.data(), bytes.size(), chunkName);
+    return LoadScript(state, bytes.data(), bytes.size(), chunkName, classes);
 }

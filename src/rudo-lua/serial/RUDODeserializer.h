@@ -11,14 +11,20 @@
 //   - it starts with the "--RUDO" header,
 //   - it is text (precompiled chunks are refused),
 //   - every statement has one of the shapes the serializer writes
-//     (RUDOSaveCheck.h), so it calls nothing but the deserializer's three
+//     (RUDOSaveReader.h), so it calls nothing but the deserializer's three
 //     methods, the base64 decoder and setmetatable,
-// and it runs in an environment of its own that holds only those and the
-// engine's singletons by name: it cannot reach the global table.
+//   - the objects it declares are of classes a save may make: the engine's
+//     registered factory classes and the classes scripts extended from
+//     them, or only the classes the caller lists; any other name (a global
+//     with a "new" of its own) is refused and its object left out,
+// and it reads no other global than those class names and the engine's
+// singletons by name.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/serial/RUDOSerializerBase.h"
@@ -44,6 +50,14 @@ public:
     // the string at nameIdx, called with no arguments; pushes nothing (0)
     // when there is no such function or the call fails.
     int CreateObject(RUDOLuaState& state, int nameIdx);
+    // Whether the checked loader may make an object of the class named by
+    // the string at nameIdx: a name in `allowed` when given, else the name
+    // of an engine class (see IsEngineClass).
+    static bool MayCreate(RUDOLuaState& state, int nameIdx, const std::set<std::string>* allowed);
+    // The value at idx is the class table of a registered factory class or
+    // of a class a script extended from one (the tables the object model
+    // publishes, not a copy).
+    static bool IsEngineClass(RUDOLuaState& state, int idx);
 
     // "initObject": the object at objectIdx (an engine userdata, or a
     // singleton's class table) gets its member table and, through
@@ -51,11 +65,14 @@ public:
     void InitObject(RUDOLuaState& state, int objectIdx);
 
     // Runs a save under the rules above with this deserializer; pushes the
-    // root (nil when the save is refused or fails) and answers whether it ran.
-    bool LoadScript(RUDOLuaState& state, const char* text, size_t length, const char* chunkName);
-    bool LoadFile(RUDOLuaState& state, const char* path);
+    // root (nil when the save is refused or fails) and answers whether it
+    // ran. `classes`, when given, are the only classes it may make.
+    bool LoadScript(RUDOLuaState& state, const char* text, size_t length, const char* chunkName,
+                    const std::set<std::string>* classes = nullptr);
+    bool LoadFile(RUDOLuaState& state, const char* path, const std::set<std::string>* classes = nullptr);
     // The rest of a stream, read whole, as a save.
-    bool LoadStream(RUDOLuaState& state, JBStream& stream, const char* chunkName);
+    bool LoadStream(RUDOLuaState& state, JBStream& stream, const char* chunkName,
+                    const std::set<std::string>* classes = nullptr);
 
     // The engine object a name stands for in a save: an engine singleton
     // reached through its global (the class table or an extended

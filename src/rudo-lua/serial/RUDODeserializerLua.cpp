@@ -1,23 +1,44 @@
 // The script face of "RUDODeserializer": what a save calls while it runs
 // ("createObject", "registerObjectID", "initObject", "base64Decode"), and
 // the checked loaders "deserializeFromString" and "deserializeFromFile".
+#include <set>
+#include <string>
+
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-lua/serial/RUDODeserializer.h"
 
 namespace {
 
-// (text) or (filename), with or without a deserializer first: its ids then
-// carry over, as when a save is run with one.
+// (text [, classes]) or (filename [, classes]), with or without a
+// deserializer first: its ids then carry over, as when a save is run with
+// one. `classes`, a list of class names, are then the only classes the save
+// may make (else: the engine's classes and their extensions).
 void Load(RUDOLuaCall& call, RUDODeserializer* given, bool fromFile) {
     int at = call.Position();
     RUDODeserializer fresh;
     RUDODeserializer* deserializer = given ? given : &fresh;
     if (!call.IsType(at, LUA_TSTRING)) return;
+    std::set<std::string> classes;
+    bool listed = call.IsType(at + 1, LUA_TTABLE);
+    if (listed) {
+        lua_State* L = call;
+        for (int i = 1;; ++i) {
+            lua_rawgeti(L, at + 1, i);
+            if (lua_type(L, -1) != LUA_TSTRING) {
+                lua_pop(L, 1);
+                break;
+            }
+            size_t length = 0;
+            const char* name = lua_tolstring(L, -1, &length);
+            classes.emplace(name, length);
+            lua_pop(L, 1);
+        }
+    }
     size_t length = 0;
     const char* text = lua_tolstring(call, at, &length);
-    if (fromFile) deserializer->LoadFile(call, text);
-    else deserializer->LoadScript(call, text, length, "=save");
+    if (fromFile) deserializer->LoadFile(call, text, listed ? &classes : nullptr);
+    else deserializer->LoadScript(call, text, length, "=save", listed ? &classes : nullptr);
     call.Returned(1);
 }
 

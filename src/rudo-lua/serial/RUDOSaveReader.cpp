@@ -10,8 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaState.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
 #include "rudo-lua/serial/RUDODeserializer.h"
@@ -211,8 +215,9 @@ private:
 
 class Parser {
 public:
-    Parser(RUDOLuaState& state, RUDODeserializer& deserializer, const char* text, size_t length, bool exec)
-        : L(state), mState(state), mDeserializer(deserializer), mLex(text, length), mExec(exec) {}
+    Parser(RUDOLuaState& state, RUDODeserializer& deserializer, const std::set<std::string>* classes, const char* text,
+           size_t length, bool exec)
+        : L(state), mState(state), mDeserializer(deserializer), mClasses(classes), mLex(text, length), mExec(exec) {}
 
     // The whole script; in exec mode the root is left on top.
     bool Script();
@@ -267,11 +272,50 @@ private:
         return true;
     }
 
+    // What a reference must name: the writer selects only declared tables
+    // to fill and initialises only declared objects. (A value may name an
+    // id that is not declared: a singleton's, which reads as nil.)
+    enum class Kind : uint8_t { Any, Table, Object };
+    struct Need {
+        uint32_t id;
+        Kind kind;
+        uint32_t line;
+    };
+
     // objects [ id ]: pushes the value.
-    bool Ref() {
+    bool Ref(Kind kind = Kind::Any) {
         uint32_t id = 0;
+        uint32_t line = Cur().line;
         if (!ExpectAll({"objects", "["}) || !Id(&id) || !Expect("]")) return false;
         if (mExec) lua_rawgeti(L, mObjects, static_cast<int>(id));
+        else if (kind != Kind::Any) mNeeds.push_back({id, kind, line});
+        return true;
+    }
+    // Every reference against the declarations (the check pass, at the end).
+    bool CheckNeeds() {
+        for (const Need& need : mNeeds) {
+            auto found = mDeclared.find(need.id);
+            const char* problem = nullptr;
+            if (need.kind == Kind::Table && (found == mDeclared.end() || found->second != Kind::Table))
+                problem = "is no declared table";
+            else if (need.kind == Kind::Object && (found == mDeclared.end() || found->second != Kind::Object))
+                problem = "is no declared object";
+            if (!problem) continue;
+            char text[96];
+            snprintf(text, sizeof text, "line %u: objects [ 0x%02X ] %s", need.line, need.id, problem);
+            mError = text;
+            return false;
+        }
+        return true;
+    }
+    bool Declare(uint32_t id, Kind kind) {
+        if (mExec) return true;
+        if (!mDeclared.emplace(id, kind).second) {
+            char text[64];
+            snprintf(text, sizeof text, "id 0x%02X declared twice", id);
+            mError = text;
+            return false;
+        }
         return true;
     }
     bool RefOrNil() {
@@ -326,22 +370,23 @@ private:
     lua_State* L;
     RUDOLuaState& mState;
     RUDODeserializer& mDeserializer;
+    const std::set<std::string>* mClasses;
     Lexer mLex;
     bool mExec;
     int mObjects = 0;  // stack slots of "objects" and "table" (exec mode)
     int mTable = 0;
     std::string mError;
+    std::vector<Need> mNeeds;                      // check mode: the references that need a kind
+    std::unordered_map<uint32_t, Kind> mDeclared;  // check mode: the ids declared
+    std::set<std::string> mRefused;                // exec mode: class names refused, reported once each
 };
 
 // Key at -2, value at -1 into "table"; both popped. A pair whose key reads
 // as nil or NaN (an object that could not be made) is left out.
 void Parser::Store() {
     bool usableKey = !lua_isnil(L, -2) && !(lua_type(L, -2) == LUA_TNUMBER && std::isnan(lua_tonumber(L, -2)));
-    int type = lua_type(L, mTable);
-    if (usableKey && type == LUA_TTABLE) {
+    if (usableKey && lua_type(L, mTable) == LUA_TTABLE) {
         lua_rawset(L, mTable);
-    } else if (usableKey && type == LUA_TUSERDATA && mState.GetUserDataObject(mTable)) {
-        lua_settable(L, mTable);  // an engine object: its member table
     } else {
         lua_pop(L, 2);
     }
@@ -352,7 +397,7 @@ bool Parser::Statement() {
     if (Accept("local")) return Expect("table");
     if (Accept("table")) {
         if (Accept("=")) {
-            if (!Ref()) return false;
+            if (!Ref(Kind::Table)) return false;
             if (mExec) lua_replace(L, mTable);
             return true;
         }
@@ -368,7 +413,7 @@ bool Parser::Statement() {
         return true;
     }
     if (Accept("setmetatable")) {
-        if (!ExpectAll({"(", "table", ","}) || !Ref() || !Expect(")")) return false;
+        if (!ExpectAll({"(", "table", ","}) || !Ref(Kind::Table) || !Expect(")")) return false;
         if (mExec) {
             int metatable = lua_gettop(L);
             bool fits = lua_type(L, mTable) == LUA_TTABLE && lua_type(L, metatable) == LUA_TTABLE;
@@ -385,7 +430,7 @@ bool Parser::Statement() {
     if (Accept("deserializer")) {
         if (!ExpectAll({":", "initObject", "("})) return false;
         if (Cur().Is("objects")) {
-            if (!Ref()) return false;
+            if (!Ref(Kind::Object)) return false;
         } else if (Accept("nil")) {
             if (mExec) lua_pushnil(L);
         } else if (Cur().kind == Tok::Name) {
@@ -420,7 +465,7 @@ bool Parser::Entry() {
     uint32_t id = 0, recorded = 0;
     if (!Expect("[") || !Id(&id) || !ExpectAll({"]", "="})) return false;
     if (Accept("{")) {
-        if (!ExpectAll({"}", ","})) return false;
+        if (!ExpectAll({"}", ","}) || !Declare(id, Kind::Table)) return false;
         if (mExec) {
             lua_newtable(L);
             lua_rawseti(L, mObjects, static_cast<int>(id));
@@ -429,13 +474,26 @@ bool Parser::Entry() {
     }
     int top = mExec ? lua_gettop(L) : 0;
     if (!ExpectAll({"deserializer", ":", "registerObjectID", "(", "deserializer", ":", "createObject", "("}) ||
-        !String() || !ExpectAll({")", ","}) || !Id(&recorded) || !ExpectAll({")", ","}))
+        !String() || !ExpectAll({")", ","}) || !Id(&recorded) || !ExpectAll({")", ","}) || !Declare(id, Kind::Object))
         return false;
     if (mExec) {
         // registerObjectID ( createObject ( name ), id ): the object (or nil).
+        // Only a class a save may make is asked for one: any other global
+        // with a "new" of its own (a module, a script's table) is not called.
         RUDOLuaObject* object = nullptr;
-        if (mDeserializer.CreateObject(mState, top + 1) > 0) object = mState.GetUserDataObject(-1);
-        else lua_pushnil(L);
+        if (!RUDODeserializer::MayCreate(mState, top + 1, mClasses)) {
+            std::string name(lua_tostring(L, top + 1));
+            if (mRefused.insert(name).second) {
+                RUDOLogReporter::LogF(nullptr, LOG_ERROR,
+                                      "ERROR: RUDODeserializer refused to make a '%s': %s; the object is left out\n",
+                                      name.c_str(), mClasses ? "not among the classes given" : "no engine class");
+            }
+            lua_pushnil(L);
+        } else if (mDeserializer.CreateObject(mState, top + 1) > 0) {
+            object = mState.GetUserDataObject(-1);
+        } else {
+            lua_pushnil(L);
+        }
         if (object) {
             mDeserializer.RegisterObjectID(recorded, object);
         } else {
@@ -487,6 +545,7 @@ bool Parser::Script() {
         return false;
     }
     if (Cur().kind != Tok::End) return Fail("end of the save");
+    if (!mExec && !CheckNeeds()) return false;
     if (mExec) {
         lua_replace(L, mObjects);
         lua_settop(L, mObjects);
@@ -497,6 +556,7 @@ bool Parser::Script() {
 struct Job {
     RUDOLuaState* state;
     RUDODeserializer* deserializer;
+    const std::set<std::string>* classes;
     const char* text;
     size_t length;
     std::string error;
@@ -510,7 +570,7 @@ int RunProtected(lua_State* L) {
     // Room for the classes' "new" and SerializeIn beyond the reader's own slots.
     luaL_checkstack(L, 64, "save reader");
     RUDOLuaState state(L);
-    Parser parser(state, *job->deserializer, job->text, job->length, true);
+    Parser parser(state, *job->deserializer, job->classes, job->text, job->length, true);
     if (!parser.Script()) {
         job->error = parser.Error();
         return 0;
@@ -523,7 +583,7 @@ int RunProtected(lua_State* L) {
 bool RUDOSaveReader::Run(const char* text, size_t length) {
     mError.clear();
     {
-        Parser check(mState, mDeserializer, text, length, false);
+        Parser check(mState, mDeserializer, mClasses, text, length, false);
         if (!check.Script()) {
             mError = check.Error();
             return false;
@@ -531,7 +591,7 @@ bool RUDOSaveReader::Run(const char* text, size_t length) {
     }
     lua_State* L = mState;
     int top = lua_gettop(L);
-    Job job{&mState, &mDeserializer, text, length, std::string()};
+    Job job{&mState, &mDeserializer, mClasses, text, length, std::string()};
     lua_pushcfunction(L, &RunProtected);
     lua_pushlightuserdata(L, &job);
     int status = lua_pcall(L, 1, 1, 0);

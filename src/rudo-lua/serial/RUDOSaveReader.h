@@ -4,8 +4,11 @@
 // made and filled, objects made through their class's "new" and handed to
 // the deserializer). Nothing else can happen, whatever the file holds: no
 // global is read but the classes named in "createObject" and the singletons
-// named in "initObject", and no function is called but their "new", the
-// deserializer's own operations and the objects' SerializeIn.
+// named in "initObject", and no function is called but the "new" of engine
+// classes (or of the classes the caller lists), the deserializer's own
+// operations and the objects' SerializeIn. A selected table ("table = ...")
+// must be one the save declares as a table: objects are filled only
+// through their SerializeIn and member table.
 //
 // The accepted script, token by token (spaces, tabs and line ends between
 // tokens are free, "--" comments run to the line end):
@@ -26,13 +29,15 @@
 //   value      true | false | <number> | <string> | <ref>
 //   number     [-] <numeral> [ / <numeral> ]    (1/0, -1/0 and 0/0 for the non-finite ones)
 //   string     '<text>' with \\ \' \" \ddd escapes | base64 ( '<text>' )
-//   ref        objects [ <int> ]
+//   ref        objects [ <int> ]   ("table =" and "setmetatable" name a declared table,
+//                                   "initObject" a declared object; each id is declared once)
 //
 // Unlike the script language's compiler it has no limit on the number of
 // distinct keys and values, so saves of any size load.
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 
 class RUDOLuaState;
@@ -40,7 +45,9 @@ class RUDODeserializer;
 
 class RUDOSaveReader {
 public:
-    RUDOSaveReader(RUDOLuaState& state, RUDODeserializer& deserializer) : mState(state), mDeserializer(deserializer) {}
+    // `classes`, when given, are the only classes the save may make.
+    RUDOSaveReader(RUDOLuaState& state, RUDODeserializer& deserializer, const std::set<std::string>* classes = nullptr)
+        : mState(state), mDeserializer(deserializer), mClasses(classes) {}
 
     // Checks and carries out the save; pushes its root (nil when there is
     // none). False, with nothing pushed and the reason in Error(), when the
@@ -51,5 +58,6 @@ public:
 private:
     RUDOLuaState& mState;
     RUDODeserializer& mDeserializer;
+    const std::set<std::string>* mClasses;
     std::string mError;
 };

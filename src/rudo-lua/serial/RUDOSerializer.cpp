@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
+#include <vector>
 
 #include "jb-stream/JBFileStream.h"
 #include "jb-stream/JBMemStream.h"
@@ -78,6 +78,7 @@ RUDOSerializer::~RUDOSerializer() { RUDOSerializer::Clear(); }
 
 void RUDOSerializer::Clear() {
     RUDOSerializerBase::Clear();
+    mFailed = false;
     mObjectTables.clear();
 }
 
@@ -91,13 +92,254 @@ uint32_t RUDOSerializer::RegisterObject(RUDOLuaObject* object, bool includeMetat
     return RegisterValue(state, -1, includeMetatable);
 }
 
+// The registration walk runs depth first in the order values are met (a
+// table, its metatable, then each key and each value; an object, then the
+// three tables its "getObjectTables" gives), with its frames in a list of
+// its own rather than on the C stack or the Lua stack, so that a long chain
+// of nested tables or of objects referring to objects is walked like a wide
+// one. The frames' Lua values sit in a work table held by the registry
+// (reachable from whichever state a class's SerializeOut registers on):
+// frame k at work[4k-3] (the table or userdata), then work[4k-2] (a table's
+// continuation key, or an object's first table), work[4k-1] and work[4k]
+// (an object's member table and init table).
+//
+// A value registered while the walk runs (RegisterObject called by a
+// class's SerializeOut from inside "getObjectTables") gets its id at once
+// and is walked next, before the rest of what the walk was doing.
+class RUDOSerializer::Walk {
+public:
+    Walk(RUDOSerializer& owner, RUDOLuaState& state) : mOwner(owner), mState(state), L(state) {
+        lua_newtable(L);
+        mWork = luaL_ref(L, LUA_REGISTRYINDEX);
+        lua_newtable(L);
+        mPending = luaL_ref(L, LUA_REGISTRYINDEX);
+        mOwner.mWalk = this;
+    }
+    ~Walk() {
+        mOwner.mWalk = nullptr;
+        luaL_unref(L, LUA_REGISTRYINDEX, mWork);
+        luaL_unref(L, LUA_REGISTRYINDEX, mPending);
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    // The value at idx of `state` (a state of the same machine), with its
+    // new id, is walked as soon as the walk's current step is done.
+    void Defer(RUDOLuaState& state, int idx, uint32_t id, bool includeMetatable) {
+        lua_State* S = state;
+        idx = state.AbsIndex(idx);
+        lua_rawgeti(S, LUA_REGISTRYINDEX, mPending);
+        lua_pushvalue(S, idx);
+        lua_rawseti(S, -2, static_cast<int>(mDeferred.size()) + 1);
+        lua_pop(S, 1);
+        mDeferred.push_back({id, includeMetatable});
+    }
+
+    // Registers the value at idx under its new id, and everything it reaches.
+    void Run(int idx, uint32_t id, bool includeMetatable) {
+        Enter(idx, id, includeMetatable);
+        for (;;) {
+            if (!mDeferred.empty()) {
+                EnterDeferred();
+            } else if (!mFrames.empty()) {
+                if (mFrames.back().object) StepObject();
+                else StepTable();
+            } else {
+                break;
+            }
+        }
+    }
+
+private:
+    struct Frame {
+        uint32_t id;
+        bool object;
+        int step;  // a table: 1 while the value of the last key waits; an object: the next of its steps
+    };
+    struct Deferred {
+        uint32_t id;
+        bool includeMetatable;
+    };
+
+    int Slot(size_t frame, int offset) const { return static_cast<int>(4 * frame) + offset; }
+    void PushWork(int slot) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, mWork);
+        lua_rawgeti(L, -1, slot);
+        lua_remove(L, -2);
+    }
+    // Stores the value on top (popped) in a slot of the work table.
+    void StoreWork(int slot) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, mWork);
+        lua_insert(L, -2);
+        lua_rawseti(L, -2, slot);
+        lua_pop(L, 1);
+    }
+    void ClearWork(size_t frame) {
+        for (int offset = 1; offset <= 4; ++offset) {
+            lua_pushnil(L);
+            StoreWork(Slot(frame, offset));
+        }
+    }
+
+    // Makes the entry of a value met for the first time and opens its frame.
+    void Enter(int at, uint32_t id, bool includeMetatable) {
+        at = mState.AbsIndex(at);
+        if (lua_type(L, at) == LUA_TUSERDATA) {
+            EnterObject(at, id);
+            return;
+        }
+        mOwner.mTables[id].table.SetRef(mState, at);
+        size_t frame = mFrames.size();
+        mFrames.push_back({id, false, 0});
+        lua_pushvalue(L, at);
+        StoreWork(Slot(frame, 1));
+        if (includeMetatable && lua_getmetatable(L, at)) {
+            Visit(lua_gettop(L), true);
+            lua_pop(L, 1);
+        }
+    }
+
+    void EnterObject(int at, uint32_t id) {
+        RUDOLuaObject* object = mState.GetUserDataObject(at);
+        int top = lua_gettop(L);
+        std::string className = static_cast<const RTTIBase*>(object)->TypeName();
+        mState.PushField(at, "getClassName");
+        if (lua_type(L, -1) == LUA_TFUNCTION) {
+            lua_pushvalue(L, at);
+            if (mState.DebugCall(1, 1) == 0 && lua_type(L, -1) == LUA_TSTRING) {
+                size_t length = 0;
+                const char* text = lua_tolstring(L, -1, &length);
+                className.assign(text, length);
+            } else {
+                className.clear();
+            }
+        }
+        lua_settop(L, top);
+
+        ObjectEntry& entry = mOwner.mObjects[id];
+        entry.userdata.SetRef(mState, at);
+        entry.object = object;
+        entry.className = className;
+        mOwner.mObjectTables[id] = {0, 0, 0};
+        size_t frame = mFrames.size();
+        mFrames.push_back({id, true, 0});
+        lua_pushvalue(L, at);
+        StoreWork(Slot(frame, 1));
+    }
+
+    // The id of the table or engine object at `at` (0 for any other value),
+    // entering it when it is met for the first time.
+    uint32_t Visit(int at, bool includeMetatable) {
+        int type = lua_type(L, at);
+        if (type == LUA_TUSERDATA && !mState.GetUserDataObject(at)) return 0;
+        if (type != LUA_TTABLE && type != LUA_TUSERDATA) return 0;
+        bool isNew = false;
+        uint32_t id = mOwner.AffirmID(lua_topointer(L, at), &isNew);
+        if (isNew) Enter(at, id, includeMetatable);
+        return id;
+    }
+
+    // Values registered from outside the walk's own steps, walked in the
+    // order they were met: the first deferred ends on top.
+    void EnterDeferred() {
+        std::vector<Deferred> deferred;
+        deferred.swap(mDeferred);
+        int top = lua_gettop(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, mPending);
+        int pending = lua_gettop(L);
+        lua_newtable(L);
+        lua_rawseti(L, LUA_REGISTRYINDEX, mPending);
+        for (size_t i = deferred.size(); i-- > 0;) {
+            lua_rawgeti(L, pending, static_cast<int>(i) + 1);
+            Enter(lua_gettop(L), deferred[i].id, deferred[i].includeMetatable);
+            lua_settop(L, pending);
+        }
+        lua_settop(L, top);
+    }
+
+    // One step of the table on top: the value that waits, or the next pair.
+    void StepTable() {
+        size_t frame = mFrames.size() - 1;
+        int base = lua_gettop(L);
+        PushWork(Slot(frame, 1));
+        int t = base + 1;
+        PushWork(Slot(frame, 2));  // the continuation key
+        if (mFrames[frame].step == 1) {
+            mFrames[frame].step = 0;
+            lua_rawget(L, t);
+            Visit(lua_gettop(L), true);
+            lua_settop(L, base);
+            return;
+        }
+        if (!lua_next(L, t)) {
+            ClearWork(frame);
+            mFrames.pop_back();
+            lua_settop(L, base);
+            return;
+        }
+        lua_pushvalue(L, t + 1);
+        StoreWork(Slot(frame, 2));
+        size_t before = mFrames.size();
+        Visit(t + 1, true);
+        // A key that opened a frame of its own is walked first; its value waits.
+        if (mFrames.size() > before) mFrames[frame].step = 1;
+        else Visit(t + 2, true);
+        lua_settop(L, base);
+    }
+
+    // One step of the object on top: its "getObjectTables" call, then each
+    // of the three tables it gave, registered without their metatables.
+    void StepObject() {
+        size_t frame = mFrames.size() - 1;
+        int base = lua_gettop(L);
+        int step = mFrames[frame].step++;
+        if (step == 0) {
+            // A script may override "getObjectTables" on the serializer to
+            // choose what is saved.
+            bool called = false;
+            if (mOwner.PushLuaUserdata(mState)) {
+                int self = lua_gettop(L);
+                mState.PushField(self, "getObjectTables");
+                if (lua_type(L, -1) == LUA_TFUNCTION) {
+                    lua_pushvalue(L, self);
+                    PushWork(Slot(frame, 1));
+                    const std::string& className = mOwner.mObjects[mFrames[frame].id].className;
+                    lua_pushlstring(L, className.data(), className.size());
+                    if (mState.DebugCall(3, 3) == 0) {
+                        for (int i = 0; i < 3; ++i) {
+                            lua_pushvalue(L, self + 1 + i);
+                            StoreWork(Slot(frame, 2 + i));
+                        }
+                        called = true;
+                    }
+                }
+            }
+            if (!called) mFrames[frame].step = 4;
+        } else if (step <= 3) {
+            PushWork(Slot(frame, 1 + step));
+            uint32_t id = Visit(lua_gettop(L), false);
+            mOwner.mObjectTables[mFrames[frame].id][static_cast<size_t>(step - 1)] = id;
+        } else {
+            ClearWork(frame);
+            mFrames.pop_back();
+        }
+        lua_settop(L, base);
+    }
+
+    RUDOSerializer& mOwner;
+    RUDOLuaState& mState;
+    lua_State* L;
+    int mWork = LUA_NOREF;
+    int mPending = LUA_NOREF;
+    std::vector<Frame> mFrames;
+    std::vector<Deferred> mDeferred;
+};
+
 uint32_t RUDOSerializer::RegisterValue(RUDOLuaState& state, int idx, bool includeMetatable) {
     lua_State* L = state;
     int type = lua_type(L, idx);
-    RUDOLuaObject* object = nullptr;
     if (type == LUA_TUSERDATA) {
-        object = state.GetUserDataObject(idx);
-        if (!object) return 0;
+        if (!state.GetUserDataObject(idx)) return 0;
     } else if (type != LUA_TTABLE) {
         return 0;
     }
@@ -105,145 +347,21 @@ uint32_t RUDOSerializer::RegisterValue(RUDOLuaState& state, int idx, bool includ
     bool isNew = false;
     uint32_t id = AffirmID(lua_topointer(L, idx), &isNew);
     if (!isNew) return id;  // ends cycles and shared references
-    if (!lua_checkstack(L, 16)) return id;
-    if (object) return RegisterObjectValue(state, idx, id, object);
-    return WalkTable(state, idx, id, includeMetatable);
-}
-
-uint32_t RUDOSerializer::RegisterObjectValue(RUDOLuaState& state, int idx, uint32_t id, RUDOLuaObject* object) {
-    lua_State* L = state;
-    int top = lua_gettop(L);
-
-    std::string className = static_cast<const RTTIBase*>(object)->TypeName();
-    state.PushField(idx, "getClassName");
-    if (lua_type(L, -1) == LUA_TFUNCTION) {
-        lua_pushvalue(L, idx);
-        if (state.DebugCall(1, 1) == 0 && lua_type(L, -1) == LUA_TSTRING) {
-            size_t length = 0;
-            const char* text = lua_tolstring(L, -1, &length);
-            className.assign(text, length);
-        } else {
-            className.clear();
-        }
+    if (mWalk) {
+        mWalk->Defer(state, idx, id, includeMetatable);
+        return id;
     }
-    lua_settop(L, top);
-
-    ObjectEntry& entry = mObjects[id];
-    entry.userdata.SetRef(state, idx);
-    entry.object = object;
-    entry.className = className;
-    std::array<uint32_t, 3>& tables = mObjectTables[id];
-    tables = {0, 0, 0};
-
-    // A script may override "getObjectTables" on the serializer to choose
-    // what is saved.
-    if (PushLuaUserdata(state)) {
-        int self = lua_gettop(L);
-        state.PushField(self, "getObjectTables");
-        if (lua_type(L, -1) == LUA_TFUNCTION) {
-            lua_pushvalue(L, self);
-            lua_pushvalue(L, idx);
-            lua_pushlstring(L, className.data(), className.size());
-            if (state.DebugCall(3, 3) == 0) {
-                uint32_t ids[3];
-                for (int i = 0; i < 3; ++i) ids[i] = RegisterValue(state, self + 1 + i, false);
-                std::array<uint32_t, 3>& stored = mObjectTables[id];
-                stored = {ids[0], ids[1], ids[2]};
-            }
-        }
+    // The walk's own steps take a few slots at a time, however deep the graph.
+    if (!lua_checkstack(L, 24)) {
+        RUDOLogReporter::LogF(nullptr, LOG_ERROR, "ERROR: RUDOSerializer could not walk a %s: no stack space left\n",
+                              lua_typename(L, type));
+        mFailed = true;
+        return id;
     }
-    lua_settop(L, top);
-    return id;
-}
-
-// The table walk runs depth first in the order values are met (the table,
-// its metatable, then each key and each value), with its frames in a Lua
-// table rather than on the C stack or the Lua stack, so that a long chain
-// of nested tables is walked like a wide one. Frame k sits at
-// work[3k-2] (the table), work[3k-1] (the key the walk continues from) and
-// work[3k] (1 while the value of that key is still to be visited).
-namespace {
-
-struct TableWalk {
-    lua_State* L;
-    int work;  // stack index of the frame table
-    int depth;
-};
-
-}  // namespace
-
-uint32_t RUDOSerializer::WalkTable(RUDOLuaState& state, int idx, uint32_t id, bool includeMetatable) {
-    lua_State* L = state;
     int top = lua_gettop(L);
-    lua_newtable(L);
-    TableWalk walk{L, lua_gettop(L), 0};
-
-    // Enters a table met for the first time: its entry, its frame, and its
-    // metatable (which may push a frame of its own above it).
-    std::function<void(int, uint32_t, bool)> enter;
-    auto visit = [&](int at) {
-        int type = lua_type(L, at);
-        if (type == LUA_TTABLE) {
-            bool isNew = false;
-            uint32_t childID = AffirmID(lua_topointer(L, at), &isNew);
-            if (isNew) enter(at, childID, true);
-        } else if (type == LUA_TUSERDATA) {
-            RegisterValue(state, at, true);
-        }
-    };
-    enter = [&](int at, uint32_t tableID, bool withMetatable) {
-        at = state.AbsIndex(at);
-        mTables[tableID].table.SetRef(state, at);
-        int k = ++walk.depth;
-        lua_pushvalue(L, at);
-        lua_rawseti(L, walk.work, 3 * k - 2);
-        lua_pushnumber(L, 0);
-        lua_rawseti(L, walk.work, 3 * k);
-        if (withMetatable && lua_getmetatable(L, at)) {
-            visit(lua_gettop(L));
-            lua_pop(L, 1);
-        }
-    };
-
-    enter(idx, id, includeMetatable);
-    while (walk.depth > 0) {
-        int k = walk.depth;
-        int base = lua_gettop(L);
-        lua_rawgeti(L, walk.work, 3 * k - 2);
-        int t = base + 1;
-        lua_rawgeti(L, walk.work, 3 * k);
-        bool valuePending = lua_tonumber(L, -1) != 0;
-        lua_pop(L, 1);
-        lua_rawgeti(L, walk.work, 3 * k - 1);  // the continuation key
-        if (valuePending) {
-            lua_pushnumber(L, 0);
-            lua_rawseti(L, walk.work, 3 * k);
-            lua_rawget(L, t);
-            visit(lua_gettop(L));
-            lua_settop(L, base);
-            continue;
-        }
-        if (!lua_next(L, t)) {
-            for (int slot = 3 * k - 2; slot <= 3 * k; ++slot) {
-                lua_pushnil(L);
-                lua_rawseti(L, walk.work, slot);
-            }
-            --walk.depth;
-            lua_settop(L, base);
-            continue;
-        }
-        lua_pushvalue(L, t + 1);
-        lua_rawseti(L, walk.work, 3 * k - 1);
-        int before = walk.depth;
-        visit(t + 1);
-        if (walk.depth > before) {
-            // The key opened a table: its value waits until that is done.
-            lua_pushnumber(L, 1);
-            lua_rawseti(L, walk.work, 3 * k);
-        } else {
-            visit(t + 2);
-        }
-        lua_settop(L, base);
+    {
+        Walk walk(*this, state);
+        walk.Run(idx, id, includeMetatable);
     }
     lua_settop(L, top);
     return id;
@@ -391,7 +509,7 @@ uint32_t RUDOSerializer::WriteTableInit(Text& out, RUDOLuaState& state, int idx,
                     value = ref;
                     break;
                 }
-                if (valueType == LUA_TTABLE) continue;  // met after registration: nothing to point at
+                if (valueType == LUA_TTABLE) continue;  // refused before writing (CanWrite)
                 [[fallthrough]];                        // a userdata without an engine object
             }
             default:
@@ -448,12 +566,49 @@ uint32_t RUDOSerializer::WriteTableInit(Text& out, RUDOLuaState& state, int idx,
     return written;
 }
 
-void RUDOSerializer::WriteScript(JBStream& stream) {
-    Text out(&stream);
+bool RUDOSerializer::CanWrite(RUDOLuaState& state) {
+    if (mFailed) return false;
+    if (!state.IsValid()) return true;
+    lua_State* L = state;
+    // The id of every table and engine object a registered table holds;
+    // false for one that has none (the table changed after it was walked).
+    auto known = [&](int at) {
+        int type = lua_type(L, at);
+        if (type == LUA_TUSERDATA && !state.GetUserDataObject(at)) return true;  // reported as unsupported
+        if (type != LUA_TTABLE && type != LUA_TUSERDATA) return true;
+        return mIDs.count(lua_topointer(L, at)) != 0;
+    };
+    for (auto& [id, entry] : mTables) {
+        int top = state.GetTop();
+        if (entry.table.PushRef(state)) {
+            for (int t = state.PushTableIterator(-1); state.TableIteratorNext(t);) {
+                for (int at : {-2, -1}) {
+                    if (known(at)) continue;
+                    RUDOLogReporter::LogF(nullptr, LOG_ERROR,
+                                          "ERROR: RUDOSerializer met a %s that was never registered (table 0x%02X "
+                                          "changed after it was walked): nothing is written\n",
+                                          lua_typename(L, lua_type(L, at)), id);
+                    state.SetTop(top);
+                    return false;
+                }
+            }
+        }
+        state.SetTop(top);
+    }
+    return true;
+}
+
+bool RUDOSerializer::WriteScript(JBStream& stream) {
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
     RUDOScopedLuaState state;
     if (runtime) runtime->GetScopedState(state);
+    if (!CanWrite(state)) return false;
+    WriteChecked(stream, state);
+    return true;
+}
 
+void RUDOSerializer::WriteChecked(JBStream& stream, RUDOLuaState& state) {
+    Text out(&stream);
     out.AddF("%s\n", GetFileHeader());
     out.AddF("local deserializer = ... or %s.new ()\n", GetDeserializerClassName());
     out.Add("local base64 = RUDODeserializer.base64Decode\n");
@@ -522,16 +677,24 @@ void RUDOSerializer::WriteScript(JBStream& stream) {
 }
 
 bool RUDOSerializer::WriteToFile(const char* path) {
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    RUDOScopedLuaState state;
+    if (runtime) runtime->GetScopedState(state);
+    if (!CanWrite(state)) return false;
     JBFileStream file;
     if (!file.OpenWrite(path)) return false;
-    WriteScript(file);
+    WriteChecked(file, state);
     file.Close();
     return true;
 }
 
 std::string RUDOSerializer::WriteToString() {
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    RUDOScopedLuaState state;
+    if (runtime) runtime->GetScopedState(state);
+    if (!CanWrite(state)) return std::string();
     JBMemStream mem;
-    WriteScript(mem);
+    WriteChecked(mem, state);
     std::string text(static_cast<size_t>(mem.GetLength()), '\0');
     mem.SetCursor(0);
     if (!text.empty()) mem.ReadBytes(&text[0], text.size());

@@ -75,7 +75,10 @@ public:
     // --- writing -------------------------------------------------------------------------
     // The quoted script text of a string (escaped, or the base64 form).
     std::string WriteString(const char* bytes, size_t length) const;
-    void WriteScript(JBStream& stream);
+    // The writes fail, writing nothing, when a value of the graph could not
+    // be registered or a table holds one that never was (changed after it
+    // was walked); the reason is logged. WriteToString then gives "".
+    bool WriteScript(JBStream& stream);
     bool WriteToFile(const char* path);
     std::string WriteToString();
     // One line per pair of the table at idx, assigning through `name`;
@@ -101,11 +104,14 @@ public:
 
 private:
     class Text;
-    uint32_t RegisterObjectValue(RUDOLuaState& state, int idx, uint32_t id, RUDOLuaObject* object);
-    uint32_t WalkTable(RUDOLuaState& state, int idx, uint32_t id, bool includeMetatable);
+    class Walk;
+    bool CanWrite(RUDOLuaState& state);
+    void WriteChecked(JBStream& stream, RUDOLuaState& state);
     uint32_t WriteTableInit(Text& out, RUDOLuaState& state, int idx, const char* name);
     void WriteIDRef(Text& out, uint32_t id) const;
 
     uint32_t mRootID = 0;
     bool mBase64 = true;
+    Walk* mWalk = nullptr;  // the registration walk under way
+    bool mFailed = false;   // a value could not be registered: nothing is written
 };

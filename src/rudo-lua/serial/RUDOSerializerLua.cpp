@@ -31,7 +31,8 @@ void Serialize(RUDOLuaCall& call, bool toFile) {
         serializer->WriteToFile(call.GetValue<const char*>(first, nullptr));
         return;
     }
-    call.Return(serializer->WriteToString());
+    std::string script = serializer->WriteToString();
+    if (!script.empty()) call.Return(script);
 }
 
 }  // namespace

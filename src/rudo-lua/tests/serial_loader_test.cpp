@@ -3,6 +3,8 @@
 // that must load nothing and run nothing.
 #include <unistd.h>
 
+#include <cstring>
+
 #include "jb-stream/JBMemStream.h"
 
 #include "rudo-lua/object/RUDOLuaFace.h"
@@ -203,6 +205,13 @@ TEST_F(SerialTest, HostileSavesLoadNothingAndRunNothing) {
         {"a double-quoted string", replaceFirst("\ttable.v = 1", "\ttable.v = \"x\"")},
         {"an unknown escape", replaceFirst("\ttable.v = 1", "\ttable.v = '\\x41'")},
         {"a method on the deserializer", replaceFirst("\ttable.v = 1", "deserializer:deserializeFromString ('x')")},
+        // Shapes made of the writer's statements that the writer never writes.
+        {"field stores into an object", replaceFirst("\ttable.v = 1", "\ttable = objects [ 0x02 ]\n\ttable.v = 1")},
+        {"an object as a metatable", replaceFirst("\ttable.v = 1", "\tsetmetatable ( table, objects [ 0x02 ])")},
+        {"an undeclared table", replaceFirst("\ttable.v = 1", "\ttable = objects [ 0x09 ]\n\ttable.v = 1")},
+        {"an id declared twice", replaceFirst("[ 0x01 ] = {},", "[ 0x01 ] = {},\n\t[ 0x01 ] = {},")},
+        {"a table initialised as an object",
+         replaceFirst("deserializer:initObject ( objects [ 0x02 ]", "deserializer:initObject ( objects [ 0x01 ]")},
     };
     for (const Case& c : cases) {
         lua_pushlstring(L, c.text.data(), c.text.size());
@@ -216,6 +225,84 @@ TEST_F(SerialTest, HostileSavesLoadNothingAndRunNothing) {
     }
     // The restored objects of the valid save are made only when it is accepted.
     EXPECT_TRUE(Bool("return RUDODeserializer.deserializeFromString (valid).v == 1"));
+}
+
+// A save names the classes of its objects, and the loader calls their
+// "new": only an engine class or a class a script extended from one is
+// made (or, when the caller lists classes, only those). A global with a
+// "new" of its own, or a copy of a class table, is never called.
+TEST_F(SerialTest, ASaveMakesOnlyEngineClassesOrTheOnesListed) {
+    ASSERT_EQ(Run("made = 0\n"
+                  "Lure = { new = function () made = made + 1 return RudoSaveThing.new () end }\n"
+                  "Copy = {} for k, v in pairs (RudoSaveThing) do Copy [k] = v end\n"
+                  "Copy.new = Lure.new\n"
+                  "RudoSaveThing.extend ('Derived')\n"
+                  "valid = RUDOSerializer.serializeToString ({ o = RudoSaveThing.new (), d = Derived.new () })"),
+              0);
+    std::string valid = String("return valid");
+    auto renamed = [&](const std::string& to) {
+        std::string s = valid;
+        for (const char* from : {"createObject ( 'RudoSaveThing' )", "createObject ( 'Derived' )"}) {
+            size_t p = s.find(from);
+            EXPECT_NE(p, std::string::npos) << from << "\n" << valid;
+            if (p != std::string::npos) s.replace(p, std::strlen(from), "createObject ( '" + to + "' )");
+        }
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string save;
+        const char* classes;  // the list given, as Lua; null for none
+        const char* expect;   // what the load must give
+        int made;             // calls of Lure's "new" it may make
+        const char* refused;  // the name reported, if any
+    } cases[] = {
+        {"engine class and extension", valid, nullptr,
+         "H.o:getClassName () == 'RudoSaveThing' and H.d:getClassName () == 'Derived'", 0, nullptr},
+        {"a global with a new", renamed("Lure"), nullptr, "H ~= nil and H.o == nil and H.d == nil", 0, "Lure"},
+        {"a copy of a class table", renamed("Copy"), nullptr, "H ~= nil and H.o == nil and H.d == nil", 0, "Copy"},
+        {"a module", renamed("string"), nullptr, "H ~= nil and H.o == nil", 0, "string"},
+        {"listed by the caller", renamed("Lure"), "{ 'Lure' }", "H.o ~= nil and H.d ~= nil", 2, nullptr},
+        {"not among those listed", valid, "{ 'RudoSaveThing' }", "H.o ~= nil and H.d == nil", 0, "Derived"},
+    };
+    for (const Case& c : cases) {
+        lua_pushlstring(L, c.save.data(), c.save.size());
+        lua_setglobal(L, "save");
+        std::string load = std::string("made = 0 H = RUDODeserializer.deserializeFromString (save") +
+                           (c.classes ? std::string(", ") + c.classes : "") + ")";
+        BeginCapture();
+        ASSERT_EQ(Run(load.c_str()), 0) << c.what;
+        std::string log = EndCapture();
+        EXPECT_TRUE(Bool((std::string("return ") + c.expect).c_str())) << c.what << "\n" << log;
+        EXPECT_EQ(Number("return made"), c.made) << c.what;
+        if (c.refused) {
+            std::string report = std::string("ERROR: RUDODeserializer refused to make a '") + c.refused + "'";
+            EXPECT_NE(log.find(report), std::string::npos) << c.what << "\n" << log;
+        }
+    }
+    // A save of many such entries makes none of them, and says so once.
+    std::string many =
+        "--RUDO\nlocal deserializer = ... or RUDODeserializer.new ()\n"
+        "local base64 = RUDODeserializer.base64Decode\nlocal function init ( objects )\nend\n"
+        "local objects = {\n";
+    for (int i = 1; i <= 20000; ++i) {
+        char line[128];
+        snprintf(line, sizeof line,
+                 "\t[ 0x%02X ] = deserializer:registerObjectID ( deserializer:createObject ( 'Lure' ), 0x%02X ),\n", i,
+                 i);
+        many += line;
+    }
+    many += "}\ninit ( objects )\nreturn nil\n";
+    lua_pushlstring(L, many.data(), many.size());
+    lua_setglobal(L, "save");
+    BeginCapture();
+    ASSERT_EQ(Run("made = 0 RUDODeserializer.deserializeFromString (save)"), 0);
+    std::string log = EndCapture();
+    EXPECT_EQ(Number("return made"), 0);
+    size_t reports = 0;
+    for (size_t p = log.find("refused to make"); p != std::string::npos; p = log.find("refused to make", p + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << log.substr(0, 400);
 }
 
 TEST_F(SerialTest, AKeyThatClosesItsStringStaysAKey) {
@@ -264,6 +351,42 @@ TEST_F(SerialTest, ALongChainOfTablesIsWalkedWithoutDeepRecursion) {
     std::string pairs = script.substr(second, script.find("\n\n", second) - second);
     EXPECT_NE((pairs + "\n").find("\ttable.depth = 1\n"), std::string::npos) << pairs;
     EXPECT_NE(pairs.find("\ttable.next = objects [ 0x03 ]"), std::string::npos) << pairs;
+}
+
+// Chains of 20000 objects: each reached from the one before through its
+// own SerializeOut (a partner saved as an id) or through its member table.
+// Any length saves whole, without recursion: every object declared once,
+// every id it refers to declared, and the chain loads back to its end.
+TEST_F(SerialTest, ALongChainOfObjectsSavesWhole) {
+    const char* chains[] = {
+        "local head = RudoSaveThing.new () local o = head\n"
+        "for i = 1, 20000 do local n = RudoSaveThing.new () n:setLoc (i, 0) o.next = n o = n end\n"
+        "G = { head = head }",
+        "local head = RudoSaveThing.new () local o = head\n"
+        "for i = 1, 20000 do local n = RudoSaveThing.new () n:setLoc (i, 0) o:setPartner (n) o = n end\n"
+        "G = { head = head }",
+    };
+    const char* follow[] = {"return o.next", "return o:getPartner ()"};
+    for (int c = 0; c < 2; ++c) {
+        BeginCapture();
+        ASSERT_EQ(Run(chains[c]), 0);
+        ASSERT_EQ(Run("script = RUDOSerializer.serializeToString (G)"), 0);
+        std::string log = EndCapture();
+        std::string script = String("return script");
+        size_t declared = 0;
+        for (size_t p = script.find("createObject"); p != std::string::npos; p = script.find("createObject", p + 1))
+            ++declared;
+        EXPECT_EQ(declared, 20001u) << "chain " << c << "\n" << log;
+        std::string walk = std::string(
+                               "H = RUDODeserializer.deserializeFromString (script)\n"
+                               "local function step (o) ") +
+                           follow[c] +
+                           " end\n"
+                           "local o, n = H.head, 0\n"
+                           "while step (o) do o = step (o) n = n + 1 end\n"
+                           "return n == 20000 and o:getLoc () == 20000 and o:getRestored () == 1";
+        EXPECT_TRUE(Bool(walk.c_str())) << "chain " << c;
+    }
 }
 
 TEST_F(SerialTest, TheObjectBaseRowsReachTheClassOwnSerialisation) {

@@ -1,5 +1,7 @@
 // The save writer: the script format line by line, strings, numbers and
 // keys, unsupported values, and the script faces' call forms.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -205,6 +207,27 @@ TEST_F(SerialTest, UnsupportedValuesAreReportedAndTheRestWritten) {
         << log;
     EXPECT_NE(script.find("\ttable.l = 7\n"), std::string::npos) << script;
     EXPECT_EQ(script.find("table.f"), std::string::npos) << script;
+}
+
+// A serializer used again keeps what it walked before; a table added since
+// to one of those tables was never walked, so it has no id to be written
+// with. The save fails, saying so, rather than leaving the table out.
+TEST_F(SerialTest, AValueThatCannotBeWrittenFailsTheSave) {
+    std::string path = dir.file("later.sav");
+    std::string code =
+        "s = RUDOSerializer.new ()\n"
+        "A = { x = 1 }\n"
+        "first = s:serializeToString (A)\n"
+        "A.later = { y = 2 }\n"
+        "second = s:serializeToString (A)\n"
+        "s:serializeToFile ('" +
+        path + "', A)\n";
+    BeginCapture();
+    ASSERT_EQ(Run(code.c_str()), 0);
+    std::string log = EndCapture();
+    EXPECT_TRUE(Bool("return type (first) == 'string' and second == nil")) << String("return tostring (second)");
+    EXPECT_NE(log.find("ERROR: RUDOSerializer met a table that was never registered"), std::string::npos) << log;
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "no file is written";
 }
 
 TEST_F(SerialTest, CyclesAndSharedObjectsAreDeclaredOnce) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LuaExtTestFixture.h"
+#include "rudo-lua/tests/LuaAllocMeter.h"
 
 namespace {
 
@@ -166,6 +167,57 @@ TEST_F(Luabins, LoadingFailures) {
       local deep = "\1" .. string.rep("T\0\0\0\0\1\0\0\0" .. "1", 20000) .. "-"
       local ok, err = pcall(luabins.load, deep)
       eq(ok, false); eq(tostring(err):find("load_value", 1, true) ~= nil, true, tostring(err))
+    )LUA"),
+              "");
+}
+
+// Nested tables whose size hints each pass the check against the bytes
+// left: the levels reuse the same bytes, so sizing every table to its hints
+// would ask for hundreds of times the input. The load must stay within a
+// small multiple of the input (measured at the state's allocator, with a
+// cap that turns a runaway request into "not enough memory").
+TEST_F(Luabins, NestedSizeHintsCannotAmplifyMemory) {
+    ASSERT_EQ(Lua(R"LUA(
+      local function le32(n) return string.char(n % 256, math.floor(n / 2^8) % 256, math.floor(n / 2^16) % 256,
+                                                math.floor(n / 2^24) % 256) end
+      local filler = string.rep("1", 1000000)
+      local hints = 166000  -- the most a 1 MB input passes: 6 * total - 8 bytes left
+      CASES = {
+        {"hash hints, depth 100", "\1" .. string.rep("T" .. le32(0) .. le32(hints), 100) .. filler},
+        {"array hints, depth 250", "\1" .. string.rep("T" .. le32(hints) .. le32(0), 250) .. filler},
+        {"both, depth 100", "\1" .. string.rep("T" .. le32(hints / 2) .. le32(hints / 2), 100) .. filler},
+      }
+      STREAM = string.rep("T" .. le32(0) .. le32(hints), 100) .. filler
+    )LUA"),
+              "");
+    lua_getglobal(L, "CASES");
+    int cases = static_cast<int>(lua_objlen(L, -1));
+    lua_pop(L, 1);
+    for (int i = 0; i <= cases; ++i) {
+        // Case 0 is the stream form.
+        std::string input = i == 0 ? "STREAM" : "CASES[" + std::to_string(i) + "][2]";
+        std::string what = i == 0 ? "load_values" : LuaString("return CASES[" + std::to_string(i) + "][1]");
+        size_t length = static_cast<size_t>(std::stoul(LuaString("return tostring(#" + input + ")")));
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        std::string error;
+        size_t peak = 0;
+        {
+            LuaAllocMeter meter(L, 256u << 20);
+            error = Lua(std::string("local r = {") + (i == 0 ? "luabins.load_values(" : "luabins.load(") + input +
+                        ")}\n"
+                        "eq(r[1], nil) eq(r[2], \"can't load: corrupt data\")");
+            peak = meter.Peak();
+            EXPECT_EQ(meter.Refused(), 0) << what;
+        }
+        EXPECT_EQ(error, "") << what;
+        EXPECT_LT(peak, 32 * length) << what << ": " << peak << " bytes held for " << length << " bytes of input";
+        lua_gc(L, LUA_GCCOLLECT, 0);
+    }
+    // Hints past the budget only lose their pre-sizing: the tables still load whole.
+    EXPECT_EQ(Lua(R"LUA(
+      local t = {} for i = 1, 3000 do t[i] = {i, {k = i, [i] = true}} end
+      local ok, back = luabins.load(luabins.save(t))
+      eq(ok, true); eq(#back, 3000); eq(back[2999][1], 2999); eq(back[2999][2].k, 2999); eq(back[2999][2][2999], true)
     )LUA"),
               "");
 }

@@ -8,6 +8,7 @@
 
 #include "LuaExtTestFixture.h"
 #include "jb-core/jb_alloc.h"
+#include "rudo-lua/tests/LuaAllocMeter.h"
 
 namespace {
 
@@ -101,6 +102,54 @@ TEST_F(MsgPack, DeepInputEndsInAnErrorNotACrash) {
               "");
     EXPECT_EQ(Lua(R"LUA( raises("nested too deep", cmsgpack.skip, string.rep("\129\1", 1000000) .. "\1") )LUA"), "");
     EXPECT_EQ(Lua(R"LUA( eq(select(2, cmsgpack.skip(string.rep("\145", 5000) .. "\1")), 1) )LUA"), "");
+}
+
+// Nested tables whose declared counts each fit in the bytes left: every
+// level reuses the same bytes, so pre-sizing each table to its count would
+// ask for hundreds of times the message. The decode must stay within a
+// small multiple of the input (measured at the state's allocator, with a
+// cap that turns a runaway request into "not enough memory").
+TEST_F(MsgPack, NestedCountsCannotAmplifyMemory) {
+    ASSERT_EQ(Lua(R"LUA(
+      local function be32(n) return string.char(math.floor(n / 2^24) % 256, math.floor(n / 2^16) % 256,
+                                                math.floor(n / 2^8) % 256, n % 256) end
+      local filler = string.rep("\0", 1000000)
+      CASES = {
+        {"arrays, depth 100", string.rep("\221" .. be32(1000000), 100) .. filler},
+        {"arrays, depth 1000", string.rep("\221" .. be32(1000000), 1000) .. filler},
+        {"maps, depth 100", string.rep("\223" .. be32(500000), 100) .. filler},
+        {"arrays in maps, depth 200", string.rep("\223" .. be32(500000) .. "\221" .. be32(1000000), 100) .. filler},
+        {"arrays of 16-bit counts, depth 1000", string.rep("\220\255\255", 1000) .. string.rep("\0", 65535)},
+      }
+    )LUA"),
+              "");
+    lua_getglobal(L, "CASES");
+    int cases = static_cast<int>(lua_objlen(L, -1));
+    lua_pop(L, 1);
+    for (int i = 1; i <= cases; ++i) {
+        std::string what = LuaString("return CASES[" + std::to_string(i) + "][1]");
+        size_t input =
+            static_cast<size_t>(std::stoul(LuaString("return tostring(#CASES[" + std::to_string(i) + "][2])")));
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        std::string error;
+        size_t peak = 0;
+        {
+            LuaAllocMeter meter(L, 256u << 20);
+            error = Lua("cmsgpack.unpack(CASES[" + std::to_string(i) + "][2])");
+            peak = meter.Peak();
+            EXPECT_EQ(meter.Refused(), 0) << what;
+        }
+        EXPECT_NE(error.find("Missing bytes in input."), std::string::npos) << what << ": " << error;
+        EXPECT_LT(peak, 32 * input) << what << ": " << peak << " bytes held for " << input << " bytes of input";
+        lua_gc(L, LUA_GCCOLLECT, 0);
+    }
+    // What the budget leaves unsized still decodes whole.
+    EXPECT_EQ(Lua(R"LUA(
+      local t = {} for i = 1, 5000 do t[i] = {i, {x = i}} end
+      local back = cmsgpack.unpack(cmsgpack.pack(t))
+      eq(#back, 5000); eq(back[4321][1], 4321); eq(back[4321][2].x, 4321)
+    )LUA"),
+              "");
 }
 
 TEST_F(MsgPack, LightUserdataTravelsAsExtensionOne) {

@@ -2,7 +2,11 @@
 // "kesp_luaext" helpers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "LuaExtTestFixture.h"
+#include "jb-core/jb_alloc.h"
 
 namespace {
 
@@ -67,6 +71,49 @@ TEST_F(Registration, NumberArrays) {
       collectgarbage()
     )LUA"),
               "");
+}
+
+// The resident set of this process, in bytes (0 when it cannot be read).
+size_t ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+    }
+    return 0;
+}
+
+// Allocations the machine would refuse: anything over 1 GB fails, the rest
+// is the C runtime's.
+constexpr size_t kRefusedAbove = size_t(1) << 30;
+JBAllocHooks g_refusingHooks = {
+    [](size_t n) -> void* { return n > kRefusedAbove ? nullptr : std::malloc(n); },
+    [](size_t n, size_t size) -> void* {
+        return size != 0 && n > kRefusedAbove / size ? nullptr : std::calloc(n, size);
+    },
+    [](void* p, size_t n) -> void* { return n > kRefusedAbove ? nullptr : std::realloc(p, n); },
+    [](void* p) { std::free(p); },
+};
+
+TEST_F(Registration, LargeNumberArrays) {
+    // The largest count asks for 16 GB: the message gives the bytes asked for.
+    const JBAllocHooks* before = jb_set_alloc_hooks(&g_refusingHooks);
+    std::string error = Lua(R"LUA(
+      raises("Can not malloc 17179869176 bytes.", rawarray.new, 2^31 - 1)
+      raises("Can not malloc 8589934592 bytes.", rawarray.new, 2^30)
+      raises("Can not malloc -17179869184 bytes.", rawarray.new, -2^31)
+    )LUA");
+    jb_set_alloc_hooks(before);
+    EXPECT_EQ(error, "");
+
+    // A fresh array of 256 MB costs no resident memory until it is written.
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    size_t resident = ResidentBytes();
+    ASSERT_GT(resident, 0u);
+    ASSERT_EQ(Lua("BIG = rawarray.new(2^25) assert(BIG[2^25] == 0 and BIG[1] == 0 and BIG[12345678] == 0)"), "");
+    size_t grown = ResidentBytes() - resident;
+    EXPECT_LT(grown, size_t(64) << 20) << "a new array's pages were touched: " << grown << " bytes grew resident";
+    ASSERT_EQ(Lua("BIG = nil collectgarbage()"), "");
 }
 
 TEST_F(Registration, UtilityFunctions) {
