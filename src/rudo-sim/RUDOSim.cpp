@@ -338,7 +338,6 @@ double RUDOSim::GetTextureMemory() { return 0.0; }
 
 void RUDOSim::SetBufferSize(uint32_t width, uint32_t height) {
     if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) {
-        gfx->mDefaultWidth = static_cast<int>(width);
-        gfx->mDefaultHeight = static_cast<int>(height);
+        gfx->SetBufferSize(width, height);
     }
 }
