@@ -141,7 +141,7 @@ void RUDOGfxBuffer::OnGPUDeleteOrDiscard(bool shouldDelete) {
 // ---------------------------------------------------------------------------
 // Release
 
-void RUDOGfxBuffer::Release() {
+void RUDOGfxBuffer::ReleaseBuffer() {
     Free();
     Destroy();
     mRing.clear();

@@ -48,7 +48,7 @@ public:
     JBSharedConstBuffer* GetNativeBuffer() const { return mUseRing ? nullptr : GetSharedBuffer(); }
     virtual RUDOVertexFormat* GetVertexFormat();
     // Script "release": frees everything, back to a new buffer.
-    void Release();
+    void ReleaseBuffer();
 
     void SetTarget(uint32_t target) { mTarget = target; }
     void SetUsageHint(uint32_t usage) { mUsage = usage; }

@@ -23,7 +23,7 @@ RUDO_LUA_FACE(RUDOGfxBuffer) {
              const uint64_t rest = source->GetLength() - source->GetCursor();
              self.CopyFromStream(*source, static_cast<uint64_t>(call.Next(static_cast<double>(rest))));
          }},
-        {"release", "U", [](RUDOGfxBuffer& self, RUDOLuaCall&) { self.Release(); }},
+        {"release", "U", [](RUDOGfxBuffer& self, RUDOLuaCall&) { self.ReleaseBuffer(); }},
         {"reserve", "U",
          [](RUDOGfxBuffer& self, RUDOLuaCall& call) { self.Reserve(static_cast<uint64_t>(call.Next(0.0))); }},
         {"reserveVBOs", "U",

@@ -27,6 +27,11 @@ namespace gfxtest {
 class Recorder : public JBGfxRetained {
 public:
     bool IsImmediate() override { return true; }
+    // Native objects exist at once, as they do on an immediate interface.
+    void Allocate(JBGfxResource& resource) override {
+        JBGfxRetained::Allocate(resource);
+        resource.status = JBGFX_STATUS_ALLOCATED;
+    }
     void Event(JBGfxListener* listener, uint32_t event, uintptr_t user) override {
         JBGfxRetained::Event(listener, event, user);
         if (listener) listener->OnGfxEvent(event, user);
@@ -258,6 +263,12 @@ protected:
         Lines fresh(d.lines.begin() + static_cast<long>(seen), d.lines.end());
         seen = d.lines.size();
         return fresh;
+    }
+    lua_Integer Global(const char* name) {
+        lua_getglobal(L, name);
+        lua_Integer v = lua_tointeger(L, -1);
+        lua_pop(L, 1);
+        return v;
     }
     // The R<n> name the decoder gives a record (empty when it was never recorded).
     std::string R(const JBGfxResource& record) {
