@@ -112,6 +112,26 @@ TEST_F(GfxMgrTest, ScriptFace) {
     EXPECT_TRUE(dir);
     EXPECT_TRUE(oldGone);
     EXPECT_FALSE(mgr->GetPipelineClerk().GetPipelineLogging());
+
+    // A "renderlogs" that links elsewhere: the link goes, its target stays whole.
+    char tmpl2[] = "/tmp/gfxmgr_logsXXXXXX";
+    char kept[] = "/tmp/gfxmgr_keptXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl2), nullptr);
+    ASSERT_NE(mkdtemp(kept), nullptr);
+    const std::string keptFile = std::string(kept) + "/precious.txt";
+    f = fopen(keptFile.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    ASSERT_EQ(symlink(kept, (std::string(tmpl2) + "/renderlogs").c_str()), 0);
+    ASSERT_TRUE(JBFileSys::SetWorkingDirectory(tmpl2));
+    EXPECT_EQ(Run("RUDOGfxMgr.enablePipelineLogging(true)"), 0);
+    JBFileSys::SetWorkingDirectory(old.c_str());
+    EXPECT_EQ(stat(keptFile.c_str(), &st), 0) << "the link's target was emptied";
+    struct stat lst;
+    const std::string logs2 = std::string(tmpl2) + "/renderlogs";
+    EXPECT_TRUE(lstat(logs2.c_str(), &lst) == 0 && S_ISDIR(lst.st_mode));
+    EXPECT_TRUE(mgr->GetPipelineClerk().GetPipelineLogging());
+    (void)std::system((std::string("rm -rf ") + tmpl2 + " " + kept).c_str());
 }
 
 TEST_F(GfxMgrTest, BeginFrameResetsOnce) {
