@@ -333,8 +333,11 @@ double RUDOSim::GetLastSyncDuration() {
     return render ? render->mLastSyncDuration : 0.0;
 }
 
-// The graphics manager keeps no texture total yet: nothing is accounted.
-double RUDOSim::GetTextureMemory() { return 0.0; }
+// The graphics manager's texture memory total, in bytes.
+double RUDOSim::GetTextureMemory() {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    return gfx ? static_cast<double>(gfx->GetTextureMemory()) : 0.0;
+}
 
 void RUDOSim::SetBufferSize(uint32_t width, uint32_t height) {
     if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) {

@@ -21,8 +21,10 @@ public:
     ~GpuCacheTestTexture() override { Destroy(); }
     bool OnCPUCreate() override { return ok; }
     void OnCPUDestroy() override {}
+    // Like every texture, its creation binds it (on the active unit).
     bool OnGPUCreate() override {
         mTexture = ActiveGfx()->CreateTexture(JBGfxTextureDesc());
+        ActiveGfx()->BindTexture(mTexture.Resource());
         return true;
     }
     bool ok = true;
@@ -261,6 +263,24 @@ TEST_F(GpuCacheTest, TexturesThatCannotBeMadeReadyBecomeTheDefault) {
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(sent[0], "ActiveTexture 1");  // made on its own unit
     EXPECT_EQ(sent.back(), "BindTexture " + R(fallback->GetTextureHandle().Resource()));
+}
+
+TEST_F(GpuCacheTest, ATextureMadeWhileBindingIsMadeOnItsOwnUnit) {
+    JBStrongPtr<GpuCacheTestTexture> a(new GpuCacheTestTexture()), b(new GpuCacheTestTexture());
+    a->FinishInit();
+    b->FinishInit();
+    state->ResetState();
+    state->SetTexture(a, 0);
+    state->ApplyStateChanges();
+    Take();
+    // b is made while it is applied to unit 1: its creation's bind must not
+    // land on unit 0, where a is bound.
+    state->SetTexture(b, 1);
+    state->ApplyStateChanges();
+    Lines sent = Take();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], "ActiveTexture 1");
+    EXPECT_EQ(sent.back(), "BindTexture " + R(b->GetTextureHandle().Resource()));
 }
 
 TEST_F(GpuCacheTest, FrameBufferStack) {
