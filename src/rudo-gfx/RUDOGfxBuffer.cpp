@@ -68,6 +68,13 @@ void RUDOGfxBuffer::CopyFromStream(JBStream& source, uint64_t size) {
 
 void RUDOGfxBuffer::ScheduleFullUpload() {
     mFullUploadPending = true;
+    mWrittenOnly = false;
+    ScheduleForGPUUpdate();
+}
+
+void RUDOGfxBuffer::ScheduleWrittenUpload() {
+    mFullUploadPending = true;
+    mWrittenOnly = true;
     ScheduleForGPUUpdate();
 }
 
@@ -97,7 +104,7 @@ bool RUDOGfxBuffer::OnGPUCreate() {
         slot = gfx->CreateBuffer(desc);
         gfx->BufferData(slot.Resource(), length, data, 0, mUsage);
     }
-    mFullUploadPending = false;
+    mFullUploadPending = mWrittenOnly = false;
     return true;
 }
 
@@ -111,8 +118,8 @@ bool RUDOGfxBuffer::OnGPUUpdate() {
     JBGfx* gfx = ActiveGfx();
     if (!gfx) return true;
     if (mFullUploadPending) {
-        gfx->BufferData(slot.Resource(), GetLength(), GetSharedBuffer(), 0, mUsage);
-        mFullUploadPending = false;
+        gfx->BufferData(slot.Resource(), mWrittenOnly ? written : GetLength(), GetSharedBuffer(), 0, mUsage);
+        mFullUploadPending = mWrittenOnly = false;
     } else {
         gfx->BufferSubData(slot.Resource(), 0, written, GetSharedBuffer(), 0);
     }

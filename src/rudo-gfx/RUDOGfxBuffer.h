@@ -44,6 +44,9 @@ public:
     void CopyFromStream(JBStream& source, uint64_t size);
     // The next upload re-creates the whole storage.
     void ScheduleFullUpload();
+    // The next upload re-creates the storage with only the bytes written
+    // (a stream buffer that is filled from its start before every upload).
+    void ScheduleWrittenUpload();
     // The CPU bytes when draws read them from client memory, else null.
     JBSharedConstBuffer* GetNativeBuffer() const { return mUseRing ? nullptr : GetSharedBuffer(); }
     virtual RUDOVertexFormat* GetVertexFormat();
@@ -78,4 +81,5 @@ protected:
     uint32_t mUsage = 0;
     bool mUseRing = false;
     bool mFullUploadPending = false;
+    bool mWrittenOnly = false;
 };

@@ -244,8 +244,11 @@ void RUDOGfxStateVertexCache::FlushToGPU() {
             base = 0;
         }
         if (count != 0) {
-            mVertexBuffer->ScheduleFullUpload();
-            mIndexBuffer->ScheduleFullUpload();
+            // Each batch is written from the start of the buffers: only
+            // what it wrote is sent, into new storage (no wait for the
+            // draws still reading the old).
+            mVertexBuffer->ScheduleWrittenUpload();
+            mIndexBuffer->ScheduleWrittenUpload();
             mVertexBuffer->Affirm();
             gpu.ApplyVertexArray(mVertexArray);
             if (mIndexed) {

@@ -7,7 +7,10 @@
 //
 // The writes go straight into the current buffers' bytes; the cursors are
 // kept here while a batch is written and handed to the streams when the
-// batch is uploaded.
+// batch is uploaded. The buffers are sized for a few draws a frame: 64 KiB
+// of vertices (585 textured quads), and indices for a full vertex buffer of
+// quads of the smallest predefined vertex, so the vertex buffer fills
+// first. Each batch sends only the bytes it wrote, into new storage.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +28,7 @@
 
 class RUDOGfxStateVertexCache : public RUDOGfxStateCPUCache, public RUDOGfxPrimWriter {
 public:
-    enum : uint32_t { VERTEX_BUFFER_SIZE = 16384, INDEX_BUFFER_SIZE = 500 };
+    enum : uint32_t { VERTEX_BUFFER_SIZE = 65536, INDEX_BUFFER_SIZE = VERTEX_BUFFER_SIZE / 16 / 4 * 6 * 2 };
     enum : uint32_t { RESERVE_FITS = 0, RESERVE_FLUSHED = 1, RESERVE_NEVER_FITS = 2 };
 
     RUDOGfxStateVertexCache();

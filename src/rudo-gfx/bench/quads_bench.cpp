@@ -128,9 +128,37 @@ void EngineFrame(BenchSetup& s, long quads, bool redundantSets) {
 struct HandLoop {
     GLuint vao = 0, vbo = 0, ibo = 0, program = 0, texture = 0;
     std::vector<uint8_t> bytes;
-    void Init(GLuint prog, GLuint tex, long maxQuads) {
-        program = prog;
-        texture = tex;
+    static GLuint Compile(GLenum kind, const char* text) {
+        GLuint sh = glCreateShader(kind);
+        glShaderSource(sh, 1, &text, nullptr);
+        glCompileShader(sh);
+        return sh;
+    }
+    // Its own program (the textured, vertex-coloured one the engine's
+    // built-in deck shader also is) and its own 2 x 2 texture of the same texels.
+    void Init(long maxQuads) {
+        const GLuint vs = Compile(GL_VERTEX_SHADER,
+                                  "#version 330 core\nin vec4 position; in vec2 uv; in vec4 color; out vec4 c; out vec2 t;"
+                                  "void main() { gl_Position = position; t = uv; c = color; }");
+        const GLuint fs = Compile(GL_FRAGMENT_SHADER,
+                                  "#version 330 core\nin vec4 c; in vec2 t; uniform sampler2D s; out vec4 o;"
+                                  "void main() { o = texture(s, t) * c; }");
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glBindAttribLocation(program, 0, "position");
+        glBindAttribLocation(program, 1, "uv");
+        glBindAttribLocation(program, 2, "color");
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, kBenchTexels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
         glGenBuffers(1, &vbo);
@@ -186,24 +214,30 @@ struct HandLoop {
         glDisable(GL_BLEND);
     }
     void Done() {
+        glDeleteProgram(program);
+        glDeleteTextures(1, &texture);
         glDeleteBuffers(1, &vbo);
         glDeleteBuffers(1, &ibo);
         glDeleteVertexArrays(1, &vao);
     }
 };
 
-// Frames per second of f (best of three runs of `frames`, each ended by a finish).
-template <class F>
-double BenchFps(long frames, F&& f) {
-    double best = 1e30;
-    for (int round = 0; round < 3; ++round) {
-        jbbench::Clock::time_point t0 = jbbench::Clock::now();
-        for (long i = 0; i < frames; ++i) f();
-        glFinish();
-        const double s = jbbench::Seconds(t0);
-        if (s < best) best = s;
-    }
-    return frames / best;
+// Frames per second of a and of b: `frames` frames each (ended by a
+// finish), the two taken in turn five times, the best of each kept.
+template <class A, class B>
+void BenchFpsPair(long frames, A&& a, B&& b, double* fpsA, double* fpsB) {
+    auto run = [frames](auto& f) {
+        return [frames, &f] {
+            for (long i = 0; i < frames; ++i) f();
+            glFinish();
+        };
+    };
+    auto ra = run(a);
+    auto rb = run(b);
+    double ta = 0, tb = 0;
+    jbbench::BestPair(5, ra, rb, &ta, &tb);
+    *fpsA = frames / ta;
+    *fpsB = frames / tb;
 }
 
 void PrintRatio(const char* what, double engine, const char* reference, double ref) {
@@ -235,7 +269,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     jb_vfs_init();
-    std::printf("%ld quads of 2 x 2 pixels a frame, %ld frames, best of 3 (frames per second x quads):\n", quads,
+    std::printf("%ld quads of 2 x 2 pixels a frame; %ld frames per run, best of 5 runs taken in turn:\n", quads,
                 frames);
     IDXGISwapChain* swap = nullptr;
     ID3D10Device* d3d = nullptr;
@@ -279,26 +313,18 @@ int main(int argc, char** argv) {
             if (dx10) dx10->EndFrame();
         };
         engineFrame(false);  // creates the program, texture and stream buffers
-        double engine = BenchFps(frames, [&] { engineFrame(false); }) * quads;
-
-        // The reference, once, with the OpenGL 3 backend's own program and
-        // texture: the same shader text and texels for both rows.
-        static double reference = 0;
-        if (backend == 0) {
-            HandLoop hand;
-            RUDOShader* shader = RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER);
-            hand.Init(shader->GetProgram()->GetProgramHandle()->nativeName, s.texture->GetTextureHandle()->nativeName,
-                      quads);
-            hand.Frame(quads);
-            reference = BenchFps(frames, [&] { hand.Frame(quads); }) * quads;
-            hand.Done();
-        }
-        PrintRatio(backend == 0 ? "quads/s, OpenGL 3 backend:" : "quads/s, Direct3D 10 backend (layer):", engine,
-                   "hand-written GL", reference);
+        HandLoop hand;
+        hand.Init(quads);
+        hand.Frame(quads);
+        double engineFps = 0, handFps = 0;
+        BenchFpsPair(frames, [&] { engineFrame(false); }, [&] { hand.Frame(quads); }, &engineFps, &handFps);
+        hand.Done();
+        PrintRatio(backend == 0 ? "quads/s, OpenGL 3 backend:" : "quads/s, Direct3D 10 backend (layer):",
+                   engineFps * quads, "hand-written GL", handFps * quads);
 
         // State-cache cost: the same frame with and without redundant sets.
-        const double withSets = BenchFps(frames, [&] { engineFrame(true); });
-        const double without = BenchFps(frames, [&] { engineFrame(false); });
+        double withSets = 0, without = 0;
+        BenchFpsPair(frames, [&] { engineFrame(true); }, [&] { engineFrame(false); }, &withSets, &without);
         char what[96];
         std::snprintf(what, sizeof what, "frames/s with %ld x 10 redundant sets:", quads);
         PrintRatio(what, withSets, "no sets", without);

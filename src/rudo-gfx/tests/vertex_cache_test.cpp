@@ -54,7 +54,9 @@ TEST_F(VertexCacheTest, TwoQuadsAreOneIndexedDrawOfTwelveIndices) {
     const uint16_t want[12] = {0, 3, 2, 0, 2, 1, 4, 7, 6, 4, 6, 5};
     bool found = false;
     for (const std::string& l : lines) {
-        if (l.rfind("BufferData", 0) != 0 || l.find(" 500 ") == std::string::npos) continue;
+        if (l.rfind("BufferData", 0) != 0 ||
+            l.find(" " + std::to_string(RUDOGfxStateVertexCache::INDEX_BUFFER_SIZE) + " ") == std::string::npos)
+            continue;
         const int id = std::stoi(l.substr(l.find(" D") + 2));
         const uint16_t* got = static_cast<const uint16_t*>(d.data[id]->GetConstBuffer());
         EXPECT_EQ(std::memcmp(got, want, sizeof want), 0);
@@ -110,20 +112,41 @@ TEST_F(VertexCacheTest, FormatsKeepTheirBuffers) {
 }
 
 TEST_F(VertexCacheTest, FullBuffersFlushAndStartOver) {
-    // 250 indices: 41 quads fit, the 42nd starts a new batch at cursor 0.
-    for (int i = 0; i < 41; ++i) state->WriteQuad(kCorners, kUVs);
+    // 65536 bytes of 28-byte vertices: 585 quads fit (the index buffer holds
+    // more), the 586th starts a new batch at cursor 0.
+    const uint32_t fit = RUDOGfxStateVertexCache::VERTEX_BUFFER_SIZE / (4 * 28);
+    ASSERT_EQ(fit, 585u);
+    for (uint32_t i = 0; i < fit; ++i) state->WriteQuad(kCorners, kUVs);
     EXPECT_EQ(Draws(Take()), Lines{});
-    EXPECT_EQ(state->GetIndexCursor(), 41u * 12);
+    EXPECT_EQ(state->GetIndexCursor(), fit * 12);
     state->WriteQuad(kCorners, kUVs);
-    EXPECT_EQ(Draws(Take()), Lines{Elements(246, 0)});
+    EXPECT_EQ(Draws(Take()), Lines{Elements(fit * 6, 0)});
     EXPECT_EQ(state->GetVertexCursor(), 4u * 28);
     EXPECT_EQ(state->GetVertexBase(), 0u);
     // A primitive larger than the buffers is refused.
-    EXPECT_FALSE(state->BeginPrim(JGL_PRIM_TRIANGLES, 3, 251));
-    EXPECT_FALSE(state->BeginPrim(JGL_PRIM_TRIANGLES, 16384 / 28 + 1, 0));
+    const uint32_t maxIndices = RUDOGfxStateVertexCache::INDEX_BUFFER_SIZE / 2;
+    EXPECT_FALSE(state->BeginPrim(JGL_PRIM_TRIANGLES, 3, maxIndices + 1));
+    EXPECT_FALSE(state->BeginPrim(JGL_PRIM_TRIANGLES, RUDOGfxStateVertexCache::VERTEX_BUFFER_SIZE / 28 + 1, 0));
+    EXPECT_TRUE(state->BeginPrim(JGL_PRIM_TRIANGLES, 3, maxIndices));
     // No format: nothing may be written.
     state->SetVertexFormat(nullptr);
     EXPECT_FALSE(state->BeginPrim(JGL_PRIM_TRIANGLES, 3, 0));
+}
+
+TEST_F(VertexCacheTest, EachBatchSendsOnlyWhatItWrote) {
+    for (int frame = 0; frame < 2; ++frame) {
+        state->WriteQuad(kCorners, kUVs);
+        state->FlushToGPU();
+    }
+    Lines lines = Take();
+    // The second batch (the first one also makes the buffers): 4 vertices
+    // of 28 bytes and 6 indices of 2, into new storage.
+    std::vector<std::string> sizes;
+    for (const std::string& l : lines)
+        if (l.rfind("BufferData R", 0) == 0) sizes.push_back(l.substr(l.find(' ', 11) + 1, l.find(" D") - l.find(' ', 11) - 1));
+    ASSERT_GE(sizes.size(), 2u);
+    EXPECT_EQ(sizes[sizes.size() - 2], "112");
+    EXPECT_EQ(sizes.back(), "12");
 }
 
 TEST_F(VertexCacheTest, StripsAreDrawnAtTheirEnd) {
