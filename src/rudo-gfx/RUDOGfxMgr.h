@@ -50,9 +50,7 @@ public:
     }
     // Tests drive the manager with an interface of their own (null: back to the clerk's).
     void SetActiveGfx(JBGfx* gfx) { mActive = gfx; }
-    JBGfx* SelectDrawingAPI(uint32_t pipeline) {
-        return mActive ? mActive : mPipelineClerk.SelectDrawingAPI(pipeline);
-    }
+    JBGfx* SelectDrawingAPI(uint32_t pipeline) { return mActive ? mActive : mPipelineClerk.SelectDrawingAPI(pipeline); }
     JBGfx* GetImmediateGfx() const { return mPipelineClerk.GetImmediate(); }
 
     RUDOGfxResourceClerk& GetResourceClerk() { return mClerk; }

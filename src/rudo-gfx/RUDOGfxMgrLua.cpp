@@ -35,8 +35,7 @@ RUDO_LUA_FACE(RUDOGfxMgr) {
              if (RUDOFrameBuffer* fb = self.GetDefaultFrameBuffer()) call.Return(static_cast<RUDOLuaObject*>(fb));
          }},
         {"getMaxTextureSize", "", [](RUDOGfxMgr& self, RUDOLuaCall& call) { call.Return(self.GetMaxTextureSize()); }},
-        {"getMaxTextureUnits", "",
-         [](RUDOGfxMgr& self, RUDOLuaCall& call) { call.Return(self.GetMaxTextureUnits()); }},
+        {"getMaxTextureUnits", "", [](RUDOGfxMgr& self, RUDOLuaCall& call) { call.Return(self.GetMaxTextureUnits()); }},
         {"getViewSize", "",
          [](RUDOGfxMgr& self, RUDOLuaCall& call) {
              RUDOGfxState& state = self.GetGfxState();

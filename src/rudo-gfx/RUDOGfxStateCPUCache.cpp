@@ -17,12 +17,9 @@ constexpr uint64_t CPUCacheDependents(std::initializer_list<uint32_t> ids, bool 
 }
 
 constexpr uint64_t kCPUCacheStaleMasks[RUDOGfxStateConstsCPU::TOTAL_INPUT_MATRICES] = {
-    CPUCacheDependents({0}, false),
-    CPUCacheDependents({1}, false),
-    CPUCacheDependents({2, 7, 8, 9}, false),
-    CPUCacheDependents({3, 6, 7, 8, 10, 11}, true),
-    CPUCacheDependents({4, 6, 8, 10}, false),
-    CPUCacheDependents({5, 6, 7, 9, 10, 11}, true),
+    CPUCacheDependents({0}, false),           CPUCacheDependents({1}, false),
+    CPUCacheDependents({2, 7, 8, 9}, false),  CPUCacheDependents({3, 6, 7, 8, 10, 11}, true),
+    CPUCacheDependents({4, 6, 8, 10}, false), CPUCacheDependents({5, 6, 7, 9, 10, 11}, true),
 };
 
 // Composite id - 6: the first factor and the one that follows it.

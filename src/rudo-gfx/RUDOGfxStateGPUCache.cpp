@@ -82,16 +82,14 @@ bool RUDOGfxStateGPUCache::SetShader(RUDOShader* shader) {
     return !shader || GfxResourceReady(shader->GetProgram());
 }
 
-bool RUDOGfxStateGPUCache::SetShaderById(uint32_t id) {
-    return SetShader(RUDOShaderMgr::Affirm()->GetShader(id));
-}
+bool RUDOGfxStateGPUCache::SetShaderById(uint32_t id) { return SetShader(RUDOShaderMgr::Affirm()->GetShader(id)); }
 
 bool RUDOGfxStateGPUCache::SetTexture(RUDOTextureBase* texture, uint32_t unit) {
     if (unit >= mTextureUnits) return true;
     mPending.mTextures[unit] = texture;
     const uint32_t bit = 1u << unit;
-    mTextureDirtyFlags = texture != mApplied.mTextures[unit].Get() ? (mTextureDirtyFlags | bit)
-                                                                  : (mTextureDirtyFlags & ~bit);
+    mTextureDirtyFlags =
+        texture != mApplied.mTextures[unit].Get() ? (mTextureDirtyFlags | bit) : (mTextureDirtyFlags & ~bit);
     return true;
 }
 
@@ -245,7 +243,8 @@ uint32_t RUDOGfxStateGPUCache::GetBufferHeight() const {
 // Stacks
 
 void RUDOGfxStateGPUCache::PushFrameBuffer(RUDOFrameBuffer* frameBuffer) {
-    if (!frameBuffer) frameBuffer = mFrameBufferStack.empty() ? mDefaultFrameBuffer.Get() : mFrameBufferStack.back().Get();
+    if (!frameBuffer)
+        frameBuffer = mFrameBufferStack.empty() ? mDefaultFrameBuffer.Get() : mFrameBufferStack.back().Get();
     mFrameBufferStack.emplace_back(frameBuffer);
     SetFrameBuffer(frameBuffer);
 }
@@ -695,7 +694,8 @@ void RUDOGfxStateGPUCache::RecomputeDirtyFlags() {
     if (p.mStencilEnabled) {
         SetStencilMode(p.mStencilMode);
     } else {
-        SetStencilMode(RUDOStencilMode{0, 0, 255, 255, JGL_STENCIL_OP_KEEP, JGL_STENCIL_OP_KEEP, JGL_STENCIL_OP_REPLACE});
+        SetStencilMode(
+            RUDOStencilMode{0, 0, 255, 255, JGL_STENCIL_OP_KEEP, JGL_STENCIL_OP_KEEP, JGL_STENCIL_OP_REPLACE});
     }
     SetVertexArray(p.mVertexArray);
     SetViewRect(p.mViewRect);

@@ -140,10 +140,12 @@ bool RUDOShaderProgram::OnGPUCreate() {
     mProgram = gfx->CreateProgram(JBGfxProgramDesc());
     gfx->AttachShaders(mProgram.Resource(), mVertexShader.Resource(), mFragmentShader.Resource(), JBGfxResource::EMPTY,
                        JBGfxResource::EMPTY, JBGfxResource::EMPTY);
-    for (const Attribute& a : mAttributes) gfx->BindAttribLocation(mProgram.Resource(), a.index, a.name.c_str(), a.type);
+    for (const Attribute& a : mAttributes)
+        gfx->BindAttribLocation(mProgram.Resource(), a.index, a.name.c_str(), a.type);
     gfx->LinkProgram(mProgram.Resource(), true);
     for (uint32_t i = 0; i < mUniforms.size(); ++i) {
-        if (!mUniforms[i].mName.empty()) gfx->GetUniformLocation(mProgram.Resource(), mUniforms[i].mName.c_str(), this, i);
+        if (!mUniforms[i].mName.empty())
+            gfx->GetUniformLocation(mProgram.Resource(), mUniforms[i].mName.c_str(), this, i);
     }
     const bool ok = gfx->ErrorScopeOK();
     gfx->EndErrorScope();

@@ -7,9 +7,7 @@
 RUDO_LUA_FACE(RUDOVertexBuffer) {
     face.Methods({
         {"setFormat", "U",
-         [](RUDOVertexBuffer& self, RUDOLuaCall& call) {
-             self.SetFormat(call.NextObject<RUDOVertexFormat>(false));
-         }},
+         [](RUDOVertexBuffer& self, RUDOLuaCall& call) { self.SetFormat(call.NextObject<RUDOVertexFormat>(false)); }},
     });
 }
 

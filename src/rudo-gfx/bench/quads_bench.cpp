@@ -137,9 +137,10 @@ struct HandLoop {
     // Its own program (the textured, vertex-coloured one the engine's
     // built-in deck shader also is) and its own 2 x 2 texture of the same texels.
     void Init(long maxQuads) {
-        const GLuint vs = Compile(GL_VERTEX_SHADER,
-                                  "#version 330 core\nin vec4 position; in vec2 uv; in vec4 color; out vec4 c; out vec2 t;"
-                                  "void main() { gl_Position = position; t = uv; c = color; }");
+        const GLuint vs =
+            Compile(GL_VERTEX_SHADER,
+                    "#version 330 core\nin vec4 position; in vec2 uv; in vec4 color; out vec4 c; out vec2 t;"
+                    "void main() { gl_Position = position; t = uv; c = color; }");
         const GLuint fs = Compile(GL_FRAGMENT_SHADER,
                                   "#version 330 core\nin vec4 c; in vec2 t; uniform sampler2D s; out vec4 o;"
                                   "void main() { o = texture(s, t) * c; }");
@@ -317,14 +318,16 @@ int main(int argc, char** argv) {
         hand.Init(quads);
         hand.Frame(quads);
         double engineFps = 0, handFps = 0;
-        BenchFpsPair(frames, [&] { engineFrame(false); }, [&] { hand.Frame(quads); }, &engineFps, &handFps);
+        BenchFpsPair(
+            frames, [&] { engineFrame(false); }, [&] { hand.Frame(quads); }, &engineFps, &handFps);
         hand.Done();
         PrintRatio(backend == 0 ? "quads/s, OpenGL 3 backend:" : "quads/s, Direct3D 10 backend (layer):",
                    engineFps * quads, "hand-written GL", handFps * quads);
 
         // State-cache cost: the same frame with and without redundant sets.
         double withSets = 0, without = 0;
-        BenchFpsPair(frames, [&] { engineFrame(true); }, [&] { engineFrame(false); }, &withSets, &without);
+        BenchFpsPair(
+            frames, [&] { engineFrame(true); }, [&] { engineFrame(false); }, &withSets, &without);
         char what[96];
         std::snprintf(what, sizeof what, "frames/s with %ld x 10 redundant sets:", quads);
         PrintRatio(what, withSets, "no sets", without);

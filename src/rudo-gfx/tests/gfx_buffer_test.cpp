@@ -147,7 +147,8 @@ TEST_F(GfxBufferTest, ZeroVBOsIsRefusedWithoutClientArrays) {
     RUDORegisterLuaClass<RUDOVertexBuffer>();
     BeginCapture();
     ASSERT_EQ(Run("b = RUDOVertexBuffer.new(); b:reserve(8); b:reserveVBOs(2); b:reserveVBOs(0); "
-                  "assert(RUDOVertexBuffer.VERTEX_BUFFER == 0x70000010 and RUDOVertexBuffer.BUFFER_USAGE_STREAM_DRAW == 0x7000001C)"),
+                  "assert(RUDOVertexBuffer.VERTEX_BUFFER == 0x70000010 and RUDOVertexBuffer.BUFFER_USAGE_STREAM_DRAW "
+                  "== 0x7000001C)"),
               0)
         << EndCapture();
     std::string log = EndCapture();

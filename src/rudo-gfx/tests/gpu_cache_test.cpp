@@ -206,12 +206,12 @@ TEST_F(GpuCacheTest, ResetStateSequence) {
     state->SetMaxTextureUnits(2);
     state->ResetState();
     const std::string fb = "BindFramebuffer " + En(JGL_FRAMEBUFFER_TARGET_DRAW_READ) + " null";
-    EXPECT_EQ(Take(), (Lines{"Comment \"GFX RESET STATE\"", "UseProgram null", "Disable " + En(JGL_PIPELINE_BLEND),
-                             "Disable " + En(JGL_PIPELINE_CULL), "Disable " + En(JGL_PIPELINE_DEPTH),
-                             "Disable " + En(JGL_PIPELINE_STENCIL), "DepthMask 0", "ColorMask 1 1 1 1",
-                             "LineWidth 1", "Disable " + En(JGL_PIPELINE_SCISSOR), "ActiveTexture 0",
-                             "BindTexture null", "ActiveTexture 1", "BindTexture null", "ActiveTexture 0", fb,
-                             "ResetState", "Comment \"\""}));
+    EXPECT_EQ(Take(),
+              (Lines{"Comment \"GFX RESET STATE\"", "UseProgram null", "Disable " + En(JGL_PIPELINE_BLEND),
+                     "Disable " + En(JGL_PIPELINE_CULL), "Disable " + En(JGL_PIPELINE_DEPTH),
+                     "Disable " + En(JGL_PIPELINE_STENCIL), "DepthMask 0", "ColorMask 1 1 1 1", "LineWidth 1",
+                     "Disable " + En(JGL_PIPELINE_SCISSOR), "ActiveTexture 0", "BindTexture null", "ActiveTexture 1",
+                     "BindTexture null", "ActiveTexture 0", fb, "ResetState", "Comment \"\""}));
     EXPECT_EQ(state->GetDirtyFlags(), 0u);
     EXPECT_EQ(state->GetApplied().mFrameBuffer.Get(), state->GetDefaultFrameBuffer());
     EXPECT_FALSE(state->GetApplied().mDepthMask);
@@ -422,8 +422,7 @@ TEST_F(GpuCacheTest, SixteenBitIndicesDrawWithTheirTypeAndByteOffset) {
         state->DrawPrims(JGL_PRIM_TRIANGLES, 5, 6);
         Lines sent = Take();
         ASSERT_FALSE(sent.empty());
-        EXPECT_EQ(sent.back(),
-                  "DrawElements " + En(JGL_PRIM_TRIANGLES) + " 6 " + En(c.type) + " null " + c.offset);
+        EXPECT_EQ(sent.back(), "DrawElements " + En(JGL_PRIM_TRIANGLES) + " 6 " + En(c.type) + " null " + c.offset);
         state->SetIndexBuffer(nullptr);
     }
     // No shader or no vertex source: nothing is drawn.

@@ -270,8 +270,8 @@ TEST_F(ResourceLifecycleTest, AgeAndPurge) {
     EXPECT_EQ(Take(), Names{});  // nothing native until the update
 
     clerk->Update();
-    EXPECT_EQ(Take(), (Names{"Comment:loading", "Flush", "Delete", "Flush", "UnbindAll", "Comment:drawing", "Allocate", "Event",
-                              "UnbindAll"}));
+    EXPECT_EQ(Take(), (Names{"Comment:loading", "Flush", "Delete", "Flush", "UnbindAll", "Comment:drawing", "Allocate",
+                             "Event", "UnbindAll"}));
     EXPECT_EQ(r->GetState(), STATE_READY_TO_BIND);
     EXPECT_EQ(Global("created"), 2);
 

@@ -78,9 +78,10 @@ TEST_F(VertexCacheTest, AStateChangeDrawsTheBatchFirst) {
         if (l.rfind("DrawElements", 0) == 0 || l.rfind("BlendFunc", 0) == 0 || l.rfind("Enable 0x", 0) == 0)
             order.push_back(l);
     }
-    EXPECT_EQ(order, (Lines{Elements(6, 0), "Enable " + H(JGL_PIPELINE_BLEND),
-                            "BlendFunc " + H(JGL_BLEND_FACTOR_SRC_ALPHA) + " " + H(JGL_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA),
-                            Elements(6, 0)}));
+    EXPECT_EQ(order,
+              (Lines{Elements(6, 0), "Enable " + H(JGL_PIPELINE_BLEND),
+                     "BlendFunc " + H(JGL_BLEND_FACTOR_SRC_ALPHA) + " " + H(JGL_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA),
+                     Elements(6, 0)}));
     // The same mode again between quads breaks nothing up.
     state->WriteQuad(kCorners, kUVs);
     state->SetBlendMode(JGL_BLEND_FACTOR_SRC_ALPHA, JGL_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA);
@@ -105,8 +106,8 @@ TEST_F(VertexCacheTest, FormatsKeepTheirBuffers) {
     EXPECT_NE(a, b);
     state->SetVertexFormat(formats->GetFormat(RUDOVertexFormatMgr::XYZWUVC));
     state->WriteQuad(kCorners, kUVs);
-    EXPECT_EQ(state->GetCurrentVertexBuffer(), a);          // A's buffer again
-    EXPECT_EQ(state->GetCurrentIndexBuffer(), lastIndex);   // the index buffer made last
+    EXPECT_EQ(state->GetCurrentVertexBuffer(), a);         // A's buffer again
+    EXPECT_EQ(state->GetCurrentIndexBuffer(), lastIndex);  // the index buffer made last
     state->FlushToGPU();
     EXPECT_EQ(Draws(Take()), (Lines{Elements(6, 0), "DrawArrays " + H(JGL_PRIM_LINES) + " 0 2", Elements(6, 0)}));
 }
@@ -143,7 +144,8 @@ TEST_F(VertexCacheTest, EachBatchSendsOnlyWhatItWrote) {
     // of 28 bytes and 6 indices of 2, into new storage.
     std::vector<std::string> sizes;
     for (const std::string& l : lines)
-        if (l.rfind("BufferData R", 0) == 0) sizes.push_back(l.substr(l.find(' ', 11) + 1, l.find(" D") - l.find(' ', 11) - 1));
+        if (l.rfind("BufferData R", 0) == 0)
+            sizes.push_back(l.substr(l.find(' ', 11) + 1, l.find(" D") - l.find(' ', 11) - 1));
     ASSERT_GE(sizes.size(), 2u);
     EXPECT_EQ(sizes[sizes.size() - 2], "112");
     EXPECT_EQ(sizes.back(), "12");
