@@ -1,13 +1,19 @@
-// RUDOGfxMgr: the per-context graphics manager, as far as the device layer
-// needs it: the resource bookkeeping, the command interface drawing and
-// resource work go to, context detection, and the default frame buffer's
-// size with the two events the host raises.
+// RUDOGfxMgr: the per-context graphics manager. It owns what stands between
+// the engine's drawing code and the selected graphics device: the GPU
+// resource bookkeeping, the graphics state (GPU, CPU and vertex caches with
+// the saved frames) and the pipeline clerk with the immediate command
+// interface. It detects the graphics context once the host has made it,
+// records the device's limits, drains the device's errors into the log and
+// keeps the running total of texture memory. Events: EVENT_CONTEXT_DETECT
+// (at detection) and EVENT_RESIZE (raised by the host).
 #pragma once
 
 #include <cstdint>
 
 #include "jb-core/JBContext.h"
+#include "rudo-gfx/RUDOGfxPipelineClerk.h"
 #include "rudo-gfx/RUDOGfxResourceClerk.h"
+#include "rudo-gfx/RUDOGfxState.h"
 #include "rudo-lua/object/RUDOEventSource.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
@@ -17,39 +23,63 @@ class RUDOGfxPrimWriter;
 class RUDOGfxMgr : public JBContextClass<RUDOGfxMgr, RUDOGlobalEventSource> {
 public:
     enum : uint32_t { EVENT_CONTEXT_DETECT = 0, EVENT_RESIZE = 1 };
+    enum : uint32_t { DRAWING_PIPELINE = 0, LOADING_PIPELINE = 1 };
 
     RUDO_LUA_SINGLETON_CLASS(RUDOGfxMgr)
-    RUDOGfxMgr() { JB_RTTI_INIT(RUDOGlobalEventSource); }
+    RUDOGfxMgr();
     ~RUDOGfxMgr() override;
 
     // The graphics context is usable (again): the current device starts on
-    // it, the immediate interface is made once, every resource is rebuilt,
-    // and EVENT_CONTEXT_DETECT reaches Lua.
+    // it, its limits are read, the immediate interface is made once, the
+    // default frame buffer adopts the bound one, the built-in shaders exist,
+    // every resource is rebuilt, and EVENT_CONTEXT_DETECT reaches Lua.
     void OnContextDetected();
+    // Drains the device's error queue into the log; the count logged.
+    uint32_t LogErrors();
+    void ReportTextureAlloc(const char* name, uint64_t bytes);
+    void ReportTextureFree(const char* name, uint64_t bytes);
+    // The default frame buffer's size in pixels.
+    void SetBufferSize(uint32_t width, uint32_t height);
 
-    // The interface commands go to now: one chosen for the frame, else the
-    // immediate one (null before the context is detected).
-    JBGfx* GetActiveGfx() const { return mActive ? mActive : mImmediate; }
-    // Chooses the interface for the following work (null: back to the immediate one).
+    // The interface commands go to now: the pipeline clerk's current one,
+    // else the immediate one (null before the context is detected).
+    JBGfx* GetActiveGfx() const {
+        if (mActive) return mActive;
+        JBGfx* current = mPipelineClerk.GetCurrent();
+        return current ? current : mPipelineClerk.GetImmediate();
+    }
+    // Tests drive the manager with an interface of their own (null: back to the clerk's).
     void SetActiveGfx(JBGfx* gfx) { mActive = gfx; }
-    // The interface of a pipeline (0 drawing, 1 loading): both draw into the
-    // active interface until the pipelines have their own.
-    JBGfx* SelectDrawingAPI(uint32_t pipeline) const { return GetActiveGfx(); }
-    JBGfx* GetImmediateGfx() const { return mImmediate; }
+    JBGfx* SelectDrawingAPI(uint32_t pipeline) { return mActive ? mActive : mPipelineClerk.SelectDrawingAPI(pipeline); }
+    JBGfx* GetImmediateGfx() const { return mPipelineClerk.GetImmediate(); }
 
     RUDOGfxResourceClerk& GetResourceClerk() { return mClerk; }
+    RUDOGfxState& GetGfxState() { return mState; }
+    RUDOGfxPipelineClerk& GetPipelineClerk() { return mPipelineClerk; }
+    RUDOFrameBuffer* GetDefaultFrameBuffer() const { return mState.GetDefaultFrameBuffer(); }
 
     // Where immediate drawing writes its primitives: the graphics state's
-    // vertex cache (not owned). Null while there is none: nothing is drawn.
+    // vertex cache, unless a test put another writer in its place.
     RUDOGfxPrimWriter* GetVertexCache() const { return mVertexCache; }
-    void SetVertexCache(RUDOGfxPrimWriter* cache) { mVertexCache = cache; }
+    void SetVertexCache(RUDOGfxPrimWriter* cache) { mVertexCache = cache ? cache : &mState; }
 
-    int mDefaultWidth = 0;
-    int mDefaultHeight = 0;
+    bool HasContext() const { return mHasContext; }
+    uint64_t GetTextureMemory() const { return mTextureMemory; }
+    uint32_t GetMaxTextureSize() const { return mMaxTextureSize; }
+    uint32_t GetMaxTextureUnits() const { return mMaxTextureUnits; }
+
+    // Finalise hook: the context's singletons are all still there.
+    void OnGlobalsFinalize() override { ReleaseContextResources(); }
+    void ReleaseContextResources();
 
 private:
+    bool mHasContext = false;
+    uint64_t mTextureMemory = 0;
+    uint32_t mMaxTextureSize = 0;
+    uint32_t mMaxTextureUnits = 0;
     RUDOGfxResourceClerk mClerk;
-    JBGfx* mImmediate = nullptr;  // owned
+    RUDOGfxState mState;
+    RUDOGfxPipelineClerk mPipelineClerk;
     JBGfx* mActive = nullptr;
     RUDOGfxPrimWriter* mVertexCache = nullptr;
 };

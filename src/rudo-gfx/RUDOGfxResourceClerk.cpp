@@ -123,12 +123,15 @@ void RUDOGfxResourceClerk::Update() {
             gfx->Comment("RESOURCE MGR LOADING PIPELINE UPDATE");
             DeleteQueuedHandles();
             CreatePendingResources(mLoading);
+            // Creation binds natively behind the GPU cache's back.
+            mgr->GetGfxState().UnbindAll();
         }
     }
     if (mDrawing.count > 0) {
         if (JBGfx* gfx = mgr->SelectDrawingAPI(0)) {
             gfx->Comment("RESOURCE MGR DRAWING PIPELINE UPDATE");
             CreatePendingResources(mDrawing);
+            mgr->GetGfxState().UnbindAll();
         }
     }
     RaiseQueuedEvents();

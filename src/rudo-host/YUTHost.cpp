@@ -409,17 +409,29 @@ void YUTSyncRenderState() {
 void YUTRender() {
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     RUDORenderMgr* render = RUDORenderMgr::Get();
-    if (gfx && !YUTIsRenderAsync()) gfx->GetResourceClerk().Update();
-    if (JBGfx* api = gfx ? gfx->GetActiveGfx() : nullptr) {
+    if (gfx) {
+        RUDOGfxState& state = gfx->GetGfxState();
         // Every frame starts from the reset state, as the engine's frames do:
         // on Direct3D 10 only a frame buffer bound anew takes the clear.
-        api->ResetState();
-        // The default frame buffer, cleared whole (nothing draws into it yet).
-        api->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ, JBGfxResource::EMPTY);
-        api->Viewport(0, 0, gfx->mDefaultWidth, gfx->mDefaultHeight);
-        const float* c = render ? render->mClearColor : nullptr;
-        api->ClearColor(c ? c[0] : 0.0f, c ? c[1] : 0.0f, c ? c[2] : 0.0f, c ? c[3] : 1.0f);
-        api->Clear(JBGFX_CLEAR_COLOR | JBGFX_CLEAR_DEPTH | JBGFX_CLEAR_STENCIL);
+        gfx->GetPipelineClerk().BeginFrame(state);
+        if (!YUTIsRenderAsync()) gfx->GetResourceClerk().Update();
+        if (JBGfx* api = gfx->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE)) {
+            api->Comment("RENDER MGR RENDER");
+            state.PushFrameBuffer(nullptr);
+            // The default frame buffer, cleared whole (nothing draws into it yet).
+            RUDOFrameBuffer* fb = gfx->GetDefaultFrameBuffer();
+            JBMetaRect<float> whole;
+            whole.xMin = whole.yMin = 0.0f;
+            whole.xMax = fb ? static_cast<float>(fb->mBufferWidth) : 0.0f;
+            whole.yMax = fb ? static_cast<float>(fb->mBufferHeight) : 0.0f;
+            state.SetViewRect(whole);
+            const float* c = render ? render->mClearColor : nullptr;
+            state.mState.mClearFlags = JBGFX_CLEAR_COLOR | JBGFX_CLEAR_DEPTH | JBGFX_CLEAR_STENCIL;
+            state.mState.mClearColor.Set(c ? c[0] : 0.0f, c ? c[1] : 0.0f, c ? c[2] : 0.0f, c ? c[3] : 1.0f);
+            state.ClearSurface();
+            state.PopFrameBuffer();
+            state.FinishFrame();
+        }
     }
     if (render) ++render->mFrames;
 }
@@ -463,10 +475,9 @@ void YUTSetFocus(bool gained) {
 void YUTResizeView(int width, int height) {
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx) return;
-    if (gfx->mDefaultWidth != width || gfx->mDefaultHeight != height) {
-        gfx->mDefaultWidth = width;
-        gfx->mDefaultHeight = height;
-    }
+    RUDOFrameBuffer* fb = gfx->GetDefaultFrameBuffer();
+    if (fb && (fb->mBufferWidth != static_cast<uint32_t>(width) || fb->mBufferHeight != static_cast<uint32_t>(height)))
+        gfx->SetBufferSize(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
     if (!runtime) return;
     RUDOScopedLuaState state;

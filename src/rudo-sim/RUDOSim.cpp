@@ -372,12 +372,14 @@ double RUDOSim::GetLastSyncDuration() {
     return render ? render->mLastSyncDuration : 0.0;
 }
 
-// The graphics manager keeps no texture total yet: nothing is accounted.
-double RUDOSim::GetTextureMemory() { return 0.0; }
+// The graphics manager's texture memory total, in bytes.
+double RUDOSim::GetTextureMemory() {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    return gfx ? static_cast<double>(gfx->GetTextureMemory()) : 0.0;
+}
 
 void RUDOSim::SetBufferSize(uint32_t width, uint32_t height) {
     if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) {
-        gfx->mDefaultWidth = static_cast<int>(width);
-        gfx->mDefaultHeight = static_cast<int>(height);
+        gfx->SetBufferSize(width, height);
     }
 }

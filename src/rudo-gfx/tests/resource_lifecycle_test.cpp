@@ -66,7 +66,13 @@ std::vector<std::string> Commands(JBGfxRetained& r) {
                 uint64_t n;
                 std::memcpy(&n, b.data() + p, 8);
                 std::string text(reinterpret_cast<const char*>(b.data() + p + 8), n);
-                out.push_back(text.find("LOADING") != std::string::npos ? "Comment:loading" : "Comment:drawing");
+                // The GPU cache's unbinding is bracketed by a comment and an
+                // empty one; the empty one is left out.
+                if (text == "GFX UNBIND ALL") {
+                    out.push_back("UnbindAll");
+                } else if (!text.empty()) {
+                    out.push_back(text.find("LOADING") != std::string::npos ? "Comment:loading" : "Comment:drawing");
+                }
                 p += 8 + n;
                 break;
             }
@@ -189,7 +195,7 @@ TEST_F(ResourceLifecycleTest, DescribedResourceIsCreatedExactlyOnceAtTheNextUpda
     EXPECT_EQ(Take(), Names{});  // describing issues nothing
 
     clerk->Update();
-    EXPECT_EQ(Take(), (Names{"Comment:drawing", "Allocate", "Event"}));
+    EXPECT_EQ(Take(), (Names{"Comment:drawing", "Allocate", "Event", "UnbindAll"}));
     EXPECT_EQ(r->GetState(), STATE_READY_TO_BIND);
     EXPECT_EQ(Global("created"), 1);
     EXPECT_FALSE(r->hasCPUData);  // the CPU copy goes once the GPU objects are issued
@@ -233,7 +239,7 @@ TEST_F(ResourceLifecycleTest, BindCreatesOnTheSpot) {
     EXPECT_EQ(r->Bind(), STATE_READY_TO_BIND);
     EXPECT_EQ(Take(), (Names{"Allocate", "Event", "BindTexture"}));
     clerk->Update();  // the queued creation finds it ready
-    EXPECT_EQ(Take(), (Names{"Comment:drawing"}));
+    EXPECT_EQ(Take(), (Names{"Comment:drawing", "UnbindAll"}));
     EXPECT_EQ(r->gpuCreates, 1);
 }
 
@@ -264,7 +270,8 @@ TEST_F(ResourceLifecycleTest, AgeAndPurge) {
     EXPECT_EQ(Take(), Names{});  // nothing native until the update
 
     clerk->Update();
-    EXPECT_EQ(Take(), (Names{"Comment:loading", "Flush", "Delete", "Flush", "Comment:drawing", "Allocate", "Event"}));
+    EXPECT_EQ(Take(), (Names{"Comment:loading", "Flush", "Delete", "Flush", "UnbindAll", "Comment:drawing", "Allocate",
+                             "Event", "UnbindAll"}));
     EXPECT_EQ(r->GetState(), STATE_READY_TO_BIND);
     EXPECT_EQ(Global("created"), 2);
 
@@ -294,7 +301,7 @@ TEST_F(ResourceLifecycleTest, PurgingLeavesUndescribedAndAbandonedResourcesAlone
     EXPECT_EQ(abandoned->GetState(), STATE_ABANDONED);
     EXPECT_EQ(clerk->GetDrawingCount(), 0u);
     clerk->Update();
-    EXPECT_EQ(Take(), (Names{"Comment:loading", "Flush", "Delete", "Flush"}));
+    EXPECT_EQ(Take(), (Names{"Comment:loading", "Flush", "Delete", "Flush", "UnbindAll"}));
     EXPECT_EQ(undescribed->cpuCreates, 0);
 }
 
@@ -312,7 +319,7 @@ TEST_F(ResourceLifecycleTest, QueuedDeletionsRunTogetherBetweenTwoFlushes) {
     EXPECT_EQ(clerk->GetQueuedHandleCount(), 3u);
     EXPECT_EQ(Take(), Names{});
     clerk->Update();
-    EXPECT_EQ(Take(), (Names{"Comment:loading", "Flush", "Delete", "Delete", "Delete", "Flush"}));
+    EXPECT_EQ(Take(), (Names{"Comment:loading", "Flush", "Delete", "Delete", "Delete", "Flush", "UnbindAll"}));
     EXPECT_EQ(clerk->GetQueuedHandleCount(), 0u);
     clerk->Update();
     EXPECT_EQ(Take(), Names{});

@@ -198,8 +198,8 @@ TEST_F(SimLuaTest, FunctionsAgainstAFakeHost) {
         EXPECT_EQ(Calls(), c.calls) << c.code;
     }
     // The window about to open sets the default frame buffer's size.
-    EXPECT_EQ(gfx->mDefaultWidth, 640);
-    EXPECT_EQ(gfx->mDefaultHeight, 360);
+    EXPECT_EQ(gfx->GetDefaultFrameBuffer()->mBufferWidth, 640);
+    EXPECT_EQ(gfx->GetDefaultFrameBuffer()->mBufferHeight, 360);
 
     // Settings without a getter.
     ASSERT_EQ(Run("RUDOSim.setCpuBudget(2.9) RUDOSim.setBoostThreshold() RUDOSim.setLongDelayThreshold(12) "
@@ -228,7 +228,7 @@ TEST_F(SimLuaTest, FunctionsAgainstAFakeHost) {
     EXPECT_EQ(Call("return select('#', RUDOSim.getClipboard())"), "0");
     EXPECT_EQ(Call("RUDOSim.openWindow('x', 1, 2)"), "");
     EXPECT_EQ(Calls(), "");
-    EXPECT_EQ(gfx->mDefaultWidth, 640) << "no buffer size without a window to open";
+    EXPECT_EQ(gfx->GetDefaultFrameBuffer()->mBufferWidth, 640) << "no buffer size without a window to open";
 }
 
 TEST_F(SimLuaTest, TypeMismatchIsLoggedAndNothingHappens) {

@@ -1,0 +1,36 @@
+// RUDOShaderMgr: the built-in shaders, each made from the current device's
+// built-in program sources on its first request.
+#pragma once
+
+#include <cstdint>
+
+#include "jb-core/JBContext.h"
+#include "jb-core/JBStrongPtr.h"
+#include "rudo-gfx/RUDOShaderProgram.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
+
+class RUDOShaderMgr : public JBContextClass<RUDOShaderMgr, RUDOLuaObject> {
+public:
+    enum : uint32_t {
+        DECK2D_SHADER = 0,
+        DECK2D_SNAPPING_SHADER = 1,
+        DECK2D_TEX_ONLY_SHADER = 2,
+        FONT_SHADER = 3,
+        FONT_SNAPPING_SHADER = 4,
+        FONT_EFFECTS_SHADER = 5,
+        LINE_SHADER = 6,
+        LINE_SHADER_3D = 7,
+        MESH_SHADER = 8,
+        TOTAL_BASE_SHADERS = 9,
+    };
+
+    RUDO_LUA_SINGLETON_CLASS(RUDOShaderMgr)
+    RUDOShaderMgr() { JB_RTTI_INIT(RUDOLuaObject); }
+
+    // Built-in shader 0..8, made on first use; null above 8.
+    RUDOShader* GetShader(uint32_t id);
+    void AffirmAllShaders();
+
+private:
+    JBStrongPtr<RUDOShader> mShaders[TOTAL_BASE_SHADERS];
+};

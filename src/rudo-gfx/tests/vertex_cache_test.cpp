@@ -1,0 +1,211 @@
+// The vertex cache against the recording interface: quads batched into one
+// indexed draw, state changes drawing what came before them, buffers kept
+// per vertex format, full buffers, strips drawn one by one.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "GfxStateTestSupport.h"
+#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/RUDOVertexFormatMgr.h"
+
+using namespace gfxtest;
+
+namespace {
+
+const float kCorners[16] = {0, 0, 0, 1, 1, 0, 0, 1, 1, 1, 0, 1, 0, 1, 0, 1};
+const float kUVs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+
+class VertexCacheTest : public GfxStateTest {
+protected:
+    void SetUp() override {
+        GfxStateTest::SetUp();
+        state->ResetState();
+        state->SetShaderById(RUDOShaderMgr::DECK2D_SHADER);
+        state->SetVertexFormatById(RUDOVertexFormatMgr::XYZWUVC);
+        state->ApplyStateChanges();
+        Take();
+    }
+    // The draws among the lines.
+    static Lines Draws(const Lines& lines) {
+        Lines out;
+        for (const std::string& l : lines)
+            if (l.rfind("Draw", 0) == 0) out.push_back(l);
+        return out;
+    }
+    std::string Elements(uint32_t count, uint32_t base) {
+        return "DrawElements " + H(JGL_PRIM_TRIANGLES) + " " + std::to_string(count) + " " +
+               H(JGL_TYPE_UNSIGNED_SHORT) + " null " + std::to_string(base * 2);
+    }
+};
+
+}  // namespace
+
+TEST_F(VertexCacheTest, TwoQuadsAreOneIndexedDrawOfTwelveIndices) {
+    state->WriteQuad(kCorners, kUVs);
+    state->WriteQuad(kCorners, kUVs);
+    EXPECT_EQ(Draws(Take()), Lines{});  // batched, not drawn yet
+    state->FlushToGPU();
+    Decoded d = Decode(*recorder);
+    Lines lines(d.lines.begin() + static_cast<long>(seen), d.lines.end());
+    seen = d.lines.size();
+    EXPECT_EQ(Draws(lines), Lines{Elements(12, 0)});
+    // The uploaded indices: triangles 0-3-2 and 0-2-1 of each quad.
+    const uint16_t want[12] = {0, 3, 2, 0, 2, 1, 4, 7, 6, 4, 6, 5};
+    bool found = false;
+    for (const std::string& l : lines) {
+        if (l.rfind("BufferData", 0) != 0 ||
+            l.find(" " + std::to_string(RUDOGfxStateVertexCache::INDEX_BUFFER_SIZE) + " ") == std::string::npos)
+            continue;
+        const int id = std::stoi(l.substr(l.find(" D") + 2));
+        const uint16_t* got = static_cast<const uint16_t*>(d.data[id]->GetConstBuffer());
+        EXPECT_EQ(std::memcmp(got, want, sizeof want), 0);
+        found = true;
+    }
+    EXPECT_TRUE(found) << "no index upload";
+    // Each vertex: position, texture coordinate, the packed pen colour.
+    EXPECT_EQ(state->GetVertexCursor(), 0u);  // started over after the draw
+}
+
+TEST_F(VertexCacheTest, AStateChangeDrawsTheBatchFirst) {
+    state->WriteQuad(kCorners, kUVs);
+    state->SetBlendMode(JGL_BLEND_FACTOR_SRC_ALPHA, JGL_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA);
+    state->WriteQuad(kCorners, kUVs);
+    state->FlushToGPU();
+    Lines lines = Take();
+    std::vector<std::string> order;
+    for (const std::string& l : lines) {
+        if (l.rfind("DrawElements", 0) == 0 || l.rfind("BlendFunc", 0) == 0 || l.rfind("Enable 0x", 0) == 0)
+            order.push_back(l);
+    }
+    EXPECT_EQ(order,
+              (Lines{Elements(6, 0), "Enable " + H(JGL_PIPELINE_BLEND),
+                     "BlendFunc " + H(JGL_BLEND_FACTOR_SRC_ALPHA) + " " + H(JGL_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA),
+                     Elements(6, 0)}));
+    // The same mode again between quads breaks nothing up.
+    state->WriteQuad(kCorners, kUVs);
+    state->SetBlendMode(JGL_BLEND_FACTOR_SRC_ALPHA, JGL_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA);
+    state->WriteQuad(kCorners, kUVs);
+    state->FlushToGPU();
+    EXPECT_EQ(Draws(Take()), Lines{Elements(12, 0)});
+}
+
+TEST_F(VertexCacheTest, FormatsKeepTheirBuffers) {
+    RUDOVertexFormatMgr* formats = RUDOVertexFormatMgr::Affirm();
+    state->WriteQuad(kCorners, kUVs);
+    RUDOVertexBuffer* a = state->GetCurrentVertexBuffer();
+    state->SetVertexFormat(formats->GetFormat(RUDOVertexFormatMgr::XYZWC));
+    ASSERT_TRUE(state->BeginPrim(JGL_PRIM_LINES, 2, 0));
+    state->WriteVtx(0, 0, 0, 1);
+    state->WriteColor32(state->GetFinalColor32());
+    state->WriteVtx(1, 1, 0, 1);
+    state->WriteColor32(state->GetFinalColor32());
+    state->EndPrim();
+    RUDOVertexBuffer* b = state->GetCurrentVertexBuffer();
+    RUDOIndexBuffer* lastIndex = state->GetCurrentIndexBuffer();
+    EXPECT_NE(a, b);
+    state->SetVertexFormat(formats->GetFormat(RUDOVertexFormatMgr::XYZWUVC));
+    state->WriteQuad(kCorners, kUVs);
+    EXPECT_EQ(state->GetCurrentVertexBuffer(), a);         // A's buffer again
+    EXPECT_EQ(state->GetCurrentIndexBuffer(), lastIndex);  // the index buffer made last
+    state->FlushToGPU();
+    EXPECT_EQ(Draws(Take()), (Lines{Elements(6, 0), "DrawArrays " + H(JGL_PRIM_LINES) + " 0 2", Elements(6, 0)}));
+}
+
+TEST_F(VertexCacheTest, FullBuffersFlushAndStartOver) {
+    // 65536 bytes of 28-byte vertices: 585 quads fit (the index buffer holds
+    // more), the 586th starts a new batch at cursor 0.
+    const uint32_t fit = RUDOGfxStateVertexCache::VERTEX_BUFFER_SIZE / (4 * 28);
+    ASSERT_EQ(fit, 585u);
+    for (uint32_t i = 0; i < fit; ++i) state->WriteQuad(kCorners, kUVs);
+    EXPECT_EQ(Draws(Take()), Lines{});
+    EXPECT_EQ(state->GetIndexCursor(), fit * 12);
+    state->WriteQuad(kCorners, kUVs);
+    EXPECT_EQ(Draws(Take()), Lines{Elements(fit * 6, 0)});
+    EXPECT_EQ(state->GetVertexCursor(), 4u * 28);
+    EXPECT_EQ(state->GetVertexBase(), 0u);
+    // A primitive larger than the buffers is refused.
+    const uint32_t maxIndices = RUDOGfxStateVertexCache::INDEX_BUFFER_SIZE / 2;
+    EXPECT_FALSE(state->BeginPrim(JGL_PRIM_TRIANGLES, 3, maxIndices + 1));
+    EXPECT_FALSE(state->BeginPrim(JGL_PRIM_TRIANGLES, RUDOGfxStateVertexCache::VERTEX_BUFFER_SIZE / 28 + 1, 0));
+    EXPECT_TRUE(state->BeginPrim(JGL_PRIM_TRIANGLES, 3, maxIndices));
+    // No format: nothing may be written.
+    state->SetVertexFormat(nullptr);
+    EXPECT_FALSE(state->BeginPrim(JGL_PRIM_TRIANGLES, 3, 0));
+}
+
+TEST_F(VertexCacheTest, EachBatchSendsOnlyWhatItWrote) {
+    for (int frame = 0; frame < 2; ++frame) {
+        state->WriteQuad(kCorners, kUVs);
+        state->FlushToGPU();
+    }
+    Lines lines = Take();
+    // The second batch (the first one also makes the buffers): 4 vertices
+    // of 28 bytes and 6 indices of 2, into new storage.
+    std::vector<std::string> sizes;
+    for (const std::string& l : lines)
+        if (l.rfind("BufferData R", 0) == 0)
+            sizes.push_back(l.substr(l.find(' ', 11) + 1, l.find(" D") - l.find(' ', 11) - 1));
+    ASSERT_GE(sizes.size(), 2u);
+    EXPECT_EQ(sizes[sizes.size() - 2], "112");
+    EXPECT_EQ(sizes.back(), "12");
+}
+
+TEST_F(VertexCacheTest, StripsAreDrawnAtTheirEnd) {
+    state->SetVertexFormatById(RUDOVertexFormatMgr::XYZWC);
+    for (int strip = 0; strip < 2; ++strip) {
+        ASSERT_TRUE(state->BeginPrim(JGL_PRIM_LINE_STRIP, 3, 0));
+        for (int i = 0; i < 3; ++i) {
+            state->WriteVtx(static_cast<float>(i), 0, 0, 1);
+            state->WriteColor32(0xFFFFFFFFu);
+        }
+        state->EndPrim();
+        EXPECT_EQ(Draws(Take()), Lines{"DrawArrays " + H(JGL_PRIM_LINE_STRIP) + " 0 3"}) << strip;
+    }
+}
+
+TEST_F(VertexCacheTest, VertexTransformIsAppliedOnlyWhenNotTheIdentity) {
+    JBMatrix4x4 m;
+    m.Ident();
+    EXPECT_TRUE(state->SetVertexTransformMtx(m));
+    m.Translate(10, 20, 0);
+    EXPECT_FALSE(state->SetVertexTransformMtx(m));
+    JBMatrix4x4 uv;
+    uv.Ident();
+    uv.Scale(0.5f, 0.5f, 1);
+    EXPECT_FALSE(state->SetUVTransformMtx(uv));
+    state->WriteQuad(kCorners, kUVs);
+    RUDOVertexBuffer* vb = state->GetCurrentVertexBuffer();
+    const uint8_t* bytes = static_cast<const uint8_t*>(vb->GetBuffer());
+    float corner[6];
+    std::memcpy(corner, bytes + 2 * 28, sizeof corner);  // the third corner (1, 1)
+    EXPECT_FLOAT_EQ(corner[0], 11.0f);
+    EXPECT_FLOAT_EQ(corner[1], 21.0f);
+    EXPECT_FLOAT_EQ(corner[3], 1.0f);
+    EXPECT_FLOAT_EQ(corner[4], 0.5f);
+    EXPECT_FLOAT_EQ(corner[5], 0.5f);
+}
+
+TEST_F(VertexCacheTest, FinishFrameDrawsUnbindsAndStartsOver) {
+    state->WriteQuad(kCorners, kUVs);
+    state->FinishFrame();
+    Lines lines = Take();
+    EXPECT_EQ(Draws(lines), Lines{Elements(6, 0)});
+    EXPECT_EQ(lines.end()[-2], "Comment \"GFX UNBIND ALL\"");
+    EXPECT_EQ(state->GetVertexCursor(), 0u);
+    EXPECT_EQ(state->GetDirtyFlags() & 0x1u, 0x1u);  // the shader is marked for unbinding
+}
+
+TEST_F(VertexCacheTest, ThroughTheManagersPrimWriter) {
+    RUDOGfxPrimWriter* out = mgr->GetVertexCache();
+    ASSERT_EQ(out, static_cast<RUDOGfxPrimWriter*>(state));
+    state->SetVertexFormatById(RUDOVertexFormatMgr::XYZWC);
+    ASSERT_TRUE(out->BeginPrim(JGL_PRIM_LINES, 2, 0));
+    out->WriteVtx(0, 0, 0, 1);
+    out->WriteColor32(out->GetFinalColor32());
+    out->WriteVtx(1, 0, 0, 1);
+    out->WriteColor32(out->GetFinalColor32());
+    out->EndPrim();
+    state->FlushToGPU();
+    EXPECT_EQ(Draws(Take()), Lines{"DrawArrays " + H(JGL_PRIM_LINES) + " 0 2"});
+}
