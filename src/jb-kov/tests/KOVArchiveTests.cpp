@@ -561,7 +561,9 @@ TEST_F(KOVArchiveTest, TheBlockPoolDoesNotKeepLargeLoads) {
     EXPECT_EQ(big, ReadWhole(a, "big.lz4", &ok).size());
     const int64_t live = gLiveBytes.load();
     jb_set_alloc_hooks(previous);
+    // Measured against the load, not against the pool's own constant: what
+    // stays must be well below one large entry.
+    EXPECT_LE(a.GetPooledBytes(), big / 2) << live;
+    EXPECT_LT(live, int64_t(big / 2)) << "bytes the archive still holds after every stream was released";
     EXPECT_LE(a.GetPooledBytes(), KOV::Archive::kPoolBytes);
-    EXPECT_LT(live, int64_t(KOV::Archive::kPoolBytes + (1 << 20)))
-        << "bytes the archive still holds after every stream was released";
 }
