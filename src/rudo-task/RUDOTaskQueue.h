@@ -10,7 +10,8 @@
 // publishing thread with its worker idle. The collector therefore never
 // waits for a worker that may itself wait for a lock the collecting thread
 // holds. Destroying the queue waits for the worker to run every task pushed
-// before and to end.
+// before and to end. Native code that keeps a queue retains it before its
+// first push (the tasks' holds are counted with the creator's).
 //
 // A worker thread that the system refuses to create is reported at
 // LOG_ERROR; its tasks stay queued and the next push tries again. Tasks a
