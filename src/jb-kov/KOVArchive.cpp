@@ -133,16 +133,32 @@ bool Archive::HoldsStoredBytes(const ArchiveEntry& entry) const {
 }
 
 bool Archive::IsReadable(const ArchiveEntry* entry) const {
-    if (!entry || entry->storedSize == 0 || entry->size == 0) return false;
+    if (!entry) return false;
     if (entry->kind != kKindStored && entry->kind != kKindLZ4 && !IsZSTDKind(entry->kind))
         return false;  // found, but not readable by this reader
+    // Every size below comes from the row: before anything is allocated for
+    // the entry, its stored bytes must lie inside the file, so a row cannot
+    // claim a large decode from bytes the file does not hold.
+    if (!HoldsStoredBytes(*entry)) {
+        jb_printf("KOVError: entry %s lies past the end of %s\n", entry->path.c_str(), path_.c_str());
+        return false;
+    }
+    if (entry->storedSize == 0 && entry->kind != kKindStored) {
+        // The writer leaves a compressed entry without stored bytes when its
+        // compression failed; an empty file compresses to a few bytes.
+        jb_printf("KOVError: entry %s of %s has no stored bytes and cannot be opened\n", entry->path.c_str(),
+                  path_.c_str());
+        errno = ENODATA;
+        return false;
+    }
     if (entry->kind == kKindLZ4 && !LZ4SizeIsPossible(entry->storedSize, entry->size)) {
         jb_printf("KOVError: entry %s of %s claims %u bytes from %u stored LZ4 bytes\n", entry->path.c_str(),
                   path_.c_str(), unsigned(entry->size), unsigned(entry->storedSize));
         return false;
     }
     if (entry->kind == kKindStored && entry->storedSize != entry->size) {
-        jb_printf("KOVError: entry %s of %s does not decode to %u bytes\n", entry->path.c_str(), path_.c_str(),
+        jb_printf("KOVError: entry %s of %s does not decode to %u bytes: %u stored bytes for %u\n",
+                  entry->path.c_str(), path_.c_str(), unsigned(entry->size), unsigned(entry->storedSize),
                   unsigned(entry->size));
         return false;
     }
@@ -151,7 +167,9 @@ bool Archive::IsReadable(const ArchiveEntry* entry) const {
 
 bool Archive::ReadEntry(const ArchiveEntry* entry, uint8_t*& data, uint32_t& size) {
     if (!IsReadable(entry)) return false;
-    uint8_t* out = static_cast<uint8_t*>(jb_malloc(entry->size));
+    // An empty entry still gets a block of its own, so success always hands
+    // the caller something to free.
+    uint8_t* out = static_cast<uint8_t*>(jb_malloc(entry->size > 0 ? entry->size : 1));
     if (!out) return false;
     if (!ReadEntryInto(entry, out)) {
         jb_free(out);
@@ -167,10 +185,7 @@ bool Archive::ReadEntryInto(const ArchiveEntry* entry, uint8_t* destination) {
 
     std::lock_guard<std::mutex> guard(readLock_);
     if (!input_) return false;
-    if (!HoldsStoredBytes(*entry)) {
-        jb_printf("KOVError: entry %s lies past the end of %s\n", entry->path.c_str(), path_.c_str());
-        return false;
-    }
+    if (entry->storedSize == 0) return true;  // an empty stored entry: nothing to read
 
     // Stored bytes go straight to the destination; compressed ones through
     // a pooled block.
@@ -237,6 +252,13 @@ void Archive::GiveBackBlock(uint8_t* block, uint64_t capacity) {
     jb_free(block);
 }
 
+uint64_t Archive::GetPooledBytes() {
+    std::lock_guard<std::mutex> guard(poolLock_);
+    uint64_t kept = 0;
+    for (const Block& b : pool_) kept += b.capacity;
+    return kept;
+}
+
 void Archive::FreePool() {
     std::lock_guard<std::mutex> guard(poolLock_);
     for (const Block& b : pool_) jb_free(b.data);
@@ -251,15 +273,6 @@ void Archive::CollectEntries(std::vector<const ArchiveEntry*>& out) const {
 ArchiveStream* Archive::OpenStream(const char* path) {
     const ArchiveEntry* entry = FindEntry(path);
     if (!entry) return nullptr;
-    if (entry->storedSize == 0) {
-        // The writer leaves an entry without stored bytes when its source
-        // could not be read (an empty source looks the same): it is listed,
-        // but there is nothing to open.
-        jb_printf("KOVError: entry %s of %s has no stored bytes and cannot be opened\n", entry->path.c_str(),
-                  path_.c_str());
-        errno = ENODATA;
-        return nullptr;
-    }
     ArchiveStream* stream = new ArchiveStream();
     if (!stream->Open(this, entry)) {
         delete stream;

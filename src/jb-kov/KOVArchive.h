@@ -44,14 +44,16 @@ public:
     const ArchiveEntry* FindEntry(const char* path) const;
 
     // Reads and decodes one entry. On success data is a new jb_malloc block of
-    // exactly size bytes, owned by the caller (free it with jb_free). Fails for
-    // an absent or empty entry, an unknown kind, stored bytes that lie past the
-    // end of the file, and data that does not decode to the entry's size; the
-    // outputs are then untouched. Serialised: safe to call from several threads.
+    // size bytes (one byte for an empty entry), owned by the caller (free it
+    // with jb_free). Fails for an absent entry, an entry IsReadable refuses,
+    // and data that does not decode to the entry's size; the outputs are then
+    // untouched. Serialised: safe to call from several threads.
     bool ReadEntry(const ArchiveEntry* entry, uint8_t*& data, uint32_t& size);
 
-    // True when ReadEntry could read the entry as far as its row tells (kind
-    // known, sizes possible); reports the impossible sizes. Callers check it
+    // True when ReadEntry could read the entry as far as its row tells: kind
+    // known, stored bytes inside the file, sizes possible, and stored bytes
+    // present unless the entry is stored (an empty file packed stored has
+    // none). Reports what it refuses, except an unknown kind. Callers check it
     // before allocating anything for the entry.
     bool IsReadable(const ArchiveEntry* entry) const;
 
@@ -71,8 +73,9 @@ public:
     void CollectEntries(std::vector<const ArchiveEntry*>& out) const;
 
     // Opens a chunked reading stream over the entry at path (exact match).
-    // Null when closed, unknown, stored size 0 (reported, errno ENODATA), or
-    // the stream cannot open.
+    // Null when closed, unknown, refused by IsReadable (a compressed entry
+    // without stored bytes sets errno ENODATA), or the stream cannot open.
+    // An empty entry opens as an empty stream in every kind.
     // The stream must be released (delete) before this reader goes.
     ArchiveStream* OpenStream(const char* path);
 
@@ -87,9 +90,14 @@ public:
     // True when the entry's stored bytes lie inside the archive file.
     bool HoldsStoredBytes(const ArchiveEntry& entry) const;
 
-    // What the block pool keeps at most.
+    // What the block pool keeps at most: a few blocks, enough for the chunk
+    // buffers of several streams and the decode blocks of ordinary entries.
+    // Larger blocks (the decode block of a big LZ4 entry) are freed when
+    // given back, so a mount does not keep its largest load resident.
     static constexpr size_t kPoolBlocks = 4;
-    static constexpr uint64_t kPoolBytes = uint64_t(256) << 20;
+    static constexpr uint64_t kPoolBytes = uint64_t(16) << 20;
+    // Bytes the pool keeps now.
+    uint64_t GetPooledBytes();
 
 private:
     bool CheckHeader();

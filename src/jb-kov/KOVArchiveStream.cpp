@@ -15,6 +15,10 @@ uint64_t ArchiveStream::GetSize() const { return entry_ ? entry_->size : 0; }
 bool ArchiveStream::Open(Archive* archive, const ArchiveEntry* entry) {
     Release();
     if (!archive || !entry) return false;
+    // Rows the reader refuses (stored bytes outside the file, impossible
+    // sizes, a compressed entry without stored bytes, an unknown kind) are
+    // refused here too, before any buffer, handle or decoder is made.
+    if (!archive->IsReadable(entry)) return false;
     archive_ = archive;
     entry_ = entry;
     cursor_ = 0;
@@ -35,7 +39,6 @@ bool ArchiveStream::Open(Archive* archive, const ArchiveEntry* entry) {
     if (entry->kind == kKindLZ4) {
         // Decoded whole, into a block the archive hands back and forth
         // between its streams.
-        if (!archive->IsReadable(entry)) return false;
         oneShotData_ = archive->TakeBlock(entry->size, oneShotCapacity_);
         if (!oneShotData_) return false;
         if (!archive->ReadEntryInto(entry, oneShotData_)) return false;
@@ -43,18 +46,6 @@ bool ArchiveStream::Open(Archive* archive, const ArchiveEntry* entry) {
         wholeSize_ = entry->size;
         whole_ = true;
         return true;
-    }
-
-    // Refuse rows whose stored bytes the file does not hold, and stored rows
-    // whose two sizes disagree, before any byte is handed out.
-    if (!archive->HoldsStoredBytes(*entry)) {
-        jb_printf("KOVError: entry %s lies past the end of %s\n", entry->path.c_str(), archive->GetPath().c_str());
-        return false;
-    }
-    if (entry->kind == kKindStored && entry->storedSize != entry->size) {
-        jb_printf("KOVError: stored entry %s has %u stored bytes for %u\n", entry->path.c_str(),
-                  unsigned(entry->storedSize), unsigned(entry->size));
-        return false;
     }
 
     handle_ = jb_fopen(archive->GetPath().c_str(), "rb");

@@ -3,7 +3,19 @@
 #include "jb-kov/KOVArchive.h"
 #include "jb-kov/KOVArchiveStreamInternal.h"
 
+#include <cstdio>
+
 namespace KOV {
+
+bool ArchiveStreamFile::Begin() {
+    // Every read of this codec already asks for a chunk or more, straight
+    // into its destination: a stdio buffer would only split each read in two
+    // system calls (after a seek to an unaligned offset the library refills
+    // its buffer block by block) and copy part of it once more.
+    JBVfsFile* handle = stream->GetHandle();
+    if (handle && !handle->isVirtual) std::setvbuf(handle->file, nullptr, _IONBF, 0);
+    return true;
+}
 
 uint64_t ArchiveStreamFile::ReadAt(uint8_t* destination, uint64_t position, uint64_t n) {
     JBVfsFile* handle = stream->GetHandle();

@@ -40,7 +40,7 @@ public:
 
 class ArchiveStreamFile : public ArchiveStreamInternal {
 public:
-    bool Begin() override { return true; }
+    bool Begin() override;
     void End() override {}
     bool SupportsChunks() const override { return true; }
     bool ReadWhole(uint8_t* buffer, uint64_t size) override;

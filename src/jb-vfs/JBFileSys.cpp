@@ -14,15 +14,6 @@ JBVfsFileSystem* FS() { return JBVfsFileSystem::Get(); }
 
 bool IsDotName(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
 
-// Puts the working directory back when a directory operation ends.
-class WorkingDirectoryKeeper {
-public:
-    WorkingDirectoryKeeper() : mSaved(FS()->GetWorkingDirectory()) {}
-    ~WorkingDirectoryKeeper() { jb_chdir(mSaved.c_str()); }
-
-private:
-    std::string mSaved;
-};
 
 bool CopyFile(const char* source, const char* destination) {
     JBVfsFile* in = jb_fopen(source, "rb");
@@ -81,24 +72,22 @@ bool DeleteDirectory(const char* path, bool deleteFiles, bool recursive) {
     if (jb_rmdir(path) == 0) return true;
     if (!deleteFiles && !recursive) return false;
     std::string abs = FS()->GetAbsoluteDirPath(path);
-    {
-        WorkingDirectoryKeeper keeper;
-        if (jb_chdir(abs.c_str()) != 0) return false;
-        if (deleteFiles) {
-            JBDirectoryItr it;
-            it.Start();
-            while (const char* name = it.NextFile()) {
-                // A link goes as a link; what it points to is not touched.
-                if (it.CurrentIsLink() || CheckFileExists(name)) jb_remove(name);
-            }
+    if (FS()->CheckWorkingDirectory(abs.c_str()) != 0) return false;
+    if (deleteFiles) {
+        JBDirectoryItr it;
+        it.Start(abs.c_str());
+        while (const char* name = it.NextFile()) {
+            // A link goes as a link; what it points to is not touched.
+            std::string file = abs + name;
+            if (it.CurrentIsLink() || CheckFileExists(file.c_str())) jb_remove(file.c_str());
         }
-        if (recursive) {
-            JBDirectoryItr it;
-            it.Start();
-            while (const char* name = it.NextDirectory()) {
-                std::string sub = name;
-                DeleteDirectory(sub.c_str(), deleteFiles, recursive);
-            }
+    }
+    if (recursive) {
+        JBDirectoryItr it;
+        it.Start(abs.c_str());
+        while (const char* name = it.NextDirectory()) {
+            std::string sub = abs + name;
+            DeleteDirectory(sub.c_str(), deleteFiles, recursive);
         }
     }
     return jb_rmdir(abs.c_str()) == 0;
@@ -113,18 +102,17 @@ bool Copy(const char* source, const char* destination) {
     std::string srcDir = FS()->GetAbsoluteDirPath(source);
     std::string destDir = FS()->GetAbsoluteDirPath(destination);
     jb_affirm_path(destDir.c_str());
-    WorkingDirectoryKeeper keeper;
-    if (jb_chdir(srcDir.c_str()) != 0) return false;
+    if (FS()->CheckWorkingDirectory(srcDir.c_str()) != 0) return false;
     bool ok = true;
-    JBVfsDirectory* dir = jb_dir_open();
+    JBVfsDirectory* dir = jb_dir_open_path(srcDir.c_str());
     while (ok && jb_dir_read(dir)) {
         const char* name = jb_dir_entry_name(dir);
         if (!name || IsDotName(name)) continue;
         // Links are left out: following one could copy a whole other tree,
         // or loop.
         if (jb_dir_entry_is_link(dir)) continue;
-        std::string entry = name;
-        std::string target = destDir + entry;
+        std::string entry = srcDir + name;
+        std::string target = destDir + name;
         ok = Copy(entry.c_str(), target.c_str());
     }
     jb_dir_close(dir);
@@ -169,11 +157,13 @@ bool StripPKZipTimestamps(const char* source, const char* destination) {
 
 JBDirectoryItr::~JBDirectoryItr() { jb_dir_close(mDir); }
 
-void JBDirectoryItr::Start() {
+void JBDirectoryItr::Start() { Start(nullptr); }
+
+void JBDirectoryItr::Start(const char* path) {
     jb_dir_close(mDir);
     mName.clear();
     mIsLink = false;
-    mDir = jb_dir_open();
+    mDir = jb_dir_open_path(path);
 }
 
 const char* JBDirectoryItr::NextFile() {

@@ -2,8 +2,9 @@
 // tests, recursive copy and delete, path conversions and mounting, plus the
 // directory iterator. Every path may begin with a path reference "<name>".
 //
-// The directory operations change the working directory for their duration
-// and put it back; run them on the thread that owns file work. Recursive copy
+// The directory operations work by absolute path and never change the
+// working directory, so other threads may resolve relative paths meanwhile.
+// Recursive copy
 // and delete never follow symbolic links: a link inside a tree is removed as
 // a link by a delete and left out of a copy.
 #pragma once
@@ -42,7 +43,7 @@ bool StripPKZipTimestamps(const char* source, const char* destination);
 
 }  // namespace JBFileSys
 
-// Walks a listing of the working directory by files or by directories.
+// Walks a listing by files or by directories.
 class JBDirectoryItr {
 public:
     JBDirectoryItr() = default;
@@ -50,7 +51,10 @@ public:
     JBDirectoryItr(const JBDirectoryItr&) = delete;
     JBDirectoryItr& operator=(const JBDirectoryItr&) = delete;
 
+    // Lists the working directory.
     void Start();
+    // Lists the directory at path, leaving the working directory alone.
+    void Start(const char* path);
     // The next entry that is not a directory, or null at the end.
     const char* NextFile();
     // The next directory other than "." and "..", or null at the end.

@@ -129,7 +129,7 @@ JBVfsArchive::JBVfsArchive(const char* archivePath) : mArchivePath(archivePath ?
 
 JBVfsArchive::~JBVfsArchive() = default;
 
-const void* JBVfsArchive::FindFile(const char* path) { return FindFileEntry(path); }
+const JBVfsArchiveFileEntry* JBVfsArchive::FindFile(const char* path) { return FindFileEntry(path); }
 
 JBVfsArchiveDirEntry* JBVfsArchive::FindDirectory(const char* path) {
     if (!path) return nullptr;

@@ -120,10 +120,11 @@ public:
     JBVfsArchive(const JBVfsArchive&) = delete;
     JBVfsArchive& operator=(const JBVfsArchive&) = delete;
 
-    // A provider-specific entry pointer for the path inside the archive, or
-    // null; the file system only tests it for null. The default answers with
-    // FindFileEntry.
-    virtual const void* FindFile(const char* path);
+    // The file of the tree at the path inside the archive, or null: the one
+    // lookup rule of the archive, used by every file lookup of the file system
+    // (existence tests and opening alike). The default answers with
+    // FindFileEntry (names compared ignoring case).
+    virtual const JBVfsArchiveFileEntry* FindFile(const char* path);
     // The directory reached by walking the path's components that end in '/'
     // from the root (a final component without '/' is ignored, a leading '/'
     // skipped, names compared ignoring case); null when a component is missing

@@ -30,11 +30,13 @@ struct JBVfsDirectory {
     enum Phase { kArchiveDirs, kArchiveFiles, kMounts, kSystem, kDone } phase = kDone;
 };
 
-JBVfsDirectory* jb_dir_open() {
+JBVfsDirectory* jb_dir_open() { return jb_dir_open_path(nullptr); }
+
+JBVfsDirectory* jb_dir_open_path(const char* path) {
     JBVfsFileSystem* fs = JBVfsFileSystem::Get();
     JBVfsDirectory* dir = new JBVfsDirectory;
     JBVfsFileSystem::ScopedLock lock(fs);
-    dir->directory = fs->GetWorkingDirectory();
+    dir->directory = path ? fs->GetAbsoluteDirPath(path) : fs->GetWorkingDirectory();
     if (JBVfsMount* mount = fs->FindMount(dir->directory)) {
         // Inside a mount only the archive answers. A working directory the
         // archive lacks (the mount was replaced meanwhile) lists nothing.

@@ -257,6 +257,17 @@ void JBVfsFileSystem::SetPathRef(const char* name, const char* path) {
     mPathRefs[key] = GetAbsolutePath(path);
 }
 
+int JBVfsFileSystem::CheckWorkingDirectory(const char* path) {
+    std::string abs = GetAbsoluteDirPath(path);
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    if (JBVfsMount* m = FindMount(abs)) return m->PathInMount(abs) ? 0 : -1;
+    if (CountUtf8Chars(abs) > kMaxWorkingDirChars) return 1;
+    // What chdir asks: a directory that may be searched.
+    struct stat st;
+    if (stat(abs.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(abs.c_str(), X_OK) != 0) return 1;
+    return 0;
+}
+
 int JBVfsFileSystem::SetWorkingDirectory(const char* path) {
     std::string abs = GetAbsoluteDirPath(path);
     std::lock_guard<std::recursive_mutex> lock(mMutex);

@@ -87,6 +87,10 @@ public:
     // 0 on success, -1 inside a mount whose archive lacks the directory, 1
     // when the operating system refuses (or the path is over 4095 bytes).
     int SetWorkingDirectory(const char* path);
+    // The answer SetWorkingDirectory would give for the path, without
+    // changing anything: listings by path use it, so that no directory work
+    // moves the working directory under other threads resolving paths.
+    int CheckWorkingDirectory(const char* path);
     // Replaces any mount at the directory; a null archive path unmounts.
     // 0 or -1.
     int MountVirtual(const char* virtualPath, const char* archivePath, const char* typeName, uint32_t flags);

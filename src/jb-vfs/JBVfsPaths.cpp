@@ -31,20 +31,22 @@ int StatInMount(JBVfsMount* mount, const std::string& abs, JBVfsStat* out) {
         out->isDirectory = 1;
         out->size = 0;
     } else {
-        JBVfsArchiveDirEntry* dir = mount->archive->FindDirectory(inMount->c_str());
-        if (!dir) return 0;
+        // A file is whatever the archive's own lookup finds (the one rule
+        // opening it follows too); directories are matched ignoring case.
         const std::string& p = *inMount;
         bool trailing = p.back() == '/';
-        size_t end = trailing ? p.size() - 1 : p.size();
-        size_t slash = end > 0 ? p.rfind('/', end - 1) : std::string::npos;
-        std::string name = p.substr(slash == std::string::npos ? 0 : slash + 1);
-        for (JBVfsArchiveFileEntry* f = dir->firstFile; f && !found; f = f->next) {
-            if (JBVfsEqualNoCase(f->name.data(), f->name.size(), name.data(), name.size())) {
+        if (!trailing) {
+            if (const JBVfsArchiveFileEntry* f = mount->archive->FindFile(p.c_str())) {
                 found = true;
                 out->isDirectory = 0;
                 out->size = f->size;
             }
         }
+        JBVfsArchiveDirEntry* dir = found ? nullptr : mount->archive->FindDirectory(p.c_str());
+        if (!found && !dir) return 0;
+        size_t end = trailing ? p.size() - 1 : p.size();
+        size_t slash = end > 0 ? p.rfind('/', end - 1) : std::string::npos;
+        std::string name = p.substr(slash == std::string::npos ? 0 : slash + 1);
         if (!found) {
             if (!trailing) name += '/';
             // A name given with its '/' already names the directory found

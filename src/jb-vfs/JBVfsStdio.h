@@ -130,11 +130,15 @@ char* jb_getcwd(char* buffer, size_t size);
 int jb_mount_virtual(const char* virtualPath, const char* archivePath);
 
 // ---------------------------------------------------------------------------
-// Directory listing, always over the working directory: archive directory
-// entries, mount points below the directory, then the operating-system
-// directory ("." and ".." included). Symbolic links are reported as files.
+// Directory listing, over the working directory or a given directory:
+// archive directory entries, mount points below the directory, then the
+// operating-system directory ("." and ".." included). Symbolic links are
+// reported as files.
 
 JBVfsDirectory* jb_dir_open();
+// Lists the directory at path (resolved like every path; null: the working
+// directory) without changing the working directory.
+JBVfsDirectory* jb_dir_open_path(const char* path);
 int jb_dir_read(JBVfsDirectory* dir);                // 1 moved on, 0 at the end
 const char* jb_dir_entry_name(JBVfsDirectory* dir);  // null when none
 int jb_dir_entry_is_dir(JBVfsDirectory* dir);

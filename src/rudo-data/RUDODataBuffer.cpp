@@ -200,6 +200,11 @@ bool RUDODataBuffer::Encode(JBStreamAdapter& adapter) {
 }
 
 bool RUDODataBuffer::Inflate(int32_t windowBits) {
+    {
+        // Empty gives empty: there is no stream to find the end of.
+        RUDOScopedMutexLock lock(mMutex);
+        if (mBytes.size == 0) return true;
+    }
     JBDeflateReader reader;
     reader.SetWindowBits(windowBits);
     // Data that does not inflate to its end is kept as it was.
@@ -207,6 +212,12 @@ bool RUDODataBuffer::Inflate(int32_t windowBits) {
 }
 
 bool RUDODataBuffer::Deflate(int32_t level, int32_t windowBits) {
+    if (windowBits < 0) {
+        // Raw deflate of nothing is nothing. A zlib or gzip stream (positive
+        // window bits) keeps its header and trailer, as the caller asked.
+        RUDOScopedMutexLock lock(mMutex);
+        if (mBytes.size == 0) return true;
+    }
     JBDeflateWriter writer;
     writer.SetLevel(level);
     writer.SetWindowBits(windowBits);

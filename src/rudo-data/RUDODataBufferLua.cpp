@@ -189,7 +189,9 @@ RUDO_LUA_FACE(RUDODataBuffer) {
              PushContent(call, self);
              call.Returned(1);
          }},
-        {"setString", "US",
+        // Checked as "U" only: without a string the content becomes empty,
+        // also while type checking is on.
+        {"setString", "U",
          [](RUDODataBuffer& self, RUDOLuaCall& call) {
              size_t length = 0;
              const char* bytes = call.IsType(2, LUA_TSTRING) ? lua_tolstring(call, 2, &length) : nullptr;

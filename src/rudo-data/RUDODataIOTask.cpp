@@ -1,5 +1,6 @@
 #include "rudo-data/RUDODataIOTask.h"
 
+#include "jb-vfs/JBFileSys.h"
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/RUDOLuaState.h"
@@ -11,7 +12,10 @@ RUDODataIOTask::~RUDODataIOTask() {
 }
 
 void RUDODataIOTask::Init(const char* name, RUDODataBuffer* dataBuffer, int32_t taskAction) {
-    fileName.Assign(name);
+    // A relative name is resolved now, against the working directory the
+    // task was made under, not on the worker later.
+    if (name && *name) fileName.Assign(JBFileSys::GetAbsoluteFilePath(name).c_str());
+    else fileName.Assign(name);
     if (dataBuffer != buffer) {
         if (dataBuffer) dataBuffer->LuaRetain(dataBuffer);
         if (buffer) buffer->LuaRelease(buffer);

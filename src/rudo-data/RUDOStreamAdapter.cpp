@@ -1,9 +1,25 @@
 #include "rudo-data/RUDOStreamAdapter.h"
 
+#include "rudo-lua/RUDOLogMgr.h"
+
 RUDOStreamAdapter::~RUDOStreamAdapter() {
     Close();
     delete mAdapter;
     mAdapter = nullptr;
+}
+
+bool RUDOStreamAdapter::LeadsBackHere(RUDOStream* target) const {
+    // A chain of adapters ends at a stream that is no adapter, or at one
+    // with nothing open; the walk is bounded in case a chain was made some
+    // other way than through Open.
+    const RUDOStream* self = this;
+    for (int depth = 0; target && depth < 100000; ++depth) {
+        if (target == self) return true;
+        RUDOStreamAdapter* next = AsType<RUDOStreamAdapter>(static_cast<RUDOLuaObject*>(target));
+        if (!next) return false;
+        target = next->GetTargetStream();
+    }
+    return target != nullptr;
 }
 
 bool RUDOStreamAdapter::Open(JBStreamAdapter* adapter, RUDOStream* target) {
@@ -13,8 +29,16 @@ bool RUDOStreamAdapter::Open(JBStreamAdapter* adapter, RUDOStream* target) {
         mAdapter = adapter;
     }
     SetTarget(mAdapter);
-    mTargetStream.Set(this, target);
     if (!mAdapter) return false;
+    if (LeadsBackHere(target)) {
+        RUDOLogMgr::LogF(nullptr, LOG_ERROR,
+                         "STREAM ERROR: a stream adapter cannot be opened on itself, nor on a stream whose targets "
+                         "lead back to it\n");
+        SetTarget(nullptr);
+        return false;
+    }
+    mTargetStream.Set(this, target);
+    mHeldTarget = target;
     if (mAdapter->Open(target ? static_cast<JBStream*>(target) : nullptr) != 0) {
         Close();
         return false;
@@ -23,7 +47,9 @@ bool RUDOStreamAdapter::Open(JBStreamAdapter* adapter, RUDOStream* target) {
 }
 
 void RUDOStreamAdapter::Close() {
+    // The adapter flushes into the target, which the native hold keeps alive.
     if (mAdapter) mAdapter->Close();
-    mTargetStream.Set(this, nullptr);
     SetTarget(nullptr);
+    mTargetStream.Set(this, nullptr);
+    mHeldTarget = nullptr;
 }

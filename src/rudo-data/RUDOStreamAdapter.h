@@ -5,13 +5,19 @@
 //
 // The adapter object is owned: it stays, closed, after Close, and is deleted
 // when the next one is installed or with this object. The target is held (a
-// Lua-retained member) while the adapter is open on it. With no adapter
-// open, the stream is a sink: writes are accepted and dropped, reads fail.
+// Lua-retained member, and natively) while the adapter is open on it: the
+// native hold keeps it alive until this object has closed the adapter, so
+// an adapter left open at context close still writes its last bytes into a
+// live target. A target that is this very stream, or leads back to it
+// through the targets of other adapters, is refused (writing would recurse
+// without end). With no adapter open, the stream is a sink: writes are
+// accepted and dropped, reads fail.
 //
 // Subclasses (the hash writers) open their own adapters through Open.
 #pragma once
 
 #include "jb-core/JBContext.h"
+#include "jb-core/JBStrongPtr.h"
 #include "jb-stream/JBStreamAdapter.h"
 #include "jb-stream/JBStreamProxy.h"
 #include "rudo-data/RUDOStream.h"
@@ -30,7 +36,8 @@ public:
 
     // Closes the current adapter, installs `adapter` (taken over; null
     // allowed) and opens it on `target` (none allowed), at the target's
-    // cursor. False when the adapter refuses to open (then closed again).
+    // cursor. False when the adapter refuses to open, or the target leads
+    // back to this stream (reported); the adapter then stays installed, closed.
     bool Open(JBStreamAdapter* adapter, RUDOStream* target);
     // Closes the current adapter and lets go of the target; the adapter object stays.
     void Close();
@@ -38,7 +45,13 @@ public:
     JBStreamAdapter* GetAdapter() const { return mAdapter; }
     RUDOStream* GetTargetStream() const { return mTargetStream.Get(); }
 
+    // True when writing into target would reach this stream again.
+    bool LeadsBackHere(RUDOStream* target) const;
+
 private:
     JBStreamAdapter* mAdapter = nullptr;
     RUDOLuaSharedPtr<RUDOStream> mTargetStream;
+    // The count only, apart from the Lua-side hold that the runtime drops at
+    // its close: Close uses the target through this one.
+    JBStrongPtr<RUDOStream> mHeldTarget;
 };

@@ -55,6 +55,7 @@ bool RUDODataBufferStream::Open(RUDODataBuffer* buffer) {
     Close();
     if (!buffer) return false;
     mBuffer.Set(this, buffer);
+    mHeldBuffer = buffer;
     uint8_t* bytes = nullptr;
     size_t size = 0;
     buffer->Lock(&bytes, &size);
@@ -64,12 +65,14 @@ bool RUDODataBufferStream::Open(RUDODataBuffer* buffer) {
 }
 
 void RUDODataBufferStream::Close() {
-    RUDODataBuffer* buffer = mBuffer.Get();
+    // Through the native hold: at context close the Lua-side one may be gone.
+    RUDODataBuffer* buffer = mHeldBuffer.Get();
     if (!buffer) return;
     JBByteStream::Clear();
     buffer->DetachView(this);
     buffer->Unlock();
     mBuffer.Set(this, nullptr);
+    mHeldBuffer = nullptr;  // may free the buffer: last
 }
 
 void RUDODataBufferStream::OnBytesChanged(uint8_t* bytes, size_t size) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "jb-core/JBStrongPtr.h"
 #include "jb-stream/JBByteStream.h"
 #include "jb-stream/JBFileStream.h"
 #include "jb-stream/JBMemStream.h"
@@ -68,4 +69,8 @@ private:
     void OnBytesChanged(uint8_t* bytes, size_t size) override;
 
     RUDOLuaSharedPtr<RUDODataBuffer> mBuffer;
+    // The count only, apart from the Lua-side hold that the runtime drops at
+    // its close: the buffer, whose lock this stream holds, stays alive until
+    // Close has given the lock back.
+    JBStrongPtr<RUDODataBuffer> mHeldBuffer;
 };

@@ -1,5 +1,6 @@
 // The script face of "KESPKOVHelper": the compression constants, "pack" and
 // "packAsync".
+#include "jb-vfs/JBFileSys.h"
 #include "rudo-files/KESPKOVHelper.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-task/RUDOTaskQueue.h"
@@ -44,9 +45,11 @@ RUDO_LUA_FACE(KESPKOVHelper) {
              if (!queue) return;
              RUDOMainThreadTaskSubscriber* subscriber = RUDOMainThreadTaskSubscriber::Affirm();
              if (!subscriber) return;
+             // Relative paths are resolved now, on the thread that owns the
+             // working directory, not later on the worker.
              KESPKOVPackTask* task = new KESPKOVPackTask;
-             task->source = a.source;
-             task->archive = a.archive;
+             task->source = a.source.empty() ? a.source : JBFileSys::GetAbsoluteFilePath(a.source.c_str());
+             task->archive = a.archive.empty() ? a.archive : JBFileSys::GetAbsoluteFilePath(a.archive.c_str());
              task->compression = a.compression;
              if (call.HasNext()) task->callback.SetRef(call, call.Position());
              task->Start(queue, subscriber);

@@ -8,15 +8,15 @@
 #include "jb-vfs/JBVfsFileSystem.h"
 
 std::optional<std::vector<std::string>> RUDOFileSystem::List(const char* path, bool directories) {
-    std::string saved = JBFileSys::GetCurrentPath();
-    if (path && !JBFileSys::SetWorkingDirectory(path)) return std::nullopt;
+    // Listed by path: the working directory never moves, so relative paths
+    // resolved meanwhile on other threads (background loads) are unaffected.
+    JBVfsFileSystem* fs = JBVfsFileSystem::Get();
+    std::string directory = path ? fs->GetAbsoluteDirPath(path) : fs->GetWorkingDirectory();
+    if (path && fs->CheckWorkingDirectory(directory.c_str()) != 0) return std::nullopt;
     std::set<std::string> names;
-    {
-        JBDirectoryItr it;
-        it.Start();
-        while (const char* name = directories ? it.NextDirectory() : it.NextFile()) names.insert(name);
-    }
-    JBFileSys::SetWorkingDirectory(saved.c_str());
+    JBDirectoryItr it;
+    it.Start(directory.c_str());
+    while (const char* name = directories ? it.NextDirectory() : it.NextFile()) names.insert(name);
     return std::vector<std::string>(names.begin(), names.end());
 }
 

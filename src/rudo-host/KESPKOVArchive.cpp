@@ -64,7 +64,7 @@ bool KESPKOVArchive::Open(const char* path) {
     return true;
 }
 
-const void* KESPKOVArchive::FindFile(const char* path) {
+const JBVfsArchiveFileEntry* KESPKOVArchive::FindFile(const char* path) {
     if (!path || !mReader.IsOpen()) return nullptr;
     const KOV::ArchiveEntry* entry = mReader.FindEntry(path);
     if (!entry) return nullptr;

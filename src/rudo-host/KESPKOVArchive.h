@@ -43,7 +43,7 @@ public:
 
     bool Open(const char* path);
     // The file row of the entry at exactly `path`, or null.
-    const void* FindFile(const char* path) override;
+    const JBVfsArchiveFileEntry* FindFile(const char* path) override;
     JBVfsArchiveStream* OpenStream(const char* path) override;
 
     // How many entries were left out of the tree as unsafe.

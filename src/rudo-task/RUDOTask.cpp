@@ -6,7 +6,12 @@
 // ---------------------------------------------------------------------------
 // Task
 
-RUDOTask::~RUDOTask() { link.Remove(); }
+RUDOTask::~RUDOTask() {
+    link.Remove();
+    // Last: this may be the queue's last reference (its worker is then done
+    // with this task and joins at once).
+    if (heldQueue) heldQueue->Release();
+}
 
 void RUDOTask::Publish() {}
 

@@ -55,6 +55,14 @@ public:
     RUDOTaskQueue* queue = nullptr;
     RUDOTaskSubscriber* subscriber = nullptr;
     JBLeanLink<RUDOTask> link{this};
+
+private:
+    friend class RUDOTaskQueue;
+    // The queue's reference this task holds until it is released after its
+    // publication (tasks published through a subscriber only): a queue that
+    // scripts let go of lives on while it has such tasks, so the collector
+    // never waits for its worker. Given back by the destructor.
+    RUDOTaskQueue* heldQueue = nullptr;
 };
 
 class RUDOTaskSubscriber {

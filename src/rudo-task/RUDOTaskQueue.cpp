@@ -1,5 +1,7 @@
 #include "rudo-task/RUDOTaskQueue.h"
 
+#include <vector>
+
 #include "rudo-lua/RUDOLogMgr.h"
 
 RUDOTaskQueue::RUDOTaskQueue() { JB_RTTI_INIT(RUDOLuaObject); }
@@ -35,6 +37,13 @@ RUDOTaskQueue::~RUDOTaskQueue() {
 void RUDOTaskQueue::PushTask(RUDOTask* task) {
     if (!task) return;
     task->Retain();
+    // The pusher holds the queue, so it is alive to be retained here. Tasks
+    // published on the worker hold nothing: their release there must never
+    // be the queue's last.
+    if (task->subscriber && task->priority != RUDOTask::PRIORITY_IMMEDIATE && !task->heldQueue) {
+        Retain();
+        task->heldQueue = this;
+    }
     bool start = false;
     condition.Lock();
     listMutex.Lock();
@@ -52,6 +61,15 @@ void RUDOTaskQueue::PushTask(RUDOTask* task) {
         condition.Lock();
         running = false;
         condition.Unlock();
+        // Tasks that no worker runs must not keep their queue alive: they
+        // would never be published. A later push runs them still.
+        std::vector<RUDOTask*> holding;
+        listMutex.Lock();
+        for (JBLeanLink<RUDOTask>* l = pending.Head(); l; l = l->Next())
+            if (l->Owner()->heldQueue == this) holding.push_back(l->Owner());
+        for (RUDOTask* t : holding) t->heldQueue = nullptr;
+        listMutex.Unlock();
+        for (size_t i = 0; i < holding.size(); ++i) Release();
         RUDOLogMgr::LogF(nullptr, LOG_ERROR,
                          "TASK ERROR: could not create the worker thread of a task queue; %llu task(s) wait for the "
                          "next push\n",

@@ -4,8 +4,14 @@
 // The worker is created by the first push (a queue that never gets a task
 // never has a thread). The worker lets go of the queue's main lock while a
 // task executes, so a push never waits for a running task.
-// Destroying the queue waits for the worker to run every task pushed before
-// and to end.
+// Each task published through a subscriber holds a reference on its queue
+// until it is released after publication: a queue the scripts drop while it
+// has work lives on until that work is published, and is destroyed on the
+// publishing thread with its worker idle. The collector therefore never
+// waits for a worker that may itself wait for a lock the collecting thread
+// holds. Destroying the queue waits for the worker to run every task pushed
+// before and to end. Native code that keeps a queue retains it before its
+// first push (the tasks' holds are counted with the creator's).
 //
 // A worker thread that the system refuses to create is reported at
 // LOG_ERROR; its tasks stay queued and the next push tries again. Tasks a

@@ -250,22 +250,26 @@ TEST_F(KOVStreamTest, UngetPushesBackUpToThirtyTwoBytes) {
 
 TEST_F(KOVStreamTest, EmptyAndUnreadableEntries) {
     Make({
-        {"empty-zstd", 2, {}},        // size 0, stored above 0
-        {"empty-stored", 0, {}},      // stored size 0
-        {"empty-lz4", 1, {}},         // size 0: the reader refuses it
-        {"odd", 9, Content(100, 1)},  // unknown kind
+        {"empty-zstd", 2, {}},                   // size 0, stored above 0
+        {"empty-stored", 0, {}},                 // stored size 0
+        {"empty-lz4", 1, {}},                    // size 0, one token byte
+        {"failed-lz4", 1, {}, "\"stored\": 0"},  // no stored bytes: a failed compression
+        {"odd", 9, Content(100, 1)},             // unknown kind
     });
-    StreamPtr s = Open("empty-zstd");
-    ASSERT_NE(nullptr, s);
-    EXPECT_TRUE(s->IsWhole());
-    EXPECT_TRUE(s->IsAtEnd());
-    uint8_t b[4];
-    EXPECT_EQ(0u, s->Read(b, 4));
-    EXPECT_EQ(-1, s->Seek(1, 0));
+    for (const char* name : {"empty-zstd", "empty-stored", "empty-lz4"}) {
+        SCOPED_TRACE(name);
+        StreamPtr s = Open(name);
+        ASSERT_NE(nullptr, s);
+        EXPECT_TRUE(s->IsWhole());
+        EXPECT_TRUE(s->IsAtEnd());
+        uint8_t b[4];
+        EXPECT_EQ(0u, s->Read(b, 4));
+        EXPECT_EQ(-1, s->Seek(1, 0));
+        EXPECT_EQ(0, s->Seek(0, 2));
+    }
 
     kovtest::StdoutCapture quiet;
-    EXPECT_EQ(nullptr, Open("empty-stored"));
-    EXPECT_EQ(nullptr, Open("empty-lz4"));
+    EXPECT_EQ(nullptr, Open("failed-lz4"));
     EXPECT_EQ(nullptr, Open("odd"));
     EXPECT_EQ(nullptr, Open("missing"));
     EXPECT_EQ(nullptr, Open(nullptr));

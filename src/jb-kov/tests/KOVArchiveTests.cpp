@@ -8,6 +8,8 @@
 #include "KOVTestUtil.h"
 
 #include <algorithm>
+#include <atomic>
+#include <malloc.h>
 #include <cerrno>
 #include <cstdlib>
 #include <set>
@@ -116,13 +118,19 @@ TEST_F(KOVArchiveTest, IndexRules) {
     EXPECT_EQ(nullptr, a.FindEntry(nullptr));
 
     // Found, never read.
-    for (const char* p : {"empty.txt", "odd.bin", "zero-zstd"}) {
-        SCOPED_TRACE(p);
-        EXPECT_NE(nullptr, a.FindEntry(p));
+    {
+        EXPECT_NE(nullptr, a.FindEntry("odd.bin"));
         bool ok = true;
         kovtest::StdoutCapture quiet;
-        ReadWhole(a, p, &ok);
+        ReadWhole(a, "odd.bin", &ok);
         EXPECT_FALSE(ok);
+    }
+    // Empty entries read back as empty, stored or compressed.
+    for (const char* p : {"empty.txt", "zero-zstd"}) {
+        SCOPED_TRACE(p);
+        bool ok = false;
+        EXPECT_TRUE(ReadWhole(a, p, &ok).empty());
+        EXPECT_TRUE(ok);
     }
     uint8_t* data = reinterpret_cast<uint8_t*>(0x1);
     uint32_t size = 77;
@@ -376,20 +384,186 @@ TEST_F(KOVArchiveTest, UnsafeNamesAreNotIndexed) {
     EXPECT_EQ(nullptr, a.FindEntry("../escape.txt"));
 }
 
-// An entry without stored bytes is found but cannot be opened; the refusal
-// says why, and errno tells it apart from a missing file.
-TEST_F(KOVArchiveTest, EmptyEntryRefusalSaysWhy) {
-    std::string path = Pack(dir, "empty.kov", {{"empty.txt", 0, {}}});
+// A compressed entry without stored bytes (the writer's mark of a failed
+// compression) is found but cannot be opened; the refusal says why, and
+// errno tells it apart from a missing file.
+TEST_F(KOVArchiveTest, CompressedEntryWithoutStoredBytesSaysWhy) {
+    for (uint32_t kind : {1u, 2u, 3u}) {
+        SCOPED_TRACE(kind);
+        std::string path =
+            Pack(dir, "nostored" + std::to_string(kind) + ".kov", {{"failed.txt", kind, {}, "\"stored\": 0"}});
+        KOV::Archive a;
+        ASSERT_TRUE(a.Open(path.c_str()));
+        ASSERT_NE(nullptr, a.FindEntry("failed.txt"));
+        kovtest::StdoutCapture log;
+        errno = 0;
+        KOV::ArchiveStream* s = a.OpenStream("failed.txt");
+        int err = errno;
+        bool ok = true;
+        ReadWhole(a, "failed.txt", &ok);
+        std::string text = log.Take();
+        EXPECT_EQ(nullptr, s);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(ENODATA, err);
+        EXPECT_NE(std::string::npos, text.find("failed.txt")) << text;
+        EXPECT_NE(std::string::npos, text.find("no stored bytes")) << text;
+    }
+}
+
+// An empty file packed in any kind (by the Python writer: a stored entry of
+// no bytes, an LZ4 block of one token byte, a zstd frame of no content)
+// reads and streams back as empty.
+TEST_F(KOVArchiveTest, EmptyEntriesOpenAsEmptyInEveryKind) {
+    std::string path =
+        Pack(dir, "empties.kov",
+             {{"e0", 0, {}}, {"e1", 1, {}}, {"e2", 2, {}}, {"e3", 3, {}}, {"after", 1, Content(300, 2)}});
     KOV::Archive a;
     ASSERT_TRUE(a.Open(path.c_str()));
-    ASSERT_NE(nullptr, a.FindEntry("empty.txt"));
-    kovtest::StdoutCapture log;
-    errno = 0;
-    KOV::ArchiveStream* s = a.OpenStream("empty.txt");
-    int err = errno;
-    std::string text = log.Take();
-    EXPECT_EQ(nullptr, s);
-    EXPECT_EQ(ENODATA, err);
-    EXPECT_NE(std::string::npos, text.find("empty.txt")) << text;
-    EXPECT_NE(std::string::npos, text.find("no stored bytes")) << text;
+    for (const char* p : {"e0", "e1", "e2", "e3"}) {
+        SCOPED_TRACE(p);
+        kovtest::StdoutCapture log;
+        bool ok = false;
+        EXPECT_TRUE(ReadWhole(a, p, &ok).empty());
+        EXPECT_TRUE(ok);
+        KOV::ArchiveStream* s = a.OpenStream(p);
+        ASSERT_NE(nullptr, s);
+        uint8_t b[8];
+        EXPECT_TRUE(s->IsAtEnd());
+        EXPECT_EQ(0u, s->Read(b, sizeof b));
+        EXPECT_EQ(0u, s->GetSize());
+        delete s;
+        EXPECT_EQ("", log.Take());
+    }
+    EXPECT_EQ(Content(300, 2), ReadWhole(a, "after"));
+}
+
+namespace {
+
+// A memory limit for the engine allocator: requests above it fail, as they
+// would in a process run under a limit, and the out-of-memory handler
+// (which aborts the host) is replaced by a counter.
+constexpr size_t kLimitBytes = size_t(64) << 20;
+int gOutOfMemoryCalls = 0;
+void* LimitedMalloc(size_t n) {
+    gLargestAllocation = std::max(gLargestAllocation, n);
+    return n > kLimitBytes ? nullptr : malloc(n);
+}
+void* LimitedCalloc(size_t c, size_t n) {
+    gLargestAllocation = std::max(gLargestAllocation, c * n);
+    return c * n > kLimitBytes ? nullptr : calloc(c, n);
+}
+void* LimitedRealloc(void* p, size_t n) {
+    gLargestAllocation = std::max(gLargestAllocation, n);
+    return n > kLimitBytes ? nullptr : realloc(p, n);
+}
+const JBAllocHooks kLimitedHooks = {LimitedMalloc, LimitedCalloc, LimitedRealloc, free};
+void CountOutOfMemory() { ++gOutOfMemoryCalls; }
+
+}  // namespace
+
+// A tiny archive whose row claims a huge decode from stored bytes it does
+// not hold (the stored size is faked as well, so the LZ4 expansion bound
+// alone lets it through) is refused before anything is allocated, by the
+// reader and by the stream, in every kind.
+TEST_F(KOVArchiveTest, StoredBytesOutsideTheFileAreRefusedBeforeAllocating) {
+    struct Case {
+        const char* name;
+        uint32_t kind;
+        const char* extra;
+    };
+    const Case cases[] = {
+        {"lz4", 1, "\"size\": 4026531840, \"stored\": 16777216, \"codec\": \"stored\""},
+        {"zstd", 2, "\"size\": 4026531840, \"stored\": 16777216"},
+        {"stored", 0, "\"size\": 4026531840, \"stored\": 4026531840"},
+        {"lz4-offset", 1, "\"size\": 200000000, \"stored\": 1000000, \"offset\": 20"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string path = Pack(dir, std::string(k.name) + ".kov",
+                                {{"x", k.kind, {0, 1, 2, 3, 4, 5, 6, 7}, std::string(k.extra)}});
+        if (std::string(k.name) == "lz4") {
+            EXPECT_EQ(34u, jbtest::ReadFileBytes(path).size());
+        }
+        KOV::Archive a;
+        ASSERT_TRUE(a.Open(path.c_str()));
+        gLargestAllocation = 0;
+        gOutOfMemoryCalls = 0;
+        JBOutOfMemoryFunc previousHandler = jb_get_out_of_memory_func();
+        jb_set_out_of_memory_func(&CountOutOfMemory);
+        const JBAllocHooks* previous = jb_set_alloc_hooks(&kLimitedHooks);
+        kovtest::StdoutCapture log;
+        bool ok = true;
+        ReadWhole(a, "x", &ok);
+        KOV::ArchiveStream* s = a.OpenStream("x");
+        std::string text = log.Take();
+        jb_set_alloc_hooks(previous);
+        jb_set_out_of_memory_func(previousHandler);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(nullptr, s);
+        delete s;
+        EXPECT_EQ(0, gOutOfMemoryCalls);
+        EXPECT_LT(gLargestAllocation, size_t(1) << 20);
+        EXPECT_NE(std::string::npos, text.find("past the end")) << text;
+    }
+}
+
+namespace {
+
+// Live bytes of the engine allocator while installed (blocks allocated
+// before and freed meanwhile count negative, so only differences matter).
+std::atomic<int64_t> gLiveBytes{0};
+void* CountingMalloc(size_t n) {
+    void* p = malloc(n);
+    if (p) gLiveBytes += int64_t(malloc_usable_size(p));
+    return p;
+}
+void* CountingCalloc(size_t c, size_t n) {
+    void* p = calloc(c, n);
+    if (p) gLiveBytes += int64_t(malloc_usable_size(p));
+    return p;
+}
+void* CountingRealloc(void* p, size_t n) {
+    int64_t before = p ? int64_t(malloc_usable_size(p)) : 0;
+    void* q = realloc(p, n);
+    if (q) gLiveBytes += int64_t(malloc_usable_size(q)) - before;
+    return q;
+}
+void CountingFree(void* p) {
+    if (p) gLiveBytes -= int64_t(malloc_usable_size(p));
+    free(p);
+}
+const JBAllocHooks kCountingHooks = {CountingMalloc, CountingCalloc, CountingRealloc, CountingFree};
+
+}  // namespace
+
+// After a large entry has been read and its stream released, the archive
+// keeps no more than a few chunk buffers: its largest load is not kept
+// resident for the life of the mount.
+TEST_F(KOVArchiveTest, TheBlockPoolDoesNotKeepLargeLoads) {
+    const size_t big = size_t(48) << 20;
+    std::vector<uint8_t> content = Content(big, 11);
+    std::string path = Pack(dir, "big.kov", {{"big.lz4", 1, content}, {"big.zst", 2, content}, {"small", 0, Content(1000, 3)}});
+    content = std::vector<uint8_t>();
+    KOV::Archive a;
+    ASSERT_TRUE(a.Open(path.c_str()));
+    gLiveBytes = 0;
+    const JBAllocHooks* previous = jb_set_alloc_hooks(&kCountingHooks);
+    std::vector<uint8_t> piece(1 << 16);
+    for (const char* name : {"big.lz4", "big.zst", "small"}) {
+        KOV::ArchiveStream* s = a.OpenStream(name);
+        ASSERT_NE(nullptr, s) << name;
+        uint64_t total = 0;
+        while (uint64_t n = s->Read(piece.data(), piece.size())) total += n;
+        EXPECT_EQ(std::string(name) == "small" ? 1000u : big, total) << name;
+        delete s;
+    }
+    bool ok = false;
+    EXPECT_EQ(big, ReadWhole(a, "big.lz4", &ok).size());
+    const int64_t live = gLiveBytes.load();
+    jb_set_alloc_hooks(previous);
+    // Measured against the load, not against the pool's own constant: what
+    // stays must be well below one large entry.
+    EXPECT_LE(a.GetPooledBytes(), big / 2) << live;
+    EXPECT_LT(live, int64_t(big / 2)) << "bytes the archive still holds after every stream was released";
+    EXPECT_LE(a.GetPooledBytes(), KOV::Archive::kPoolBytes);
 }

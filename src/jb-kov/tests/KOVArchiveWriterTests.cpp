@@ -130,8 +130,8 @@ TEST_F(KOVWriterTest, PackedTreeReadsBackWithPython) {
 
         KOV::Archive a;
         ASSERT_TRUE(a.Open(out.c_str()));
+        // Every entry opens, the empty file as empty in every kind.
         for (const auto& kv : files) {
-            if (kv.second.empty()) continue;
             KOV::ArchiveStream* s = a.OpenStream(kv.first.c_str());
             ASSERT_NE(nullptr, s) << kv.first;
             std::vector<uint8_t> got(kv.second.size() + 1);

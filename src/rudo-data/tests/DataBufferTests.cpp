@@ -151,11 +151,16 @@ TEST_F(DataBufferTest, DataThatDoesNotInflateIsKept) {
     buffer->Load(d.data(), d.size());
     EXPECT_FALSE(buffer->Inflate(-15));
     EXPECT_EQ(buffer->GetBytes(), d);
-    // An empty buffer deflates to a valid empty stream and back.
+    // An empty buffer stays empty through raw deflate and inflate; a zlib
+    // stream of nothing keeps its header and trailer, and inflates back.
     buffer->Clear();
     EXPECT_TRUE(buffer->Deflate(9, -15));
-    EXPECT_GT(buffer->GetSize(), 0u);
+    EXPECT_EQ(buffer->GetSize(), 0u);
     EXPECT_TRUE(buffer->Inflate(-15));
+    EXPECT_EQ(buffer->GetSize(), 0u);
+    EXPECT_TRUE(buffer->Deflate(9, 15));
+    EXPECT_GT(buffer->GetSize(), 0u);
+    EXPECT_TRUE(buffer->Inflate(15));
     EXPECT_EQ(buffer->GetSize(), 0u);
 }
 

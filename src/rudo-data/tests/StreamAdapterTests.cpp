@@ -32,7 +32,7 @@ TEST(StreamAdapter, Base64WriterFlushesOnCloseAndTheTargetIsHeldWhileOpen) {
     Held<RUDOStreamAdapter> adapter;
     RUDOMemStream* target = new RUDOMemStream;  // only the adapter holds it
     ASSERT_TRUE(adapter->Open(new JBBase64Writer, target));
-    EXPECT_EQ(target->GetRefCount(), 1);
+    EXPECT_EQ(target->GetRefCount(), 2);  // the Lua-side hold and the native one
     adapter->WriteBytes("ab", 2);
     EXPECT_EQ(target->GetLength(), 0u);
     target->Retain();

@@ -217,6 +217,46 @@ RUDOLogMgr.setTypeCheckLuaParams(false); b:setString(); print("SETNIL", b:getSiz
     EXPECT_EQ(out, "True\n");
 }
 
+// With type checking on (the default), "setString" without a string empties
+// the buffer; inflating or raw-deflating nothing gives nothing, in both forms,
+// while a zlib or gzip stream keeps its own header and trailer (read back by
+// Python's zlib).
+TEST(DataScripts, EmptyInputsGiveEmptyResults) {
+    JBTEST_REQUIRE_PYTHON("zlib");
+    jbtest::TempDir dir;
+    const std::string lua = R"(
+local D = RUDODataBuffer
+local function hex(s) return (s:gsub('.', function(c) return string.format('%02x', c:byte()) end)) end
+local b = D.new()
+b:setString("abc"); b:setString(); print("SETNONE", b:getSize())
+b:setString("abc"); b:setString(7); print("SETNUMBER", b:getSize())
+print("STRFN", "[" .. tostring(D.deflate("")) .. "]", "[" .. tostring(D.inflate("")) .. "]",
+      "[" .. tostring(D.inflate("", 15)) .. "]", "[" .. tostring(D.inflate("", 31)) .. "]")
+b:clear(); b:deflate(); print("INST DEFLATE", b:getSize())
+b:clear(); b:inflate(); print("INST INFLATE", b:getSize())
+print("ZLIB", hex(D.deflate("", 9, 15)))
+print("GZIP", hex(D.deflate("", 9, 31)))
+b:clear(); b:deflate(9, 15); print("INST ZLIB", hex(b:getString()))
+print("BACK", D.inflate(D.deflate("", 9, 15), 15) == "", D.inflate(D.deflate("", 9, 31), 31) == "")
+)";
+    DriverRun r = RunLua(dir, "empty.lua", lua);
+    ASSERT_EQ(r.status, 0) << r.out;
+    ExpectOutputHas(r, {"SETNONE\t0", "SETNUMBER\t0", "STRFN\t[]\t[]\t[]\t[]", "INST DEFLATE\t0",
+                        "INST INFLATE\t0", "BACK\ttrue\ttrue"});
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("out.txt"), r.out));
+    std::string out;
+    ASSERT_EQ(jbtest::RunPythonCode("import sys,zlib\n"
+                                    "for line in open(sys.argv[1]).read().splitlines():\n"
+                                    "    tag, _, h = line.partition('\\t')\n"
+                                    "    if tag in ('ZLIB', 'GZIP', 'INST ZLIB'):\n"
+                                    "        b = bytes.fromhex(h)\n"
+                                    "        d = zlib.decompressobj(31 if tag == 'GZIP' else 15)\n"
+                                    "        print(tag, len(b) > 0, d.decompress(b) == b'', d.eof)\n",
+                                    {dir.file("out.txt")}, &out),
+              0);
+    EXPECT_EQ(out, "ZLIB True True True\nGZIP True True True\nINST ZLIB True True True\n");
+}
+
 TEST(DataScripts, LoadAndSaveWithInflation) {
     JBTEST_REQUIRE_PYTHON("zlib gzip");
     jbtest::TempDir dir;
@@ -324,3 +364,125 @@ print("CALLS " .. table.concat(log, ", "))
 }
 
 }  // namespace
+
+// Every kind of stream and adapter left open when the context closes, each
+// over a target that nothing else holds: no holder touches what it held
+// after the runtime dropped the holds (AddressSanitizer would stop the run),
+// and the writers left open still flush their last bytes into their targets
+// (read back by Python's zlib and base64).
+TEST(DataScripts, StreamsAndAdaptersLeftOpenAtExit) {
+    JBTEST_REQUIRE_PYTHON("zlib base64");
+    jbtest::TempDir dir;
+    const std::string lua = R"(
+local text = string.rep("left open at exit ", 40)
+local function file(name) local f = RUDOFileStream.new(); f:open(name, RUDOFileStream.WRITE); return f end
+open = {}
+local function keep(x) open[#open + 1] = x; return x end
+do
+  local b = RUDODataBuffer.new(); b:setString("buffer bytes")
+  keep(RUDODataBufferStream.new()):open(b)
+end
+keep(file("plain.txt")):write("file")
+keep(RUDOMemStream.new()):write("mem")
+keep(RUDOByteStream.new()):open(16)
+do
+  local a = keep(RUDOStreamAdapter.new()); a:openDeflateWriter(file("deflated.raw")); a:write(text)
+  local z = keep(RUDOStreamAdapter.new()); z:openDeflateWriter(file("deflated.zlib"), 9, 15); z:write(text)
+  local e = keep(RUDOStreamAdapter.new()); e:openBase64Writer(file("text.b64")); e:write(text)
+  local h = keep(RUDOStreamAdapter.new()); h:openHex(RUDOMemStream.new()); h:write(text)
+  local b = RUDODataBuffer.new(); b:setString(string.rep("x", 64))
+  local bs = RUDODataBufferStream.new(); bs:open(b)
+  local r = keep(RUDOStreamAdapter.new()); r:openRing(bs); r:write("ring")
+  local src = RUDOMemStream.new(); src:write(RUDODataBuffer.deflate(text)); src:seek(0)
+  local d = keep(RUDOStreamAdapter.new()); d:openDeflateReader(src); d:read(5)
+  local src64 = RUDOMemStream.new(); src64:write(RUDODataBuffer.base64Encode(text)); src64:seek(0)
+  local d64 = keep(RUDOStreamAdapter.new()); d64:openBase64Reader(src64); d64:read(5)
+  -- a chain: base64 over deflate over a file, only the outer one kept
+  local inner = RUDOStreamAdapter.new(); inner:openDeflateWriter(file("chain.raw"))
+  local outer = keep(RUDOStreamAdapter.new()); outer:openBase64Writer(inner); outer:write(text)
+  local hw = keep(RUDOHashWriter.new()); hw:openCRC32b(file("hashed.txt")); hw:write(text)
+  -- a data-buffer stream inside an adapter, the buffer held by nothing else
+  local b2 = RUDODataBuffer.new(); b2:setString("zz")
+  local bs2 = RUDODataBufferStream.new(); bs2:open(b2)
+  local w = keep(RUDOStreamAdapter.new()); w:openDeflateWriter(bs2); w:write(text)
+end
+collectgarbage(); collectgarbage()
+print("LEFT OPEN", #open)
+)";
+    DriverRun r = RunLua(dir, "open.lua", lua);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.Has("LEFT OPEN\t14")) << r.out;
+    std::string out;
+    ASSERT_EQ(jbtest::RunPythonCode("import sys,zlib,base64,os\n"
+                                    "d=sys.argv[1]; t=b'left open at exit ' * 40\n"
+                                    "r=lambda n: open(os.path.join(d,n),'rb').read()\n"
+                                    "print(zlib.decompress(r('deflated.raw'), -15) == t,\n"
+                                    "      zlib.decompress(r('deflated.zlib')) == t,\n"
+                                    "      base64.b64decode(r('text.b64')) == t,\n"
+                                    "      base64.b64decode(zlib.decompress(r('chain.raw'), -15)) == t,\n"
+                                    "      r('hashed.txt') == t, r('plain.txt') == b'file')\n",
+                                    {dir.path()}, &out),
+              0);
+    EXPECT_EQ(out, "True True True True True True\n");
+}
+
+// An adapter or hash writer whose target is itself, directly or through a
+// loop of adapters, is refused with a clear error instead of recursing until
+// the stack runs out; the streams stay usable.
+TEST(DataScripts, AdapterLoopsAreRefused) {
+    jbtest::TempDir dir;
+    const std::string lua = R"(
+local A = RUDOStreamAdapter
+local a = A.new()
+print("SELF", a:openHex(a)); print("WRITE", a:write("abc"))
+local b, c = A.new(), A.new()
+print("B", b:openHex(c)); print("C", c:openBase64Writer(a)); print("A", a:openDeflateWriter(b))
+print("WRITE2", b:write("abc"))
+local h = RUDOHashWriter.new()
+print("HASH SELF", h:openCRC32(h)); print("HWRITE", h:write("abc"))
+local d = A.new(); print("D", d:openHex(h)); print("HASH LOOP", h:openAdler32(d))
+local ring = A.new(); print("RING SELF", ring:openRing(ring, 16))
+local m = RUDOMemStream.new()
+print("FINE", a:openHex(m), a:write("abc"), m:getString())
+print("LOOPS DONE")
+)";
+    DriverRun r = RunLua(dir, "loops.lua", lua);
+    ASSERT_EQ(r.status, 0) << r.out;
+    ExpectOutputHas(r, {"SELF\tfalse", "B\ttrue", "C\ttrue", "A\tfalse", "HASH SELF\tfalse", "D\ttrue",
+                        "HASH LOOP\tfalse", "FINE\ttrue\t3\t616263", "LOOPS DONE"});
+    EXPECT_FALSE(r.Has("RING SELF\t0")) << r.out;
+    EXPECT_GE(r.Count("a stream adapter cannot be opened on itself"), 5u) << r.out;
+}
+
+// A task queue the scripts drop is collected while its worker waits for the
+// lock of a data buffer a stream holds open on the update thread: the
+// collection returns (the queue lives on with its task), and the save runs
+// and reaches its callback once the stream closes. The driver runs under a
+// time limit, so a collection that waits for the worker fails the test.
+TEST(DataScripts, CollectingABusyTaskQueueDoesNotHang) {
+    jbtest::TempDir dir;
+    const std::string lua = R"(
+local D = RUDODataBuffer
+local b = D.new(); b:setString("held")
+local s = RUDODataBufferStream.new(); s:open(b)
+local called
+do
+  local q = RUDOTaskQueue.new()
+  b:saveAsync("saved.bin", q, function(buf, ok) called = tostring(ok) end)
+end
+print("WHILE LOCKED", RUDOTestDrainTasks(0.2))
+collectgarbage(); collectgarbage()
+print("COLLECTED")
+s:write("HELD"); s:close()
+while called == nil and RUDOTestDrainTasks(5) > 0 do end
+print("SAVED", called)
+)";
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("busy.lua"), lua));
+    DriverRun r;
+    r.status = jbtest::RunCommand("cd " + jbtest::ShellQuote(dir.path()) + " && timeout -s KILL 60 " +
+                                      jbtest::ShellQuote(RUDO_TEST_DRIVER) + " run busy.lua 2>&1",
+                                  &r.out);
+    ASSERT_EQ(r.status, 0) << r.out;
+    ExpectOutputHas(r, {"WHILE LOCKED\t0", "COLLECTED", "SAVED\ttrue"});
+    EXPECT_EQ(FileText(dir, "saved.bin"), "HELD");
+}

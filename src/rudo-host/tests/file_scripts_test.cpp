@@ -2,6 +2,7 @@
 // singleton, the hash writers and digests against Python's hashlib, hmac and
 // zlib and against rhash for Whirlpool, and packing from scripts read back
 // by the independent Python reader.
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -141,4 +142,107 @@ TEST(FileScripts, PackingFromScripts) {
         }
         EXPECT_EQ(it, files.end());
     }
+}
+
+// An empty file packed in any codec opens as empty through every reader of
+// a mount (loadFile, a file stream, a data buffer), and every lookup follows
+// one rule: a name that checkFileExists finds is one loadFile can open, and
+// the other way round. The archives are written by the packer and checked by
+// the independent Python reader first.
+TEST(FileScripts, PackedMountsOpenEmptyFilesAndLookUpFilesByOneRule) {
+    JBTEST_REQUIRE_PYTHON("lz4 zstandard");
+    jbtest::TempDir dir;
+    std::filesystem::create_directories(dir.file("tree/sub"));
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("tree/empty.txt"), ""));
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("tree/sub/Upper.txt"), "upper"));
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("tree/sub/lower.txt"), "lower"));
+    const std::string lua = R"(
+local FS = RUDOFileSystem
+for _, kind in ipairs({"NONE", "LZ4", "ZSTD"}) do
+  local archive = "tree-" .. kind .. ".kov"
+  print("PACK", kind, KESPKOVHelper.pack("tree", archive, KESPKOVHelper["COMPRESS_" .. kind]))
+  FS.mountVirtualDirectory("m" .. kind, archive)
+  local root = "m" .. kind .. "/"
+  local content = FS.loadFile(root .. "empty.txt")
+  local f = RUDOFileStream.new()
+  local opened = f:open(root .. "empty.txt", RUDOFileStream.READ)
+  local length = opened and f:getLength() or -1
+  f:close()
+  local b = RUDODataBuffer.new()
+  b:setString("old")
+  local loaded = b:load(root .. "empty.txt")
+  print("EMPTY", kind, content == "" and "empty" or tostring(content), opened, length, loaded, b:getSize())
+  for _, name in ipairs({"sub/Upper.txt", "sub/upper.txt", "sub/UPPER.TXT", "SUB/Upper.txt", "sub/lower.txt",
+                         "sub/Lower.txt", "empty.txt", "Empty.txt"}) do
+    local exists = FS.checkFileExists(root .. name)
+    local got = FS.loadFile(root .. name)
+    print("RULE", kind, name, exists, got ~= nil, exists == (got ~= nil) and "agree" or "DISAGREE")
+  end
+end
+)";
+    DriverRun r = RunLua(dir, "mounts.lua", lua);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* kind : {"NONE", "LZ4", "ZSTD"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_TRUE(r.Has(std::string("PACK\t") + kind + "\ttrue")) << r.out;
+        std::string listing;
+        ASSERT_EQ(jbtest::RunPython(jbtest::SourceRoot() + "/src/jb-kov/tests/kov_oracle.py",
+                                    {"list", dir.file(std::string("tree-") + kind + ".kov")}, &listing),
+                  0);
+        EXPECT_NE(listing.find("empty.txt\t"), std::string::npos) << listing;
+        EXPECT_TRUE(r.Has(std::string("EMPTY\t") + kind + "\tempty\ttrue\t0\ttrue\t0")) << r.out;
+        // Names differ in case: different files, for every lookup.
+        EXPECT_TRUE(r.Has(std::string("RULE\t") + kind + "\tsub/Upper.txt\ttrue\ttrue\tagree")) << r.out;
+        EXPECT_TRUE(r.Has(std::string("RULE\t") + kind + "\tsub/upper.txt\tfalse\tfalse\tagree")) << r.out;
+        EXPECT_TRUE(r.Has(std::string("RULE\t") + kind + "\tsub/lower.txt\ttrue\ttrue\tagree")) << r.out;
+    }
+    EXPECT_FALSE(r.Has("DISAGREE")) << r.out;
+}
+
+// Listing never moves the working directory: background loads of relative
+// paths, resolved on the worker while the update thread lists other folders,
+// all find their files. And a task's relative path is resolved when the task
+// is made: a load queued behind a blocked task still reads the file of the
+// directory it was started in, after the script changed directory.
+TEST(FileScripts, ListingAndBackgroundLoadsDoNotRaceOnTheWorkingDirectory) {
+    jbtest::TempDir dir;
+    for (const char* sub : {"data", "other/sub"}) std::filesystem::create_directories(dir.file(sub));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(jbtest::WriteFileText(dir.file("data/f" + std::to_string(i) + ".txt"), "content " + std::to_string(i)));
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(jbtest::WriteFileText(dir.file("other/o" + std::to_string(i)), "o"));
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("other/sub/x"), "x"));
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("rel.txt"), "top level"));
+    const std::string lua = R"(
+local D, FS = RUDODataBuffer, RUDOFileSystem
+local q = RUDOTaskQueue.new()
+local good, done, listed = 0, 0, 0
+local wd = FS.getWorkingDirectory()
+for i = 1, 300 do
+  local b = D.new()
+  local want = "content " .. (i % 10)
+  b:loadAsync("data/f" .. (i % 10) .. ".txt", q, function(buf, ok)
+    done = done + 1
+    if ok and buf:getString() == want then good = good + 1 end
+  end)
+  listed = listed + #FS.listFiles("other") + #FS.listDirectories("other")
+end
+while done < 300 and RUDOTestDrainTasks(5) > 0 do end
+print("LOADS", good, done, listed, FS.getWorkingDirectory() == wd)
+
+-- A save blocked on the buffer's lock holds the worker; the load behind it
+-- is started here, the directory changes before the worker reaches it.
+local locked = D.new(); locked:setString("locked")
+local s = RUDODataBufferStream.new(); s:open(locked)
+locked:saveAsync("saved.bin", q, function() end)
+local late = D.new(); local result
+late:loadAsync("rel.txt", q, function(buf, ok) result = tostring(ok) .. " " .. buf:getString() end)
+print("CD", FS.setWorkingDirectory("other"))
+s:close()
+while result == nil and RUDOTestDrainTasks(5) > 0 do end
+print("LATE", result)
+)";
+    DriverRun r = RunLua(dir, "race.lua", lua);
+    ASSERT_EQ(r.status, 0) << r.out;
+    ExpectOutputHas(r, {"LOADS\t300\t300\t60300\ttrue", "CD\ttrue", "LATE\ttrue top level"});
+    EXPECT_EQ(jbtest::ReadFileBytes(dir.file("saved.bin")).size(), 6u);
 }

@@ -42,6 +42,7 @@ protected:
             Hex("print('from kov')") + "\"}," + "{\"path\": \"sub/deeper/file.txt\", \"kind\": 1, \"hex\": \"" +
             Hex("lz4 content here") + "\"}," + "{\"path\": \"only/dirs/\", \"kind\": 0, \"hex\": \"\"}," +
             "{\"path\": \"empty.bin\", \"kind\": 0, \"hex\": \"\"}," +
+            "{\"path\": \"failed.lz4\", \"kind\": 1, \"hex\": \"\", \"stored\": 0}," +
             "{\"path\": \"sub/Case.txt\", \"kind\": 0, \"hex\": \"" + Hex("upper") + "\"}," +
             "{\"path\": \"sub/case.txt\", \"kind\": 0, \"hex\": \"" + Hex("lower") + "\"}," +
             "{\"path\": \"../escape.lua\", \"kind\": 0, \"hex\": \"" + Hex("bad") + "\"}," +
@@ -86,7 +87,7 @@ TEST_F(KovMount, TreeListsEveryDirectoryAndLeavesOutUnsafeNames) {
     CollectNames(archive->GetRoot(), "", names);
     std::set<std::string> expected = {
         "scripts/",  "scripts/main.lua", "sub/",         "sub/deeper/", "sub/deeper/file.txt", "only/", "only/dirs/",
-        "empty.bin", "sub/Case.txt",     "sub/case.txt", "big/",        "big/zstd.txt"};
+        "empty.bin", "failed.lz4", "sub/Case.txt",     "sub/case.txt", "big/",        "big/zstd.txt"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(static_cast<KESPKOVArchive*>(archive)->GetSkippedCount(), 4u);
     EXPECT_EQ(archive->FindDirectory("sub/deeper/whatever"), archive->FindDirectory("SUB/Deeper/"));
@@ -98,7 +99,13 @@ TEST_F(KovMount, TreeListsEveryDirectoryAndLeavesOutUnsafeNames) {
     EXPECT_EQ(archive->FindFile("../escape.lua"), nullptr) << "unsafe entries are no files of the mount";
     EXPECT_EQ(archive->OpenStream("../escape.lua"), nullptr);
     EXPECT_NE(archive->FindFile("empty.bin"), nullptr);
-    EXPECT_EQ(archive->OpenStream("empty.bin"), nullptr) << "an entry stored empty is listed but not opened";
+    JBVfsArchiveStream* empty = archive->OpenStream("empty.bin");
+    EXPECT_NE(empty, nullptr) << "an empty file opens as empty";
+    delete empty;
+    EXPECT_NE(archive->FindFile("failed.lz4"), nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(archive->OpenStream("failed.lz4"), nullptr) << "a failed compression is listed but not opened";
+    testing::internal::GetCapturedStdout();
     delete archive;
 }
 
@@ -127,15 +134,16 @@ TEST_F(KovMount, MountedFilesReadThroughTheStdioLayer) {
     JBVfsStat st;
     ASSERT_EQ(jb_stat((mount + "/only/dirs").c_str(), &st), 0);
     EXPECT_TRUE(st.exists && st.isDirectory);
+    EXPECT_EQ(ReadVirtual(mount + "/empty.bin"), "");
     // Listed but not openable: the refusal says why, and the error code is
     // not "No such file or directory".
-    JBVfsFile* empty = nullptr;
+    JBVfsFile* failed = nullptr;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(jb_fopen_s(&empty, (mount + "/empty.bin").c_str(), "rb"), ENODATA);
+    EXPECT_EQ(jb_fopen_s(&failed, (mount + "/failed.lz4").c_str(), "rb"), ENODATA);
     EXPECT_NE(
-        testing::internal::GetCapturedStdout().find("empty.bin of " + dir.file("pack.kov") + " has no stored bytes"),
+        testing::internal::GetCapturedStdout().find("failed.lz4 of " + dir.file("pack.kov") + " has no stored bytes"),
         std::string::npos);
-    EXPECT_EQ(empty, nullptr);
+    EXPECT_EQ(failed, nullptr);
     EXPECT_EQ(jb_fopen((mount + "/../escape.lua").c_str(), "rb"), nullptr);
 }
 

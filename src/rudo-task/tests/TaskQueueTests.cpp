@@ -2,6 +2,9 @@
 
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "TaskTestUtil.h"
 #include "rudo-lua/tests/RudoLuaTestFixture.h"
 #include "rudo-task/RUDOThread.h"
@@ -124,11 +127,64 @@ TEST(TaskQueue, DestroyingTheQueueRunsEveryPendingTaskFirst) {
     {
         QueueHolder q;
         for (int i = 0; i < 5; ++i) (new JournalTask(journal, std::to_string(i), 1, 20))->Start(q.queue, &subscriber);
-        q.Destroy();  // the worker is still busy with the first tasks
+        q.Destroy();  // the worker is still busy with the first tasks; they keep the queue
     }
+    ASSERT_TRUE(WaitFor([&] { return subscriber.GetCompletedCount() == 5; }));
     EXPECT_EQ(journal.Events(), (Events{"x:0", "x:1", "x:2", "x:3", "x:4"}));
-    EXPECT_EQ(subscriber.Publish(), 5u);
+    EXPECT_EQ(subscriber.Publish(), 5u);  // the last release destroys the queue
     EXPECT_EQ(journal.alive.load(), 0);
+}
+
+namespace {
+
+// A task whose work waits for a lock another thread holds.
+class LockWaitingTask : public RUDOTask {
+public:
+    LockWaitingTask(RUDOMutex& lock, std::atomic<int>& stage) : mLock(lock), mStage(stage) {}
+    void Execute() override {
+        mStage = 1;
+        mLock.Lock();
+        mLock.Unlock();
+        mStage = 2;
+    }
+    void Publish() override { mStage = 3; }
+
+private:
+    RUDOMutex& mLock;
+    std::atomic<int>& mStage;
+};
+
+}  // namespace
+
+// The last outside reference to a queue goes (as when the collector frees a
+// queue scripts dropped) while its worker waits for a lock the releasing
+// thread holds: the release returns at once, the queue lives on with its
+// task, and goes with the task's publication. Run in a child process that
+// an alarm ends, so that a release which joins the worker fails the test
+// instead of hanging it.
+TEST(TaskQueue, DroppingABusyQueueNeverWaitsForItsWorker) {
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        RUDOMutex lock;
+        std::atomic<int> stage{0};
+        RUDOTaskSubscriber subscriber;
+        lock.Lock();
+        QueueHolder q;
+        (new LockWaitingTask(lock, stage))->Start(q.queue, &subscriber);
+        if (!WaitFor([&] { return stage.load() == 1; })) _exit(3);
+        q.Destroy();  // would join a worker that waits for `lock`
+        lock.Unlock();
+        if (!WaitFor([&] { return subscriber.GetCompletedCount() == 1; })) _exit(4);
+        if (subscriber.Publish() != 1 || stage.load() != 3) _exit(5);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child hung (ended by signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(TaskQueue, ATaskPushedFromATaskRunsOnTheSameWorker) {

@@ -64,10 +64,16 @@ TEST(TaskQueueRaces, DestroyWhileTheWorkerIsBusy) {
         gExecuted = gPublished = 0;
         RUDOTaskSubscriber subscriber;
         RUDOTaskQueue* queue = new RUDOTaskQueue;
+        queue->Retain();  // its creator's reference, as for every Lua-visible object kept natively
         for (int i = 0; i < 50; ++i) (new CountingTask(1))->Start(queue, &subscriber);
-        queue->Release();  // never retained: deleted now, after its worker drained
+        // Let go while the worker is busy: the tasks keep the queue, and the
+        // last one published destroys it (joining a worker that is done).
+        queue->Release();
+        while (gPublished.load() < 50) {
+            subscriber.Publish();
+            std::this_thread::yield();
+        }
         EXPECT_EQ(gExecuted.load(), 50);
-        subscriber.Publish();
         EXPECT_EQ(gPublished.load(), 50);
     }
     EXPECT_EQ(gAlive.load(), 0);
