@@ -41,6 +41,10 @@ public:
 
     bool PushInterfaceTable(RUDOLuaState& state);
     bool PushClassTable(RUDOLuaState& state);
+    // Pushes the shared metatable a new instance starts with (made on first
+    // use, see RUDOLuaObject.h); false, with nothing pushed, when the class
+    // has no interface table.
+    bool PushInstanceMetatable(RUDOLuaState& state);
     // Pushes the singleton ref table, creating it on first use.
     void PushSingletonRefTable(RUDOLuaState& state);
 
@@ -51,4 +55,5 @@ public:
     RUDOLuaStrongRef mClassTableRef;
     RUDOLuaStrongRef mInterfaceTableRef;
     RUDOLuaStrongRef mSingletonRefTableRef;
+    RUDOLuaStrongRef mInstanceMetatableRef;
 };
