@@ -179,9 +179,10 @@ public:
     // but a userdata, and a light userdata measures 0, so the tag word is
     // read only from a full userdata of the engine's block size (asking the
     // size of a number would turn the number on the stack into a string).
-    void** GetUserDataBlock(int idx) const {
-        void** block = static_cast<void**>(lua_touserdata(mState, idx));
-        if (!block || lua_objlen(mState, idx) != kUserDataBlockSize) return nullptr;
+    void** GetUserDataBlock(int idx) const { return UserDataBlockAt(mState, idx); }
+    static void** UserDataBlockAt(lua_State* L, int idx) {
+        void** block = static_cast<void**>(lua_touserdata(L, idx));
+        if (!block || lua_objlen(L, idx) != kUserDataBlockSize) return nullptr;
         return reinterpret_cast<uintptr_t>(block[1]) == UserDataTag(block) ? block : nullptr;
     }
     // The size of an engine userdata's block, and the tag its second word holds.

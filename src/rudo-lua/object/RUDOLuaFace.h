@@ -209,6 +209,8 @@ public:
         static constexpr uint8_t kMaxTypes = 16, kNoTypes = 255;
         uint8_t typeCount = 0;
         signed char types[kMaxTypes] = {};
+        // Letters "U" then only "N": how many "N"; -1 for any other letters.
+        int8_t numbersAfterSelf = -1;
     };
 
     explicit RUDOLuaFace(const char* className) : mClassName(className) {}
@@ -321,11 +323,22 @@ inline T* CastSelf(RUDOLuaObject* object, const RUDOLuaFace::Row* row) {
 
 // The letters check of an instance method. The tag test has run first: a
 // tagged argument 1 is certainly a full userdata, so a leading "U" needs no
-// second look (each C API call counts in a method's cost). An
-// untagged one is checked in full, for the report.
+// second look (each C API call counts in a method's cost). Rows whose
+// letters after the "U" are all "N" (most setters) test the number types
+// directly; anything else, and any mismatch, takes the general match and
+// then the full check, which writes the report.
 inline bool CheckMethod(const RUDOLuaFace::Binding* b, RUDOLuaCall& call, bool selfTagged) {
     const RUDOLuaFace::Row* row = b->row;
     if (!row->letters || !b->log->GetTypeCheckLuaParams()) return true;
+    if (selfTagged && row->numbersAfterSelf >= 0) {
+        lua_State* L = call;
+        bool numbers = true;
+        for (int i = 0; i < row->numbersAfterSelf && numbers; ++i) numbers = lua_type(L, 2 + i) == LUA_TNUMBER;
+        if (numbers) {
+            call.SetChecked(1, row->numberMask);
+            return true;
+        }
+    }
     int skip = selfTagged && row->letters[0] == 'U' ? 1 : 0;
     if (!MatchTypes(call, row, 1, skip) && !call.CheckParams(1 + skip, row->letters + skip, true)) return false;
     call.SetChecked(1, row->numberMask);
@@ -336,10 +349,11 @@ template <class T>
 int MethodEntry(lua_State* L) {
     const RUDOLuaFace::Binding* b = BindingOf(L);
     const RUDOLuaFace::Row* row = b->row;
-    RUDOLuaCall call(L, 2);
     // The tag test reads and changes nothing, so it may come before the
     // letters check without changing what is reported.
-    RUDOLuaObject* object = call.GetUserDataObject(1);
+    void** block = RUDOLuaState::UserDataBlockAt(L, 1);
+    RUDOLuaObject* object = block ? static_cast<RUDOLuaObject*>(*block) : nullptr;
+    RUDOLuaCall call(L, 2);
     if (!CheckMethod(b, call, object != nullptr)) return 0;
     if (!object) return 0;
     T* self = CastSelf<T>(object, row);
