@@ -345,7 +345,7 @@ inline bool CheckMethod(const RUDOLuaFace::Binding* b, RUDOLuaCall& call, bool s
     return true;
 }
 
-template <class T>
+template <class T, int Copy = 0>
 int MethodEntry(lua_State* L) {
     const RUDOLuaFace::Binding* b = BindingOf(L);
     const RUDOLuaFace::Row* row = b->row;
@@ -385,10 +385,18 @@ int FunctionEntry(lua_State* L);
 
 }  // namespace rudo_face_detail
 
+// Neighbouring rows of a class get different copies of the entry: a script
+// that calls a setter and a getter in turn then runs two code paths, each
+// with branches and an indirect body call its own, rather than one path
+// whose every prediction flips from call to call.
 template <class T>
 void RUDOLuaFaceOf<T>::Methods(std::initializer_list<RUDOLuaMethod<T>> methods) {
+    static constexpr lua_CFunction kEntries[] = {
+        &rudo_face_detail::MethodEntry<T, 0>, &rudo_face_detail::MethodEntry<T, 1>,
+        &rudo_face_detail::MethodEntry<T, 2>, &rudo_face_detail::MethodEntry<T, 3>};
+    size_t index = 0;
     for (const RUDOLuaMethod<T>& m : methods) {
-        AddRow(m.name, m.letters, reinterpret_cast<void*>(m.body), &rudo_face_detail::MethodEntry<T>,
+        AddRow(m.name, m.letters, reinterpret_cast<void*>(m.body), kEntries[index++ % 4],
                &rudo_face_detail::SingletonMethodEntry<T>, METHOD);
     }
 }
