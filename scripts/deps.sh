@@ -9,13 +9,13 @@ PACKAGES=(
   # test and bench frameworks
   libgtest-dev libgmock-dev libbenchmark-dev
   # engine libraries
-  zlib1g-dev libzstd-dev liblz4-dev libmbedtls-dev libluajit-5.1-dev luajit
+  zlib1g-dev libzstd-dev liblz4-dev libssl-dev libluajit-5.1-dev luajit
   libjansson-dev libsdl2-dev libpolyclipping-dev
   # graphics: OpenGL through GLEW, Mesa's software rasteriser for headless runs
   libglew-dev libgl-dev libgl1-mesa-dri
   lua-filesystem-dev lua-socket-dev lua-lpeg-dev liblmdb-dev
-  # bench references: transform math
-  libglm-dev libeigen3-dev
+  # bench references: transform math; digests, CRC-32 and Whirlpool
+  libglm-dev libeigen3-dev libgcrypt20-dev
   # test oracles and tools
   python3 python3-lz4 python3-zstandard python3-numpy python3-shapely python3-scipy python3-msgpack
   lua-cjson lua-messagepack python3-lmdb

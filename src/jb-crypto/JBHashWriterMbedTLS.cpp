@@ -3,31 +3,60 @@
 #include "jb-core/jb_alloc.h"
 #include "jb-core/jb_assert.h"
 
-#include <mbedtls/md.h>
+#include <openssl/evp.h>
+
+#include <cstring>
 
 namespace {
 
 const char* const kSourceName = "src/jb-crypto/JBHashWriterMbedTLS";
 
+struct DigestName {
+    const char* name;  // the writer's name, matched exactly
+    uint32_t blockSize;
+};
+
+const DigestName kDigestNames[] = {
+    {"MD5", 64}, {"SHA1", 64}, {"SHA224", 64}, {"SHA256", 64}, {"SHA384", 128}, {"SHA512", 128},
+};
+constexpr int kDigestCount = int(sizeof(kDigestNames) / sizeof(kDigestNames[0]));
+
+// The library's digest implementations, fetched once for the process: a
+// fetch walks the provider tables under a lock, too slow to repeat for
+// every writer. They stay until the process ends.
+EVP_MD* const* FetchedDigests() {
+    static EVP_MD* const* table = [] {
+        static EVP_MD* mds[kDigestCount];
+        for (int i = 0; i < kDigestCount; ++i) mds[i] = EVP_MD_fetch(nullptr, kDigestNames[i].name, nullptr);
+        return mds;
+    }();
+    return table;
+}
+
+int DigestIndex(const char* name) {
+    if (!name) return -1;
+    for (int i = 0; i < kDigestCount; ++i)
+        if (0 == std::strcmp(name, kDigestNames[i].name)) return i;
+    return -1;
+}
+
 }  // namespace
 
 JBHashWriterMbedTLS::JBHashWriterMbedTLS(const char* name) {
-    const mbedtls_md_info_t* md = mbedtls_md_info_from_string(name);
+    int index = DigestIndex(name);
+    const EVP_MD* md = index < 0 ? nullptr : FetchedDigests()[index];
     if (!md) {
         jb_assert_failed("md", "JBHashWriterMbedTLS::JBHashWriterMbedTLS", kSourceName, __LINE__);
         return;
     }
-    mContext = static_cast<mbedtls_md_context_t*>(jb_calloc(1, sizeof(mbedtls_md_context_t)));
-    if (!mContext) return;
-    mbedtls_md_init(mContext);
-    int res = mbedtls_md_setup(mContext, md, 0);
+    mContext = EVP_MD_CTX_new();
+    int res = mContext && 1 == EVP_DigestInit_ex2(mContext, md, nullptr) ? 0 : -1;
     if (0 != res) {
         jb_assert_failed("0 == res", "JBHashWriterMbedTLS::JBHashWriterMbedTLS", kSourceName, __LINE__);
         return;
     }
-    mDigestSize = mbedtls_md_get_size(md);
-    mbedtls_md_type_t type = mbedtls_md_get_type(md);
-    mBlockSize = (type == MBEDTLS_MD_SHA384 || type == MBEDTLS_MD_SHA512) ? 128 : 64;
+    mDigestSize = static_cast<uint32_t>(EVP_MD_get_size(md));
+    mBlockSize = kDigestNames[index].blockSize;
     mDigest = static_cast<uint8_t*>(jb_calloc(1, mDigestSize));
     mReady = mDigest != nullptr;
 }
@@ -35,8 +64,7 @@ JBHashWriterMbedTLS::JBHashWriterMbedTLS(const char* name) {
 JBHashWriterMbedTLS::~JBHashWriterMbedTLS() {
     Close();
     if (mContext) {
-        mbedtls_md_free(mContext);
-        jb_free(mContext);
+        EVP_MD_CTX_free(mContext);  // clears the context's state before freeing it
         mContext = nullptr;
     }
     if (mDigest) {
@@ -48,18 +76,19 @@ JBHashWriterMbedTLS::~JBHashWriterMbedTLS() {
 
 void JBHashWriterMbedTLS::InitHash() {
     if (!mReady) return;
-    int res = mbedtls_md_starts(mContext);
+    // The context keeps its digest: a null type restarts it.
+    int res = 1 == EVP_DigestInit_ex2(mContext, nullptr, nullptr) ? 0 : -1;
     if (0 != res) jb_assert_failed("0 == res", "JBHashWriterMbedTLS::InitHash", kSourceName, __LINE__);
 }
 
 void JBHashWriterMbedTLS::HashBytes(const void* bytes, uint64_t size) {
     if (!mReady) return;
-    int res = mbedtls_md_update(mContext, static_cast<const unsigned char*>(bytes), static_cast<size_t>(size));
+    int res = 1 == EVP_DigestUpdate(mContext, bytes, static_cast<size_t>(size)) ? 0 : -1;
     if (0 != res) jb_assert_failed("0 == res", "JBHashWriterMbedTLS::HashBytes", kSourceName, __LINE__);
 }
 
 void JBHashWriterMbedTLS::FinalizeHash() {
     if (!mReady) return;
-    int res = mbedtls_md_finish(mContext, mDigest);
+    int res = 1 == EVP_DigestFinal_ex(mContext, mDigest, nullptr) ? 0 : -1;
     if (0 != res) jb_assert_failed("0 == res", "JBHashWriterMbedTLS::FinalizeHash", kSourceName, __LINE__);
 }

@@ -1,17 +1,19 @@
-// Message-digest hash writers over the crypto library's generic digest
-// interface: MD5, SHA-1, SHA-224, SHA-256, SHA-384 and SHA-512. A name the
-// library does not know, or a call it refuses, is an assertion failure.
+// Message-digest hash writers: MD5, SHA-1, SHA-224, SHA-256, SHA-384 and
+// SHA-512, computed by OpenSSL's libcrypto through its EVP digest interface
+// (it uses the CPU's SHA instructions where there are any). The class keeps
+// its name and its digest names from the time it wrapped mbedTLS: scripts
+// and callers see the same names, digests and assertion texts. A name
+// outside the six, or a call the library refuses, is an assertion failure.
 #pragma once
 
 #include "jb-crypto/JBHashWriter.h"
 
-struct mbedtls_md_context_t;
-struct mbedtls_md_info_t;
+struct evp_md_ctx_st;
 
 class JBHashWriterMbedTLS : public JBHashWriter {
 public:
-    // name: the library's digest name ("MD5", "SHA1", "SHA224", "SHA256",
-    // "SHA384", "SHA512").
+    // name: the digest name, exactly one of "MD5", "SHA1", "SHA224",
+    // "SHA256", "SHA384", "SHA512".
     explicit JBHashWriterMbedTLS(const char* name);
     ~JBHashWriterMbedTLS() override;
 
@@ -27,7 +29,7 @@ public:
     bool IsValid() const { return mReady; }
 
 private:
-    mbedtls_md_context_t* mContext = nullptr;  // jb_calloc'd
+    evp_md_ctx_st* mContext = nullptr;         // the library's digest context
     uint8_t* mDigest = nullptr;                // mDigestSize bytes, zeroed
     uint32_t mDigestSize = 0;
     uint32_t mBlockSize = 64;

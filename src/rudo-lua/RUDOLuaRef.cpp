@@ -72,13 +72,13 @@ uint32_t RUDOLuaRefTable::Ref(RUDOLuaState& state, int index) {
     return id;
 }
 
-void RUDOLuaRefTable::Unref(uint32_t id, lua_State* L) {
+void RUDOLuaRefTable::Unref(uint32_t id, lua_State* L, bool entryGone) {
     // Ids not in use (never issued, 0, given back already) are ignored, so
     // the free stack never holds an id twice.
     if (!IsInUse(id)) return;
     mInUse[id - 1] = 0;
     if (!L) L = mL;
-    if (L && mTableRef != RUDO_LUA_NOREF) {
+    if (L && mTableRef != RUDO_LUA_NOREF && !entryGone) {
         RUDOScopedLuaState scoped(L);
         PushRegistryTable(L, mTableRef);
         lua_pushnil(L);
@@ -111,6 +111,16 @@ void RUDOLuaRef::Clear() {
     }
     mOwns = false;
     mId = RUDO_LUA_NOREF;
+}
+
+void RUDOLuaRef::ClearCollected() {
+    if (mOwns && IsWeak()) {
+        if (RUDOLuaRuntime* rt = RUDOLuaRuntime::GetActive()) rt->ClearRef(mId, true);
+        mOwns = false;
+        mId = RUDO_LUA_NOREF;
+        return;
+    }
+    Clear();
 }
 
 bool RUDOLuaRef::MakeRef(RUDOLuaState& state, int index, bool weak) {

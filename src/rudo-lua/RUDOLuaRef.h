@@ -58,7 +58,9 @@ public:
     uint32_t NextId();
     // table[id] = nil and the id back on the free stack, when it is in use;
     // otherwise nothing. `L` null means the runtime's main state.
-    void Unref(uint32_t id, lua_State* L = nullptr);
+    // `entryGone`: the collector has cleared the entry already (a weak
+    // table's entry of a collected value), only the id is given back.
+    void Unref(uint32_t id, lua_State* L = nullptr, bool entryGone = false);
     void PushRef(RUDOLuaState& state, uint32_t id) const;
     void PushTable(RUDOLuaState& state) const;
 
@@ -87,6 +89,9 @@ public:
 
     // Gives the id back (when owned and a runtime is active); always empties.
     void Clear();
+    // The same for a weak reference whose value the collector is finalizing:
+    // its entry is gone already, so no Lua table is written.
+    void ClearCollected();
     bool MakeRef(RUDOLuaState& state, int index, bool weak);
     void MakeRefToObject(RUDOLuaObject* object, bool weak);
     // Pushes exactly one value; false (and the reference emptied) when the

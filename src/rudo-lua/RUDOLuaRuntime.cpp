@@ -270,10 +270,10 @@ int RUDOLuaRuntime::MakeRef(RUDOLuaState& state, int index, bool weak) {
     return id ? (int)id : RUDO_LUA_NOREF;
 }
 
-void RUDOLuaRuntime::ClearRef(int id) {
+void RUDOLuaRuntime::ClearRef(int id, bool entryGone) {
     if (id == RUDO_LUA_NOREF) return;
     uint32_t u = (uint32_t)id;
-    if (u & RUDO_LUA_WEAK_BIT) mWeakRefs.Unref(u & ~RUDO_LUA_WEAK_BIT);
+    if (u & RUDO_LUA_WEAK_BIT) mWeakRefs.Unref(u & ~RUDO_LUA_WEAK_BIT, nullptr, entryGone);
     else mStrongRefs.Unref(u);
 }
 

@@ -143,7 +143,9 @@ public:
 
     // --- references ------------------------------------------------------------------------------
     int MakeRef(RUDOLuaState& state, int index, bool weak);
-    void ClearRef(int id);
+    // `entryGone`: a weak id whose entry the collector has cleared (see
+    // RUDOLuaRefTable::Unref).
+    void ClearRef(int id, bool entryGone = false);
     bool PushRef(RUDOLuaState& state, int id);
     RUDOLuaRefTable& GetStrongTable() { return mStrongRefs; }
     RUDOLuaRefTable& GetWeakTable() { return mWeakRefs; }

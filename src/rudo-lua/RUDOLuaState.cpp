@@ -12,6 +12,8 @@
 #include <cstring>
 
 #include <atomic>
+#include <chrono>
+#include <random>
 
 #include "rudo-lua/RUDOLogReport.h"
 
@@ -249,13 +251,31 @@ int RUDOLuaState::Push(const JBMetaVec3D<float>& v) const {
 
 // --- engine userdata -------------------------------------------------------------------
 
-void RUDOLuaState::PushUserDataTag() const { lua_pushvalue(mState, LUA_REGISTRYINDEX); }
+namespace {
+
+// Random bits from the system, with the clock and an address mixed in so
+// that even a failing random device leaves no fixed value; never 0.
+uintptr_t DrawUserDataSecret() {
+    uint64_t bits = 0;
+    try {
+        std::random_device device;
+        bits = (uint64_t(device()) << 32) ^ device();
+    } catch (...) {
+    }
+    bits ^= uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull;
+    static const int anchor = 0;
+    bits ^= uint64_t(reinterpret_cast<uintptr_t>(&anchor)) << 17;
+    return static_cast<uintptr_t>(bits | 1u);
+}
+
+}  // namespace
+
+const uintptr_t RUDOLuaState::sUserDataSecret = DrawUserDataSecret();
 
 void** RUDOLuaState::PushPtrUserData(RUDOLuaObject* object) const {
-    void** block = static_cast<void**>(lua_newuserdata(mState, sizeof(void*)));
-    *block = object;
-    PushUserDataTag();
-    lua_setfenv(mState, -2);
+    void** block = static_cast<void**>(lua_newuserdata(mState, kUserDataBlockSize));
+    block[0] = object;
+    block[1] = reinterpret_cast<void*>(UserDataTag(block));
     return block;
 }
 

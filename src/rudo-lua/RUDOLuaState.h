@@ -32,13 +32,13 @@
 // never from numbers, booleans never from anything but booleans.
 //
 // Engine userdata. An engine object reaches Lua as a full userdata whose block
-// is exactly one pointer (to the object's RUDOLuaObject part). Such a userdata
-// is made only by PushPtrUserData, which also TAGS it: its environment table
-// (the Lua 5.1 per-userdata environment) is set to the virtual machine's
-// registry, a table C code reaches through a pseudo-index with no lookup and
-// that no library hands out as an environment. GetUserDataObject accepts a
-// userdata only when it has that tag and the block is pointer-sized, so a foreign userdata (an io file, an
-// lpeg pattern, an lfs directory) is never read as an object. When an object
+// is exactly two words: the pointer to the object's RUDOLuaObject part, and a
+// TAG, the block's own address mixed with a secret drawn once per process
+// (never given to scripts). Such a userdata is made only by PushPtrUserData.
+// GetUserDataObject accepts a userdata only when its block has that size and
+// its tag matches, so a foreign userdata (an io file, an lpeg pattern, an lfs
+// directory, a copy of an engine block's bytes elsewhere) is never read as an
+// object; the test costs two C API calls and no table lookup. When an object
 // lets go of its userdata it must call ClearPtrUserData on it, so that a stale
 // userdata still around in Lua reads as null instead of a freed address.
 // IsRudoUserdata is the separate test for the "rudo" field of the metatable
@@ -173,22 +173,21 @@ public:
         void** block = GetUserDataBlock(idx);
         return block ? static_cast<RUDOLuaObject*>(*block) : nullptr;
     }
-    // The block of the tagged engine userdata at idx (its one pointer, which
-    // may already be null); null for any other value. The tag is the registry
-    // itself: one table per virtual machine, reached through a pseudo-index,
-    // so the test is a pointer comparison with no table lookup. No type test
-    // is needed first: only userdata, functions and threads have an
-    // environment (anything else pushes nil), and of those only a userdata
-    // can measure one pointer. The size is asked only after the tag (asking
-    // it of a number would turn the number on the stack into a string).
-    void** GetUserDataBlock(int idx) const {
-        idx = AbsIndex(idx);
-        lua_getfenv(mState, idx);
-        bool tagged = lua_rawequal(mState, -1, LUA_REGISTRYINDEX) != 0;
-        lua_settop(mState, -2);
-        if (!tagged || lua_objlen(mState, idx) != sizeof(void*)) return nullptr;
-        return static_cast<void**>(lua_touserdata(mState, idx));
+    // The block of the tagged engine userdata at idx (its first word, the
+    // object pointer, may already be null); null for any other value. No
+    // type test is needed first: lua_touserdata answers null for anything
+    // but a userdata, and a light userdata measures 0, so the tag word is
+    // read only from a full userdata of the engine's block size (asking the
+    // size of a number would turn the number on the stack into a string).
+    void** GetUserDataBlock(int idx) const { return UserDataBlockAt(mState, idx); }
+    static void** UserDataBlockAt(lua_State* L, int idx) {
+        void** block = static_cast<void**>(lua_touserdata(L, idx));
+        if (!block || lua_objlen(L, idx) != kUserDataBlockSize) return nullptr;
+        return reinterpret_cast<uintptr_t>(block[1]) == UserDataTag(block) ? block : nullptr;
     }
+    // The size of an engine userdata's block, and the tag its second word holds.
+    static constexpr size_t kUserDataBlockSize = 2 * sizeof(void*);
+    static uintptr_t UserDataTag(const void* block) { return reinterpret_cast<uintptr_t>(block) ^ sUserDataSecret; }
 
     // The engine object at idx cast to T; null without a report when the value
     // is not an engine userdata; null with the bad-cast report (when verbose)
@@ -206,14 +205,12 @@ public:
         return cast;
     }
 
-    // Pushes a new tagged pointer-sized userdata holding `object`; returns its
+    // Pushes a new tagged engine userdata holding `object`; returns its
     // block. The caller gives it its metatable.
     void** PushPtrUserData(RUDOLuaObject* object) const;
     // Nulls the pointer of the tagged engine userdata at idx (no-op for any
     // other value). Called when an object detaches its userdata.
     void ClearPtrUserData(int idx) const;
-    // Pushes this virtual machine's marker table (its registry).
-    void PushUserDataTag() const;
 
     // --- 7. stack traces -------------------------------------------------------
     // The call stack from `level` in the layout of the standard traceback: the
@@ -317,6 +314,10 @@ public:
 
 protected:
     lua_State* mState = nullptr;
+
+private:
+    // Drawn once per process before main runs (RUDOLuaState.cpp).
+    static const uintptr_t sUserDataSecret;
 };
 
 // The scalar reads: the integer ones are defined in RUDOLuaState.cpp; the

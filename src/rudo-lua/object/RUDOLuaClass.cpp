@@ -42,6 +42,7 @@ int ExtendedNew(lua_State* L) {
         lua_pushnil(L);
         return 1;
     }
+    if (lua_type(L, -1) == LUA_TUSERDATA) RUDOLuaObject::BuildOwnTables(state, -1);
     if (lua_type(L, -1) == LUA_TUSERDATA && lua_getmetatable(L, -1)) {
         if (lua_getmetatable(L, -1)) {
             lua_pushvalue(L, lua_upvalueindex(1));
@@ -141,6 +142,7 @@ int ExtendSingleton(lua_State* L) {
 // Tables of a class object
 
 RUDOLuaClass::~RUDOLuaClass() {
+    mInstanceMetatableRef.Clear();
     mSingletonRefTableRef.Clear();
     mInterfaceTableRef.Clear();
     mClassTableRef.Clear();
@@ -149,6 +151,20 @@ RUDOLuaClass::~RUDOLuaClass() {
 bool RUDOLuaClass::PushInterfaceTable(RUDOLuaState& state) { return mInterfaceTableRef.PushRef(state); }
 
 bool RUDOLuaClass::PushClassTable(RUDOLuaState& state) { return mClassTableRef.PushRef(state); }
+
+bool RUDOLuaClass::PushInstanceMetatable(RUDOLuaState& state) {
+    lua_State* L = state;
+    if (mInstanceMetatableRef.PushRef(state)) return true;
+    lua_pop(L, 1);
+    if (!PushInterfaceTable(state) || lua_type(L, -1) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        return false;
+    }
+    RUDOLuaObject::PushSharedMetatable(state, lua_gettop(L));
+    lua_remove(L, -2);
+    mInstanceMetatableRef.SetRef(state, -1);
+    return true;
+}
 
 void RUDOLuaClass::PushSingletonRefTable(RUDOLuaState& state) {
     if (mSingletonRefTableRef.PushRef(state)) return;

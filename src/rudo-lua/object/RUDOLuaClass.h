@@ -42,6 +42,10 @@ public:
 
     bool PushInterfaceTable(RUDOLuaState& state);
     bool PushClassTable(RUDOLuaState& state);
+    // Pushes the shared metatable a new instance starts with (made on first
+    // use, see RUDOLuaObject.h); false, with nothing pushed, when the class
+    // has no interface table.
+    bool PushInstanceMetatable(RUDOLuaState& state);
     // Pushes the singleton ref table, creating it on first use.
     void PushSingletonRefTable(RUDOLuaState& state);
 
@@ -56,4 +60,5 @@ public:
     RUDOLuaStrongRef mInterfaceTableRef;
     RUDOLuaStrongRef mSingletonRefTableRef;
     const RTTITypeRecord* mTypeRecord = nullptr;
+    RUDOLuaStrongRef mInstanceMetatableRef;
 };

@@ -45,6 +45,10 @@ void RUDOLuaFace::AddRow(const char* name, const char* letters, void* body, lua_
         for (size_t i = 0; i < count; ++i)
             row->types[i] = static_cast<signed char>(RUDOLuaState::GetLetterType(row->letters[i]));
     }
+    if (row->letters && row->letters[0] == 'U' && count - 1 <= 32) {
+        size_t numbers = std::strspn(row->letters + 1, "N");
+        if (numbers == count - 1) row->numbersAfterSelf = static_cast<int8_t>(numbers);
+    }
     row->body = body;
     row->entry = entry;
     row->singletonEntry = singletonEntry;

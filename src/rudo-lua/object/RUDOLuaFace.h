@@ -209,6 +209,8 @@ public:
         static constexpr uint8_t kMaxTypes = 16, kNoTypes = 255;
         uint8_t typeCount = 0;
         signed char types[kMaxTypes] = {};
+        // Letters "U" then only "N": how many "N"; -1 for any other letters.
+        int8_t numbersAfterSelf = -1;
     };
 
     explicit RUDOLuaFace(const char* className) : mClassName(className) {}
@@ -325,25 +327,37 @@ inline T* CastSelf(RUDOLuaObject* object, const RUDOLuaFace::Row* row) {
 
 // The letters check of an instance method. The tag test has run first: a
 // tagged argument 1 is certainly a full userdata, so a leading "U" needs no
-// second look (each C API call counts in a method's cost). An
-// untagged one is checked in full, for the report.
+// second look (each C API call counts in a method's cost). Rows whose
+// letters after the "U" are all "N" (most setters) test the number types
+// directly; anything else, and any mismatch, takes the general match and
+// then the full check, which writes the report.
 inline bool CheckMethod(const RUDOLuaFace::Binding* b, RUDOLuaCall& call, bool selfTagged) {
     const RUDOLuaFace::Row* row = b->row;
     if (!row->letters || !b->log->GetTypeCheckLuaParams()) return true;
+    if (selfTagged && row->numbersAfterSelf >= 0) {
+        lua_State* L = call;
+        bool numbers = true;
+        for (int i = 0; i < row->numbersAfterSelf && numbers; ++i) numbers = lua_type(L, 2 + i) == LUA_TNUMBER;
+        if (numbers) {
+            call.SetChecked(1, row->numberMask);
+            return true;
+        }
+    }
     int skip = selfTagged && row->letters[0] == 'U' ? 1 : 0;
     if (!MatchTypes(call, row, 1, skip) && !call.CheckParams(1 + skip, row->letters + skip, true)) return false;
     call.SetChecked(1, row->numberMask);
     return true;
 }
 
-template <class T>
+template <class T, int Copy = 0>
 int MethodEntry(lua_State* L) {
     const RUDOLuaFace::Binding* b = BindingOf(L);
     const RUDOLuaFace::Row* row = b->row;
-    RUDOLuaCall call(L, 2);
     // The tag test reads and changes nothing, so it may come before the
     // letters check without changing what is reported.
-    RUDOLuaObject* object = call.GetUserDataObject(1);
+    void** block = RUDOLuaState::UserDataBlockAt(L, 1);
+    RUDOLuaObject* object = block ? static_cast<RUDOLuaObject*>(*block) : nullptr;
+    RUDOLuaCall call(L, 2);
     if (!CheckMethod(b, call, object != nullptr)) return 0;
     if (!object) return 0;
     T* self = CastSelf<T>(object, row);
@@ -375,10 +389,18 @@ int FunctionEntry(lua_State* L);
 
 }  // namespace rudo_face_detail
 
+// Neighbouring rows of a class get different copies of the entry: a script
+// that calls a setter and a getter in turn then runs two code paths, each
+// with branches and an indirect body call its own, rather than one path
+// whose every prediction flips from call to call.
 template <class T>
 void RUDOLuaFaceOf<T>::Methods(std::initializer_list<RUDOLuaMethod<T>> methods) {
+    static constexpr lua_CFunction kEntries[] = {
+        &rudo_face_detail::MethodEntry<T, 0>, &rudo_face_detail::MethodEntry<T, 1>,
+        &rudo_face_detail::MethodEntry<T, 2>, &rudo_face_detail::MethodEntry<T, 3>};
+    size_t index = 0;
     for (const RUDOLuaMethod<T>& m : methods) {
-        AddRow(m.name, m.letters, reinterpret_cast<void*>(m.body), &rudo_face_detail::MethodEntry<T>,
+        AddRow(m.name, m.letters, reinterpret_cast<void*>(m.body), kEntries[index++ % 4],
                &rudo_face_detail::SingletonMethodEntry<T>, METHOD);
     }
 }

@@ -29,6 +29,28 @@ uint32_t ReadEntry(lua_State* L, int tableIdx) {
     return n;
 }
 
+// The key of a shared metatable's interface table: an address no script can
+// make into a light userdata, so no script's table passes for a shared one.
+const char kSharedMetatableKey = 0;
+
+void PushSharedMetatableKey(lua_State* L) { lua_pushlightuserdata(L, const_cast<char*>(&kSharedMetatableKey)); }
+
+// "__newindex" of a shared metatable (userdata, key, value): the object's
+// own tables are made, then the field is stored as it would have been
+// through them, metamethods of the member table included.
+int FirstFieldWrite(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TUSERDATA) return 0;
+    RUDOLuaState state(L);
+    lua_settop(L, 3);
+    RUDOLuaObject::BuildOwnTables(state, 1);
+    if (RUDOLuaObject::HasSharedMetatable(L, 1)) return 0;
+    if (!lua_getmetatable(L, 1) || !lua_getmetatable(L, -1)) return 0;
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_settable(L, -3);
+    return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -75,7 +97,8 @@ void RUDOLuaObject::DetachUserdata() {
         if (lua_getmetatable(state, -1)) {
             lua_pop(state, 1);
             runtime->ReleaseUserDataHold(state, -1);
-            if (lua_getmetatable(state, -1)) {
+            // A shared metatable serves other objects: it keeps its "__gc".
+            if (!HasSharedMetatable(state, -1) && lua_getmetatable(state, -1)) {
                 lua_pushnil(state);
                 lua_setfield(state, -2, "__gc");
                 lua_pop(state, 1);
@@ -142,13 +165,18 @@ void RUDOLuaObject::BindToLua(RUDOLuaState& state, bool hold) {
     if (!singleton) {
         // A class-less object still gets the tables, so that "__gc" ends it.
         if (runtime && hold) runtime->HoldUserData(state, -1);
-        lua_createtable(L, 0, 6);
-        lua_newtable(L);
-        if (!classObject || !classObject->PushInterfaceTable(state)) {
-            lua_pop(L, 1);
-            lua_pushnil(L);
+        if (classObject && classObject->PushInstanceMetatable(state)) {
+            // Its own tables come with their first use.
+            lua_setmetatable(L, -2);
+        } else {
+            lua_createtable(L, 0, 6);
+            lua_newtable(L);
+            if (!classObject || !classObject->PushInterfaceTable(state)) {
+                lua_pop(L, 1);
+                lua_pushnil(L);
+            }
+            SetMetatables(state);
         }
-        SetMetatables(state);
     }
     mUserdataRef.SetRef(state, -1);
     mLiveUserdataCount += 1;
@@ -181,6 +209,58 @@ void RUDOLuaObject::SetMetatables(RUDOLuaState& state) {
     lua_pushvalue(L, ref);
     lua_setmetatable(L, ud);
     lua_settop(L, ud);
+}
+
+void RUDOLuaObject::PushSharedMetatable(RUDOLuaState& state, int iface) {
+    lua_State* L = state;
+    iface = state.AbsIndex(iface);
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    lua_createtable(L, 0, 6);
+    int meta = lua_gettop(L);
+    if (runtime) runtime->PushObjectMetamethod(state, true);
+    else lua_pushcfunction(L, &GCMetamethod);
+    lua_setfield(L, meta, "__gc");
+    if (runtime) runtime->PushObjectMetamethod(state, false);
+    else lua_pushcfunction(L, &ToStringMetamethod);
+    lua_setfield(L, meta, "__tostring");
+    lua_pushboolean(L, 1);
+    lua_setfield(L, meta, "rudo");
+    lua_pushvalue(L, iface);
+    lua_setfield(L, meta, "__index");
+    lua_pushcfunction(L, &FirstFieldWrite);
+    lua_setfield(L, meta, "__newindex");
+    PushSharedMetatableKey(L);
+    lua_pushvalue(L, iface);
+    lua_rawset(L, meta);
+}
+
+bool RUDOLuaObject::HasSharedMetatable(lua_State* L, int index) {
+    if (!lua_getmetatable(L, index)) return false;
+    PushSharedMetatableKey(L);
+    lua_rawget(L, -2);
+    bool shared = !lua_isnil(L, -1);
+    lua_pop(L, 2);
+    return shared;
+}
+
+void RUDOLuaObject::BuildOwnTables(RUDOLuaState& state, int index) {
+    lua_State* L = state;
+    index = state.AbsIndex(index);
+    if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return;
+    int top = lua_gettop(L) - 1;
+    PushSharedMetatableKey(L);
+    lua_rawget(L, -2);
+    if (lua_type(L, -1) != LUA_TTABLE) {
+        lua_settop(L, top);
+        return;
+    }
+    // userdata, ref table, member table, interface table
+    lua_pushvalue(L, index);
+    lua_createtable(L, 0, 6);
+    lua_newtable(L);
+    lua_pushvalue(L, top + 2);
+    SetMetatables(state);
+    lua_settop(L, top);
 }
 
 void RUDOLuaObject::ReplayRetains(RUDOLuaState& state) {
@@ -229,6 +309,7 @@ bool RUDOLuaObject::PushRefTable(RUDOLuaState& state) {
         return true;
     }
     if (!PushLuaUserdata(state)) return false;
+    BuildOwnTables(state, -1);
     if (!lua_getmetatable(state, -1)) return false;  // the userdata stays; caller restores
     lua_remove(state, -2);
     return true;
@@ -244,7 +325,9 @@ bool RUDOLuaObject::PushMemberTable(RUDOLuaState& state) {
         lua_pushnil(L);
         return false;
     }
-    if (PushLuaUserdata(state) && lua_getmetatable(L, -1) && lua_getmetatable(L, -1)) {
+    bool pushed = PushLuaUserdata(state);
+    if (pushed) BuildOwnTables(state, -1);
+    if (pushed && lua_getmetatable(L, -1) && lua_getmetatable(L, -1)) {
         lua_replace(L, top + 1);
         lua_settop(L, top + 1);
         return true;
@@ -268,7 +351,9 @@ void RUDOLuaObject::SetMemberTable(RUDOLuaState& state, int index) {
     if (IsSingleton()) return;
     int top = lua_gettop(L);
     // userdata, ref table, member table (old), interface table
-    if (!PushLuaUserdata(state) || !lua_getmetatable(L, -1) || !lua_getmetatable(L, -1)) {
+    bool pushed = PushLuaUserdata(state);
+    if (pushed) BuildOwnTables(state, -1);
+    if (!pushed || !lua_getmetatable(L, -1) || !lua_getmetatable(L, -1)) {
         lua_settop(L, top);
         return;
     }
@@ -412,7 +497,9 @@ int RUDOLuaObject::GCMetamethod(lua_State* L) {
             object->mFinalizerRef.Clear();
         }
         if (runtime->IsGCReportEnabled()) jb_printf("GC %s <%p>\n", object->TypeName(), static_cast<void*>(object));
-        object->mUserdataRef.Clear();
+        // The collector cleared the weak entry of the finalized userdata
+        // before calling here: only the id is given back.
+        object->mUserdataRef.ClearCollected();
     }
     if (object->GetRefCount() != 0) return 0;  // native holders remain: lives on, unbound
     if (!runtime) {

@@ -12,6 +12,14 @@
 //                  LuaRetain entries ([userdata] = n) and owned references
 //   member table   the script's fields on the object; metatable = interface table
 //   interface      one per class (RUDOLuaClass), "__index" = itself: the methods
+// The first two are made on first use: a new userdata starts with its class's
+// shared metatable (the same "__gc", "__tostring" and "rudo"; "__index" an
+// empty table whose metatable is the interface table, so that reads find what
+// they would find through an empty member table; "__newindex" a function that
+// builds the object's own tables and stores the field in its member table).
+// Whatever needs the object's own tables (a field written, getRefTable,
+// getMemberTable, setMembers, setInterface, a pin or a shared member, an
+// extended class's interface) builds them first (BuildOwnTables).
 // A singleton-class object gets a bare userdata; its class's singleton ref
 // table and class table take the place of the two per-userdata tables.
 //
@@ -141,6 +149,15 @@ public:
     int32_t mLiveUserdataCount = 0;
     RUDOLuaWeakRef mUserdataRef;
     RUDOLuaStrongRef mFinalizerRef;
+
+    // The class's shared metatable of userdata whose own tables are not made
+    // yet (see above), new on the stack; the interface table at `iface`.
+    static void PushSharedMetatable(RUDOLuaState& state, int iface);
+    // Gives the userdata at `index` its own ref and member tables when it
+    // still has a shared metatable; nothing otherwise. The stack is kept.
+    static void BuildOwnTables(RUDOLuaState& state, int index);
+    // Whether the metatable of the value at `index` is a shared one.
+    static bool HasSharedMetatable(lua_State* L, int index);
 
 protected:
     // Stack: userdata, ref table, member table, interface table (or nil).

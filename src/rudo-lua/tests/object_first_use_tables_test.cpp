@@ -1,0 +1,79 @@
+// An object's own ref and member tables are made on first use: what scripts
+// can see is the same before and after, fields stay per object, and what one
+// object does to its tables (a stale detach, a new interface) never reaches
+// another object of its class.
+#include "object_sample.h"
+
+TEST_F(ObjectTest, FieldsStayPerObjectBeforeAndAfterTheirTablesAreMade) {
+    ASSERT_EQ(Run("a = RUDOSampleThing.new(); b = RUDOSampleThing.new(); c = RUDOSampleThing.new()\n"
+                  "a.speed = 4\n"),
+              0);
+    EXPECT_TRUE(Bool("return a.speed == 4 and b.speed == nil and c.speed == nil"));
+    EXPECT_TRUE(Bool("return type(b.getLoc) == 'function' and b.getLoc == a.getLoc"));
+    EXPECT_TRUE(Bool("return rawget(a:getMemberTable(), 'speed') == 4"));
+    EXPECT_TRUE(Bool("return b:getMemberTable() ~= a:getMemberTable() and next(b:getMemberTable()) == nil"));
+    EXPECT_TRUE(Bool("return b:getRefTable() == getmetatable(b) and b:getRefTable() ~= a:getRefTable()"));
+    EXPECT_TRUE(Bool("return getmetatable(c).rudo == true and getmetatable(c).__gc ~= nil"));
+    EXPECT_TRUE(Bool("return tostring(c):find('RUDOSampleThing', 1, true) ~= nil"));
+    // A field named like a method hides it on that object only.
+    ASSERT_EQ(Run("c.getLoc = 'mine'"), 0);
+    EXPECT_TRUE(Bool("return c.getLoc == 'mine' and type(b.getLoc) == 'function'"));
+    // A first field write honours the interface's own "__newindex", as a
+    // write through the member table always did.
+    ASSERT_EQ(Run("local I = RUDOSampleThing.getInterfaceTable()\n"
+                  "I.__newindex = function(t, k, v) rawset(t, k, v * 10) end\n"
+                  "g = RUDOSampleThing.new(); g.n = 2\n"
+                  "I.__newindex = nil\n"
+                  "h = RUDOSampleThing.new(); h.n = 2\n"),
+              0);
+    EXPECT_TRUE(Bool("return g.n == 20 and h.n == 2"));
+    EXPECT_TRUE(Bool("return rawget(g:getMemberTable(), 'n') == 20"));
+}
+
+TEST_F(ObjectTest, PinsAndInterfacesOfFreshObjectsAreTheirOwn) {
+    ASSERT_EQ(Run("a = RUDOSampleThing.new(); b = RUDOSampleThing.new(); c = RUDOSampleThing.new()\n"
+                  "a:pin(b)\n"),
+              0);
+    EXPECT_TRUE(Bool("return a:getRefTable()[b] == 1"));
+    EXPECT_TRUE(Bool("return c:getRefTable()[b] == nil"));
+    ASSERT_EQ(Run("b:setInterface({__index = {hello = function() return 'hi' end}})"), 0);
+    EXPECT_TRUE(Bool("return b.hello() == 'hi' and c.hello == nil and type(c.getLoc) == 'function'"));
+    ASSERT_EQ(Run("a:unpin(b); a, b, c = nil, nil, nil"), 0);
+    FullGC();
+    EXPECT_EQ(SampleLiveCount().load(), 0);
+}
+
+TEST_F(ObjectTest, AStaleFreshObjectLeavesTheOthersCollectable) {
+    // A userdata detached while its class's shared metatable was still its
+    // metatable: the others of the class must keep their "__gc".
+    auto* doomed = new RUDOSampleThing;
+    SetGlobal("stale", doomed);
+    ASSERT_EQ(Run("keep = RUDOSampleThing.new()"), 0);
+    delete doomed;
+    EXPECT_TRUE(Bool("return getmetatable(stale) == nil"));
+    EXPECT_TRUE(Bool("return getmetatable(keep).__gc ~= nil"));
+    EXPECT_EQ(SampleLiveCount().load(), 1);
+    ASSERT_EQ(Run("keep = nil; stale = nil; for i = 1, 10 do local x = RUDOSampleThing.new() end"), 0);
+    runtime->DropUserDataHolds();
+    FullGC();
+    EXPECT_EQ(SampleLiveCount().load(), 0) << "objects of the class are still finalized";
+}
+
+TEST_F(ObjectTest, ExtendedInstancesAndFinalizersOnFreshObjects) {
+    ASSERT_EQ(Run("RUDOSampleThing.extend('Fancy', function(I, C) function I:fancy() return 'f' .. self:getClassName() "
+                  "end end)\n"
+                  "f = Fancy.new(); p = RUDOSampleThing.new()\n"),
+              0);
+    EXPECT_TRUE(Bool("return f:fancy() == 'fFancy' and p.fancy == nil"));
+    EXPECT_TRUE(Bool("return getmetatable(f:getMemberTable()) == Fancy.getInterfaceTable()"));
+    ASSERT_EQ(Run("finalized = 0; p:setFinalizer(function() finalized = finalized + 1 end); p = nil"), 0);
+    FullGC();
+    EXPECT_EQ(Number("return finalized"), 1);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(Run("local q = RUDOSampleThing.new(); q:setFinalizer('q is gone')"), 0);
+    FullGC();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("q is gone"), std::string::npos) << out;
+    ASSERT_EQ(Run("f = nil"), 0);
+    FullGC();
+}
