@@ -1,4 +1,6 @@
 // Vertex arrays and their slots.
+//
+// Sections: slots; the array; GPU life cycle; stored form.
 #include "rudo-gfx/RUDOVertexArray.h"
 
 #include "jb-gfx/JBGfx.h"
@@ -6,6 +8,11 @@
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOGfxResourceClerk.h"
+#include "rudo-lua/RUDOLuaState.h"
+#include "rudo-lua/serial/RUDODeserializer.h"
+#include "rudo-lua/serial/RUDOSerializer.h"
+
+#include <lua.hpp>
 
 // ---------------------------------------------------------------------------
 // Slots
@@ -44,11 +51,21 @@ RUDOVertexArray::~RUDOVertexArray() {
 }
 
 void RUDOVertexArray::ReserveVAOs(uint32_t count) {
+    // The native arrays dropped here belong to nobody else: they are queued
+    // for deletion (forgetting them would leak them on the GPU). Handles
+    // already given up are empty and skipped.
     if (RUDOGfxMgr::Get()) {
-        for (JBGfxHandle& h : mVAOs) RUDOGfxResourceClerk::DeleteOrDiscard(h, false);
+        for (JBGfxHandle& h : mVAOs) RUDOGfxResourceClerk::DeleteOrDiscard(h, true);
     }
     mVAOs.clear();
     mVAOs.resize(count);
+    const int32_t state = GetState();
+    if (count > 0 && (state == STATE_READY_TO_BIND || state == STATE_GPU_UPDATE_PENDING)) {
+        // A created array with a new ring: an update would find the new
+        // positions empty and fail, so the array is created again.
+        SoftRelease(0);
+        return;
+    }
     FinishInit();
 }
 
@@ -84,6 +101,9 @@ void RUDOVertexArray::UnbindVertexBuffers() {
         if (slot.mFormat) slot.Unbind();
     }
 }
+
+// ---------------------------------------------------------------------------
+// GPU life cycle
 
 bool RUDOVertexArray::OnGPUCreate() {
     JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
@@ -136,4 +156,70 @@ void RUDOVertexArray::OnGPUDeleteOrDiscard(bool shouldDelete) {
         RUDOGfxResourceClerk::DeleteOrDiscard(h, shouldDelete);
         h.Clear();
     }
+}
+
+// ---------------------------------------------------------------------------
+// Stored form: the counts and, per slot, the ids of its buffer and format.
+
+void RUDOVertexArray::SerializeOut(RUDOLuaState& state, RUDOSerializer& serializer) {
+    lua_State* L = state;
+    if (lua_type(L, -1) != LUA_TTABLE) return;
+    const int table = lua_gettop(L);
+    lua_pushnumber(L, static_cast<lua_Number>(mVAOs.size()));
+    lua_setfield(L, table, "mTotalVAOs");
+    lua_pushnumber(L, static_cast<lua_Number>(mVertexBuffers.size()));
+    lua_setfield(L, table, "mTotalVertexBuffers");
+    lua_newtable(L);
+    for (size_t i = 0; i < mVertexBuffers.size(); ++i) {
+        const RUDOVertexBufferWithFormat& slot = mVertexBuffers[i];
+        lua_newtable(L);
+        if (slot.mBuffer) {
+            lua_pushnumber(L, serializer.RegisterObject(slot.mBuffer.Get(), false));
+            lua_setfield(L, -2, "mBuffer");
+        }
+        if (slot.mFormat) {
+            lua_pushnumber(L, serializer.RegisterObject(slot.mFormat.Get(), false));
+            lua_setfield(L, -2, "mFormat");
+        }
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    lua_setfield(L, table, "mVertexBuffers");
+}
+
+void RUDOVertexArray::SerializeIn(RUDOLuaState& state, RUDODeserializer& serializer) {
+    lua_State* L = state;
+    const int table = lua_gettop(L);
+    if (table == 0 || lua_type(L, table) != LUA_TTABLE) return;
+    auto count = [&](const char* name) {
+        lua_getfield(L, table, name);
+        const double v = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        // A stored count is bounded: a save names at most a few slots.
+        return v > 0.0 && v <= 65536.0 ? static_cast<uint32_t>(v) : 0u;
+    };
+    ReserveVAOs(count("mTotalVAOs"));
+    ReserveVertexBuffers(count("mTotalVertexBuffers"));
+    lua_getfield(L, table, "mVertexBuffers");
+    if (lua_type(L, -1) == LUA_TTABLE) {
+        const int slots = lua_gettop(L);
+        uint32_t slot = 0;
+        lua_pushnil(L);
+        while (lua_next(L, slots)) {
+            if (lua_type(L, -1) == LUA_TTABLE) {
+                auto object = [&](const char* name) -> RUDOLuaObject* {
+                    lua_getfield(L, -1, name);
+                    const double id = lua_tonumber(L, -1);
+                    lua_pop(L, 1);
+                    return id > 0.0 && id < 4294967296.0 ? serializer.GetObjectByID(static_cast<uint32_t>(id))
+                                                         : nullptr;
+                };
+                RUDOVertexBuffer* buffer = dynamic_cast<RUDOVertexBuffer*>(object("mBuffer"));
+                RUDOVertexFormat* format = dynamic_cast<RUDOVertexFormat*>(object("mFormat"));
+                SetVertexBuffer(slot++, buffer, format);
+            }
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    FinishInit();
 }

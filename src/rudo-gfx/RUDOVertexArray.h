@@ -46,6 +46,11 @@ public:
     void UnbindVertexBuffers();
 
     uint32_t GetVAOCount() const { return static_cast<uint32_t>(mVAOs.size()); }
+    uint32_t GetVertexBufferCount() const { return static_cast<uint32_t>(mVertexBuffers.size()); }
+    // The ring position holding the latest recording, and its handle.
+    uint32_t GetCurrentVAO() const { return mCurrentVAO; }
+    const JBGfxHandle& GetVAOHandle(uint32_t i) const { return mVAOs[i]; }
+    bool UsesVAOs() const { return mUseVAOs; }
 
     // RUDOGfxResource
     bool OnCPUCreate() override { return true; }
@@ -55,6 +60,9 @@ public:
     void OnGPUDeleteOrDiscard(bool shouldDelete) override;
     void OnGPUUnbind() override;
     bool OnGPUUpdate() override;
+
+    void SerializeIn(RUDOLuaState& state, RUDODeserializer& serializer) override;
+    void SerializeOut(RUDOLuaState& state, RUDOSerializer& serializer) override;
 
 private:
     std::vector<JBGfxHandle> mVAOs;

@@ -13,6 +13,8 @@ public:
 
     void SetFormat(RUDOVertexFormat* format) { mFormat = format; }
     RUDOVertexFormat* GetVertexFormat() override { return mFormat; }
+    // Prints the vertices before the cursor, which stays.
+    void PrintVertices(RUDOVertexFormat* format);
 
     JBStrongPtr<RUDOVertexFormat> mFormat;
 };

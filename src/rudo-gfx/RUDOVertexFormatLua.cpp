@@ -1,5 +1,6 @@
-// Script face of the vertex format: its component types and uses, and the
-// vertex size.
+// Script face of the vertex format: its component types and uses, the
+// declarations (1-based locations, 0 for the attribute's own number) and
+// the vertex size.
 #include "rudo-gfx/RUDOVertexFormat.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
@@ -19,6 +20,67 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
         {"ATTRIBUTE_USER", RUDOVertexFormat::ATTRIBUTE_USER},
     });
     face.Methods({
+        {"clear", "U", [](RUDOVertexFormat& self, RUDOLuaCall&) { self.Clear(); }},
+        {"declareAttribute", "UNNN",
+         [](RUDOVertexFormat& self, RUDOLuaCall& call) {
+             const uint32_t index = call.Next(0u);
+             const uint32_t type = call.Next(0u);
+             const uint32_t size = call.Next(0u);
+             const bool normalized = call.Next(false);
+             const uint32_t use = call.Next(static_cast<uint32_t>(RUDOVertexFormat::ATTRIBUTE_USER));
+             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, size, use, normalized);
+         }},
+        {"declareBoneCount", "U",
+         [](RUDOVertexFormat& self, RUDOLuaCall& call) {
+             const uint32_t index = call.Next(0u);
+             const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_UNSIGNED_BYTE));
+             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, 1, RUDOVertexFormat::ATTRIBUTE_BONE_COUNT,
+                                   false);
+         }},
+        {"declareBoneIndices", "U",
+         [](RUDOVertexFormat& self, RUDOLuaCall& call) {
+             const uint32_t index = call.Next(0u);
+             const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_UNSIGNED_BYTE));
+             const uint32_t size = call.Next(4u);
+             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, size,
+                                   RUDOVertexFormat::ATTRIBUTE_BONE_INDICES, false);
+         }},
+        {"declareBoneWeights", "U",
+         [](RUDOVertexFormat& self, RUDOLuaCall& call) {
+             const uint32_t index = call.Next(0u);
+             const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_FLOAT));
+             const uint32_t size = call.Next(4u);
+             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, size,
+                                   RUDOVertexFormat::ATTRIBUTE_BONE_WEIGHTS, false);
+         }},
+        {"declareColor", "U",
+         [](RUDOVertexFormat& self, RUDOLuaCall& call) {
+             const uint32_t index = call.Next(0u);
+             const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_UNSIGNED_BYTE));
+             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, 4, RUDOVertexFormat::ATTRIBUTE_COLOR, true);
+         }},
+        {"declareCoord", "U",
+         [](RUDOVertexFormat& self, RUDOLuaCall& call) {
+             const uint32_t index = call.Next(0u);
+             const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_FLOAT));
+             const uint32_t size = call.Next(3u);
+             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, size, RUDOVertexFormat::ATTRIBUTE_COORD,
+                                   false);
+         }},
+        {"declareNormal", "U",
+         [](RUDOVertexFormat& self, RUDOLuaCall& call) {
+             const uint32_t index = call.Next(0u);
+             const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_FLOAT));
+             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, 3, RUDOVertexFormat::ATTRIBUTE_NORMAL, false);
+         }},
+        {"declareUV", "U",
+         [](RUDOVertexFormat& self, RUDOLuaCall& call) {
+             const uint32_t index = call.Next(0u);
+             const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_FLOAT));
+             const uint32_t size = call.Next(2u);
+             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, size, RUDOVertexFormat::ATTRIBUTE_TEX_COORD,
+                                   false);
+         }},
         {"getVertexSize", "U", [](RUDOVertexFormat& self, RUDOLuaCall& call) { call.Return(self.mVertexSize); }},
     });
 }
