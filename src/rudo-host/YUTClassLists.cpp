@@ -20,7 +20,16 @@
 #include "rudo-data/RUDOStreams.h"
 #include "rudo-files/RUDOFileSystem.h"
 #include "rudo-files/RUDOHashWriter.h"
+#include "rudo-gfx/RUDOFrameBuffer.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDOIndexBuffer.h"
+#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/RUDOShaderProgram.h"
+#include "rudo-gfx/RUDOShaderUniformFormat.h"
+#include "rudo-gfx/RUDOVertexArray.h"
+#include "rudo-gfx/RUDOVertexBuffer.h"
+#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/standin/RUDORenderMgr.h"
 #include "rudo-host/KESPModules.h"
 #include "rudo-host/RUDOEnvironment.h"
@@ -101,11 +110,13 @@ void YUTRegisterCoreLuaClasses(lua_State* L) {
 void YUTRegisterSimLuaClasses() {
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOAnim, RUDOAnimCurve, RUDOAnimCurveBone, RUDOAnimCurveQuat,
                            RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOColor, RUDOCompassSensor,
-                           RUDOCoroutine, RUDOEaseDriver, RUDOEaseType, RUDOGfxMgr, RUDOInputDevice, RUDOInputMgr,
-                           RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor, RUDOLocationSensor, RUDOMatrix,
-                           RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOPath, RUDOPathStepper,
-                           RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr, RUDOScriptNode, RUDOSim, RUDOTimer,
-                           RUDOTouchSensor, RUDOTransform, RUDOWheelSensor>();
+                           RUDOCoroutine, RUDOEaseDriver, RUDOEaseType, RUDOFrameBuffer, RUDOGfxMgr, RUDOIndexBuffer,
+                           RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
+                           RUDOLocationSensor, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
+                           RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr,
+                           RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
+                           RUDOSim, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
+                           RUDOVertexFormat, RUDOVertexFormatMgr, RUDOWheelSensor>();
 }
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,8 @@
 #include "rudo-files/RUDOHashWriterCrypto.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/standin/RUDORenderMgr.h"
 #include "rudo-host/YUTClassLists.h"
 #include "rudo-host/YUTContext.h"
@@ -336,6 +338,8 @@ void YUTInitSimContext() {
     RUDONodeMgr::Affirm();
     RUDOActionStackMgr::Affirm();
     RUDOGfxMgr::Affirm();
+    RUDOVertexFormatMgr::Affirm();
+    RUDOShaderMgr::Affirm();
     RUDOInputMgr::Affirm();
     RUDOSim::Affirm();
     RUDORenderMgr::Affirm();
