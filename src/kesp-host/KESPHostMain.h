@@ -18,6 +18,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "rudo-host/KESPModules.h"  // the studio modules' lists start-up and the loops call
+
 class KESPSDLAdapter;
 
 // --- command line -------------------------------------------------------------------
@@ -54,13 +56,8 @@ void KESPDeclareHostInputDevices();
 // Calls the loaded chunk (with the argument line after "-a" or "-p" when
 // one follows); *next is the index of the last argument used. Returns the
 // call's result.
-int RunCommandLineChunk(const char* programName, const char* scriptName, int argc, char** argv, int index,
-                        int* next);
+int RunCommandLineChunk(const char* programName, const char* scriptName, int argc, char** argv, int index, int* next);
 
-// The studio modules' lists (the engine's are the host interface's).
-void KESPModulesAppInitialize();
-void KESPModulesContextInitialize();
-void KESPModulesUpdate();
 
 // The host's adapter: made by SelectGraphicsAdapter, kept for the process.
 KESPSDLAdapter* KESPGetHostAdapter();

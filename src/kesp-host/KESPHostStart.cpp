@@ -1,8 +1,7 @@
 // Program entry and start-up: the command line, the start-up sequence, the
-// graphics adapter, the packaged and development start-ups, and the
-// studio modules' lists.
+// graphics adapter, the packaged and development start-ups.
 //
-// Sections: command line; module lists; the adapter; start-up; the
+// Sections: command line; the adapter; start-up; the
 // packaged start-up; the development start-up; entry.
 #include <cstdio>
 #include <cstring>
@@ -86,19 +85,6 @@ void ParseHostArgs(int argc, char** argv, KESPHostArgs& args) {
 }
 
 KESPHostArgs& KESPGetHostArgs() { return gArgs; }
-
-// ---------------------------------------------------------------------------
-// Module lists
-//
-// Of the studio's modules, the packed-archive provider and tools and the
-// script extension modules are started by the engine's lists of the host
-// interface in this tree; audio, Steam, the debug interface, the network,
-// the HTTP endpoint, the movie player and the game classes have no module
-// here yet.
-
-void KESPModulesAppInitialize() {}
-void KESPModulesContextInitialize() {}
-void KESPModulesUpdate() {}
 
 // ---------------------------------------------------------------------------
 // The adapter
@@ -226,8 +212,7 @@ bool StartInBundle() {
 // ---------------------------------------------------------------------------
 // The development start-up
 
-int RunCommandLineChunk(const char* programName, const char* scriptName, int argc, char** argv, int index,
-                        int* next) {
+int RunCommandLineChunk(const char* programName, const char* scriptName, int argc, char** argv, int index, int* next) {
     if (index + 2 < argc && argv[index + 1] &&
         (std::strcmp(argv[index + 1], "-a") == 0 || std::strcmp(argv[index + 1], "-p") == 0)) {
         bool asParameters = argv[index + 1][1] == 'p';

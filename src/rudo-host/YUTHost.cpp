@@ -8,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "jb-core/JBContext.h"
@@ -21,16 +20,15 @@
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStreamAdapter.h"
 #include "rudo-data/RUDOStreams.h"
-#include "rudo-files/KESPKOVHelper.h"
 #include "rudo-files/RUDOFileSystem.h"
 #include "rudo-files/RUDOHashWriterCrypto.h"
-#include "rudo-host/KESPKOVArchive.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/standin/RUDORenderMgr.h"
-#include "rudo-anim/RUDOAnimLuaClasses.h"
+#include "rudo-host/YUTClassLists.h"
 #include "rudo-host/YUTContext.h"
-#include "rudo-input/RUDOInputLuaClasses.h"
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-sim/RUDOActionTree.h"
 #include "rudo-sim/RUDOCoroutine.h"
@@ -40,14 +38,11 @@
 #include "rudo-sim/RUDOScriptNode.h"
 #include "rudo-sim/RUDOColor.h"
 #include "rudo-sim/RUDOEaseDriver.h"
-#include "rudo-sim/KESPSteppedCoroutine.h"
 #include "rudo-sim/RUDOTransform.h"
-#include "rudo-sim/RUDOTransformListener.h"
 #include "rudo-sim/RUDOTimer.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOSim.h"
 #include "rudo-lua/RUDOLogMgr.h"
-#include "rudo-luaext/KESPLuaExtensions.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/debug/RUDOTestMgr.h"
 #include "rudo-lua/debug/RUDOTrace.h"
@@ -62,23 +57,8 @@ namespace {
 
 #define HOST_LOG(...) RUDOLogMgr::LogF(static_cast<lua_State*>(nullptr), LOG_ERROR, __VA_ARGS__)
 
-// Publishes a class of the core list: through the class templates when it
-// is a Lua object, else as a plain table filled by its FillClassTable.
-template <class T>
-void RegisterCoreClass(lua_State* L) {
-    if constexpr (std::is_base_of<RUDOLuaObject, T>::value) {
-        (void)L;
-        RUDORegisterLuaClass<T>();
-    } else {
-        T* singleton = T::Affirm();
-        if (!singleton || !L) return;
-        RUDOScopedLuaState state(L);
-        lua_newtable(L);
-        singleton->FillClassTable(state);
-        lua_settop(L, state.GetRestoreTop() + 1);
-        lua_setfield(L, LUA_GLOBALSINDEX, singleton->TypeName());
-    }
-}
+// Watches the Lua state of each new context before any class registers.
+void (*gLuaOpenedHook)(lua_State*) = nullptr;
 
 RUDOSim* Sim() { return RUDOSim::Get(); }
 
@@ -96,7 +76,11 @@ void YUTInitApp() {
     jb_vfs_set_log_func([](const char* text) { RUDOLogMgr::LogF(nullptr, LOG_ERROR, "%s", text); });
 }
 
-void YUTModulesAppInitialize() { KESPKOVRegisterArchiveProvider(); }
+// Of the engine modules only the HTTP client would work process-wide, and it
+// is not built.
+void YUTModulesAppInitialize() {}
+
+void YUTSetLuaOpenedHook(void (*hook)(lua_State*)) { gLuaOpenedHook = hook; }
 
 JBContext* YUTNewContext() {
     JBContext* context = JBContextMgr::Create();
@@ -116,15 +100,8 @@ JBContext* YUTNewContext() {
     }
     RUDOEnvironment::Affirm();
     lua_State* L = runtime ? runtime->GetMainState().GetLuaState() : nullptr;
-    RegisterCoreClass<RUDOCanary>(L);
-    RegisterCoreClass<RUDOFoo>(L);
-    RegisterCoreClass<RUDOLuaRuntime>(L);
-    RegisterCoreClass<RUDOEnvironment>(L);
-    RegisterCoreClass<RUDODeserializer>(L);
-    RegisterCoreClass<RUDOLogMgr>(L);
-    RegisterCoreClass<RUDOSerializer>(L);
-    RegisterCoreClass<RUDOTrace>(L);
-    RegisterCoreClass<RUDOTestMgr>(L);
+    if (gLuaOpenedHook && L) gLuaOpenedHook(L);
+    YUTRegisterCoreLuaClasses(L);
     if (RUDOEnvironment* environment = RUDOEnvironment::Get()) environment->DetectEnvironment();
     JBGfxDeviceGL::Affirm();
     if (JBGfxDeviceMgr* devices = JBGfxDeviceMgr::Get()) devices->SelectDevice("GL");
@@ -136,11 +113,6 @@ void YUTModulesContextInitialize() {
     YUTOpenLuaExtensions();
     YUTInitSimContext();
     YUTInitUtilContext();
-    // The studio's modules come after the engine's, the packer first.
-    KESPKOVRegisterHelper();
-    KESPOpenLuaExtensions();
-    // The game module's classes that exist so far, in the module's order.
-    RUDORegisterLuaClasses<RUDOManualTimer, RUDOTransformListener, KESPSteppedCoroutine>();
 }
 
 void YUTFreeContext(JBContext* context) {
@@ -366,22 +338,17 @@ void YUTInitSimContext() {
     RUDONodeMgr::Affirm();
     RUDOActionStackMgr::Affirm();
     RUDOGfxMgr::Affirm();
+    RUDOVertexFormatMgr::Affirm();
+    RUDOShaderMgr::Affirm();
     RUDOInputMgr::Affirm();
     RUDOSim::Affirm();
     RUDORenderMgr::Affirm();
-    // The simulation module's list, in its order, as far as its classes exist;
-    // the input classes have a list of their own.
-    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOColor, RUDOCoroutine, RUDOEaseDriver, RUDOEaseType,
-                           RUDOGfxMgr, RUDOMatrix, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOPinTransform,
-                           RUDORenderMgr, RUDOScriptNode, RUDOSim, RUDOTimer, RUDOTransform>();
-    RUDOAnimRegisterLuaClasses();
-    RUDOInputRegisterLuaClasses();
+    YUTRegisterSimLuaClasses();
 }
 
 void YUTInitUtilContext() {
     RUDOMainThreadTaskSubscriber::Affirm();
-    RUDORegisterLuaClasses<RUDOByteStream, RUDODataBuffer, RUDODataBufferStream, RUDOFileStream, RUDOFileSystem,
-                           RUDOHashWriter, RUDOMemStream, RUDOStreamAdapter, RUDOTaskQueue>();
+    YUTRegisterUtilLuaClasses();
 }
 
 // ---------------------------------------------------------------------------

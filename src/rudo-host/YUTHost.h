@@ -3,9 +3,11 @@
 // archives, forwards window facts and steps the simulation.
 //
 //     YUTInitApp();
-//     YUTModulesAppInitialize();               // the packed-archive provider
+//     YUTModulesAppInitialize();
+//     KESPModulesAppInitialize();              // the packed-archive provider (KESPModules.h)
 //     JBContext* context = YUTNewContext();
 //     YUTModulesContextInitialize();
+//     KESPModulesContextInitialize();          // the studio's modules, the game's classes
 //     YUTChangeWorkingDirectory("content/game");
 //     YUTMountArchive("_system", "_system.g");
 //     if (YUTLoadFuncFromPath("_system/main_package.lua") == 0) YUTCallMain();
@@ -22,6 +24,7 @@
 #include <cstdint>
 
 class JBContext;
+struct lua_State;
 
 // --- process and context -------------------------------------------------------
 void YUTInitApp();
@@ -32,6 +35,10 @@ void YUTModulesContextInitialize();
 void YUTModulesUpdate();
 void YUTFreeContext(JBContext* context);
 JBContext* YUTCurrentContext();
+// Called by each later YUTNewContext with the new main state once it is open,
+// before any class registers (null: none); tests watch what a context
+// publishes through it.
+void YUTSetLuaOpenedHook(void (*hook)(lua_State*));
 
 // --- files -------------------------------------------------------------------------
 char* YUTReadWorkingDirectory(char* buffer, size_t size);

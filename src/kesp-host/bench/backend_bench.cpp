@@ -22,6 +22,7 @@
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/tests/JBGfxTestScene.h"
 #include "kesp-host/KESPSDLAdapterDX10.h"
+#include "rudo-host/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "testing/JBTestDisplay.h"
 
@@ -82,8 +83,10 @@ int main(int argc, char** argv) {
     setenv("vblank_mode", "0", 0);  // presents do not wait for the screen
     YUTInitApp();
     YUTModulesAppInitialize();
+    KESPModulesAppInitialize();
     JBContext* context = YUTNewContext();
     YUTModulesContextInitialize();
+    KESPModulesContextInitialize();
 
     // The OpenGL 3 adapter, its window and context.
     KESPSDLAdapterGL3 gl;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "kesp-host/KESPSDLAdapter.h"
+#include "rudo-host/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "testing/JBTestDisplay.h"
 
@@ -34,8 +35,10 @@ int main(int argc, char** argv) {
     }
     YUTInitApp();
     YUTModulesAppInitialize();
+    KESPModulesAppInitialize();
     JBContext* context = YUTNewContext();
     YUTModulesContextInitialize();
+    KESPModulesContextInitialize();
     KESPSDLAdapterGL3 adapter;
     adapter.Init();
     if (!adapter.OpenWindow("frame bench", 640, 480)) return 1;

@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     YUTInitApp();
     YUTNewContext();
     YUTModulesContextInitialize();
+    KESPModulesContextInitialize();
     JBGfxDeviceMgr::Get()->SelectDevice("none");
     KESPDeclareHostInputDevices();
     YUTSetRenderManagerFlag(true);

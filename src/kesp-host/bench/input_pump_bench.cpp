@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     YUTInitApp();
     YUTNewContext();
     YUTModulesContextInitialize();
+    KESPModulesContextInitialize();
     JBGfxDeviceMgr::Get()->SelectDevice("none");
     KESPDeclareHostInputDevices();
     lua_State* L = RUDOLuaRuntime::GetActive()->GetMainState().GetLuaState();

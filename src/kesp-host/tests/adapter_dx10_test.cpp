@@ -16,6 +16,7 @@
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "kesp-host/KESPSDLAdapterDX10.h"
 #include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-host/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "testing/JBTestDisplay.h"
@@ -80,8 +81,10 @@ protected:
         KESPSDLAdapterDX10::SetCreateFunction(Dx10RecordingCreate);
         YUTInitApp();
         YUTModulesAppInitialize();
+        KESPModulesAppInitialize();
         context = YUTNewContext();
         YUTModulesContextInitialize();
+        KESPModulesContextInitialize();
     }
     void TearDown() override {
         if (adapter.GetWindow()) SDL_DestroyWindow(adapter.GetWindow());

@@ -24,6 +24,7 @@
 #include "kesp-host/KESPSDLAdapter.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-host/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "testing/JBTestDisplay.h"
 #include "testing/JBTestSupport.h"
@@ -56,8 +57,10 @@ void DrawOneBackend(const char* backend, const char* dir) {
     const bool dx10 = std::string(backend) == "dx10";
     YUTInitApp();
     YUTModulesAppInitialize();
+    KESPModulesAppInitialize();
     YUTNewContext();
     YUTModulesContextInitialize();
+    KESPModulesContextInitialize();
     KESPSDLAdapter* adapter = KESPSelectGraphicsAdapter(dx10 ? KESP_BACKEND_DX10 : KESP_BACKEND_GL);
     ASSERT_TRUE(adapter->OpenWindow("adapter pixels", kPixelsSize, kPixelsSize));
     adapter->OnWindowResized();  // as the pump's view-size update does for the new window

@@ -151,6 +151,7 @@ TEST(HostAsyncLoop, ThreeHundredStepsThenQuit) {
     YUTInitApp();
     YUTNewContext();
     YUTModulesContextInitialize();
+    KESPModulesContextInitialize();
     // No graphics device: nothing is drawn, the loop's logic runs whole.
     JBGfxDeviceMgr::Get()->SelectDevice("none");
     KESPDeclareHostInputDevices();

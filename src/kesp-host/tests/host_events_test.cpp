@@ -59,6 +59,7 @@ protected:
         YUTInitApp();
         context = YUTNewContext();
         YUTModulesContextInitialize();
+        KESPModulesContextInitialize();
         KESPDeclareHostInputDevices();
         KESPInstallHostCallbacks();
         KESPSetHostAdapter(&adapter);

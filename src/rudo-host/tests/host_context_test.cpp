@@ -8,6 +8,7 @@
 #include "jb-core/JBContext.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTContext.h"
+#include "rudo-host/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-gfx/JBGfxDevice.h"
@@ -26,6 +27,7 @@ protected:
     static void SetUpTestSuite() {
         YUTInitApp();
         YUTModulesAppInitialize();
+        KESPModulesAppInitialize();
     }
     bool GlobalIs(const char* name, int type) {
         lua_State* L = RUDOLuaRuntime::GetActive()->GetMainState().GetLuaState();
@@ -85,6 +87,7 @@ TEST_F(HostContext, NewContextPublishesTheNineCoreClasses) {
 TEST_F(HostContext, ModulesPublishTheGameClassesThatExist) {
     JBContext* context = YUTNewContext();
     YUTModulesContextInitialize();
+    KESPModulesContextInitialize();
     lua_State* L = RUDOLuaRuntime::GetActive()->GetMainState().GetLuaState();
     for (const char* name :
          {"RUDOManualTimer", "KESPSteppedCoroutine", "RUDOTransformListener", "RUDOTransform", "RUDOTimer"}) {
@@ -110,6 +113,7 @@ TEST_F(HostContext, ContextWithLiveScriptObjectsIsDeletedCleanly) {
     for (int round = 0; round < 2; ++round) {
         JBContext* context = YUTNewContext();
         YUTModulesContextInitialize();
+        KESPModulesContextInitialize();
         const char* code =
             "keep = {}\n"
             "RUDOEnvironment.setListener(0, function() end)\n"

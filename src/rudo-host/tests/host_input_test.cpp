@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "rudo-host/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
@@ -18,6 +19,7 @@ protected:
         YUTInitApp();
         context = YUTNewContext();
         YUTModulesContextInitialize();
+        KESPModulesContextInitialize();
         YUTSetInputConfigurationName("SDL");
         YUTReserveInputDevices(9);
         YUTSetInputDevice(0, "device");

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "jb-core/JBContext.h"
+#include "rudo-host/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOEventSource.h"
@@ -139,8 +140,10 @@ void Result(const char* action, long code) {
 int main(int argc, char** argv) {
     YUTInitApp();
     YUTModulesAppInitialize();
+    KESPModulesAppInitialize();
     JBContext* context = YUTNewContext();
     YUTModulesContextInitialize();
+    KESPModulesContextInitialize();
     RUDORegisterLuaClass<RUDOTestEmitter>();
     InstallCallbacks();
     if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {

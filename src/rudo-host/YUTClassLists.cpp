@@ -1,0 +1,138 @@
+// The modules' class lists. Each module's classes are one table, in the
+// order they publish; a class's kind follows from its declaration
+// (RUDO_LUA_FACTORY_CLASS, RUDO_LUA_ENGINE_CLASS, RUDO_LUA_SINGLETON_CLASS).
+// A class that lands goes into its module's table at its place in the
+// module's order, and out of the pending set of tests/data/class-lists.txt.
+//
+// Sections: core; simulation; utility; game.
+#include "rudo-host/YUTClassLists.h"
+
+#include <type_traits>
+
+#include "rudo-anim/RUDOAnim.h"
+#include "rudo-anim/RUDOAnimCurveBone.h"
+#include "rudo-anim/RUDOAnimCurveEX.h"
+#include "rudo-anim/RUDOAnimCurveQuat.h"
+#include "rudo-anim/RUDOAnimCurveVec.h"
+#include "rudo-anim/RUDOPathStepper.h"
+#include "rudo-data/RUDODataBuffer.h"
+#include "rudo-data/RUDOStreamAdapter.h"
+#include "rudo-data/RUDOStreams.h"
+#include "rudo-files/RUDOFileSystem.h"
+#include "rudo-files/RUDOHashWriter.h"
+#include "rudo-gfx/RUDOFrameBuffer.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDOIndexBuffer.h"
+#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/RUDOShaderProgram.h"
+#include "rudo-gfx/RUDOShaderUniformFormat.h"
+#include "rudo-gfx/RUDOVertexArray.h"
+#include "rudo-gfx/RUDOVertexBuffer.h"
+#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-host/KESPModules.h"
+#include "rudo-host/RUDOEnvironment.h"
+#include "rudo-input/RUDOButtonSensor.h"
+#include "rudo-input/RUDOCompassSensor.h"
+#include "rudo-input/RUDOInputDevice.h"
+#include "rudo-input/RUDOInputMgr.h"
+#include "rudo-input/RUDOJoystickSensor.h"
+#include "rudo-input/RUDOKeyCode.h"
+#include "rudo-input/RUDOKeyboardSensor.h"
+#include "rudo-input/RUDOLocationSensor.h"
+#include "rudo-input/RUDOMotionSensor.h"
+#include "rudo-input/RUDOPointerSensor.h"
+#include "rudo-input/RUDOTouchSensor.h"
+#include "rudo-input/RUDOWheelSensor.h"
+#include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/debug/RUDOTestMgr.h"
+#include "rudo-lua/debug/RUDOTrace.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-lua/sample/RUDOSampleClasses.h"
+#include "rudo-lua/serial/RUDODeserializer.h"
+#include "rudo-lua/serial/RUDOSerializer.h"
+#include "rudo-sim/KESPSteppedCoroutine.h"
+#include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDOColor.h"
+#include "rudo-sim/RUDOCoroutine.h"
+#include "rudo-sim/RUDOEaseDriver.h"
+#include "rudo-sim/RUDOEaseType.h"
+#include "rudo-sim/RUDOMatrix.h"
+#include "rudo-sim/RUDONodeGroup.h"
+#include "rudo-sim/RUDOPinTransform.h"
+#include "rudo-sim/RUDOScriptNode.h"
+#include "rudo-sim/RUDOSim.h"
+#include "rudo-sim/RUDOTimer.h"
+#include "rudo-sim/RUDOTransform.h"
+#include "rudo-sim/RUDOTransformListener.h"
+#include "rudo-task/RUDOTaskQueue.h"
+
+namespace {
+
+// Publishes a class of the core list: through the class templates when it
+// is a Lua object, else as a plain table filled by its FillClassTable.
+template <class T>
+void RegisterCoreListClass(lua_State* L) {
+    if constexpr (std::is_base_of<RUDOLuaObject, T>::value) {
+        (void)L;
+        RUDORegisterLuaClass<T>();
+    } else {
+        T* singleton = T::Affirm();
+        if (!singleton || !L) return;
+        RUDOScopedLuaState state(L);
+        lua_newtable(L);
+        singleton->FillClassTable(state);
+        lua_settop(L, state.GetRestoreTop() + 1);
+        lua_setfield(L, LUA_GLOBALSINDEX, singleton->TypeName());
+    }
+}
+
+template <class... T>
+void RegisterCoreList(lua_State* L) {
+    (RegisterCoreListClass<T>(L), ...);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Core
+
+void YUTRegisterCoreLuaClasses(lua_State* L) {
+    RegisterCoreList<RUDOCanary, RUDOFoo, RUDOLuaRuntime, RUDOEnvironment, RUDODeserializer, RUDOLogMgr, RUDOSerializer,
+                     RUDOTrace, RUDOTestMgr>(L);
+}
+
+// ---------------------------------------------------------------------------
+// Simulation
+
+void YUTRegisterSimLuaClasses() {
+    RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOAnim, RUDOAnimCurve, RUDOAnimCurveBone, RUDOAnimCurveQuat,
+                           RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOColor, RUDOCompassSensor,
+                           RUDOCoroutine, RUDOEaseDriver, RUDOEaseType, RUDOFrameBuffer, RUDOGfxMgr, RUDOIndexBuffer,
+                           RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
+                           RUDOLocationSensor, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
+                           RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr,
+                           RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
+                           RUDOSim, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
+                           RUDOVertexFormat, RUDOVertexFormatMgr, RUDOWheelSensor>();
+}
+
+// ---------------------------------------------------------------------------
+// Utility
+
+void YUTRegisterUtilLuaClasses() {
+    RUDORegisterLuaClasses<RUDOByteStream, RUDODataBuffer, RUDODataBufferStream, RUDOFileStream, RUDOFileSystem,
+                           RUDOHashWriter, RUDOMemStream, RUDOStreamAdapter, RUDOTaskQueue>();
+}
+
+// ---------------------------------------------------------------------------
+// Game
+
+void RegisterGameLuaClasses() {
+    RUDORegisterLuaClasses<RUDOManualTimer, RUDOTransformListener>();
+    // The HMG image format is installed here ("hmg", after the 55th class of
+    // the module's order), once the image formats exist.
+    RUDORegisterLuaClasses<KESPSteppedCoroutine>();
+}

@@ -1,0 +1,17 @@
+// The modules' class lists: which classes each module publishes to Lua in a
+// new context, in which order, and as which kind (factory, factory whose
+// "new" is refused, singleton). One table per module, all of them in
+// YUTClassLists.cpp. The lists hold the classes that exist; the full lists,
+// with the classes still to come, are the data of the class-list test
+// (tests/data/class-lists.txt), which checks what a new context publishes.
+#pragma once
+
+struct lua_State;
+
+// The core classes, registered by YUTNewContext as soon as the Lua state is
+// open (L: its main state).
+void YUTRegisterCoreLuaClasses(lua_State* L);
+// The simulation module's classes (YUTInitSimContext, after its singletons).
+void YUTRegisterSimLuaClasses();
+// The utility module's classes (YUTInitUtilContext).
+void YUTRegisterUtilLuaClasses();
