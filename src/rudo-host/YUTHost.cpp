@@ -36,6 +36,7 @@
 #include "rudo-sim/RUDOCoroutine.h"
 #include "rudo-sim/RUDOEaseType.h"
 #include "rudo-sim/RUDOMatrix.h"
+#include "rudo-image/RUDOImageModule.h"
 #include "rudo-sim/RUDOPinTransform.h"
 #include "rudo-sim/RUDOScriptNode.h"
 #include "rudo-sim/RUDOColor.h"
@@ -380,6 +381,7 @@ void YUTInitSimContext() {
 
 void YUTInitUtilContext() {
     RUDOMainThreadTaskSubscriber::Affirm();
+    RUDOImageInitContext();
     RUDORegisterLuaClasses<RUDOByteStream, RUDODataBuffer, RUDODataBufferStream, RUDOFileStream, RUDOFileSystem,
                            RUDOHashWriter, RUDOMemStream, RUDOStreamAdapter, RUDOTaskQueue>();
 }
