@@ -345,7 +345,8 @@ void RUDOImage::Print() const {
 
 bool RUDOImage::Load(JBStream& stream, uint32_t transform) {
     Clear();
-    RUDOImageFormatMgr* mgr = RUDOImageFormatMgr::Affirm();
+    // The registry is built at context start and only read here (also on workers).
+    RUDOImageFormatMgr* mgr = RUDOImageFormatMgr::Get();
     RUDOImageFormat* format = mgr ? mgr->FindFormatForStream(stream, nullptr) : nullptr;
     if (!format) return false;
     format->ReadImage(*this, stream, transform);
@@ -369,7 +370,8 @@ bool RUDOImage::Load(const char* path, uint32_t transform) {
 }
 
 bool RUDOImage::Write(JBStream& stream, const char* formatName) const {
-    RUDOImageFormatMgr* mgr = RUDOImageFormatMgr::Affirm();
+    // The registry is built at context start and only read here (also on workers).
+    RUDOImageFormatMgr* mgr = RUDOImageFormatMgr::Get();
     RUDOImageFormat* format = mgr ? mgr->GetFormat(formatName) : nullptr;
     if (!format) return false;
     return format->WriteImage(*this, stream);

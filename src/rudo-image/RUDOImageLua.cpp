@@ -6,6 +6,8 @@
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStream.h"
 #include "rudo-image/RUDOImage.h"
+#include "rudo-image/RUDOImageLoadTask.h"
+#include "rudo-task/RUDOTaskQueue.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
@@ -99,6 +101,21 @@ RUDO_LUA_FACE(RUDOImage) {
              JBByteStream stream(static_cast<const void*>(bytes), size, size);
              self.Load(stream, transform);
              buffer->Unlock();
+         }},
+        {"loadAsync", "U", [](RUDOImage& self, RUDOLuaCall& call) {
+             int at = call.Position();
+             RUDOTaskQueue* queue = call.GetLuaObject<RUDOTaskQueue>(at + 1, false);
+             if (!queue) return;
+             RUDOMainThreadTaskSubscriber* subscriber = RUDOMainThreadTaskSubscriber::Affirm();
+             if (!subscriber) return;
+             uint32_t transform = call.IsType(at + 3, LUA_TNUMBER) ? uint32_t(int64_t(lua_tonumber(call, at + 3))) : 0;
+             auto* task = new RUDOImageLoadTask();
+             if (RUDODataBuffer* buffer = call.GetLuaObject<RUDODataBuffer>(at, false))
+                 task->Init(buffer, &self, transform);
+             else
+                 task->Init(call.GetValue<const char*>(at, ""), &self, transform);
+             task->SetCallback(call, at + 2);
+             task->Start(queue, subscriber);
          }},
         {"copy", "U", [](RUDOImage& self, RUDOLuaCall& call) {
              auto* image = new RUDOImage();
