@@ -25,7 +25,9 @@ constexpr uint64_t HMG_LZ4_LIMIT = 0x7E000000;
 // An LZ4 block expands each input byte to at most 255 output bytes.
 constexpr uint64_t HMG_LZ4_MAX_RATIO = 255;
 
-uint32_t HmgGetU32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t HmgGetU32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 void HmgPutU32(unsigned char* p, uint32_t v) {
     p[0] = uint8_t(v);
@@ -55,7 +57,8 @@ int32_t HMGReadHeader(const void* data, size_t size, HMGHeader* header) {
     uint8_t layout = h[15];
     uint64_t offset = HMG_FIXED_HEADER + p + q;
     if (width <= 0 || height <= 0 || c <= 0 || offset + uint64_t(c) > size) return HMG_BAD_HEADER;
-    if (HmgPixelBytes(width, height) > uint64_t(c) * HMG_LZ4_MAX_RATIO + 16 || HmgPixelBytes(width, height) > HMG_LZ4_LIMIT)
+    if (HmgPixelBytes(width, height) > uint64_t(c) * HMG_LZ4_MAX_RATIO + 16 ||
+        HmgPixelBytes(width, height) > HMG_LZ4_LIMIT)
         return HMG_BAD_HEADER;
     if (header) {
         header->width = width;

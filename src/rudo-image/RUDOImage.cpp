@@ -221,12 +221,28 @@ void RUDOImage::PadToPow2(const RUDOImage& source) {
 void RUDOImage::CopyBits(const RUDOImage& source, int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t width,
                          int32_t height) {
     int64_t w = width, h = height, sX = sx, sY = sy, dX = dx, dY = dy;
-    if (sX < 0) { w += sX; dX -= sX; sX = 0; }
-    if (sY < 0) { h += sY; dY -= sY; sY = 0; }
+    if (sX < 0) {
+        w += sX;
+        dX -= sX;
+        sX = 0;
+    }
+    if (sY < 0) {
+        h += sY;
+        dY -= sY;
+        sY = 0;
+    }
     if (sX + w > source.mWidth) w = int64_t(source.mWidth) - sX;
     if (sY + h > source.mHeight) h = int64_t(source.mHeight) - sY;
-    if (dX < 0) { w += dX; sX -= dX; dX = 0; }
-    if (dY < 0) { h += dY; sY -= dY; dY = 0; }
+    if (dX < 0) {
+        w += dX;
+        sX -= dX;
+        dX = 0;
+    }
+    if (dY < 0) {
+        h += dY;
+        sY -= dY;
+        dY = 0;
+    }
     if (dX + w > mWidth) w = int64_t(mWidth) - dX;
     if (dY + h > mHeight) h = int64_t(mHeight) - dY;
     if (w <= 0 || h <= 0) return;
@@ -292,8 +308,8 @@ void RUDOImage::SetColor(uint32_t x, uint32_t y, uint32_t color) {
 
 uint32_t RUDOImage::GetPaletteColor(uint32_t index) const {
     if (index >= GetPaletteCount() || !mPalette.GetBuffer()) return 0;
-    return JBColor::ConvertToRGBA(JBBitBuffer::GetValue(mPalette.GetBuffer(), index, JBColor::GetDepthInBits(mColorFormat)),
-                                  mColorFormat);
+    return JBColor::ConvertToRGBA(
+        JBBitBuffer::GetValue(mPalette.GetBuffer(), index, JBColor::GetDepthInBits(mColorFormat)), mColorFormat);
 }
 
 void RUDOImage::SetPaletteColor(uint32_t index, uint32_t color) {
@@ -310,17 +326,29 @@ RUDOImage::Rect RUDOImage::GetContentRect() const {
     int32_t xMin = -1, xMax = -1, yMin = -1, yMax = -1;
     for (uint32_t y = 0; y < mHeight && yMin < 0; ++y)
         for (uint32_t x = 0; x < mWidth; ++x)
-            if (GetColor(x, y) >> 24) { yMin = int32_t(y); break; }
+            if (GetColor(x, y) >> 24) {
+                yMin = int32_t(y);
+                break;
+            }
     if (yMin < 0) return r;
     for (uint32_t y = mHeight; y-- > 0 && yMax < 0;)
         for (uint32_t x = 0; x < mWidth; ++x)
-            if (GetColor(x, y) >> 24) { yMax = int32_t(y) + 1; break; }
+            if (GetColor(x, y) >> 24) {
+                yMax = int32_t(y) + 1;
+                break;
+            }
     for (uint32_t x = 0; x < mWidth && xMin < 0; ++x)
         for (uint32_t y = 0; y < mHeight; ++y)
-            if (GetColor(x, y) >> 24) { xMin = int32_t(x); break; }
+            if (GetColor(x, y) >> 24) {
+                xMin = int32_t(x);
+                break;
+            }
     for (uint32_t x = mWidth; x-- > 0 && xMax < 0;)
         for (uint32_t y = 0; y < mHeight; ++y)
-            if (GetColor(x, y) >> 24) { xMax = int32_t(x) + 1; break; }
+            if (GetColor(x, y) >> 24) {
+                xMax = int32_t(x) + 1;
+                break;
+            }
     r.Init(xMin, yMin, xMax, yMax);
     return r;
 }

@@ -113,8 +113,7 @@ public:
 
     // ---- processing (RUDOImageProcessing.cpp) ----
     uint32_t SampleColor(float x, float y, uint32_t filter, bool wrapX, bool wrapY) const;
-    void CopyRect(const RUDOImage& source, Rect srcRect, Rect destRect, uint32_t filter,
-                  const JBColorBlendFunc& blend);
+    void CopyRect(const RUDOImage& source, Rect srcRect, Rect destRect, uint32_t filter, const JBColorBlendFunc& blend);
     bool MipReduce();
     void BleedRect(Rect rect);
     void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t color);

@@ -121,7 +121,8 @@ void JpgDecode(JpgState& st, RUDOImage& image, JBStream& stream, uint32_t transf
     uint64_t length = stream.GetLength();
     uint64_t cursor = stream.GetCursor();
     uint64_t budget = RUDOImageFormat::ReadBudget(
-        length == JB_STREAM_UNKNOWN_LENGTH || cursor > length ? JB_STREAM_UNKNOWN_LENGTH : length - cursor, JPG_MAX_RATIO);
+        length == JB_STREAM_UNKNOWN_LENGTH || cursor > length ? JB_STREAM_UNKNOWN_LENGTH : length - cursor,
+        JPG_MAX_RATIO);
     jpeg_read_header(cinfo, TRUE);
     // The header is checked before the decoder sizes its own buffers.
     if (uint64_t(cinfo->image_width) * cinfo->image_height > budget) {
@@ -135,7 +136,8 @@ void JpgDecode(JpgState& st, RUDOImage& image, JBStream& stream, uint32_t transf
     else if (cinfo->out_color_space == JCS_RGB && cinfo->output_components == 3) colorFormat = JBColorFormat::RGB_888;
     else ERREXIT(cinfo, JERR_CONVERSION_NOTIMPL);
     const uint32_t layout = colorFormat;
-    if ((transform & RUDOImage::QUANTIZE) && colorFormat == JBColorFormat::RGB_888) colorFormat = JBColorFormat::RGB_565;
+    if ((transform & RUDOImage::QUANTIZE) && colorFormat == JBColorFormat::RGB_888)
+        colorFormat = JBColorFormat::RGB_565;
     uint32_t width = cinfo->output_width, height = cinfo->output_height;
     bool padded = hooks.setDims(image, width, height, transform);
     hooks.setFormats(image, colorFormat, RUDOImage::PIXEL_FMT_TRUECOLOR);

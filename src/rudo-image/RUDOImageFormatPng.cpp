@@ -75,14 +75,15 @@ namespace {
 
 // The decode proper; any libpng error jumps out of it.
 void PngDecode(PngReadState& st, RUDOImage& image, JBStream& stream, uint32_t transform,
-               bool (*setDims)(RUDOImage&, uint32_t, uint32_t, uint32_t), void (*setFormats)(RUDOImage&, uint32_t, uint32_t),
-               bool (*alloc)(RUDOImage&)) {
+               bool (*setDims)(RUDOImage&, uint32_t, uint32_t, uint32_t),
+               void (*setFormats)(RUDOImage&, uint32_t, uint32_t), bool (*alloc)(RUDOImage&)) {
     png_structp png = st.png;
     png_infop info = st.info;
     uint64_t length = stream.GetLength();
     uint64_t cursor = stream.GetCursor();
     uint64_t budget = RUDOImageFormat::ReadBudget(
-        length == JB_STREAM_UNKNOWN_LENGTH || cursor > length ? JB_STREAM_UNKNOWN_LENGTH : length - cursor, PNG_MAX_RATIO);
+        length == JB_STREAM_UNKNOWN_LENGTH || cursor > length ? JB_STREAM_UNKNOWN_LENGTH : length - cursor,
+        PNG_MAX_RATIO);
 
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;

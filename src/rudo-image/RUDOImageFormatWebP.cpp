@@ -105,7 +105,8 @@ bool RUDOImageFormatWebP::ReadImage(RUDOImage& image, JBStream& stream, uint32_t
                     image.Clear();
                 } else if (!direct) {
                     for (uint32_t y = 0; y < height; ++y)
-                        JBColor::Convert(GetRowAddrMutable(image, y), colorFormat, temp.data() + stride * y, layout, width);
+                        JBColor::Convert(GetRowAddrMutable(image, y), colorFormat, temp.data() + stride * y, layout,
+                                         width);
                 }
                 WebPFreeDecBuffer(&config.output);
             }

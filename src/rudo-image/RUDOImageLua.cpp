@@ -32,7 +32,10 @@ void ImageWrite(RUDOImage& self, RUDOLuaCall& call) {
 
 }  // namespace
 
+void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face);
+
 RUDO_LUA_FACE(RUDOImage) {
+    RUDOImageProcessingFace(face);
     face.Constants({
         {"POW_TWO", RUDOImage::POW_TWO},
         {"QUANTIZE", RUDOImage::QUANTIZE},
@@ -70,7 +73,8 @@ RUDO_LUA_FACE(RUDOImage) {
         {"BLEND_FACTOR_SRC_COLOR", JBColorBlendFunc::FACTOR_SRC_COLOR},
     });
     face.Methods({
-        {"init", "U", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"init", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              if (RUDOImage* other = call.NextObject<RUDOImage>(false)) {
                  self.Init(other->GetWidth(), other->GetHeight(), other->GetColorFormat(), other->GetPixelFormat());
                  return;
@@ -81,7 +85,8 @@ RUDO_LUA_FACE(RUDOImage) {
              uint32_t format = ImageArgU32(call, JBColorFormat::RGBA_8888);
              self.Init(width, height, format, RUDOImage::PIXEL_FMT_TRUECOLOR);
          }},
-        {"load", "U", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"load", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              if (RUDOImage* other = call.NextObject<RUDOImage>(false)) {
                  self.Copy(*other);
                  return;
@@ -91,7 +96,8 @@ RUDO_LUA_FACE(RUDOImage) {
              uint32_t transform = ImageArgU32(call, 0);
              if (path) self.Load(path, transform);
          }},
-        {"loadFromBuffer", "UU", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"loadFromBuffer", "UU",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              RUDODataBuffer* buffer = call.NextObject<RUDODataBuffer>();
              uint32_t transform = ImageArgU32(call, 0);
              if (!buffer) return;
@@ -102,7 +108,8 @@ RUDO_LUA_FACE(RUDOImage) {
              self.Load(stream, transform);
              buffer->Unlock();
          }},
-        {"loadAsync", "U", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"loadAsync", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              int at = call.Position();
              RUDOTaskQueue* queue = call.GetLuaObject<RUDOTaskQueue>(at + 1, false);
              if (!queue) return;
@@ -112,30 +119,33 @@ RUDO_LUA_FACE(RUDOImage) {
              auto* task = new RUDOImageLoadTask();
              if (RUDODataBuffer* buffer = call.GetLuaObject<RUDODataBuffer>(at, false))
                  task->Init(buffer, &self, transform);
-             else
-                 task->Init(call.GetValue<const char*>(at, ""), &self, transform);
+             else task->Init(call.GetValue<const char*>(at, ""), &self, transform);
              task->SetCallback(call, at + 2);
              task->Start(queue, subscriber);
          }},
-        {"copy", "U", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"copy", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              auto* image = new RUDOImage();
              image->Copy(self);
              call.Return(static_cast<RUDOLuaObject*>(image));
          }},
-        {"convert", "U", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"convert", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t color = ImageArgU32(call, self.GetColorFormat());
              uint32_t pixel = ImageArgU32(call, self.GetPixelFormat());
              auto* image = new RUDOImage();
              image->Convert(self, color, pixel);
              call.Return(static_cast<RUDOLuaObject*>(image));
          }},
-        {"copyBits", "UUNNNNNN", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"copyBits", "UUNNNNNN",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage* source = call.NextObject<RUDOImage>();
              int32_t v[6];
              for (int32_t& x : v) x = call.Next(int32_t(0));
              if (source) self.CopyBits(*source, v[0], v[1], v[2], v[3], v[4], v[5]);
          }},
-        {"resizeCanvas", "U", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"resizeCanvas", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage::Rect r;
              int first = call.Position();
              if (call.IsType(first + 2, LUA_TNUMBER) && call.IsType(first + 3, LUA_TNUMBER)) {
@@ -150,40 +160,48 @@ RUDO_LUA_FACE(RUDOImage) {
              image->ResizeCanvas(self, r);
              call.Return(static_cast<RUDOLuaObject*>(image));
          }},
-        {"padToPow2", "U", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"padToPow2", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              auto* image = new RUDOImage();
              image->PadToPow2(self);
              call.Return(static_cast<RUDOLuaObject*>(image));
          }},
-        {"getColor32", "U", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"getColor32", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t x = ImageArgU32(call, 0), y = ImageArgU32(call, 0);
              call.Return(double(self.GetColor(x, y)));
          }},
-        {"getRGBA", "U", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"getRGBA", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t x = ImageArgU32(call, 0), y = ImageArgU32(call, 0);
              JBColorVec c = JBColorVec::FromRGBA(self.GetColor(x, y));
              call.Return(c.mR, c.mG, c.mB, c.mA);
          }},
-        {"setColor32", "U", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"setColor32", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t x = ImageArgU32(call, 0), y = ImageArgU32(call, 0), c = ImageArgU32(call, 0);
              self.SetColor(x, y, c);
          }},
-        {"setRGBA", "U", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"setRGBA", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t x = ImageArgU32(call, 0), y = ImageArgU32(call, 0);
              JBColorVec c = call.NextColor(0.0f, 0.0f, 0.0f, 1.0f);
              self.SetColor(x, y, c.PackRGBA());
          }},
-        {"getSize", "U", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"getSize", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              float scale = call.Next(1.0f);
              call.Return(float(self.GetWidth()) * scale, float(self.GetHeight()) * scale);
          }},
         {"getFormat", "U", [](RUDOImage& self, RUDOLuaCall& call) { call.Return(self.GetColorFormat()); }},
-        {"getData", "U", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"getData", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              if (self.IsOK()) call.Push(self.GetBitmap(), self.GetBitmapSize());
              else call.Push("");
              call.Returned(1);
          }},
-        {"getContentRect", "U", [](RUDOImage& self, RUDOLuaCall& call) {
+        {"getContentRect", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage::Rect r = self.GetContentRect();
              call.Return(r.xMin, r.yMin, r.xMax, r.yMax);
          }},

@@ -67,15 +67,15 @@ TEST_F(ImageContextTest, HmgWrittenFileReadsInPython) {
 TEST_F(ImageContextTest, PythonWrittenHmgLoadsAndPremultiplies) {
     JBTEST_REQUIRE_PYTHON("lz4");
     std::string path = dir.file("py.hmg");
-    ASSERT_EQ(jbtest::RunPythonCode(
-                  "import struct,sys,lz4.block\n"
-                  "w,h=3,2\npx=bytes([255,0,0,128]+[i%256 for i in range(4,w*h*4)])\n"
-                  "blk=lz4.block.compress(px,store_size=False)\n"
-                  "p,q=2,3\nbody=struct.pack('<iiiBBBB',len(blk),w,h,32,1,q,0)\n"
-                  "d=b'PGF'+bytes([p])+struct.pack('<I',24+p+q+len(blk))+b'\\x11'*p+body+b'\\x22'*q+blk\n"
-                  "open(sys.argv[1],'wb').write(d)\n",
-                  {path}),
-              0);
+    ASSERT_EQ(
+        jbtest::RunPythonCode("import struct,sys,lz4.block\n"
+                              "w,h=3,2\npx=bytes([255,0,0,128]+[i%256 for i in range(4,w*h*4)])\n"
+                              "blk=lz4.block.compress(px,store_size=False)\n"
+                              "p,q=2,3\nbody=struct.pack('<iiiBBBB',len(blk),w,h,32,1,q,0)\n"
+                              "d=b'PGF'+bytes([p])+struct.pack('<I',24+p+q+len(blk))+b'\\x11'*p+body+b'\\x22'*q+blk\n"
+                              "open(sys.argv[1],'wb').write(d)\n",
+                              {path}),
+        0);
     RUDOImage image;
     ASSERT_TRUE(image.Load(path.c_str(), 0));
     EXPECT_EQ(image.GetWidth(), 3u);
@@ -114,11 +114,21 @@ TEST_F(ImageContextTest, HmgSizesThatLie) {
         {"stored size one larger", [&](std::vector<uint8_t>& f) { put(f, 4, uint32_t(f.size() + 1)); }, HMG_BAD_SIZE},
         {"truncated", [&](std::vector<uint8_t>& f) { f.resize(f.size() - 3); }, HMG_BAD_SIZE},
         {"bad magic", [&](std::vector<uint8_t>& f) { f[1] = 'X'; }, HMG_BAD_MAGIC},
-        {"65535 x 65535", [&](std::vector<uint8_t>& f) { put(f, 12 + p, 65535); put(f, 16 + p, 65535); }, HMG_BAD_HEADER},
+        {"65535 x 65535",
+         [&](std::vector<uint8_t>& f) {
+             put(f, 12 + p, 65535);
+             put(f, 16 + p, 65535);
+         },
+         HMG_BAD_HEADER},
         {"negative width", [&](std::vector<uint8_t>& f) { put(f, 12 + p, uint32_t(-4)); }, HMG_BAD_HEADER},
         {"block past the end", [&](std::vector<uint8_t>& f) { put(f, 8 + p, 100000); }, HMG_BAD_HEADER},
-        {"more pixels than the block holds", [&](std::vector<uint8_t>& f) { put(f, 16 + p, 5); }, HMG_DECOMPRESS_FAILED},
-        {"corrupt block", [&](std::vector<uint8_t>& f) { f[24 + p + f[22 + p]] = 0xFF; f[25 + p + f[22 + p]] = 0xFF; },
+        {"more pixels than the block holds", [&](std::vector<uint8_t>& f) { put(f, 16 + p, 5); },
+         HMG_DECOMPRESS_FAILED},
+        {"corrupt block",
+         [&](std::vector<uint8_t>& f) {
+             f[24 + p + f[22 + p]] = 0xFF;
+             f[25 + p + f[22 + p]] = 0xFF;
+         },
          HMG_DECOMPRESS_FAILED},
     };
     for (const Case& c : cases) {

@@ -27,8 +27,8 @@ TEST(ImageFormatName, HashFollowsTheNameRule) {
     struct Case {
         const char* name;
         uint32_t id;
-    } cases[] = {{"hmg", 17105}, {"png", 17145}, {"PNG", 17145}, {"Png", 17145}, {"jpg", 17203},
-                 {"jpg.old", 17203}, {"webp", 830912}, {"", 0}, {"abcdefX", 0}};
+    } cases[] = {{"hmg", 17105},     {"png", 17145},   {"PNG", 17145}, {"Png", 17145}, {"jpg", 17203},
+                 {"jpg.old", 17203}, {"webp", 830912}, {"", 0},        {"abcdefX", 0}};
     // Python reimplementation of the rule for the last row.
     std::string out;
     if (jbtest::RunPythonCode("import sys\nn=sys.argv[1]\ns=0\nfor i,c in enumerate(n[:6]):\n"
@@ -134,7 +134,8 @@ TEST_F(ImageContextTest, PalettePngsStayIndexed) {
             for (uint32_t x = 0; x < f.width; ++x) ASSERT_EQ(image.GetPixel(x, y), index[y * f.width + x]);
         for (size_t i = 0; i < pal.size() / 4; ++i) {
             uint32_t a = c.colorFormat == JBColorFormat::RGBA_8888 ? pal[i * 4 + 3] : 255;
-            EXPECT_EQ(image.GetPaletteColor(uint32_t(i)), JBColor::PackRGBA(pal[i * 4], pal[i * 4 + 1], pal[i * 4 + 2], a));
+            EXPECT_EQ(image.GetPaletteColor(uint32_t(i)),
+                      JBColor::PackRGBA(pal[i * 4], pal[i * 4 + 1], pal[i * 4 + 2], a));
         }
     }
 }
@@ -148,7 +149,8 @@ TEST_F(ImageContextTest, TransformFlags) {
     ASSERT_TRUE(imagetest::LoadBytes(image, Bytes("rgba.png"), RUDOImage::QUANTIZE));
     EXPECT_EQ(image.GetColorFormat(), JBColorFormat::RGBA_4444);
     std::vector<uint8_t> rgba = Bytes("rgba.png.expect");
-    uint32_t want = JBColor::ConvertFromRGBA(JBColor::PackRGBA(rgba[0], rgba[1], rgba[2], rgba[3]), JBColorFormat::RGBA_4444);
+    uint32_t want =
+        JBColor::ConvertFromRGBA(JBColor::PackRGBA(rgba[0], rgba[1], rgba[2], rgba[3]), JBColorFormat::RGBA_4444);
     EXPECT_EQ(image.GetPixel(0, 0), want);
     ASSERT_TRUE(imagetest::LoadBytes(image, Bytes("grey.png"), RUDOImage::QUANTIZE));
     EXPECT_EQ(image.GetColorFormat(), JBColorFormat::A_8);
@@ -159,8 +161,8 @@ TEST_F(ImageContextTest, TransformFlags) {
     ASSERT_TRUE(imagetest::LoadBytes(image, Bytes("lossless.webp"), RUDOImage::QUANTIZE));
     EXPECT_EQ(image.GetColorFormat(), JBColorFormat::RGBA_4444);
     std::vector<uint8_t> webp = Bytes("lossless.webp.expect");
-    EXPECT_EQ(image.GetPixel(1, 0),
-              JBColor::ConvertFromRGBA(JBColor::PackRGBA(webp[4], webp[5], webp[6], webp[7]), JBColorFormat::RGBA_4444));
+    EXPECT_EQ(image.GetPixel(1, 0), JBColor::ConvertFromRGBA(JBColor::PackRGBA(webp[4], webp[5], webp[6], webp[7]),
+                                                             JBColorFormat::RGBA_4444));
 
     // POW_TWO: 100 x 60 WebP gives 128 x 64 with zero padding.
     ASSERT_TRUE(imagetest::LoadBytes(image, Bytes("rgb100x60.webp"), RUDOImage::POW_TWO));

@@ -26,11 +26,12 @@ protected:
         image.Init(3, 2, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
         image.SetColor(2, 1, 0x80FF0102u);
         png = dir.file("a.png");
-        std::string code = "local i = RUDOImage.new() i:init(3, 2) i:setColor32(2, 1, 0x80FF0102) assert(i:write('" +
-                           png + "'))";
+        std::string code =
+            "local i = RUDOImage.new() i:init(3, 2) i:setColor32(2, 1, 0x80FF0102) assert(i:write('" + png + "'))";
         ASSERT_EQ(Run(code.c_str()), 0);
         ASSERT_EQ(Run("calls = {} q = RUDOTaskQueue.new()\n"
-                      "function onDone(img) calls[#calls + 1] = {img = img, w = img:getSize(), c = img:getColor32(2, 1)} end"),
+                      "function onDone(img) calls[#calls + 1] = {img = img, w = img:getSize(), c = img:getColor32(2, "
+                      "1)} end"),
                   0);
     }
     bool DrainUntil(int calls) {
@@ -54,8 +55,11 @@ protected:
 };
 
 TEST_F(ImageLoadTaskTest, FileBufferAndMissingFile) {
-    std::string code = "target = RUDOImage.new() target:loadAsync('" + png + "', q, onDone)\n"
-                       "buf = RUDODataBuffer.new() buf:load('" + png + "')\n"
+    std::string code = "target = RUDOImage.new() target:loadAsync('" + png +
+                       "', q, onDone)\n"
+                       "buf = RUDODataBuffer.new() buf:load('" +
+                       png +
+                       "')\n"
                        "target2 = RUDOImage.new() target2:loadAsync(buf, q, onDone)\n"
                        "target3 = RUDOImage.new() target3:init(4, 4) target3:loadAsync('" +
                        dir.file("missing.png") + "', q, onDone)\n";

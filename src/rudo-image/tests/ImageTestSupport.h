@@ -37,8 +37,7 @@ inline const std::string& FixtureDir() {
         std::string path = holder.file("fx");
         if (jbtest::RunPython(jbtest::SourceRoot() + "/src/rudo-image/tests/make_fixtures.py", {path}, &out) == 0)
             dir = path;
-        else
-            ADD_FAILURE() << "make_fixtures.py failed: " << out;
+        else ADD_FAILURE() << "make_fixtures.py failed: " << out;
     }
     return dir;
 }
