@@ -489,3 +489,93 @@ void RUDOImage::SubdivideRect(float cellWidth, float cellHeight, float xMin, flo
             rows = uint32_t(r - r0 + 1);
         }
 }
+
+// ---------------------------------------------------------------------------
+// Signed distances from alpha
+
+namespace {
+
+struct SdfOffset {
+    int32_t dx, dy;
+    int64_t Length2() const { return int64_t(dx) * dx + int64_t(dy) * dy; }
+};
+
+constexpr int32_t SDF_EMPTY = 9999;
+
+// 8-point sequential Euclidean distance transform over a grid of offsets.
+void SdfSweep(std::vector<SdfOffset>& g, int32_t w, int32_t h) {
+    auto get = [&](int32_t x, int32_t y) -> SdfOffset {
+        if (x < 0 || y < 0 || x >= w || y >= h) return {SDF_EMPTY, SDF_EMPTY};
+        return g[size_t(y) * w + x];
+    };
+    auto compare = [&](SdfOffset& p, int32_t x, int32_t y, int32_t ox, int32_t oy) {
+        SdfOffset o = get(x + ox, y + oy);
+        o.dx += ox;
+        o.dy += oy;
+        if (o.Length2() < p.Length2()) p = o;
+    };
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            SdfOffset& p = g[size_t(y) * w + x];
+            compare(p, x, y, -1, 0);
+            compare(p, x, y, 0, -1);
+            compare(p, x, y, -1, -1);
+            compare(p, x, y, 1, -1);
+        }
+        for (int32_t x = w - 1; x >= 0; --x) compare(g[size_t(y) * w + x], x, y, 1, 0);
+    }
+    for (int32_t y = h - 1; y >= 0; --y) {
+        for (int32_t x = w - 1; x >= 0; --x) {
+            SdfOffset& p = g[size_t(y) * w + x];
+            compare(p, x, y, 1, 0);
+            compare(p, x, y, 0, 1);
+            compare(p, x, y, -1, 1);
+            compare(p, x, y, 1, 1);
+        }
+        for (int32_t x = 0; x < w; ++x) compare(g[size_t(y) * w + x], x, y, -1, 0);
+    }
+}
+
+}  // namespace
+
+void RUDOImage::GenerateSDF(Rect rect) {
+    const int32_t x0 = std::min(rect.xMin, rect.xMax), y0 = std::min(rect.yMin, rect.yMax);
+    const int64_t w64 = int64_t(std::abs(int64_t(rect.xMax) - rect.xMin)) + 1;
+    const int64_t h64 = int64_t(std::abs(int64_t(rect.yMax) - rect.yMin)) + 1;
+    // The grids cover only what lies on the image; nothing outside is written.
+    if (w64 * h64 > int64_t(mWidth + 2) * int64_t(mHeight + 2) * 4 + 64) return;
+    const int32_t w = int32_t(w64), h = int32_t(h64);
+    std::vector<SdfOffset> outside(size_t(w) * h), inside(size_t(w) * h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            int64_t px = int64_t(x0) + x, py = int64_t(y0) + y;
+            uint32_t alpha = (px >= 0 && py >= 0) ? GetColor(uint32_t(px), uint32_t(py)) >> 24 : 0;
+            size_t i = size_t(y) * w + x;
+            outside[i] = alpha == 0 ? SdfOffset{0, 0} : SdfOffset{SDF_EMPTY, SDF_EMPTY};
+            inside[i] = alpha != 0 ? SdfOffset{0, 0} : SdfOffset{SDF_EMPTY, SDF_EMPTY};
+        }
+    SdfSweep(outside, w, h);
+    SdfSweep(inside, w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            int64_t px = int64_t(x0) + x, py = int64_t(y0) + y;
+            if (px < 0 || py < 0 || px >= mWidth || py >= mHeight) continue;
+            size_t i = size_t(y) * w + x;
+            double d = std::trunc(std::sqrt(double(outside[i].Length2()))) -
+                       std::trunc(std::sqrt(double(inside[i].Length2())));
+            float a = std::clamp(float((d + 30.0) / 60.0), 0.0f, 1.0f);
+            SetColor(uint32_t(px), uint32_t(py), JBColor::PackRGBA(0.0f, 0.0f, 0.0f, a));
+        }
+}
+
+void RUDOImage::GenerateOutlineFromSDF(Rect rect, float minimum, float maximum, const JBColorVec& color) {
+    const int32_t x0 = std::max(std::min(rect.xMin, rect.xMax), 0), y0 = std::max(std::min(rect.yMin, rect.yMax), 0);
+    const int32_t x1 = std::min(std::max(rect.xMin, rect.xMax), int32_t(mWidth) - 1);
+    const int32_t y1 = std::min(std::max(rect.yMin, rect.yMax), int32_t(mHeight) - 1);
+    const uint32_t packed = color.PackRGBA();
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x) {
+            float a = float(GetColor(uint32_t(x), uint32_t(y)) >> 24) / 255.0f;
+            SetColor(uint32_t(x), uint32_t(y), (a > minimum && a <= maximum) ? packed : 0u);
+        }
+}

@@ -157,6 +157,14 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
              float r = call.Next(0.0f), g = call.Next(0.0f), b = call.Next(0.0f), a = call.Next(0.0f);
              self.SimpleThreshold(r, g, b, a);
          }},
+        {"generateSDF", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.GenerateSDF(ImageNextRect(call)); }},
+        {"generateOutlineFromSDF", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             RUDOImage::Rect r = ImageNextRect(call);
+             float lo = call.Next(0.46f), hi = call.Next(0.5f);
+             JBColorVec c = call.NextColor(1.0f, 1.0f, 1.0f, 1.0f);
+             self.GenerateOutlineFromSDF(r, lo, hi, c);
+         }},
         {"average", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
              JBColorVec c = self.Average();

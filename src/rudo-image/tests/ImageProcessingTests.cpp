@@ -268,3 +268,39 @@ TEST(ImageProcessing, ConvertAndContent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Distances from alpha: the one-pixel case exactly, a disc against scipy's
+// exact Euclidean transform within the truncation to whole pixels.
+TEST(ImageProcessing, SignedDistanceMatchesScipy) {
+    RUDOImage image;
+    image.Init(5, 5, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
+    image.SetColor(2, 2, 0xFFFFFFFFu);
+    image.GenerateSDF(R(0, 0, 4, 4));
+    EXPECT_EQ(image.GetColor(2, 2) >> 24, uint32_t(JBColor::PackRGBA(0.0f, 0.0f, 0.0f, 31.0f / 60.0f) >> 24));
+    EXPECT_EQ(image.GetColor(1, 2) >> 24, uint32_t(JBColor::PackRGBA(0.0f, 0.0f, 0.0f, 29.0f / 60.0f) >> 24));
+    EXPECT_EQ(image.GetColor(2, 2) & 0xFFFFFFu, 0u);
+
+    JBTEST_REQUIRE_PYTHON("numpy scipy");
+    jbtest::TempDir dir;
+    RUDOImage disc;
+    disc.Init(24, 20, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
+    disc.FillCircle(11, 9, 6, 0xFFFFFFFFu);
+    RUDOImage sdf;
+    sdf.Copy(disc);
+    sdf.GenerateSDF(R(0, 0, 23, 19));
+    // Expected: (trunc(edt of outside) - trunc(edt of inside) + 30) / 60 as
+    // alpha; the sweeps may miss the exact distance by a pixel.
+    EXPECT_LE(
+        NumpyDiff(dir, disc, sdf,
+                  "np.dstack([np.zeros((h,w,3)), np.trunc(np.clip((np.trunc(nd.distance_transform_edt(a[:,:,3]>0))"
+                  "-np.trunc(nd.distance_transform_edt(a[:,:,3]==0))+30)/60,0,1)*255)])"),
+        5);
+    // The outline keeps the band between the two levels.
+    sdf.GenerateOutlineFromSDF(R(0, 0, 23, 19), 0.46f, 0.5f, JBColorVec{1, 0, 0, 1});
+    EXPECT_EQ(sdf.GetColor(11, 9), 0u);  // deep inside
+    EXPECT_EQ(sdf.GetColor(0, 0), 0u);   // far outside
+}
+
+}  // namespace
