@@ -11,6 +11,8 @@ PACKAGES=(
   # engine libraries
   zlib1g-dev libzstd-dev liblz4-dev libssl-dev libluajit-5.1-dev luajit
   libjansson-dev libsdl2-dev libpolyclipping-dev
+  # image codecs
+  libpng-dev libjpeg62-turbo-dev libwebp-dev
   # graphics: OpenGL through GLEW, Mesa's software rasteriser for headless runs
   libglew-dev libgl-dev libgl1-mesa-dri
   lua-filesystem-dev lua-socket-dev lua-lpeg-dev liblmdb-dev
@@ -20,6 +22,8 @@ PACKAGES=(
   python3 python3-lz4 python3-zstandard python3-numpy python3-shapely python3-scipy python3-msgpack
   lua-cjson lua-messagepack python3-lmdb
   rhash zip unzip zstd lz4 xvfb xauth
+  # image oracles: Pillow, the codecs' own tools, a PNG checker
+  python3-pil libjpeg-turbo-progs webp pngcheck
   # reference GLSL compiler, screenshots of the window
   glslang-tools imagemagick x11-utils xdotool
   # HLSL compiler of the Direct3D 10 layer: HLSL to SPIR-V, SPIR-V to GLSL

@@ -32,6 +32,8 @@
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/standin/RUDORenderMgr.h"
 #include "rudo-host/KESPModules.h"
+#include "rudo-image/RUDOImage.h"
+#include "rudo-image/RUDOImageFormat.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-input/RUDOButtonSensor.h"
 #include "rudo-input/RUDOCompassSensor.h"
@@ -110,7 +112,7 @@ void YUTRegisterCoreLuaClasses(lua_State* L) {
 void YUTRegisterSimLuaClasses() {
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOAnim, RUDOAnimCurve, RUDOAnimCurveBone, RUDOAnimCurveQuat,
                            RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOColor, RUDOCompassSensor,
-                           RUDOCoroutine, RUDOEaseDriver, RUDOEaseType, RUDOFrameBuffer, RUDOGfxMgr, RUDOIndexBuffer,
+                           RUDOCoroutine, RUDOEaseDriver, RUDOEaseType, RUDOFrameBuffer, RUDOGfxMgr, RUDOImage, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
                            RUDOLocationSensor, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
                            RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr,
@@ -132,7 +134,8 @@ void YUTRegisterUtilLuaClasses() {
 
 void RegisterGameLuaClasses() {
     RUDORegisterLuaClasses<RUDOManualTimer, RUDOTransformListener>();
-    // The HMG image format is installed here ("hmg", after the 55th class of
-    // the module's order), once the image formats exist.
+    // The HMG image format is installed here, after the 55th class of the
+    // module's order.
+    RUDOImageFormatHmgInstall();
     RUDORegisterLuaClasses<KESPSteppedCoroutine>();
 }

@@ -34,6 +34,8 @@
 #include "rudo-sim/RUDOCoroutine.h"
 #include "rudo-sim/RUDOEaseType.h"
 #include "rudo-sim/RUDOMatrix.h"
+#include "rudo-image/RUDOImageFormat.h"
+#include "rudo-image/RUDOImageModule.h"
 #include "rudo-sim/RUDOPinTransform.h"
 #include "rudo-sim/RUDOScriptNode.h"
 #include "rudo-sim/RUDOColor.h"
@@ -112,6 +114,7 @@ void YUTModulesContextInitialize() {
     RUDOHashWriterCryptoInit();
     YUTOpenLuaExtensions();
     YUTInitSimContext();
+    RUDOImageInstallEngineFormats();
     YUTInitUtilContext();
 }
 
@@ -338,6 +341,7 @@ void YUTInitSimContext() {
     RUDONodeMgr::Affirm();
     RUDOActionStackMgr::Affirm();
     RUDOGfxMgr::Affirm();
+    RUDOImageFormatMgr::Affirm();
     RUDOVertexFormatMgr::Affirm();
     RUDOShaderMgr::Affirm();
     RUDOInputMgr::Affirm();

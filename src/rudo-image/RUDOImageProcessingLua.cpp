@@ -1,0 +1,218 @@
+// The script face of the image processing operations.
+#include <cmath>
+#include <vector>
+
+#include "rudo-image/RUDOImage.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+namespace {
+
+RUDOImage::Rect ImageNextRect(RUDOLuaCall& call) {
+    int32_t x0 = call.Next(int32_t(0)), y0 = call.Next(int32_t(0)), x1 = call.Next(int32_t(0)),
+            y1 = call.Next(int32_t(0));
+    RUDOImage::Rect r;
+    r.Init(x0, y0, x1, y1);
+    return r;
+}
+
+uint32_t ImageNextColor(RUDOLuaCall& call, float a) {
+    JBColorVec c = call.NextColor(0.0f, 0.0f, 0.0f, a);
+    return c.PackRGBA();
+}
+
+// The numbers of a Lua table 1..n, missing entries as 0.
+std::vector<float> ImageReadNumbers(lua_State* L, int idx) {
+    std::vector<float> out;
+    size_t n = lua_objlen(L, idx);
+    for (size_t i = 1; i <= n; ++i) {
+        lua_rawgeti(L, idx, int(i));
+        out.push_back(lua_isnumber(L, -1) ? float(lua_tonumber(L, -1)) : 0.0f);
+        lua_pop(L, 1);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Called from the image's face: the processing rows.
+void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
+    face.Methods({
+        {"copyRect", "UUNNNNNN",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             RUDOImage* source = call.NextObject<RUDOImage>();
+             RUDOImage::Rect sr = ImageNextRect(call);
+             int32_t dx = call.Next(int32_t(0)), dy = call.Next(int32_t(0));
+             int32_t dx1 = call.Next(int32_t(dx + std::abs(sr.xMax - sr.xMin)));
+             int32_t dy1 = call.Next(int32_t(dy + std::abs(sr.yMax - sr.yMin)));
+             uint32_t filter = call.Next(uint32_t(RUDOImage::FILTER_LINEAR));
+             JBColorBlendFunc blend;
+             int32_t eq = call.Next(int32_t(JBColorBlendFunc::EQ_NONE));
+             int32_t src = call.Next(int32_t(JBColorBlendFunc::FACTOR_ZERO));
+             int32_t dst = call.Next(int32_t(JBColorBlendFunc::FACTOR_ZERO));
+             blend.Init(src, dst, eq);
+             RUDOImage::Rect dr;
+             dr.Init(dx, dy, dx1, dy1);
+             if (source) self.CopyRect(*source, sr, dr, filter, blend);
+         }},
+        {"resize", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             uint32_t w = call.Next(uint32_t(0));
+             uint32_t h = call.Next(w);
+             uint32_t filter = call.Next(uint32_t(RUDOImage::FILTER_LINEAR));
+             auto* image = new RUDOImage();
+             image->Init(w, h, self.GetColorFormat(), self.GetPixelFormat());
+             JBColorBlendFunc blend;
+             blend.Init(JBColorBlendFunc::FACTOR_ZERO, JBColorBlendFunc::FACTOR_ZERO, JBColorBlendFunc::EQ_NONE);
+             RUDOImage::Rect dr;
+             dr.Init(0, 0, int32_t(w), int32_t(h));
+             image->CopyRect(self, self.GetRect(), dr, filter, blend);
+             call.Return(static_cast<RUDOLuaObject*>(image));
+         }},
+        {"bleedRect", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.BleedRect(ImageNextRect(call)); }},
+        {"fillRect", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             RUDOImage::Rect r = ImageNextRect(call);
+             self.FillRect(r, ImageNextColor(call, 0.0f));
+         }},
+        {"fillCircle", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             float x = call.Next(0.0f), y = call.Next(0.0f), r = call.Next(0.0f);
+             self.FillCircle(x, y, r, ImageNextColor(call, 0.0f));
+         }},
+        {"fillEllipse", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             int32_t x = call.Next(int32_t(0)), y = call.Next(int32_t(0)), a = call.Next(int32_t(0)),
+                     b = call.Next(int32_t(0));
+             self.FillEllipse(x, y, a, b, ImageNextColor(call, 0.0f));
+         }},
+        {"convolve1D", "UT",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             int at = call.Position();
+             std::vector<float> k = ImageReadNumbers(call, at);
+             bool horizontal = !call.IsType(at + 1, LUA_TBOOLEAN) || lua_toboolean(call, at + 1);
+             bool normalize = !call.IsType(at + 2, LUA_TBOOLEAN) || lua_toboolean(call, at + 2);
+             if (k.empty()) return;
+             if (normalize) RUDOImage::NormalizeKernel(k.data(), k.size());
+             auto* image = new RUDOImage();
+             image->Convolve1D(self, k.data(), uint32_t(k.size()), horizontal);
+             call.Return(static_cast<RUDOLuaObject*>(image));
+         }},
+        {"convolve", "UT",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             int at = call.Position();
+             lua_State* L = call;
+             bool normalize = !call.IsType(at + 1, LUA_TBOOLEAN) || lua_toboolean(L, at + 1);
+             size_t n = lua_objlen(L, at);
+             if (n == 0) return;
+             lua_rawgeti(L, at, 1);
+             int firstType = lua_type(L, -1);
+             lua_pop(L, 1);
+             auto* image = new RUDOImage();
+             if (firstType == LUA_TNUMBER) {
+                 std::vector<float> k = ImageReadNumbers(L, at);
+                 if (normalize) RUDOImage::NormalizeKernel(k.data(), k.size());
+                 image->ConvolveSeparable(self, k.data(), uint32_t(k.size()));
+             } else if (firstType == LUA_TTABLE) {
+                 lua_rawgeti(L, at, 1);
+                 size_t columns = lua_objlen(L, -1);
+                 lua_pop(L, 1);
+                 std::vector<float> k;
+                 for (size_t r = 1; r <= n; ++r) {
+                     lua_rawgeti(L, at, int(r));
+                     for (size_t c = 1; c <= columns; ++c) {
+                         float v = 0;
+                         if (lua_istable(L, -1)) {
+                             lua_rawgeti(L, -1, int(c));
+                             v = lua_isnumber(L, -1) ? float(lua_tonumber(L, -1)) : 0.0f;
+                             lua_pop(L, 1);
+                         }
+                         k.push_back(v);
+                     }
+                     lua_pop(L, 1);
+                 }
+                 if (normalize) RUDOImage::NormalizeKernel(k.data(), k.size());
+                 if (columns > 0) image->Convolve(self, k.data(), uint32_t(n), uint32_t(columns));
+             }
+             call.Return(static_cast<RUDOLuaObject*>(image));
+         }},
+        {"desaturate", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             float r = call.Next(0.2126f), g = call.Next(0.7152f), b = call.Next(0.0722f), a = call.Next(1.0f);
+             self.Desaturate(r, g, b, a);
+         }},
+        {"convertToGrayScale", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             float r = call.Next(0.2126f), g = call.Next(0.7152f), b = call.Next(0.0722f), a = call.Next(1.0f);
+             self.Desaturate(r, g, b, a);
+         }},
+        {"gammaCorrection", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.GammaCorrection(call.Next(1.0f)); }},
+        {"mix", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             float m[16];
+             for (int i = 0; i < 16; ++i) m[i] = call.Next(i % 5 == 0 ? 1.0f : 0.0f);
+             self.Mix(m, call.Next(1.0f));
+         }},
+        {"simpleThreshold", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             float r = call.Next(0.0f), g = call.Next(0.0f), b = call.Next(0.0f), a = call.Next(0.0f);
+             self.SimpleThreshold(r, g, b, a);
+         }},
+        {"generateSDF", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.GenerateSDF(ImageNextRect(call)); }},
+        {"generateOutlineFromSDF", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             RUDOImage::Rect r = ImageNextRect(call);
+             float lo = call.Next(0.46f), hi = call.Next(0.5f);
+             JBColorVec c = call.NextColor(1.0f, 1.0f, 1.0f, 1.0f);
+             self.GenerateOutlineFromSDF(r, lo, hi, c);
+         }},
+        {"average", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             JBColorVec c = self.Average();
+             call.Return(c.mR, c.mG, c.mB, c.mA);
+         }},
+        {"compare", "UU",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             RUDOImage* other = call.NextObject<RUDOImage>();
+             if (other) call.Return(self.Compare(*other));
+         }},
+    });
+    face.Functions({
+        {"calculateGaussianKernel", "",
+         [](RUDOLuaCall& call) {
+             float radius = call.Next(1.0f);
+             float sigma = call.Next(radius / 3.0f);
+             if (!(radius > 0) || radius > 4096) return;
+             uint32_t n = 2 * uint32_t(std::ceil(radius)) + 1;
+             std::vector<float> k(n);
+             RUDOImage::CalculateGaussianKernel(radius, sigma, k.data(), n);
+             lua_State* L = call;
+             lua_createtable(L, int(n), 0);
+             for (uint32_t i = 0; i < n; ++i) {
+                 lua_pushnumber(L, k[i]);
+                 lua_rawseti(L, -2, int(i + 1));
+             }
+             call.Returned(1);
+         }},
+        {"subdivideRect", "NNNNNN",
+         [](RUDOLuaCall& call) {
+             float cw = call.Next(1.0f), ch = call.Next(1.0f);
+             float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
+             std::vector<RUDOImage::Cell> cells;
+             uint32_t columns = 0, rows = 0;
+             RUDOImage::SubdivideRect(cw, ch, x0, y0, x1, y1, cells, columns, rows);
+             lua_State* L = call;
+             lua_createtable(L, int(cells.size()), 0);
+             for (size_t i = 0; i < cells.size(); ++i) {
+                 lua_createtable(L, 4, 0);
+                 const float v[4] = {cells[i].x0, cells[i].y0, cells[i].x1, cells[i].y1};
+                 for (int k = 0; k < 4; ++k) {
+                     lua_pushnumber(L, v[k]);
+                     lua_rawseti(L, -2, k + 1);
+                 }
+                 lua_rawseti(L, -2, int(i + 1));
+             }
+             call.Returned(1);
+             call.Return(columns, rows);
+         }},
+    });
+}
