@@ -7,7 +7,8 @@
 #include <string>
 
 #include "jb-core/JBStrongPtr.h"
-#include "rudo-gfx/RUDOShaderUniformFormat.h"
+
+class RUDOShaderUniformFormat;
 
 class RUDOShaderUniform {
 public:
@@ -47,8 +48,8 @@ struct RUDOLightFormatUniform {
 class RUDOShaderUniformBlock {
 public:
     // Replaces the format laid out in the block (reference counted).
-    void SetFormat(RUDOShaderUniformFormat* format) { mFormat = format; }
-    RUDOShaderUniformFormat* GetFormat() const { return mFormat; }
+    void SetFormat(RUDOShaderUniformFormat* format);
+    RUDOShaderUniformFormat* GetFormat() const { return mFormat.Get(); }
 
     std::string mName;
     int32_t mBlockIndex = -1;
@@ -56,3 +57,6 @@ public:
     uint32_t mSetting1 = 0;
     JBStrongPtr<RUDOShaderUniformFormat> mFormat;
 };
+
+// Last, so that either header may be included first.
+#include "rudo-gfx/RUDOShaderUniformFormat.h"
