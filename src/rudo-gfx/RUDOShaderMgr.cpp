@@ -4,6 +4,7 @@
 
 #include "jb-gfx/JBGfxDevice.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
+#include "rudo-gfx/RUDOGfxStateCPUCache.h"
 
 RUDOShader* RUDOShaderMgr::GetShader(uint32_t id) {
     if (id >= TOTAL_BASE_SHADERS) return nullptr;
@@ -22,13 +23,21 @@ RUDOShader* RUDOShaderMgr::GetShader(uint32_t id) {
     if (id != LINE_SHADER && id != LINE_SHADER_3D) program->SetVertexAttribute(next++, "uv", JGL_ATTRIBUTE_TYPE_VEC2);
     program->SetVertexAttribute(next, "color", JGL_ATTRIBUTE_TYPE_RGBA8);
     if (id == DECK2D_SNAPPING_SHADER || id == FONT_SNAPPING_SHADER) {
+        program->ReserveUniforms(2);
         program->DeclareUniform(0, "xSnap", RUDOShaderUniform::UNIFORM_TYPE_FLOAT, 1, 1);
         program->DeclareUniform(1, "ySnap", RUDOShaderUniform::UNIFORM_TYPE_FLOAT, 1, 1);
+        program->ReserveGlobals(2);
+        program->SetGlobal(0, RUDOGfxStateCPUCache::GLOBAL_VIEW_HALF_WIDTH, 0, 0);
+        program->SetGlobal(1, RUDOGfxStateCPUCache::GLOBAL_VIEW_HALF_HEIGHT, 1, 0);
     } else if (id == LINE_SHADER_3D || id == MESH_SHADER) {
+        program->ReserveUniforms(2);
         program->DeclareUniform(0, "transform", RUDOShaderUniform::UNIFORM_TYPE_FLOAT,
                                 RUDOShaderUniform::UNIFORM_WIDTH_MATRIX_4X4, 1);
         program->DeclareUniform(1, "ucolor", RUDOShaderUniform::UNIFORM_TYPE_FLOAT,
                                 RUDOShaderUniform::UNIFORM_WIDTH_VEC_4, 1);
+        program->ReserveGlobals(2);
+        program->SetGlobal(0, RUDOGfxStateCPUCache::MODEL_TO_CLIP_MTX, 0, 0);
+        program->SetGlobal(1, RUDOGfxStateCPUCache::GLOBAL_PEN_COLOR, 1, 0);
     }
     program->Load(vertex.c_str(), fragment.c_str());
     shader->SetProgram(program);

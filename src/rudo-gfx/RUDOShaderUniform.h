@@ -53,8 +53,10 @@ public:
 
     std::string mName;
     int32_t mBlockIndex = -1;
-    int32_t mSetting0 = -1;
-    uint32_t mSetting1 = 0;
+    // -1: the block's own index is used.
+    int32_t mBindingPoint = -1;
+    // The usage hint of uniform buffers made for the block (0: theirs).
+    uint32_t mUsage = 0;
     JBStrongPtr<RUDOShaderUniformFormat> mFormat;
 };
 
