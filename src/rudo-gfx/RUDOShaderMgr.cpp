@@ -11,10 +11,29 @@ RUDOShader* RUDOShaderMgr::GetShader(uint32_t id) {
     if (mShaders[id]) return mShaders[id];
     RUDOShader* shader = new RUDOShader();
     mShaders[id] = shader;
+    if (RUDOShaderProgram* program = GetProgram(id)) shader->SetProgram(program);
+    return shader;
+}
+
+RUDOShaderProgram* RUDOShaderMgr::GetProgram(uint32_t id) {
+    if (id >= TOTAL_BASE_SHADERS) return nullptr;
+    if (!mPrograms[id]) mPrograms[id] = MakeProgram(id);
+    return mPrograms[id];
+}
+
+void RUDOShaderMgr::SetProgram(uint32_t id, RUDOShaderProgram* program) {
+    if (id < TOTAL_BASE_SHADERS && program) mPrograms[id] = program;
+}
+
+void RUDOShaderMgr::SetShader(uint32_t id, RUDOShader* shader) {
+    if (id < TOTAL_BASE_SHADERS && shader) mShaders[id] = shader;
+}
+
+RUDOShaderProgram* RUDOShaderMgr::MakeProgram(uint32_t id) {
     // Program 5 has no built-in program of the device.
     static const int32_t kKinds[TOTAL_BASE_SHADERS] = {0, 1, 2, 3, 4, -1, 5, 6, 7};
     JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
-    if (kKinds[id] < 0 || !device) return shader;
+    if (kKinds[id] < 0 || !device) return nullptr;
     std::string vertex, fragment;
     device->GetBuiltinShaderSource(static_cast<uint32_t>(kKinds[id]), vertex, fragment);
     RUDOShaderProgram* program = new RUDOShaderProgram();
@@ -40,8 +59,7 @@ RUDOShader* RUDOShaderMgr::GetShader(uint32_t id) {
         program->SetGlobal(1, RUDOGfxStateCPUCache::GLOBAL_PEN_COLOR, 1, 0);
     }
     program->Load(vertex.c_str(), fragment.c_str());
-    shader->SetProgram(program);
-    return shader;
+    return program;
 }
 
 void RUDOShaderMgr::AffirmAllShaders() {

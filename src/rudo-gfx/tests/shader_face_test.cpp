@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "GfxStateTestSupport.h"
+#include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOShaderProgram.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
@@ -18,6 +19,7 @@ protected:
         RUDORegisterLuaClass<RUDOShaderUniformFormat>();
         RUDORegisterLuaClass<RUDOShaderProgram>();
         RUDORegisterLuaClass<RUDOShader>();
+        RUDORegisterLuaClass<RUDOShaderMgr>();
     }
 };
 
@@ -78,6 +80,26 @@ TEST_F(ShaderFaceTest, FormatAndProgramDeclarations) {
     int32_t item;
     std::memcpy(&item, m + f->GetUniform(1)->mOffset + 2 * 16, 4);  // std140 int array: 16-byte stride
     EXPECT_EQ(item, 2);
+}
+
+TEST_F(ShaderFaceTest, BuiltinsByIdReadAndReplaced) {
+    EXPECT_EQ(Number("return select('#', RUDOShaderMgr.getShader(9))"), 0);
+    EXPECT_EQ(Number("return select('#', RUDOShaderMgr.getShader())"), 0);
+    EXPECT_EQ(Number("return select('#', RUDOShaderMgr.getProgram(9))"), 0);
+    EXPECT_TRUE(Bool("return RUDOShaderMgr.getShader(3) == RUDOShaderMgr.getShader(3)"));
+    EXPECT_TRUE(Bool("return RUDOShaderMgr.getProgram(8) == RUDOShaderMgr.getProgram(8)"));
+    ASSERT_EQ(Run("first = RUDOShaderMgr.getShader(RUDOShaderMgr.LINE_SHADER)\n"
+                  "p = RUDOShaderProgram.new()\n"
+                  "RUDOShaderMgr.setProgram(RUDOShaderMgr.LINE_SHADER, p)\n"
+                  "RUDOShaderMgr.setProgram(RUDOShaderMgr.LINE_SHADER, RUDOShader.new())\n"),
+              0);
+    EXPECT_TRUE(Bool("return RUDOShaderMgr.getProgram(RUDOShaderMgr.LINE_SHADER) == p"));
+    EXPECT_TRUE(Bool("return RUDOShaderMgr.getShader(RUDOShaderMgr.LINE_SHADER) == first"));
+    // The built-in snapping program declares its two uniforms and globals.
+    RUDOShaderProgram* snap = RUDOShaderMgr::Get()->GetProgram(RUDOShaderMgr::DECK2D_SNAPPING_SHADER);
+    ASSERT_NE(snap, nullptr);
+    ASSERT_EQ(snap->GetUniformFormat()->GetUniformCount(), 2u);
+    EXPECT_EQ(snap->GetUniformFormat()->GetUniform(1)->mName, "ySnap");
 }
 
 }  // namespace
