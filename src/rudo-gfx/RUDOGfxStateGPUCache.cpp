@@ -286,14 +286,14 @@ void RUDOGfxStateGPUCache::PopScissorRect() {
 
 void RUDOGfxStateGPUCache::ApplyShader(RUDOShader* shader) {
     shader = GfxDrawableShader(shader);
-    if (shader) shader->GetProgram()->UpdateGlobals(*shader, *this);
+    if (shader) shader->GetProgram()->ApplyGlobals(*shader, *this);
     RUDOShader* applied = mApplied.mShader;
     if (shader != applied) {
         FlushVertexCache();
         if (applied) applied->GetProgram()->Unbind();
         mApplied.mShader = shader;
         if (shader && shader->GetProgram()->Bind() == STATE_READY_TO_BIND) shader->GetProgram()->BindUniforms(*shader);
-    } else if (shader && shader->HasChangedUniforms()) {
+    } else if (shader && shader->IsDirty()) {
         FlushVertexCache();
         shader->GetProgram()->BindUniforms(*shader);
     }
@@ -504,7 +504,7 @@ void RUDOGfxStateGPUCache::ApplyTexture(uint32_t unit, RUDOTextureBase* texture)
 
 void RUDOGfxStateGPUCache::ApplyStateChanges() {
     if (mApplyDepth) return;
-    if (RUDOShader* shader = mPending.mShader) shader->GetProgram()->BindTextures();
+    if (RUDOShader* shader = mPending.mShader) shader->GetProgram()->BindTextures(*this);
     if (mPending.mDrawState.Get() != mApplied.mDrawState.Get()) {
         // What was batched was written under the old draw state.
         ++mApplyDepth;

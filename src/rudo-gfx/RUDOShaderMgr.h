@@ -29,8 +29,17 @@ public:
 
     // Built-in shader 0..8, made on first use; null above 8.
     RUDOShader* GetShader(uint32_t id);
+    // Its program (null for the effects shader, which no device has).
+    RUDOShaderProgram* GetProgram(uint32_t id);
+    // Replaces what is stored (id above 8 or null: nothing). A new program
+    // leaves a shader already made for the id on the old one.
+    void SetProgram(uint32_t id, RUDOShaderProgram* program);
+    void SetShader(uint32_t id, RUDOShader* shader);
     void AffirmAllShaders();
 
 private:
+    RUDOShaderProgram* MakeProgram(uint32_t id);
+
+    JBStrongPtr<RUDOShaderProgram> mPrograms[TOTAL_BASE_SHADERS];
     JBStrongPtr<RUDOShader> mShaders[TOTAL_BASE_SHADERS];
 };

@@ -1,4 +1,5 @@
-// Script face of the built-in shaders: their ids and "getShader".
+// Script face of the built-in shaders: their ids, and their programs and
+// shaders read and replaced by id.
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
@@ -13,5 +14,35 @@ RUDO_LUA_FACE(RUDOShaderMgr) {
         {"LINE_SHADER", RUDOShaderMgr::LINE_SHADER},
         {"LINE_SHADER_3D", RUDOShaderMgr::LINE_SHADER_3D},
         {"MESH_SHADER", RUDOShaderMgr::MESH_SHADER},
+    });
+    face.Functions({
+        {"getProgram", "",
+         [](RUDOLuaCall& call) {
+             const double id = call.Next(-1.0);
+             if (id < 0 || id > 8) return;
+             RUDOShaderProgram* p = RUDOShaderMgr::Affirm()->GetProgram(static_cast<uint32_t>(id));
+             if (p) call.Return(static_cast<RUDOLuaObject*>(p));
+             else call.ReturnNil();
+         }},
+        {"getShader", "",
+         [](RUDOLuaCall& call) {
+             const double id = call.Next(-1.0);
+             if (id < 0 || id > 8) return;
+             RUDOShader* s = RUDOShaderMgr::Affirm()->GetShader(static_cast<uint32_t>(id));
+             if (s) call.Return(static_cast<RUDOLuaObject*>(s));
+             else call.ReturnNil();
+         }},
+        {"setProgram", "",
+         [](RUDOLuaCall& call) {
+             const double id = call.Next(-1.0);
+             RUDOShaderProgram* p = call.NextObject<RUDOShaderProgram>();
+             if (id >= 0 && id < 9) RUDOShaderMgr::Affirm()->SetProgram(static_cast<uint32_t>(id), p);
+         }},
+        {"setShader", "",
+         [](RUDOLuaCall& call) {
+             const double id = call.Next(-1.0);
+             RUDOShader* s = call.NextObject<RUDOShader>();
+             if (id >= 0 && id < 9) RUDOShaderMgr::Affirm()->SetShader(static_cast<uint32_t>(id), s);
+         }},
     });
 }

@@ -1,7 +1,7 @@
 // Shader programs and shaders.
 //
-// Sections: description; globals and uniform values; GPU creation and
-// binding.
+// Sections: description; globals, values and textures at draw time; GPU
+// creation and binding; shaders.
 #include "rudo-gfx/RUDOShaderProgram.h"
 
 #include <cstring>
@@ -9,151 +9,221 @@
 #include "jb-gfx/JBGfx.h"
 #include "jb-gfx/JBGfxDevice.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
+#include "jb-math/JBColorVec.h"
 #include "rudo-gfx/RUDOGfxResourceClerk.h"
 #include "rudo-gfx/RUDOGfxStateCPUCache.h"
 #include "rudo-gfx/RUDOGfxStateGPUCache.h"
+#include "rudo-lua/RUDOLogReport.h"
 
 // ---------------------------------------------------------------------------
 // Description
 
-RUDOShaderProgram::~RUDOShaderProgram() { Destroy(); }
+RUDOShaderProgram::~RUDOShaderProgram() {
+    for (std::string& s : mSources) s.clear();
+    mAttributes.clear();
+    mGlobals.Resize(0);
+    mUniformFormat.Set(this, nullptr);
+    Destroy();
+}
 
-void RUDOShaderProgram::Load(const char* vertex, const char* fragment) {
-    mVertexSource = vertex ? vertex : "";
-    mFragmentSource = fragment ? fragment : "";
+void RUDOShaderProgram::Load(const char* vertex, const char* fragment, const char* geometry, const char* tessEvaluation,
+                             const char* tessControl) {
+    if (!vertex || !fragment) return;
+    const char* given[TOTAL_STAGES] = {vertex, fragment, geometry, tessEvaluation, tessControl};
+    for (uint32_t i = 0; i < TOTAL_STAGES; ++i) mSources[i] = given[i] ? given[i] : "";
     FinishInit();
 }
 
 void RUDOShaderProgram::SetVertexAttribute(uint32_t index, const char* name, uint32_t attributeType) {
-    mAttributes.push_back({index, name ? name : "", attributeType});
+    if (name) mAttributes[index] = {name, attributeType};
 }
+
+void RUDOShaderProgram::ReserveUniforms(uint32_t n) { AffirmUniformFormat()->ReserveUniforms(n); }
 
 void RUDOShaderProgram::DeclareUniform(uint32_t index, const char* name, uint32_t type, uint32_t width,
                                        uint32_t count) {
-    if (mUniforms.size() <= index) mUniforms.resize(index + 1);
-    RUDOShaderUniform& u = mUniforms[index];
-    u.Init(type, width, count);
-    u.mName = name ? name : "";
-    Layout();
+    AffirmUniformFormat()->DeclareUniform(index, name, type, width, count);
 }
 
-void RUDOShaderProgram::SetGlobal(uint32_t index, uint32_t globalId) {
-    if (index < mUniforms.size()) mGlobals.push_back({index, globalId});
+void RUDOShaderProgram::ReserveUniformBlocks(uint32_t n) { mUniformBlocks.Resize(n); }
+
+void RUDOShaderProgram::DeclareUniformBlock(uint32_t index, const char* name, RUDOShaderUniformFormat* format,
+                                            int32_t bindingPoint, uint32_t usage) {
+    if (index >= mUniformBlocks.Size()) return;
+    RUDOShaderUniformBlock& b = mUniformBlocks[index];
+    b.mName = name ? name : "";
+    b.mBindingPoint = bindingPoint;
+    b.mUsage = usage;
+    b.SetFormat(format);
 }
 
-// Packed: each uniform one row of width values after the one before.
-void RUDOShaderProgram::Layout() {
-    uint64_t offset = 0;
-    for (RUDOShaderUniform& u : mUniforms) {
-        u.mRows = 1;
-        u.mRowSize = static_cast<uint64_t>(u.mWidth) * 4;
-        u.mOffset = offset;
-        offset += u.GetSize();
-    }
-    mUniformSize = offset;
+RUDOShaderUniformBlock* RUDOShaderProgram::GetUniformBlock(uint32_t index) const {
+    return index < mUniformBlocks.Size() ? mUniformBlocks.Data() + index : nullptr;
+}
+
+void RUDOShaderProgram::ReserveGlobals(uint32_t n) { mGlobals.Resize(n); }
+
+void RUDOShaderProgram::SetGlobal(uint32_t index, uint32_t globalID, uint32_t block, uint32_t uniform, uint32_t item) {
+    if (index < mGlobals.Size()) mGlobals[index] = {globalID, uniform, block, item};
+}
+
+void RUDOShaderProgram::ReserveTextures(uint32_t n) { mTextures.Resize(n); }
+
+void RUDOShaderProgram::SetTexture(uint32_t index, uint32_t name, uint32_t unit, RUDOTextureBase* texture) {
+    if (index >= mTextures.Size()) return;
+    RUDOShaderProgramTexture& t = mTextures[index];
+    t.mName = name;
+    t.mUnit = unit;
+    t.mTexture = texture;
+}
+
+void RUDOShaderProgram::SetUniformFormat(RUDOShaderUniformFormat* format) { mUniformFormat.Set(this, format); }
+
+RUDOShaderUniformFormat* RUDOShaderProgram::AffirmUniformFormat() {
+    if (!mUniformFormat.Get()) mUniformFormat.Set(this, new RUDOShaderUniformFormat());
+    return mUniformFormat.Get();
 }
 
 // ---------------------------------------------------------------------------
-// Globals and uniform values
+// Globals, values and textures at draw time
 
-void RUDOShaderProgram::UpdateGlobals(RUDOShader& shader, RUDOAbstractGfxStateCache& caches) const {
+void RUDOShaderProgram::ApplyGlobals(RUDOShader& shader, RUDOAbstractGfxStateCache& caches) const {
     RUDOGfxStateCPUCache& state = caches.GetCPUCache();
-    for (const Global& g : mGlobals) {
-        const RUDOShaderUniform& u = mUniforms[g.uniform];
-        float values[16];
-        uint64_t n = 0;
-        if (g.globalId < RUDOGfxStateCPUCache::TOTAL_MATRICES) {
-            const JBMatrix4x4& m = state.GetMtx(g.globalId);
-            if (u.mWidth == RUDOShaderUniform::UNIFORM_WIDTH_MATRIX_3X3) {
-                for (int c = 0; c < 3; ++c)
-                    for (int r = 0; r < 3; ++r) values[n++] = m.At(r, c);
-            } else {
-                std::memcpy(values, m.m, sizeof(m.m));
-                n = 16;
-            }
-        } else if (g.globalId == RUDOGfxStateCPUCache::GLOBAL_PEN_COLOR) {
-            const JBColorVec& c = state.GetFinalColor();
-            values[0] = c.mR;
-            values[1] = c.mG;
-            values[2] = c.mB;
-            values[3] = c.mA;
-            n = 4;
+    // The rectangle the draw will use: the shader is applied before it.
+    const JBMetaRect<float>& v = caches.GetGPUCache().GetPending().mViewRect;
+    const float w = v.xMax > v.xMin ? v.xMax - v.xMin : v.xMin - v.xMax;
+    const float h = v.yMax > v.yMin ? v.yMax - v.yMin : v.yMin - v.yMax;
+    for (uint64_t i = 0; i < mGlobals.Size(); ++i) {
+        const RUDOShaderProgramGlobal& g = mGlobals[i];
+        if (g.mUniform == 0xFFFFFFFFu) continue;
+        const RUDOShaderUniformHandle handle = shader.GetUniformHandle(g.mBlock, g.mUniform, g.mItem);
+        if (!handle.IsValid()) continue;
+        // A global that stores the bytes already there leaves a clean block
+        // clean, so an unchanged shader drawn again sends nothing.
+        RUDOShaderUniformBufferBase* owner = handle.mOwner;
+        const bool wasDirty = owner && owner->IsDirty();
+        uint8_t before[64];
+        const uint64_t span = handle.mColumns * handle.mColumnSize;
+        const bool compare = owner && !wasDirty && span <= sizeof before;
+        if (compare) std::memcpy(before, handle.mData, span);
+        if (g.mGlobalID < RUDOGfxStateCPUCache::TOTAL_MATRICES) {
+            handle.SetValue(state.GetMtx(g.mGlobalID));
+        } else if (g.mGlobalID == RUDOGfxStateCPUCache::GLOBAL_PEN_COLOR) {
+            handle.SetValue(state.GetFinalColor());
+        } else if (g.mGlobalID == RUDOGfxStateCPUCache::GLOBAL_VIEW_HALF_HEIGHT) {
+            handle.SetValue(h * 0.5f);
+        } else if (g.mGlobalID == RUDOGfxStateCPUCache::GLOBAL_VIEW_HALF_WIDTH) {
+            handle.SetValue(w * 0.5f);
+        } else if (g.mGlobalID == RUDOGfxStateCPUCache::GLOBAL_VIEW_HEIGHT) {
+            handle.SetValue(h);
+        } else if (g.mGlobalID == RUDOGfxStateCPUCache::GLOBAL_VIEW_WIDTH) {
+            handle.SetValue(w);
         } else {
-            const float* v = caches.GetGPUCache().GetViewRect();
-            const float w = v[1] > v[0] ? v[1] - v[0] : v[0] - v[1];
-            const float h = v[3] > v[2] ? v[3] - v[2] : v[2] - v[3];
-            switch (g.globalId) {
-                case RUDOGfxStateCPUCache::GLOBAL_VIEW_HALF_HEIGHT: values[0] = h * 0.5f; break;
-                case RUDOGfxStateCPUCache::GLOBAL_VIEW_HALF_WIDTH: values[0] = w * 0.5f; break;
-                case RUDOGfxStateCPUCache::GLOBAL_VIEW_HEIGHT: values[0] = h; break;
-                case RUDOGfxStateCPUCache::GLOBAL_VIEW_WIDTH: values[0] = w; break;
-                default: continue;
-            }
-            n = 1;
+            continue;
         }
-        const uint64_t bytes = n * 4 < u.GetSize() ? n * 4 : u.GetSize();
-        shader.SetUniformBytes(u.mOffset, values, bytes);
+        if (compare && std::memcmp(before, handle.mData, span) == 0) owner->SetDirty(false);
     }
 }
 
-void RUDOShaderProgram::BindUniforms(RUDOShader& shader) const {
-    const uint8_t* values = shader.GetValues();
-    for (const RUDOShaderUniform& u : mUniforms) {
-        if (u.GetSize() > 0) u.Bind(values + u.mOffset);
+void RUDOShaderProgram::BindUniforms(RUDOShader& shader) {
+    RUDOShaderProgramUniformBuffer& values = shader.GetOwnValues();
+    if (mLastUploaded != &values || values.IsDirty()) {
+        values.UploadUniforms();
+        mLastUploaded = &values;
     }
-    shader.ClearChanged();
 }
 
-void RUDOShader::SetProgram(RUDOShaderProgram* program) {
-    mProgram = program;
-    mValues.assign(program ? program->GetUniformMemorySize() : 0, 0);
-    mChanged = true;
-}
-
-void RUDOShader::SetUniformBytes(uint64_t offset, const void* bytes, uint64_t size) {
-    if (offset + size > mValues.size() || size == 0) return;
-    if (std::memcmp(mValues.data() + offset, bytes, size) == 0) return;
-    std::memcpy(mValues.data() + offset, bytes, size);
-    mChanged = true;
+void RUDOShaderProgram::BindTextures(RUDOAbstractGfxStateCache& caches) const {
+    RUDOGfxStateGPUCache& gpu = caches.GetGPUCache();
+    for (uint64_t i = 0; i < mTextures.Size(); ++i) {
+        const RUDOShaderProgramTexture& t = mTextures[i];
+        // Textures named by a material global come with the material stack;
+        // until then only records that hold their texture bind.
+        if (t.mTexture) gpu.SetTexture(t.mTexture, t.mUnit);
+    }
 }
 
 // ---------------------------------------------------------------------------
 // GPU creation and binding
 
+JBGfxHandle RUDOShaderProgram::CompileShader(JBGfx& gfx, uint32_t stage, bool& failed) const {
+    static const JGLEnum kTypes[TOTAL_STAGES] = {JGL_SHADER_TYPE_VERTEX, JGL_SHADER_TYPE_FRAGMENT,
+                                                 JGL_SHADER_TYPE_GEOMETRY, JGL_SHADER_TYPE_TESS_EVALUATION,
+                                                 JGL_SHADER_TYPE_TESS_CONTROL};
+    const std::string& source = mSources[stage];
+    if (source.empty()) return JBGfxHandle();
+    std::string text;
+    JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
+    if (!mNoProcessor && device) device->AppendShaderPrelude(kTypes[stage], text);
+    text += source;
+    JBGfxShaderDesc desc;
+    desc.shaderType = kTypes[stage];
+    desc.value = mNoProcessor;
+    JBGfxHandle handle = gfx.CreateShader(desc);
+    gfx.BeginErrorScope();
+    gfx.ShaderSource(handle.Resource(), text.c_str(), text.size());
+    gfx.CompileShader(handle.Resource(), true);
+    if (gfx.ErrorScopeFailed()) {
+        static const char* kNames[TOTAL_STAGES] = {"vertex", "fragment", "geometry", "tessellation evaluation",
+                                                   "tessellation control"};
+        RUDOLogReporter::LogF(nullptr, LOG_ERROR, "Shader program '%s': the %s shader failed to compile\n",
+                              mDebugName.c_str(), kNames[stage]);
+        failed = true;
+        gfx.Delete(handle.Resource());
+        // Not attached nor deleted again: the freed name may be reused by
+        // the program object created next.
+        handle.Clear();
+    }
+    gfx.EndErrorScope();
+    return handle;
+}
+
 bool RUDOShaderProgram::OnGPUCreate() {
     JBGfx* gfx = ActiveGfx();
-    JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
-    if (!gfx || !device) return false;
-    std::string vertex, fragment;
-    device->AppendShaderPrelude(JGL_SHADER_TYPE_VERTEX, vertex) += mVertexSource;
-    device->AppendShaderPrelude(JGL_SHADER_TYPE_FRAGMENT, fragment) += mFragmentSource;
+    if (!gfx) return false;
+    bool failed = false;
+    for (uint32_t i = 0; i < TOTAL_STAGES; ++i) mStages[i] = CompileShader(*gfx, i, failed);
+    JBGfxProgramDesc desc;
+    desc.flag0 = mNoProcessor;
+    mProgram = gfx->CreateProgram(desc);
+    gfx->AttachShaders(mProgram.Resource(), mStages[STAGE_VERTEX].Resource(), mStages[STAGE_FRAGMENT].Resource(),
+                       mStages[STAGE_GEOMETRY].Resource(), mStages[STAGE_TESS_EVALUATION].Resource(),
+                       mStages[STAGE_TESS_CONTROL].Resource());
+    for (const auto& a : mAttributes)
+        gfx->BindAttribLocation(mProgram.Resource(), a.first, a.second.name.c_str(), a.second.type);
     gfx->BeginErrorScope();
-    JBGfxShaderDesc vd, fd;
-    vd.shaderType = JGL_SHADER_TYPE_VERTEX;
-    fd.shaderType = JGL_SHADER_TYPE_FRAGMENT;
-    mVertexShader = gfx->CreateShader(vd);
-    mFragmentShader = gfx->CreateShader(fd);
-    gfx->ShaderSource(mVertexShader.Resource(), vertex.c_str(), vertex.size());
-    gfx->ShaderSource(mFragmentShader.Resource(), fragment.c_str(), fragment.size());
-    gfx->CompileShader(mVertexShader.Resource(), true);
-    gfx->CompileShader(mFragmentShader.Resource(), true);
-    mProgram = gfx->CreateProgram(JBGfxProgramDesc());
-    gfx->AttachShaders(mProgram.Resource(), mVertexShader.Resource(), mFragmentShader.Resource(), JBGfxResource::EMPTY,
-                       JBGfxResource::EMPTY, JBGfxResource::EMPTY);
-    for (const Attribute& a : mAttributes)
-        gfx->BindAttribLocation(mProgram.Resource(), a.index, a.name.c_str(), a.type);
     gfx->LinkProgram(mProgram.Resource(), true);
-    for (uint32_t i = 0; i < mUniforms.size(); ++i) {
-        if (!mUniforms[i].mName.empty())
-            gfx->GetUniformLocation(mProgram.Resource(), mUniforms[i].mName.c_str(), this, i);
+    if (gfx->ErrorScopeFailed() && !failed) {
+        RUDOLogReporter::LogF(nullptr, LOG_ERROR, "Shader program '%s' failed to link\n", mDebugName.c_str());
+        failed = true;
     }
-    const bool ok = gfx->ErrorScopeOK();
     gfx->EndErrorScope();
-    return ok;
+    if (failed) ++mFailedCreations;
+    if (RUDOShaderUniformFormat* format = mUniformFormat.Get()) {
+        for (uint64_t i = 0; i < format->GetUniformCount(); ++i)
+            gfx->GetUniformLocation(mProgram.Resource(), format->GetUniform(i)->mName.c_str(), this, i);
+    }
+    for (uint64_t i = 0; i < mUniformBlocks.Size(); ++i) {
+        RUDOShaderUniformBlock& b = mUniformBlocks[i];
+        if (b.mBlockIndex == -1) gfx->GetUniformBlockIndex(mProgram.Resource(), b.mName.c_str(), this, i);
+        if (b.mBindingPoint == -1) b.mBindingPoint = b.mBlockIndex;
+        if (b.mBlockIndex != -1)
+            gfx->UniformBlockBinding(mProgram.Resource(), static_cast<uint32_t>(b.mBlockIndex),
+                                     static_cast<uint32_t>(b.mBindingPoint));
+    }
+    // The program keeps the stages only as references.
+    for (JBGfxHandle& stage : mStages) gfx->Delete(stage.Resource());
+    mLastUploaded = nullptr;
+    return true;
 }
 
 void RUDOShaderProgram::OnUniformLocation(uint32_t location, uintptr_t user) {
-    if (user < mUniforms.size()) mUniforms[user].mLocation = static_cast<int32_t>(location);
+    if (RUDOShaderUniformFormat* format = mUniformFormat.Get())
+        format->SetUniformLocation(user, static_cast<int32_t>(location));
+}
+
+void RUDOShaderProgram::OnUniformBlockIndex(uint32_t blockIndex, uintptr_t user) {
+    if (user < mUniformBlocks.Size()) mUniformBlocks[user].mBlockIndex = static_cast<int32_t>(blockIndex);
 }
 
 void RUDOShaderProgram::OnGPUBind() {
@@ -165,9 +235,22 @@ void RUDOShaderProgram::OnGPUUnbind() {
 }
 
 void RUDOShaderProgram::OnGPUDeleteOrDiscard(bool shouldDelete) {
-    for (JBGfxHandle* h : {&mProgram, &mVertexShader, &mFragmentShader}) {
-        RUDOGfxResourceClerk::DeleteOrDiscard(*h, shouldDelete);
-        h->Clear();
-    }
-    for (RUDOShaderUniform& u : mUniforms) u.mLocation = -1;
+    RUDOGfxResourceClerk::DeleteOrDiscard(mProgram, shouldDelete);
+    mProgram.Clear();
+    for (JBGfxHandle& stage : mStages) stage.Clear();
+    mLastUploaded = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Shaders
+
+void RUDOShader::SetProgram(RUDOShaderProgram* program) {
+    if (program == mProgram.Get()) return;
+    mProgram.Set(this, program);
+    if (program) mOwnValues.SetFormat(program->AffirmUniformFormat());
+}
+
+RUDOShaderUniformHandle RUDOShader::GetUniformHandle(uint32_t block, uint32_t uniform) {
+    if (block == 0) return mOwnValues.GetUniformHandle(0, uniform);
+    return RUDOShaderUniformHandle();
 }

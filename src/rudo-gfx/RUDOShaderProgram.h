@@ -1,54 +1,105 @@
-// RUDOShaderProgram: a vertex and a fragment shader linked into one native
-// program, with the attribute names it binds to locations, its uniforms
-// and the engine globals (matrices, pen colour, view sizes) that feed them.
-// A GPU resource: the program is compiled and linked on first bind.
+// RUDOShaderProgram: the sources of up to five shader stages linked into
+// one native program, the attribute names it binds to locations, the
+// format of its default uniforms, its uniform blocks, the engine globals
+// (matrices, pen colour, view sizes) that feed uniforms at every draw, and
+// the textures it binds to units. A GPU resource: compiled and linked when
+// it is created on the render thread. A program holds no values.
 //
-// RUDOShader: one use of a program: the program and a copy of its uniform
-// values. The GPU state cache applies shaders: it lets the program write
-// the globals into the shader's values, binds the program and sends the
-// values, again only when one of them changed.
+// RUDOShader: one use of a program: the program and its own copy of the
+// default-uniform values. The GPU state cache applies shaders: it lets the
+// program write the globals into the shader's values, binds the program and
+// sends the values, again only when they changed or another shader's
+// values were sent last.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
-#include <vector>
 
+#include "jb-core/JBLeanArray.h"
 #include "jb-core/JBStrongPtr.h"
 #include "jb-gfx/JBGfxResource.h"
 #include "rudo-gfx/RUDOGfxResource.h"
 #include "rudo-gfx/RUDOShaderUniform.h"
+#include "rudo-gfx/RUDOShaderUniformSchema.h"
+#include "rudo-gfx/RUDOTextureBase.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-lua/object/RUDOLuaSharedPtr.h"
 
 class RUDOShader;
 class RUDOAbstractGfxStateCache;
 
-class RUDOShaderProgram : public RUDOGfxResource {
+struct RUDOShaderProgramGlobal {
+    uint32_t mGlobalID = 0xFFFFFFFFu;  // -1: none
+    uint32_t mUniform = 0xFFFFFFFFu;   // 0-based; -1: none
+    uint32_t mBlock = 0xFFFFFFFFu;     // 0: the shader's own values
+    uint32_t mItem = 0;
+};
+
+struct RUDOShaderProgramTexture {
+    enum : uint32_t { NO_NAME = 0x80000000u };
+    uint32_t mName = NO_NAME;  // a material global id naming a texture
+    uint32_t mUnit = 0;
+    JBStrongPtr<RUDOTextureBase> mTexture;
+};
+
+class RUDOShaderProgram : public RUDOGfxResource, public RUDOShaderUniformSchema {
 public:
+    enum : uint32_t {
+        STAGE_VERTEX,
+        STAGE_FRAGMENT,
+        STAGE_GEOMETRY,
+        STAGE_TESS_EVALUATION,
+        STAGE_TESS_CONTROL,
+        TOTAL_STAGES,
+    };
+
     RUDO_LUA_FACTORY_CLASS(RUDOShaderProgram)
     RUDOShaderProgram() { JB_RTTI_INIT(RUDOGfxResource); }
     ~RUDOShaderProgram() override;
 
-    // The two sources (without the device's prelude); describes the resource.
-    void Load(const char* vertex, const char* fragment);
+    // --- description (indices 0-based; out of range: nothing) ---------------
+    // Stores the sources and schedules creation when both the vertex and the
+    // fragment source are given; otherwise nothing.
+    void Load(const char* vertex, const char* fragment, const char* geometry = nullptr,
+              const char* tessEvaluation = nullptr, const char* tessControl = nullptr);
     void SetVertexAttribute(uint32_t index, const char* name, uint32_t attributeType);
-    // Uniform `index` (the list grows to hold it): name, type, width, count.
+    void ReserveUniforms(uint32_t n);
     void DeclareUniform(uint32_t index, const char* name, uint32_t type, uint32_t width, uint32_t count);
-    // Uniform `index` receives global `globalId` at every apply.
-    void SetGlobal(uint32_t index, uint32_t globalId);
+    void ReserveUniformBlocks(uint32_t n);
+    void DeclareUniformBlock(uint32_t index, const char* name, RUDOShaderUniformFormat* format, int32_t bindingPoint,
+                             uint32_t usage);
+    RUDOShaderUniformBlock* GetUniformBlock(uint32_t index) const;
+    uint32_t GetUniformBlockCount() const { return static_cast<uint32_t>(mUniformBlocks.Size()); }
+    void ReserveGlobals(uint32_t n);
+    void SetGlobal(uint32_t index, uint32_t globalID, uint32_t uniform, uint32_t item) {
+        SetGlobal(index, globalID, 0, uniform, item);
+    }
+    void SetGlobal(uint32_t index, uint32_t globalID, uint32_t block, uint32_t uniform, uint32_t item);
+    void ReserveTextures(uint32_t n);
+    // `texture` wins over `name` (a material global id) when both are given.
+    void SetTexture(uint32_t index, uint32_t name, uint32_t unit, RUDOTextureBase* texture);
+    void SetUniformFormat(RUDOShaderUniformFormat* format);
+    RUDOShaderUniformFormat* AffirmUniformFormat();
+    RUDOShaderUniformFormat* GetUniformFormat() const { return mUniformFormat.Get(); }
+    void SetDebugName(const char* name) { mDebugName = name ? name : ""; }
+    const std::string& GetDebugName() const { return mDebugName; }
+    void SetNoProcessor(bool flag) { mNoProcessor = flag ? 1 : 0; }
 
-    // Writes every global into the shader's values (marking those that changed).
-    void UpdateGlobals(RUDOShader& shader, RUDOAbstractGfxStateCache& state) const;
-    // Sends the shader's values of every uniform to the active interface.
-    void BindUniforms(RUDOShader& shader) const;
-    // Puts the program's texture bindings into the GPU cache (none yet).
-    void BindTextures() const {}
+    // --- at draw time, for the shader the GPU state cache holds ------------------
+    // Writes every global into the shader's values.
+    void ApplyGlobals(RUDOShader& shader, RUDOAbstractGfxStateCache& state) const;
+    // Sends the shader's own values when needed and binds its block buffers.
+    void BindUniforms(RUDOShader& shader);
+    // Puts every texture record into the GPU state cache on its unit.
+    void BindTextures(RUDOAbstractGfxStateCache& state) const;
 
-    uint64_t GetUniformMemorySize() const { return mUniformSize; }
-    const std::vector<RUDOShaderUniform>& GetUniforms() const { return mUniforms; }
     const JBGfxHandle& GetProgramHandle() const { return mProgram; }
+    // How many times the program was created and its link (or a stage) failed.
+    uint32_t GetFailedCreations() const { return mFailedCreations; }
 
     // RUDOGfxResource
-    bool OnCPUCreate() override { return !mVertexSource.empty() && !mFragmentSource.empty(); }
+    bool OnCPUCreate() override { return true; }
     void OnCPUDestroy() override {}
     void OnGPUBind() override;
     bool OnGPUCreate() override;
@@ -56,47 +107,48 @@ public:
     void OnGPUUnbind() override;
     bool OnGPUUpdate() override { return true; }
 
-    // JBGfxListener
+    // JBGfxListener: `user` is the uniform's index (kind 0, the default format).
     void OnUniformLocation(uint32_t location, uintptr_t user) override;
+    void OnUniformBlockIndex(uint32_t blockIndex, uintptr_t user) override;
 
 private:
     struct Attribute {
-        uint32_t index;
         std::string name;
         uint32_t type;
     };
-    struct Global {
-        uint32_t uniform;
-        uint32_t globalId;
-    };
-    void Layout();
+    JBGfxHandle CompileShader(JBGfx& gfx, uint32_t stage, bool& failed) const;
 
-    std::string mVertexSource;
-    std::string mFragmentSource;
-    std::vector<Attribute> mAttributes;
-    std::vector<RUDOShaderUniform> mUniforms;
-    std::vector<Global> mGlobals;
-    uint64_t mUniformSize = 0;
+    std::string mDebugName;
+    std::string mSources[TOTAL_STAGES];
     JBGfxHandle mProgram;
-    JBGfxHandle mVertexShader;
-    JBGfxHandle mFragmentShader;
+    JBGfxHandle mStages[TOTAL_STAGES];
+    std::map<uint32_t, Attribute> mAttributes;
+    JBLeanArray<RUDOShaderUniformBlock> mUniformBlocks;
+    JBLeanArray<RUDOShaderProgramGlobal> mGlobals;
+    JBLeanArray<RUDOShaderProgramTexture> mTextures;
+    RUDOLuaSharedPtr<RUDOShaderUniformFormat> mUniformFormat;
+    const RUDOShaderProgramUniformBuffer* mLastUploaded = nullptr;
+    uint8_t mNoProcessor = 0;
+    uint32_t mFailedCreations = 0;
 };
 
-class RUDOShader : public virtual RUDOLuaObject {
+class RUDOShader : public virtual RUDOLuaObject, public RUDOShaderUniformSchema {
 public:
     RUDO_LUA_FACTORY_CLASS(RUDOShader)
     RUDOShader() { JB_RTTI_INIT(RUDOLuaObject); }
 
+    // Gives the own values the program's default-uniform format (re-created,
+    // every byte 0xFF); null keeps the values and their format.
     void SetProgram(RUDOShaderProgram* program);
-    RUDOShaderProgram* GetProgram() const { return mProgram; }
-    // Writes `bytes` at `offset` of the values; marks them for sending when they differ.
-    void SetUniformBytes(uint64_t offset, const void* bytes, uint64_t size);
-    bool HasChangedUniforms() const { return mChanged; }
-    void ClearChanged() { mChanged = false; }
-    const uint8_t* GetValues() const { return mValues.data(); }
+    RUDOShaderProgram* GetProgram() const { return mProgram.Get(); }
+    RUDOShaderProgramUniformBuffer& GetOwnValues() { return mOwnValues; }
+    bool IsDirty() const { return mOwnValues.IsDirty(); }
+
+    // Schema: block 0 is the own values.
+    RUDOShaderUniformHandle GetUniformHandle(uint32_t block, uint32_t uniform) override;
+    using RUDOShaderUniformSchema::GetUniformHandle;
 
 private:
-    JBStrongPtr<RUDOShaderProgram> mProgram;
-    std::vector<uint8_t> mValues;
-    bool mChanged = false;
+    RUDOLuaSharedPtr<RUDOShaderProgram> mProgram;
+    RUDOShaderProgramUniformBuffer mOwnValues;
 };

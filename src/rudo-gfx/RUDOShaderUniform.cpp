@@ -22,3 +22,5 @@ void RUDOShaderUniform::Bind(const void* values) const {
         gfx->UniformInt(mLocation, 0, mWidth, count, static_cast<const int32_t*>(values));
     }
 }
+
+void RUDOShaderUniformBlock::SetFormat(RUDOShaderUniformFormat* format) { mFormat = format; }

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "jb-core/JBStrongPtr.h"
-#include "rudo-gfx/RUDOShaderUniformFormat.h"
+
+class RUDOShaderUniformFormat;
 
 class RUDOShaderUniform {
 public:
@@ -47,12 +48,17 @@ struct RUDOLightFormatUniform {
 class RUDOShaderUniformBlock {
 public:
     // Replaces the format laid out in the block (reference counted).
-    void SetFormat(RUDOShaderUniformFormat* format) { mFormat = format; }
-    RUDOShaderUniformFormat* GetFormat() const { return mFormat; }
+    void SetFormat(RUDOShaderUniformFormat* format);
+    RUDOShaderUniformFormat* GetFormat() const { return mFormat.Get(); }
 
     std::string mName;
     int32_t mBlockIndex = -1;
-    int32_t mSetting0 = -1;
-    uint32_t mSetting1 = 0;
+    // -1: the block's own index is used.
+    int32_t mBindingPoint = -1;
+    // The usage hint of uniform buffers made for the block (0: theirs).
+    uint32_t mUsage = 0;
     JBStrongPtr<RUDOShaderUniformFormat> mFormat;
 };
+
+// Last, so that either header may be included first.
+#include "rudo-gfx/RUDOShaderUniformFormat.h"

@@ -1,5 +1,7 @@
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
 
+#include "jb-gfx/JGLEnum.h"
+
 RUDOVertexFormat* RUDOVertexFormatMgr::GetFormat(uint32_t id) {
     if (id >= TOTAL_FORMATS) return nullptr;
     if (mFormats[id]) return mFormats[id];

@@ -320,8 +320,10 @@ TEST_F(GpuCacheTest, TextureUnitsAreCappedAt32WithAWarning) {
 TEST_F(GpuCacheTest, ShaderAppliedAgainResendsOnlyChangedUniforms) {
     RUDOShaderProgram* program = new RUDOShaderProgram();
     program->SetVertexAttribute(0, "position", JGL_ATTRIBUTE_TYPE_VEC4);
+    program->ReserveUniforms(1);
     program->DeclareUniform(0, "tint", RUDOShaderUniform::UNIFORM_TYPE_FLOAT, 4, 1);
-    program->SetGlobal(0, RUDOGfxStateCPUCache::GLOBAL_PEN_COLOR);
+    program->ReserveGlobals(1);
+    program->SetGlobal(0, RUDOGfxStateCPUCache::GLOBAL_PEN_COLOR, 0, 0);
     program->Load("v", "f");
     JBStrongPtr<RUDOShader> shader(new RUDOShader());
     shader->SetProgram(program);

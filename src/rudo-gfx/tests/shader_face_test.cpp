@@ -1,0 +1,105 @@
+// The script faces of the uniform format, the shader program and the
+// shader: 1-based indices, ignored out-of-range indices, constants, and
+// values written through "setUniform".
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "GfxStateTestSupport.h"
+#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/RUDOShaderProgram.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+namespace {
+
+class ShaderFaceTest : public gfxtest::GfxStateTest {
+protected:
+    void SetUp() override {
+        GfxStateTest::SetUp();
+        RUDORegisterLuaClass<RUDOShaderUniformFormat>();
+        RUDORegisterLuaClass<RUDOShaderProgram>();
+        RUDORegisterLuaClass<RUDOShader>();
+        RUDORegisterLuaClass<RUDOShaderMgr>();
+    }
+};
+
+TEST_F(ShaderFaceTest, ConstantsAndIds) {
+    EXPECT_EQ(Number("return RUDOShaderProgram.GLOBAL_NORMAL_WINDOW_TO_CLIP_MTX"), 36);
+    EXPECT_EQ(Number("return RUDOShaderProgram.GLOBAL_CLIP_TO_WORLD_MTX"), 23);
+    EXPECT_EQ(Number("return RUDOShaderProgram.GLOBAL_VIEW_WIDTH"), 53);
+    EXPECT_EQ(Number("return RUDOShaderProgram.MEMORY_LAYOUT_STD140"), 0x70000048);
+    EXPECT_EQ(Number("return RUDOShaderProgram.ATTRIBUTE_TYPE_RGBA8"), 0x700000e3);
+    EXPECT_EQ(Number("return RUDOShaderProgram.new():getAttributeID(1, 3, 4)"), 0x1083);
+    EXPECT_EQ(Number("return RUDOShader.new():getAttributeID(1, 3, 4)"), 0x1083);
+}
+
+TEST_F(ShaderFaceTest, FormatAndProgramDeclarations) {
+    ASSERT_EQ(Run("p = RUDOShaderProgram.new()\n"
+                  "noFormat = p:getUniformFormat() == nil\n"
+                  "f = p:affirmUniformFormat()\n"
+                  "same = p:getUniformFormat() == f\n"
+                  "p:reserveUniforms(2)\n"
+                  "p:declareUniform(1, 'a', 0, 4, 1)\n"
+                  "p:declareUniform(0, 'zero', 0, 1, 1)\n"
+                  "p:declareUniform(3, 'past', 0, 1, 1)\n"
+                  "p:declareUniform(2, 'b', 1, 1, 3)\n"
+                  "g = RUDOShaderUniformFormat.new()\n"
+                  "g:reserveUniforms(1)\n"
+                  "g:setMemoryLayout(RUDOShaderProgram.MEMORY_LAYOUT_PACKED)\n"
+                  "g:declareUniform(1, 'm', 0, 9, 1)\n"
+                  "p:reserveUniformBlocks(2)\n"
+                  "p:setUniformBlockBindingPoint(2, 5)\n"
+                  "p:setUniformBlockBindingPoint(3, 7)\n"
+                  "s = RUDOShader.new()\n"
+                  "s:setProgram(p)\n"
+                  "s:setUniform(0, 1, 1, 2, 3, 4)\n"
+                  "s:setUniformArrayItem(0, 2, 3, 2.7)\n"),
+              0);
+    EXPECT_TRUE(Bool("return noFormat"));
+    EXPECT_TRUE(Bool("return same"));
+    lua_getglobal(L, "p");
+    RUDOShaderProgram* p = RUDOLuaState(L).GetLuaObject<RUDOShaderProgram>(-1, true);
+    lua_pop(L, 1);
+    ASSERT_NE(p, nullptr);
+    RUDOShaderUniformFormat* f = p->GetUniformFormat();
+    ASSERT_EQ(f->GetUniformCount(), 2u);
+    EXPECT_EQ(f->GetUniform(0)->mName, "a");
+    EXPECT_EQ(f->GetUniform(1)->mName, "b");
+    EXPECT_EQ(f->GetUniform(1)->mCount, 3u);
+    EXPECT_EQ(p->GetUniformBlock(1)->mBindingPoint, 5);
+    EXPECT_EQ(p->GetUniformBlock(0)->mBindingPoint, -1);
+    lua_getglobal(L, "s");
+    RUDOShader* s = RUDOLuaState(L).GetLuaObject<RUDOShader>(-1, true);
+    lua_pop(L, 1);
+    ASSERT_NE(s, nullptr);
+    const uint8_t* m = s->GetOwnValues().GetMemory();
+    float v[4];
+    std::memcpy(v, m, 16);
+    EXPECT_EQ(v[0], 1.0f);
+    EXPECT_EQ(v[3], 4.0f);
+    int32_t item;
+    std::memcpy(&item, m + f->GetUniform(1)->mOffset + 2 * 16, 4);  // std140 int array: 16-byte stride
+    EXPECT_EQ(item, 2);
+}
+
+TEST_F(ShaderFaceTest, BuiltinsByIdReadAndReplaced) {
+    EXPECT_EQ(Number("return select('#', RUDOShaderMgr.getShader(9))"), 0);
+    EXPECT_EQ(Number("return select('#', RUDOShaderMgr.getShader())"), 0);
+    EXPECT_EQ(Number("return select('#', RUDOShaderMgr.getProgram(9))"), 0);
+    EXPECT_TRUE(Bool("return RUDOShaderMgr.getShader(3) == RUDOShaderMgr.getShader(3)"));
+    EXPECT_TRUE(Bool("return RUDOShaderMgr.getProgram(8) == RUDOShaderMgr.getProgram(8)"));
+    ASSERT_EQ(Run("first = RUDOShaderMgr.getShader(RUDOShaderMgr.LINE_SHADER)\n"
+                  "p = RUDOShaderProgram.new()\n"
+                  "RUDOShaderMgr.setProgram(RUDOShaderMgr.LINE_SHADER, p)\n"
+                  "RUDOShaderMgr.setProgram(RUDOShaderMgr.LINE_SHADER, RUDOShader.new())\n"),
+              0);
+    EXPECT_TRUE(Bool("return RUDOShaderMgr.getProgram(RUDOShaderMgr.LINE_SHADER) == p"));
+    EXPECT_TRUE(Bool("return RUDOShaderMgr.getShader(RUDOShaderMgr.LINE_SHADER) == first"));
+    // The built-in snapping program declares its two uniforms and globals.
+    RUDOShaderProgram* snap = RUDOShaderMgr::Get()->GetProgram(RUDOShaderMgr::DECK2D_SNAPPING_SHADER);
+    ASSERT_NE(snap, nullptr);
+    ASSERT_EQ(snap->GetUniformFormat()->GetUniformCount(), 2u);
+    EXPECT_EQ(snap->GetUniformFormat()->GetUniform(1)->mName, "ySnap");
+}
+
+}  // namespace
