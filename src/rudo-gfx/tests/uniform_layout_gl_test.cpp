@@ -11,6 +11,7 @@
 #include "jb-core/JBStrongPtr.h"
 #include "rudo-gfx/RUDOShaderUniform.h"
 #include "rudo-gfx/RUDOShaderUniformFormat.h"
+#include "GfxGLWindow.h"
 #include "testing/JBTestDisplay.h"
 
 namespace {
@@ -42,15 +43,7 @@ protected:
     void SetUp() override {
         std::string why;
         if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        window = SDL_CreateWindow("uniform layout", 0, 0, 8, 8, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        context = SDL_GL_CreateContext(window);
-        ASSERT_NE(context, nullptr) << SDL_GetError();
+        ASSERT_TRUE(gfxtest::OpenGL33Window("uniform layout", 8, 8, &window, &context, &why)) << why;
         glewExperimental = GL_TRUE;
         ASSERT_EQ(glewInit(), GLEW_OK);
         glGetError();

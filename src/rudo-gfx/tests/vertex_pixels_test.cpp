@@ -20,6 +20,7 @@
 #include "rudo-gfx/RUDOVertexArray.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "GfxGLWindow.h"
 #include "testing/JBTestDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -76,15 +77,7 @@ protected:
     void SetUp() override {
         std::string why;
         if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        window = SDL_CreateWindow("vertex pixels", 0, 0, kSide, kSide, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        glContext = SDL_GL_CreateContext(window);
-        ASSERT_NE(glContext, nullptr) << SDL_GetError();
+        ASSERT_TRUE(gfxtest::OpenGL33Window("vertex pixels", kSide, kSide, &window, &glContext, &why)) << why;
         glewExperimental = GL_TRUE;
         ASSERT_EQ(glewInit(), GLEW_OK);
         glGetError();
