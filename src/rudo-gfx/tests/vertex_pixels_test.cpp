@@ -77,9 +77,10 @@ GLuint VertexPixelsProgram(int colour, int normal, int uv) {
     return p;
 }
 
-
 // The same program in HLSL for the Direct3D 10 device; its inputs are
-// bound by name to the semantics the device's input layout uses.
+// bound by name to the semantics the device's input layout uses, and the
+// layout places them one after another by their types, so the types
+// declared must be the format's own.
 JBStrongPtr<RUDOShader> VertexPixelsHLSL(int colour, int normal, int uv, bool w) {
     std::string vs = "struct VSInput { float4 position:POSITION; ";
     if (normal >= 0) vs += "float3 normal:NORMAL; ";
