@@ -7,6 +7,10 @@
 
 #include <string>
 
+#include "d3d10/D3D10GLDevice.h"
+#include "jb-gfx/JBGfxDeviceDX10.h"
+#include "jb-gfx/JBGfxDeviceMgr.h"
+
 namespace gfxtest {
 
 // Initialises SDL's video, opens the window and makes its context current.
@@ -34,5 +38,39 @@ inline bool OpenGL33Window(const char* title, int width, int height, SDL_Window*
     }
     return true;
 }
+
+// The Direct3D 10 backend on such a window: the layer's device and swap
+// chain, its back buffer as the engine device's default target, the
+// device's buffer rings, and the device selected. Released by the holder.
+struct DX10OnWindow {
+    IDXGISwapChain* swap = nullptr;
+    ID3D10Device* d3d = nullptr;
+    ID3D10Texture2D* back = nullptr;
+    ID3D10RenderTargetView* view = nullptr;
+
+    // Null when the layer refuses the window.
+    JBGfxDeviceDX10* Select(SDL_Window* window, int width, int height) {
+        if (D3D10CreateGLDeviceAndSwapChain(window, 0, &swap, &d3d) != S_OK) return nullptr;
+        swap->GetBuffer(0, &back);
+        d3d->CreateRenderTargetView(back, nullptr, &view);
+        JBGfxDeviceDX10* dx10 = JBGfxDeviceDX10::Affirm();
+        dx10->SetD3DDevice(d3d);
+        dx10->SetDefaultFramebufferTarget(view, back);
+        dx10->SetDefaultFramebufferSize(width, height);
+        dx10->CreateBufferRings();
+        JBGfxDeviceMgr::Affirm()->SelectDevice("DX10");
+        return dx10;
+    }
+    void Release() {
+        if (view) view->Release();
+        if (back) back->Release();
+        if (swap) swap->Release();
+        if (d3d) d3d->Release();
+        view = nullptr;
+        back = nullptr;
+        swap = nullptr;
+        d3d = nullptr;
+    }
+};
 
 }  // namespace gfxtest

@@ -42,10 +42,7 @@ protected:
         if (!glContext) return;
         RudoLuaTest::TearDown();
         JBContextMgr::SetCurrent(nullptr);
-        if (view) view->Release();
-        if (back) back->Release();
-        if (swap) swap->Release();
-        if (d3d) d3d->Release();
+        dx10Backend.Release();
         SDL_GL_DeleteContext(glContext);
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -91,10 +88,7 @@ protected:
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
     RUDOGfxMgr* mgr = nullptr;
-    IDXGISwapChain* swap = nullptr;
-    ID3D10Device* d3d = nullptr;
-    ID3D10Texture2D* back = nullptr;
-    ID3D10RenderTargetView* view = nullptr;
+    gfxtest::DX10OnWindow dx10Backend;
 };
 
 const char* kGlobalsVertex =
@@ -187,15 +181,8 @@ TEST_F(ShaderGLTest, Direct3D10BuiltinsLink) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
-    ASSERT_EQ(D3D10CreateGLDeviceAndSwapChain(window, 0, &swap, &d3d), S_OK);
-    swap->GetBuffer(0, &back);
-    d3d->CreateRenderTargetView(back, nullptr, &view);
-    JBGfxDeviceDX10* dx10 = JBGfxDeviceDX10::Affirm();
-    dx10->SetD3DDevice(d3d);
-    dx10->SetDefaultFramebufferTarget(view, back);
-    dx10->SetDefaultFramebufferSize(kShaderGLSize, kShaderGLSize);
-    dx10->CreateBufferRings();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("DX10");
+    JBGfxDeviceDX10* dx10 = dx10Backend.Select(window, kShaderGLSize, kShaderGLSize);
+    ASSERT_NE(dx10, nullptr);
     testing::internal::CaptureStdout();
     mgr->OnContextDetected();
     BeginFrame();
