@@ -154,11 +154,10 @@ RUDOShaderUniformHandle RUDOShaderUniformSchema::GetUniformHandle(uint32_t block
     return h.Element(item);
 }
 
-void RUDOShaderUniformSchema::SetUniformFromLua(lua_State* L, int first, uint32_t block, uint32_t uniform,
+void RUDOShaderUniformSchema::SetUniformFromLua(RUDOLuaState& state, int first, uint32_t block, uint32_t uniform,
                                                 uint32_t item) {
     const RUDOShaderUniformHandle h = GetUniformHandle(block, uniform, item);
     if (!h.IsValid()) return;
-    RUDOLuaState state(L);
     const int n = state.GetTop() - first + 1;
     if (n <= 4) {
         const float v[4] = {state.GetValue<float>(first, 0.0f), state.GetValue<float>(first + 1, 0.0f),

@@ -21,7 +21,7 @@ template <typename T>
 struct JBMetaAffine2D;
 template <typename T>
 struct JBMetaAffine3D;
-struct lua_State;
+class RUDOLuaState;
 class RUDOShaderUniformBufferBase;
 
 struct RUDOShaderUniformHandle {
@@ -72,7 +72,7 @@ public:
     // Writes the values on the Lua stack from `first` to the top: up to four
     // numbers as a vector, 6 an affine 2D, 9 a 3x3, 12 an affine 3D, 16 a
     // 4x4 (given row by row); any other count is reported.
-    void SetUniformFromLua(lua_State* L, int first, uint32_t block, uint32_t uniform, uint32_t item);
+    void SetUniformFromLua(RUDOLuaState& state, int first, uint32_t block, uint32_t uniform, uint32_t item);
 };
 
 class RUDOShaderUniformBufferBase : public RUDOShaderUniformSchema {

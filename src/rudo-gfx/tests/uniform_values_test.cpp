@@ -193,7 +193,8 @@ TEST_F(UniformValuesTest, ValuesFromLua) {
     auto set = [&](uint32_t uniform, const std::vector<double>& values) {
         lua_settop(L, 0);
         for (double x : values) lua_pushnumber(L, x);
-        b.SetUniformFromLua(L, 1, 0, uniform, 0);
+        RUDOLuaState state(L);
+        b.SetUniformFromLua(state, 1, 0, uniform, 0);
         lua_settop(L, 0);
     };
     std::vector<double> sixteen;
