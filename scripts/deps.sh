@@ -28,6 +28,14 @@ PACKAGES=(
   glslang-tools imagemagick x11-utils xdotool
   # HLSL compiler of the Direct3D 10 layer: HLSL to SPIR-V, SPIR-V to GLSL
   glslang-dev libspirv-cross-c-shared-dev
+  # data utilities: XML, JSON, Fourier transforms; the grammar-table oracle
+  libtinyxml-dev libexpat1-dev libkissfft-dev python3-lark
+  # networking over UDP, and an independent peer for its tests
+  libenet-dev python3-enet
+  # HTTP client and the embedded endpoint; TLS fixtures and the test client
+  libcurl4-openssl-dev libcivetweb-dev curl openssl
+  # sound data
+  libvorbis-dev
 )
 
 missing=()
