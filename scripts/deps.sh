@@ -36,6 +36,8 @@ PACKAGES=(
   libcurl4-openssl-dev libcivetweb-dev curl openssl
   # sound data
   libvorbis-dev
+  # physics
+  libbox2d-dev
 )
 
 missing=()
