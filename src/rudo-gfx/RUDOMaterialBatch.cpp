@@ -45,8 +45,8 @@ bool RUDOMaterialBatch::Reserve(uint32_t n) {
 RUDOMaterial* RUDOMaterialBatch::Affirm(uint32_t index) {
     if (index >= MAX_MATERIALS) {
         // Lua indices are 1-based: report the one the script gave.
-        RUDOLogReporter::LogF(nullptr, LOG_ERROR, "RUDOMaterialBatch: material %lld is out of range (1 to %u)\n",
-                              static_cast<long long>(index) + 1, MAX_MATERIALS);
+        RUDOLogReporter::LogF(nullptr, LOG_ERROR, "RUDOMaterialBatch: material %u is out of range (1 to %u)\n",
+                              static_cast<uint32_t>(index + 1), MAX_MATERIALS);
         return nullptr;
     }
     if (index >= mMaterials.size()) mMaterials.resize(size_t(index) + 1);
