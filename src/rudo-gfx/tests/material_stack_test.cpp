@@ -13,6 +13,7 @@
 #include "rudo-gfx/RUDOMaterialBatchHolder.h"
 #include "rudo-gfx/RUDOMaterialMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 using namespace gfxtest;
@@ -518,4 +519,33 @@ TEST_F(MaterialStackTest, ProgramTextureRecordsTakeTheStacksTextures) {
     EXPECT_EQ(state->GetPending().mTextures[1].Get(), tex[1].Get());
     EXPECT_EQ(state->GetPending().mTextures[2].Get(), tex[0].Get());
     mats->Pop();
+}
+
+// Quads written under two materials with different blend modes: the first
+// is drawn before the second mode is sent.
+TEST_F(MaterialStackTest, ABlendChangeDrawsWhatWasWrittenBefore) {
+    RUDOShader* deck = RUDOShaderMgr::Affirm()->GetShader(RUDOShaderMgr::DECK2D_SHADER);
+    deck->GetProgram()->FinishInit();
+    mgr->GetResourceClerk().Update();
+    state->ResetState();
+    state->SetVertexFormatById(RUDOVertexFormatMgr::XYZWUVC);
+    const float corners[16] = {0, 0, 0, 1, 1, 0, 0, 1, 1, 1, 0, 1, 0, 1, 0, 1};
+    const float uvs[8] = {};
+    RUDOMaterial a, b;
+    a.SetBlendMode(MatBlend(JGL_BLEND_MODE_ADD, JGL_BLEND_FACTOR_ONE, JGL_BLEND_FACTOR_ZERO));
+    b.SetBlendMode(MatBlend(JGL_BLEND_MODE_MAX, JGL_BLEND_FACTOR_ONE, JGL_BLEND_FACTOR_ONE));
+    Take();
+    for (RUDOMaterial* m : {&a, &b}) {
+        mats->Push(m);
+        mats->SetShaderById(RUDOShaderMgr::DECK2D_SHADER);
+        mats->LoadGfxState();
+        state->WriteQuad(corners, uvs);
+        mats->Pop();
+    }
+    state->FlushToGPU();
+    Lines sent = Take();
+    std::vector<std::string> order;
+    for (const std::string& l : sent)
+        if (l.rfind("BlendMode", 0) == 0 || l.rfind("DrawElements", 0) == 0) order.push_back(l.substr(0, 12));
+    EXPECT_EQ(order, (std::vector<std::string>{"BlendMode 0x", "DrawElements", "BlendMode 0x", "DrawElements"}));
 }
