@@ -161,10 +161,12 @@ int main(int argc, char** argv) {
     }
 
     double te = 0, tr = 0;
-    jbbench::BestPair(runs, [&] { engine(n, true); }, [&] { raw(n, true); }, &te, &tr);
+    jbbench::BestPair(
+        runs, [&] { engine(n, true); }, [&] { raw(n, true); }, &te, &tr);
     std::printf("%ld material switches, best of %d runs:\n", n, runs);
     PrintSwitchRatio("switches/s, state applied (recorded):", n / te, "raw GPU-cache sets", n / tr);
-    jbbench::BestPair(runs, [&] { engine(n, false); }, [&] { raw(n, false); }, &te, &tr);
+    jbbench::BestPair(
+        runs, [&] { engine(n, false); }, [&] { raw(n, false); }, &te, &tr);
     PrintSwitchRatio("switches/s, setters only (not applied):", n / te, "raw GPU-cache sets", n / tr);
 
     for (auto& h : holders) h.Release();

@@ -56,17 +56,8 @@ struct MatSnapshot {
 };
 
 MatSnapshot MatSnap(const RUDOMaterialMgr& m) {
-    return {m.mSetMask,
-            m.mShader.Get(),
-            m.mTexture.Get(),
-            m.mBlendMode.mEquation,
-            m.mBlendMode.mSourceFactor,
-            m.mBlendMode.mDestFactor,
-            m.mCullMode,
-            m.mDepthTest,
-            m.mDepthMask,
-            m.mColorMask,
-            m.mStencilMode.mFunc,
+    return {m.mSetMask, m.mShader.Get(), m.mTexture.Get(), m.mBlendMode.mEquation, m.mBlendMode.mSourceFactor,
+            m.mBlendMode.mDestFactor, m.mCullMode, m.mDepthTest, m.mDepthMask, m.mColorMask, m.mStencilMode.mFunc,
             m.mDrawEnabled,
             // GetTexture falls back to the current texture: compare unit entries only.
             m.GetTexture(1) == m.mTexture.Get() ? nullptr : m.GetTexture(1),
@@ -170,7 +161,7 @@ TEST_F(MaterialStackTest, UnitTexturesAndLights) {
     EXPECT_EQ(m.GetUnitTexture(1), nullptr);
     EXPECT_EQ(m.GetUnitTexture(32), tex[0].Get());  // units past the table: the base texture
     m.SetUnitTexture(1, tex[1]);
-    m.SetUnitTexture(1, tex[2]);  // replaces
+    m.SetUnitTexture(1, tex[2]);   // replaces
     m.SetUnitTexture(40, tex[3]);  // ignored
     EXPECT_EQ(m.GetUnitTexture(1), tex[2].Get());
     EXPECT_EQ(m.GetUnitTextures().size(), 1u);
@@ -203,15 +194,16 @@ TEST_F(MaterialStackTest, CompositionTable) {
              m.SetBlendMode(MatBlend(JGL_BLEND_MODE_ADD, JGL_BLEND_FACTOR_SRC_ALPHA, JGL_BLEND_FACTOR_ONE));
              m.SetShader(shaderA);
          },
-         [&](RUDOMaterial& m) { m.SetBlendMode(MatBlend(JGL_BLEND_MODE_MAX, JGL_BLEND_FACTOR_ZERO, JGL_BLEND_FACTOR_ZERO)); },
+         [&](RUDOMaterial& m) {
+             m.SetBlendMode(MatBlend(JGL_BLEND_MODE_MAX, JGL_BLEND_FACTOR_ZERO, JGL_BLEND_FACTOR_ZERO));
+         },
          [&](const RUDOMaterialMgr& s) {
              EXPECT_EQ(s.mBlendMode.mEquation, JGL_BLEND_MODE_ADD);
              EXPECT_EQ(s.mBlendMode.mSourceFactor, JGL_BLEND_FACTOR_SRC_ALPHA);
              EXPECT_EQ(s.mShader.Get(), shaderA.Get());
              EXPECT_EQ(s.mSetMask, 0x41u);
          }},
-        {"outer depth test, inner cull mode",
-         [&](RUDOMaterial& m) { m.SetDepthTest(JGL_DEPTH_LESS); },
+        {"outer depth test, inner cull mode", [&](RUDOMaterial& m) { m.SetDepthTest(JGL_DEPTH_LESS); },
          [&](RUDOMaterial& m) {
              m.SetDepthTest(JGL_DEPTH_GREATER);
              m.SetCullMode(JGL_CULL_BACK);
@@ -221,8 +213,7 @@ TEST_F(MaterialStackTest, CompositionTable) {
              EXPECT_EQ(s.mCullMode, JGL_CULL_BACK);
              EXPECT_EQ(s.mSetMask, 0x0Au);
          }},
-        {"fields the outer leaves unset come from the inner",
-         [&](RUDOMaterial& m) { m.SetDrawEnabled(false); },
+        {"fields the outer leaves unset come from the inner", [&](RUDOMaterial& m) { m.SetDrawEnabled(false); },
          [&](RUDOMaterial& m) {
              m.SetDrawEnabled(true);
              m.SetTexture(tex[1]);
@@ -248,8 +239,7 @@ TEST_F(MaterialStackTest, CompositionTable) {
              EXPECT_EQ(s.GetTexture(1), tex[1].Get());
              EXPECT_EQ(s.GetTexture(2), tex[2].Get());
          }},
-        {"an inner unit the outer leaves free",
-         [&](RUDOMaterial& m) { m.SetUnitTexture(1, tex[1]); },
+        {"an inner unit the outer leaves free", [&](RUDOMaterial& m) { m.SetUnitTexture(1, tex[1]); },
          [&](RUDOMaterial& m) { m.SetUnitTexture(2, tex[2]); },
          [&](const RUDOMaterialMgr& s) {
              EXPECT_EQ(s.GetTexture(1), tex[1].Get());
@@ -357,15 +347,13 @@ TEST_F(MaterialStackTest, SwitchSelection) {
         bool own;
         RUDOMaterialBatch* expect;
     } const cases[] = {
-        {2, false, two},          // shares bit 1 with the entry of mask 2 first
-        {3, false, two},          // 3 shares with 2 already
-        {1, false, three},        // only mask 3 has bit 0
-        {4, false, four},         //
-        {8, false, fallback},     // none: the default
-        {0xFFFFFFFFu, false, two},
-        {4, true, four},          // the own mask, whatever the global
-        {1, true, three},
-        {16, true, fallback},
+        {2, false, two},                             // shares bit 1 with the entry of mask 2 first
+        {3, false, two},                             // 3 shares with 2 already
+        {1, false, three},                           // only mask 3 has bit 0
+        {4, false, four},                            //
+        {8, false, fallback},                        // none: the default
+        {0xFFFFFFFFu, false, two}, {4, true, four},  // the own mask, whatever the global
+        {1, true, three},          {16, true, fallback},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
@@ -509,7 +497,7 @@ TEST_F(MaterialStackTest, LoadGfxStateOnTheRecorder) {
 TEST_F(MaterialStackTest, ProgramTextureRecordsTakeTheStacksTextures) {
     JBStrongPtr<RUDOShaderProgram> program(new RUDOShaderProgram());
     program->ReserveTextures(2);
-    program->SetTexture(0, 1, 1, nullptr);  // name 1 on unit 1
+    program->SetTexture(0, 1, 1, nullptr);                                  // name 1 on unit 1
     program->SetTexture(1, RUDOShaderProgramTexture::NO_NAME, 2, nullptr);  // no name: the current texture
     RUDOMaterial m;
     m.SetTexture(tex[0]);
