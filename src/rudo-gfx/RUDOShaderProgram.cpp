@@ -13,6 +13,7 @@
 #include "rudo-gfx/RUDOGfxResourceClerk.h"
 #include "rudo-gfx/RUDOGfxStateCPUCache.h"
 #include "rudo-gfx/RUDOGfxStateGPUCache.h"
+#include "rudo-gfx/RUDOMaterialMgr.h"
 #include "rudo-lua/RUDOLogReport.h"
 
 // ---------------------------------------------------------------------------
@@ -137,9 +138,14 @@ void RUDOShaderProgram::BindTextures(RUDOAbstractGfxStateCache& caches) const {
     RUDOGfxStateGPUCache& gpu = caches.GetGPUCache();
     for (uint64_t i = 0; i < mTextures.Size(); ++i) {
         const RUDOShaderProgramTexture& t = mTextures[i];
-        // Textures named by a material global come with the material stack;
-        // until then only records that hold their texture bind.
-        if (t.mTexture) gpu.SetTexture(t.mTexture, t.mUnit);
+        // A record without a texture of its own takes the material stack's
+        // for its name (that unit's, else the current material's texture).
+        RUDOTextureBase* texture = t.mTexture;
+        if (!texture) {
+            RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
+            texture = materials ? materials->GetTexture(t.mName) : nullptr;
+        }
+        gpu.SetTexture(texture, t.mUnit);
     }
 }
 

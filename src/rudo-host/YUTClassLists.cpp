@@ -23,6 +23,8 @@
 #include "rudo-gfx/RUDOFrameBuffer.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOIndexBuffer.h"
+#include "rudo-gfx/RUDOLight.h"
+#include "rudo-gfx/RUDOMaterialBatch.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOShaderProgram.h"
 #include "rudo-gfx/RUDOShaderUniformFormat.h"
@@ -114,7 +116,8 @@ void YUTRegisterSimLuaClasses() {
                            RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOColor, RUDOCompassSensor,
                            RUDOCoroutine, RUDOEaseDriver, RUDOEaseType, RUDOFrameBuffer, RUDOGfxMgr, RUDOImage, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
-                           RUDOLocationSensor, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
+                           RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
+                           RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
                            RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr,
                            RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
                            RUDOSim, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,

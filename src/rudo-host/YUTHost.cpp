@@ -24,6 +24,7 @@
 #include "rudo-files/RUDOHashWriterCrypto.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDOMaterialMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/standin/RUDORenderMgr.h"
@@ -344,6 +345,7 @@ void YUTInitSimContext() {
     RUDOImageFormatMgr::Affirm();
     RUDOVertexFormatMgr::Affirm();
     RUDOShaderMgr::Affirm();
+    RUDOMaterialMgr::Affirm();
     RUDOInputMgr::Affirm();
     RUDOSim::Affirm();
     RUDORenderMgr::Affirm();

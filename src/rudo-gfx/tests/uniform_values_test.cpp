@@ -122,7 +122,9 @@ TEST(UniformFormatTest, LaidOutOnceAndIndicesOutOfRangeIgnored) {
     EXPECT_EQ(f->GetUniform(0)->mName, "u");
 }
 
-class UniformValuesTest : public GfxStateTest {};
+using gfxtest::Lines;
+
+class UniformValuesTest : public gfxtest::GfxStateTest {};
 
 TEST_F(UniformValuesTest, ConversionTable) {
     JBStrongPtr<RUDOShaderUniformFormat> f = ValuesFormat(

@@ -1,0 +1,15 @@
+// Script face of lights: the format; the texture, transform and uniform
+// setters accept anything and change nothing.
+#include "rudo-gfx/RUDOLight.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+RUDO_LUA_FACE(RUDOLight) {
+    face.Methods({
+        {"getFormat", "U", [](RUDOLight& self, RUDOLuaCall& call) { call.Return(self.GetFormat()); }},
+        {"setFormat", "U",
+         [](RUDOLight& self, RUDOLuaCall& call) { self.SetFormat(call.NextObject<RUDOLightFormat>()); }},
+        {"setTexture", "U", [](RUDOLight&, RUDOLuaCall&) {}},
+        {"setTransform", "U", [](RUDOLight&, RUDOLuaCall&) {}},
+        {"setUniform", "U", [](RUDOLight&, RUDOLuaCall&) {}},
+    });
+}
