@@ -36,6 +36,8 @@ PACKAGES=(
   libcurl4-openssl-dev libcivetweb-dev curl openssl
   # sound data
   libvorbis-dev
+  # the Ogg Vorbis encoder that makes the sound tests' fixtures
+  vorbis-tools
 )
 
 missing=()
