@@ -473,8 +473,7 @@ FMOD_RESULT FMOD_Studio_Bank_GetLoadingState(FMOD_STUDIO_BANK* handle, FMOD_STUD
     if (!bank) return FMOD_ERR_INVALID_HANDLE;
     if (!state) return FMOD_ERR_INVALID_PARAM;
     *state = bank->state;
-    // The state is given; the error says why a load failed.
-    return bank->state == FMOD_STUDIO_LOADING_STATE_ERROR ? bank->loadError : FMOD_OK;
+    return FMOD_OK;
 }
 
 FMOD_RESULT FMOD_Studio_Bank_GetSampleLoadingState(FMOD_STUDIO_BANK* handle, FMOD_STUDIO_LOADING_STATE* state) {

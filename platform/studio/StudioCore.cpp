@@ -43,11 +43,16 @@ HandleTable& Table() {
     return table;
 }
 
-// Handle value: generation in the high 32 bits, slot + 1 in the low ones,
-// so no live handle is ever 0.
+// Handle value: the generation (26 bits) above slot + 1 (20 bits), so no
+// live handle is ever 0 and every one fits the 47 bits a light userdata of
+// the script machine may use.
+constexpr int kSlotBits = 20;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1, kGenerationMask = (1u << 26) - 1;
 uint64_t MakeStudioHandle(uint32_t slot, uint32_t generation) {
-    return static_cast<uint64_t>(generation) << 32 | (slot + 1);
+    return static_cast<uint64_t>(generation & kGenerationMask) << kSlotBits | (slot + 1);
 }
+uint32_t HandleSlotPart(uint64_t handle) { return static_cast<uint32_t>(handle) & kSlotMask; }
+uint32_t HandleGenerationPart(uint64_t handle) { return static_cast<uint32_t>(handle >> kSlotBits) & kGenerationMask; }
 
 struct FailRequest {
     std::string function;
@@ -80,6 +85,7 @@ uint64_t AddObject(std::unique_ptr<Object> object, Kind kind) {
         table.freeSlots.pop_back();
     } else {
         slot = static_cast<uint32_t>(table.slots.size());
+        if (slot + 1 > kSlotMask) return 0;  // the table is full: no handle
         table.slots.emplace_back();
     }
     HandleSlot& s = table.slots[slot];
@@ -94,20 +100,22 @@ uint64_t AddObject(std::unique_ptr<Object> object, Kind kind) {
 Object* FindObject(uint64_t handle, Kind kind) {
     if (handle == 0) return nullptr;
     HandleTable& table = Table();
-    const uint32_t low = static_cast<uint32_t>(handle);
-    const uint32_t generation = static_cast<uint32_t>(handle >> 32);
+    if (handle >> (kSlotBits + 26)) return nullptr;
+    const uint32_t low = HandleSlotPart(handle);
     if (low == 0 || low > table.slots.size()) return nullptr;
     HandleSlot& s = table.slots[low - 1];
-    if (!s.object || s.generation != generation || s.object->kind != kind) return nullptr;
+    if (!s.object || (s.generation & kGenerationMask) != HandleGenerationPart(handle) || s.object->kind != kind)
+        return nullptr;
     return s.object.get();
 }
 
 void RemoveObject(uint64_t handle) {
     HandleTable& table = Table();
-    const uint32_t low = static_cast<uint32_t>(handle);
+    if (handle >> (kSlotBits + 26)) return;
+    const uint32_t low = HandleSlotPart(handle);
     if (low == 0 || low > table.slots.size()) return;
     HandleSlot& s = table.slots[low - 1];
-    if (!s.object || s.generation != static_cast<uint32_t>(handle >> 32)) return;
+    if (!s.object || (s.generation & kGenerationMask) != HandleGenerationPart(handle)) return;
     std::unique_ptr<Object> dying = std::move(s.object);
     ++s.generation;
     table.freeSlots.push_back(low - 1);
