@@ -226,8 +226,10 @@ bool ParseBankChunk(const char id[4], const std::vector<uint8_t>& bytes, studiob
             r.Bytes(s.bytes, size);
             bank.sounds.push_back(std::move(s));
         }
+    } else {
+        // "STRS" is rebuilt from the paths themselves; unknown chunks are skipped.
+        return true;
     }
-    // "STRS" is rebuilt from the paths themselves; unknown chunks are skipped.
     return r.ok() && r.AtEnd();
 }
 

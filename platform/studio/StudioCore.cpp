@@ -74,6 +74,15 @@ CaptureSetting& CaptureDefaults() {
 
 thread_local System* tLoggingSystem = nullptr;
 
+StudioTestInitArgs& LastInitArgs() {
+    static StudioTestInitArgs args;
+    return args;
+}
+std::vector<FMOD_STUDIO_SYSTEM*>& UpdateLog() {
+    static std::vector<FMOD_STUDIO_SYSTEM*> log;
+    return log;
+}
+
 }  // namespace
 
 uint64_t AddObject(std::unique_ptr<Object> object, Kind kind) {
@@ -301,6 +310,7 @@ FMOD_RESULT FMOD_Studio_System_Initialize(FMOD_STUDIO_SYSTEM* handle, int maxcha
     system->masterBus = AddObject(std::move(master), Kind::BUS);
     system->capture = CaptureModeSetting(&system->framesPerUpdate);
     system->initialized = true;
+    LastInitArgs() = StudioTestInitArgs{maxchannels, studioflags, flags};
     if (!system->capture) OpenDevice(system);
     system->loader = std::thread(LoaderMain, system);
     return FMOD_OK;
@@ -934,4 +944,16 @@ bool StudioTest_GetEventSamples(FMOD_STUDIO_EVENTDESCRIPTION* handle, std::vecto
 size_t StudioTest_LiveHandleCount() {
     Guard guard(Lock());
     return LiveObjectCount();
+}
+
+StudioTestInitArgs StudioTest_LastInitialize() {
+    Guard guard(Lock());
+    return LastInitArgs();
+}
+
+std::vector<FMOD_STUDIO_SYSTEM*> StudioTest_TakeUpdateLog() {
+    Guard guard(Lock());
+    std::vector<FMOD_STUDIO_SYSTEM*> out;
+    out.swap(UpdateLog());
+    return out;
 }

@@ -51,5 +51,13 @@ StudioTestLoadTrace StudioTest_LastLoadTrace();
 // channel count and rate; false when the event has none.
 bool StudioTest_GetEventSamples(FMOD_STUDIO_EVENTDESCRIPTION* event, std::vector<float>& samples, int& channels,
                                 int& rate);
+// The arguments of the last successful Initialize of any system.
+struct StudioTestInitArgs {
+    int maxChannels = 0;
+    uint32_t studioFlags = 0, flags = 0;
+};
+StudioTestInitArgs StudioTest_LastInitialize();
+// Every system handle Update ran on, in order, since the last take.
+std::vector<FMOD_STUDIO_SYSTEM*> StudioTest_TakeUpdateLog();
 // How many objects of any kind the layer's handle table holds alive.
 size_t StudioTest_LiveHandleCount();
