@@ -342,6 +342,7 @@ FMOD_RESULT FMOD_Studio_System_Update(FMOD_STUDIO_SYSTEM* handle) {
     System* system = nullptr;
     if (FMOD_RESULT r = ReadySystem(handle, system)) return r;
     const auto t0 = std::chrono::steady_clock::now();
+    UpdateLog().push_back(handle);
     // Publish what the loader finished.
     PublishFinishedLoads(system);
     AdvanceInstances(system);
