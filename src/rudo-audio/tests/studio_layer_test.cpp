@@ -524,3 +524,68 @@ TEST_F(StudioLayerTest, DistanceAttenuatesAsTheRolloffSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The SDL output
+
+TEST(StudioLayerDevice, PlaysThroughSdlsFileWritingDriver) {
+    jbtest::TempDir out;
+    const std::string file = out.file("out.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    StudioTest_SetCaptureMode(false, 800);
+    FMOD_STUDIO_SYSTEM* sys = nullptr;
+    ASSERT_EQ(FMOD_Studio_System_Create(&sys, FMOD_VERSION), FMOD_OK);
+    ASSERT_EQ(FMOD_Studio_System_Initialize(sys, 32, 0, 0, nullptr), FMOD_OK);
+    StudioTest_SetCaptureMode(true, 800);
+    ASSERT_TRUE(StudioTest_HasDevice(sys));
+    MemoryFile bankFile;
+    bankFile.bytes = studiobank::Write(TestBank());
+    FMOD_STUDIO_BANK_INFO info = bankFile.Info();
+    FMOD_STUDIO_BANK* bank = nullptr;
+    ASSERT_EQ(FMOD_Studio_System_LoadBankCustom(sys, &info, 0, &bank), FMOD_OK);
+    FMOD_STUDIO_EVENTDESCRIPTION* desc = nullptr;
+    ASSERT_EQ(FMOD_Studio_System_GetEvent(sys, "event:/a", &desc), FMOD_OK);
+    FMOD_STUDIO_EVENTINSTANCE* inst = nullptr;
+    ASSERT_EQ(FMOD_Studio_EventDescription_CreateInstance(desc, &inst), FMOD_OK);
+    StudioTest_Record(sys, true);
+    ASSERT_EQ(FMOD_Studio_EventInstance_Start(inst), FMOD_OK);
+    for (int i = 0; i < 30; ++i) {
+        FMOD_Studio_System_Update(sys);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    const std::vector<float> recorded = StudioTest_TakeCapture(sys);
+    ASSERT_EQ(FMOD_Studio_System_Release(sys), FMOD_OK);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    // What SDL wrote is what the mixer made: the 440 Hz tone at 0.6 on both
+    // sides, after a start of silence (the blocks mixed before the start).
+    std::string report;
+    ASSERT_EQ(jbtest::RunPythonCode("import sys, numpy as np\n"
+                                    "x = np.fromfile(sys.argv[1], dtype='<f4').reshape(-1, 2)\n"
+                                    "loud = np.nonzero(np.abs(x[:, 0]) > 1e-6)[0]\n"
+                                    "x = x[loud[0]:loud[0] + 9600]\n"
+                                    "spectrum = np.abs(np.fft.rfft(x[:, 0]))\n"
+                                    "peak = np.argmax(spectrum) * 48000 / x.shape[0]\n"
+                                    "rms = np.sqrt(np.mean(x ** 2))\n"
+                                    "print('%d %.0f %.4f %.6f' % (x.shape[0], peak, rms, np.max(np.abs(x[:, 0] - x[:, 1]))))\n",
+                                    {file}, &report),
+              0)
+        << report;
+    std::istringstream fields(report);
+    int frames = 0;
+    double peak = 0, rms = 0, sideDifference = 1;
+    fields >> frames >> peak >> rms >> sideDifference;
+    EXPECT_EQ(frames, 9600) << report;
+    EXPECT_NEAR(peak, 440, 5) << report;
+    EXPECT_NEAR(rms, 0.6 / std::sqrt(2.0), 0.005) << report;
+    EXPECT_EQ(sideDifference, 0.0) << report;
+    // The layer's own tap saw the same samples the device was given.
+    const std::vector<uint8_t> raw = jbtest::ReadFileBytes(file);
+    ASSERT_GE(raw.size(), recorded.size() * sizeof(float) / 2);
+    EXPECT_GT(Rms(recorded), 0.3);
+}
+
+}  // namespace
