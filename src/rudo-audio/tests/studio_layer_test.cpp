@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "AudioTestSupport.h"
+#include "rudo-audio/RUDOFMODStudio.h"
 
 namespace {
 
@@ -178,11 +179,7 @@ TEST(StudioLayer, GuidTextRoundTripsWithPythonUuid) {
         FMOD_GUID got{};
         ASSERT_EQ(FMOD_Studio_ParseID(text.c_str(), &got), FMOD_OK) << text;
         EXPECT_EQ(std::memcmp(&got, &want, 16), 0) << text;
-        char back[39];
-        std::snprintf(back, sizeof back, "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", got.Data1, got.Data2,
-                      got.Data3, got.Data4[0], got.Data4[1], got.Data4[2], got.Data4[3], got.Data4[4], got.Data4[5],
-                      got.Data4[6], got.Data4[7]);
-        EXPECT_EQ(text, back);
+        EXPECT_EQ(RUDOFMODStudioGuidText(got), text);
         ++checked;
     }
     EXPECT_EQ(checked, 40);
@@ -342,6 +339,76 @@ TEST_F(StudioLayerTest, OggAndWavDecodeToTheSameTone) {
     int length = 0;
     FMOD_Studio_EventDescription_GetLength(a, &length);
     EXPECT_EQ(length, 1000);
+}
+
+TEST_F(StudioLayerTest, TheBankCompilerMakesABankFromADescription) {
+    const std::string sounds = SoundDir();
+    jbtest::WriteFileText(dir.file("bank.json"),
+                          "{\"path\": \"bank:/Made\", \"buses\": [{\"path\": \"bus:/music\"}],\n"
+                          " \"vcas\": [{\"path\": \"vca:/v\", \"buses\": [\"bus:/music\"]}],\n"
+                          " \"parameters\": [{\"name\": \"Hour\", \"min\": 0, \"max\": 23, \"global\": true}],\n"
+                          " \"events\": [{\"path\": \"event:/song\", \"sound\": \"" + sounds + "/tone_a.ogg\",\n"
+                          "   \"bus\": \"bus:/music\", \"3d\": true, \"loop\": true, \"min_distance\": 3,\n"
+                          "   \"max_distance\": 30, \"rolloff\": \"linear\",\n"
+                          "   \"guid\": \"{00001234-00ab-0001-0203-040506070809}\",\n"
+                          "   \"properties\": [{\"name\": \"n\", \"value\": 3}, {\"name\": \"s\", \"value\": \"x\"}]},\n"
+                          "  {\"path\": \"event:/blip\", \"sound\": \"" + sounds + "/blip.wav\", \"oneshot\": true}]}\n");
+    std::string out;
+    ASSERT_EQ(jbtest::RunCommand(jbtest::ShellQuote(STUDIOBANK_TOOL) + " " + jbtest::ShellQuote(dir.file("bank.json")) +
+                                     " " + jbtest::ShellQuote(dir.file("made.bank")) + " 2>&1",
+                                 &out),
+              0)
+        << out;
+    MemoryFile file;
+    file.bytes = jbtest::ReadFileBytes(dir.file("made.bank"));
+    FMOD_STUDIO_BANK_INFO info = file.Info();
+    FMOD_STUDIO_BANK* bank = nullptr;
+    ASSERT_EQ(FMOD_Studio_System_LoadBankCustom(sys, &info, 0, &bank), FMOD_OK);
+    FMOD_STUDIO_EVENTDESCRIPTION* song = nullptr;
+    ASSERT_EQ(FMOD_Studio_System_GetEvent(sys, "event:/song", &song), FMOD_OK);
+    FMOD_GUID id{};
+    FMOD_Studio_EventDescription_GetID(song, &id);
+    EXPECT_EQ(RUDOFMODStudioGuidText(id), "{00001234-00ab-0001-0203-040506070809}");
+    bool is3D = false, oneshot = true;
+    float maxD = 0;
+    int length = 0, props = 0;
+    FMOD_Studio_EventDescription_Is3D(song, &is3D);
+    FMOD_Studio_EventDescription_IsOneshot(song, &oneshot);
+    FMOD_Studio_EventDescription_GetMaximumDistance(song, &maxD);
+    FMOD_Studio_EventDescription_GetLength(song, &length);
+    FMOD_Studio_EventDescription_GetUserPropertyCount(song, &props);
+    EXPECT_TRUE(is3D);
+    EXPECT_FALSE(oneshot);
+    EXPECT_EQ(maxD, 30.0f);
+    EXPECT_EQ(length, 1000);
+    EXPECT_EQ(props, 2);
+    FMOD_STUDIO_VCA* vca = nullptr;
+    EXPECT_EQ(FMOD_Studio_System_GetVCA(sys, "vca:/v", &vca), FMOD_OK);
+    FMOD_STUDIO_PARAMETER_DESCRIPTION hour{};
+    EXPECT_EQ(FMOD_Studio_System_GetParameterDescriptionByName(sys, "Hour", &hour), FMOD_OK);
+    EXPECT_EQ(hour.maximum, 23.0f);
+    // Descriptions the compiler refuses, each with its reason.
+    struct Case {
+        const char* json;
+        const char* says;
+    } bad[] = {
+        {"{\"path\": \"Made\"}", "bank path"},
+        {"{\"path\": \"bank:/x\", \"events\": [{\"path\": \"event:/e\", \"sound\": \"missing.wav\"}]}",
+         "cannot read sound"},
+        {"{\"path\": \"bank:/x\", \"events\": [{\"path\": \"event:/e\", \"rolloff\": \"cubic\"}]}", "rolloff"},
+        {"{\"path\": \"bank:/x\", \"events\": [{\"path\": \"e\"}]}", "event:/"},
+        {"not json", "studiobank:"},
+    };
+    for (const Case& c : bad) {
+        jbtest::WriteFileText(dir.file("bad.json"), c.json);
+        std::string said;
+        EXPECT_EQ(jbtest::RunCommand(jbtest::ShellQuote(STUDIOBANK_TOOL) + " " + jbtest::ShellQuote(dir.file("bad.json")) +
+                                         " " + jbtest::ShellQuote(dir.file("bad.bank")) + " 2>&1",
+                                     &said),
+                  1)
+            << c.json;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
 }
 
 // ---------------------------------------------------------------------------
