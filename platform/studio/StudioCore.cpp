@@ -72,7 +72,7 @@ CaptureSetting& CaptureDefaults() {
     return setting;
 }
 
-thread_local System* tLoggingSystem = nullptr;
+thread_local const char* tCurrentCall = "";
 
 StudioTestInitArgs& LastInitArgs() {
     static StudioTestInitArgs args;
@@ -140,8 +140,12 @@ FMOD_RESULT Enter(const char* function) {
         request.function.clear();
         return request.result;
     }
-    if (tLoggingSystem && tLoggingSystem->captureFile) std::fprintf(tLoggingSystem->captureFile, "%s\n", function);
+    tCurrentCall = function;
     return FMOD_OK;
+}
+
+void LogCall(System* system) {
+    if (system && system->captureFile) std::fprintf(system->captureFile, "%s\n", tCurrentCall);
 }
 
 bool CaptureModeSetting(int* framesPerUpdate) {
@@ -217,7 +221,7 @@ FMOD_RESULT ReadySystem(FMOD_STUDIO_SYSTEM* handle, System*& out) {
     out = LiveSystem(handle);
     if (!out) return FMOD_ERR_INVALID_HANDLE;
     if (!out->initialized) return FMOD_ERR_STUDIO_UNINITIALIZED;
-    tLoggingSystem = out;
+    LogCall(out);
     return FMOD_OK;
 }
 
@@ -327,7 +331,6 @@ FMOD_RESULT FMOD_Studio_System_Release(FMOD_STUDIO_SYSTEM* handle) {
     CloseDevice(system);
     system->StopLoader();
     Guard guard(Lock());
-    tLoggingSystem = nullptr;
     for (uint64_t i : std::vector<uint64_t>(system->instances)) DestroyInstance(system, i);
     for (uint64_t b : std::vector<uint64_t>(system->banks)) DestroyBank(system, b);
     RemoveObject(system->masterBus);
@@ -694,12 +697,12 @@ FMOD_RESULT FMOD_Studio_System_StopCommandCapture(FMOD_STUDIO_SYSTEM* handle) {
 namespace {
 Bus* LiveBus(FMOD_STUDIO_BUS* handle) {
     Bus* bus = Find<Bus>(handle);
-    if (bus) tLoggingSystem = bus->system;
+    if (bus) LogCall(bus->system);
     return bus;
 }
 Vca* LiveVca(FMOD_STUDIO_VCA* handle) {
     Vca* vca = Find<Vca>(handle);
-    if (vca) tLoggingSystem = vca->system;
+    if (vca) LogCall(vca->system);
     return vca;
 }
 }  // namespace

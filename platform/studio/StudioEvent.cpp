@@ -69,12 +69,16 @@ using EventGuard = std::lock_guard<std::recursive_mutex>;
 
 FMOD_RESULT LiveDesc(FMOD_ED* handle, EventDesc*& out) {
     out = Find<EventDesc>(handle);
-    return out ? FMOD_OK : FMOD_ERR_INVALID_HANDLE;
+    if (!out) return FMOD_ERR_INVALID_HANDLE;
+    LogCall(out->bank->system);
+    return FMOD_OK;
 }
 
 FMOD_RESULT LiveInstance(FMOD_EI* handle, Instance*& out) {
     out = Find<Instance>(handle);
-    return out ? FMOD_OK : FMOD_ERR_INVALID_HANDLE;
+    if (!out) return FMOD_ERR_INVALID_HANDLE;
+    LogCall(out->system);
+    return FMOD_OK;
 }
 
 void FillEventParameter(const studiobank::Parameter& p, FMOD_STUDIO_PARAMETER_DESCRIPTION* out) {

@@ -50,8 +50,10 @@ H* AsHandle(uint64_t handle) {
 }
 
 // The failure a test asked for this call, or FMOD_OK; every API function
-// asks first (and the command capture logs the call there).
+// asks first, naming itself.
 FMOD_RESULT Enter(const char* function);
+// Writes the call being made to the system's command capture, when one runs.
+void LogCall(struct System* system);
 
 // ---------------------------------------------------------------------------
 // Objects

@@ -320,6 +320,29 @@ TEST_F(AudioLuaTest, LookupsGiveOneWrapperPerObject) {
               "FMOD Error: 31 - An invalid parameter was passed to this function.\n");
 }
 
+TEST_F(AudioLuaTest, CommandCaptureLogsTheSystemsCallsAndCpuUsageIsAFreshTable) {
+    SetGlobal("LOG", dir.file("commands.txt"));
+    ASSERT_EQ(Run("S = RUDOFMODStudioMgr.createSystem() S:loadBankFile(BANK, true) S:startCommandCapture(LOG)\n"
+                  "local i = S:getEvent('event:/a'):createInstance() i:start() tick(2) i:setVolume(0.5)\n"
+                  "S:stopCommandCapture()\n"
+                  "local u, v = S:getCPUUsage(), S:getCPUUsage() assert(u ~= v)\n"
+                  "local n = 0 for k, x in pairs(u) do n = n + 1 assert(type(x) == 'number') end assert(n == 5)\n"
+                  "assert(u.dsp > 0 and u.stream == 0 and u.geometry == 0 and u.update >= 0 and u.studio >= 0)"),
+              0);
+    std::ifstream in(dir.file("commands.txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    // The binding's own calls included: finding the new instance's wrapper.
+    const std::vector<std::string> want = {
+        "studio command capture 1",  "System_GetEvent",         "EventDescription_CreateInstance",
+        "EventInstance_GetUserData", "EventInstance_SetUserData", "EventInstance_Start",
+        "System_Update",             "System_Update",           "EventInstance_SetVolume",
+        "System_StopCommandCapture"};
+    EXPECT_EQ(lines, want);
+    EXPECT_EQ(Printed("S:stopCommandCapture()"),
+              "FMOD Error: 67 - This command failed because System::init or System::setDriver was not called.\n");
+}
+
 TEST_F(AudioLuaTest, InstancesSendTheirWorldPlacementAsTheirAttributes) {
     ASSERT_EQ(Run("S = RUDOFMODStudioMgr.createSystem() S:loadBankFile(BANK, true)\n"
                   "I = S:getEvent('event:/space'):createInstance()\n"
