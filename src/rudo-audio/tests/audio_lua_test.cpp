@@ -259,6 +259,24 @@ TEST_F(AudioLuaTest, BanksInAMountedZipLoadBlockingAndNotAndBrokenOnesChangeNoth
     JBFileSys::MountVirtualDirectory(mount.c_str(), nullptr);
 }
 
+TEST_F(AudioLuaTest, ARelativeBankPathIsKeptAbsoluteForTheLoader) {
+    const std::string before = JBFileSys::GetCurrentPath();
+    ASSERT_TRUE(JBFileSys::SetWorkingDirectory(dir.path().c_str()));
+    ASSERT_EQ(Run("S = RUDOFMODStudioMgr.createSystem() B = S:loadBankFile('test.bank')"), 0);
+    // The working directory changes before the loader opens the file.
+    JBFileSys::SetWorkingDirectory("/");
+    ASSERT_EQ(Run("for i = 1, 1000 do if B:getLoadingState() ~= RUDOFMODStudioBank.LOADING_STATE_LOADING then break end\n"
+                  "  os.execute('sleep 0.002') tick() end\n"
+                  "assert(B:getLoadingState() == RUDOFMODStudioBank.LOADING_STATE_LOADED)"),
+              0);
+    Eval("return B");
+    RUDOFMODStudioBank* bank = RUDOLuaState(L).GetLuaObject<RUDOFMODStudioBank>(-1, false);
+    lua_pop(L, 1);
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->mPath, dir.file("test.bank"));
+    JBFileSys::SetWorkingDirectory(before.c_str());
+}
+
 TEST_F(AudioLuaTest, BankFileCallbacksAnswerTheEndAndFailedSeeks) {
     std::vector<uint8_t> bytes(100);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
