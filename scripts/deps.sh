@@ -38,6 +38,8 @@ PACKAGES=(
   libvorbis-dev
   # physics
   libbox2d-dev
+  # the Ogg Vorbis encoder that makes the sound tests' fixtures
+  vorbis-tools
 )
 
 missing=()

@@ -1,10 +1,11 @@
 // The studio modules' lists. Of the studio's modules only the packed-archive
-// provider and tools, the script extension modules and the game's classes
-// exist; audio, the platform services, the debug interface, the network, the
+// provider and tools, audio, the script extension modules and the game's
+// classes exist; the platform services, the debug interface, the network, the
 // HTTP endpoint and the movie player have no module yet, and take their
 // places in these lists when they come.
 #include "rudo-host/KESPModules.h"
 
+#include "rudo-audio/RUDOFMODStudio.h"
 #include "rudo-files/KESPKOVHelper.h"
 #include "rudo-host/KESPKOVArchive.h"
 #include "rudo-host/YUTClassLists.h"
@@ -14,8 +15,10 @@ void KESPModulesAppInitialize() { KESPKOVRegisterArchiveProvider(); }
 
 void KESPModulesContextInitialize() {
     KESPKOVRegisterHelper();
+    YUTFMODStudioContextInitialize();
     KESPOpenLuaExtensions();
     RegisterGameLuaClasses();
 }
 
-void KESPModulesUpdate() {}
+// Audio first among the studio's per-step updates.
+void KESPModulesUpdate() { YUTFMODStudioUpdate(); }
