@@ -1,7 +1,7 @@
 // The studio modules' lists. Of the studio's modules only the packed-archive
-// provider and tools, the script extension modules and the game's classes
-// exist; audio, the platform services, the debug interface, the network, the
-// HTTP endpoint and the movie player have no module yet, and take their
+// provider and tools, the network, the script extension modules and the
+// game's classes exist; audio, the platform services, the debug interface,
+// the HTTP endpoint and the movie player have no module yet, and take their
 // places in these lists when they come.
 #include "rudo-host/KESPModules.h"
 
@@ -9,13 +9,15 @@
 #include "rudo-host/KESPKOVArchive.h"
 #include "rudo-host/YUTClassLists.h"
 #include "rudo-luaext/KESPLuaExtensions.h"
+#include "rudo-net/KESPNetworkModule.h"
 
 void KESPModulesAppInitialize() { KESPKOVRegisterArchiveProvider(); }
 
 void KESPModulesContextInitialize() {
     KESPKOVRegisterHelper();
+    KESPNetworkContextInitialize();
     KESPOpenLuaExtensions();
     RegisterGameLuaClasses();
 }
 
-void KESPModulesUpdate() {}
+void KESPModulesUpdate() { KESPNetworkUpdate(); }
