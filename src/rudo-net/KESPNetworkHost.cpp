@@ -25,25 +25,59 @@ void KESPNetworkClock::SetSource(Source source) { sNetworkClock = source; }
 // ---------------------------------------------------------------------------
 // Construction
 
-KESPNetworkHost::KESPNetworkHost() {
-    JB_RTTI_INIT(RUDONode);
-    mLocalPeer = new KESPNetworkPeer;
-    mLocalPeer->mIsLocal = true;
-    mLocalPeer->mState = KESPNetworkPeer::PEER_STATE_DISCONNECTED;
-    mLocalPeer->mHost = this;
-    LuaRetain(mLocalPeer);
-}
+// The class registration makes throw-away hosts: the local peer is made on
+// first use, not here.
+KESPNetworkHost::KESPNetworkHost() { JB_RTTI_INIT(RUDONode); }
 
+// At runtime close every hold is dropped first and the objects go in any
+// order: the destructor touches only what this host still holds (its peer
+// list holds only live records: a record leaves it when it dies).
 KESPNetworkHost::~KESPNetworkHost() {
-    Shutdown();
+    if (mENetHost) {
+        for (JBLeanLink<KESPNetworkPeer>* link = mPeerList.Head(); link; link = link->Next()) {
+            KESPNetworkPeer* peer = link->Owner();
+            if (GetRetainCount(peer) == 0) continue;
+            peer->Enqueue(KESPNetworkMessage::MSG_DISCONNECT);
+            peer->FlushQueue();
+        }
+        enet_host_flush(mENetHost);
+        enet_host_destroy(mENetHost);
+        mENetHost = nullptr;
+    }
+    mPeerList.Clear();
+    std::vector<KESPNetworkPeer*> records;
+    for (auto& entry : mByAddress)
+        if (GetRetainCount(entry.second) > 0) records.push_back(entry.second);
+    mByAddress.clear();
+    mById.clear();
+    for (KESPNetworkPeer* peer : records) {
+        peer->mENetPeer = nullptr;
+        peer->mHost = nullptr;
+        LuaRelease(peer);
+    }
     for (KESPNetworkRPC* rpc : mRpcs) {
+        if (GetRetainCount(rpc) == 0) continue;
         if (rpc->mHost == this) rpc->mHost = nullptr;
         LuaRelease(rpc);
     }
     mRpcs.clear();
-    mLocalPeer->mHost = nullptr;
-    LuaRelease(mLocalPeer);
+    if (mLocalPeer && GetRetainCount(mLocalPeer) > 0) {
+        mLocalPeer->mHost = nullptr;
+        LuaRelease(mLocalPeer);
+    }
     mManagerLink.Remove();
+}
+
+KESPNetworkPeer* KESPNetworkHost::LocalPeer() const {
+    if (!mLocalPeer) {
+        KESPNetworkHost* self = const_cast<KESPNetworkHost*>(this);
+        mLocalPeer = new KESPNetworkPeer;
+        mLocalPeer->mIsLocal = true;
+        mLocalPeer->mState = KESPNetworkPeer::PEER_STATE_DISCONNECTED;
+        mLocalPeer->mHost = self;
+        self->LuaRetain(mLocalPeer);
+    }
+    return mLocalPeer;
 }
 
 void KESPNetworkHost::SetPassword(const char* text, size_t length, bool has) {
@@ -72,7 +106,7 @@ void KESPNetworkHost::IndexPeer(KESPNetworkPeer* peer) {
 }
 
 void KESPNetworkHost::ReleasePeer(KESPNetworkPeer* peer) {
-    if (!peer || peer == mLocalPeer || peer->mHost != this) return;
+    if (!peer || peer == LocalPeer() || peer->mHost != this) return;
     peer->mListLink.Remove();
     auto a = mByAddress.find(peer->AddressKey());
     if (a != mByAddress.end() && a->second == peer) mByAddress.erase(a);
@@ -89,7 +123,7 @@ void KESPNetworkHost::ReleasePeer(KESPNetworkPeer* peer) {
 
 KESPNetworkPeer* KESPNetworkHost::FindPeerByAddress(uint32_t address, uint32_t port, bool create) {
     port &= 0xFFFFu;
-    if (address == mLocalPeer->mAddress && port == mLocalPeer->mPort) return mLocalPeer;
+    if (address == LocalPeer()->mAddress && port == LocalPeer()->mPort) return LocalPeer();
     auto it = mByAddress.find((static_cast<uint64_t>(address) << 16) | port);
     if (it != mByAddress.end()) return it->second;
     return create ? CreatePeer(address, port) : nullptr;
@@ -138,19 +172,19 @@ bool KESPNetworkHost::CreateENetHost(uint32_t address, uint16_t port, uint32_t p
     // No message of this format needs more: a peer cannot make the host
     // reassemble anything larger.
     mENetHost->maximumPacketSize = kMaxPacketBytes;
-    mLocalPeer->mAddress = address;
-    mLocalPeer->mPort = port;
+    LocalPeer()->mAddress = address;
+    LocalPeer()->mPort = port;
     return true;
 }
 
 bool KESPNetworkHost::StartServer(uint32_t address, uint16_t port, uint32_t maxPeers) {
     if (GetState() != KESPNetworkPeer::PEER_STATE_DISCONNECTED) return false;
     if (!CreateENetHost(address, port, maxPeers)) return false;
-    mLocalPeer->mId = 1;
-    mLocalPeer->mState = KESPNetworkPeer::PEER_STATE_SERVER;
+    LocalPeer()->mId = 1;
+    LocalPeer()->mState = KESPNetworkPeer::PEER_STATE_SERVER;
     for (KESPNetworkRPC* rpc : mRpcs) rpc->mWireId = rpc->mRegistrationId;
-    IndexPeer(mLocalPeer);
-    mServerPeer = mLocalPeer;
+    IndexPeer(LocalPeer());
+    mServerPeer = LocalPeer();
     return true;
 }
 
@@ -163,10 +197,10 @@ bool KESPNetworkHost::ConnectServer(uint32_t address, uint16_t port, uint16_t lo
     ENetPeer* enetPeer = enet_host_connect(mENetHost, &server, 4, 0);
     if (!enetPeer) return false;
     KESPNetworkPeer* record = FindPeerByAddress(enetPeer->address.host, enetPeer->address.port, true);
-    if (record == mLocalPeer) record = CreatePeer(enetPeer->address.host, enetPeer->address.port);
+    if (record == LocalPeer()) record = CreatePeer(enetPeer->address.host, enetPeer->address.port);
     if (!record->mENetPeer) record->mENetPeer = enetPeer;
     mServerPeer = record;
-    mLocalPeer->mState = KESPNetworkPeer::PEER_STATE_CONNECTING;
+    LocalPeer()->mState = KESPNetworkPeer::PEER_STATE_CONNECTING;
     mConnectStart = static_cast<float>(KESPNetworkClock::Now());
     return true;
 }
@@ -180,7 +214,7 @@ bool KESPNetworkHost::Shutdown() {
         enet_host_flush(mENetHost);
         enet_host_destroy(mENetHost);
         mENetHost = nullptr;
-        mLocalPeer->mState = KESPNetworkPeer::PEER_STATE_DISCONNECTED;
+        LocalPeer()->mState = KESPNetworkPeer::PEER_STATE_DISCONNECTED;
     }
     mPeerList.Clear();
     mById.clear();
@@ -206,7 +240,7 @@ uint16_t KESPNetworkHost::GetBoundPort() const {
 // The step
 
 void KESPNetworkHost::Fail(uint8_t reason) {
-    mLocalPeer->mState = KESPNetworkPeer::PEER_STATE_DISCONNECTED;
+    LocalPeer()->mState = KESPNetworkPeer::PEER_STATE_DISCONNECTED;
     if (mServerPeer) ReleasePeer(mServerPeer);
     mServerPeer = nullptr;
     FireListenerWithSelf(EVENT_CONNECTION_FAILED, static_cast<uint32_t>(reason));
@@ -243,7 +277,7 @@ void KESPNetworkHost::Update() {
 KESPNetworkPeer* KESPNetworkHost::RecordForEvent(ENetPeer* enetPeer, bool create) {
     KESPNetworkPeer* record = FindPeerByAddress(enetPeer->address.host, enetPeer->address.port, false);
     if (!record && create) record = CreatePeer(enetPeer->address.host, enetPeer->address.port);
-    if (!record || record == mLocalPeer) return nullptr;
+    if (!record || record == LocalPeer()) return nullptr;
     if (!record->mENetPeer) record->mENetPeer = enetPeer;
     // The address of a record that speaks through another connection: an
     // older connection from the same address, which is no longer its own.
@@ -391,11 +425,11 @@ void KESPNetworkHost::Dispatch(KESPNetworkMessage& message) {
             // would re-number a connected client.
             if (GetState() != KESPNetworkPeer::PEER_STATE_CONNECTING) break;
             NetIdentity who = ReadNetIdentity(message);
-            mLocalPeer->mId = who.id;
+            LocalPeer()->mId = who.id;
             peer->mState = KESPNetworkPeer::PEER_STATE_SERVER;
             peer->mId = 1;
-            mLocalPeer->mState = KESPNetworkPeer::PEER_STATE_CLIENT;
-            IndexPeer(mLocalPeer);
+            LocalPeer()->mState = KESPNetworkPeer::PEER_STATE_CLIENT;
+            IndexPeer(LocalPeer());
             IndexPeer(peer);
             FireWithPeer(EVENT_CONNECTION_ACCEPTED, peer);
             break;
@@ -417,7 +451,7 @@ void KESPNetworkHost::Dispatch(KESPNetworkMessage& message) {
                 record = CreatePeer(who.address, who.port);
             }
             // The server cannot report this client or itself as another.
-            if (record == mLocalPeer || record == mServerPeer) break;
+            if (record == LocalPeer() || record == mServerPeer) break;
             auto old = mById.find(record->mId);
             if (old != mById.end() && old->second == record) mById.erase(old);
             record->mId = who.id;
@@ -428,7 +462,7 @@ void KESPNetworkHost::Dispatch(KESPNetworkMessage& message) {
         case KESPNetworkMessage::MSG_REMOTE_LEFT: {
             NetIdentity who = ReadNetIdentity(message);
             KESPNetworkPeer* record = FindPeerByAddress(who.address, who.port, false);
-            if (!record || record == mLocalPeer || record == mServerPeer) break;
+            if (!record || record == LocalPeer() || record == mServerPeer) break;
             JBStrongPtr<KESPNetworkPeer> hold(record);
             if (record->mId == who.id) {
                 FireWithPeer(EVENT_REMOTE_DISCONNECTED, record);
@@ -468,7 +502,7 @@ void KESPNetworkHost::RefusePeer(KESPNetworkPeer* peer) {
 }
 
 void KESPNetworkHost::RemovePeer(KESPNetworkPeer* peer) {
-    if (!peer || peer == mLocalPeer) return;
+    if (!peer || peer == LocalPeer()) return;
     if (peer->mId == 0) {
         ReleasePeer(peer);
         return;
@@ -491,7 +525,7 @@ void KESPNetworkHost::RemovePeer(KESPNetworkPeer* peer) {
 }
 
 bool KESPNetworkHost::DisconnectPeer(KESPNetworkPeer* peer) {
-    if (!IsServer() || !peer || peer == mLocalPeer || peer->mHost != this || !peer->mENetPeer) return false;
+    if (!IsServer() || !peer || peer == LocalPeer() || peer->mHost != this || !peer->mENetPeer) return false;
     RemovePeer(peer);
     return true;
 }

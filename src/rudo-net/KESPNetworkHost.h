@@ -105,9 +105,9 @@ public:
     void ReceiveRPCCall(KESPNetworkMessage& message);
 
     // --- state ----------------------------------------------------------------------------
-    uint32_t GetState() const { return mLocalPeer->mState; }
+    uint32_t GetState() const { return mLocalPeer ? mLocalPeer->mState : KESPNetworkPeer::PEER_STATE_DISCONNECTED; }
     bool IsServer() const { return GetState() == KESPNetworkPeer::PEER_STATE_SERVER; }
-    KESPNetworkPeer* GetLocalPeer() const { return mLocalPeer; }
+    KESPNetworkPeer* GetLocalPeer() const { return LocalPeer(); }
     KESPNetworkPeer* GetServerPeer() const { return mServerPeer; }
     _ENetHost* GetENetHost() const { return mENetHost; }
     // The port the ENet host's socket is bound to (the system's choice for
@@ -130,7 +130,9 @@ private:
     std::unique_ptr<KESPNetworkBitStream> IdentityPayload(const KESPNetworkPeer* peer) const;
     void FireWithPeer(uint32_t eventId, KESPNetworkPeer* peer);
 
-    KESPNetworkPeer* mLocalPeer = nullptr;   // held for the host's life
+    // This end; made on first use and held for the host's life.
+    KESPNetworkPeer* LocalPeer() const;
+    mutable KESPNetworkPeer* mLocalPeer = nullptr;
     KESPNetworkPeer* mServerPeer = nullptr;  // not held apart from its record
     _ENetHost* mENetHost = nullptr;
     std::string mPassword;

@@ -69,7 +69,7 @@ void KESPNetworkHost::SendRPC(KESPNetworkRPC* rpc, lua_State* L, int first) {
 void KESPNetworkHost::SendRPCTo(KESPNetworkRPC* rpc, KESPNetworkPeer* peer, lua_State* L, int first) {
     if (!rpc || rpc->mHost != this) return;
     KESPNetworkRPCCall call(rpc, peer, L, first);
-    if (peer == mLocalPeer) {
+    if (peer == LocalPeer()) {
         call.Invoke();
         return;
     }
@@ -79,7 +79,7 @@ void KESPNetworkHost::SendRPCTo(KESPNetworkRPC* rpc, KESPNetworkPeer* peer, lua_
 
 void KESPNetworkHost::RouteAsServer(KESPNetworkRPCCall& call) {
     if (call.mTarget.Get()) {
-        if (call.mTarget.Get() == mLocalPeer) call.Invoke();
+        if (call.mTarget.Get() == LocalPeer()) call.Invoke();
         else SendRPCCall(call);
         return;
     }
@@ -88,16 +88,16 @@ void KESPNetworkHost::RouteAsServer(KESPNetworkRPCCall& call) {
         call.Invoke();
         return;
     }
-    bool fromHere = call.mSender.Get() == mLocalPeer;
+    bool fromHere = call.mSender.Get() == LocalPeer();
     if ((fromHere && (mode & KESPNetworkRPC::MODE_CALLER_RUNS)) || (!fromHere && (mode & KESPNetworkRPC::MODE_OTHERS_RUN)))
         call.Invoke();
     if (mENetHost) SendRPCCall(call);
 }
 
 void KESPNetworkHost::RouteAsClient(KESPNetworkRPCCall& call) {
-    bool fromHere = call.mSender.Get() == mLocalPeer;
+    bool fromHere = call.mSender.Get() == LocalPeer();
     if (call.mTarget.Get()) {
-        if (call.mTarget.Get() == mLocalPeer) call.Invoke();
+        if (call.mTarget.Get() == LocalPeer()) call.Invoke();
         else if (fromHere) SendRPCCall(call);
         return;
     }
@@ -124,7 +124,7 @@ void KESPNetworkHost::SendRPCCall(KESPNetworkRPCCall& call) {
         }
         return;
     }
-    if (mServerPeer && mServerPeer != mLocalPeer) mServerPeer->Enqueue(std::move(message));
+    if (mServerPeer && mServerPeer != LocalPeer()) mServerPeer->Enqueue(std::move(message));
 }
 
 void KESPNetworkHost::ReceiveRPCCall(KESPNetworkMessage& message) {
