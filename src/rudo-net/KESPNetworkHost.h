@@ -13,7 +13,8 @@
 // payload only finds records, never makes one. A server takes one password
 // attempt per connection: a wrong one is answered with MSG_FAILED and the
 // connection is closed. The password is compared in constant time and
-// never printed.
+// never printed; it is not confidential all the same: it travels in clear
+// (range coding is no encryption).
 //
 // Sections of the implementation: KESPNetworkHost.cpp (records, start,
 // connect, shutdown, the step, dispatch, the handshake),
