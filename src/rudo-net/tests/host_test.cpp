@@ -341,3 +341,40 @@ TEST(NetManager, ENetIsInitialisedOncePerProcess) {
         JBContextMgr::Delete(context);
     }
 }
+
+// Listeners and RPC functions that shut their own host down in the middle
+// of its step: the step ends with the ENet host it began with, and nothing
+// it still held is used after it went.
+TEST_F(NetHostTest, ShutdownFromInsideTheStep) {
+    StartServer(nullptr);
+    ASSERT_EQ(Run("server:setListener(H.EVENT_CONNECTION_ACCEPTED, function(h, p) note('S accepted', peerId(p)) "
+                  "if peerId(p) == 3 then h:shutdown() end end) "
+                  "srp.all:init('all', function(...) note('S all ran') server:shutdown() end, R.RPC_MODE_ALL)"),
+              0);
+    Join(1, nullptr);
+    ASSERT_TRUE(StepUntil("has('C1 accepted 1')"));
+    // The server's RPC function shuts the server down before the relay.
+    ASSERT_EQ(Run("clients[1].host:sendRPC(clients[1].rpc.all, 1)"), 0);
+    ASSERT_TRUE(StepUntil("has('S all ran')"));
+    EXPECT_EQ(Number("return server:getLocalPeer():getState()"), KESPNetworkPeer::PEER_STATE_DISCONNECTED);
+    ASSERT_TRUE(StepUntil("has('C1 closed 1')"));
+    // Started again; the next accepted client makes the listener shut it
+    // down at once, from inside the dispatch of that client's connect.
+    ASSERT_EQ(Run("assert(server:startServer('127.0.0.1', 0)) PORT = boundPort(server)"), 0);
+    Join(2, nullptr);
+    ASSERT_TRUE(StepUntil("has('S accepted 3')"));
+    Step(20);
+    EXPECT_EQ(Number("return server:getLocalPeer():getState()"), KESPNetworkPeer::PEER_STATE_DISCONNECTED);
+    // What was queued for the client went out with the shutdown's goodbye.
+    EXPECT_TRUE(StepUntil("has('C2 accepted 1') and has('C2 closed 1')"));
+    // A client whose listener shuts it down when its server goes.
+    ASSERT_EQ(Run("server:shutdown() assert(server:startServer('127.0.0.1', 0)) PORT = boundPort(server)"), 0);
+    Join(3, nullptr);
+    ASSERT_EQ(Run("clients[3].host:setListener(H.EVENT_CONNECTION_CLOSED, function(h, p) note('C3 closed') "
+                  "h:shutdown() end)"),
+              0);
+    ASSERT_TRUE(StepUntil("has('C3 accepted 1')"));
+    ASSERT_EQ(Run("server:shutdown()"), 0);
+    ASSERT_TRUE(StepUntil("has('C3 closed')"));
+    EXPECT_EQ(Number("return clients[3].host:getLocalPeer():getState()"), KESPNetworkPeer::PEER_STATE_DISCONNECTED);
+}
