@@ -9,9 +9,11 @@
 
 // The packed-archive provider.
 void KESPModulesAppInitialize();
-// The packed-archive tools, audio, the script extension modules, the game's classes.
+// The packed-archive tools, audio, the network classes and manager, the
+// script extension modules, the game's classes.
 void KESPModulesContextInitialize();
-// The audio module's update (every studio system, in creation order).
+// The audio module's update (every studio system, in creation order), then
+// the network manager's step.
 void KESPModulesUpdate();
 
 // The game module's classes, in the module's order: the last step of
