@@ -55,14 +55,38 @@ struct JBMetaAffine3D {
     }
 
     // out = b * a: a is applied first, then b. out may alias a or b.
-    static void Multiply(JBMetaAffine3D& out, const JBMetaAffine3D& a, const JBMetaAffine3D& b) {
-        T r[12];
-        for (int c = 0; c < 3; ++c)
-            for (int row = 0; row < 3; ++row)
-                r[c * 3 + row] = b.m[row] * a.m[c * 3] + b.m[3 + row] * a.m[c * 3 + 1] + b.m[6 + row] * a.m[c * 3 + 2];
-        for (int row = 0; row < 3; ++row)
-            r[9 + row] = b.m[row] * a.m[9] + b.m[3 + row] * a.m[10] + b.m[6 + row] * a.m[11] + b.m[9 + row];
-        for (int i = 0; i < 12; ++i) out.m[i] = r[i];
+    // Both operands are read into locals and each result is stored once:
+    // chained products then stay in registers instead of round-tripping
+    // through a stack copy (each element is the same sum, in the same order).
+    [[gnu::always_inline]] static void Multiply(JBMetaAffine3D& out, const JBMetaAffine3D& a, const JBMetaAffine3D& b) {
+        const T a0 = a.m[0], a1 = a.m[1], a2 = a.m[2], a3 = a.m[3], a4 = a.m[4], a5 = a.m[5];
+        const T a6 = a.m[6], a7 = a.m[7], a8 = a.m[8], a9 = a.m[9], a10 = a.m[10], a11 = a.m[11];
+        const T b0 = b.m[0], b1 = b.m[1], b2 = b.m[2], b3 = b.m[3], b4 = b.m[4], b5 = b.m[5];
+        const T b6 = b.m[6], b7 = b.m[7], b8 = b.m[8], b9 = b.m[9], b10 = b.m[10], b11 = b.m[11];
+        const T r0 = b0 * a0 + b3 * a1 + b6 * a2;
+        const T r1 = b1 * a0 + b4 * a1 + b7 * a2;
+        const T r2 = b2 * a0 + b5 * a1 + b8 * a2;
+        const T r3 = b0 * a3 + b3 * a4 + b6 * a5;
+        const T r4 = b1 * a3 + b4 * a4 + b7 * a5;
+        const T r5 = b2 * a3 + b5 * a4 + b8 * a5;
+        const T r6 = b0 * a6 + b3 * a7 + b6 * a8;
+        const T r7 = b1 * a6 + b4 * a7 + b7 * a8;
+        const T r8 = b2 * a6 + b5 * a7 + b8 * a8;
+        const T r9 = b0 * a9 + b3 * a10 + b6 * a11 + b9;
+        const T r10 = b1 * a9 + b4 * a10 + b7 * a11 + b10;
+        const T r11 = b2 * a9 + b5 * a10 + b8 * a11 + b11;
+        out.m[0] = r0;
+        out.m[1] = r1;
+        out.m[2] = r2;
+        out.m[3] = r3;
+        out.m[4] = r4;
+        out.m[5] = r5;
+        out.m[6] = r6;
+        out.m[7] = r7;
+        out.m[8] = r8;
+        out.m[9] = r9;
+        out.m[10] = r10;
+        out.m[11] = r11;
     }
     // this = m * this: this is applied first, then m.
     void Append(const JBMetaAffine3D& mat) { Multiply(*this, *this, mat); }
@@ -74,6 +98,11 @@ struct JBMetaAffine3D {
         T cx = JBFloat::Cos((float)rx), sx = JBFloat::Sin((float)rx);
         T cy = JBFloat::Cos((float)ry), sy = JBFloat::Sin((float)ry);
         T cz = JBFloat::Cos((float)rz), sz = JBFloat::Sin((float)rz);
+        ScaleRotateTranslateCS(kx, ky, kz, cx, sx, cy, sy, cz, sz, tx, ty, tz);
+    }
+    // The same from the cosines and sines of the three angles, for callers
+    // that keep them between builds.
+    void ScaleRotateTranslateCS(T kx, T ky, T kz, T cx, T sx, T cy, T sy, T cz, T sz, T tx, T ty, T tz) {
         m[0] = kx * (cz * cy);
         m[1] = kx * (sz * cy);
         m[2] = kx * (-sy);

@@ -86,8 +86,7 @@ void RUDONodeGroup::Remove(RUDONode* node) {
     node->mOrderKey = 0;
 }
 
-bool RUDONodeGroup::DeferSchedule(RUDONode* node) {
-    if (mDeferring != 1) return false;
+bool RUDONodeGroup::Defer(RUDONode* node) {
     RUDOScopedMutexLock lock(mPendingLock);
     if (node->mDeferPending == 0) {
         // A node still listed (the last update stopped at its iteration

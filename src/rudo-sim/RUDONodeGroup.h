@@ -43,7 +43,7 @@ public:
     void InsertAfter(RUDONode* anchor, RUDONode* node);
     void Remove(RUDONode* node);
     // Queues the node when deferring (once, retained); false when not deferring.
-    bool DeferSchedule(RUDONode* node);
+    bool DeferSchedule(RUDONode* node) { return mDeferring == 1 && Defer(node); }
     void SetDeferring(bool on) { mDeferring = on ? 1 : 0; }
     bool IsDeferring() const { return mDeferring != 0; }
     void FlushDeferred();
@@ -66,6 +66,8 @@ public:
     uint32_t mRenderGroup = 0;
 
 private:
+    // The queueing half of DeferSchedule, while deferring is on.
+    bool Defer(RUDONode* node);
     // A running pass's cursor: the node being updated and, once that node
     // has left the list, the node the pass goes on with. Passes nest (an
     // update may run the group's update again), innermost first.

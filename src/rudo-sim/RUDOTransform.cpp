@@ -1,6 +1,7 @@
 #include "rudo-sim/RUDOTransform.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "jb-math/JBQuaternion.h"
 
@@ -14,18 +15,26 @@ void RUDOTransform::Reset() {
     mRot = {0, 0, 0};
 }
 
-float RUDOTransform::WrapDegrees(float angle) {
-    if (angle >= 360.0f) return std::fmod(angle, 360.0f);
-    if (angle < 0.0f) return std::fmod(angle, 360.0f) + 360.0f;
-    return angle;
+void RUDOTransform::Trig(int axis, float radians, float& c, float& s) {
+    AngleTrig& t = mTrig[axis];
+    uint32_t bits;
+    std::memcpy(&bits, &radians, sizeof bits);
+    if (bits != t.bits) {
+        t.bits = bits;
+        t.cos = JBFloat::Cos(radians);
+        t.sin = JBFloat::Sin(radians);
+    }
+    c = t.cos;
+    s = t.sin;
 }
 
 void RUDOTransform::BuildLocalToWorldMtx(JBMetaAffine3D<float>& out) {
     const float toRadians = 0.017453292f;
-    float rx = WrapDegrees(mRot.x) * toRadians;
-    float ry = WrapDegrees(mRot.y) * toRadians;
-    float rz = WrapDegrees(mRot.z) * toRadians;
-    out.ScaleRotateTranslate(mScale.x, mScale.y, mScale.z, rx, ry, rz, mLoc.x, mLoc.y, mLoc.z);
+    float cx, sx, cy, sy, cz, sz;
+    Trig(0, WrapDegrees(mRot.x) * toRadians, cx, sx);
+    Trig(1, WrapDegrees(mRot.y) * toRadians, cy, sy);
+    Trig(2, WrapDegrees(mRot.z) * toRadians, cz, sz);
+    out.ScaleRotateTranslateCS(mScale.x, mScale.y, mScale.z, cx, sx, cy, sy, cz, sz, mLoc.x, mLoc.y, mLoc.z);
 
     // The shear always takes part, so the cost of an update does not
     // depend on the values.

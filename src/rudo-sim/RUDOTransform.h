@@ -15,8 +15,10 @@
 // Many scene classes derive from it (props, cameras, emitters…).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "jb-math/JBFloat.h"
 #include "jb-math/JBMetaAffine3D.h"
 #include "jb-math/JBMetaVec3D.h"
 #include "rudo-sim/RUDOTransformBase.h"
@@ -72,7 +74,11 @@ public:
     void GetBillboardMtx(JBMetaAffine3D<float>& out, const JBMetaAffine3D<float>& billboard) const;
 
     // The angle folded into 0..360 (−360 gives 360; a NaN passes).
-    static float WrapDegrees(float angle);
+    static float WrapDegrees(float angle) {
+        if (angle >= 360.0f) return std::fmod(angle, 360.0f);
+        if (angle < 0.0f) return std::fmod(angle, 360.0f) + 360.0f;
+        return angle;
+    }
 
     // --- fields ---------------------------------------------------------------------------
     float mShear[6] = {0, 0, 0, 0, 0, 0};
@@ -80,4 +86,18 @@ public:
     JBMetaVec3D<float> mLoc{0, 0, 0};
     JBMetaVec3D<float> mScale{1, 1, 1};
     JBMetaVec3D<float> mRot{0, 0, 0};
+
+private:
+    // The cosine and sine of each rotation angle as last built: most nodes
+    // are updated for a new location or scale while their angles stay, and
+    // the two sines an angle costs are most of a local matrix's price. An
+    // entry counts only for the very same angle bits, so the matrix is the
+    // one a fresh build gives.
+    struct AngleTrig {
+        uint32_t bits = 0;  // +0.0f, whose engine cosine and sine are exactly 1 and 0
+        float cos = 1.0f;
+        float sin = 0.0f;
+    };
+    AngleTrig mTrig[3];
+    void Trig(int axis, float radians, float& c, float& s);
 };

@@ -84,11 +84,6 @@ void RUDOInstanceEventSource::InvokeListener(uint32_t eventID) {
     CallListener(eventID, false);
 }
 
-void RUDOInstanceEventSource::InvokeListenerWithSelf(uint32_t eventID) {
-    if (mListenerTableRef.IsEmpty()) return;
-    CallListener(eventID, true);
-}
-
 bool RUDOInstanceEventSource::PushListenerAndSelf(uint32_t eventID, RUDOLuaState& state) {
     if (mListenerTableRef.IsEmpty()) return false;
     int top = lua_gettop(state);

@@ -74,7 +74,11 @@ public:
     void AffirmListenerTable(RUDOLuaState& state) override;
     bool PushListenerTable(RUDOLuaState& state) override;
     void InvokeListener(uint32_t eventID) override;
-    void InvokeListenerWithSelf(uint32_t eventID);
+    // Inline: every node update calls it twice, and nearly always there is
+    // no listener table.
+    void InvokeListenerWithSelf(uint32_t eventID) {
+        if (!mListenerTableRef.IsEmpty()) CallListener(eventID, true);
+    }
     // Pushes the listener function, then this object's userdata.
     bool PushListenerAndSelf(uint32_t eventID, RUDOLuaState& state);
 

@@ -1,7 +1,8 @@
 // Cost of one transform update (local matrix from pivot, location, three
 // angles, scale and shear; composition with a parent; the inverse) through
 // the engine's node update, beside the same math written with GLM and with
-// Eigen in the same run.
+// Eigen in the same run; also the engine's figure when every angle changes
+// on every pass (GLM and Eigen compute the sines each time anyway).
 // Usage: rudo-sim_xform_bench [transforms, default 10000] [passes, default 200]
 // (JB_BENCH_SMOKE set: defaults 200 transforms, 5 passes, a run check only)
 #include <Eigen/Geometry>
@@ -116,6 +117,26 @@ int main(int argc, char** argv) {
     auto b = Clock::now();
     double engine = Seconds(a, b) * 1e9 / (static_cast<double>(n) * passes);
 
+    // The same with every angle new on every pass: nodes keep the cosines
+    // and sines of unchanged angles, so this is the price when all rotate.
+    a = Clock::now();
+    for (int pass = 0; pass < passes; ++pass) {
+        const float turn = static_cast<float>(pass + 1);
+        for (size_t i = 0; i < n; ++i) {
+            const Params& p = params[i];
+            nodes[i]->SetRot(p.rot[0] + turn, p.rot[1] + turn, p.rot[2] + turn);
+            nodes[i]->ScheduleUpdate();
+        }
+        group->Update();
+        sink += nodes[n - 1]->GetWorldToLocalMtx().m[9];
+    }
+    b = Clock::now();
+    double rotating = Seconds(a, b) * 1e9 / (static_cast<double>(n) * passes);
+    for (size_t i = 0; i < n; ++i) {
+        const Params& p = params[i];
+        nodes[i]->SetRot(p.rot[0], p.rot[1], p.rot[2]);
+    }
+
     std::vector<glm::mat4> gWorld(n), gInverse(n);
     a = Clock::now();
     for (int pass = 0; pass < passes; ++pass) {
@@ -145,6 +166,8 @@ int main(int argc, char** argv) {
     std::printf("%zu transforms (half of them children), %d passes\n", n, passes);
     std::printf("%-40s %9.1f ns\n", "engine: node update (compose + inverse)", engine);
     std::printf("%-40s %9.1f ns   ratio %5.2f\n", "GLM: same math, mat4", glmNs, engine / glmNs);
+    std::printf("%-40s %9.1f ns   ratio %5.2f (to GLM)\n", "engine: every angle new each pass", rotating,
+                rotating / glmNs);
     std::printf("%-40s %9.1f ns   ratio %5.2f\n", "Eigen: same math, Affine3f", eigenNs, engine / eigenNs);
     std::printf("(checksum %g)\n", static_cast<double>(sink + Sink(nodes[0]->GetLocalToWorldMtx().m, 12)));
 

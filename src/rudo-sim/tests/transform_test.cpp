@@ -2,6 +2,7 @@
 // oracle (numpy) over random trees, the worked examples, the attributes
 // and the 2D serialization.
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -140,6 +141,33 @@ TEST_F(TransformTest, WorkedExamples) {
     t->ScheduleUpdate();
     t->ProcessUpdate();
     for (int e = 0; e < 12; ++e) EXPECT_EQ(t->GetWorldToLocalMtx().m[e], t->GetLocalToWorldMtx().m[e]);
+}
+
+// A node keeps the cosine and sine of its angles between builds: each build
+// must still give, bit for bit, the matrix built straight from the engine's
+// sine and cosine, whatever the angles were before (signed zeros and NaN
+// included, since they differ from their neighbours only in their bits).
+TEST_F(TransformTest, KeptAnglesNeverServeAStaleMatrix) {
+    const float nan = std::nanf("");
+    const float steps[][3] = {{0, 0, 0},      {30, 45, 60},  {30, 45, 61}, {-0.0f, -0.0f, -0.0f}, {0, 0, 0},
+                              {nan, 10, nan}, {720, -90, 359.5f}, {30, 45, 60}, {30, 45, 60},    {0, 90, 180}};
+    RUDOTransform* t = NewTransform();
+    t->SetScl(1.5f, 0.5f, 2);
+    t->SetLoc(1, 2, 3);
+    for (const auto& r : steps) {
+        t->SetRot(r[0], r[1], r[2]);
+        JBMetaAffine3D<float> kept, direct;
+        t->BuildLocalToWorldMtx(kept);
+        const float k = 0.017453292f;
+        direct.ScaleRotateTranslate(1.5f, 0.5f, 2, RUDOTransform::WrapDegrees(r[0]) * k,
+                                    RUDOTransform::WrapDegrees(r[1]) * k, RUDOTransform::WrapDegrees(r[2]) * k, 1, 2,
+                                    3);
+        JBMetaAffine3D<float> shear;
+        shear.Ident();
+        JBMetaAffine3D<float>::Multiply(direct, shear, direct);
+        EXPECT_EQ(0, std::memcmp(kept.m, direct.m, sizeof kept.m))
+            << "angles " << r[0] << ", " << r[1] << ", " << r[2];
+    }
 }
 
 TEST_F(TransformTest, WorldAttributesAreReadOnlyAndReadTheMatrix) {
