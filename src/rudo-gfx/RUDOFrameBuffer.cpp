@@ -3,8 +3,20 @@
 #include "jb-gfx/JBGfx.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOGfxResourceClerk.h"
+#include "rudo-gfx/RUDOGfxState.h"
+#include "rudo-lua/RUDOLogReport.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
 
-RUDOFrameBuffer::~RUDOFrameBuffer() { RUDOGfxResourceClerk::DeleteOrDiscard(mFrameBuffer, true); }
+#include <cstring>
+#include <vector>
+
+// The default frame buffer's native object belongs to the window: only the
+// record is let go.
+RUDOFrameBuffer::~RUDOFrameBuffer() {
+    mGrabImage.Set(this, nullptr);
+    mGrabCallback.Clear();
+    mFrameBuffer.Clear();
+}
 
 void RUDOFrameBuffer::DetectCurrentFramebuffer() {
     RUDOGfxMgr* mgr = RUDOGfxMgr::Get();
@@ -37,4 +49,91 @@ JBMetaRect<float> RUDOFrameBuffer::WindowRectToBufferRect(const JBMetaRect<float
     out.yMin *= mBufferScale;
     out.yMax *= mBufferScale;
     return out;
+}
+
+// ---------------------------------------------------------------------------
+// Grabbing
+
+bool RUDOFrameBuffer::GrabImage(RUDOImage* image, int32_t x, int32_t y, int32_t width, int32_t height, bool flip) {
+    RUDOGfxMgr* mgr = RUDOGfxMgr::Get();
+    JBGfx* gfx = mgr ? mgr->GetImmediateGfx() : nullptr;
+    if (!gfx || !mgr->HasContext()) return false;
+    if (!mgr->GetResourceClerk().CanCallLua()) {
+        // The two-thread loop runs scripts where there is no graphics context.
+        RUDOLogReporter::LogF(nullptr, LOG_ERROR,
+                              "FRAMEBUFFER: a grab reads the device and runs only while rendering (a render-table "
+                              "function)\n");
+        return false;
+    }
+    if (width <= 0 || height <= 0) return false;
+    // What is batched for this frame lands before it is read.
+    RUDOGfxState& state = mgr->GetGfxState();
+    state.FlushToGPU();
+    AffirmBuffers();
+    gfx->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ, mFrameBuffer.Resource());
+    GrabRequest request;
+    request.image = image;
+    request.immediate = true;
+    request.flip = flip;
+    request.width = static_cast<uint32_t>(width);
+    request.height = static_cast<uint32_t>(height);
+    if (flip) y = static_cast<int32_t>(mBufferHeight) - y - height;
+    gfx->ReadPixels(x, y, width, height, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, this,
+                    reinterpret_cast<uintptr_t>(&request));
+    // The state cache keeps drawing into the frame buffer it bound.
+    RUDOFrameBuffer* bound = state.GetApplied().mFrameBuffer.Get();
+    if (bound != this)
+        gfx->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ,
+                             bound ? bound->GetHandle().Resource() : JBGfxResource::EMPTY);
+    return request.done || !image;
+}
+
+void RUDOFrameBuffer::OnReadPixels(JBCopyOnWrite& pixels, uintptr_t user) {
+    GrabRequest* request = reinterpret_cast<GrabRequest*>(user);
+    if (!request) return;
+    const uint64_t row = static_cast<uint64_t>(request->width) * 4;
+    const uint64_t want = row * request->height;
+    const uint8_t* bytes = static_cast<const uint8_t*>(pixels.GetBuffer());
+    const bool whole = bytes && pixels.GetLength() >= want && want > 0;
+    std::vector<uint8_t> flipped;
+    if (whole && request->flip) {
+        // The device's first row is the bottom one: the image starts at the top.
+        flipped.resize(static_cast<size_t>(want));
+        for (uint32_t r = 0; r < request->height; ++r)
+            std::memcpy(flipped.data() + row * (request->height - 1 - r), bytes + row * r, static_cast<size_t>(row));
+        bytes = flipped.data();
+    }
+    if (request->immediate) {
+        if (request->image && whole) {
+            request->image->InitWithBitmap(bytes, request->width, request->height, JBColorFormat::RGBA_8888);
+            request->done = true;
+        }
+        return;
+    }
+    mGrabPending = false;
+    RUDOImage* image = mGrabImage.Get();
+    if (image && whole) image->InitWithBitmap(bytes, request->width, request->height, JBColorFormat::RGBA_8888);
+    if (!mGrabCallback.IsEmpty()) {
+        if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {
+            RUDOScopedLuaState state;
+            runtime->GetScopedState(state);
+            if (mGrabCallback.PushRef(state)) {
+                state.Push(static_cast<RUDOLuaObject*>(image));
+                state.DebugCall(1, 0);
+            }
+        }
+    }
+    delete request;
+}
+
+void RUDOFrameBuffer::ArmGrab(RUDOImage* image, bool flip) {
+    if (image) {
+        mGrabImage.Set(this, image);
+    } else if (!mGrabImage.Get()) {
+        RUDOImage* made = new RUDOImage();
+        made->Init(mBufferWidth, mBufferHeight, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
+        mGrabImage.Set(this, made);
+    }
+    mGrabPending = mGrabImage.Get() != nullptr;
+    mFlipGrab = flip;
 }
