@@ -1,6 +1,8 @@
 #include "rudo-gfx/RUDOFrameBuffer.h"
 
 #include "jb-gfx/JBGfx.h"
+#include "jb-gfx/JBGfxDevice.h"
+#include "jb-gfx/JBGfxDeviceMgr.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOGfxResourceClerk.h"
 #include "rudo-gfx/RUDOGfxState.h"
@@ -51,8 +53,34 @@ JBMetaRect<float> RUDOFrameBuffer::WindowRectToBufferRect(const JBMetaRect<float
     return out;
 }
 
+void RUDOFrameBuffer::BeginMakingBuffers() {
+    RUDOGfxMgr* mgr = RUDOGfxMgr::Get();
+    if (JBGfx* gfx = mgr ? mgr->GetActiveGfx() : nullptr) gfx->ActiveTexture(0);
+}
+
+void RUDOFrameBuffer::EndMakingBuffers() {
+    RUDOGfxMgr* mgr = RUDOGfxMgr::Get();
+    JBGfx* gfx = mgr ? mgr->GetActiveGfx() : nullptr;
+    if (!gfx) return;
+    const auto& applied = mgr->GetGfxState().GetApplied().mTextures;
+    RUDOTextureBase* texture = applied.empty() ? nullptr : applied[0].Get();
+    gfx->ActiveTexture(0);
+    gfx->BindTexture(texture ? texture->GetTextureHandle().Resource() : JBGfxResource::EMPTY);
+}
+
 // ---------------------------------------------------------------------------
 // Grabbing
+
+namespace {
+// OpenGL reads the bottom row first and counts y from the bottom; the
+// Direct3D 10 layer reads and counts from the top, so a grab there needs
+// no flip to give the top rows first.
+bool FrameBufferDeviceReadsTopFirst() {
+    JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
+    const char* name = device ? device->GetName() : nullptr;
+    return name && std::strcmp(name, "DX10") == 0;
+}
+}  // namespace
 
 bool RUDOFrameBuffer::GrabImage(RUDOImage* image, int32_t x, int32_t y, int32_t width, int32_t height, bool flip) {
     RUDOGfxMgr* mgr = RUDOGfxMgr::Get();
@@ -74,6 +102,7 @@ bool RUDOFrameBuffer::GrabImage(RUDOImage* image, int32_t x, int32_t y, int32_t 
     GrabRequest request;
     request.image = image;
     request.immediate = true;
+    if (FrameBufferDeviceReadsTopFirst()) flip = false;
     request.flip = flip;
     request.width = static_cast<uint32_t>(width);
     request.height = static_cast<uint32_t>(height);

@@ -57,6 +57,12 @@ public:
 
     const JBGfxHandle& GetHandle() const { return mFrameBuffer; }
 
+    // Making a target's buffers binds textures natively behind the state
+    // cache (colour textures get their sampling state): the making runs on
+    // texture unit 0, and what the cache applied there is bound again after.
+    static void BeginMakingBuffers();
+    static void EndMakingBuffers();
+
     // One read-back, handed to the device as the command's user value.
     struct GrabRequest {
         RUDOImage* image = nullptr;

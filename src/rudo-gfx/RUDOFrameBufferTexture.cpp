@@ -17,7 +17,12 @@ RUDOFrameBufferTexture::~RUDOFrameBufferTexture() {
     mSharedDepth.Set(this, nullptr);
 }
 
-void RUDOFrameBufferTexture::AffirmBuffers() { Affirm(); }
+void RUDOFrameBufferTexture::AffirmBuffers() {
+    if (GetState() == STATE_READY_TO_BIND) return;
+    BeginMakingBuffers();
+    Affirm();
+    EndMakingBuffers();
+}
 
 void RUDOFrameBufferTexture::OnGPUBind() {
     // Sampled: the next layer that clears on first use clears it again.

@@ -32,8 +32,11 @@ void RUDOMRTFrameBuffer::AffirmBuffers() {
         mNeedsAttach = true;
         FinishInit();
     }
+    if (GetState() == STATE_READY_TO_BIND && !mNeedsAttach) return;
+    BeginMakingBuffers();
     Affirm();
     AttachBuffers();
+    EndMakingBuffers();
 }
 
 void RUDOMRTFrameBuffer::AttachBuffers() {
