@@ -8,7 +8,8 @@
 // Scenes: a PNG drawn 1:1 into the window; grabs of the window with and
 // without flip, whole and a band; a 256 x 256 target rendered into and
 // sampled back into the window; a grey PNG (an alpha image) rendered into a
-// target and grabbed from it; and, on OpenGL, a multiple-render-target
+// target and grabbed from it; a grab of a target while the window is being
+// drawn; and, on OpenGL, a multiple-render-target
 // frame buffer with two colour textures and a depth-stencil buffer.
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
@@ -262,7 +263,13 @@ protected:
         // The target was drawn with y down like the window: grabbed with flip
         // on OpenGL its rows come out top first.
         EXPECT_LE(TexGLWorst(TexGLImageBytes(*got), false, want, 16, 16, 8, &where), 1) << where;
+
+        // 5. A grab of another target in the middle of drawing into the
+        // window leaves the window bound for what follows.
         Target(nullptr, kWin, 0, 0, 0, 1);
+        EXPECT_TRUE(small->GrabImage(got, 0, 0, 16, 16, true));
+        Quad(png, kWin, 0, 1);
+        EXPECT_LE(TexGLWorst(ReadWindow(), bottomFirst, pattern, kWin, kWin, 7, &where), 1) << where;
         End();
         EXPECT_EQ(mgr->LogErrors(), 0u);
     }
