@@ -117,31 +117,41 @@ bool RUDOFrameBuffer::GrabImage(RUDOImage* image, int32_t x, int32_t y, int32_t 
     return request.done || !image;
 }
 
+namespace {
+// The image becomes RGBA_8888 of w x h holding the rows (reversed with
+// flip). An image of that size and format already is written in place.
+void FrameBufferFillImage(RUDOImage& image, const uint8_t* bytes, uint32_t w, uint32_t h, bool flip) {
+    const bool reuse = image.IsOK() && image.GetWidth() == w && image.GetHeight() == h &&
+                       image.GetColorFormat() == JBColorFormat::RGBA_8888 &&
+                       image.GetPixelFormat() == RUDOImage::PIXEL_FMT_TRUECOLOR;
+    if (!reuse && !image.Init(w, h, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR)) return;
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (uint32_t r = 0; r < h; ++r) {
+        void* to = image.GetRowAddrMutable(flip ? h - 1 - r : r);
+        if (!to) return;
+        std::memcpy(to, bytes + row * r, row);
+    }
+    // New pixels: an image texture queues its update as after any load.
+    if (reuse) image.OnImageStatusChanged(true);
+}
+}  // namespace
+
 void RUDOFrameBuffer::OnReadPixels(JBCopyOnWrite& pixels, uintptr_t user) {
     GrabRequest* request = reinterpret_cast<GrabRequest*>(user);
     if (!request) return;
-    const uint64_t row = static_cast<uint64_t>(request->width) * 4;
-    const uint64_t want = row * request->height;
+    const uint64_t want = static_cast<uint64_t>(request->width) * 4 * request->height;
     const uint8_t* bytes = static_cast<const uint8_t*>(pixels.GetBuffer());
     const bool whole = bytes && pixels.GetLength() >= want && want > 0;
-    std::vector<uint8_t> flipped;
-    if (whole && request->flip) {
-        // The device's first row is the bottom one: the image starts at the top.
-        flipped.resize(static_cast<size_t>(want));
-        for (uint32_t r = 0; r < request->height; ++r)
-            std::memcpy(flipped.data() + row * (request->height - 1 - r), bytes + row * r, static_cast<size_t>(row));
-        bytes = flipped.data();
-    }
     if (request->immediate) {
         if (request->image && whole) {
-            request->image->InitWithBitmap(bytes, request->width, request->height, JBColorFormat::RGBA_8888);
+            FrameBufferFillImage(*request->image, bytes, request->width, request->height, request->flip);
             request->done = true;
         }
         return;
     }
     mGrabPending = false;
     RUDOImage* image = mGrabImage.Get();
-    if (image && whole) image->InitWithBitmap(bytes, request->width, request->height, JBColorFormat::RGBA_8888);
+    if (image && whole) FrameBufferFillImage(*image, bytes, request->width, request->height, request->flip);
     if (!mGrabCallback.IsEmpty()) {
         if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {
             RUDOScopedLuaState state;

@@ -603,3 +603,45 @@ TEST_F(TextureTest, WindowRectToDevice) {
     r = fb.WndRectToDevice(JBMetaRect<float>{0, 10, 0, 20});
     EXPECT_EQ((std::vector<float>{r.xMin, r.xMax, r.yMin, r.yMax}), (std::vector<float>{0, 40, 180, 200}));
 }
+
+// In the two-thread loop scripts run where there is no graphics context:
+// a grab is refused there with a log line, and runs inside the hand-off.
+TEST_F(TextureTest, GrabsRunOnlyWhereTheContextIs) {
+    RUDOFrameBuffer* fb = state->GetDefaultFrameBuffer();
+    RUDOGfxResourceClerk& clerk = mgr->GetResourceClerk();
+    clerk.SetAsync(true);
+    BeginCapture();
+    EXPECT_FALSE(fb->GrabImage(nullptr, 0, 0, 8, 8, true));
+    const std::string log = EndCapture();
+    EXPECT_NE(log.find("FRAMEBUFFER: a grab reads the device"), std::string::npos) << log;
+    clerk.SetInHandOff(true);
+    EXPECT_TRUE(fb->GrabImage(nullptr, 0, 0, 8, 8, true));
+    clerk.SetInHandOff(false);
+    clerk.SetAsync(false);
+}
+
+// An armed grab completes when its read-back arrives: the image takes the
+// rows (flipped), the flag drops and the callback gets the image.
+TEST_F(TextureTest, ArmedGrabCompletes) {
+    ASSERT_EQ(Run("fb = RUDOFrameBuffer.new(); img = RUDOImage.new(); got = nil\n"
+                  "fb:grabNextFrame(img, true, function(i) got = i end)"),
+              0);
+    RUDOFrameBuffer* fb = GlobalObject<RUDOFrameBuffer>("fb");
+    ASSERT_TRUE(fb->mGrabPending);
+    JBCopyOnWrite pixels;
+    pixels.Reserve(2 * 3 * 4);
+    uint8_t* p = static_cast<uint8_t*>(pixels.GetBufferMutable());
+    for (int i = 0; i < 24; ++i) p[i] = static_cast<uint8_t>(i);
+    auto* request = new RUDOFrameBuffer::GrabRequest();
+    request->flip = true;
+    request->width = 2;
+    request->height = 3;
+    fb->OnReadPixels(pixels, reinterpret_cast<uintptr_t>(request));
+    EXPECT_FALSE(fb->mGrabPending);
+    ASSERT_EQ(Run("assert(got == img); w, h = img:getSize(); r, g, b, a = img:getRGBA(0, 0)"), 0);
+    EXPECT_EQ(Global("w"), 2);
+    EXPECT_EQ(Global("h"), 3);
+    RUDOImage* img = GlobalObject<RUDOImage>("img");
+    const uint8_t* row0 = static_cast<const uint8_t*>(img->GetRowAddr(0));
+    EXPECT_EQ(row0[0], 16);  // the last row read is the top one
+}
