@@ -145,8 +145,10 @@ bool RUDOTextureBase::CreateTextureFromImage(const RUDOImage& source) {
             mUploadType = JGL_PIXEL_TYPE_UNSIGNED_SHORT_5_6_5;
             break;
         case JBColorFormat::RGBA_5551:
+            // The engine's 5-5-5-1 words hold red in the low bits and alpha in
+            // the top one: the reversed packing, not GL's 5_5_5_1.
             mUploadFormat = JGL_PIXEL_FORMAT_RGBA;
-            mUploadType = JGL_PIXEL_TYPE_UNSIGNED_SHORT_5_5_5_1;
+            mUploadType = JGL_PIXEL_TYPE_UNSIGNED_SHORT_1_5_5_5_REV;
             break;
         case JBColorFormat::RGBA_4444:
             mUploadFormat = JGL_PIXEL_FORMAT_RGBA;

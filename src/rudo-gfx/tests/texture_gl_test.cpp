@@ -428,3 +428,81 @@ TEST_F(TextureGLTest, MultipleRenderTargetsOpenGL3) {
     glReadBuffer(GL_BACK);
     End();
 }
+
+// The 16-bit colour formats on OpenGL: each image's words, read by the
+// formats' documented bit layouts (JBColor), must come back from the
+// device as those fields scaled to 8 bits. An image of each is drawn into
+// a target and grabbed.
+TEST_F(TextureGLTest, SixteenBitFormatsOpenGL3) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    JBGfxDeviceGL3::Affirm();
+    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
+    testing::internal::CaptureStdout();
+    mgr->OnContextDetected();
+    testing::internal::GetCapturedStdout();
+    mgr->LogErrors();
+    constexpr int n = 16;
+    // Bit fields (shift, width) of red, green, blue, alpha (width 0: opaque).
+    struct Layout {
+        uint32_t format;
+        int shift[4], bits[4];
+    };
+    const Layout layouts[] = {
+        {JBColorFormat::RGB_565, {11, 5, 0, 0}, {5, 6, 5, 0}},
+        {JBColorFormat::RGBA_5551, {0, 5, 10, 15}, {5, 5, 5, 1}},
+        {JBColorFormat::RGBA_4444, {12, 8, 4, 0}, {4, 4, 4, 4}},
+    };
+    Begin();
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.format);
+        JBStrongPtr<RUDOImage> image(new RUDOImage());
+        image->Init(n, n, l.format, RUDOImage::PIXEL_FMT_TRUECOLOR);
+        std::vector<uint8_t> want(n * n * 4);
+        for (int y = 0; y < n; ++y) {
+            uint16_t* row = static_cast<uint16_t*>(image->GetRowAddrMutable(uint32_t(y)));
+            for (int x = 0; x < n; ++x) {
+                const uint16_t word = static_cast<uint16_t>((x * 4111 + y * 2039 + 977) * 40503u >> 8);
+                row[x] = word;
+                for (int c = 0; c < 4; ++c) {
+                    const int max = (1 << l.bits[c]) - 1;
+                    const int field = l.bits[c] ? (word >> l.shift[c]) & max : 1;
+                    want[size_t((y * n + x) * 4 + c)] =
+                        static_cast<uint8_t>(l.bits[c] ? field * 255.0 / max + 0.5 : 255);
+                }
+            }
+        }
+        JBStrongPtr<RUDOTexture> texture(new RUDOTexture());
+        texture->SetFilter(JGL_SAMPLE_NEAREST);
+        ASSERT_TRUE(texture->InitFromImage(image, "sixteen", false));
+        JBStrongPtr<RUDOFrameBufferTexture> target(new RUDOFrameBufferTexture());
+        target->Init(n, n, JGL_PIXEL_FORMAT_RGBA8, 0, 0);
+        Target(target, n, 0, 0, 0, 0);
+        // Replace what is there: blending would scale by the alpha.
+        RUDOGfxState& state = mgr->GetGfxState();
+        state.SetBlendMode(JGL_BLEND_FACTOR_ONE, JGL_BLEND_FACTOR_ZERO);
+        state.SetShaderById(RUDOShaderMgr::DECK2D_SHADER);
+        state.SetVertexFormatById(RUDOVertexFormatMgr::XYZWUVC);
+        state.SetTexture(texture, 0);
+        JBMatrix4x4 toClip;
+        toClip.Ident();
+        toClip.At(0, 0) = 2.0f / n;
+        toClip.At(1, 1) = -2.0f / n;
+        toClip.At(0, 3) = -1.0f;
+        toClip.At(1, 3) = 1.0f;
+        state.SetVertexTransformMtx(toClip);
+        state.SetPenColorRGBA(0xFFFFFFFFu);
+        const float corners[16] = {0, 0, 0, 1, n, 0, 0, 1, n, n, 0, 1, 0, n, 0, 1};
+        const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+        state.WriteQuad(corners, uvs);
+        state.FlushToGPU();
+        JBStrongPtr<RUDOImage> got(new RUDOImage());
+        ASSERT_TRUE(target->GrabImage(got, 0, 0, n, n, true));
+        std::string where;
+        EXPECT_LE(TexGLWorst(TexGLImageBytes(*got), false, want, n, n, 15, &where), 1) << where;
+        Target(nullptr, kWin, 0, 0, 0, 1);
+    }
+    End();
+    EXPECT_EQ(mgr->LogErrors(), 0u);
+}

@@ -12,6 +12,8 @@
 #include "GfxStateTestSupport.h"
 #include "jb-stream/JBByteStream.h"
 #include "jb-vfs/JBFileSys.h"
+#include "rudo-data/RUDODataBuffer.h"
+#include "rudo-data/RUDOStreams.h"
 #include "rudo-gfx/RUDOColorBufferTexture.h"
 #include "rudo-gfx/RUDOFrameBufferTexture.h"
 #include "rudo-gfx/RUDOImageTexture.h"
@@ -20,6 +22,8 @@
 #include "rudo-gfx/RUDOTexture.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-image/RUDOImageFormat.h"
+#include "rudo-lua/serial/RUDODeserializer.h"
+#include "rudo-lua/serial/RUDOSerializer.h"
 #include "testing/JBTestSupport.h"
 
 using namespace gfxtest;
@@ -644,4 +648,51 @@ TEST_F(TextureTest, ArmedGrabCompletes) {
     RUDOImage* img = GlobalObject<RUDOImage>("img");
     const uint8_t* row0 = static_cast<const uint8_t*>(img->GetRowAddr(0));
     EXPECT_EQ(row0[0], 16);  // the last row read is the top one
+}
+
+// The Lua forms with a data buffer and a stream decode at once and upload
+// the file's pixels; names default to the source's kind.
+TEST_F(TextureTest, DataBufferAndStreamSources) {
+    RUDORegisterLuaClasses<RUDODataBuffer, RUDOFileStream>();
+    SetPath("p", "pattern.png");
+    ASSERT_EQ(Run("db = RUDODataBuffer.new(); assert(db:load(p)); a = RUDOTexture.new(); a:load(db)\n"
+                  "fs = RUDOFileStream.new(); assert(fs:open(p)); b = RUDOTexture.new(); b:load(fs, 4, 'named')\n"
+                  "aw, ah = a:getSize(); sa = a:getResourceState()"),
+              0);
+    EXPECT_EQ(Global("aw"), 64);
+    EXPECT_EQ(Global("sa"), STATE_READY_FOR_GPU_CREATE);
+    RUDOTexture* a = GlobalObject<RUDOTexture>("a");
+    RUDOTexture* b = GlobalObject<RUDOTexture>("b");
+    EXPECT_EQ(a->mDebugName, "(texture from RUDODataBuffer)");
+    EXPECT_EQ(b->mDebugName, "named");
+    EXPECT_EQ(b->mTransform, 4u);
+    for (RUDOTexture* t : {a, b}) {
+        ASSERT_TRUE(t->Affirm());
+        std::vector<std::string> alloc = TexMatching(Take(), "AllocateTexture");
+        ASSERT_EQ(alloc.size(), 1u);
+        EXPECT_EQ(TexData(*recorder, alloc[0]), TexDropAlpha(TexFixture("pattern.rgba")));
+    }
+}
+
+// Saved: the path relative to the working directory; restored: the file
+// loaded again with the default transform.
+TEST_F(TextureTest, SavedFormIsThePath) {
+    JBStrongPtr<RUDOTexture> t(new RUDOTexture());
+    t->InitFromFile(Path("pattern.png").c_str(), 0, nullptr);
+    RUDOLuaState s(L);
+    lua_newtable(L);
+    RUDOSerializer out;
+    t->SerializeOut(s, out);
+    lua_getfield(L, -1, "mPath");
+    const std::string saved = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    EXPECT_EQ(saved, JBFileSys::GetRelativePath(t->GetPath().c_str()));
+    EXPECT_EQ(JBFileSys::GetAbsoluteFilePath(saved.c_str()), t->GetPath());
+    JBStrongPtr<RUDOTexture> back(new RUDOTexture());
+    RUDODeserializer in;
+    back->SerializeIn(s, in);
+    lua_pop(L, 1);
+    EXPECT_EQ(back->GetPath(), t->GetPath());
+    EXPECT_EQ(back->mTransform, 12u);
+    EXPECT_EQ(back->GetState(), STATE_READY_FOR_GPU_CREATE);
 }
