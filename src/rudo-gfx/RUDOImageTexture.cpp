@@ -22,8 +22,8 @@ bool RUDOImageTexture::OnGPUCreate() {
 }
 
 bool RUDOImageTexture::OnGPUUpdate() {
-    const int64_t area = static_cast<int64_t>(std::abs(mDirtyRect.xMax - mDirtyRect.xMin)) *
-                         std::abs(mDirtyRect.yMax - mDirtyRect.yMin);
+    const int64_t area =
+        static_cast<int64_t>(std::abs(mDirtyRect.xMax - mDirtyRect.xMin)) * std::abs(mDirtyRect.yMax - mDirtyRect.yMin);
     if (area > 0) {
         const JBMetaRect<int32_t> rect = mDirtyRect;
         OnClearDirty();
@@ -37,7 +37,8 @@ void RUDOImageTexture::OnImageStatusChanged(bool hasPixels) {
 }
 
 void RUDOImageTexture::Invalidate() {
-    mDirtyRect = JBMetaRect<int32_t>{0, static_cast<int32_t>(RUDOImage::GetWidth()), 0, static_cast<int32_t>(RUDOImage::GetHeight())};
+    mDirtyRect = JBMetaRect<int32_t>{0, static_cast<int32_t>(RUDOImage::GetWidth()), 0,
+                                     static_cast<int32_t>(RUDOImage::GetHeight())};
     ScheduleForGPUUpdate();
 }
 

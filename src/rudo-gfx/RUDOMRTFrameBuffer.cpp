@@ -44,8 +44,7 @@ void RUDOMRTFrameBuffer::AttachBuffers() {
     mNeedsAttach = false;
     ++mAttachCount;
     JGLEnum list[JBGFX_MAX_DRAW_BUFFERS] = {};
-    const uint32_t count =
-        static_cast<uint32_t>(std::min<size_t>(mColorBuffers.size(), JBGFX_MAX_DRAW_BUFFERS));
+    const uint32_t count = static_cast<uint32_t>(std::min<size_t>(mColorBuffers.size(), JBGFX_MAX_DRAW_BUFFERS));
     for (uint32_t i = 0; i < count; ++i) {
         RUDOMRTFrameBufferAttachment& a = mColorBuffers[i];
         if (a.mBuffer) {

@@ -30,6 +30,17 @@ JBCopyOnWriteBuffer* TexBaseNewBlock(uint64_t size, JBCopyOnWrite& holder) {
 
 bool TexBaseIsPow2(uint32_t v) { return v && (v & (v - 1)) == 0; }
 
+// The colour format an image of `format` goes up in. Alpha-only and
+// luminance-alpha textures do not exist on a core profile context (nor on
+// the Direct3D 10 layer): those images go up as RGBA, their alpha kept;
+// one-bit and four-bit alpha the same way.
+uint32_t TexBaseUploadColorFormat(uint32_t format) {
+    if (format == JBColorFormat::A_1 || format == JBColorFormat::A_4 || format == JBColorFormat::A_8 ||
+        format == JBColorFormat::LA_8)
+        return JBColorFormat::RGBA_8888;
+    return format;
+}
+
 // A native object exists, or is on its way (a recorded creation).
 bool TexBaseHasObject(const JBGfxHandle& handle) {
     const uint32_t status = handle ? handle->status : JBGFX_STATUS_EMPTY;
@@ -111,14 +122,8 @@ bool RUDOTextureBase::CreateTextureFromImage(const RUDOImage& source) {
     uint32_t format = source.GetColorFormat();
     if (format == RUDOImage::COLOR_FMT_NONE) return false;
 
-    // Alpha-only and luminance-alpha textures do not exist on a core
-    // profile context (nor on the Direct3D 10 layer): those images go up
-    // as RGBA, their alpha kept. One-bit and four-bit alpha, and indexed
-    // images, are widened the same way to a colour format the device takes.
-    uint32_t target = format;
-    if (format == JBColorFormat::A_1 || format == JBColorFormat::A_4 || format == JBColorFormat::A_8 ||
-        format == JBColorFormat::LA_8)
-        target = JBColorFormat::RGBA_8888;
+    // Indexed images go up as the colours of their palette.
+    const uint32_t target = TexBaseUploadColorFormat(format);
     RUDOImage converted;
     const RUDOImage* image = &source;
     if (target != format || source.IsIndexed()) {
@@ -251,13 +256,30 @@ bool RUDOTextureBase::UpdateTextureFromImage(const RUDOImage& image, JBMetaRect<
     if (rw <= 0 || rh <= 0) return true;
     JBCopyOnWrite part;
     JBSharedConstBuffer* pixels = image.GetBitmapBuffer();
-    if (rw != w || rh != h) {
-        RUDOImage sub;
-        sub.Init(static_cast<uint32_t>(rw), static_cast<uint32_t>(rh), image.GetColorFormat(), image.GetPixelFormat());
-        sub.CopyBits(image, rect.xMin, rect.yMin, 0, 0, rw, rh);
-        JBCopyOnWriteBuffer* block = TexBaseNewBlock(sub.GetBitmapSize(), part);
-        if (!block || !sub.IsOK()) return false;
-        std::memcpy(block->data, sub.GetBitmap(), sub.GetBitmapSize());
+    // The rectangle goes up in the format the texture was made in: pixels
+    // stored another way (alpha, grey, indexed) are converted as at creation,
+    // or the device would read more bytes than they hold.
+    const uint32_t target = TexBaseUploadColorFormat(image.GetColorFormat());
+    const bool convert = target != image.GetColorFormat() || image.IsIndexed();
+    if (rw != w || rh != h || convert) {
+        RUDOImage colours;
+        const RUDOImage* source = &image;
+        if (image.IsIndexed()) {
+            colours.Convert(image, target, RUDOImage::PIXEL_FMT_TRUECOLOR);
+            source = &colours;
+        }
+        RUDOImage sub, wide;
+        sub.Init(static_cast<uint32_t>(rw), static_cast<uint32_t>(rh), source->GetColorFormat(),
+                 source->GetPixelFormat());
+        sub.CopyBits(*source, rect.xMin, rect.yMin, 0, 0, rw, rh);
+        const RUDOImage* upload = &sub;
+        if (sub.GetColorFormat() != target) {
+            wide.Convert(sub, target, RUDOImage::PIXEL_FMT_TRUECOLOR);
+            upload = &wide;
+        }
+        JBCopyOnWriteBuffer* block = TexBaseNewBlock(upload->GetBitmapSize(), part);
+        if (!block || !upload->IsOK()) return false;
+        std::memcpy(block->data, upload->GetBitmap(), upload->GetBitmapSize());
         pixels = block;
     }
     gfx->TexSubImage2D(0, rect.xMin, rect.yMin, rw, rh, mUploadFormat, mUploadType, pixels);

@@ -55,8 +55,7 @@ const std::string& TexGLFixtureDir() {
         tried = true;
         static jbtest::TempDir holder;
         std::string out, path = holder.file("tex");
-        if (jbtest::RunPython(jbtest::SourceRoot() + "/src/rudo-gfx/tests/make_texture_fixtures.py", {path}, &out) ==
-            0)
+        if (jbtest::RunPython(jbtest::SourceRoot() + "/src/rudo-gfx/tests/make_texture_fixtures.py", {path}, &out) == 0)
             dir = path;
         else ADD_FAILURE() << "make_texture_fixtures.py failed: " << out;
     }
@@ -367,8 +366,8 @@ TEST_F(TextureGLTest, MultipleRenderTargetsOpenGL3) {
     GLint depthBits = 0, stencilBits = 0;
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
                                           &depthBits);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
-                                          GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                          &stencilBits);
     EXPECT_EQ(depthBits, 24);
     EXPECT_EQ(stencilBits, 8);
 
@@ -378,8 +377,8 @@ TEST_F(TextureGLTest, MultipleRenderTargetsOpenGL3) {
     glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     // Full screen at z 0; left half at z 0.5 (behind); top half at z -0.5 (in front).
-    const float tris[] = {-1, -1, 0, 3, -1, 0, -1, 3, 0,       -1, -1, 0.5f, 0, -1, 0.5f, -1, 3, 0.5f,
-                          -1, 0, -0.5f, 3, 0, -0.5f, -1, 3, -0.5f};
+    const float tris[] = {-1,   -1, 0, 3,    -1, 0, -1,    3, 0, -1,    -1, 0.5f, 0,    -1,
+                          0.5f, -1, 3, 0.5f, -1, 0, -0.5f, 3, 0, -0.5f, -1, 3,    -0.5f};
     glBufferData(GL_ARRAY_BUFFER, sizeof tris, tris, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -395,9 +394,8 @@ TEST_F(TextureGLTest, MultipleRenderTargetsOpenGL3) {
     glDepthFunc(GL_LESS);
     glUseProgram(program);
     const GLint ca = glGetUniformLocation(program, "ca"), cb = glGetUniformLocation(program, "cb");
-    const float colours[3][2][4] = {{{1, 0, 0, 1}, {0, 1, 0, 1}},
-                                    {{1, 1, 1, 1}, {1, 1, 1, 1}},
-                                    {{0, 0, 1, 1}, {1, 1, 0, 1}}};
+    const float colours[3][2][4] = {
+        {{1, 0, 0, 1}, {0, 1, 0, 1}}, {{1, 1, 1, 1}, {1, 1, 1, 1}}, {{0, 0, 1, 1}, {1, 1, 0, 1}}};
     for (int t = 0; t < 3; ++t) {
         glUniform4fv(ca, 1, colours[t][0]);
         glUniform4fv(cb, 1, colours[t][1]);

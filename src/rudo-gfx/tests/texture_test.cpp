@@ -38,8 +38,7 @@ const std::string& TexFixtureDir() {
         tried = true;
         static jbtest::TempDir holder;
         std::string out, path = holder.file("tex");
-        if (jbtest::RunPython(jbtest::SourceRoot() + "/src/rudo-gfx/tests/make_texture_fixtures.py", {path}, &out) ==
-            0)
+        if (jbtest::RunPython(jbtest::SourceRoot() + "/src/rudo-gfx/tests/make_texture_fixtures.py", {path}, &out) == 0)
             dir = path;
         else ADD_FAILURE() << "make_texture_fixtures.py failed: " << out;
     }
@@ -51,7 +50,8 @@ std::vector<uint8_t> TexFixture(const std::string& name) { return jbtest::ReadFi
 // RGBA rows to RGB rows.
 std::vector<uint8_t> TexDropAlpha(const std::vector<uint8_t>& rgba) {
     std::vector<uint8_t> rgb;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) rgb.insert(rgb.end(), rgba.begin() + long(i), rgba.begin() + long(i) + 3);
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        rgb.insert(rgb.end(), rgba.begin() + long(i), rgba.begin() + long(i) + 3);
     return rgb;
 }
 
@@ -144,8 +144,9 @@ TEST_F(TextureTest, MemoryLinesAndSums) {
     mipped->Clear();
     EXPECT_EQ(mgr->GetTextureMemory(), 0u);
     const std::string log = EndCapture();
-    for (const char* line : {"TEXTURE: '+'        256k =   0.25MB < plain", "TEXTURE: '+'        341k =   0.58MB < mipped",
-                             "TEXTURE: '-'        256k =   0.33MB < plain", "TEXTURE: '-'        341k =   0.00MB < mipped"})
+    for (const char* line :
+         {"TEXTURE: '+'        256k =   0.25MB < plain", "TEXTURE: '+'        341k =   0.58MB < mipped",
+          "TEXTURE: '-'        256k =   0.33MB < plain", "TEXTURE: '-'        341k =   0.00MB < mipped"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 
     // The levels follow level 0 in one block; level 1 is the 2 x 2 average.
@@ -161,8 +162,8 @@ TEST_F(TextureTest, MemoryLinesAndSums) {
         for (int x = 0; x < 128; ++x)
             for (int c = 0; c < 4; ++c) {
                 auto at = [&](int sx, int sy) { return int(src[size_t((sy * 256 + sx) * 4 + c)]); };
-                const double avg = (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
-                                    at(2 * x + 1, 2 * y + 1)) / 4.0;
+                const double avg =
+                    (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) / 4.0;
                 const int got = data[262144 + size_t((y * 128 + x) * 4 + c)];
                 worst = std::max(worst, int(std::abs(got - avg) + 0.5));
             }
@@ -327,9 +328,9 @@ TEST_F(TextureTest, UpdateRegionUploadsThatRectangle) {
     };
     const Case cases[] = {
         {"it:updateRegion(10, 20, 30, 40)", 10, 20, 20, 20},
-        {"it:updateRegion(30, 20, 10, 40)", 10, 20, 20, 20},                     // corners swapped
+        {"it:updateRegion(30, 20, 10, 40)", 10, 20, 20, 20},                           // corners swapped
         {"it:updateRegion(5, 5, 8, 9); it:invalidate(40, 50, 44, 52)", 5, 5, 39, 47},  // one bounding upload
-        {"it:updateRegion(-10, 60, 4, 90)", 0, 60, 4, 4},                         // clamped to the image
+        {"it:updateRegion(-10, 60, 4, 90)", 0, 60, 4, 4},                              // clamped to the image
         {"it:invalidate()", 0, 0, 64, 64},
     };
     const std::vector<uint8_t> rgb = TexDropAlpha(TexFixture("pattern.rgba"));
@@ -364,8 +365,7 @@ TEST_F(TextureTest, UpdateRegionUploadsThatRectangle) {
 
 TEST_F(TextureTest, ImageTextureFirstCreationUploadsEverything) {
     SetPath("p", "pattern.png");
-    ASSERT_EQ(Run("it = RUDOImageTexture.new(); it:load(p, 4); it:updateRegion(1, 1, 5, 5); w, h = it:getSize()"),
-              0);
+    ASSERT_EQ(Run("it = RUDOImageTexture.new(); it:load(p, 4); it:updateRegion(1, 1, 5, 5); w, h = it:getSize()"), 0);
     EXPECT_EQ(Global("w"), 64);
     RUDOImageTexture* it = GlobalObject<RUDOImageTexture>("it");
     ASSERT_TRUE(it->Affirm());
@@ -695,4 +695,32 @@ TEST_F(TextureTest, SavedFormIsThePath) {
     EXPECT_EQ(back->GetPath(), t->GetPath());
     EXPECT_EQ(back->mTransform, 12u);
     EXPECT_EQ(back->GetState(), STATE_READY_FOR_GPU_CREATE);
+}
+
+// A grey image texture was made as RGBA: a region of it goes up as RGBA
+// too, four bytes a pixel with the grey in alpha (not the one stored byte,
+// which the device would read past).
+TEST_F(TextureTest, GreyRegionGoesUpAsRGBA) {
+    SetPath("p", "grey.png");
+    ASSERT_EQ(Run("it = RUDOImageTexture.new(); it:load(p, 4); it:affirm()"), 0);
+    RUDOImageTexture* it = GlobalObject<RUDOImageTexture>("it");
+    ASSERT_EQ(it->GetState(), STATE_READY_TO_BIND);
+    ASSERT_EQ(it->GetColorFormat(), JBColorFormat::A_8);
+    Take();
+    const std::vector<uint8_t> grey = TexFixture("grey.grey");
+    for (const char* script : {"it:updateRegion(2, 3, 9, 7)", "it:invalidate()"}) {
+        SCOPED_TRACE(script);
+        ASSERT_EQ(Run(script), 0);
+        it->Affirm();
+        std::vector<std::string> sub = TexMatching(Take(), "TexSubImage2D");
+        ASSERT_EQ(sub.size(), 1u);
+        int x, y, w, h;
+        ASSERT_EQ(std::sscanf(sub[0].c_str(), "TexSubImage2D 0 %d %d %d %d", &x, &y, &w, &h), 4);
+        EXPECT_NE(sub[0].find("0x70000064 0x70000076"), std::string::npos) << sub[0];
+        const std::vector<uint8_t> data = TexData(*recorder, sub[0]);
+        ASSERT_EQ(data.size(), size_t(w * h * 4));
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                ASSERT_EQ(data[size_t((j * w + i) * 4 + 3)], grey[size_t((y + j) * 16 + x + i)]) << i << "," << j;
+    }
 }
