@@ -1,10 +1,24 @@
 #include "rudo-gfx/RUDOFrameBuffer.h"
 
 #include "jb-gfx/JBGfx.h"
+#include "jb-gfx/JBGfxDevice.h"
+#include "jb-gfx/JBGfxDeviceMgr.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOGfxResourceClerk.h"
+#include "rudo-gfx/RUDOGfxState.h"
+#include "rudo-lua/RUDOLogReport.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
 
-RUDOFrameBuffer::~RUDOFrameBuffer() { RUDOGfxResourceClerk::DeleteOrDiscard(mFrameBuffer, true); }
+#include <cstring>
+#include <vector>
+
+// The default frame buffer's native object belongs to the window: only the
+// record is let go.
+RUDOFrameBuffer::~RUDOFrameBuffer() {
+    mGrabImage.Set(this, nullptr);
+    mGrabCallback.Clear();
+    mFrameBuffer.Clear();
+}
 
 void RUDOFrameBuffer::DetectCurrentFramebuffer() {
     RUDOGfxMgr* mgr = RUDOGfxMgr::Get();
@@ -37,4 +51,128 @@ JBMetaRect<float> RUDOFrameBuffer::WindowRectToBufferRect(const JBMetaRect<float
     out.yMin *= mBufferScale;
     out.yMax *= mBufferScale;
     return out;
+}
+
+void RUDOFrameBuffer::BeginMakingBuffers() {
+    RUDOGfxMgr* mgr = RUDOGfxMgr::Get();
+    if (JBGfx* gfx = mgr ? mgr->GetActiveGfx() : nullptr) gfx->ActiveTexture(0);
+}
+
+void RUDOFrameBuffer::EndMakingBuffers() {
+    RUDOGfxMgr* mgr = RUDOGfxMgr::Get();
+    JBGfx* gfx = mgr ? mgr->GetActiveGfx() : nullptr;
+    if (!gfx) return;
+    const auto& applied = mgr->GetGfxState().GetApplied().mTextures;
+    RUDOTextureBase* texture = applied.empty() ? nullptr : applied[0].Get();
+    gfx->ActiveTexture(0);
+    gfx->BindTexture(texture ? texture->GetTextureHandle().Resource() : JBGfxResource::EMPTY);
+}
+
+// ---------------------------------------------------------------------------
+// Grabbing
+
+namespace {
+// OpenGL reads the bottom row first and counts y from the bottom; the
+// Direct3D 10 layer reads and counts from the top, so a grab there needs
+// no flip to give the top rows first.
+bool FrameBufferDeviceReadsTopFirst() {
+    JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
+    const char* name = device ? device->GetName() : nullptr;
+    return name && std::strcmp(name, "DX10") == 0;
+}
+}  // namespace
+
+bool RUDOFrameBuffer::GrabImage(RUDOImage* image, int32_t x, int32_t y, int32_t width, int32_t height, bool flip) {
+    RUDOGfxMgr* mgr = RUDOGfxMgr::Get();
+    JBGfx* gfx = mgr ? mgr->GetImmediateGfx() : nullptr;
+    if (!gfx || !mgr->HasContext()) return false;
+    if (!mgr->GetResourceClerk().CanCallLua()) {
+        // The two-thread loop runs scripts where there is no graphics context.
+        RUDOLogReporter::LogF(nullptr, LOG_ERROR,
+                              "FRAMEBUFFER: a grab reads the device and runs only while rendering (a render-table "
+                              "function)\n");
+        return false;
+    }
+    if (width <= 0 || height <= 0) return false;
+    // What is batched for this frame lands before it is read.
+    RUDOGfxState& state = mgr->GetGfxState();
+    state.FlushToGPU();
+    AffirmBuffers();
+    gfx->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ, mFrameBuffer.Resource());
+    GrabRequest request;
+    request.image = image;
+    request.immediate = true;
+    if (FrameBufferDeviceReadsTopFirst()) flip = false;
+    request.flip = flip;
+    request.width = static_cast<uint32_t>(width);
+    request.height = static_cast<uint32_t>(height);
+    if (flip) y = static_cast<int32_t>(mBufferHeight) - y - height;
+    gfx->ReadPixels(x, y, width, height, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, this,
+                    reinterpret_cast<uintptr_t>(&request));
+    // The state cache keeps drawing into the frame buffer it bound.
+    RUDOFrameBuffer* bound = state.GetApplied().mFrameBuffer.Get();
+    if (bound != this)
+        gfx->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ,
+                             bound ? bound->GetHandle().Resource() : JBGfxResource::EMPTY);
+    return request.done || !image;
+}
+
+namespace {
+// The image becomes RGBA_8888 of w x h holding the rows (reversed with
+// flip). An image of that size and format already is written in place.
+void FrameBufferFillImage(RUDOImage& image, const uint8_t* bytes, uint32_t w, uint32_t h, bool flip) {
+    const bool reuse = image.IsOK() && image.GetWidth() == w && image.GetHeight() == h &&
+                       image.GetColorFormat() == JBColorFormat::RGBA_8888 &&
+                       image.GetPixelFormat() == RUDOImage::PIXEL_FMT_TRUECOLOR;
+    if (!reuse && !image.Init(w, h, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR)) return;
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (uint32_t r = 0; r < h; ++r) {
+        void* to = image.GetRowAddrMutable(flip ? h - 1 - r : r);
+        if (!to) return;
+        std::memcpy(to, bytes + row * r, row);
+    }
+    // New pixels: an image texture queues its update as after any load.
+    if (reuse) image.OnImageStatusChanged(true);
+}
+}  // namespace
+
+void RUDOFrameBuffer::OnReadPixels(JBCopyOnWrite& pixels, uintptr_t user) {
+    GrabRequest* request = reinterpret_cast<GrabRequest*>(user);
+    if (!request) return;
+    const uint64_t want = static_cast<uint64_t>(request->width) * 4 * request->height;
+    const uint8_t* bytes = static_cast<const uint8_t*>(pixels.GetBuffer());
+    const bool whole = bytes && pixels.GetLength() >= want && want > 0;
+    if (request->immediate) {
+        if (request->image && whole) {
+            FrameBufferFillImage(*request->image, bytes, request->width, request->height, request->flip);
+            request->done = true;
+        }
+        return;
+    }
+    mGrabPending = false;
+    RUDOImage* image = mGrabImage.Get();
+    if (image && whole) FrameBufferFillImage(*image, bytes, request->width, request->height, request->flip);
+    if (!mGrabCallback.IsEmpty()) {
+        if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {
+            RUDOScopedLuaState state;
+            runtime->GetScopedState(state);
+            if (mGrabCallback.PushRef(state)) {
+                state.Push(static_cast<RUDOLuaObject*>(image));
+                state.DebugCall(1, 0);
+            }
+        }
+    }
+    delete request;
+}
+
+void RUDOFrameBuffer::ArmGrab(RUDOImage* image, bool flip) {
+    if (image) {
+        mGrabImage.Set(this, image);
+    } else if (!mGrabImage.Get()) {
+        RUDOImage* made = new RUDOImage();
+        made->Init(mBufferWidth, mBufferHeight, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
+        mGrabImage.Set(this, made);
+    }
+    mGrabPending = mGrabImage.Get() != nullptr;
+    mFlipGrab = flip;
 }

@@ -1,14 +1,25 @@
 // RUDOFrameBuffer: a render target as the engine sees it: a native frame
-// buffer handle with its pixel size, and the scale and orientation that
-// turn window rectangles into device rectangles. The graphics manager's
-// default frame buffer stands for the window's own.
+// buffer handle with its pixel size, the scale and orientation that turn
+// window rectangles into device rectangles, the flag that tells the first
+// layer of a frame to clear it, and grabbing its pixels into an image. The
+// graphics manager's default frame buffer stands for the window's own.
+//
+// Grabs read the device at once, so they run where the graphics context
+// is: in the single-thread loop, or in the two-thread loop inside the
+// render hand-off (a render-table function); elsewhere a grab is refused
+// with a log line.
 #pragma once
 
 #include <cstdint>
 
 #include "jb-gfx/JBGfxResource.h"
 #include "jb-math/JBMetaRect.h"
+#include "rudo-image/RUDOImage.h"
+#include "rudo-lua/RUDOLuaRef.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-lua/object/RUDOLuaSharedPtr.h"
+
+class RUDOImage;
 
 class RUDOFrameBuffer : public virtual RUDOLuaObject, public virtual JBGfxListener {
 public:
@@ -27,8 +38,41 @@ public:
     void DetectCurrentFramebuffer();
     // Window rectangle (x min, x max, y min, y max) to device pixels.
     JBMetaRect<float> WindowRectToBufferRect(const JBMetaRect<float>& rect) const;
+    JBMetaRect<float> WndRectToDevice(const JBMetaRect<float>& rect) const { return WindowRectToBufferRect(rect); }
+
+    void SetNeedsClear(bool flag) { mNeedsClear = flag; }
+    bool GetNeedsClear() const { return mNeedsClear; }
+
+    // Reads a rectangle (y counted from the top when flipping) into the
+    // image, reinitialised as RGBA_8888 of the rectangle's size; without an
+    // image the pixels are read and dropped. False when no read happened.
+    bool GrabImage(RUDOImage* image, int32_t x, int32_t y, int32_t width, int32_t height, bool flip);
+    // Arms the asynchronous grab: the image (or a new one of the buffer's
+    // size when none is armed yet), the flip flag; the callback is the
+    // caller's business (mGrabCallback).
+    void ArmGrab(RUDOImage* image, bool flip);
+
+    // JBGfxListener: completes a read-back.
+    void OnReadPixels(JBCopyOnWrite& pixels, uintptr_t user) override;
 
     const JBGfxHandle& GetHandle() const { return mFrameBuffer; }
+
+    // Making a target's buffers binds textures natively behind the state
+    // cache (colour textures get their sampling state): the making runs on
+    // texture unit 0, and what the cache applied there is bound again after.
+    static void BeginMakingBuffers();
+    static void EndMakingBuffers();
+
+    // One read-back, handed to the device as the command's user value.
+    struct GrabRequest {
+        RUDOImage* image = nullptr;
+        bool immediate = false;
+        bool flip = false;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t bytesPerPixel = 4;
+        bool done = false;
+    };
 
     uint32_t mBufferWidth = 0;
     uint32_t mBufferHeight = 0;
@@ -36,4 +80,8 @@ public:
     bool mLandscape = false;
     bool mNeedsClear = true;
     JBGfxHandle mFrameBuffer;
+    bool mGrabPending = false;
+    bool mFlipGrab = false;
+    RUDOLuaOwnedRef mGrabCallback;
+    RUDOLuaSharedPtr<RUDOImage> mGrabImage;
 };

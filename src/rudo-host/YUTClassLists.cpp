@@ -20,13 +20,19 @@
 #include "rudo-data/RUDOStreams.h"
 #include "rudo-files/RUDOFileSystem.h"
 #include "rudo-files/RUDOHashWriter.h"
+#include "rudo-gfx/RUDOColorBufferTexture.h"
 #include "rudo-gfx/RUDOFrameBuffer.h"
+#include "rudo-gfx/RUDOFrameBufferTexture.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDOImageTexture.h"
+#include "rudo-gfx/RUDOMRTFrameBuffer.h"
+#include "rudo-gfx/RUDORenderBuffer.h"
 #include "rudo-gfx/RUDOIndexBuffer.h"
 #include "rudo-gfx/RUDOLight.h"
 #include "rudo-gfx/RUDOMaterialBatch.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOShaderProgram.h"
+#include "rudo-gfx/RUDOTexture.h"
 #include "rudo-gfx/RUDOShaderUniformFormat.h"
 #include "rudo-gfx/RUDOVertexArray.h"
 #include "rudo-gfx/RUDOVertexBuffer.h"
@@ -114,13 +120,14 @@ void YUTRegisterCoreLuaClasses(lua_State* L) {
 void YUTRegisterSimLuaClasses() {
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOAnim, RUDOAnimCurve, RUDOAnimCurveBone, RUDOAnimCurveQuat,
                            RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOColor, RUDOCompassSensor,
-                           RUDOCoroutine, RUDOEaseDriver, RUDOEaseType, RUDOFrameBuffer, RUDOGfxMgr, RUDOImage, RUDOIndexBuffer,
+                           RUDOCoroutine, RUDOEaseDriver, RUDOEaseType, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOGfxMgr, RUDOImage,
+                           RUDOImageTexture, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
                            RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
                            RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
                            RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr,
                            RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
-                           RUDOSim, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
+                           RUDOSim, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
                            RUDOVertexFormat, RUDOVertexFormatMgr, RUDOWheelSensor>();
 }
 
@@ -136,7 +143,8 @@ void YUTRegisterUtilLuaClasses() {
 // Game
 
 void RegisterGameLuaClasses() {
-    RUDORegisterLuaClasses<RUDOManualTimer, RUDOTransformListener>();
+    RUDORegisterLuaClasses<RUDOManualTimer, RUDORenderBuffer, RUDOColorBufferTexture, RUDOMRTFrameBuffer,
+                           RUDOTransformListener>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();

@@ -86,6 +86,9 @@ public:
     const void* GetBitmap() const { return mBitmap.GetBuffer(); }
     void* GetBitmapMutable() { return mBitmap.GetBufferMutable(); }
     const void* GetPalette() const { return mPalette.GetBuffer(); }
+    // The shared block behind the pixels (null without pixels): a holder
+    // keeps these bytes even when the image lets them go or writes anew.
+    JBCopyOnWriteBuffer* GetBitmapBuffer() const { return mBitmap.GetSharedBuffer(); }
 
     uint32_t GetWidth() const { return mWidth; }
     uint32_t GetHeight() const { return mHeight; }

@@ -205,6 +205,24 @@ inline Decoded Decode(JBGfxRetained& r) {
             out.lines.push_back(line);
             continue;
         }
+        if (code == 33) {  // DrawBuffers: the frame buffer, the count, then each attachment
+            uint64_t fb;
+            take(&fb, 8);
+            const void* a = reinterpret_cast<const void*>(static_cast<uintptr_t>(fb));
+            line = "DrawBuffers";
+            if (!a || a == &JBGfxResource::EMPTY) {
+                line += " null";
+            } else {
+                auto [it, added] = out.resources.emplace(a, static_cast<int>(out.resources.size()));
+                if (added) out.resourceOrder.push_back(a);
+                line += " R" + std::to_string(it->second);
+            }
+            const uint32_t n = u32();
+            line += " " + std::to_string(n);
+            for (uint32_t i = 0; i < n; ++i) line += " " + H(u32());
+            out.lines.push_back(line);
+            continue;
+        }
         auto found = layout.find(code);
         if (found == layout.end()) {
             out.lines.push_back("?" + std::to_string(code));

@@ -15,6 +15,8 @@
 #include "rudo-gfx/RUDOShaderUniformSchema.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+using namespace gfxtest;
+
 namespace {
 
 struct ValuesDecl {
