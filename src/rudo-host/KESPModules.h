@@ -9,9 +9,10 @@
 
 // The packed-archive provider.
 void KESPModulesAppInitialize();
-// The packed-archive tools, the script extension modules, the game's classes.
+// The packed-archive tools, the online services, the HTTP endpoint, the
+// script extension modules, the game's classes.
 void KESPModulesContextInitialize();
-// Nothing of the studio runs per step yet.
+// The online services' callbacks.
 void KESPModulesUpdate();
 
 // The game module's classes, in the module's order: the last step of
