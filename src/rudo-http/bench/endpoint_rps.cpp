@@ -8,6 +8,7 @@
 //
 // JB_BENCH_SMOKE picks 60 requests.
 #include <civetweb.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -48,7 +49,7 @@ double LoadWithCurl(int port, int requests, int parallel, const std::string& con
         for (int i = 0; i < requests; ++i)
             out << "url = \"http://127.0.0.1:" << port << "/bench\"\noutput = \"/dev/null\"\n";
     }
-    const std::string cmd = "curl -s -f -Z --parallel-max " + std::to_string(parallel) + " --max-time 30 -K " + config;
+    const std::string cmd = "curl -s -S --no-progress-meter -f -Z --parallel-max " + std::to_string(parallel) + " --max-time 30 -K " + config;
     const auto start = std::chrono::steady_clock::now();
     int rc = std::system(cmd.c_str());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
