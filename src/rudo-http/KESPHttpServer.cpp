@@ -38,7 +38,12 @@ bool KESPHttpServer::Start(const Options& given) {
         if (option.first == "listening_ports") hasPorts = true;
         options.push_back(option);
     }
-    if (!hasPorts && options.size() < kMaxOptions) options.emplace_back("listening_ports", kDefaultListeningPorts);
+    // Without a port of the script's the endpoint stays on the loopback
+    // interface, even when that costs the last of a full list.
+    if (!hasPorts) {
+        if (options.size() == kMaxOptions) options.pop_back();
+        options.emplace_back("listening_ports", kDefaultListeningPorts);
+    }
     std::vector<const char*> list;
     for (const auto& option : options) {
         list.push_back(option.first.c_str());

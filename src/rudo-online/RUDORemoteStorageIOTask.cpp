@@ -1,5 +1,8 @@
 #include "rudo-online/RUDORemoteStorageIOTask.h"
 
+#include <chrono>
+#include <thread>
+
 #include "rudo-online/RUDOSteamworks.h"
 #include "rudo-task/RUDOTask.h"
 
@@ -33,9 +36,21 @@ bool RUDORemoteStorageIOTask::Start(RUDOSteamworks* binding, RUDOTaskQueue* queu
 }
 
 void RUDORemoteStorageIOTask::Execute() {
+    mExecuting = true;
     mResult = false;
-    if (!mBinding) return;
-    mResult = mKind == KIND_PUSH ? mBinding->ExecutePush(mFolder, mCloudFile) : mBinding->ExecutePull(mFolder);
+    if (RUDOSteamworks* binding = mBinding.load())
+        mResult = mKind == KIND_PUSH ? binding->ExecutePush(mFolder, mCloudFile) : binding->ExecutePull(mFolder);
+    mExecuting = false;
 }
 
-void RUDORemoteStorageIOTask::Publish() { mState = STATE_DONE; }
+void RUDORemoteStorageIOTask::Detach() {
+    RUDOSteamworks* binding = mBinding.exchange(nullptr);
+    if (!binding) return;
+    // A run that took the binding before the exchange finishes with it.
+    while (mExecuting.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void RUDORemoteStorageIOTask::Publish() {
+    mState = STATE_DONE;
+    if (RUDOSteamworks* binding = mBinding.load()) binding->OnCloudTaskPublished();
+}

@@ -9,6 +9,7 @@
 // object's are never the same count.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -33,13 +34,17 @@ public:
 
     void Execute();  // on the worker
     void Publish();  // where the subscriber publishes
+    // The binding goes: waits until no run executes, then forgets it, so a
+    // run still queued does nothing.
+    void Detach();
 
     uint32_t mState = STATE_IDLE;
     uint32_t mKind = KIND_PUSH;
     bool mResult = false;
 
 private:
-    RUDOSteamworks* mBinding = nullptr;  // the binding that owns this task
+    std::atomic<RUDOSteamworks*> mBinding{nullptr};  // the binding that owns this task
+    std::atomic<bool> mExecuting{false};
     std::string mFolder;
     std::string mCloudFile;
 };

@@ -83,11 +83,22 @@ int RUDOSteamworks::Init() {
 void RUDOSteamworks::Update() {
     if (!mInitialized) return;
     online::RunCallbacks();
-    if (mCloudTask && mCloudTask->mState == RUDORemoteStorageIOTask::STATE_DONE) {
-        mCloudTask->mState = RUDORemoteStorageIOTask::STATE_IDLE;
-        if (mCloudTask->mKind == RUDORemoteStorageIOTask::KIND_PULL) RaiseEvent(EVENT_CLOUD_FILE_READ, mCloudTask->mResult);
-        else if (!mCloudTask->mResult) RaiseEvent(EVENT_CLOUD_FILE_WRITE, false);
-    }
+    CheckCloudTask();
+}
+
+void RUDOSteamworks::CheckCloudTask() {
+    if (!mCloudTask || mCloudTask->mState != RUDORemoteStorageIOTask::STATE_DONE) return;
+    mCloudTask->mState = RUDORemoteStorageIOTask::STATE_IDLE;
+    if (mCloudTask->mKind == RUDORemoteStorageIOTask::KIND_PULL) RaiseEvent(EVENT_CLOUD_FILE_READ, mCloudTask->mResult);
+    else if (!mCloudTask->mResult) RaiseEvent(EVENT_CLOUD_FILE_WRITE, false);
+}
+
+void RUDOSteamworks::OnCloudTaskPublished() {
+    if (!mIssuedWriteCall) return;
+    online::UnregisterCallResult(&mWriteHandler, mWriteCall);
+    mWriteCall = mIssuedWriteCall;
+    mIssuedWriteCall = 0;
+    online::RegisterCallResult(&mWriteHandler, mWriteCall);
 }
 
 void RUDOSteamworks::Shutdown() {
@@ -96,7 +107,10 @@ void RUDOSteamworks::Shutdown() {
     // its own reference and finds the binding gone at its publication.
     if (mQueue) mQueue->Release();
     mQueue = nullptr;
-    if (mCloudTask) mCloudTask->Release();
+    if (mCloudTask) {
+        mCloudTask->Detach();
+        mCloudTask->Release();
+    }
     mCloudTask = nullptr;
     for (uint32_t e = 0; e < EVENT_COUNT; ++e) EventRef(static_cast<Event>(e)).Clear();
     online::Shutdown();
@@ -250,6 +264,7 @@ void RUDOSteamworks::OnFileReadComplete(const online::FileReadAsyncComplete& dat
     }
     mPendingReadHandle = data.handle;
     mPendingReadBytes = data.bytesRead;
+    CheckCloudTask();
     if (!mCloudTask || !mCloudTask->Start(this, mQueue, RUDORemoteStorageIOTask::KIND_PULL, mFolder, mCloudFile))
         RaiseEvent(EVENT_CLOUD_FILE_READ, false);
 }
@@ -263,12 +278,14 @@ void RUDOSteamworks::SetRemoteStorageParams(const std::string& folder, const std
 }
 
 void RUDOSteamworks::PushSaveData() {
+    CheckCloudTask();
     // Refused while the one cloud task is busy (and before Init).
     if (!mCloudTask || !mCloudTask->Start(this, mQueue, RUDORemoteStorageIOTask::KIND_PUSH, mFolder, mCloudFile))
         RaiseEvent(EVENT_CLOUD_FILE_WRITE, false);
 }
 
 void RUDOSteamworks::PullSaveData() {
+    CheckCloudTask();
     online::RemoteStorage* storage = online::GetRemoteStorage();
     const bool busy = mCloudTask && mCloudTask->mState != RUDORemoteStorageIOTask::STATE_IDLE;
     if (!storage || busy || !storage->FileExists(mCloudFile.c_str())) {
@@ -302,9 +319,7 @@ bool RUDOSteamworks::ExecutePush(const std::string& folder, const std::string& c
         return false;
     }
     mLastCall = call;
-    online::UnregisterCallResult(&mWriteHandler, mWriteCall);
-    mWriteCall = call;
-    online::RegisterCallResult(&mWriteHandler, call);
+    mIssuedWriteCall = call;
     return true;
 }
 

@@ -13,9 +13,10 @@
 // Cloud saves: "pushSaveData" packs the save folder on the task queue's
 // worker and writes it to the cloud file; "pullSaveData" reads the cloud
 // file and unpacks it on the worker. A push or pull asked for while the one
-// cloud task is still busy is refused: its event is raised with false at
-// once. The pull reports true only when the pack was whole and every entry
-// was restored.
+// cloud task is still queued or running is refused: its event is raised
+// with false at once (one asked for from the write or read function of the
+// previous run is not: that run is over). The pull reports true only when
+// the pack was whole and every entry was restored.
 //
 // Script face: RUDOSteamworksLua.cpp (class functions, no type letters).
 #pragma once
@@ -116,6 +117,10 @@ public:
     // Called on the worker by the cloud task.
     bool ExecutePush(const std::string& folder, const std::string& cloudFile);
     bool ExecutePull(const std::string& folder);
+    // Called where the cloud task is published: the write a push issued
+    // waits for its result from here on, so the result never overtakes the
+    // task's publication.
+    void OnCloudTaskPublished();
 
     std::vector<RUDOSteamworksAchievement> mAchievements;
     std::vector<RUDOSteamworksUserStat> mStats;
@@ -144,6 +149,9 @@ private:
     void OnFileWriteComplete(const online::FileWriteAsyncComplete& data, bool ioFailure);
     void OnFileReadComplete(const online::FileReadAsyncComplete& data, bool ioFailure);
     bool StoreStats();
+    // A cloud task that is done reports what the script has not heard yet
+    // and becomes idle.
+    void CheckCloudTask();
 
     bool mInitialized = false;
     RUDOTaskQueue* mQueue = nullptr;
@@ -164,5 +172,6 @@ private:
     uint32_t mPendingReadBytes = 0;
     std::atomic<online::CallHandle> mLastCall{0};  // also set by the worker
     online::CallHandle mWriteCall = 0;
+    online::CallHandle mIssuedWriteCall = 0;  // set by the worker, taken at publication
     online::CallHandle mReadCall = 0;
 };

@@ -180,6 +180,27 @@ TEST_F(HttpTaskTest, RequestHeadersAndVerbsOnAReusedTask) {
               "PUT 707574 X-A=2 X-E=\n");
 }
 
+TEST_F(HttpTaskTest, CookiesAreWrittenBySetCookieSrcAndReadBySetCookieDst) {
+    // The names go the other way round from what they suggest: the "source"
+    // is the jar written when the handle is cleaned up, the "destination"
+    // the file read at the start of a transfer.
+    const std::string jar = dir.file("cookies.txt");
+    const std::string code = "JAR = '" + jar + "'\n"
+                             "do local t = get('/set-cookie', function(t) t:setCookieSrc(JAR) end) end\n"
+                             "collectgarbage() collectgarbage()\n";
+    ASSERT_EQ(Run(code.c_str()), 0);
+    std::vector<uint8_t> bytes = jbtest::ReadFileBytes(jar);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find("flavour\toat"), std::string::npos) << text;
+    ASSERT_EQ(Run("t = get('/echo', function(t) t:setCookieDst(JAR) end) echo = t:getString()"), 0);
+    std::string out;
+    ASSERT_EQ(jbtest::RunPythonCode("import json,sys\n"
+                                    "d=json.loads(sys.argv[1]); print(dict(d['headers']).get('Cookie'))\n",
+                                    {String("return echo")}, &out),
+              0);
+    EXPECT_EQ(out, "flavour=oat\n");
+}
+
 TEST_F(HttpTaskTest, AnEmptySecondResponseShowsNoEarlierBody) {
     ASSERT_EQ(Run("t = get('/len-caps')\n"
                   "t:httpGet(BASE .. '/empty', nil, false, true)\n"),

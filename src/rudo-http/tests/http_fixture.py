@@ -58,6 +58,8 @@ class Handler(BaseHTTPRequestHandler):
             }
             out = json.dumps(info).encode()
             self.raw("200 OK", ["Content-Type: application/json", "Content-Length: %d" % len(out)], out)
+        elif path == "/set-cookie":
+            self.raw("200 OK", ["Set-Cookie: flavour=oat; Path=/", "Content-Length: 2"], b"ok")
         elif path == "/empty":
             self.raw("200 OK", ["Content-Length: 0"], b"")
         elif path == "/status":

@@ -393,6 +393,29 @@ TEST_F(SavePackTest, FailuresReachTheScriptAsFalse) {
     }
 }
 
+TEST_F(SavePackTest, APullAskedForFromTheWriteFunctionRuns) {
+    mkdir(dir.file("saves").c_str(), 0755);
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("saves") + "/a.sav", "x"));
+    const std::string code = "S.setRemoteStorageParams('" + dir.file("saves") + "', 'chain.pack')\n"
+                             "S.setCloudFileWriteCallback(function(ok)\n"
+                             "  events[#events + 1] = 'write=' .. tostring(ok) S.pullSaveData()\n"
+                             "end)\n"
+                             "S.pushSaveData()";
+    ASSERT_EQ(Run(code.c_str()), 0);
+    // The worker has written the cloud file; its task is not published yet.
+    for (int i = 0; i < 2000 && !Exists(state + "/cloud/chain.pack"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    binding->Update();
+    std::string heard = String("return take()");
+    for (int i = 0; i < 2000 && heard.find("read=") == std::string::npos; ++i) {
+        Step();
+        heard += String("local s = take() return #s > 0 and (' ' .. s) or ''");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(heard, " write=true read=true");
+}
+
 TEST_F(SavePackTest, APushWhileTheCloudTaskIsBusyIsRefused) {
     mkdir(dir.file("saves").c_str(), 0755);
     ASSERT_TRUE(jbtest::WriteFileText(dir.file("saves") + "/a.sav", "x"));
