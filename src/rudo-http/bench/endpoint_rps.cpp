@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     // The engine: a context with a runtime and the simulation, the listener
     // in Lua, the steps on this thread while curl loads from another.
     double engineSeconds = -1;
+    uint64_t steps = 0;
     {
         jb_vfs_init();
         JBLog::InstallContextHook();
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
         });
         while (!done) {
             sim->StepSimulation(1.0 / 60.0, 1);
+            ++steps;
             std::this_thread::yield();
         }
         load.join();
@@ -139,5 +141,6 @@ int main(int argc, char** argv) {
     std::printf("  engine (Lua listener, stepped)  %10.0f /s\n", engine);
     std::printf("  reference (C handler)           %10.0f /s\n", reference);
     std::printf("  ratio engine/reference          %10.2f\n", engine / reference);
+    std::printf("  (the engine's load ran %.0f steps/s)\n", steps / engineSeconds);
     return 0;
 }
