@@ -234,11 +234,11 @@ protected:
                                     &out);
         return rc == 0 ? out : "reader failed: " + out;
     }
-    std::vector<uint8_t> WritePack(const std::string& spec) {
+    std::vector<uint8_t> WritePack(const std::string& layout) {
         const std::string path = dir.file("hostile.bin");
         std::string out;
         EXPECT_EQ(jbtest::RunCommand("/usr/bin/python3 " + jbtest::ShellQuote(PackReader()) + " write " +
-                                         jbtest::ShellQuote(path) + " " + jbtest::ShellQuote(spec) + " 2>&1",
+                                         jbtest::ShellQuote(path) + " " + jbtest::ShellQuote(layout) + " 2>&1",
                                      &out),
                   0)
             << out;
@@ -314,7 +314,7 @@ TEST_F(SavePackTest, HostileEntriesAreRefusedAndTheRestIsRestored) {
     // A link planted in the save folder that points out of it.
     ASSERT_EQ(symlink(outside.c_str(), (target + "/planted").c_str()), 0);
     const std::string unterminated(256, '6');  // 128 bytes of 'f' in hex
-    const std::string spec = std::string(R"({"entries": [
+    const std::string layout = std::string(R"({"entries": [
         {"path": "./", "kind": 1},
         {"path": "good", "kind": 1},
         {"path": "../escaped.txt", "kind": 2, "data": "41"},
@@ -327,7 +327,7 @@ TEST_F(SavePackTest, HostileEntriesAreRefusedAndTheRestIsRestored) {
         {"path": "past-end.txt", "kind": 2, "size": 5000, "data": "48"},
         {"path": "good/kept.txt", "kind": 2, "data": "6b657074"}
     ]})";
-    std::vector<uint8_t> pack = WritePack(spec);
+    std::vector<uint8_t> pack = WritePack(layout);
     ASSERT_FALSE(pack.empty());
     EXPECT_FALSE(RUDOSteamworks::ExtractSaveBlob(pack.data(), pack.size(), target));
     std::string listing;

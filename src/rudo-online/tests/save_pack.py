@@ -4,7 +4,7 @@
 #
 #   read PACK FOLDER   checks the pack against the folder it was made from and
 #                      prints one line per entry: kind size offset mode path
-#   write OUT SPEC     writes a pack from a JSON list of entries
+#   write OUT LAYOUT     writes a pack from a JSON list of entries
 #                      [{"path": str or hex via "raw", "kind": k, "size": s,
 #                        "mode": m, "offset": o or null, "data": hex}], the
 #                      data appended in order; "count" overrides N; "magic" too.
@@ -65,10 +65,10 @@ def read(pack_path, folder):
         print(kind, size, offset, path)
 
 
-def write(out_path, spec_text):
-    spec = json.loads(spec_text)
-    entries = spec["entries"]
-    n = spec.get("count", len(entries))
+def write(out_path, layout_text):
+    layout = json.loads(layout_text)
+    entries = layout["entries"]
+    n = layout.get("count", len(entries))
     table = b""
     blob = b""
     base = 8 + ENTRY * len(entries)
@@ -80,7 +80,7 @@ def write(out_path, spec_text):
         size = e.get("size", len(data))
         table += field + struct.pack("<IIII", e["kind"], size, e.get("mode", 0o100644), offset)
         blob += data
-    out = struct.pack("<II", spec.get("magic", MAGIC), n) + table + blob
+    out = struct.pack("<II", layout.get("magic", MAGIC), n) + table + blob
     open(out_path, "wb").write(out)
 
 
