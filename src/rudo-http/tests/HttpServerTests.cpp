@@ -176,6 +176,12 @@ TEST_F(HttpServerTest, TheListenerGetsTheRequestWithItsHeaders) {
     auto g = Request(Url(port, "/plain"), "body");
     StepUntil(g);
     EXPECT_TRUE(Bool("return seen.uri == '/plain' and seen.query == nil"));
+    // A request without a single header (HTTP/1.0, curl's own ones removed)
+    // still gives the listener a table.
+    auto h = Request(Url(port, "/bare"), "body", "-0 -H 'Host:' -H 'User-Agent:' -H 'Accept:'");
+    CurlAnswer bare = StepUntil(h);
+    EXPECT_EQ(bare.body, "ok");
+    EXPECT_TRUE(Bool("return seen.uri == '/bare' and type(seen.headers) == 'table' and next(seen.headers) == nil"));
 }
 
 TEST_F(HttpServerTest, TwoRequestsOfOneStepAreAnsweredInThatStepTheLaterFirst) {
