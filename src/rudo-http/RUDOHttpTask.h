@@ -134,6 +134,8 @@ public:
     // True from AddHandle until the URL manager collects or removes the task.
     bool IsInFlight() const { return mInFlight; }
     void SetInFlight(bool inFlight) { mInFlight = inFlight; }
+    // Logs and answers true when the task's transfer is in flight.
+    bool RefuseInFlight(const char* what) const;
 
     // libcurl's handlers (the data pointer is the task).
     static size_t HandleHeader(char* line, size_t size, size_t count, void* task);
@@ -145,8 +147,6 @@ private:
     void AffirmHandle();
     void Prepare();
     void Clear();
-    // Logs and answers true when the task's transfer is in flight.
-    bool RefuseInFlight(const char* what) const;
     // Moves whatever the pre-sized body holds into the memory stream, which
     // becomes the sink.
     void SpillToMemory();

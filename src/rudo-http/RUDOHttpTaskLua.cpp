@@ -184,6 +184,9 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
          }},
         {"setStream", "UU",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
+             // The worker writes into the stream while the transfer runs.
+             auto* curl = dynamic_cast<RUDOHttpTaskCurl*>(&self);
+             if (curl && curl->RefuseInFlight("setStream")) return;
              RUDOStream* stream = call.GetLuaObject<RUDOStream>(call.Position(), false);
              self.mStream.Set(&self, stream);
          }},
