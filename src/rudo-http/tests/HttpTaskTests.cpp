@@ -283,6 +283,21 @@ TEST_F(HttpTaskTest, ResetWhilePendingRemovesTheTransferAndCallsNoCallback) {
     EXPECT_EQ(Number("return calls"), 1);
 }
 
+TEST_F(HttpTaskTest, APerformOnATaskWhoseTransferRunsIsRefused) {
+    ASSERT_EQ(Run("calls = 0\n"
+                  "t = RUDOHttpTaskCurl.new() t:setCallback(function() calls = calls + 1 end)\n"
+                  "t:httpGet(BASE .. '/slow')\n"
+                  "t:httpGet(BASE .. '/len-caps', nil, false, true)\n"
+                  "t:setUrl(BASE .. '/len-caps') t:performAsync()\n"),
+              0);
+    EXPECT_EQ(Number("return calls"), 0);
+    EXPECT_EQ(manager->GetPendingCount(), 1u);
+    ASSERT_EQ(Run("t:cancel()"), 0);
+    ASSERT_TRUE(PumpUntil("calls == 1"));
+    // The one transfer that ran was the slow one.
+    EXPECT_NE(String("return t:getString() or ''"), "hello");
+}
+
 TEST_F(HttpTaskTest, ACompletionThatPerformsAgainKeepsTheTaskAlive) {
     // The script keeps no reference of its own: only the transfer does.
     ASSERT_EQ(Run("codes = {}\n"
