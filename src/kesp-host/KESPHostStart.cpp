@@ -18,6 +18,7 @@
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-online/RUDOOnlineModule.h"
 
 namespace {
 
@@ -171,8 +172,10 @@ void HostInitContext(int argc, char** argv) {
 
 bool StartInBundle() {
     jb_printf("Starting in bundle\n");
-    // "STEAM_IS_ONLINE" says what the Steam binding reports; this build has no
-    // Steam binding, so nothing is online and the value stays unset.
+    // "STEAM_IS_ONLINE" says what the online services binding reports: set
+    // only when its platform started (RUDO_ONLINE_SERVICES_DIR names its
+    // folder), so a game never takes a platform that is absent for online.
+    if (KESPSteamworksStart()) SetEnvironment("STEAM_IS_ONLINE", "online");
     const char* bundled = "content/game";
     const std::string launchedIn = WorkingDirectory();
     const bool entered = YUTChangeWorkingDirectory(bundled) == 0;
@@ -241,7 +244,7 @@ bool StartOutsideBundle(int argc, char** argv) {
             if (i + 1 < argc) ++i;
         } else if (std::strcmp(a, "--debug") == 0) {
         } else if (std::strcmp(a, "--steam") == 0) {
-            // The Steam binding is not part of this build.
+            KESPSteamworksStart();
         } else if (std::strcmp(a, "-s") == 0) {
             if (i + 1 >= argc) continue;
             const char* source = argv[++i];

@@ -9,11 +9,12 @@
 
 // The packed-archive provider.
 void KESPModulesAppInitialize();
-// The packed-archive tools, audio, the network classes and manager, the
-// script extension modules, the game's classes.
+// The packed-archive tools, audio, the online services, the network classes
+// and manager, the HTTP endpoint, the script extension modules, the game's
+// classes.
 void KESPModulesContextInitialize();
-// The audio module's update (every studio system, in creation order), then
-// the network manager's step.
+// Audio's update (every studio system, in creation order), the online
+// services' callbacks, then the network manager's step.
 void KESPModulesUpdate();
 
 // The game module's classes, in the module's order: the last step of

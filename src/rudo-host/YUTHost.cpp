@@ -23,6 +23,7 @@
 #include "rudo-files/RUDOFileSystem.h"
 #include "rudo-files/RUDOHashWriterCrypto.h"
 #include "rudo-host/RUDOEnvironment.h"
+#include "rudo-http/RUDOHttpModule.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOMaterialMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
@@ -79,9 +80,8 @@ void YUTInitApp() {
     jb_vfs_set_log_func([](const char* text) { RUDOLogMgr::LogF(nullptr, LOG_ERROR, "%s", text); });
 }
 
-// Of the engine modules only the HTTP client would work process-wide, and it
-// is not built.
-void YUTModulesAppInitialize() {}
+// Of the engine modules only the HTTP client works process-wide.
+void YUTModulesAppInitialize() { RUDOHttpAppInitialize(); }
 
 void YUTSetLuaOpenedHook(void (*hook)(lua_State*)) { gLuaOpenedHook = hook; }
 
@@ -113,6 +113,7 @@ JBContext* YUTNewContext() {
 
 void YUTModulesContextInitialize() {
     RUDOHashWriterCryptoInit();
+    RUDOHttpContextInitialize();
     YUTOpenLuaExtensions();
     YUTInitSimContext();
     RUDOImageInstallEngineFormats();
@@ -364,7 +365,11 @@ void YUTUpdateSim() {
     if (RUDOSim* sim = Sim()) sim->UpdateSimulation();
 }
 
-void YUTModulesUpdate() { YUTUpdateSim(); }
+// The URL manager completes finished transfers before the step.
+void YUTModulesUpdate() {
+    RUDOHttpUpdate();
+    YUTUpdateSim();
+}
 
 // The render group's queued nodes update here, on the render thread. The
 // resource bookkeeping runs once per rendered frame: here, inside the

@@ -1,0 +1,222 @@
+// The embedded HTTP endpoint.
+//
+// Sections: life cycle; the hand-off (server threads); the update (update
+// thread).
+#include "rudo-http/KESPHttpServer.h"
+
+#include <civetweb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "jb-core/jb_alloc.h"
+#include "jb-vfs/JBVfsStdio.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+
+namespace {
+
+void HttpServerEndRequest(const mg_connection*, int) { jb_printf("\n"); }
+int HttpServerLogMessage(const mg_connection*, const char*) { return 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+KESPHttpServer::KESPHttpServer() { JB_RTTI_INIT(RUDOAction); }
+
+KESPHttpServer::~KESPHttpServer() { Stop(); }
+
+bool KESPHttpServer::Start(const Options& given) {
+    if (mServer) Stop();
+    Options options;
+    bool hasPorts = false;
+    for (const auto& option : given) {
+        if (options.size() == kMaxOptions) break;
+        if (option.first == "listening_ports") hasPorts = true;
+        options.push_back(option);
+    }
+    // Without a port of the script's the endpoint stays on the loopback
+    // interface, even when that costs the last of a full list.
+    if (!hasPorts) {
+        if (options.size() == kMaxOptions) options.pop_back();
+        options.emplace_back("listening_ports", kDefaultListeningPorts);
+    }
+    std::vector<const char*> list;
+    for (const auto& option : options) {
+        list.push_back(option.first.c_str());
+        list.push_back(option.second.c_str());
+    }
+    list.push_back(nullptr);
+
+    mg_callbacks callbacks;
+    std::memset(&callbacks, 0, sizeof callbacks);
+    callbacks.begin_request = &KESPHttpServer::HandOff;
+    callbacks.end_request = &HttpServerEndRequest;
+    callbacks.log_message = &HttpServerLogMessage;
+    {
+        RUDOScopedMutexLock lock(mLock);
+        mStopping = false;
+    }
+    mServer = mg_start(&callbacks, this, list.data());
+    if (!mServer) return false;
+    jb_printf("%s started on port(s) %s with web root [%s]\n", "server_name", mg_get_option(mServer, "listening_ports"),
+              mg_get_option(mServer, "document_root"));
+    return true;
+}
+
+void KESPHttpServer::ReleaseUnanswered(KESPHttpCommandRequest* record) {
+    record->bodyLength = 0;
+    record->done.store(true, std::memory_order_release);
+}
+
+void KESPHttpServer::Stop() {
+    {
+        RUDOScopedMutexLock lock(mLock);
+        mStopping = true;
+        // Every waiting request goes back to the library: those queued, those
+        // the running update has taken, and the one it is answering (when a
+        // listener stops its own server). Each record is read for its next
+        // link before it is released, since its thread may delete it at once.
+        for (KESPHttpCommandRequest* list : {mQueue, mTaken}) {
+            while (list) {
+                KESPHttpCommandRequest* next = list->next;
+                ReleaseUnanswered(list);
+                list = next;
+            }
+        }
+        mQueue = nullptr;
+        mTaken = nullptr;
+        if (mAnswering) ReleaseUnanswered(mAnswering);
+        mAnswering = nullptr;
+    }
+    if (mServer) mg_stop(mServer);
+    mServer = nullptr;
+    RUDOScopedMutexLock lock(mLock);
+    mStopping = false;
+}
+
+int KESPHttpServer::GetPort() const {
+    if (!mServer) return 0;
+    mg_server_port ports[4];
+    std::memset(ports, 0, sizeof ports);
+    int n = mg_get_server_ports(mServer, 4, ports);
+    return n > 0 ? ports[0].port : 0;
+}
+
+// ---------------------------------------------------------------------------
+// The hand-off (a server thread, once per request)
+
+int KESPHttpServer::HandOff(mg_connection* connection) {
+    const mg_request_info* info = mg_get_request_info(connection);
+    auto* self = info ? static_cast<KESPHttpServer*>(info->user_data) : nullptr;
+    if (!self) return 0;
+    auto* record = new KESPHttpCommandRequest;
+    record->connection = connection;
+    record->requestInfo = info;
+    {
+        // Tested and pushed under the lock a stop takes: once a stop has
+        // begun, nothing more is queued, so nothing waits on it.
+        RUDOScopedMutexLock lock(self->mLock);
+        if (self->mStopping) {
+            delete record;
+            return 0;
+        }
+        record->next = self->mQueue;
+        self->mQueue = record;
+    }
+    while (!record->done.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int answered = 0;
+    if (record->bodyLength != 0) {
+        char head[512];
+        int n = std::snprintf(head, sizeof head,
+                              "HTTP/1.1 %d OK\r\nContent-Type: %s\r\nContent-Length: %d\r\n"
+                              "Access-Control-Allow-Origin:*\r\n\r\n",
+                              static_cast<int>(record->status), record->contentType.c_str(),
+                              static_cast<int>(record->bodyLength));
+        if (n > 0 && static_cast<size_t>(n) < sizeof head) {
+            mg_write(connection, head, static_cast<size_t>(n));
+            mg_write(connection, record->body, record->bodyLength);
+            answered = 1;
+        }
+    }
+    jb_free(record->body);
+    delete record;
+    return answered;
+}
+
+// ---------------------------------------------------------------------------
+// The update (update thread)
+
+void KESPHttpServer::Answer(KESPHttpCommandRequest* record) {
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!runtime || mListenerTableRef.IsEmpty()) return;
+    RUDOScopedLuaState state;
+    runtime->GetScopedState(state);
+    lua_State* L = state.GetLuaState();
+    const int top = lua_gettop(L);
+    if (!PushListenerAndSelf(EVENT_HANDLE_REQUEST, state)) {
+        lua_settop(L, top);
+        return;
+    }
+    const mg_request_info* info = record->requestInfo;
+    auto pushText = [L](const char* text) {
+        if (text) lua_pushstring(L, text);
+        else lua_pushnil(L);
+    };
+    pushText(info->request_method);
+    pushText(info->request_uri);
+    pushText(info->query_string);
+    lua_newtable(L);
+    for (int i = 0; i < info->num_headers && i < MG_MAX_HEADERS; ++i) {
+        if (!info->http_headers[i].name) continue;
+        pushText(info->http_headers[i].value);
+        lua_setfield(L, -2, info->http_headers[i].name);
+    }
+    if (state.DebugCall(5, 3) != 0) {
+        lua_settop(L, top);
+        return;
+    }
+    // A stop made by the listener has released the record already.
+    if (mAnswering != record || lua_isnil(L, top + 1)) {
+        lua_settop(L, top);
+        return;
+    }
+    record->status = lua_type(L, top + 1) == LUA_TNUMBER ? static_cast<uint32_t>(lua_tonumber(L, top + 1)) : 400;
+    record->contentType = lua_type(L, top + 2) == LUA_TSTRING ? lua_tostring(L, top + 2) : "text/plain";
+    size_t n = 0;
+    const char* body = nullptr;
+    if (lua_type(L, top + 3) == LUA_TSTRING || lua_type(L, top + 3) == LUA_TNUMBER) body = lua_tolstring(L, top + 3, &n);
+    if (body && n > 0) {
+        record->body = static_cast<char*>(jb_malloc(n));
+        std::memcpy(record->body, body, n);
+        record->bodyLength = static_cast<uint32_t>(n);
+    }
+    lua_settop(L, top);
+}
+
+void KESPHttpServer::OnUpdate(double step) {
+    {
+        RUDOScopedMutexLock lock(mLock);
+        mTaken = mQueue;
+        mQueue = nullptr;
+    }
+    for (;;) {
+        KESPHttpCommandRequest* record = nullptr;
+        {
+            RUDOScopedMutexLock lock(mLock);
+            record = mTaken;
+            if (!record) break;
+            mTaken = record->next;
+            mAnswering = record;
+        }
+        Answer(record);
+        RUDOScopedMutexLock lock(mLock);
+        if (mAnswering == record) {
+            record->done.store(true, std::memory_order_release);
+            mAnswering = nullptr;
+        }
+    }
+}
