@@ -52,8 +52,8 @@ float RUDOFourier::DefaultWindowParameter(uint32_t kind) {
     return 0;
 }
 
-float RUDOFourier::Window(uint32_t kind, uint64_t index, uint64_t size, float parameter) {
-    const double n = static_cast<double>(index), N = static_cast<double>(size), a = parameter, M = N - 1;
+float RUDOFourier::Window(uint32_t kind, double n, uint64_t size, float parameter) {
+    const double N = static_cast<double>(size), a = parameter, M = N - 1;
     const double pi = 3.14159265358979323846;
     switch (kind) {
         case BARTLETT:
@@ -107,22 +107,22 @@ uint64_t RUDOFourier::GetBinForFrequency(float frequency) const {
     return static_cast<uint64_t>(std::floor(frequency / static_cast<float>(mSampleRate) * N + 0.5f));
 }
 
-float RUDOFourier::GetWidthOfOctave(uint64_t octave) const {
+float RUDOFourier::GetWidthOfOctave(int64_t octave) const {
     const float nyquist = static_cast<float>(mSampleRate / 2);
     const double O = static_cast<double>(mOctaves), o = static_cast<double>(octave);
     const float lo = octave == 0 ? 0.0f : static_cast<float>(nyquist / std::pow(2.0, O - o));
     return static_cast<float>(nyquist / std::pow(2.0, O - o - 1)) - lo;
 }
 
-float RUDOFourier::GetWidthOfBand(uint64_t band) const {
+float RUDOFourier::GetWidthOfBand(int64_t band) const {
     if (mOutputType == OUTPUT_OCTAVES) {
         if (!mBandsPerOctave) return 0;
-        return GetWidthOfOctave(band / mBandsPerOctave) / static_cast<float>(mBandsPerOctave);
+        return GetWidthOfOctave(band / static_cast<int64_t>(mBandsPerOctave)) / static_cast<float>(mBandsPerOctave);
     }
     return (2.0f / static_cast<float>(mSize)) * (mSampleRate * 0.5f) / static_cast<float>(mBands);
 }
 
-float RUDOFourier::GetFrequencyForIndex(uint64_t index) const {
+float RUDOFourier::GetFrequencyForIndex(double index) const {
     return static_cast<float>(mSampleRate) * static_cast<float>(index) / static_cast<float>(mSize);
 }
 
@@ -188,7 +188,7 @@ void RUDOFourier::Transform(JBStream& input, uint32_t inputFormat, bool complexI
                 if (complexInput) im += FourierReadValue(input, inputFormat) * k;
             }
         }
-        const float w = Window(mWindowKind, i, N, mWindowParameter);
+        const float w = Window(mWindowKind, static_cast<double>(i), N, mWindowParameter);
         if (transformInputComplex) {
             cin[i].r = w * re;
             cin[i].i = w * im;

@@ -53,14 +53,14 @@ public:
     void Transform(JBStream& input, uint32_t inputFormat, bool complexInput, JBStream& output, uint32_t outputFormat,
                    uint32_t stride, uint32_t average);
 
-    static float Window(uint32_t kind, uint64_t n, uint64_t size, float parameter);
+    static float Window(uint32_t kind, double n, uint64_t size, float parameter);
     static float DefaultWindowParameter(uint32_t kind);
     static int32_t GetFastSize(int32_t n);
 
     uint64_t GetBinForFrequency(float frequency) const;
-    float GetWidthOfOctave(uint64_t octave) const;
-    float GetWidthOfBand(uint64_t band) const;
-    float GetFrequencyForIndex(uint64_t index) const;  // 0-based
+    float GetWidthOfOctave(int64_t octave) const;
+    float GetWidthOfBand(int64_t band) const;
+    float GetFrequencyForIndex(double index) const;  // 0-based
     float GetWidth() const;
     uint64_t CountBands() const { return mBands; }
     uint64_t CountOctaves() const { return mOctaves; }

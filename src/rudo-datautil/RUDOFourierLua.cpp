@@ -21,6 +21,12 @@ RUDOStream* FourierNextStream(RUDOLuaCall& call) {
     return call.NextObject<RUDOStream>(false);
 }
 
+// A 1-based script index as a 0-based one, kept inside the integers.
+int64_t FourierIndex(double index) {
+    if (!(index > -9.0e18 && index < 9.0e18)) return 0;
+    return static_cast<int64_t>(index) - 1;
+}
+
 }  // namespace
 
 RUDO_LUA_FACE(RUDOFourier) {
@@ -41,7 +47,7 @@ RUDO_LUA_FACE(RUDOFourier) {
              const double index = call.Next(1.0);
              const uint64_t size = call.Next<unsigned long long>(0);
              const float parameter = call.Next(RUDOFourier::DefaultWindowParameter(kind));
-             call.Return(RUDOFourier::Window(kind, static_cast<uint64_t>(index - 1), size, parameter));
+             call.Return(RUDOFourier::Window(kind, index - 1, size, parameter));
          }},
     });
     face.Methods({
@@ -84,14 +90,14 @@ RUDO_LUA_FACE(RUDOFourier) {
          }},
         {"getFrequencyForIndex", "U", [](RUDOFourier& self, RUDOLuaCall& call) {
              const double index = call.Next(1.0);
-             call.Return(self.GetFrequencyForIndex(static_cast<uint64_t>(index - 1)));
+             call.Return(self.GetFrequencyForIndex(index - 1));
          }},
         {"getWidth", "U", [](RUDOFourier& self, RUDOLuaCall& call) { call.Return(self.GetWidth()); }},
         {"getWidthOfBand", "U", [](RUDOFourier& self, RUDOLuaCall& call) {
-             call.Return(self.GetWidthOfBand(static_cast<uint64_t>(call.Next(1.0) - 1)));
+             call.Return(self.GetWidthOfBand(FourierIndex(call.Next(1.0))));
          }},
         {"getWidthOfOctave", "U", [](RUDOFourier& self, RUDOLuaCall& call) {
-             call.Return(self.GetWidthOfOctave(static_cast<uint64_t>(call.Next(1.0) - 1)));
+             call.Return(self.GetWidthOfOctave(FourierIndex(call.Next(1.0))));
          }},
     });
 }

@@ -188,9 +188,8 @@ RUDO_LUA_FACE(RUDOJsonParser) {
              const int idx = call.Position();
              if (lua_type(call, idx) != LUA_TTABLE) return;
              const int top = lua_gettop(call);
-             const size_t flags = lua_type(call, idx + 1) == LUA_TNUMBER
-                                      ? static_cast<uint32_t>(static_cast<int32_t>(lua_tonumber(call, idx + 1)))
-                                      : 0;
+             const double f = lua_type(call, idx + 1) == LUA_TNUMBER ? lua_tonumber(call, idx + 1) : 0;
+             const size_t flags = f > -2147483648.0 && f < 4294967296.0 ? static_cast<uint32_t>(static_cast<int64_t>(f)) : 0;
              RUDOJsonParser::Encoding encoding;
              json_t* value = RUDOJsonParser::ToJson(call, idx, encoding);
              lua_settop(call, top);

@@ -98,7 +98,18 @@ RUDO_LUA_FACE(RUDOXmlParser) {
                  text.append(chunk, r.size);
              }
              file.Close();
-             XmlPushDocument(call, text);
+             // As the library's own file loader does: line ends become "\n".
+             std::string lines;
+             lines.reserve(text.size());
+             for (size_t i = 0; i < text.size(); ++i) {
+                 if (text[i] != '\r') {
+                     lines += text[i];
+                 } else {
+                     lines += '\n';
+                     if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+                 }
+             }
+             XmlPushDocument(call, lines);
          }},
         {"parseString", nullptr, [](RUDOLuaCall& call) {
              if (!call.CheckParams(call.Position(), "S", true)) return;
