@@ -128,6 +128,17 @@ float RUDOFourier::GetFrequencyForIndex(double index) const {
 
 float RUDOFourier::GetWidth() const { return (2.0f / static_cast<float>(mSize)) * (mSampleRate * 0.5f); }
 
+const float* RUDOFourier::WindowValues(uint64_t size) {
+    if (mWindowCache.size() != size || mWindowCacheKind != mWindowKind || mWindowCacheParameter != mWindowParameter) {
+        mWindowCache.resize(size);
+        for (uint64_t i = 0; i < size; ++i)
+            mWindowCache[i] = Window(mWindowKind, static_cast<double>(i), size, mWindowParameter);
+        mWindowCacheKind = mWindowKind;
+        mWindowCacheParameter = mWindowParameter;
+    }
+    return mWindowCache.data();
+}
+
 namespace {
 
 // One input value: a sample read as float, 0 when it cannot be read.
@@ -137,7 +148,24 @@ float FourierReadValue(JBStream& input, uint32_t format) {
     return buffer[0];
 }
 
-void FourierWrite(JBStream& output, uint32_t format, float value) { output.WriteSample(format, &value, JB_SAMPLE_FLOAT); }
+// Collects the output values; floats go out in one write at the end, other
+// formats one sample at a time as they come.
+class FourierOutput {
+public:
+    FourierOutput(JBStream& output, uint32_t format) : mOutput(output), mFormat(format) {}
+    ~FourierOutput() {
+        if (!mPending.empty()) mOutput.WriteBytes(mPending.data(), mPending.size() * sizeof(float));
+    }
+    void Write(float value) {
+        if (mFormat == JB_SAMPLE_FLOAT) mPending.push_back(value);
+        else mOutput.WriteSample(mFormat, &value, JB_SAMPLE_FLOAT);
+    }
+
+private:
+    JBStream& mOutput;
+    uint32_t mFormat;
+    std::vector<float> mPending;
+};
 
 }  // namespace
 
@@ -175,7 +203,30 @@ void RUDOFourier::Transform(JBStream& input, uint32_t inputFormat, bool complexI
     const uint64_t step = static_cast<uint64_t>(stride) * JBSample::GetSize(inputFormat) * (complexInput ? 2 : 1);
     const uint64_t count = kind == REAL_INVERSE ? std::min<uint64_t>(N / 2 + 2, N) : N;
     const bool canSeek = (input.GetCaps() & JB_STREAM_CAN_SEEK) != 0;
-    for (uint64_t i = 0; i < count; ++i) {
+    const float* window = WindowValues(N);
+    // Contiguous floats that are all there come in one read: the values and
+    // the cursor end up as the sample-by-sample walk leaves them.
+    uint64_t i = 0;
+    const uint64_t perItem = complexInput ? 2 : 1;
+    const uint64_t start = input.GetCursor(), length = input.GetLength();
+    if (inputFormat == JB_SAMPLE_FLOAT && average <= 1 && step == perItem * 4 && length != JB_STREAM_UNKNOWN_LENGTH &&
+        length >= start && length - start >= count * step) {
+        std::vector<float> block(count * perItem);
+        if (input.ReadBytes(block.data(), block.size() * 4).size == block.size() * 4) {
+            for (; i < count; ++i) {
+                const float re = block[i * perItem], im = complexInput ? block[i * perItem + 1] : 0.0f;
+                if (transformInputComplex) {
+                    cin[i].r = window[i] * re;
+                    cin[i].i = window[i] * im;
+                } else {
+                    rin[i] = window[i] * re;
+                }
+            }
+        } else if (canSeek) {
+            input.SetCursor(start);
+        }
+    }
+    for (; i < count; ++i) {
         const uint64_t p = input.GetCursor();
         float re = 0, im = 0;
         if (average <= 1) {
@@ -188,7 +239,7 @@ void RUDOFourier::Transform(JBStream& input, uint32_t inputFormat, bool complexI
                 if (complexInput) im += FourierReadValue(input, inputFormat) * k;
             }
         }
-        const float w = Window(mWindowKind, static_cast<double>(i), N, mWindowParameter);
+        const float w = window[i];
         if (transformInputComplex) {
             cin[i].r = w * re;
             cin[i].i = w * im;
@@ -215,6 +266,7 @@ void RUDOFourier::Transform(JBStream& input, uint32_t inputFormat, bool complexI
     }
 
     const bool grouped = mOutputType == OUTPUT_AVERAGE || mOutputType == OUTPUT_OCTAVES;
+    FourierOutput sink(output, outputFormat);
     std::vector<float> amplitudes;
     if (grouped) amplitudes.assign(N, 0.0f);
     const uint64_t half = N / 2;
@@ -234,17 +286,17 @@ void RUDOFourier::Transform(JBStream& input, uint32_t inputFormat, bool complexI
         const float amplitude = kind == REAL_INVERSE ? std::fabs(re) : std::sqrt(re * re + im * im);
         switch (mOutputType) {
             case OUTPUT_COMPLEX:
-                FourierWrite(output, outputFormat, re);
-                FourierWrite(output, outputFormat, im);
+                sink.Write(re);
+                sink.Write(im);
                 break;
             case OUTPUT_REAL:
-                FourierWrite(output, outputFormat, re);
+                sink.Write(re);
                 break;
             case OUTPUT_IMAGINARY:
-                FourierWrite(output, outputFormat, im);
+                sink.Write(im);
                 break;
             case OUTPUT_AMPLITUDE:
-                FourierWrite(output, outputFormat, amplitude);
+                sink.Write(amplitude);
                 break;
             default:
                 if (grouped) amplitudes[i] = amplitude;
@@ -260,7 +312,7 @@ void RUDOFourier::Transform(JBStream& input, uint32_t inputFormat, bool complexI
                 const float scale = 1.0f / static_cast<float>(k);
                 for (uint64_t b = j * k; b < j * k + k; ++b) sum += amplitudes[b] * scale;
             }
-            FourierWrite(output, outputFormat, sum);
+            sink.Write(sum);
         }
     } else if (mOutputType == OUTPUT_OCTAVES) {
         const float nyquist = static_cast<float>(mSampleRate / 2);
@@ -278,7 +330,7 @@ void RUDOFourier::Transform(JBStream& input, uint32_t inputFormat, bool complexI
                     const float scale = 1.0f / static_cast<float>(last - first + 1);
                     for (uint64_t bin = first; bin <= last && bin < N; ++bin) mean += amplitudes[bin] * scale;
                 }
-                FourierWrite(output, outputFormat, mean);
+                sink.Write(mean);
             }
         }
     }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
@@ -80,4 +81,10 @@ private:
     uint64_t mBandsPerOctave = 0;
     uint32_t mWindowKind = RECTANGULAR;
     float mWindowParameter = 0;
+
+    // The window's values for the last size: they depend on nothing else.
+    const float* WindowValues(uint64_t size);
+    std::vector<float> mWindowCache;
+    uint32_t mWindowCacheKind = ~0u;
+    float mWindowCacheParameter = 0;
 };
