@@ -56,7 +56,8 @@ inline int NoiseFloor(double x) {
 }
 
 // Offsets (each coordinate -1 .. 2) from a stretched cell whose vertex can
-// come within reach (squared distance below 2) of some point of the cell.
+// come within reach (squared distance below 2) of some point of the cell:
+// 8 in two dimensions, 26 in three, 72 in four.
 // In stretched coordinates the squared distance of the offset w = t - o
 // (t inside the unit cell) is |w|^2 + (sum w)^2 for each dimension's
 // constants; its least value over the cell is found by coordinate descent.
@@ -92,7 +93,9 @@ std::vector<NoiseOffset> NoiseReachable(int dims, double squish) {
             sq += w * w;
             s += w;
         }
-        if (sq + s * s < 2 + 1e-9) {
+        // The least distances are 0, 1.25, 4/3, 1.5 or exactly 2; a vertex
+        // at 2 only touches the cell's boundary and never contributes.
+        if (sq + s * s < 2 - 1e-6) {
             off.squish = squish * sum;
             out.push_back(off);
         }
