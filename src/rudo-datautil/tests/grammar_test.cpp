@@ -214,6 +214,26 @@ return first .. " " .. kept .. " " .. after)"),
     EXPECT_NE(log.find("File not found: " + dir.file("missing.txt")), std::string::npos) << log;
 }
 
+TEST_F(GrammarTest, TreesAsDeepAsTheInputIsLongAreWalkedAndFreed) {
+    JBTEST_REQUIRE_PYTHON("lark");
+    const std::string path = dir.file("sums.cgt");
+    Make("sums", path, {});
+    // A left-recursive sum of 200000 terms: a chain of 200000 reductions.
+    std::string text = "1";
+    for (int i = 0; i < 199999; ++i) text += "+1";
+    SetGlobal("rules", path);
+    SetGlobal("text", text);
+    EXPECT_EQ(String(R"(
+local p = RUDOParser.new(); p:loadRules(rules)
+local starts, ends, terms = 0, 0, 0
+p:setCallbacks(function() starts = starts + 1 end, function() ends = ends + 1 end, function() terms = terms + 1 end)
+p:loadString(text); p:traverse()
+p:loadString("1"); p = nil; collectgarbage()
+return starts .. " " .. ends .. " " .. terms)"),
+              // start, 200000 sums, 200000 terms; 200000 numbers and 199999 plus signs
+              "400001 400001 399999");
+}
+
 TEST(LexStream, CountsLinesBothWays) {
     const char text[] = "a\nb\n\nc";
     JBByteStream s(static_cast<const void*>(text), 6, 6);
