@@ -180,10 +180,8 @@ std::string JBCgtTables::Validate() const {
                 case REDUCE:
                     if (a.target >= nRules) return "reduced rule out of range";
                     break;
-                case ACCEPT:
-                    break;
-                default:
-                    return "unknown action";
+                case ACCEPT: break;
+                default: return "unknown action";
             }
         }
     }

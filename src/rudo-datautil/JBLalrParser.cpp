@@ -211,10 +211,8 @@ JBLalrParser::StepResult JBLalrParser::Step(JBLalrToken& token) {
             mState = action->target;
             return GOTO_TAKEN;
         }
-        case JBCgtTables::ACCEPT:
-            return ACCEPTED;
-        default:
-            return NO_ACTION;
+        case JBCgtTables::ACCEPT: return ACCEPTED;
+        default: return NO_ACTION;
     }
 }
 
@@ -247,9 +245,7 @@ JBSyntaxNode* JBLalrParser::Parse(JBLexStream& stream) {
             continue;
         }
         switch (token.kind) {
-            case JBCgtTables::WHITESPACE:
-                NextToken(token, stream);
-                continue;
+            case JBCgtTables::WHITESPACE: NextToken(token, stream); continue;
             case JBCgtTables::COMMENT_START:
                 commentDepth = 1;
                 NextToken(token, stream);
@@ -276,8 +272,7 @@ JBSyntaxNode* JBLalrParser::Parse(JBLexStream& stream) {
                 ClearStack();
                 return root;
             }
-            default:
-                break;
+            default: break;
         }
         break;  // an error token, a stray comment end or an unknown kind
     }

@@ -23,6 +23,7 @@ constexpr double kStretch4 = -0.138196601125011, kSquish4 = 0.309016994374947, k
 
 const signed char kGradients2[] = {5, 2, 2, 5, -5, 2, -2, 5, 5, -2, 2, -5, -5, -2, -2, -5};
 
+// clang-format off
 const signed char kGradients3[] = {
     -11, 4,  4,   -4, 11,  4,   -4, 4,  11,   11, 4,  4,   4, 11,  4,   4, 4,  11,
     -11, -4, 4,   -4, -11, 4,   -4, -4, 11,   11, -4, 4,   4, -11, 4,   4, -4, 11,
@@ -48,6 +49,7 @@ const signed char kGradients4[] = {
     3,  -1, -1, -1,  1,  -3, -1, -1,  1,  -1, -3, -1,  1,  -1, -1, -3,
     -3, -1, -1, -1,  -1, -3, -1, -1,  -1, -1, -3, -1,  -1, -1, -1, -3,
 };
+// clang-format on
 
 // The integer part, one less below it: a floor toward minus infinity.
 inline int NoiseFloor(double x) {
@@ -180,8 +182,8 @@ double JBSimplexNoise::Noise3(double x, double y, double z) const {
         if (attn <= 0) continue;
         const int index =
             permGradIndex3D[(perm[(perm[(xsb + o.o[0]) & 0xFF] + ysb + o.o[1]) & 0xFF] + zsb + o.o[2]) & 0xFF];
-        value += NoiseKernel(attn) *
-                 (kGradients3[index] * dx + kGradients3[index + 1] * dy + kGradients3[index + 2] * dz);
+        value +=
+            NoiseKernel(attn) * (kGradients3[index] * dx + kGradients3[index + 1] * dy + kGradients3[index + 2] * dz);
     }
     return value / kNorm3;
 }
@@ -191,8 +193,7 @@ double JBSimplexNoise::Noise4(double x, double y, double z, double w) const {
     const double xs = x + stretch, ys = y + stretch, zs = z + stretch, ws = w + stretch;
     const int xsb = NoiseFloor(xs), ysb = NoiseFloor(ys), zsb = NoiseFloor(zs), wsb = NoiseFloor(ws);
     const double squish = (xsb + ysb + zsb + wsb) * kSquish4;
-    const double dx0 = x - (xsb + squish), dy0 = y - (ysb + squish), dz0 = z - (zsb + squish),
-                 dw0 = w - (wsb + squish);
+    const double dx0 = x - (xsb + squish), dy0 = y - (ysb + squish), dz0 = z - (zsb + squish), dw0 = w - (wsb + squish);
     double value = 0;
     for (const NoiseOffset& o : NoiseOffsets(4)) {
         const double dx = dx0 - o.o[0] - o.squish, dy = dy0 - o.o[1] - o.squish, dz = dz0 - o.o[2] - o.squish,

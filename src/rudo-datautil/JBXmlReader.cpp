@@ -88,12 +88,9 @@ const JBXmlElement* JBXmlReader::Step() {
 const JBXmlElement* JBXmlReader::GetElement() const {
     switch (mEvent) {
         case ELEMENT:
-        case ELEMENT_END:
-            return mCompleted;
-        case ELEMENT_BEGIN:
-            return mOpen.empty() ? nullptr : mOpen.back();
-        default:
-            return nullptr;
+        case ELEMENT_END: return mCompleted;
+        case ELEMENT_BEGIN: return mOpen.empty() ? nullptr : mOpen.back();
+        default: return nullptr;
     }
 }
 

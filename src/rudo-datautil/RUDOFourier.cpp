@@ -56,22 +56,19 @@ float RUDOFourier::Window(uint32_t kind, double n, uint64_t size, float paramete
     const double N = static_cast<double>(size), a = parameter, M = N - 1;
     const double pi = 3.14159265358979323846;
     switch (kind) {
-        case BARTLETT:
-            return static_cast<float>(1 - std::fabs((n - (N - 2) / 2) / ((N + a) / 2)));
+        case BARTLETT: return static_cast<float>(1 - std::fabs((n - (N - 2) / 2) / ((N + a) / 2)));
         case BARTLETT_HANN:
             return static_cast<float>(0.62 - 0.48 * std::fabs(n / M - 0.5) - 0.38 * std::cos(2 * pi * n / M));
         case BLACKMAN:
-            return static_cast<float>((1 - a) / 2 - 0.5 * std::cos(2 * pi * n / M) + (a / 2) * std::cos(4 * pi * n / M));
-        case COSINE:
-            return static_cast<float>(std::cos(pi * n / M - pi / 2));
+            return static_cast<float>((1 - a) / 2 - 0.5 * std::cos(2 * pi * n / M) +
+                                      (a / 2) * std::cos(4 * pi * n / M));
+        case COSINE: return static_cast<float>(std::cos(pi * n / M - pi / 2));
         case GAUSS: {
             const double q = (n - M / 2) / (a * M / 2);
             return static_cast<float>(std::exp(-0.5 * q * q));
         }
-        case HAMMING:
-            return static_cast<float>(0.54 - 0.46 * std::cos(2 * pi * n / M));
-        case HANN:
-            return static_cast<float>(0.5 * (1 - std::cos(2 * pi * n / M)));
+        case HAMMING: return static_cast<float>(0.54 - 0.46 * std::cos(2 * pi * n / M));
+        case HANN: return static_cast<float>(0.5 * (1 - std::cos(2 * pi * n / M)));
         case LANCZOS: {
             const double x = pi * (2 * n / M - 1);
             return x == 0 ? 1.0f : static_cast<float>(std::sin(x) / x);
@@ -80,8 +77,7 @@ float RUDOFourier::Window(uint32_t kind, double n, uint64_t size, float paramete
             const double q = (n - M / 2) / (M / 2);
             return static_cast<float>(1 - q * q);
         }
-        default:
-            return 1;
+        default: return 1;
     }
 }
 
@@ -289,15 +285,9 @@ void RUDOFourier::Transform(JBStream& input, uint32_t inputFormat, bool complexI
                 sink.Write(re);
                 sink.Write(im);
                 break;
-            case OUTPUT_REAL:
-                sink.Write(re);
-                break;
-            case OUTPUT_IMAGINARY:
-                sink.Write(im);
-                break;
-            case OUTPUT_AMPLITUDE:
-                sink.Write(amplitude);
-                break;
+            case OUTPUT_REAL: sink.Write(re); break;
+            case OUTPUT_IMAGINARY: sink.Write(im); break;
+            case OUTPUT_AMPLITUDE: sink.Write(amplitude); break;
             default:
                 if (grouped) amplitudes[i] = amplitude;
                 break;

@@ -31,18 +31,33 @@ int64_t FourierIndex(double index) {
 
 RUDO_LUA_FACE(RUDOFourier) {
     face.Constants({
-        {"SAMPLE_S8", 0}, {"SAMPLE_U8", 1}, {"SAMPLE_S16", 2}, {"SAMPLE_U16", 3},
-        {"SAMPLE_S32", 4}, {"SAMPLE_U32", 5}, {"SAMPLE_FLOAT", 6},
-        {"OUTPUT_COMPLEX", RUDOFourier::OUTPUT_COMPLEX}, {"OUTPUT_REAL", RUDOFourier::OUTPUT_REAL},
-        {"OUTPUT_IMAGINARY", RUDOFourier::OUTPUT_IMAGINARY}, {"OUTPUT_AMPLITUDE", RUDOFourier::OUTPUT_AMPLITUDE},
-        {"OUTPUT_AVERAGE", RUDOFourier::OUTPUT_AVERAGE}, {"OUTPUT_OCTAVES", RUDOFourier::OUTPUT_OCTAVES},
-        {"BARTLETT", RUDOFourier::BARTLETT}, {"BARTLETT_HANN", RUDOFourier::BARTLETT_HANN},
-        {"BLACKMAN", RUDOFourier::BLACKMAN}, {"COSINE", RUDOFourier::COSINE}, {"GAUSS", RUDOFourier::GAUSS},
-        {"HAMMING", RUDOFourier::HAMMING}, {"HANN", RUDOFourier::HANN}, {"LANCZOS", RUDOFourier::LANCZOS},
-        {"RECTANGULAR", RUDOFourier::RECTANGULAR}, {"WELCH", RUDOFourier::WELCH},
+        {"SAMPLE_S8", 0},
+        {"SAMPLE_U8", 1},
+        {"SAMPLE_S16", 2},
+        {"SAMPLE_U16", 3},
+        {"SAMPLE_S32", 4},
+        {"SAMPLE_U32", 5},
+        {"SAMPLE_FLOAT", 6},
+        {"OUTPUT_COMPLEX", RUDOFourier::OUTPUT_COMPLEX},
+        {"OUTPUT_REAL", RUDOFourier::OUTPUT_REAL},
+        {"OUTPUT_IMAGINARY", RUDOFourier::OUTPUT_IMAGINARY},
+        {"OUTPUT_AMPLITUDE", RUDOFourier::OUTPUT_AMPLITUDE},
+        {"OUTPUT_AVERAGE", RUDOFourier::OUTPUT_AVERAGE},
+        {"OUTPUT_OCTAVES", RUDOFourier::OUTPUT_OCTAVES},
+        {"BARTLETT", RUDOFourier::BARTLETT},
+        {"BARTLETT_HANN", RUDOFourier::BARTLETT_HANN},
+        {"BLACKMAN", RUDOFourier::BLACKMAN},
+        {"COSINE", RUDOFourier::COSINE},
+        {"GAUSS", RUDOFourier::GAUSS},
+        {"HAMMING", RUDOFourier::HAMMING},
+        {"HANN", RUDOFourier::HANN},
+        {"LANCZOS", RUDOFourier::LANCZOS},
+        {"RECTANGULAR", RUDOFourier::RECTANGULAR},
+        {"WELCH", RUDOFourier::WELCH},
     });
     face.Functions({
-        {"window", "NNN", [](RUDOLuaCall& call) {
+        {"window", "NNN",
+         [](RUDOLuaCall& call) {
              const uint32_t kind = call.Next<unsigned int>(RUDOFourier::RECTANGULAR);
              const double index = call.Next(1.0);
              const uint64_t size = call.Next<unsigned long long>(0);
@@ -51,23 +66,27 @@ RUDO_LUA_FACE(RUDOFourier) {
          }},
     });
     face.Methods({
-        {"init", "U", [](RUDOFourier& self, RUDOLuaCall& call) {
+        {"init", "U",
+         [](RUDOFourier& self, RUDOLuaCall& call) {
              const uint32_t size = call.Next<unsigned int>(0);
              self.Init(size, call.Next(false));
          }},
-        {"setOutputType", "U", [](RUDOFourier& self, RUDOLuaCall& call) {
+        {"setOutputType", "U",
+         [](RUDOFourier& self, RUDOLuaCall& call) {
              const uint32_t type = call.Next<unsigned int>(0);
              const uint64_t bands = call.Next<unsigned long long>(1);
              const uint32_t rate = call.Next<unsigned int>(44100);
              self.SetOutputType(type, bands, rate, call.Next(0.0f));
          }},
-        {"setWindowFunction", "U", [](RUDOFourier& self, RUDOLuaCall& call) {
+        {"setWindowFunction", "U",
+         [](RUDOFourier& self, RUDOLuaCall& call) {
              uint32_t kind;
              float parameter;
              FourierNextWindow(call, kind, parameter);
              self.SetWindowFunction(kind, parameter);
          }},
-        {"transform", "UUNBUN", [](RUDOFourier& self, RUDOLuaCall& call) {
+        {"transform", "UUNBUN",
+         [](RUDOFourier& self, RUDOLuaCall& call) {
              RUDOStream* input = FourierNextStream(call);
              const uint32_t inputFormat = call.Next<unsigned int>(6);
              const bool complexInput = call.Next(false);
@@ -78,25 +97,30 @@ RUDO_LUA_FACE(RUDOFourier) {
              if (!input || !output) return;
              self.Transform(*input, inputFormat, complexInput, *output, outputFormat, stride, average);
          }},
-        {"countBands", "U", [](RUDOFourier& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.CountBands())); }},
-        {"countOctaves", "U", [](RUDOFourier& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.CountOctaves())); }},
-        {"getBinForFrequency", "U", [](RUDOFourier& self, RUDOLuaCall& call) {
+        {"countBands", "U",
+         [](RUDOFourier& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.CountBands())); }},
+        {"countOctaves", "U",
+         [](RUDOFourier& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.CountOctaves())); }},
+        {"getBinForFrequency", "U",
+         [](RUDOFourier& self, RUDOLuaCall& call) {
              call.Return(static_cast<double>(self.GetBinForFrequency(call.Next(0.0f)) + 1));
          }},
-        {"getFastSize", "U", [](RUDOFourier& self, RUDOLuaCall& call) {
+        {"getFastSize", "U",
+         [](RUDOFourier& self, RUDOLuaCall& call) {
              const double n = call.Next(0.0);
              const int32_t v = n <= -2147483648.0 ? INT32_MIN : n >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(n);
              call.Return(RUDOFourier::GetFastSize(v));
          }},
-        {"getFrequencyForIndex", "U", [](RUDOFourier& self, RUDOLuaCall& call) {
+        {"getFrequencyForIndex", "U",
+         [](RUDOFourier& self, RUDOLuaCall& call) {
              const double index = call.Next(1.0);
              call.Return(self.GetFrequencyForIndex(index - 1));
          }},
         {"getWidth", "U", [](RUDOFourier& self, RUDOLuaCall& call) { call.Return(self.GetWidth()); }},
-        {"getWidthOfBand", "U", [](RUDOFourier& self, RUDOLuaCall& call) {
-             call.Return(self.GetWidthOfBand(FourierIndex(call.Next(1.0))));
-         }},
-        {"getWidthOfOctave", "U", [](RUDOFourier& self, RUDOLuaCall& call) {
+        {"getWidthOfBand", "U",
+         [](RUDOFourier& self, RUDOLuaCall& call) { call.Return(self.GetWidthOfBand(FourierIndex(call.Next(1.0)))); }},
+        {"getWidthOfOctave", "U",
+         [](RUDOFourier& self, RUDOLuaCall& call) {
              call.Return(self.GetWidthOfOctave(FourierIndex(call.Next(1.0))));
          }},
     });

@@ -33,24 +33,12 @@ void RUDOJsonParser::PushJson(const json_t* value, lua_State* L) {
             }
             break;
         }
-        case JSON_STRING:
-            lua_pushlstring(L, json_string_value(value), json_string_length(value));
-            break;
-        case JSON_INTEGER:
-            lua_pushnumber(L, static_cast<lua_Number>(json_integer_value(value)));
-            break;
-        case JSON_REAL:
-            lua_pushnumber(L, json_real_value(value));
-            break;
-        case JSON_TRUE:
-            lua_pushboolean(L, 1);
-            break;
-        case JSON_FALSE:
-            lua_pushboolean(L, 0);
-            break;
-        default:
-            lua_pushlightuserdata(L, nullptr);
-            break;
+        case JSON_STRING: lua_pushlstring(L, json_string_value(value), json_string_length(value)); break;
+        case JSON_INTEGER: lua_pushnumber(L, static_cast<lua_Number>(json_integer_value(value))); break;
+        case JSON_REAL: lua_pushnumber(L, json_real_value(value)); break;
+        case JSON_TRUE: lua_pushboolean(L, 1); break;
+        case JSON_FALSE: lua_pushboolean(L, 0); break;
+        default: lua_pushlightuserdata(L, nullptr); break;
     }
 }
 
@@ -82,10 +70,8 @@ json_t* RUDOJsonParser::ToJson(lua_State* L, int index, Encoding& encoding) {
     if (encoding.refused) return nullptr;
     index = index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
     switch (lua_type(L, index)) {
-        case LUA_TBOOLEAN:
-            return json_boolean(lua_toboolean(L, index));
-        case LUA_TLIGHTUSERDATA:
-            return json_null();
+        case LUA_TBOOLEAN: return json_boolean(lua_toboolean(L, index));
+        case LUA_TLIGHTUSERDATA: return json_null();
         case LUA_TNUMBER: {
             const double n = lua_tonumber(L, index);
             double whole = 0;
@@ -102,7 +88,8 @@ json_t* RUDOJsonParser::ToJson(lua_State* L, int index, Encoding& encoding) {
         }
         case LUA_TTABLE: {
             if (!JsonEnterTable(L, index, encoding)) return nullptr;
-            json_t* made = lua_objlen(L, index) > 0 ? ToJsonArray(L, index, encoding) : ToJsonObject(L, index, encoding);
+            json_t* made =
+                lua_objlen(L, index) > 0 ? ToJsonArray(L, index, encoding) : ToJsonObject(L, index, encoding);
             encoding.path.pop_back();
             if (encoding.refused) {
                 json_decref(made);
@@ -110,8 +97,7 @@ json_t* RUDOJsonParser::ToJson(lua_State* L, int index, Encoding& encoding) {
             }
             return made;
         }
-        default:
-            return nullptr;
+        default: return nullptr;
     }
 }
 
@@ -169,7 +155,8 @@ RUDO_LUA_FACE(RUDOJsonParser) {
         {"JSON_ENCODE_ANY", JSON_ENCODE_ANY},
     });
     face.Functions({
-        {"decode", nullptr, [](RUDOLuaCall& call) {
+        {"decode", nullptr,
+         [](RUDOLuaCall& call) {
              const int idx = call.Position();
              if (lua_type(call, idx) != LUA_TSTRING) return;
              size_t len = 0;
@@ -184,12 +171,14 @@ RUDO_LUA_FACE(RUDOJsonParser) {
              json_decref(value);
              call.Returned(1);
          }},
-        {"encode", nullptr, [](RUDOLuaCall& call) {
+        {"encode", nullptr,
+         [](RUDOLuaCall& call) {
              const int idx = call.Position();
              if (lua_type(call, idx) != LUA_TTABLE) return;
              const int top = lua_gettop(call);
              const double f = lua_type(call, idx + 1) == LUA_TNUMBER ? lua_tonumber(call, idx + 1) : 0;
-             const size_t flags = f > -2147483648.0 && f < 4294967296.0 ? static_cast<uint32_t>(static_cast<int64_t>(f)) : 0;
+             const size_t flags =
+                 f > -2147483648.0 && f < 4294967296.0 ? static_cast<uint32_t>(static_cast<int64_t>(f)) : 0;
              RUDOJsonParser::Encoding encoding;
              json_t* value = RUDOJsonParser::ToJson(call, idx, encoding);
              lua_settop(call, top);

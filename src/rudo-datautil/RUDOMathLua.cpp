@@ -24,22 +24,20 @@ double MathDraw(JBSfmtGenerator& generator, RUDOLuaCall& call, int first) {
 
 RUDO_LUA_FACE(RUDOMath) {
     face.Methods({
-        {"randSFMT", nullptr, [](RUDOMath& self, RUDOLuaCall& call) {
-             call.Return(MathDraw(self.GetGenerator(), call, call.Position()));
-         }},
-        {"seedSFMT", nullptr, [](RUDOMath& self, RUDOLuaCall& call) {
-             self.GetGenerator().Seed(call.Next<unsigned int>(0));
-         }},
+        {"randSFMT", nullptr,
+         [](RUDOMath& self, RUDOLuaCall& call) { call.Return(MathDraw(self.GetGenerator(), call, call.Position())); }},
+        {"seedSFMT", nullptr,
+         [](RUDOMath& self, RUDOLuaCall& call) { self.GetGenerator().Seed(call.Next<unsigned int>(0)); }},
     });
 }
 
 RUDO_LUA_FACE(RUDORandom) {
     face.Methods({
-        {"rand", "U", [](RUDORandom& self, RUDOLuaCall& call) {
+        {"rand", "U",
+         [](RUDORandom& self, RUDOLuaCall& call) {
              call.Return(MathDraw(self.GetGenerator(), call, call.Position()));
          }},
-        {"seed", "UN", [](RUDORandom& self, RUDOLuaCall& call) {
-             self.GetGenerator().Seed(call.Next<unsigned int>(0));
-         }},
+        {"seed", "UN",
+         [](RUDORandom& self, RUDOLuaCall& call) { self.GetGenerator().Seed(call.Next<unsigned int>(0)); }},
     });
 }

@@ -56,24 +56,29 @@ void RUDOParser::Traverse(const JBSyntaxNode* node, RUDOLuaState& state) {
 
 RUDO_LUA_FACE(RUDOParser) {
     face.Methods({
-        {"loadRules", "US", [](RUDOParser& self, RUDOLuaCall& call) {
+        {"loadRules", "US",
+         [](RUDOParser& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");
              if (RUDOLogReporter::CheckFileExists(path, &call)) self.LoadRules(path);
          }},
-        {"loadFile", "US", [](RUDOParser& self, RUDOLuaCall& call) {
+        {"loadFile", "US",
+         [](RUDOParser& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");
              if (!RUDOLogReporter::CheckFileExists(path, &call)) return;
              JBFileStream file;
              if (!file.OpenRead(path)) return;
              self.Parse(file);
          }},
-        {"loadString", "US", [](RUDOParser& self, RUDOLuaCall& call) {
+        {"loadString", "US",
+         [](RUDOParser& self, RUDOLuaCall& call) {
              size_t n = 0;
-             const char* text = lua_type(call, call.Position()) == LUA_TSTRING ? lua_tolstring(call, call.Position(), &n) : "";
+             const char* text =
+                 lua_type(call, call.Position()) == LUA_TSTRING ? lua_tolstring(call, call.Position(), &n) : "";
              JBByteStream stream(static_cast<const void*>(text), n, n);
              self.Parse(stream);
          }},
-        {"setCallbacks", "U", [](RUDOParser& self, RUDOLuaCall& call) {
+        {"setCallbacks", "U",
+         [](RUDOParser& self, RUDOLuaCall& call) {
              RUDOLuaOwnedRef* refs[3] = {&self.mStartCallback, &self.mEndCallback, &self.mTerminalCallback};
              for (int i = 0; i < 3; ++i) {
                  const int idx = call.Position() + i;

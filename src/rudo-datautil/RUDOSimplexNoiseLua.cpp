@@ -4,17 +4,20 @@
 
 RUDO_LUA_FACE(RUDOSimplexNoise) {
     face.Methods({
-        {"noise2", "UNN", [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
+        {"noise2", "UNN",
+         [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
              const double x = call.Next(0.0), y = call.Next(0.0);
              const JBSimplexNoise* c = self.GetContext();
              call.Return(c ? c->Noise2(x, y) : 0.0);
          }},
-        {"noise3", "UNN", [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
+        {"noise3", "UNN",
+         [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
              const double x = call.Next(0.0), y = call.Next(0.0), z = call.Next(0.0);
              const JBSimplexNoise* c = self.GetContext();
              call.Return(c ? c->Noise3(x, y, z) : 0.0);
          }},
-        {"noise4", "UNN", [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
+        {"noise4", "UNN",
+         [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
              const double x = call.Next(0.0), y = call.Next(0.0), z = call.Next(0.0), w = call.Next(0.0);
              const JBSimplexNoise* c = self.GetContext();
              call.Return(c ? c->Noise4(x, y, z, w) : 0.0);

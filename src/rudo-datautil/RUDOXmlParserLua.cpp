@@ -84,7 +84,8 @@ RUDO_LUA_FACE(RUDOXmlParser) {
     });
     // Both class functions check their argument whatever the type-check switch says.
     face.Functions({
-        {"parseFile", nullptr, [](RUDOLuaCall& call) {
+        {"parseFile", nullptr,
+         [](RUDOLuaCall& call) {
              if (!call.CheckParams(call.Position(), "S", true)) return;
              const char* path = call.Next<const char*>("");
              if (!RUDOLogReporter::CheckFileExists(path, &call)) return;
@@ -111,7 +112,8 @@ RUDO_LUA_FACE(RUDOXmlParser) {
              }
              XmlPushDocument(call, lines);
          }},
-        {"parseString", nullptr, [](RUDOLuaCall& call) {
+        {"parseString", nullptr,
+         [](RUDOLuaCall& call) {
              if (!call.CheckParams(call.Position(), "S", true)) return;
              size_t n = 0;
              const char* s = lua_tolstring(call, call.Position(), &n);
@@ -119,27 +121,34 @@ RUDO_LUA_FACE(RUDOXmlParser) {
          }},
     });
     face.Methods({
-        {"setStream", "U", [](RUDOXmlParser& self, RUDOLuaCall& call) {
-             RUDOStream* stream = call.IsType(call.Position(), LUA_TUSERDATA) ? call.NextObject<RUDOStream>(false) : nullptr;
+        {"setStream", "U",
+         [](RUDOXmlParser& self, RUDOLuaCall& call) {
+             RUDOStream* stream =
+                 call.IsType(call.Position(), LUA_TUSERDATA) ? call.NextObject<RUDOStream>(false) : nullptr;
              self.SetStream(stream);
          }},
-        {"step", "U", [](RUDOXmlParser& self, RUDOLuaCall& call) {
+        {"step", "U",
+         [](RUDOXmlParser& self, RUDOLuaCall& call) {
              self.GetReader().Step();
              call.Return(self.GetReader().GetEvent());
          }},
-        {"getElementName", "U", [](RUDOXmlParser& self, RUDOLuaCall& call) {
+        {"getElementName", "U",
+         [](RUDOXmlParser& self, RUDOLuaCall& call) {
              if (const JBXmlElement* e = self.GetReader().GetElement()) call.Return(e->name);
          }},
-        {"getElementText", "U", [](RUDOXmlParser& self, RUDOLuaCall& call) {
+        {"getElementText", "U",
+         [](RUDOXmlParser& self, RUDOLuaCall& call) {
              const JBXmlElement* e = self.GetReader().GetElement();
              if (e && !e->text.empty()) call.Return(e->text);
          }},
-        {"getElementAttribute", "US", [](RUDOXmlParser& self, RUDOLuaCall& call) {
+        {"getElementAttribute", "US",
+         [](RUDOXmlParser& self, RUDOLuaCall& call) {
              const JBXmlElement* e = self.GetReader().GetElement();
              const char* name = call.Next<const char*>("");
              if (e && e->HasAttribute(name)) call.Return(e->GetAttribute(name));
          }},
-        {"getElementAttributes", "U", [](RUDOXmlParser& self, RUDOLuaCall& call) {
+        {"getElementAttributes", "U",
+         [](RUDOXmlParser& self, RUDOLuaCall& call) {
              const JBXmlElement* e = self.GetReader().GetElement();
              if (!e) return;
              lua_createtable(call, 0, static_cast<int>(e->attributes.size()));
@@ -150,10 +159,12 @@ RUDO_LUA_FACE(RUDOXmlParser) {
              call.Returned(1);
              call.Return(static_cast<double>(e->attributes.size()));
          }},
-        {"getErrorString", "U", [](RUDOXmlParser& self, RUDOLuaCall& call) {
+        {"getErrorString", "U",
+         [](RUDOXmlParser& self, RUDOLuaCall& call) {
              if (const char* s = self.GetReader().GetErrorString()) call.Return(s);
          }},
-        {"getLineNumber", "U", [](RUDOXmlParser& self, RUDOLuaCall& call) {
+        {"getLineNumber", "U",
+         [](RUDOXmlParser& self, RUDOLuaCall& call) {
              call.Return(static_cast<double>(self.GetReader().GetLineNumber()));
          }},
     });

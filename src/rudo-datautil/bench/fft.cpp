@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
                     } else {
                         for (int i = 0; i < N; ++i) rin[i] = win[i] * samples[i];
                         kiss_fftr(rcfg, rin.data(), cout.data());
-                        for (int i = 0; i <= N / 2; ++i) amp[i] = std::sqrt(cout[i].r * cout[i].r + cout[i].i * cout[i].i);
+                        for (int i = 0; i <= N / 2; ++i)
+                            amp[i] = std::sqrt(cout[i].r * cout[i].r + cout[i].i * cout[i].i);
                     }
                 }
             },

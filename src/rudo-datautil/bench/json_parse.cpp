@@ -64,9 +64,11 @@ int main(int argc, char** argv) {
     const double dE = global("t_dec_engine"), dC = global("t_dec_cjson"), eE = global("t_enc_engine"),
                  eC = global("t_enc_cjson");
     std::printf("corpus: %d records, %.2f MB of JSON\n", records, mb);
-    std::printf("decode  RUDOJsonParser %7.1f MB/s   Jansson alone %7.1f MB/s (ratio %.2f)   cjson %7.1f MB/s (ratio %.2f)\n",
-                mb / dE, mb / tDecJansson, tDecJansson / dE, mb / dC, dC / dE);
-    std::printf("encode  RUDOJsonParser %7.1f MB/s   Jansson alone %7.1f MB/s (ratio %.2f)   cjson %7.1f MB/s (ratio %.2f)\n",
-                mb / eE, mb / tEncJansson, tEncJansson / eE, mb / eC, eC / eE);
+    std::printf(
+        "decode  RUDOJsonParser %7.1f MB/s   Jansson alone %7.1f MB/s (ratio %.2f)   cjson %7.1f MB/s (ratio %.2f)\n",
+        mb / dE, mb / tDecJansson, tDecJansson / dE, mb / dC, dC / dE);
+    std::printf(
+        "encode  RUDOJsonParser %7.1f MB/s   Jansson alone %7.1f MB/s (ratio %.2f)   cjson %7.1f MB/s (ratio %.2f)\n",
+        mb / eE, mb / tEncJansson, tEncJansson / eE, mb / eC, eC / eE);
     return 0;
 }

@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
     const double size = doc.size() / 1e6;
     std::printf("document: %.2f MB, %llu elements, %llu attributes\n", size, (unsigned long long)engine.elements,
                 (unsigned long long)engine.attributes);
-    std::printf("streaming reader %8.1f MB/s   Expat directly %8.1f MB/s   ratio %.2f\n", size / te, size / tr, tr / te);
+    std::printf("streaming reader %8.1f MB/s   Expat directly %8.1f MB/s   ratio %.2f\n", size / te, size / tr,
+                tr / te);
     return 0;
 }

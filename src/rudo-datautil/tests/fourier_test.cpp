@@ -33,10 +33,10 @@ TEST(Fourier, FourPathsInSixFormsMatchNumpy) {
         bool complexInput, inverse;
         uint32_t window;
     } const paths[] = {
-        {64, true, false, RUDOFourier::HANN},      {64, false, false, RUDOFourier::BLACKMAN},
-        {64, true, true, RUDOFourier::HAMMING},    {64, true, true, RUDOFourier::RECTANGULAR},
-        {60, true, false, RUDOFourier::GAUSS},     {48, false, false, RUDOFourier::LANCZOS},
-        {50, false, true, RUDOFourier::WELCH},     {128, true, true, RUDOFourier::BARTLETT_HANN},
+        {64, true, false, RUDOFourier::HANN},   {64, false, false, RUDOFourier::BLACKMAN},
+        {64, true, true, RUDOFourier::HAMMING}, {64, true, true, RUDOFourier::RECTANGULAR},
+        {60, true, false, RUDOFourier::GAUSS},  {48, false, false, RUDOFourier::LANCZOS},
+        {50, false, true, RUDOFourier::WELCH},  {128, true, true, RUDOFourier::BARTLETT_HANN},
     };
     struct Run {
         std::string what;
@@ -51,9 +51,9 @@ TEST(Fourier, FourPathsInSixFormsMatchNumpy) {
         for (uint32_t i = 0; i < 2 * c.size; ++i)
             input.push_back(static_cast<float>(std::sin(0.37 * i) + 0.5 * std::cos(1.3 * i) + 0.01 * i));
         const std::string path = dir.file("in" + std::to_string(p) + ".f32");
-        ASSERT_TRUE(jbtest::WriteFileBytes(path, std::vector<uint8_t>(reinterpret_cast<uint8_t*>(input.data()),
-                                                                       reinterpret_cast<uint8_t*>(input.data()) +
-                                                                           input.size() * 4)));
+        ASSERT_TRUE(jbtest::WriteFileBytes(
+            path, std::vector<uint8_t>(reinterpret_cast<uint8_t*>(input.data()),
+                                       reinterpret_cast<uint8_t*>(input.data()) + input.size() * 4)));
         for (uint32_t output = 0; output <= RUDOFourier::OUTPUT_OCTAVES; ++output) {
             // The inverse path is chosen by the output form: complex and
             // imaginary outputs take the complex inverse, the rest the real.
@@ -81,7 +81,8 @@ TEST(Fourier, FourPathsInSixFormsMatchNumpy) {
     }
     ASSERT_TRUE(jbtest::WriteFileText(dir.file("cases.txt"), cases));
     std::string text;
-    ASSERT_EQ(jbtest::RunPython(std::string(JB_TEST_DIR) + "/fft_oracle.py", {"cases", dir.file("cases.txt")}, &text), 0);
+    ASSERT_EQ(jbtest::RunPython(std::string(JB_TEST_DIR) + "/fft_oracle.py", {"cases", dir.file("cases.txt")}, &text),
+              0);
     std::istringstream lines(text);
     size_t k = 0;
     std::vector<double> want;

@@ -51,8 +51,9 @@ TEST_F(JsonTest, DecodingMatchesPythonJson) {
         SetGlobal("doc", docs[i]);
         EXPECT_EQ(String("return dump(RUDOJsonParser.decode(doc))"), want[i]) << docs[i];
     }
-    EXPECT_TRUE(Bool("local t = RUDOJsonParser.decode('[1,null,2]'); return t[2] == RUDOJsonParser.JSON_NULL "
-                     "and type(t[2]) == 'userdata' and #t == 3"));
+    EXPECT_TRUE(
+        Bool("local t = RUDOJsonParser.decode('[1,null,2]'); return t[2] == RUDOJsonParser.JSON_NULL "
+             "and type(t[2]) == 'userdata' and #t == 3"));
 }
 
 TEST_F(JsonTest, FailuresPrintJanssonsErrorLineAndReturnNothing) {
@@ -96,10 +97,12 @@ TEST_F(JsonTest, EncodingFollowsTheTableRulesCheckedByPythonJson) {
          "{\"list\": [{\"a\": 1}, {\"b\": [true, false]}], \"z\": null}"},
         {"{bad = '\\255', good = 'caf\\195\\169', ['\\255'] = 1}", "{\"good\": \"caf\\u00e9\"}"},
         {"{f = print, u = RUDOMemStream.new(), c = coroutine.create(print)}", "{}"},
-        {"setmetatable({}, {__index = function(t, i) if i <= 3 then return i * 10 end end, __len = function() return 3 end})",
+        {"setmetatable({}, {__index = function(t, i) if i <= 3 then return i * 10 end end, __len = function() return 3 "
+         "end})",
          "{}"},
-        {"{big = 2^63, small = -2^62, huge = 1e300}", "{\"big\": 9.223372036854776e18, \"small\": -4611686018427387904, "
-                                                       "\"huge\": 1e300}"},
+        {"{big = 2^63, small = -2^62, huge = 1e300}",
+         "{\"big\": 9.223372036854776e18, \"small\": -4611686018427387904, "
+         "\"huge\": 1e300}"},
     };
     std::string lua = "local out = {}\n";
     for (const Case& c : cases)
@@ -138,10 +141,11 @@ TEST_F(JsonTest, DumpFlagsMatchPythonsLayouts) {
     };
     for (const Case& c : cases) {
         std::string out;
-        ASSERT_EQ(jbtest::RunPython(std::string(JB_TEST_DIR) + "/json_oracle.py", {"dumps", c.pythonFlags, dir.file("v.json")},
-                                    &out),
+        ASSERT_EQ(jbtest::RunPython(std::string(JB_TEST_DIR) + "/json_oracle.py",
+                                    {"dumps", c.pythonFlags, dir.file("v.json")}, &out),
                   0);
-        const std::string lua = "local J = RUDOJsonParser; return J.encode(J.decode(doc), " + std::string(c.luaFlags) + ")";
+        const std::string lua =
+            "local J = RUDOJsonParser; return J.encode(J.decode(doc), " + std::string(c.luaFlags) + ")";
         std::string got = String(lua.c_str());
         // Escapes of non-ASCII characters: the same digits, in either case.
         if (std::strstr(c.pythonFlags, "ascii"))

@@ -40,9 +40,15 @@ double Eval(const JBSimplexNoise& n, const NoisePoint& p) {
 TEST(SimplexNoise, ValuesMatchTheIndependentPort) {
     JBTEST_REQUIRE_PYTHON("itertools");
     std::vector<NoisePoint> points = {
-        {2, {0.5, 0.5}}, {3, {1.5, -2.25, 3.0}}, {4, {0.1, 0.2, 0.3, 0.4}},
-        {2, {0, 0}},     {3, {0, 0, 0}},         {4, {0, 0, 0, 0}},
-        {2, {-7.25, 3.125}}, {3, {100.5, -0.75, 12.0}}, {4, {-3.5, 8.25, -1.125, 40.0}},
+        {2, {0.5, 0.5}},
+        {3, {1.5, -2.25, 3.0}},
+        {4, {0.1, 0.2, 0.3, 0.4}},
+        {2, {0, 0}},
+        {3, {0, 0, 0}},
+        {4, {0, 0, 0, 0}},
+        {2, {-7.25, 3.125}},
+        {3, {100.5, -0.75, 12.0}},
+        {4, {-3.5, 8.25, -1.125, 40.0}},
     };
     std::mt19937_64 rng(11);
     std::uniform_real_distribution<double> coordinate(-50, 50);

@@ -105,7 +105,8 @@ TEST_F(XmlTest, DocumentsWithoutAnElementGiveNil) {
 TEST_F(XmlTest, StreamingEventsMatchAPyexpatRecorder) {
     JBTEST_REQUIRE_PYTHON("xml.parsers.expat");
     std::string longText;
-    for (int i = 0; i < 300; ++i) longText += "w\xc3\xa9rd" + std::to_string(i) + " ";  // multi-byte characters across chunks
+    for (int i = 0; i < 300; ++i)
+        longText += "w\xc3\xa9rd" + std::to_string(i) + " ";  // multi-byte characters across chunks
     std::string many = "<list>\n";
     for (int i = 0; i < 120; ++i)
         many += "  <item id=\"" + std::to_string(i) + "\" kind=\"k" + std::to_string(i % 7) + "\">" +
@@ -176,16 +177,18 @@ TEST_F(XmlTest, InputEndingOnAChunkBoundaryIsStillChecked) {
 TEST_F(XmlTest, ParseFileReadsThroughTheVirtualFileSystemAndReportsMissingFiles) {
     JBTEST_REQUIRE_PYTHON("zipfile");
     const std::string zip = dir.file("pack.zip");
-    ASSERT_EQ(jbtest::RunPythonCode("import sys, zipfile\n"
-                                    "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
-                                    "    z.writestr('data/doc.xml', '<cfg v=\"3\"><item>one</item><item>two</item></cfg>')\n",
-                                    {zip}),
-              0);
+    ASSERT_EQ(
+        jbtest::RunPythonCode("import sys, zipfile\n"
+                              "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                              "    z.writestr('data/doc.xml', '<cfg v=\"3\"><item>one</item><item>two</item></cfg>')\n",
+                              {zip}),
+        0);
     const std::string mount = dir.file("mnt");
     ASSERT_TRUE(JBFileSys::MountVirtualDirectory(mount.c_str(), zip.c_str()));
     SetGlobal("path", mount + "/data/doc.xml");
-    EXPECT_EQ(String("return dump(RUDOXmlParser.parseFile(path))"),
-              R"({attributes={v="3"},children={item={1={type="item",value="one"},2={type="item",value="two"}}},type="cfg"})");
+    EXPECT_EQ(
+        String("return dump(RUDOXmlParser.parseFile(path))"),
+        R"({attributes={v="3"},children={item={1={type="item",value="one"},2={type="item",value="two"}}},type="cfg"})");
 
     BeginCapture();
     SetGlobal("missing", dir.file("missing.xml"));
@@ -204,7 +207,11 @@ TEST_F(XmlTest, DeepNestingIsRefusedWholeAndStreamedInFull) {
     for (int i = 0; i < depth; ++i) doc += "</d>";
     SetGlobal("doc", doc);
     std::string n;
-    const std::string out = Stdout([&] { n = String("return tostring(select('#', RUDOXmlParser.parseString(doc))) .. ' ' .. tostring(RUDOXmlParser.parseString(doc))"); });
+    const std::string out = Stdout([&] {
+        n = String(
+            "return tostring(select('#', RUDOXmlParser.parseString(doc))) .. ' ' .. "
+            "tostring(RUDOXmlParser.parseString(doc))");
+    });
     EXPECT_EQ(n, "1 nil");
     EXPECT_NE(out.find("XML nesting deeper than 1024 levels"), std::string::npos) << out;
 
