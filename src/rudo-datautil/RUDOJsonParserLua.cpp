@@ -103,9 +103,16 @@ json_t* RUDOJsonParser::ToJson(lua_State* L, int index, Encoding& encoding) {
 
 json_t* RUDOJsonParser::ToJsonArray(lua_State* L, int index, Encoding& encoding) {
     json_t* array = json_array();
+    // Without a metatable the plain read is the raw one, and quicker.
+    const bool plain = !lua_getmetatable(L, index);
+    if (!plain) lua_pop(L, 1);
     for (int i = 1;; ++i) {
-        lua_pushinteger(L, i);
-        lua_gettable(L, index);  // an __index metamethod answers too
+        if (plain) {
+            lua_rawgeti(L, index, i);
+        } else {
+            lua_pushinteger(L, i);
+            lua_gettable(L, index);  // an __index metamethod answers too
+        }
         json_t* v = lua_isnil(L, -1) ? nullptr : ToJson(L, -1, encoding);
         lua_pop(L, 1);
         if (!v) break;

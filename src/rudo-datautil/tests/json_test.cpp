@@ -100,6 +100,8 @@ TEST_F(JsonTest, EncodingFollowsTheTableRulesCheckedByPythonJson) {
         {"setmetatable({}, {__index = function(t, i) if i <= 3 then return i * 10 end end, __len = function() return 3 "
          "end})",
          "{}"},
+        // A list read through its __index: the metamethod supplies the rest.
+        {"setmetatable({10}, {__index = function(t, i) if i <= 3 then return i * 10 end end})", "[10, 20, 30]"},
         {"{big = 2^63, small = -2^62, huge = 1e300}",
          "{\"big\": 9.223372036854776e18, \"small\": -4611686018427387904, "
          "\"huge\": 1e300}"},
