@@ -18,6 +18,12 @@
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStreamAdapter.h"
 #include "rudo-data/RUDOStreams.h"
+#include "rudo-datautil/RUDOFourier.h"
+#include "rudo-datautil/RUDOJsonParser.h"
+#include "rudo-datautil/RUDOMath.h"
+#include "rudo-datautil/RUDOParser.h"
+#include "rudo-datautil/RUDOSimplexNoise.h"
+#include "rudo-datautil/RUDOXmlParser.h"
 #include "rudo-files/RUDOFileSystem.h"
 #include "rudo-files/RUDOHashWriter.h"
 #include "rudo-gfx/RUDOColorBufferTexture.h"
@@ -136,15 +142,16 @@ void YUTRegisterSimLuaClasses() {
 
 void YUTRegisterUtilLuaClasses() {
     RUDORegisterLuaClasses<RUDOByteStream, RUDODataBuffer, RUDODataBufferStream, RUDOFileStream, RUDOFileSystem,
-                           RUDOHashWriter, RUDOMemStream, RUDOStreamAdapter, RUDOTaskQueue>();
+                           RUDOFourier, RUDOHashWriter, RUDOMath, RUDOMemStream, RUDOStreamAdapter, RUDOTaskQueue,
+                           RUDOJsonParser, RUDOParser, RUDOXmlParser>();
 }
 
 // ---------------------------------------------------------------------------
 // Game
 
 void RegisterGameLuaClasses() {
-    RUDORegisterLuaClasses<RUDOManualTimer, RUDORenderBuffer, RUDOColorBufferTexture, RUDOMRTFrameBuffer,
-                           RUDOTransformListener>();
+    RUDORegisterLuaClasses<RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer, RUDOColorBufferTexture,
+                           RUDOMRTFrameBuffer, RUDOTransformListener>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();

@@ -1,0 +1,91 @@
+// The script face of the grammar parser, and the tree walk that calls the
+// script's callbacks.
+#include <utility>
+#include <vector>
+
+#include "jb-stream/JBByteStream.h"
+#include "jb-stream/JBFileStream.h"
+#include "rudo-datautil/RUDOParser.h"
+#include "rudo-lua/RUDOLogReport.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+void RUDOParser::Traverse(const JBSyntaxNode* node, RUDOLuaState& state) {
+    if (!node) return;
+    // An explicit stack: a tree is as deep as its input is long.
+    std::vector<std::pair<const JBSyntaxNode*, size_t>> path;
+    path.emplace_back(node, 0);
+    // What a callback's push leaves behind (a cleared reference pushes nil,
+    // one whose owner is gone nothing) goes with the top restored.
+    const int top = lua_gettop(state);
+    while (!path.empty()) {
+        const JBSyntaxNode* n = path.back().first;
+        size_t& next = path.back().second;
+        if (!n->HasChildren()) {
+            if (mTerminalCallback.PushRef(state)) {
+                state.Push(static_cast<double>(n->id));
+                state.Push(static_cast<double>(n->line));
+                state.Push(n->text);
+                state.DebugCall(3, 0);
+            }
+            lua_settop(state, top);
+            path.pop_back();
+            continue;
+        }
+        if (next == 0) {
+            if (mStartCallback.PushRef(state)) {
+                state.Push(static_cast<double>(n->id));
+                state.Push(static_cast<double>(n->line));
+                state.Push(n->name);
+                state.DebugCall(3, 0);
+            }
+            lua_settop(state, top);
+        }
+        if (next < n->CountChildren()) {
+            const JBSyntaxNode* child = n->GetChild(next++);
+            path.emplace_back(child, 0);
+            continue;
+        }
+        if (mEndCallback.PushRef(state)) {
+            state.Push(static_cast<double>(n->id));
+            state.DebugCall(1, 0);
+        }
+        lua_settop(state, top);
+        path.pop_back();
+    }
+}
+
+RUDO_LUA_FACE(RUDOParser) {
+    face.Methods({
+        {"loadRules", "US",
+         [](RUDOParser& self, RUDOLuaCall& call) {
+             const char* path = call.Next<const char*>("");
+             if (RUDOLogReporter::CheckFileExists(path, &call)) self.LoadRules(path);
+         }},
+        {"loadFile", "US",
+         [](RUDOParser& self, RUDOLuaCall& call) {
+             const char* path = call.Next<const char*>("");
+             if (!RUDOLogReporter::CheckFileExists(path, &call)) return;
+             JBFileStream file;
+             if (!file.OpenRead(path)) return;
+             self.Parse(file);
+         }},
+        {"loadString", "US",
+         [](RUDOParser& self, RUDOLuaCall& call) {
+             size_t n = 0;
+             const char* text =
+                 lua_type(call, call.Position()) == LUA_TSTRING ? lua_tolstring(call, call.Position(), &n) : "";
+             JBByteStream stream(static_cast<const void*>(text), n, n);
+             self.Parse(stream);
+         }},
+        {"setCallbacks", "U",
+         [](RUDOParser& self, RUDOLuaCall& call) {
+             RUDOLuaOwnedRef* refs[3] = {&self.mStartCallback, &self.mEndCallback, &self.mTerminalCallback};
+             for (int i = 0; i < 3; ++i) {
+                 const int idx = call.Position() + i;
+                 if (call.IsNilOrNone(idx)) refs[i]->Clear();
+                 else refs[i]->SetRef(&self, call, idx);
+             }
+         }},
+        {"traverse", "U", [](RUDOParser& self, RUDOLuaCall& call) { self.Traverse(self.GetTree(), call); }},
+    });
+}
