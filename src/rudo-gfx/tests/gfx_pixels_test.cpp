@@ -25,6 +25,7 @@
 #include "rudo-gfx/standin/RUDORenderMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "GfxGLWindow.h"
+#include "GfxPixelsSupport.h"
 #include "testing/JBTestDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,32 +52,8 @@ public:
     bool OnCPUCreate() override { return true; }
     void OnCPUDestroy() override {}
     bool OnGPUCreate() override {
-        JBGfx* gfx = ActiveGfx();
-        JBGfxTextureDesc desc;
-        desc.width = desc.height = 2;
-        desc.internalFormat = JGL_PIXEL_FORMAT_RGBA;
-        desc.minFilter = desc.magFilter = JGL_SAMPLE_NEAREST;
-        mTexture = gfx->CreateTexture(desc);
-        struct Bytes : JBSharedConstBuffer {
-            const void* GetConstBuffer() override { return kTexels; }
-            uint64_t GetSize() override { return sizeof kTexels; }
-        };
-        Bytes* bytes = new Bytes();
-        bytes->Retain();
-        gfx->BindTexture(mTexture.Resource());
-        gfx->AllocateTexture(mTexture.Resource(), bytes, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE);
-        gfx->TexParameteri(JGL_TEXTURE_MIN_FILTER, JGL_SAMPLE_NEAREST);
-        gfx->TexParameteri(JGL_TEXTURE_MAG_FILTER, JGL_SAMPLE_NEAREST);
-        bytes->Release();
+        mTexture = gfxtest::CreateNearestRGBATexture(ActiveGfx(), kTexels, 2, 2);
         return true;
-    }
-};
-
-struct PixelsReadBack : JBGfxListener {
-    std::vector<uint8_t> bytes;
-    void OnReadPixels(JBCopyOnWrite& pixels, uintptr_t) override {
-        const uint8_t* p = static_cast<const uint8_t*>(pixels.GetBuffer());
-        bytes.assign(p, p + pixels.GetLength());
     }
 };
 
@@ -191,7 +168,7 @@ protected:
                 state.WriteQuad(corners, uvs);
             }
         state.FlushToGPU();
-        PixelsReadBack* read = new PixelsReadBack();
+        gfxtest::ReadBack* read = new gfxtest::ReadBack();
         read->Retain();
         gfx->ReadPixels(0, 0, kSize, kSize, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, read, 0);
         std::vector<uint8_t> out = read->bytes;

@@ -16,6 +16,7 @@
 
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
 #include "GfxGLWindow.h"
+#include "GfxPixelsSupport.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
@@ -49,32 +50,8 @@ public:
     bool OnCPUCreate() override { return true; }
     void OnCPUDestroy() override {}
     bool OnGPUCreate() override {
-        JBGfx* gfx = ActiveGfx();
-        JBGfxTextureDesc desc;
-        desc.width = desc.height = 1;
-        desc.internalFormat = JGL_PIXEL_FORMAT_RGBA;
-        desc.minFilter = desc.magFilter = JGL_SAMPLE_NEAREST;
-        mTexture = gfx->CreateTexture(desc);
-        struct Bytes : JBSharedConstBuffer {
-            const void* GetConstBuffer() override { return kWhite; }
-            uint64_t GetSize() override { return sizeof kWhite; }
-        };
-        Bytes* bytes = new Bytes();
-        bytes->Retain();
-        gfx->BindTexture(mTexture.Resource());
-        gfx->AllocateTexture(mTexture.Resource(), bytes, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE);
-        gfx->TexParameteri(JGL_TEXTURE_MIN_FILTER, JGL_SAMPLE_NEAREST);
-        gfx->TexParameteri(JGL_TEXTURE_MAG_FILTER, JGL_SAMPLE_NEAREST);
-        bytes->Release();
+        mTexture = gfxtest::CreateNearestRGBATexture(ActiveGfx(), kWhite, 1, 1);
         return true;
-    }
-};
-
-struct BlendReadBack : JBGfxListener {
-    std::vector<uint8_t> bytes;
-    void OnReadPixels(JBCopyOnWrite& pixels, uintptr_t) override {
-        const uint8_t* p = static_cast<const uint8_t*>(pixels.GetBuffer());
-        bytes.assign(p, p + pixels.GetLength());
     }
 };
 
@@ -249,7 +226,7 @@ protected:
         }
         mats->Pop();
         state.FlushToGPU();
-        BlendReadBack* read = new BlendReadBack();
+        gfxtest::ReadBack* read = new gfxtest::ReadBack();
         read->Retain();
         gfx->ReadPixels(0, 0, kWidth, kHeight, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, read, 0);
         std::vector<uint8_t> out = read->bytes;

@@ -37,6 +37,7 @@
 #include "rudo-image/RUDOImage.h"
 #include "rudo-image/RUDOImageFormat.h"
 #include "GfxGLWindow.h"
+#include "GfxPixelsSupport.h"
 #include "testing/JBTestDisplay.h"
 #include "testing/JBTestSupport.h"
 
@@ -61,14 +62,6 @@ const std::string& TexGLFixtureDir() {
     }
     return dir;
 }
-
-struct TexGLReadBack : JBGfxListener {
-    std::vector<uint8_t> bytes;
-    void OnReadPixels(JBCopyOnWrite& pixels, uintptr_t) override {
-        const uint8_t* p = static_cast<const uint8_t*>(pixels.GetBuffer());
-        bytes.assign(p, p + pixels.GetLength());
-    }
-};
 
 // Worst channel difference between two RGBA images of w x h, top row first
 // in `want`; `got` is top first or bottom first. Only the channels in `mask`
@@ -180,7 +173,7 @@ protected:
         state.FlushToGPU();
     }
     std::vector<uint8_t> ReadWindow() {
-        TexGLReadBack* read = new TexGLReadBack();
+        gfxtest::ReadBack* read = new gfxtest::ReadBack();
         read->Retain();
         gfx->ReadPixels(0, 0, kWin, kWin, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, read, 0);
         std::vector<uint8_t> out = read->bytes;

@@ -26,6 +26,7 @@
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/standin/RUDORenderMgr.h"
 #include "GfxGLWindow.h"
+#include "GfxPixelsSupport.h"
 #include "testing/JBTestDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -172,14 +173,6 @@ void ExpectVertexPixels(const std::vector<uint8_t>& got, const VertexPixelsCase&
     EXPECT_GT(outside, 1000);
 }
 
-struct VertexPixelsReadBack : JBGfxListener {
-    std::vector<uint8_t> bytes;
-    void OnReadPixels(JBCopyOnWrite& pixels, uintptr_t) override {
-        const uint8_t* p = static_cast<const uint8_t*>(pixels.GetBuffer());
-        bytes.assign(p, p + pixels.GetLength());
-    }
-};
-
 class VertexPixelsTest : public RudoLuaTest {
 protected:
     void SetUp() override {
@@ -296,7 +289,7 @@ TEST_F(VertexPixelsTest, EachPredefinedFormatDrawsATriangleOnDirect3D10) {
         ASSERT_TRUE(state.SetShader(shader));
         ASSERT_TRUE(state.SetVertexArray(va));
         state.DrawPrims(JGL_PRIM_TRIANGLES, 0, 3);
-        VertexPixelsReadBack* read = new VertexPixelsReadBack();
+        gfxtest::ReadBack* read = new gfxtest::ReadBack();
         read->Retain();
         gfx->ReadPixels(0, 0, kSide, kSide, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, read, 0);
         std::vector<uint8_t> got = read->bytes;
