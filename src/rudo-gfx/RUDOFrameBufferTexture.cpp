@@ -143,43 +143,7 @@ bool RUDOFrameBufferTexture::OnGPUCreate() {
 
     // The colour texture is attached before the completeness check: a
     // colour-only target has no attachment without it and would never pass.
-    JGLEnum internal = JGL_PIXEL_FORMAT_RGBA, format = JGL_PIXEL_FORMAT_RGBA, type = JGL_PIXEL_TYPE_UNSIGNED_BYTE;
-    switch (mColorFormat) {
-        case JGL_PIXEL_FORMAT_RGB16F:
-            internal = JGL_PIXEL_FORMAT_RGB16F;
-            format = JGL_PIXEL_FORMAT_RGB;
-            type = JGL_PIXEL_TYPE_HALF_FLOAT;
-            break;
-        case JGL_PIXEL_FORMAT_RGB32F:
-            internal = JGL_PIXEL_FORMAT_RGB32F;
-            format = JGL_PIXEL_FORMAT_RGB;
-            type = JGL_PIXEL_TYPE_FLOAT;
-            break;
-        case JGL_PIXEL_FORMAT_RGBA16F:
-            internal = JGL_PIXEL_FORMAT_RGBA16F;
-            type = JGL_PIXEL_TYPE_HALF_FLOAT;
-            break;
-        case JGL_PIXEL_FORMAT_RGBA32F:
-            internal = JGL_PIXEL_FORMAT_RGBA32F;
-            type = JGL_PIXEL_TYPE_FLOAT;
-            break;
-        default: break;
-    }
-    mUploadFormat = format;
-    mUploadType = type;
-    JBGfxTextureDesc desc;
-    desc.kind = JGL_TEXTURE_TARGET_2D;
-    desc.internalFormat = internal;
-    desc.magFilter = mMagFilter;
-    desc.minFilter = mMinFilter;
-    desc.extraLevels = 0;
-    desc.width = mWidth;
-    desc.height = mHeight;
-    desc.wrapS = desc.wrapT = mWrap;
-    desc.wrapR = JGL_WRAP_MODE_CLAMP;
-    desc.renderTarget = 1;
-    mTexture = gfx->CreateTexture(desc);
-    gfx->AllocateTexture(mTexture.Resource(), nullptr, format, type);
+    CreateTargetTexture(gfx, mColorFormat, mWidth, mHeight);
     gfx->FramebufferTexture2D(mFrameBuffer.Resource(), JGL_FRAMEBUFFER_ATTACHMENT_COLOR0, mTexture.Resource(), 0);
 
     gfx->BeginErrorScope();

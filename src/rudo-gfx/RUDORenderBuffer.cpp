@@ -123,43 +123,7 @@ bool RUDOColorBufferTexture::Resize(uint32_t width, uint32_t height) {
 bool RUDOColorBufferTexture::OnGPUCreate() {
     JBGfx* gfx = ActiveGfx();
     if (!gfx || !RUDORenderBufferBase::mWidth || !RUDORenderBufferBase::mHeight) return false;
-    JGLEnum internal = JGL_PIXEL_FORMAT_RGBA, format = JGL_PIXEL_FORMAT_RGBA, type = JGL_PIXEL_TYPE_UNSIGNED_BYTE;
-    switch (mFormat) {
-        case JGL_PIXEL_FORMAT_RGB16F:
-            internal = mFormat;
-            format = JGL_PIXEL_FORMAT_RGB;
-            type = JGL_PIXEL_TYPE_HALF_FLOAT;
-            break;
-        case JGL_PIXEL_FORMAT_RGB32F:
-            internal = mFormat;
-            format = JGL_PIXEL_FORMAT_RGB;
-            type = JGL_PIXEL_TYPE_FLOAT;
-            break;
-        case JGL_PIXEL_FORMAT_RGBA16F:
-            internal = mFormat;
-            type = JGL_PIXEL_TYPE_HALF_FLOAT;
-            break;
-        case JGL_PIXEL_FORMAT_RGBA32F:
-            internal = mFormat;
-            type = JGL_PIXEL_TYPE_FLOAT;
-            break;
-        default: break;
-    }
-    mUploadFormat = format;
-    mUploadType = type;
-    JBGfxTextureDesc desc;
-    desc.kind = JGL_TEXTURE_TARGET_2D;
-    desc.internalFormat = internal;
-    desc.minFilter = mMinFilter;
-    desc.magFilter = mMagFilter;
-    desc.extraLevels = 0;
-    desc.width = RUDORenderBufferBase::mWidth;
-    desc.height = RUDORenderBufferBase::mHeight;
-    desc.wrapS = desc.wrapT = mWrap;
-    desc.wrapR = JGL_WRAP_MODE_CLAMP;
-    desc.renderTarget = 1;
-    mTexture = gfx->CreateTexture(desc);
-    gfx->AllocateTexture(mTexture.Resource(), nullptr, format, type);
+    CreateTargetTexture(gfx, mFormat, RUDORenderBufferBase::mWidth, RUDORenderBufferBase::mHeight);
     return OnGPUUpdate();
 }
 

@@ -286,3 +286,36 @@ bool RUDOTextureBase::UpdateTextureFromImage(const RUDOImage& image, JBMetaRect<
     if (RUDOGfxMgr* mgr = TexBaseMgr()) mgr->LogErrors();
     return true;
 }
+
+void RUDOTextureBase::CreateTargetTexture(JBGfx* gfx, JGLEnum colorFormat, uint32_t width, uint32_t height) {
+    JGLEnum internal = JGL_PIXEL_FORMAT_RGBA, format = JGL_PIXEL_FORMAT_RGBA, type = JGL_PIXEL_TYPE_UNSIGNED_BYTE;
+    switch (colorFormat) {
+        case JGL_PIXEL_FORMAT_RGB16F:
+        case JGL_PIXEL_FORMAT_RGB32F:
+            internal = colorFormat;
+            format = JGL_PIXEL_FORMAT_RGB;
+            type = colorFormat == JGL_PIXEL_FORMAT_RGB16F ? JGL_PIXEL_TYPE_HALF_FLOAT : JGL_PIXEL_TYPE_FLOAT;
+            break;
+        case JGL_PIXEL_FORMAT_RGBA16F:
+        case JGL_PIXEL_FORMAT_RGBA32F:
+            internal = colorFormat;
+            type = colorFormat == JGL_PIXEL_FORMAT_RGBA16F ? JGL_PIXEL_TYPE_HALF_FLOAT : JGL_PIXEL_TYPE_FLOAT;
+            break;
+        default: break;
+    }
+    mUploadFormat = format;
+    mUploadType = type;
+    JBGfxTextureDesc desc;
+    desc.kind = JGL_TEXTURE_TARGET_2D;
+    desc.internalFormat = internal;
+    desc.minFilter = mMinFilter;
+    desc.magFilter = mMagFilter;
+    desc.extraLevels = 0;
+    desc.width = width;
+    desc.height = height;
+    desc.wrapS = desc.wrapT = mWrap;
+    desc.wrapR = JGL_WRAP_MODE_CLAMP;
+    desc.renderTarget = 1;
+    mTexture = gfx->CreateTexture(desc);
+    gfx->AllocateTexture(mTexture.Resource(), nullptr, format, type);
+}

@@ -54,6 +54,10 @@ public:
     // when the size differs or a mipmap filter is set.
     bool UpdateTextureFromImage(const RUDOImage& image, JBMetaRect<int32_t> rect);
     void CleanupOnError();
+    // The colour texture of a render target: `colorFormat`'s float forms
+    // keep their precision, anything else is 8-bit RGBA; no pixels, no
+    // extra levels, clamped in r. Sets the texture and its upload format.
+    void CreateTargetTexture(JBGfx* gfx, JGLEnum colorFormat, uint32_t width, uint32_t height);
 
     std::string mDebugName;
     JBGfxHandle mTexture;
