@@ -111,6 +111,7 @@ JBContext* YUTNewContext() {
 }
 
 void YUTModulesContextInitialize() {
+    YUTInitBox2DContext();
     RUDOHashWriterCryptoInit();
     YUTOpenLuaExtensions();
     YUTInitSimContext();
@@ -336,6 +337,8 @@ int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char
 
 // ---------------------------------------------------------------------------
 // Module initialisation
+
+void YUTInitBox2DContext() { YUTRegisterBox2DLuaClasses(); }
 
 void YUTInitSimContext() {
     RUDONodeMgr::Affirm();
