@@ -306,7 +306,11 @@ RUDO_LUA_FACE(RUDOBox2DBody) {
              if (!UnlockedBox2D(self, call)) return;
              b->SetEnabled(active);
          })},
-        {"setAngularDamping", "UN", RUDO_BOX2D_BODY_METHOD({ b->SetAngularDamping(call.Next(0.0f)); })},
+        {"setAngularDamping", "UN", RUDO_BOX2D_BODY_METHOD({
+             float damping = call.Next(0.0f);
+             if (!FiniteArgsBox2D(call, "setAngularDamping", RUDOBox2DFinite(damping))) return;
+             b->SetAngularDamping(damping);
+         })},
         {"setAngularVelocity", "U", RUDO_BOX2D_BODY_METHOD({
              float omega = call.Next(0.0f) * RUDO_BOX2D_D2R;
              if (!FiniteArgsBox2D(call, "setAngularVelocity", RUDOBox2DFinite(omega))) return;
@@ -326,7 +330,11 @@ RUDO_LUA_FACE(RUDOBox2DBody) {
              if (!FiniteArgsBox2D(call, "setGravityScale", RUDOBox2DFinite(scale))) return;
              b->SetGravityScale(scale);
          })},
-        {"setLinearDamping", "UN", RUDO_BOX2D_BODY_METHOD({ b->SetLinearDamping(call.Next(0.0f)); })},
+        {"setLinearDamping", "UN", RUDO_BOX2D_BODY_METHOD({
+             float damping = call.Next(0.0f);
+             if (!FiniteArgsBox2D(call, "setLinearDamping", RUDOBox2DFinite(damping))) return;
+             b->SetLinearDamping(damping);
+         })},
         {"setLinearVelocity", "U", RUDO_BOX2D_BODY_METHOD({
              float vx = call.Next(0.0f), vy = call.Next(0.0f);
              b2Vec2 v(vx * u, vy * u);

@@ -100,7 +100,15 @@ RUDO_LUA_FACE(RUDOBox2DFixture) {
          }},
         {"setSensor", "U",
          [](F& self, RUDOLuaCall& call) {
-             if (NeedFixtureBox2D(self, call)) self.mFixture->SetSensor(call.Next(true));
+             if (!NeedFixtureBox2D(self, call)) return;
+             bool sensor = call.Next(true);
+             // A contact that began as a sensor's has no points; made solid
+             // inside the step it would reach the solver without any.
+             if (self.mWorld && self.mWorld->IsLocked()) {
+                 RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_LOCK_MESSAGE);
+                 return;
+             }
+             self.mFixture->SetSensor(sensor);
          }},
     });
 }

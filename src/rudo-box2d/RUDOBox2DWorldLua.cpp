@@ -134,7 +134,8 @@ void RayCastBox2D(RUDOBox2DWorld& self, RUDOLuaCall& call, int32_t mode) {
     uint32_t category = call.IsType(7, LUA_TNUMBER) ? call.GetValue<unsigned int>(7, kRayNoFilter) : kRayNoFilter;
     uint32_t mask = call.IsType(8, LUA_TNUMBER) ? call.GetValue<unsigned int>(8, kRayNoFilter) : kRayNoFilter;
     // Box2D asserts a ray of non-zero, finite length.
-    if (!RUDOBox2DFinite(p1.x, p1.y, p2.x, p2.y) || (p2 - p1).LengthSquared() <= 0.0f) {
+    float lengthSquared = (p2 - p1).LengthSquared();
+    if (!RUDOBox2DFinite(p1.x, p1.y, p2.x, p2.y, lengthSquared) || lengthSquared <= 0.0f) {
         call.Return(false);
         return;
     }

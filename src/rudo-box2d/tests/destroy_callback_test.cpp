@@ -205,3 +205,18 @@ TEST_F(Box2DDestroyTest, AHandlerErrorIsLoggedAndTheOtherHandlerStillRuns) {
     EXPECT_NE(log.find("bang"), std::string::npos);
     EXPECT_NE(log.find("stack traceback"), std::string::npos);
 }
+
+// A sensor's contact has no points; turned solid from its begin handler it
+// would reach Box2D's solver without any (an assertion there).
+TEST_F(Box2DDestroyTest, ASensorCannotTurnSolidInsideTheStep) {
+    Expect(kRestingScene);
+    std::string log = RunLogged(R"(
+        boxFixture:setSensor(true)
+        boxFixture:setCollisionHandler(function(phase, self) self:setSensor(false) end, RUDOBox2DArbiter.BEGIN)
+        stepWorld(world, 30)
+        assert(boxFixture:isSensor())
+        boxFixture:setSensor(false)
+        assert(not boxFixture:isSensor())
+    )");
+    EXPECT_EQ(Count(log, RUDO_BOX2D_LOCK_MESSAGE), 1) << log;
+}
