@@ -16,6 +16,7 @@ void RUDOBox2DFixture::CallHandler(uint32_t phase, RUDOBox2DFixture* other, RUDO
     RUDOScopedLuaState state;
     runtime->GetScopedState(state);
     if (!mCollisionHandler.PushRef(state)) return;
+    if (arbiter->mWorld) arbiter->mWorld->HoldArbiter();
     state.Push(phase);
     state.Push(static_cast<RUDOLuaObject*>(this));
     state.Push(static_cast<RUDOLuaObject*>(other));

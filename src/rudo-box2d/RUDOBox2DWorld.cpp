@@ -10,8 +10,10 @@ float RUDOBox2DPrim::GetUnitsToMeters() const { return mWorld ? mWorld->GetUnits
 
 RUDOBox2DWorld::RUDOBox2DWorld() {
     JB_RTTI_INIT(RUDOAction);
+    // Held natively from here; the Lua-side hold comes with the first
+    // handler call (HoldArbiter), so that making a world binds nothing.
     mArbiterLink = new RUDOBox2DArbiter(this);
-    mArbiter.Set(this, mArbiterLink);
+    mArbiterLink->Retain();
     mWorld = new b2World(b2Vec2(0.0f, 0.0f));
     mWorld->SetContactListener(mArbiterLink);
     mWorld->SetDestructionListener(this);
@@ -45,6 +47,7 @@ RUDOBox2DWorld::~RUDOBox2DWorld() {
         arbiter->mContact = nullptr;
         mArbiterLink = nullptr;
         mArbiter.Set(this, nullptr);
+        arbiter->Release();
     }
     delete mWorld;
     mWorld = nullptr;
@@ -54,6 +57,10 @@ void RUDOBox2DWorld::ForgetArbiter(RUDOBox2DArbiter* arbiter) {
     if (arbiter != mArbiterLink) return;
     mArbiterLink = nullptr;
     if (mWorld) mWorld->SetContactListener(nullptr);
+}
+
+void RUDOBox2DWorld::HoldArbiter() {
+    if (mArbiterLink && !mArbiter) mArbiter.Set(this, mArbiterLink);
 }
 
 void RUDOBox2DWorld::BeginBusy() {

@@ -78,6 +78,9 @@ public:
     void SetGravity(float gx, float gy);
     b2World* GetB2World() const { return mWorld; }
     RUDOBox2DArbiter* GetArbiter() const { return mArbiterLink; }
+    // The world's Lua-side hold on its arbiter, taken when a script first
+    // receives it: from then on the arbiter's userdata lives with the world's.
+    void HoldArbiter();
     // The arbiter is going: no more contact events.
     void ForgetArbiter(RUDOBox2DArbiter* arbiter);
 

@@ -224,3 +224,28 @@ TEST_F(Box2DBodyTest, FixtureFiltersAndHandlerMasks) {
         assert(calls.drop >= 1, calls.drop)
     )");
 }
+
+TEST_F(Box2DBodyTest, EveryEventHandsTheSameArbiterAlsoAcrossCollections) {
+    Expect(R"(
+        w = RUDOBox2DWorld.new()
+        w:setGravity(0, -10)
+        local g = w:addBody(0):addRect(-10, -1, 10, 0)
+        b = w:addBody(2, 0, 2)
+        local f = b:addCircle(0, 0, 0.5)
+        f:setDensity(1) b:resetMassData()
+        -- a field on the arbiter lives as long as its userdata: one
+        -- userdata for every event, also after collections in between
+        count = 0
+        f:setCollisionHandler(function(phase, self, other, arbiter)
+            if not arbiter.mark then count = count + 1 end
+            arbiter.mark = true
+        end)
+        stepWorld(w, 40)
+    )");
+    runtime->ForceGarbageCollection(4);
+    Expect(R"(
+        b:setTransform(0, 2, 0) b:setAwake(true)
+        stepWorld(w, 40)
+        assert(count == 1, count)
+    )");
+}
