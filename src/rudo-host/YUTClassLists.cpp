@@ -4,7 +4,7 @@
 // A class that lands goes into its module's table at its place in the
 // module's order, and out of the pending set of tests/data/class-lists.txt.
 //
-// Sections: core; simulation; utility; game.
+// Sections: core; physics; simulation; utility; game.
 #include "rudo-host/YUTClassLists.h"
 
 #include <type_traits>
@@ -15,6 +15,10 @@
 #include "rudo-anim/RUDOAnimCurveQuat.h"
 #include "rudo-anim/RUDOAnimCurveVec.h"
 #include "rudo-anim/RUDOPathStepper.h"
+#include "rudo-box2d/RUDOBox2DArbiter.h"
+#include "rudo-box2d/RUDOBox2DBody.h"
+#include "rudo-box2d/RUDOBox2DFixture.h"
+#include "rudo-box2d/RUDOBox2DWorld.h"
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStreamAdapter.h"
 #include "rudo-data/RUDOStreams.h"
@@ -118,6 +122,13 @@ void RegisterCoreList(lua_State* L) {
 void YUTRegisterCoreLuaClasses(lua_State* L) {
     RegisterCoreList<RUDOCanary, RUDOFoo, RUDOLuaRuntime, RUDOEnvironment, RUDODeserializer, RUDOLogMgr, RUDOSerializer,
                      RUDOTrace, RUDOTestMgr>(L);
+}
+
+// ---------------------------------------------------------------------------
+// Physics
+
+void YUTRegisterBox2DLuaClasses() {
+    RUDORegisterLuaClasses<RUDOBox2DArbiter, RUDOBox2DBody, RUDOBox2DFixture, RUDOBox2DWorld>();
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,8 @@ struct lua_State;
 // The core classes, registered by YUTNewContext as soon as the Lua state is
 // open (L: its main state).
 void YUTRegisterCoreLuaClasses(lua_State* L);
+// The physics module's classes (YUTInitBox2DContext, the first engine module).
+void YUTRegisterBox2DLuaClasses();
 // The simulation module's classes (YUTInitSimContext, after its singletons).
 void YUTRegisterSimLuaClasses();
 // The utility module's classes (YUTInitUtilContext).

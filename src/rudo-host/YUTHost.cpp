@@ -112,6 +112,7 @@ JBContext* YUTNewContext() {
 }
 
 void YUTModulesContextInitialize() {
+    YUTInitBox2DContext();
     RUDOHashWriterCryptoInit();
     RUDOHttpContextInitialize();
     YUTOpenLuaExtensions();
@@ -338,6 +339,8 @@ int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char
 
 // ---------------------------------------------------------------------------
 // Module initialisation
+
+void YUTInitBox2DContext() { YUTRegisterBox2DLuaClasses(); }
 
 void YUTInitSimContext() {
     RUDONodeMgr::Affirm();

@@ -60,6 +60,8 @@ const char* YUTGetLastError();
 
 // --- module initialisation ---------------------------------------------------------
 void YUTOpenLuaExtensions();
+// The physics module: registers the physics classes (the first engine module).
+void YUTInitBox2DContext();
 void YUTInitSimContext();
 void YUTInitUtilContext();
 

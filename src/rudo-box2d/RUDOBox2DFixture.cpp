@@ -1,0 +1,25 @@
+#include "rudo-box2d/RUDOBox2DFixture.h"
+
+#include "rudo-box2d/RUDOBox2DWorld.h"
+
+RUDOBox2DFixture::RUDOBox2DFixture() { JB_RTTI_INIT(RUDOLuaObject); }
+
+RUDOBox2DFixture::~RUDOBox2DFixture() {
+    if (mFixture) mFixture->GetUserData().pointer = 0;
+}
+
+void RUDOBox2DFixture::SetFixture(b2Fixture* fixture) {
+    mFixture = fixture;
+    if (fixture) fixture->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+}
+
+void RUDOBox2DFixture::Destroy() {
+    if (mFixture) {
+        b2Fixture* fixture = mFixture;
+        // Box2D reports the end of the fixture's touching contacts first;
+        // handlers then still see the fixture attached.
+        fixture->GetBody()->DestroyFixture(fixture);
+    }
+    mFixture = nullptr;
+    mWorld = nullptr;
+}

@@ -1,0 +1,115 @@
+// Script face of the physics fixture (density, friction, restitution,
+// sensor flag, filter, collision handler), and the handler's Lua call.
+#include <cmath>
+
+#include "rudo-box2d/RUDOBox2DArbiter.h"
+#include "rudo-box2d/RUDOBox2DBody.h"
+#include "rudo-box2d/RUDOBox2DFixture.h"
+#include "rudo-box2d/RUDOBox2DWorld.h"
+#include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+void RUDOBox2DFixture::CallHandler(uint32_t phase, RUDOBox2DFixture* other, RUDOBox2DArbiter* arbiter) {
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!runtime) return;
+    RUDOScopedLuaState state;
+    runtime->GetScopedState(state);
+    if (!mCollisionHandler.PushRef(state)) return;
+    if (arbiter->mWorld) arbiter->mWorld->HoldArbiter();
+    state.Push(phase);
+    state.Push(static_cast<RUDOLuaObject*>(this));
+    state.Push(static_cast<RUDOLuaObject*>(other));
+    state.Push(static_cast<RUDOLuaObject*>(arbiter));
+    state.DebugCall(4, 0);
+}
+
+namespace {
+
+bool NeedFixtureBox2D(RUDOBox2DFixture& self, RUDOLuaCall& call) {
+    if (self.mFixture) return true;
+    RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_MISSING_FIXTURE);
+    return false;
+}
+
+}  // namespace
+
+RUDO_LUA_FACE(RUDOBox2DFixture) {
+    using F = RUDOBox2DFixture;
+    face.Methods({
+        {"destroy", "U",
+         [](F& self, RUDOLuaCall& call) {
+             if (self.mWorld) self.mWorld->ScheduleDestruction(&self);
+         }},
+        {"getBody", "U",
+         [](F& self, RUDOLuaCall& call) {
+             if (!self.mFixture) return;
+             if (RUDOBox2DBody* body = RUDOBox2DBody::FromB2(self.mFixture->GetBody()))
+                 call.Return(static_cast<RUDOLuaObject*>(body));
+         }},
+        {"getFilter", "U",
+         [](F& self, RUDOLuaCall& call) {
+             if (!self.mFixture) return;
+             const b2Filter& filter = self.mFixture->GetFilterData();
+             call.Return(static_cast<unsigned>(filter.categoryBits), static_cast<unsigned>(filter.maskBits),
+                         static_cast<int>(filter.groupIndex));
+         }},
+        {"isSensor", "U",
+         [](F& self, RUDOLuaCall& call) {
+             if (NeedFixtureBox2D(self, call)) call.Return(self.mFixture->IsSensor());
+         }},
+        {"setCollisionHandler", "UF",
+         [](F& self, RUDOLuaCall& call) {
+             if (call.IsType(2, LUA_TFUNCTION))
+                 self.mCollisionHandler.SetRef(&self, call, 2);
+             else
+                 self.mCollisionHandler.Clear();
+             call.Skip();
+             self.mCollisionPhaseMask = call.Next(15u);
+             self.mCollisionCategoryMask = call.Next(0xFFFFFFFFu);
+         }},
+        {"setDensity", "UN",
+         [](F& self, RUDOLuaCall& call) {
+             if (!NeedFixtureBox2D(self, call)) return;
+             float u = self.GetUnitsToMeters();
+             float density = call.Next(0.0f) / (u * u);
+             // Box2D asserts a finite, non-negative density.
+             if (!(density >= 0.0f) || !std::isfinite(density)) {
+                 RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_BAD_VALUE, "setDensity");
+                 return;
+             }
+             self.mFixture->SetDensity(density);
+         }},
+        {"setFilter", "UN",
+         [](F& self, RUDOLuaCall& call) {
+             if (!NeedFixtureBox2D(self, call)) return;
+             b2Filter filter = self.mFixture->GetFilterData();
+             uint32_t category = call.Next(1u), mask = call.Next(0xFFFFu);
+             int32_t group = call.Next(static_cast<int>(filter.groupIndex));
+             filter.categoryBits = static_cast<uint16>(category);
+             filter.maskBits = static_cast<uint16>(mask);
+             filter.groupIndex = static_cast<int16>(group);
+             self.mFixture->SetFilterData(filter);
+         }},
+        {"setFriction", "UN",
+         [](F& self, RUDOLuaCall& call) {
+             if (NeedFixtureBox2D(self, call)) self.mFixture->SetFriction(call.Next(0.0f));
+         }},
+        {"setRestitution", "UN",
+         [](F& self, RUDOLuaCall& call) {
+             if (NeedFixtureBox2D(self, call)) self.mFixture->SetRestitution(call.Next(0.0f));
+         }},
+        {"setSensor", "U",
+         [](F& self, RUDOLuaCall& call) {
+             if (!NeedFixtureBox2D(self, call)) return;
+             bool sensor = call.Next(true);
+             // A contact that began as a sensor's has no points; made solid
+             // inside the step it would reach the solver without any.
+             if (self.mWorld && self.mWorld->IsLocked()) {
+                 RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_LOCK_MESSAGE);
+                 return;
+             }
+             self.mFixture->SetSensor(sensor);
+         }},
+    });
+}

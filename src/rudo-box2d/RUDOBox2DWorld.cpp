@@ -1,0 +1,181 @@
+#include "rudo-box2d/RUDOBox2DWorld.h"
+
+#include "rudo-box2d/RUDOBox2DArbiter.h"
+#include "rudo-box2d/RUDOBox2DBody.h"
+#include "rudo-box2d/RUDOBox2DFixture.h"
+
+#include <initializer_list>
+
+float RUDOBox2DPrim::GetUnitsToMeters() const { return mWorld ? mWorld->GetUnitsToMeters() : 1.0f; }
+
+RUDOBox2DWorld::RUDOBox2DWorld() {
+    JB_RTTI_INIT(RUDOAction);
+    // Held natively from here; the Lua-side hold comes with the first
+    // handler call (HoldArbiter), so that making a world binds nothing.
+    mArbiterLink = new RUDOBox2DArbiter(this);
+    mArbiterLink->Retain();
+    mWorld = new b2World(b2Vec2(0.0f, 0.0f));
+    mWorld->SetContactListener(mArbiterLink);
+    mWorld->SetDestructionListener(this);
+    mWorld->SetAllowSleeping(true);
+}
+
+RUDOBox2DWorld::~RUDOBox2DWorld() {
+    // No contact events while everything goes.
+    mWorld->SetContactListener(nullptr);
+    while (b2Body* b = mWorld->GetBodyList()) {
+        RUDOBox2DBody* body = RUDOBox2DBody::FromB2(b);
+        if (!body) {
+            mWorld->DestroyBody(b);
+            continue;
+        }
+        body->Destroy();
+        LuaRelease(body);
+    }
+    // Objects queued during the last pass onto a list it had finished.
+    for (RUDOBox2DPrim** list : {&mPendingFixtures, &mPendingJoints, &mPendingBodies}) {
+        while (RUDOBox2DPrim* prim = *list) {
+            *list = prim->mNextPending;
+            prim->mNextPending = nullptr;
+            prim->Release();
+        }
+    }
+    // A script may keep the arbiter beyond the world: it must not read a
+    // world that is gone.
+    if (RUDOBox2DArbiter* arbiter = mArbiterLink) {
+        arbiter->mWorld = nullptr;
+        arbiter->mContact = nullptr;
+        mArbiterLink = nullptr;
+        mArbiter.Set(this, nullptr);
+        arbiter->Release();
+    }
+    delete mWorld;
+    mWorld = nullptr;
+}
+
+void RUDOBox2DWorld::ForgetArbiter(RUDOBox2DArbiter* arbiter) {
+    if (arbiter != mArbiterLink) return;
+    mArbiterLink = nullptr;
+    if (mWorld) mWorld->SetContactListener(nullptr);
+}
+
+void RUDOBox2DWorld::HoldArbiter() {
+    if (mArbiterLink && !mArbiter) mArbiter.Set(this, mArbiterLink);
+}
+
+void RUDOBox2DWorld::BeginBusy() {
+    Retain();
+    ++mBusy;
+}
+
+void RUDOBox2DWorld::EndBusy() {
+    if (--mBusy == 0) DestroyPending();
+    Release();
+}
+
+void RUDOBox2DWorld::OnUpdate(double step) {
+    // A step from inside the world's own step (a handler calling
+    // "forceUpdate") would re-enter Box2D's solver.
+    if (IsLocked()) return;
+    BeginBusy();
+    mWorld->Step(static_cast<float>(step), static_cast<int32>(mVelocityIterations),
+                 static_cast<int32>(mPositionIterations));
+    --mBusy;
+    DestroyPending();
+    for (b2Body* b = mWorld->GetBodyList(); b; b = b->GetNext()) {
+        if (b->IsAwake() && b->IsEnabled() && b->GetType() != b2_staticBody) {
+            if (RUDOBox2DBody* body = RUDOBox2DBody::FromB2(b)) body->RefreshTransform();
+        }
+    }
+    Release();
+}
+
+void RUDOBox2DWorld::SayGoodbye(b2Joint* joint) {
+    // Joints are not made by this binding yet; a Box2D joint has no wrapper.
+}
+
+void RUDOBox2DWorld::SayGoodbye(b2Fixture* b) {
+    RUDOBox2DFixture* fixture = RUDOBox2DFixture::FromB2(b);
+    if (!fixture || !fixture->mWorld) return;
+    fixture->Clear();
+    LuaRelease(fixture);
+}
+
+RUDOBox2DBody* RUDOBox2DWorld::AddBody(uint32_t type, float x, float y) {
+    if (IsLocked()) return nullptr;
+    b2BodyDef def;
+    def.type = static_cast<b2BodyType>(type);
+    def.position.Set(x * mUnitsToMeters, y * mUnitsToMeters);
+    RUDOBox2DBody* body = new RUDOBox2DBody;
+    body->SetBody(mWorld->CreateBody(&def));
+    body->mWorld = this;
+    LuaRetain(body);
+    return body;
+}
+
+void RUDOBox2DWorld::SetGravity(float gx, float gy) { mWorld->SetGravity(b2Vec2(gx * mUnitsToMeters, gy * mUnitsToMeters)); }
+
+void RUDOBox2DWorld::ScheduleDestruction(RUDOBox2DBody* body) {
+    if (!body->mDestroyPending) {
+        body->mNextPending = mPendingBodies;
+        mPendingBodies = body;
+        body->mDestroyPending = true;
+        // The world's hold keeps the body until the pass; the queue adds
+        // its own so that a body the pass finds detached already is safe.
+        body->Retain();
+    }
+    DestroyPending();
+}
+
+void RUDOBox2DWorld::ScheduleDestruction(RUDOBox2DFixture* fixture) {
+    if (fixture->mWorld && !fixture->mDestroyPending) {
+        fixture->mNextPending = mPendingFixtures;
+        mPendingFixtures = fixture;
+        fixture->mDestroyPending = true;
+        fixture->Retain();
+    }
+    DestroyPending();
+}
+
+namespace {
+
+RUDOBox2DPrim* TakePendingBox2D(RUDOBox2DPrim*& list) {
+    RUDOBox2DPrim* prim = list;
+    if (prim) {
+        list = prim->mNextPending;
+        prim->mNextPending = nullptr;
+    }
+    return prim;
+}
+
+}  // namespace
+
+void RUDOBox2DWorld::DestroyPending() {
+    if (mBusy > 0 || mWorld->IsLocked()) return;
+    BeginBusy();
+    while (RUDOBox2DPrim* prim = TakePendingBox2D(mPendingFixtures)) {
+        if (prim->mWorld) {
+            prim->Destroy();
+            LuaRelease(prim);
+        }
+        prim->Release();
+    }
+    while (RUDOBox2DPrim* prim = TakePendingBox2D(mPendingJoints)) {
+        if (prim->mWorld) {
+            prim->Destroy();
+            LuaRelease(prim);
+        }
+        prim->Release();
+    }
+    while (RUDOBox2DPrim* prim = TakePendingBox2D(mPendingBodies)) {
+        // A body of another world, or one already gone with its world,
+        // has nothing here to destroy.
+        if (prim->mWorld == this) {
+            prim->Destroy();
+            LuaRelease(prim);
+        }
+        prim->Release();
+    }
+    --mBusy;
+    Release();
+}

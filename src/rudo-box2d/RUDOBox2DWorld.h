@@ -1,0 +1,103 @@
+// RUDOBox2DWorld: one Box2D world, as an action of the simulation. Once
+// started, each step advances the Box2D world, then destroys what scripts
+// destroyed meanwhile, then publishes the moved bodies to their nodes.
+//
+//     world->SetGravity(0, -10);            // script units
+//     RUDOBox2DBody* body = world->AddBody(b2_dynamicBody, 0, 5);
+//     world->OnUpdate(1.0 / 60);
+//
+// The world holds every body, fixture and joint made through it, and its
+// arbiter (the contact listener). Destruction is late: "destroy" queues the
+// object, and the pass runs at once unless the world is busy, else when the
+// busy section ends.
+//
+// Busy: stepping (Box2D's own lock), running the destruction pass (Box2D
+// reports end-contact events from inside it) or running a query or ray cast
+// (Box2D walks its tree while scripts' callbacks run). While busy, methods
+// that would change the world's structure are refused with the lock message
+// and destruction waits; Box2D would otherwise assert or walk freed memory.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+
+#include "rudo-box2d/RUDOBox2DPrim.h"
+#include "rudo-lua/object/RUDOLuaSharedPtr.h"
+#include "rudo-sim/RUDOAction.h"
+
+class RUDOBox2DArbiter;
+class RUDOBox2DBody;
+class RUDOBox2DFixture;
+
+class RUDOBox2DWorld : public RUDOAction, public b2DestructionListener {
+public:
+    RUDO_LUA_FACTORY_CLASS(RUDOBox2DWorld)
+
+    enum : uint32_t {
+        DEBUG_DRAW_SHAPES = b2Draw::e_shapeBit,
+        DEBUG_DRAW_JOINTS = b2Draw::e_jointBit,
+        DEBUG_DRAW_BOUNDS = b2Draw::e_aabbBit,
+        DEBUG_DRAW_PAIRS = b2Draw::e_pairBit,
+        DEBUG_DRAW_CENTERS = b2Draw::e_centerOfMassBit,
+        DEBUG_DRAW_DEFAULT = DEBUG_DRAW_SHAPES | DEBUG_DRAW_JOINTS | DEBUG_DRAW_CENTERS,
+    };
+
+    RUDOBox2DWorld();
+    ~RUDOBox2DWorld() override;
+
+    // --- action ----------------------------------------------------------------------------
+    bool IsDone() override { return false; }
+    // The world step (see the file comment); refused while busy.
+    void OnUpdate(double step) override;
+
+    // --- destruction listener ---------------------------------------------------------------
+    void SayGoodbye(b2Joint* joint) override;
+    void SayGoodbye(b2Fixture* fixture) override;
+
+    // --- factories --------------------------------------------------------------------------
+    // A body of Box2D type `type` at (x, y) in script units; null while busy.
+    RUDOBox2DBody* AddBody(uint32_t type, float x, float y);
+
+    // --- deferred destruction ---------------------------------------------------------------
+    void ScheduleDestruction(RUDOBox2DBody* body);
+    void ScheduleDestruction(RUDOBox2DFixture* fixture);
+    void DestroyPending();
+
+    // --- busy sections ----------------------------------------------------------------------
+    // Whether structural changes must wait or be refused now.
+    bool IsLocked() const { return mBusy > 0 || (mWorld && mWorld->IsLocked()); }
+    // A section during which the world is busy; the pass that waited runs
+    // when the outermost one ends. The world is retained for its length.
+    void BeginBusy();
+    void EndBusy();
+
+    // --- settings ---------------------------------------------------------------------------
+    float GetUnitsToMeters() const { return mUnitsToMeters; }
+    void SetUnitsToMeters(float u) { mUnitsToMeters = u; }
+    void SetGravity(float gx, float gy);
+    b2World* GetB2World() const { return mWorld; }
+    RUDOBox2DArbiter* GetArbiter() const { return mArbiterLink; }
+    // The world's Lua-side hold on its arbiter, taken when a script first
+    // receives it: from then on the arbiter's userdata lives with the world's.
+    void HoldArbiter();
+    // The arbiter is going: no more contact events.
+    void ForgetArbiter(RUDOBox2DArbiter* arbiter);
+
+    // --- fields ---------------------------------------------------------------------------
+    b2World* mWorld = nullptr;
+    RUDOLuaSharedPtr<RUDOBox2DArbiter> mArbiter;
+    RUDOBox2DArbiter* mArbiterLink = nullptr;  // null once the arbiter is gone
+    float mUnitsToMeters = 1.0f;
+    uint32_t mVelocityIterations = 10;
+    uint32_t mPositionIterations = 10;
+    // Kept for scripts to read back; Box2D sleeps by its own fixed thresholds.
+    float mLinearSleepTolerance = b2_linearSleepTolerance;
+    float mAngularSleepTolerance = b2_angularSleepTolerance;
+    float mTimeToSleep = b2_timeToSleep;
+    uint32_t mDebugDrawFlags = DEBUG_DRAW_DEFAULT;
+    int32_t mBusy = 0;
+    RUDOBox2DPrim* mPendingFixtures = nullptr;
+    RUDOBox2DPrim* mPendingJoints = nullptr;
+    RUDOBox2DPrim* mPendingBodies = nullptr;
+};
