@@ -20,7 +20,9 @@ protected:
         ASSERT_EQ(FMOD_Studio_System_Initialize(sys, 64, 0, 0, nullptr), FMOD_OK);
     }
     void TearDown() override {
-        if (sys) EXPECT_EQ(FMOD_Studio_System_Release(sys), FMOD_OK);
+        if (sys) {
+            EXPECT_EQ(FMOD_Studio_System_Release(sys), FMOD_OK);
+        }
         StudioTest_FailNext("", FMOD_OK);
     }
 

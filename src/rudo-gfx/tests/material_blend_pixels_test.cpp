@@ -246,7 +246,9 @@ protected:
         };
         // Whether the target keeps alpha: the cleared background tells.
         const bool targetAlpha = at(kWidth - 3, 2)[3] != 255;
-        if (targetAlpha) EXPECT_NEAR(at(kWidth - 3, 2)[3], kClearBytes[3], 1);
+        if (targetAlpha) {
+            EXPECT_NEAR(at(kWidth - 3, 2)[3], kClearBytes[3], 1);
+        }
         int worst = 0;
         for (int i = 0; i < kCols * kRows; ++i) {
             const BlendCase& mode = kBlendCases[i];

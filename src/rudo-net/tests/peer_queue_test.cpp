@@ -142,13 +142,18 @@ TEST_F(NetRpcArgsTest, ConversionsFromLua) {
         lua_pop(L, 1);
         EXPECT_EQ(arg.mTag, c.tag) << "code " << int(c.code) << " value " << c.index;
         std::string value = c.value;
-        if (c.tag == KESPRPCArg::ARG_BOOL) EXPECT_EQ(arg.mBool ? "true" : "false", value);
-        if (c.tag == KESPRPCArg::ARG_INT) EXPECT_EQ(std::to_string(arg.mInt), value);
-        if (c.tag == KESPRPCArg::ARG_NUMBER)
-            EXPECT_EQ(arg.mNumber, value == "0.1f" ? static_cast<double>(0.1f) : atof(value.c_str()));
-        if (c.tag == KESPRPCArg::ARG_STRING)
-            EXPECT_EQ(arg.mString, value == "a\\0b" ? std::string("a\0b", 3) : value) << int(c.code);
-        if (c.tag == KESPRPCArg::ARG_PEER) EXPECT_EQ(arg.mPeer.Get(), nullptr);
+        switch (c.tag) {
+            case KESPRPCArg::ARG_BOOL: EXPECT_EQ(arg.mBool ? "true" : "false", value); break;
+            case KESPRPCArg::ARG_INT: EXPECT_EQ(std::to_string(arg.mInt), value); break;
+            case KESPRPCArg::ARG_NUMBER:
+                EXPECT_EQ(arg.mNumber, value == "0.1f" ? static_cast<double>(0.1f) : atof(value.c_str()));
+                break;
+            case KESPRPCArg::ARG_STRING:
+                EXPECT_EQ(arg.mString, value == "a\\0b" ? std::string("a\0b", 3) : value) << int(c.code);
+                break;
+            case KESPRPCArg::ARG_PEER: EXPECT_EQ(arg.mPeer.Get(), nullptr); break;
+            default: break;
+        }
     }
     lua_pop(L, 1);
     // "setArgs": one code per letter; anything else than a string or number
