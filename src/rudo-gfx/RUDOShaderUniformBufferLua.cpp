@@ -4,7 +4,8 @@
 
 RUDO_LUA_FACE(RUDOShaderUniformBuffer) {
     face.Methods({
-        {"getFormat", "UU",
+        // Only the buffer is checked: the getter takes no argument to check.
+        {"getFormat", "U",
          [](RUDOShaderUniformBuffer& self, RUDOLuaCall& call) {
              if (RUDOShaderUniformFormat* format = self.GetFormat()) call.Return(static_cast<RUDOLuaObject*>(format));
          }},
