@@ -3,6 +3,16 @@
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+RUDOShader* RUDOLuaState::GetShader(int idx) const {
+    if (IsType(idx, LUA_TNUMBER)) {
+        const double id = lua_tonumber(GetLuaState(), idx);
+        RUDOShaderMgr* mgr = RUDOShaderMgr::Get();
+        if (!mgr || !(id >= 0) || id >= RUDOShaderMgr::TOTAL_BASE_SHADERS) return nullptr;
+        return mgr->GetShader(static_cast<uint32_t>(id));
+    }
+    return GetLuaObject<RUDOShader>(idx, true);
+}
+
 RUDO_LUA_FACE(RUDOShaderMgr) {
     face.Constants({
         {"DECK2D_SHADER", RUDOShaderMgr::DECK2D_SHADER},

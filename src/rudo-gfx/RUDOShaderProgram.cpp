@@ -132,6 +132,14 @@ void RUDOShaderProgram::BindUniforms(RUDOShader& shader) {
         values.UploadUniforms();
         mLastUploaded = &values;
     }
+    for (uint64_t i = 0; i < mUniformBlocks.Size(); ++i) {
+        const RUDOShaderUniformBlock& block = mUniformBlocks[i];
+        RUDOShaderUniformBuffer* buffer = shader.AffirmUniformBuffer(static_cast<uint32_t>(i + 1));
+        // A buffer laid out by another format than the block's stays unbound.
+        if (!buffer || buffer->GetFormat() != block.GetFormat()) continue;
+        const int32_t point = block.mBindingPoint >= 0 ? block.mBindingPoint : block.mBlockIndex;
+        if (point >= 0) buffer->BindToPoint(static_cast<uint32_t>(point));
+    }
 }
 
 void RUDOShaderProgram::BindTextures(RUDOAbstractGfxStateCache& caches) const {
@@ -190,6 +198,7 @@ bool RUDOShaderProgram::OnGPUCreate() {
     bool failed = false;
     for (uint32_t i = 0; i < TOTAL_STAGES; ++i) mStages[i] = CompileShader(*gfx, i, failed);
     JBGfxProgramDesc desc;
+    desc.name = mDebugName;
     desc.flag0 = mNoProcessor;
     mProgram = gfx->CreateProgram(desc);
     gfx->AttachShaders(mProgram.Resource(), mStages[STAGE_VERTEX].Resource(), mStages[STAGE_FRAGMENT].Resource(),
@@ -258,5 +267,37 @@ void RUDOShader::SetProgram(RUDOShaderProgram* program) {
 
 RUDOShaderUniformHandle RUDOShader::GetUniformHandle(uint32_t block, uint32_t uniform) {
     if (block == 0) return mOwnValues.GetUniformHandle(0, uniform);
+    if (RUDOShaderUniformBuffer* buffer = AffirmUniformBuffer(block)) return buffer->GetUniformHandle(0, uniform);
     return RUDOShaderUniformHandle();
+}
+
+bool RUDOShader::IsDirty() const {
+    if (mOwnValues.IsDirty()) return true;
+    for (const auto& buffer : mUniformBuffers)
+        if (buffer && buffer->IsDirty()) return true;
+    return false;
+}
+
+RUDOShaderUniformBuffer* RUDOShader::GetUniformBuffer(uint32_t n) const {
+    if (n == 0 || n > mUniformBuffers.size()) return nullptr;
+    return mUniformBuffers[n - 1].Get();
+}
+
+RUDOShaderUniformBuffer* RUDOShader::AffirmUniformBuffer(uint32_t n) {
+    if (n == 0) return nullptr;
+    if (RUDOShaderUniformBuffer* buffer = GetUniformBuffer(n)) return buffer;
+    RUDOShaderProgram* program = mProgram.Get();
+    RUDOShaderUniformBlock* block = program ? program->GetUniformBlock(n - 1) : nullptr;
+    if (!block || !block->GetFormat()) return nullptr;
+    auto* buffer = new RUDOShaderUniformBuffer();
+    buffer->SetFormat(block->GetFormat());
+    buffer->SetUsageHint(block->mUsage);
+    SetUniformBuffer(n, buffer);
+    return buffer;
+}
+
+void RUDOShader::SetUniformBuffer(uint32_t n, RUDOShaderUniformBuffer* buffer) {
+    if (n == 0) return;
+    if (mUniformBuffers.size() < n) mUniformBuffers.resize(n);
+    mUniformBuffers[n - 1] = buffer;
 }

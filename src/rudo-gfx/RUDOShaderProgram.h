@@ -15,18 +15,21 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "jb-core/JBLeanArray.h"
 #include "jb-core/JBStrongPtr.h"
 #include "jb-gfx/JBGfxResource.h"
 #include "rudo-gfx/RUDOGfxResource.h"
 #include "rudo-gfx/RUDOShaderUniform.h"
+#include "rudo-gfx/RUDOShaderUniformBuffer.h"
 #include "rudo-gfx/RUDOShaderUniformSchema.h"
 #include "rudo-gfx/RUDOTextureBase.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 
 class RUDOShader;
+class RUDOShaderUniformBuffer;
 class RUDOAbstractGfxStateCache;
 
 struct RUDOShaderProgramGlobal {
@@ -142,13 +145,22 @@ public:
     void SetProgram(RUDOShaderProgram* program);
     RUDOShaderProgram* GetProgram() const { return mProgram.Get(); }
     RUDOShaderProgramUniformBuffer& GetOwnValues() { return mOwnValues; }
-    bool IsDirty() const { return mOwnValues.IsDirty(); }
+    // The own values or any stored block buffer changed since their upload.
+    bool IsDirty() const;
 
-    // Schema: block 0 is the own values.
+    // Block n (1-based; 0: null): the stored buffer, else one made for the
+    // program's block n - 1 when it has a format, else null.
+    RUDOShaderUniformBuffer* AffirmUniformBuffer(uint32_t n);
+    // Stores the buffer (null empties the slot) for block n; 0: nothing.
+    void SetUniformBuffer(uint32_t n, RUDOShaderUniformBuffer* buffer);
+    RUDOShaderUniformBuffer* GetUniformBuffer(uint32_t n) const;
+
+    // Schema: block 0 is the own values, block n the buffer of block n.
     RUDOShaderUniformHandle GetUniformHandle(uint32_t block, uint32_t uniform) override;
     using RUDOShaderUniformSchema::GetUniformHandle;
 
 private:
     RUDOLuaSharedPtr<RUDOShaderProgram> mProgram;
+    std::vector<JBStrongPtr<RUDOShaderUniformBuffer>> mUniformBuffers;
     RUDOShaderProgramUniformBuffer mOwnValues;
 };

@@ -100,6 +100,16 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
              const uint32_t item = call.Next(1u);
              call.Return(RUDOShaderUniformSchema::GetAttributeID(block, uniform - 1, item - 1));
          }},
+        {"declareUniformBlock", "UNSU",
+         [](RUDOShaderProgram& self, RUDOLuaCall& call) {
+             const uint32_t index = ShaderFaceIndex(call.Next(1u));
+             const char* name = call.Next("");
+             RUDOShaderUniformFormat* format = call.NextObject<RUDOShaderUniformFormat>();
+             const int32_t bindingPoint = call.Next(int32_t(-1));
+             const uint32_t usage = call.Next(0u);
+             if (format && index < self.GetUniformBlockCount())
+                 self.DeclareUniformBlock(index, name, format, bindingPoint, usage);
+         }},
         {"getUniformFormat", "U",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              if (RUDOShaderUniformFormat* f = self.GetUniformFormat()) call.Return(static_cast<RUDOLuaObject*>(f));
@@ -170,12 +180,25 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
 
 RUDO_LUA_FACE(RUDOShader) {
     face.Methods({
+        {"affirmUniformBuffer", "UN",
+         [](RUDOShader& self, RUDOLuaCall& call) {
+             const uint32_t block = call.Next(0u);
+             RUDOShaderUniformBuffer* buffer = self.GetProgram() ? self.AffirmUniformBuffer(block) : nullptr;
+             if (buffer) call.Return(static_cast<RUDOLuaObject*>(buffer));
+             else call.ReturnNil();
+         }},
         {"getAttributeID", "UNN",
          [](RUDOShader&, RUDOLuaCall& call) {
              const uint32_t block = call.Next(0u);
              const uint32_t uniform = call.Next(1u);
              const uint32_t item = call.Next(1u);
              call.Return(RUDOShaderUniformSchema::GetAttributeID(block, uniform - 1, item - 1));
+         }},
+        {"getUniformBuffer", "UN",
+         [](RUDOShader& self, RUDOLuaCall& call) {
+             RUDOShaderUniformBuffer* buffer = self.GetUniformBuffer(call.Next(0u));
+             if (buffer) call.Return(static_cast<RUDOLuaObject*>(buffer));
+             else call.ReturnNil();
          }},
         {"setProgram", "U",
          [](RUDOShader& self, RUDOLuaCall& call) {
@@ -186,6 +209,13 @@ RUDO_LUA_FACE(RUDOShader) {
              const uint32_t block = call.Next(0u);
              const uint32_t uniform = call.Next(1u) - 1;
              self.SetUniformFromLua(call, 4, block, uniform, 0);
+         }},
+        {"setUniformBuffer", "U",
+         [](RUDOShader& self, RUDOLuaCall& call) {
+             const uint32_t block = call.Next(0u);
+             self.SetUniformBuffer(block, call.NextType() == LUA_TUSERDATA
+                                              ? call.NextObject<RUDOShaderUniformBuffer>()
+                                              : nullptr);
          }},
         {"setUniformArrayItem", "U",
          [](RUDOShader& self, RUDOLuaCall& call) {

@@ -43,6 +43,7 @@
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOShaderProgram.h"
 #include "rudo-gfx/RUDOTexture.h"
+#include "rudo-gfx/RUDOShaderUniformBuffer.h"
 #include "rudo-gfx/RUDOShaderUniformFormat.h"
 #include "rudo-gfx/RUDOVertexArray.h"
 #include "rudo-gfx/RUDOVertexBuffer.h"
@@ -144,6 +145,7 @@ void YUTRegisterSimLuaClasses() {
                            RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
                            RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr,
                            RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
+                           RUDOShaderUniformBuffer,
                            RUDOSim, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
                            RUDOVertexFormat, RUDOVertexFormatMgr, RUDOWheelSensor>();
 }

@@ -22,6 +22,7 @@
 
 class JBStream;
 class RUDOImageFormat;
+class RUDOLuaState;
 
 class RUDOImage : public virtual RUDOLuaObject {
 public:
@@ -113,6 +114,10 @@ public:
     bool Load(JBStream& stream, uint32_t transform);
     bool Load(const char* path, uint32_t transform);
     bool Write(JBStream& stream, const char* formatName) const;
+    // An image argument at the index as it stands, or a string naming an
+    // existing file loaded into a new, unheld image (no transform flags);
+    // null when neither works out.
+    static RUDOImage* AffirmImage(RUDOLuaState& state, int index);
 
     // ---- processing (RUDOImageProcessing.cpp) ----
     uint32_t SampleColor(float x, float y, uint32_t filter, bool wrapX, bool wrapY) const;
@@ -158,3 +163,9 @@ private:
     JBCopyOnWrite mBitmap;
     JBCopyOnWrite mPalette;
 };
+
+// A blend function from three consecutive Lua arguments from the index:
+// equation (EQ_NONE), source factor (FACTOR_ZERO), destination factor
+// (FACTOR_ZERO). The colour type lives below the script layer, so its Lua
+// reading sits here, beside the images that blend with it.
+void JBColorBlendFuncInitFromLua(JBColorBlendFunc& blend, RUDOLuaState& state, int index);

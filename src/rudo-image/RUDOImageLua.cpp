@@ -5,6 +5,7 @@
 #include "jb-stream/JBFileStream.h"
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStream.h"
+#include "jb-vfs/JBFileSys.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-image/RUDOImageLoadTask.h"
 #include "rudo-task/RUDOTaskQueue.h"
@@ -33,6 +34,26 @@ void ImageWrite(RUDOImage& self, RUDOLuaCall& call) {
 }  // namespace
 
 void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face);
+
+RUDOImage* RUDOImage::AffirmImage(RUDOLuaState& state, int index) {
+    if (RUDOImage* image = state.GetLuaObject<RUDOImage>(index, false)) return image;
+    if (!state.IsType(index, LUA_TSTRING)) return nullptr;
+    const char* path = state.GetValue<const char*>(index, "");
+    if (!JBFileSys::CheckFileExists(path)) return nullptr;
+    auto* image = new RUDOImage();
+    if (!image->Load(path, 0)) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+void JBColorBlendFuncInitFromLua(JBColorBlendFunc& blend, RUDOLuaState& state, int index) {
+    int32_t eq = state.GetValue<int>(index, JBColorBlendFunc::EQ_NONE);
+    int32_t src = state.GetValue<int>(index + 1, JBColorBlendFunc::FACTOR_ZERO);
+    int32_t dst = state.GetValue<int>(index + 2, JBColorBlendFunc::FACTOR_ZERO);
+    blend.Init(src, dst, eq);
+}
 
 RUDO_LUA_FACE(RUDOImage) {
     RUDOImageProcessingFace(face);

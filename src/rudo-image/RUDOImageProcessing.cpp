@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "jb-core/jb_alloc.h"
 #include "jb-math/JBBitBuffer.h"
 #include "jb-math/JBMatrix4x4.h"
+#include "jb-vfs/JBVfsStdio.h"
+#include "rudo-image/JBDistanceTransform.h"
 #include "rudo-image/RUDOImage.h"
 
 // ---------------------------------------------------------------------------
@@ -566,6 +570,114 @@ void RUDOImage::GenerateSDF(Rect rect) {
             float a = std::clamp(float((d + 30.0) / 60.0), 0.0f, 1.0f);
             SetColor(uint32_t(px), uint32_t(py), JBColor::PackRGBA(0.0f, 0.0f, 0.0f, a));
         }
+}
+
+void RUDOImage::GenerateSDFAA(Rect rect, float threshold) {
+    // The threshold scales the distances into alpha: zero or less has no scale.
+    if (!(threshold > 0.0f)) return;
+    rect.Bless();
+    const int64_t w64 = int64_t(rect.xMax) - rect.xMin, h64 = int64_t(rect.yMax) - rect.yMin;
+    if (w64 <= 0 || h64 <= 0) return;
+    // As above: the working grids stay within reach of the image.
+    if (w64 * h64 > int64_t(mWidth + 2) * int64_t(mHeight + 2) * 4 + 64) return;
+    const int32_t w = int32_t(w64), h = int32_t(h64);
+    const size_t n = size_t(w) * h;
+    auto* offX = static_cast<int16_t*>(jb_malloc(n * sizeof(int16_t)));
+    auto* offY = static_cast<int16_t*>(jb_malloc(n * sizeof(int16_t)));
+    auto* coverage = static_cast<double*>(jb_malloc(n * sizeof(double)));
+    auto* gx = static_cast<double*>(jb_calloc(n, sizeof(double)));
+    auto* gy = static_cast<double*>(jb_calloc(n, sizeof(double)));
+    auto* outside = static_cast<double*>(jb_malloc(n * sizeof(double)));
+    auto* inside = static_cast<double*>(jb_malloc(n * sizeof(double)));
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            int64_t px = int64_t(rect.xMin) + x, py = int64_t(rect.yMin) + y;
+            bool on = px >= 0 && py >= 0 && px < mWidth && py < mHeight;
+            coverage[size_t(y) * w + x] = on ? double(GetColor(uint32_t(px), uint32_t(py)) >> 24) / 255.0 : 0.0;
+        }
+    JBDistanceTransform::ComputeGradient(coverage, w, h, gx, gy);
+    JBDistanceTransform::TransformAA(coverage, gx, gy, w, h, offX, offY, outside);
+    for (size_t i = 0; i < n; ++i) coverage[i] = 1.0 - coverage[i];
+    std::memset(gx, 0, n * sizeof(double));
+    std::memset(gy, 0, n * sizeof(double));
+    JBDistanceTransform::ComputeGradient(coverage, w, h, gx, gy);
+    JBDistanceTransform::TransformAA(coverage, gx, gy, w, h, offX, offY, inside);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            int64_t px = int64_t(rect.xMin) + x, py = int64_t(rect.yMin) + y;
+            if (px < 0 || py < 0 || px >= mWidth || py >= mHeight) continue;
+            size_t i = size_t(y) * w + x;
+            double o = std::max(outside[i], 0.0), in = std::max(inside[i], 0.0);
+            float a = std::clamp(float(0.5 * (1.0 - (o - in) / threshold)), 0.0f, 1.0f);
+            SetColor(uint32_t(px), uint32_t(py), JBColor::PackRGBA(0.0f, 0.0f, 0.0f, a));
+        }
+    for (void* p : {static_cast<void*>(offX), static_cast<void*>(offY), static_cast<void*>(coverage),
+                    static_cast<void*>(gx), static_cast<void*>(gy), static_cast<void*>(outside),
+                    static_cast<void*>(inside)})
+        jb_free(p);
+}
+
+bool RUDOImage::GenerateSDFDeadReckoning(Rect rect, int32_t range) {
+    // Alphas are distances divided by the range: without one there is no scale.
+    if (range <= 0) return false;
+    const int32_t x0 = std::min(rect.xMin, rect.xMax), y0 = std::min(rect.yMin, rect.yMax);
+    const int64_t w64 = std::abs(int64_t(rect.xMax) - rect.xMin) + 1;
+    const int64_t h64 = std::abs(int64_t(rect.yMax) - rect.yMin) + 1;
+    // A rectangle far larger than the image cannot be worked on: the same
+    // answer as a failed allocation, the image untouched.
+    const bool tooLarge = w64 * h64 > int64_t(mWidth + 2) * int64_t(mHeight + 2) * 4 + 64;
+    const size_t n = tooLarge ? 0 : size_t(w64 * h64);
+    auto* dist = tooLarge ? nullptr : static_cast<float*>(jb_try_malloc(n * sizeof(float)));
+    auto* in = tooLarge ? nullptr : static_cast<int32_t*>(jb_try_malloc(n * sizeof(int32_t)));
+    if (!dist || !in) {
+        jb_free(dist);
+        jb_free(in);
+        jb_printf("ERROR: Out of memory\n");
+        return false;
+    }
+    const int32_t w = int32_t(w64), h = int32_t(h64);
+    auto at = [w](int32_t x, int32_t y) { return size_t(y) * w + x; };
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            int64_t px = int64_t(x0) + x, py = int64_t(y0) + y;
+            bool on = px >= 0 && py >= 0 && px < mWidth && py < mHeight;
+            float a = on ? float(GetColor(uint32_t(px), uint32_t(py)) >> 24) / 255.0f : 0.0f;
+            in[at(x, y)] = a > 0.5f ? 1 : 0;
+            dist[at(x, y)] = std::numeric_limits<float>::max();
+        }
+    for (int32_t y = 1; y + 1 < h; ++y)
+        for (int32_t x = 1; x + 1 < w; ++x) {
+            int32_t f = in[at(x, y)];
+            if (in[at(x - 1, y)] != f || in[at(x + 1, y)] != f || in[at(x, y - 1)] != f || in[at(x, y + 1)] != f)
+                dist[at(x, y)] = 0.0f;
+        }
+    for (int32_t y = 1; y + 1 < h; ++y)
+        for (int32_t x = 1; x + 1 < w; ++x) {
+            float& d = dist[at(x, y)];
+            d = std::min({d, dist[at(x - 1, y - 1)] + 4.0f, dist[at(x, y - 1)] + 3.0f, dist[at(x + 1, y - 1)] + 4.0f,
+                          dist[at(x - 1, y)] + 3.0f});
+        }
+    for (int32_t y = h - 2; y >= 1; --y)
+        for (int32_t x = w - 2; x >= 1; --x) {
+            float& d = dist[at(x, y)];
+            d = std::min({d, dist[at(x + 1, y + 1)] + 4.0f, dist[at(x, y + 1)] + 3.0f, dist[at(x - 1, y + 1)] + 4.0f,
+                          dist[at(x + 1, y)] + 3.0f});
+        }
+    const float r = float(range), half = float(range / 2);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            int64_t px = int64_t(x0) + x, py = int64_t(y0) + y;
+            if (px < 0 || py < 0 || px >= mWidth || py >= mHeight) continue;
+            float alpha = 0.0f;
+            if (x > 0 && y > 0 && x + 1 < w && y + 1 < h) {
+                float d = in[at(x, y)] ? dist[at(x, y)] : -dist[at(x, y)];
+                alpha = std::clamp((d + half) / r, 0.0f, 1.0f);
+            }
+            SetColor(uint32_t(px), uint32_t(py), JBColor::PackRGBA(0.0f, 0.0f, 0.0f, alpha));
+        }
+    jb_free(dist);
+    jb_free(in);
+    return true;
 }
 
 void RUDOImage::GenerateOutlineFromSDF(Rect rect, float minimum, float maximum, const JBColorVec& color) {

@@ -158,6 +158,16 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
              self.SimpleThreshold(r, g, b, a);
          }},
         {"generateSDF", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.GenerateSDF(ImageNextRect(call)); }},
+        {"generateSDFAA", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             RUDOImage::Rect r = ImageNextRect(call);
+             self.GenerateSDFAA(r, call.Next(5.0f));
+         }},
+        {"generateSDFDeadReckoning", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             RUDOImage::Rect r = ImageNextRect(call);
+             self.GenerateSDFDeadReckoning(r, call.Next(int32_t(256)));
+         }},
         {"generateOutlineFromSDF", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage::Rect r = ImageNextRect(call);

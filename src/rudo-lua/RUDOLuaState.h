@@ -74,6 +74,7 @@ class RUDOLuaRef;
 class RUDOLuaOwnedRef;
 class JBStream;
 class JBStreamAdapter;
+class RUDOShader;
 struct JBVfsFile;
 
 class RUDOLuaState {
@@ -188,6 +189,12 @@ public:
     // The size of an engine userdata's block, and the tag its second word holds.
     static constexpr size_t kUserDataBlockSize = 2 * sizeof(void*);
     static uintptr_t UserDataTag(const void* block) { return reinterpret_cast<uintptr_t>(block) ^ sUserDataSecret; }
+
+    // A shader argument: a number names a built-in shader (null past the
+    // last id), anything else must be a shader userdata (another class is
+    // reported as a bad cast). Defined by the graphics area, which owns
+    // shaders; only code linked with it may call it.
+    RUDOShader* GetShader(int idx) const;
 
     // The engine object at idx cast to T; null without a report when the value
     // is not an engine userdata; null with the bad-cast report (when verbose)

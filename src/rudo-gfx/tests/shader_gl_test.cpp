@@ -138,6 +138,10 @@ TEST_F(ShaderGLTest, OpenGL3ViewGlobalsReadBack) {
     ASSERT_TRUE(state.SetShader(shader));
     state.ApplyStateChanges();
     const GLuint name = program->GetProgramHandle().Resource().nativeName;
+    // The debug name went to the device with the program object.
+    const JBGfxProgramDesc* desc = program->GetProgramHandle().Resource().Desc<JBGfxProgramDesc>();
+    ASSERT_NE(desc, nullptr);
+    EXPECT_EQ(desc->name, "globals");
     GLfloat width = 0, half = 0;
     glGetUniformfv(name, glGetUniformLocation(name, "viewWidth"), &width);
     glGetUniformfv(name, glGetUniformLocation(name, "halfHeight"), &half);

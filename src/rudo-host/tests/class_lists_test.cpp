@@ -18,6 +18,7 @@
 
 #include "rudo-host/KESPModules.h"
 #include "rudo-host/YUTHost.h"
+#include "rudo-image/RUDOImageFormat.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 
 namespace {
@@ -82,9 +83,6 @@ std::vector<ClassListLine> ReadClassLists(const std::string& path, std::vector<s
             errors.push_back(where + "unknown kind \"" + entry.kind + "\"");
         if (module.empty()) errors.push_back(where + first + " comes before any [module]");
         if (!seen.insert(first).second) errors.push_back(where + first + " has a line already");
-        if (entry.kind == "format" && !entry.pending)
-            errors.push_back(where + "the image formats cannot be watched yet: the format " + first +
-                             " stays pending until this test checks the formats a context installs");
         lines.push_back(entry);
     }
     return lines;
@@ -133,8 +131,10 @@ void WatchGlobals(lua_State* L) {
     }
 }
 
-// A context made as start-up makes one, and what it published.
-std::vector<PublishedClass> PublishOneContext() {
+// A context made as start-up makes one, and what it published: its classes,
+// then the image formats of the lists' format lines that it installed (as
+// kind "format", in the lists' order).
+std::vector<PublishedClass> PublishOneContext(const std::vector<ClassListLine>& lists) {
     std::vector<PublishedClass> published;
     YUTSetLuaOpenedHook(&WatchGlobals);
     JBContext* context = YUTNewContext();
@@ -162,6 +162,10 @@ std::vector<PublishedClass> PublishOneContext() {
         }
     }
     lua_settop(L, top);
+    RUDOImageFormatMgr* formats = RUDOImageFormatMgr::Get();
+    for (const ClassListLine& entry : lists)
+        if (entry.kind == "format" && formats && formats->GetFormat(entry.name.c_str()))
+            published.push_back({entry.name, "format", entry.name});
     YUTFreeContext(context);
     return published;
 }
@@ -192,7 +196,8 @@ std::vector<std::string> CompareWithLists(const std::vector<ClassListLine>& list
         if (entry.kind != c.kind)
             faults.push_back(c.name + " is published as " + c.kind + ", its line " + std::to_string(entry.line) +
                              " says " + entry.kind);
-        if (!entry.early) publishedListed.push_back(&entry);
+        // Formats are not Lua globals: their place in the order is not seen.
+        if (!entry.early && c.kind != "format") publishedListed.push_back(&entry);
     }
     for (const ClassListLine& entry : lists) {
         if (!entry.pending && !seen.count(entry.name))
@@ -229,12 +234,12 @@ TEST(ClassLists, NewContextPublishesTheListsInTheirOrder) {
     ASSERT_TRUE(errors.empty()) << kListsPath << ":\n" << JoinedFaults(errors);
     ASSERT_FALSE(lists.empty());
 
-    const std::vector<PublishedClass> first = PublishOneContext();
+    const std::vector<PublishedClass> first = PublishOneContext(lists);
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(JoinedFaults(CompareWithLists(lists, first)), "") << "against " << kListsPath;
 
     // A further context publishes the same classes again, in the same order.
-    const std::vector<PublishedClass> second = PublishOneContext();
+    const std::vector<PublishedClass> second = PublishOneContext(lists);
     ASSERT_EQ(second.size(), first.size());
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(second[i].name, first[i].name) << i;
@@ -257,9 +262,12 @@ TEST(ClassLists, ComparisonReportsEachKindOfFault) {
                                         line("C", "factory", true, 3), line("D", "engine", false, 4)};
     lists.push_back(line("E", "factory", false, 5));
     lists.back().early = true;
-    auto published = [](std::vector<std::pair<const char*, const char*>> classes) {
+    lists.push_back(line("hmg", "format", false, 6));
+    // The classes given, then the format line's format as installed.
+    auto published = [](std::vector<std::pair<const char*, const char*>> classes, bool format = true) {
         std::vector<PublishedClass> out;
         for (auto& c : classes) out.push_back({c.first, c.second, c.first});
+        if (format) out.push_back({"hmg", "format", "hmg"});
         return out;
     };
     struct Case {
@@ -287,6 +295,9 @@ TEST(ClassLists, ComparisonReportsEachKindOfFault) {
         {"an early class may come first",
          published({{"E", "factory"}, {"A", "factory"}, {"B", "singleton"}, {"D", "engine"}}),
          {}},
+        {"a format not installed",
+         published({{"A", "factory"}, {"B", "singleton"}, {"D", "engine"}, {"E", "factory"}}, false),
+         {"hmg (line 6, [m]) is not published"}},
         {"another kind",
          published({{"A", "factory"}, {"B", "singleton"}, {"D", "factory"}, {"E", "factory"}}),
          {"D is published as factory, its line 4 says engine"}},
@@ -307,8 +318,6 @@ TEST(ClassLists, DataFileFaultsAreReported) {
         "line 4: A has a line already",
         "line 5: unknown kind \"widget\"",
         "line 6: \"soon\" after the kind (only \"pending\" or \"early\" may follow)",
-        "line 7: the image formats cannot be watched yet: the format hmg stays pending until this test checks the "
-        "formats a context installs",
         "line 8: D has no kind",
     };
     EXPECT_EQ(errors, expected);

@@ -1,6 +1,7 @@
 // PNG and JPEG decode of one picture through the engine beside libpng's and
 // libjpeg's own simplest whole-image calls on the same bytes in memory, and
-// a 3x3 convolution beside a plain loop over the same pixels.
+// a 3x3 convolution and a halving resize beside plain loops over the same
+// pixels.
 //
 //   rudo-image_image_decode [side [runs]]     (defaults 2048 and 5)
 //   (JB_BENCH_SMOKE set: 64 and 1)
@@ -169,6 +170,34 @@ int main(int argc, char** argv) {
         },
         &engine, &reference);
     Report("convolve 3x3", engine, reference);
+
+    // Halving resize (2x2 box means, the linear filter's reduction) beside a
+    // plain loop averaging the same byte blocks.
+    RUDOImage half;
+    JBColorBlendFunc noBlend;
+    noBlend.Init(JBColorBlendFunc::FACTOR_ZERO, JBColorBlendFunc::FACTOR_ZERO, JBColorBlendFunc::EQ_NONE);
+    const uint32_t hside = cside / 2;
+    std::vector<uint8_t> halfPlain(size_t(hside) * hside * 4);
+    RUDOImage::Rect from, to;
+    from.Init(0, 0, int32_t(cside), int32_t(cside));
+    to.Init(0, 0, int32_t(hside), int32_t(hside));
+    jbbench::BestPair(
+        runs,
+        [&] {
+            half.Init(hside, hside, small.GetColorFormat(), small.GetPixelFormat());
+            half.CopyRect(small, from, to, RUDOImage::FILTER_LINEAR, noBlend);
+        },
+        [&] {
+            for (uint32_t y = 0; y < hside; ++y)
+                for (uint32_t x = 0; x < hside; ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        const size_t a = (size_t(2 * y) * cside + 2 * x) * 4 + c;
+                        const unsigned sum = sp[a] + sp[a + 4] + sp[a + size_t(cside) * 4] + sp[a + size_t(cside) * 4 + 4];
+                        halfPlain[(size_t(y) * hside + x) * 4 + c] = uint8_t(sum / 4);
+                    }
+        },
+        &engine, &reference);
+    Report("resize to half", engine, reference);
 
     JBContextMgr::SetCurrent(nullptr);
     JBContextMgr::Delete(context);

@@ -304,3 +304,147 @@ TEST(ImageProcessing, SignedDistanceMatchesScipy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs Python on one RGBA image: the code gets `a` (h x w x 4 uint8) from the
+// file and prints its answer, which is returned (empty on failure).
+std::string PythonOnImage(jbtest::TempDir& dir, const RUDOImage& image, const std::string& code) {
+    std::string path = dir.file("img.raw");
+    EXPECT_TRUE(jbtest::WriteFileBytes(path, All(image)));
+    std::string text;
+    int rc = jbtest::RunPythonCode(
+        "import sys,numpy as np,scipy.ndimage as nd\n"
+        "w,h=map(int,sys.argv[2:4])\n"
+        "a=np.frombuffer(open(sys.argv[1],'rb').read(),np.uint8).reshape(h,w,4)\n" +
+            code,
+        {path, std::to_string(image.GetWidth()), std::to_string(image.GetHeight())}, &text);
+    EXPECT_EQ(rc, 0) << text;
+    return rc == 0 ? text : std::string();
+}
+
+// An RGBA image whose alpha comes from Python (printed as hex, row by row).
+bool ImageFromPythonAlpha(RUDOImage& image, uint32_t w, uint32_t h, const std::string& code) {
+    std::string text;
+    if (jbtest::RunPythonCode("import sys,numpy as np,scipy.ndimage as nd\nw,h=" + std::to_string(w) + "," +
+                                  std::to_string(h) + "\n" + code + "\nprint(bytes(alpha.astype(np.uint8).ravel()).hex())\n",
+                              {}, &text) != 0)
+        return false;
+    image.Init(w, h, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
+    for (uint32_t i = 0; i < w * h; ++i)
+        image.SetColor(i % w, i / w, uint32_t(std::stoul(text.substr(i * 2, 2), nullptr, 16)) << 24);
+    return true;
+}
+
+// The anti-aliased field: a disc of known centre and radius, its coverage
+// supersampled in numpy, gives alphas that follow the exact distance to the
+// circle within a fifth of a pixel wherever the threshold does not clamp; a
+// hard-edged mask follows scipy's exact transform (distance to the nearest
+// pixel of the other side, less the half pixel to the edge between them).
+TEST(ImageProcessing, AntiAliasedDistanceFieldMatchesCircleAndScipy) {
+    JBTEST_REQUIRE_PYTHON("numpy scipy");
+    jbtest::TempDir dir;
+    const std::string disc =
+        "cx,cy,R=11.4,9.7,6.3\n"
+        "s=16; ys,xs=np.mgrid[0:h*s,0:w*s]; ys=(ys+0.5)/s-0.5; xs=(xs+0.5)/s-0.5\n"
+        "cov=((xs-cx)**2+(ys-cy)**2<=R*R).reshape(h,s,w,s).mean(axis=(1,3))\n"
+        "alpha=np.round(cov*255)\n";
+    RUDOImage image;
+    ASSERT_TRUE(ImageFromPythonAlpha(image, 24, 20, disc));
+    image.GenerateSDFAA(R(0, 0, 24, 20), 5.0f);
+    EXPECT_EQ(image.GetColor(11, 9) & 0xFFFFFFu, 0u);
+    // Largest error in pixels inside the unclamped band; clamped pixels must
+    // be 0 or 255.
+    std::string answer = PythonOnImage(dir, image,
+                                       disc +
+                                           "yy,xx=np.mgrid[0:h,0:w]; d=np.hypot(xx-cx,yy-cy)-R\n"
+                                           "got=(0.5-a[:,:,3]/255.0)*2*5\n"
+                                           "band=np.abs(d)<4.5\n"
+                                           "print('%.3f %d'%(np.abs(got-d)[band].max(),"
+                                           "int(((d>5.2)&(a[:,:,3]!=0)).sum()+((d<-5.2)&(a[:,:,3]!=255)).sum())))\n");
+    double err = 99;
+    int clampedWrong = -1;
+    sscanf(answer.c_str(), "%lf %d", &err, &clampedWrong);
+    EXPECT_LT(err, 0.2) << answer;
+    EXPECT_EQ(clampedWrong, 0) << answer;
+
+    // Hard edges: a rectangle and a disc.
+    RUDOImage mask;
+    mask.Init(23, 19, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
+    mask.FillRect(R(3, 4, 9, 15), 0xFFFFFFFFu);
+    mask.FillCircle(15, 9, 4, 0xFFFFFFFFu);
+    RUDOImage sdf;
+    sdf.Copy(mask);
+    sdf.GenerateSDFAA(R(0, 0, 23, 19), 5.0f);
+    std::vector<uint8_t> got = All(sdf);
+    RUDOImage both;
+    both.Init(23, 38, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
+    both.CopyBits(mask, 0, 0, 0, 0, 23, 19);
+    both.CopyBits(sdf, 0, 0, 0, 19, 23, 19);
+    answer = PythonOnImage(dir, both,
+                           "m=a[:19,:,3]>0; r=a[19:,:,3]/255.0\n"
+                           "e=np.where(m,-(nd.distance_transform_edt(m)-0.5),nd.distance_transform_edt(~m)-0.5)\n"
+                           "got=(0.5-r)*2*5\n"
+                           "band=np.abs(e)<4.5\n"
+                           // Along an axis the two agree exactly; past a corner
+                           // the field measures to the edge line of the nearest
+                           // pixel, a little under the centre distance.
+                           "print('%.3f'%np.abs(got-e)[band].max())\n");
+    EXPECT_LT(std::stod(answer.empty() ? "99" : answer), 0.35) << answer;
+
+    // No scale, no change.
+    RUDOImage keep;
+    keep.Copy(mask);
+    keep.GenerateSDFAA(R(0, 0, 23, 19), 0.0f);
+    EXPECT_EQ(All(keep), All(mask));
+}
+
+// Dead reckoning: a 3-4 chamfer from the cells on either side of the edge.
+// The oracle brute-forces the same metric over the seeds in numpy, and the
+// chamfer divided by 3 stays within its known ratio of scipy's exact
+// Euclidean distance to those seeds.
+TEST(ImageProcessing, DeadReckoningFieldMatchesChamferAndScipy) {
+    JBTEST_REQUIRE_PYTHON("numpy scipy");
+    jbtest::TempDir dir;
+    RUDOImage mask;
+    mask.Init(26, 21, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
+    mask.FillCircle(9, 10, 5, 0xFFFFFFFFu);
+    mask.FillRect(R(14, 3, 22, 9), 0x80FFFFFFu);  // alpha 128: inside (> 0.5)
+    mask.FillRect(R(14, 12, 22, 18), 0x7FFFFFFFu);  // alpha 127: outside
+    RUDOImage sdf;
+    sdf.Copy(mask);
+    ASSERT_TRUE(sdf.GenerateSDFDeadReckoning(R(0, 0, 25, 20), 60));
+    RUDOImage both;
+    both.Init(26, 42, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
+    both.CopyBits(mask, 0, 0, 0, 0, 26, 21);
+    both.CopyBits(sdf, 0, 0, 0, 21, 26, 21);
+    std::string answer = PythonOnImage(
+        dir, both,
+        "h=21; m=a[:h,:,3]/255.0>0.5; r=a[h:,:,3].astype(int)\n"
+        "I=np.zeros_like(m); I[1:-1,1:-1]=True\n"
+        "s=np.zeros_like(m)\n"
+        "s[1:-1,1:-1]=(m[1:-1,1:-1]!=m[1:-1,:-2])|(m[1:-1,1:-1]!=m[1:-1,2:])|(m[1:-1,1:-1]!=m[:-2,1:-1])|"
+        "(m[1:-1,1:-1]!=m[2:,1:-1])\n"
+        "sy,sx=np.nonzero(s); yy,xx=np.mgrid[0:h,0:w]\n"
+        "dx=np.abs(xx[...,None]-sx); dy=np.abs(yy[...,None]-sy)\n"
+        "c=(3*np.maximum(dx,dy)+np.minimum(dx,dy)).min(axis=2).astype(float)\n"
+        "sd=np.where(m,c,-c)\n"
+        "exp=np.where(I,np.trunc(np.clip((sd+30)/60,0,1)*255),0).astype(int)\n"
+        "e=nd.distance_transform_edt(~s)\n"
+        "ok=(c/3>=0.94*e-1e-6)&(c/3<=1.06*e+1e-6)\n"
+        "print(int(np.abs(exp-r).max()), int((~ok[I]).sum()), int(r[0].max()+r[-1].max()+r[:,0].max()+r[:,-1].max()))\n");
+    int diff = -1, offRatio = -1, border = -1;
+    sscanf(answer.c_str(), "%d %d %d", &diff, &offRatio, &border);
+    EXPECT_LE(diff, 1) << answer;  // float against double at exact byte steps
+    EXPECT_EQ(offRatio, 0) << answer;
+    EXPECT_EQ(border, 0) << answer;
+    EXPECT_EQ(sdf.GetColor(9, 10) & 0xFFFFFFu, 0u);
+
+    // No range: nothing changes.
+    RUDOImage keep;
+    keep.Copy(mask);
+    EXPECT_FALSE(keep.GenerateSDFDeadReckoning(R(0, 0, 25, 20), 0));
+    EXPECT_EQ(All(keep), All(mask));
+}
+
+}  // namespace
