@@ -44,7 +44,11 @@
 #include "rudo-gfx/RUDOVertexBuffer.h"
 #include "rudo-gfx/RUDOVertexFormat.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-render/RUDOCamera.h"
+#include "rudo-render/RUDOLayer.h"
+#include "rudo-render/RUDOScissorRect.h"
 #include "rudo-host/KESPModules.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-image/RUDOImageFormat.h"
@@ -125,16 +129,16 @@ void YUTRegisterCoreLuaClasses(lua_State* L) {
 
 void YUTRegisterSimLuaClasses() {
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOAnim, RUDOAnimCurve, RUDOAnimCurveBone, RUDOAnimCurveQuat,
-                           RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOColor, RUDOCompassSensor,
+                           RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOColor, RUDOCompassSensor,
                            RUDOCoroutine, RUDOEaseDriver, RUDOEaseType, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOGfxMgr, RUDOImage,
                            RUDOImageTexture, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
-                           RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
+                           RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
                            RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
                            RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr,
-                           RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
-                           RUDOSim, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
-                           RUDOVertexFormat, RUDOVertexFormatMgr, RUDOWheelSensor>();
+                           RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
+                           RUDOSim, RUDOTableLayer, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
+                           RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor>();
 }
 
 // ---------------------------------------------------------------------------
