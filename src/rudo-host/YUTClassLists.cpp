@@ -49,6 +49,7 @@
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-render/RUDOScissorRect.h"
+#include "rudo-render/RUDOTableViewLayer.h"
 #include "rudo-host/KESPModules.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-image/RUDOImageFormat.h"
@@ -137,7 +138,7 @@ void YUTRegisterSimLuaClasses() {
                            RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
                            RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr,
                            RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
-                           RUDOSim, RUDOTableLayer, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
+                           RUDOSim, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
                            RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor>();
 }
 

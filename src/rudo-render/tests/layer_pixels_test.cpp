@@ -26,6 +26,7 @@
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-render/RUDOScissorRect.h"
+#include "rudo-render/RUDOTableViewLayer.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "testing/JBTestDisplay.h"
 
@@ -77,9 +78,12 @@ public:
     LpSquare() { JB_RTTI_INIT(RUDOLuaObject, RUDODrawable); }
     void Draw(int32_t) override {
         RUDOGfxState& state = RUDOGfxMgr::Get()->GetGfxState();
-        state.SetViewRect(viewport->GetRect());
-        state.SetViewProj(viewport, camera, nullptr, JBMetaVec3D<float>{1, 1, 1});
-        state.SetMtxIdentity(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX);
+        // Without a viewport of its own it draws in the view its pass set.
+        if (viewport) {
+            state.SetViewRect(viewport->GetRect());
+            state.SetViewProj(viewport, camera, nullptr, JBMetaVec3D<float>{1, 1, 1});
+            state.SetMtxIdentity(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX);
+        }
         RUDOMaterial material;
         material.SetTexture(texture);
         material.SetShader(RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER));
@@ -125,6 +129,9 @@ protected:
         RUDORegisterLuaClass<RUDOTableLayer>();
         RUDORegisterLuaClass<RUDOScissorRect>();
         RUDORegisterLuaClass<LpSquare>();
+        RUDORegisterLuaClass<RUDOTableViewLayer>();
+        RUDORegisterLuaClass<RUDOViewport>();
+        RUDORegisterLuaClass<RUDOCamera>();
         JBGfxDeviceGL3::Affirm();
         JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
         testing::internal::CaptureStdout();
@@ -159,6 +166,17 @@ protected:
                         &out[size_t(y) * kLpWidth * 4]);
         read->Release();
         return out;
+    }
+    // The white pixels' bounding box (x0, y0, x1, y1), top row first.
+    static std::vector<int> WhiteBox(const std::vector<uint8_t>& px) {
+        int x0 = kLpWidth, y0 = kLpHeight, x1 = -1, y1 = -1;
+        for (int y = 0; y < kLpHeight; ++y)
+            for (int x = 0; x < kLpWidth; ++x)
+                if (Rgb(px, x, y) == 0xFFFFFFu) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y);
+                    x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        return std::vector<int>{x0, y0, x1, y1};
     }
     static uint32_t Rgb(const std::vector<uint8_t>& px, int x, int y) {
         const uint8_t* p = &px[(size_t(y) * kLpWidth + size_t(x)) * 4];
@@ -255,17 +273,6 @@ TEST_F(LayerPixelsTest, ACameraMoveShiftsTheDrawnPixels) {
         back = RUDOLayer.new(); back:setClearColor(0, 0, 0, 1)
         RUDORenderMgr.setRender({back, square})
     )"), 0);
-    // The white pixels' bounding box (x0, y0, x1, y1), top row first.
-    auto box = [&](const std::vector<uint8_t>& px) {
-        int x0 = kLpWidth, y0 = kLpHeight, x1 = -1, y1 = -1;
-        for (int y = 0; y < kLpHeight; ++y)
-            for (int x = 0; x < kLpWidth; ++x)
-                if (Rgb(px, x, y) == 0xFFFFFFu) {
-                    x0 = std::min(x0, x), y0 = std::min(y0, y);
-                    x1 = std::max(x1, x), y1 = std::max(y1, y);
-                }
-        return std::vector<int>{x0, y0, x1, y1};
-    };
     struct Move {
         float x, y;
     } moves[] = {{0, 0}, {8, 4}, {-12, -6}};
@@ -277,11 +284,83 @@ TEST_F(LayerPixelsTest, ACameraMoveShiftsTheDrawnPixels) {
         // The square spans world -5..5: window x from 32 - 5 - cx, window y
         // (down) from 24 - 5 + cy, ten pixels each way.
         int left = 32 - 5 - int(m.x), top = 24 - 5 + int(m.y);
-        EXPECT_EQ(box(px), (std::vector<int>{left, top, left + 9, top + 9})) << m.x << "," << m.y;
+        EXPECT_EQ(WhiteBox(px), (std::vector<int>{left, top, left + 9, top + 9})) << m.x << "," << m.y;
     }
     EXPECT_EQ(mgr->LogErrors(), 0u);
     ASSERT_EQ(Run("RUDORenderMgr.setRender(nil); square = nil"), 0);
     cam->Release();
     vp->Release();
+    tex->Release();
+}
+
+// The same through a table view layer set up from Lua: its viewport and
+// camera give the view; the layer's transform moves the viewport on the
+// window; parallax halves the camera's move.
+TEST_F(LayerPixelsTest, ATableViewLayerDrawsThroughItsCamera) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    LpWhiteTexture* tex = new LpWhiteTexture;
+    tex->Retain();
+    tex->FinishInit();
+    RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER)->GetProgram()->FinishInit();
+    LpSquare* square = new LpSquare;
+    square->texture = tex;
+    {
+        RUDOScopedLuaState s(L);
+        square->PushLuaUserdata(s);
+        lua_setglobal(L, "square");
+    }
+    ASSERT_EQ(Run(R"(
+        vp = RUDOViewport.new(); vp:setSize(64, 48); vp:setScale(64, 48)
+        cam = RUDOCamera.new()
+        layer = RUDOTableViewLayer.new(); layer:setViewport(vp); layer:setCamera(cam)
+        layer:setClearColor(0, 0, 0, 1); layer:setRenderTable({square})
+        RUDORenderMgr.setRender({layer})
+    )"), 0);
+    RUDOCamera* cam = nullptr;
+    RUDOTableViewLayer* layer = nullptr;
+    {
+        RUDOLuaState s(L);
+        lua_getglobal(L, "cam");
+        cam = s.GetLuaObject<RUDOCamera>(-1, false);
+        lua_getglobal(L, "layer");
+        layer = s.GetLuaObject<RUDOTableViewLayer>(-1, false);
+        lua_pop(L, 2);
+    }
+    ASSERT_TRUE(cam && layer);
+    struct Step {
+        float camX, camY, parallax, layerX;
+        int left, top;
+    } steps[] = {
+        {0, 0, 1, 0, 27, 19},
+        {8, 4, 1, 0, 19, 23},
+        {8, 4, 0.5f, 0, 23, 21},
+        {0, 0, 1, 6, 33, 19},
+    };
+    for (const Step& st : steps) {
+        cam->SetLoc(st.camX, st.camY, 0);
+        cam->ForceUpdate();
+        layer->mParallax = {st.parallax, st.parallax, 1};
+        layer->SetLoc(st.layerX, 0, 0);
+        layer->ForceUpdate();
+        std::vector<uint8_t> px = Frame();
+        ASSERT_EQ(px.size(), size_t(kLpWidth * kLpHeight * 4));
+        EXPECT_EQ(WhiteBox(px), (std::vector<int>{st.left, st.top, st.left + 9, st.top + 9}))
+            << st.camX << "," << st.camY << " parallax " << st.parallax << " layer " << st.layerX;
+    }
+    // The conversions: the camera at (8, 4) puts world (8, 4) at the centre.
+    cam->SetLoc(8, 4, 0);
+    cam->ForceUpdate();
+    layer->SetLoc(0, 0, 0);
+    layer->ForceUpdate();
+    layer->mParallax = {1, 1, 1};
+    EXPECT_EQ(String("return string.format('%g %g', layer:worldToWnd(8, 4, 0))"), "32 24");
+    EXPECT_EQ(String("return string.format('%g %g', layer:wndToWorld(32, 24))"), "8 4");
+    EXPECT_EQ(String("return string.format('%g %g', layer:wndToWorld(42, 14))"), "18 14");
+    ASSERT_EQ(Run("vp:setSize(200, 200)"), 0);
+    EXPECT_EQ(String("return string.format('%g %g %g', layer:getFitting(0, 0, 100, 50))"), "50 25 2");
+    EXPECT_EQ(mgr->LogErrors(), 0u);
+    ASSERT_EQ(Run("RUDORenderMgr.setRender(nil); square = nil"), 0);
     tex->Release();
 }
