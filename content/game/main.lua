@@ -47,8 +47,8 @@ if RUDOSim and RUDOSim.openWindow then
 end
 
 -- What each frame draws: a dark background, three coloured panels (layers
--- clipped by scissor rectangles), and a view layer through a camera that
--- drifts, whose viewport is a framed window in the middle.
+-- clipped by scissor rectangles), and a view layer through a camera whose
+-- viewport is a yellow window below them.
 if RUDOLayer and RUDORenderMgr then
     local back = RUDOLayer.new()
     back:setClearColor(0.08, 0.09, 0.16, 1)
