@@ -46,6 +46,37 @@ if RUDOSim and RUDOSim.openWindow then
     say("demo: graphics through %s", tostring(RUDOEnvironment.GraphicsAPI))
 end
 
+-- What each frame draws: a dark background, three coloured panels (layers
+-- clipped by scissor rectangles), and a view layer through a camera whose
+-- viewport is a yellow window below them.
+if RUDOLayer and RUDORenderMgr then
+    local back = RUDOLayer.new()
+    back:setClearColor(0.08, 0.09, 0.16, 1)
+    local frame = {back}
+    local colours = {{0.86, 0.24, 0.22}, {0.25, 0.72, 0.36}, {0.24, 0.45, 0.88}}
+    for i, c in ipairs(colours) do
+        local x = 60 + (i - 1) * 180
+        local clip = RUDOScissorRect.new()
+        clip:setRect(x, 60, x + 160, 180)
+        local panel = RUDOLayer.new()
+        panel:setClearColor(c[1], c[2], c[3], 1)
+        panel:setClearMode(RUDOLayer.CLEAR_ALWAYS)
+        panel:setScissorRect(clip)
+        frame[#frame + 1] = panel
+    end
+    local viewport = RUDOViewport.new()
+    viewport:setSize(160, 240, 480, 420)
+    viewport:setScale(320, 180)
+    local view = RUDOTableViewLayer.new()
+    view:setViewport(viewport)
+    view:setCamera(RUDOCamera.new())
+    view:setClearColor(0.95, 0.85, 0.35, 1)
+    view:setClearMode(RUDOLayer.CLEAR_ALWAYS)
+    frame[#frame + 1] = view
+    RUDORenderMgr.setRender(frame)
+    say("demo: drawing %d layers", #frame)
+end
+
 if RUDOLogMgr and RUDOLogMgr.log then
     RUDOLogMgr.log("demo: done\n")
 else

@@ -6,7 +6,7 @@
 
 #include "jb-gfx/JBGfx.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 
 namespace {

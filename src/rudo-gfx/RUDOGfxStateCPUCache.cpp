@@ -1,6 +1,9 @@
 // The CPU state cache: lazy matrices and the colours.
 #include "rudo-gfx/RUDOGfxStateCPUCache.h"
 
+#include "rudo-gfx/RUDOViewProj.h"
+#include "rudo-gfx/RUDOViewport.h"
+
 #include <cstring>
 
 #include "jb-math/JBMatrix3x3.h"
@@ -128,4 +131,25 @@ void RUDOGfxStateCPUCache::SetPenColorRGBA(uint32_t rgba) {
 void RUDOGfxStateCPUCache::SetAmbientColor(const JBColorVec& color) {
     mState.mAmbientColor = color;
     UpdateFinalColor();
+}
+
+void RUDOGfxStateCPUCache::SetViewProj(const RUDOViewport* viewport, const RUDOViewCamera* camera,
+                                       const RUDOViewCamera* displayCamera, const JBMetaVec3D<float>& parallax) {
+    JBMatrix4x4 view = RUDOViewProj::MakeViewMtx(camera, parallax);
+    JBMatrix4x4 proj = RUDOViewProj::MakeProjMtx(viewport, camera);
+    JBMatrix4x4 viewportProj;
+    if (viewport)
+        viewportProj = viewport->MakeWorldToClipMtx();
+    else
+        viewportProj.Ident();
+    JBMatrix4x4 display;
+    if (displayCamera)
+        JBMatrix4x4::Multiply(display, RUDOViewProj::MakeViewMtx(displayCamera),
+                              RUDOViewProj::MakeProjMtx(viewport, displayCamera));
+    else
+        JBMatrix4x4::Multiply(display, view, proj);
+    SetMtx(WORLD_TO_VIEW_MTX, view);
+    SetMtx(VIEW_TO_CLIP_MTX, proj);
+    SetMtx(CLIP_TO_WINDOW_MTX, viewportProj);
+    SetMtx(WORLD_TO_DISPLAY_MTX, display);
 }

@@ -18,7 +18,11 @@
 #include "jb-math/JBColorVec.h"
 #include "jb-math/JBMatrix4x4.h"
 #include "jb-math/JBMetaAffine3D.h"
+#include "jb-math/JBMetaVec3D.h"
 #include "rudo-gfx/RUDOGfxStateCache.h"
+
+class RUDOViewport;
+class RUDOViewCamera;
 
 class RUDOGfxStateConstsCPU : public virtual RUDOAbstractGfxStateCache {
 public:
@@ -93,6 +97,12 @@ public:
     void SetPenColorVec(const JBColorVec& color);
     void SetPenColorRGBA(uint32_t rgba);
     void SetAmbientColor(const JBColorVec& color);
+    // The view of a pass from its viewport, camera, display camera (for
+    // the display only; null: the camera's) and parallax: WORLD_TO_VIEW,
+    // VIEW_TO_CLIP, CLIP_TO_WINDOW (the viewport's own world to clip) and
+    // WORLD_TO_DISPLAY, each written only when it changed.
+    void SetViewProj(const RUDOViewport* viewport, const RUDOViewCamera* camera, const RUDOViewCamera* displayCamera,
+                     const JBMetaVec3D<float>& parallax);
     const JBColorVec& GetFinalColor() const { return mState.mFinalColor; }
     uint32_t GetFinalColor32() const { return mState.mFinalColor32; }
     uint64_t GetStaleMask() const { return mState.mStaleMask; }

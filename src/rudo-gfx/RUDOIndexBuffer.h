@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "rudo-gfx/RUDOGfxBuffer.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
 class RUDOIndexBuffer : public RUDOGfxBuffer {
 public:

@@ -49,7 +49,12 @@
 #include "rudo-gfx/RUDOVertexBuffer.h"
 #include "rudo-gfx/RUDOVertexFormat.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-render/RUDOCamera.h"
+#include "rudo-render/RUDOLayer.h"
+#include "rudo-render/RUDOScissorRect.h"
+#include "rudo-render/RUDOTableViewLayer.h"
 #include "rudo-host/KESPModules.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-image/RUDOImageFormat.h"
@@ -137,17 +142,17 @@ void YUTRegisterBox2DLuaClasses() {
 
 void YUTRegisterSimLuaClasses() {
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOAnim, RUDOAnimCurve, RUDOAnimCurveBone, RUDOAnimCurveQuat,
-                           RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOColor, RUDOCompassSensor,
+                           RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOColor, RUDOCompassSensor,
                            RUDOCoroutine, RUDOEaseDriver, RUDOEaseType, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOGfxMgr, RUDOImage,
                            RUDOImageTexture, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
-                           RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
+                           RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
                            RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
                            RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr,
-                           RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
+                           RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
                            RUDOShaderUniformBuffer,
-                           RUDOSim, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
-                           RUDOVertexFormat, RUDOVertexFormatMgr, RUDOWheelSensor>();
+                           RUDOSim, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
+                           RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor>();
 }
 
 // ---------------------------------------------------------------------------

@@ -28,7 +28,7 @@
 #include "rudo-gfx/RUDOMaterialMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-host/YUTClassLists.h"
 #include "rudo-host/YUTContext.h"
 #include "rudo-input/RUDOInputMgr.h"
@@ -342,6 +342,9 @@ int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char
 
 void YUTInitBox2DContext() { YUTRegisterBox2DLuaClasses(); }
 
+static void YUTPublishMainThreadTasks();
+static void YUTFlushRenderGroup();
+
 void YUTInitSimContext() {
     RUDONodeMgr::Affirm();
     RUDOActionStackMgr::Affirm();
@@ -352,7 +355,9 @@ void YUTInitSimContext() {
     RUDOMaterialMgr::Affirm();
     RUDOInputMgr::Affirm();
     RUDOSim::Affirm();
-    RUDORenderMgr::Affirm();
+    RUDORenderMgr* render = RUDORenderMgr::Affirm();
+    render->mPublishTasks = YUTPublishMainThreadTasks;
+    render->mFlushRenderGroup = YUTFlushRenderGroup;
     YUTRegisterSimLuaClasses();
 }
 
@@ -374,47 +379,20 @@ void YUTModulesUpdate() {
     YUTUpdateSim();
 }
 
-// The render group's queued nodes update here, on the render thread. The
-// resource bookkeeping runs once per rendered frame: here, inside the
-// render-state hand-over, when rendering runs on its own thread, else at
-// the start of the frame. Only the two-thread loop hands over, and there
-// the simulation's step leaves finished tasks alone: they are delivered
-// here, first, while the update thread waits.
-void YUTSyncRenderState() {
-    RUDOMainThreadTaskSubscriber::Drain();
+// The render-state hand-over and the frame are the render manager's; the
+// node manager's render group and the main-thread task subscriber, which
+// live in later areas, are handed to it as hooks at context start.
+static void YUTPublishMainThreadTasks() { RUDOMainThreadTaskSubscriber::Drain(); }
+static void YUTFlushRenderGroup() {
     if (RUDONodeMgr* nodes = RUDONodeMgr::Get()) nodes->SyncRenderGroup();
-    if (!YUTIsRenderAsync()) return;
-    if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) gfx->GetResourceClerk().Update();
+}
+
+void YUTSyncRenderState() {
+    if (RUDORenderMgr* render = RUDORenderMgr::Get()) render->SyncRenderState();
 }
 
 void YUTRender() {
-    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
-    RUDORenderMgr* render = RUDORenderMgr::Get();
-    if (gfx) {
-        RUDOGfxState& state = gfx->GetGfxState();
-        // Every frame starts from the reset state, as the engine's frames do:
-        // on Direct3D 10 only a frame buffer bound anew takes the clear.
-        gfx->GetPipelineClerk().BeginFrame(state);
-        if (!YUTIsRenderAsync()) gfx->GetResourceClerk().Update();
-        if (JBGfx* api = gfx->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE)) {
-            api->Comment("RENDER MGR RENDER");
-            state.PushFrameBuffer(nullptr);
-            // The default frame buffer, cleared whole (nothing draws into it yet).
-            RUDOFrameBuffer* fb = gfx->GetDefaultFrameBuffer();
-            JBMetaRect<float> whole;
-            whole.xMin = whole.yMin = 0.0f;
-            whole.xMax = fb ? static_cast<float>(fb->mBufferWidth) : 0.0f;
-            whole.yMax = fb ? static_cast<float>(fb->mBufferHeight) : 0.0f;
-            state.SetViewRect(whole);
-            const float* c = render ? render->mClearColor : nullptr;
-            state.mState.mClearFlags = JBGFX_CLEAR_COLOR | JBGFX_CLEAR_DEPTH | JBGFX_CLEAR_STENCIL;
-            state.mState.mClearColor.Set(c ? c[0] : 0.0f, c ? c[1] : 0.0f, c ? c[2] : 0.0f, c ? c[3] : 1.0f);
-            state.ClearSurface();
-            state.PopFrameBuffer();
-            state.FinishFrame();
-        }
-    }
-    if (render) ++render->mFrames;
+    if (RUDORenderMgr* render = RUDORenderMgr::Get()) render->Render();
 }
 
 void YUTDetectGraphicsContext() {
@@ -432,7 +410,7 @@ bool YUTIsRenderAsync() {
 }
 
 void YUTSetRenderManagerFlag(bool value) {
-    if (RUDORenderMgr* render = RUDORenderMgr::Get()) render->mAsync = value ? 1 : 0;
+    if (RUDORenderMgr* render = RUDORenderMgr::Get()) render->SetAsync(value);
 }
 
 bool YUTIsRenderSkipped() {

@@ -15,7 +15,7 @@
 #include "jb-gfx/JBGfxDeviceDX10.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "kesp-host/KESPSDLAdapterDX10.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-host/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLuaRuntime.h"

@@ -23,7 +23,9 @@
 #include "jb-gfx/tests/JBGfxTestScene.h"
 #include "kesp-host/KESPSDLAdapter.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-host/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "testing/JBTestDisplay.h"
@@ -32,6 +34,34 @@
 namespace {
 
 constexpr int kPixelsSize = 64;
+
+// A render pass that clears the whole default frame buffer to its colour.
+class PixelsClearPass : public RUDOLuaObject, public RUDODrawable {
+public:
+    RUDO_LUA_ENGINE_CLASS(PixelsClearPass)
+    PixelsClearPass() { JB_RTTI_INIT(RUDOLuaObject, RUDODrawable); }
+    void Draw(int32_t) override {
+        RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+        RUDOGfxState& state = gfx->GetGfxState();
+        RUDOFrameBuffer* fb = gfx->GetDefaultFrameBuffer();
+        JBMetaRect<float> whole;
+        whole.xMin = whole.yMin = 0.0f;
+        whole.xMax = float(fb->mBufferWidth);
+        whole.yMax = float(fb->mBufferHeight);
+        state.SetViewRect(whole);
+        state.mState.mClearFlags = JBGFX_CLEAR_COLOR | JBGFX_CLEAR_DEPTH | JBGFX_CLEAR_STENCIL;
+        state.mState.mClearColor.Set(float(colour >> 16) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
+                                     float(colour & 0xFF) / 255.0f, 1.0f);
+        state.ClearSurface();
+    }
+    uint32_t colour = 0;
+};
+
+}  // namespace
+
+RUDO_LUA_FACE(PixelsClearPass) {}
+
+namespace {
 
 bool PixelsHaveTool(const char* path) { return access(path, X_OK) == 0; }
 
@@ -94,13 +124,21 @@ void DrawOneBackend(const char* backend, const char* dir) {
     }
     for (JBGfxHandle& h : keep) g->Delete(h.Resource());
 
-    // The host's own frames: each one cleared to the render manager's colour.
+    // The host's own frames: the render table holds one pass that clears
+    // to its colour.
     YUTResizeView(kPixelsSize, kPixelsSize);
     RUDORenderMgr* render = RUDORenderMgr::Get();
+    RUDORegisterLuaClass<PixelsClearPass>();
+    PixelsClearPass* pass = new PixelsClearPass;
+    {
+        RUDOScopedLuaState lua;
+        RUDOLuaRuntime::GetActive()->GetScopedState(lua);
+        pass->PushLuaUserdata(lua);
+        render->mRenderTable.SetRef(lua, -1);
+        lua_pop(static_cast<lua_State*>(lua), 1);
+    }
     for (uint32_t colour : {0xFF0000u, 0x00FF00u}) {
-        render->mClearColor[0] = float(colour >> 16) / 255.0f;
-        render->mClearColor[1] = float((colour >> 8) & 0xFF) / 255.0f;
-        render->mClearColor[2] = float(colour & 0xFF) / 255.0f;
+        pass->colour = colour;
         adapter->PrepareFrame();
         YUTRender();
         jbtest::ScenePixels* frame = new jbtest::ScenePixels();
@@ -115,6 +153,7 @@ void DrawOneBackend(const char* backend, const char* dir) {
         }
         frame->Release();
     }
+    render->mRenderTable.Clear();
 
     if (!dx10) return;
     // A resize: the next frame first gets a back buffer of the drawable

@@ -19,7 +19,7 @@
 #include "kesp-host/KESPSDLAdapter.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOGfxResource.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaFace.h"

@@ -22,7 +22,7 @@
 #include "rudo-gfx/RUDOMaterialBatchHolder.h"
 #include "rudo-gfx/RUDOMaterialMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "testing/JBBenchTiming.h"
 

@@ -27,7 +27,7 @@
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "testing/JBBenchTiming.h"

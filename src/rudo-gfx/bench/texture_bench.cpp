@@ -25,7 +25,7 @@
 #include "rudo-gfx/RUDOFrameBufferTexture.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOTexture.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaRuntime.h"

@@ -23,7 +23,7 @@
 #include "rudo-gfx/RUDOMaterialMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "testing/JBTestDisplay.h"
 

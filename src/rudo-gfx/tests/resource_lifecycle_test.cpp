@@ -12,7 +12,7 @@
 #include "jb-gfx/JBGfxRetained.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOGfxResource.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {

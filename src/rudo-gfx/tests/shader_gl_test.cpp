@@ -16,7 +16,7 @@
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "GfxGLWindow.h"
 #include "testing/JBTestDisplay.h"
 

@@ -24,7 +24,7 @@
 #include "rudo-gfx/RUDOShaderProgram.h"
 #include "rudo-gfx/RUDOVertexArray.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "GfxGLWindow.h"
 #include "GfxPixelsSupport.h"
 #include "testing/JBTestDisplay.h"

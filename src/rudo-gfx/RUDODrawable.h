@@ -1,0 +1,70 @@
+// RUDODrawable: what the frame draws, and the walk over a render table.
+//
+// A render value is a Lua table (entries 1..raw length, each a render
+// value, read raw, depth first), a function (called with no arguments; an
+// error is logged with its traceback and the walk goes on), a full engine
+// userdata whose object casts to RUDODrawable (drawn, or collected), or
+// anything else (skipped silently).
+//
+// A collected stack holds a count on each object it lists, taken at the
+// render-state hand-over and given back at the next one (or when the stack
+// goes): in the two-thread loop the scripts may drop a drawable while the
+// render thread still draws the stack, and the count keeps the object
+// alive until that frame is done. Counts are given back only where the
+// update thread waits (the hand-over) or the stack's owner dies.
+#pragma once
+
+#include <cstdint>
+
+#include "jb-core/JBLeanStack.h"
+#include "jb-core/JBRTTI.h"
+
+class RUDOLuaObject;
+class RUDOLuaOwnedRef;
+class RUDOLuaState;
+
+class RUDODrawable : public virtual RTTIBase {
+public:
+    RUDODrawable() { JB_RTTI_INIT(RTTIBase); }
+    virtual ~RUDODrawable() = default;
+
+    // subPrimID -1: the whole object.
+    virtual void Draw(int32_t subPrimID) {}
+    virtual void DrawDebug(int32_t subPrimID) {}
+    virtual void DrawHook() {}
+    // Called on each drawable collected at the hand-over.
+    virtual void CaptureRenderTable() {}
+};
+
+class RUDODrawableStack {
+public:
+    RUDODrawableStack() = default;
+    RUDODrawableStack(const RUDODrawableStack&) = delete;
+    RUDODrawableStack& operator=(const RUDODrawableStack&) = delete;
+    ~RUDODrawableStack() { Reset(); }
+
+    // Empties the stack (capacity kept) and gives back its counts.
+    void Reset();
+    // Appends the drawable; `holder` (its engine object, may be null) is
+    // counted until the next Reset. False when the stack could not grow.
+    bool Push(RUDODrawable* drawable, RUDOLuaObject* holder);
+    uint64_t Count() const { return mItems.top; }
+    RUDODrawable* At(uint64_t i) const { return mItems.data[i]; }
+
+private:
+    JBLeanStack<RUDODrawable*, 64> mItems;
+    JBLeanStack<RUDOLuaObject*, 64> mHolds;
+};
+
+namespace RUDODrawableWalk {
+// Draw the render value at `index`: DrawDebug(-1) with `debug`, else Draw(-1).
+void DrawRenderTable(RUDOLuaState& state, int index, bool debug);
+// Collect it: functions are called now, each drawable is pushed and then
+// its CaptureRenderTable is called.
+void CollectRenderTable(RUDODrawableStack& stack, RUDOLuaState& state, int index);
+// Draw a collected stack, first to last; no Lua.
+void DrawCollected(const RUDODrawableStack& stack, bool debug);
+// The same on a value held by an owned reference (nothing when empty).
+void DrawRenderTableRef(RUDOLuaOwnedRef& ref, bool debug);
+void CollectRenderTableRef(RUDODrawableStack& stack, RUDOLuaOwnedRef& ref);
+}  // namespace RUDODrawableWalk

@@ -1,0 +1,100 @@
+#include "rudo-gfx/RUDORenderMgr.h"
+
+#include <lua.hpp>
+
+#include "jb-gfx/JBGfx.h"
+#include "jb-util/JBDeviceTime.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-lua/object/RUDOLuaObject.h"
+
+RUDORenderMgr::~RUDORenderMgr() {
+    mDrawables.Reset();
+    mRenderTable.Clear();
+}
+
+void RUDORenderMgr::SyncRenderState() {
+    mRenderState = STATE_SYNCING;
+    if (mPublishTasks) mPublishTasks();
+    InvokeListener(EVENT_PRE_SYNC_RENDER_STATE);
+    double start = JBDeviceTime::GetTimeInSeconds();
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (gfx) gfx->GetPipelineClerk().BeginFrame(gfx->GetGfxState());
+    if (mFlushRenderGroup) mFlushRenderGroup();
+    InvokeListener(EVENT_POST_SYNC_RENDER_STATE);
+    if (gfx) gfx->GetResourceClerk().Update();
+    // The last frame is drawn: its counts go back here, while the update
+    // thread waits.
+    mDrawables.Reset();
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!mRenderTable.IsEmpty() && runtime) {
+        RUDOScopedLuaState state;
+        runtime->GetScopedState(state);
+        int top = state.GetTop();
+        mRenderTable.PushRef(state);
+        RUDODrawableWalk::CollectRenderTable(mDrawables, state, -1);
+        lua_settop(static_cast<lua_State*>(state), top);
+    }
+    mLastSyncDuration = JBDeviceTime::GetTimeInSeconds() - start;
+    mTotalTime += mLastSyncDuration;
+    mRenderState = STATE_IDLE;
+}
+
+void RUDORenderMgr::Render() {
+    mRenderState = STATE_RENDERING;
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx) {
+        mRenderState = STATE_IDLE;
+        return;
+    }
+    RUDOGfxState& state = gfx->GetGfxState();
+    gfx->GetPipelineClerk().BeginFrame(state);
+    double start = JBDeviceTime::GetTimeInSeconds();
+    bool async = IsAsync();
+    if (!async) gfx->GetResourceClerk().Update();
+    if (RUDOFrameBuffer* fb = gfx->GetDefaultFrameBuffer()) fb->SetNeedsClear(true);
+    JBGfx* api = gfx->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE);
+    if (!api) {
+        mRenderState = STATE_IDLE;
+        return;
+    }
+    api->Comment("RENDER MGR RENDER");
+    state.PushFrameBuffer(gfx->GetDefaultFrameBuffer());
+    if (async) {
+        RUDODrawableWalk::DrawCollected(mDrawables, false);
+    } else if (!mRenderTable.IsEmpty()) {
+        if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {
+            RUDOScopedLuaState lua;
+            runtime->GetScopedState(lua);
+            int top = lua.GetTop();
+            mRenderTable.PushRef(lua);
+            RUDODrawableWalk::DrawRenderTable(lua, -1, false);
+            lua_settop(static_cast<lua_State*>(lua), top);
+        }
+    }
+    state.PopFrameBuffer();
+    ++mFrames;
+    mLastRenderDuration = JBDeviceTime::GetTimeInSeconds() - start;
+    mTotalTime += mLastRenderDuration;
+    state.FinishFrame();
+    mRenderState = STATE_IDLE;
+}
+
+void RUDORenderMgr::PushRenderPass(RUDOLuaObject* object) {
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!runtime || !object) return;
+    RUDOScopedLuaState state;
+    runtime->GetScopedState(state);
+    lua_State* L = state;
+    int top = state.GetTop();
+    mRenderTable.PushRef(state);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        mRenderTable.SetRef(state, -1);
+    }
+    int table = state.AbsIndex(-1);
+    object->PushLuaUserdata(state);
+    lua_rawseti(L, table, static_cast<int>(lua_objlen(L, table)) + 1);
+    lua_settop(L, top);
+}

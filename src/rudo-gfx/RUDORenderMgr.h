@@ -1,0 +1,72 @@
+// RUDORenderMgr: where every frame enters the rendering pipeline. It holds
+// the render table the scripts set, the drawables collected from it at the
+// render-state hand-over, the frame count and timings, the render rate the
+// host paces itself by, and the asynchronous and render-disabled switches.
+//
+// Single-thread loop: Render walks the live render table. Two-thread loop:
+// SyncRenderState (render thread, update thread waiting) collects the
+// table into the drawable stack, calling the table's functions; Render
+// then draws only the stack and touches no Lua, while the update thread
+// steps. The stack counts each object it lists until the next hand-over,
+// so a drawable the scripts drop in between lives until its frame is drawn.
+//
+// The node manager's render group and the main-thread task subscriber live
+// in areas built after this one: the host hands their hand-over steps in
+// as hooks.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "jb-core/JBContext.h"
+#include "rudo-gfx/RUDODrawable.h"
+#include "rudo-lua/RUDOLuaRef.h"
+#include "rudo-lua/object/RUDOEventSource.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
+
+class RUDOLuaObject;
+
+class RUDORenderMgr : public JBContextClass<RUDORenderMgr, RUDOGlobalEventSource> {
+public:
+    RUDO_LUA_SINGLETON_CLASS(RUDORenderMgr)
+    RUDORenderMgr() { JB_RTTI_INIT(RUDOGlobalEventSource); }
+    ~RUDORenderMgr() override;
+
+    enum : uint32_t { EVENT_PRE_SYNC_RENDER_STATE = 0, EVENT_POST_SYNC_RENDER_STATE = 1 };
+    enum : int32_t { STATE_IDLE = 0, STATE_RENDERING = 1, STATE_SYNCING = 2 };
+
+    void SyncRenderState();
+    void Render();
+    void SetAsync(bool async) { mAsync = async ? 1 : 0; }
+    bool IsAsync() const { return mAsync.load() == 1; }
+    // Appends the object to the render table (a table made when the render
+    // value is not one).
+    void PushRenderPass(RUDOLuaObject* object);
+    // Render-side readers draw from the copies of the last hand-over.
+    bool UsesCapturedState() const { return IsAsync() && mRenderState != STATE_SYNCING; }
+
+    uint32_t GetRenderCount() const { return static_cast<uint32_t>(mFrames); }
+    const RUDODrawableStack& GetDrawableStack() const { return mDrawables; }
+
+    // The hand-over steps of later areas (set by the host; null: none).
+    void (*mPublishTasks)() = nullptr;
+    void (*mFlushRenderGroup)() = nullptr;
+
+    // Clip-space depth of the device's projections: 0 runs from -1 to 1
+    // (OpenGL), 1 from 0 to 1 (Direct3D; the Direct3D 10 adapter sets it).
+    int32_t mProjectionConvention = 0;
+    float mFrameRate = 60.0f;
+    // Set by scripts on the update thread, read by the render thread.
+    std::atomic<uint8_t> mAsync{0};
+    uint8_t mSkipRendering = 0;
+    int32_t mRenderState = STATE_IDLE;
+    uint64_t mFrames = 0;
+    // Seconds the last frame's render and render-state hand-over took.
+    double mLastRenderDuration = 1.0 / 60.0;
+    double mLastSyncDuration = 0;
+    double mTotalTime = 0;
+    RUDOLuaStrongRef mRenderTable;
+
+private:
+    RUDODrawableStack mDrawables;
+};

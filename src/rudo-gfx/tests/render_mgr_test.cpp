@@ -1,0 +1,209 @@
+// The render manager and the render-table walk: order of nested tables, the
+// raw length's border, values that are not drawn, a function that raises,
+// the hand-over listeners and the two loops (live table against the stack
+// collected at the hand-over), and a drawable the scripts drop between the
+// hand-over and the frame.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GfxStateTestSupport.h"
+#include "rudo-gfx/RUDODrawable.h"
+#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+namespace {
+
+std::string gRmDrawn;
+
+class RmDrawable : public RUDOLuaObject, public RUDODrawable {
+public:
+    RUDO_LUA_ENGINE_CLASS(RmDrawable)
+    RmDrawable(const char* n = "", bool* goneFlag = nullptr) : name(n), gone(goneFlag) {
+        JB_RTTI_INIT(RUDOLuaObject, RUDODrawable);
+    }
+    ~RmDrawable() override {
+        if (gone) *gone = true;
+    }
+    void Draw(int32_t subPrim) override { gRmDrawn += name + (subPrim == -1 ? "" : "?") + " "; }
+    void DrawDebug(int32_t) override { gRmDrawn += name + "! "; }
+    void CaptureRenderTable() override { ++captures; }
+    std::string name;
+    bool* gone;
+    int captures = 0;
+};
+
+// An engine object that is no drawable.
+class RmPlain : public RUDOLuaObject {
+public:
+    RUDO_LUA_ENGINE_CLASS(RmPlain)
+    RmPlain() { JB_RTTI_INIT(RUDOLuaObject); }
+};
+
+}  // namespace
+
+RUDO_LUA_FACE(RmDrawable) {}
+RUDO_LUA_FACE(RmPlain) {}
+
+namespace {
+
+class RenderMgrTest : public gfxtest::GfxStateTest {
+protected:
+    void SetUp() override {
+        GfxStateTest::SetUp();
+        RUDORegisterLuaClass<RUDORenderMgr>();
+        RUDORegisterLuaClass<RmDrawable>();
+        RUDORegisterLuaClass<RmPlain>();
+        gRmDrawn.clear();
+        for (const char* n : {"a", "b", "c", "d"}) Publish(n, drawables[n[0] - 'a'] = new RmDrawable(n));
+        Publish("plain", new RmPlain);
+        runtime->DropUserDataHolds();
+    }
+    void Publish(const char* name, RUDOLuaObject* object) {
+        RUDOScopedLuaState s(L);
+        object->PushLuaUserdata(s);
+        lua_setglobal(L, name);
+    }
+    std::string Frame() {
+        gRmDrawn.clear();
+        render->Render();
+        return gRmDrawn;
+    }
+    void FullGC() {
+        for (int i = 0; i < 4; ++i) lua_gc(L, LUA_GCCOLLECT, 0);
+    }
+    RmDrawable* drawables[4] = {};
+};
+
+TEST_F(RenderMgrTest, RenderValuesAreWalkedInOrderInBothLoops) {
+    struct Case {
+        const char* setup;
+        const char* drawn;
+    } cases[] = {
+        {"RUDORenderMgr.setRender({a, {b, c}, d})", "a b c d "},
+        {"RUDORenderMgr.setRender({a, {}, {{b}}, d, {c, {a}}})", "a b d c a "},
+        // The walk ends at the raw length's border; a nil before it is skipped.
+        {"local t = {a, b, c}; t[2] = nil; RUDORenderMgr.setRender(t)", "a c "},
+        {"local t = {a, b}; t[100] = d; assert(#t == 2); RUDORenderMgr.setRender(t)", "a b "},
+        {"RUDORenderMgr.setRender({a, 'b', 42, true, io.stdout, plain, b})", "a b "},
+        {"RUDORenderMgr.setRender(d)", "d "},
+        {"RUDORenderMgr.setRender({})", ""},
+        {"RUDORenderMgr.setRender(7)", ""},
+        {"RUDORenderMgr.setRender(nil)", ""},
+        {"RUDORenderMgr.setRender({a, a})", "a a "},
+        {"RUDORenderMgr.setRender({function() calls = (calls or 0) + 1 end, c})", "c "},
+    };
+    for (bool async : {false, true}) {
+        for (const Case& c : cases) {
+            ASSERT_EQ(Run(c.setup), 0) << c.setup;
+            render->SetAsync(async);
+            BeginCapture();
+            if (async) render->SyncRenderState();
+            EXPECT_EQ(Frame(), c.drawn) << c.setup << " async " << async;
+            // Nothing else is logged: no bad cast for the string, the foreign
+            // userdata or the engine object that is no drawable.
+            EXPECT_EQ(EndCapture(), "") << c.setup;
+        }
+    }
+}
+
+TEST_F(RenderMgrTest, AFunctionThatRaisesIsLoggedAndTheWalkGoesOn) {
+    ASSERT_EQ(Run("RUDORenderMgr.setRender({a, function() error('boom in table') end, {b}, d})"), 0);
+    for (bool async : {false, true}) {
+        render->SetAsync(async);
+        BeginCapture();
+        if (async) render->SyncRenderState();
+        EXPECT_EQ(Frame(), "a b d ");
+        EXPECT_NE(EndCapture().find("boom in table"), std::string::npos) << async;
+    }
+}
+
+TEST_F(RenderMgrTest, ListenersAndFunctionsRunAtTheHandOverNotInTheAsyncFrame) {
+    ASSERT_EQ(Run(R"(
+        seen = {}
+        RUDORenderMgr.setListener(RUDORenderMgr.EVENT_PRE_SYNC_RENDER_STATE, function() seen[#seen + 1] = 'pre' end)
+        RUDORenderMgr:setListener(RUDORenderMgr.EVENT_POST_SYNC_RENDER_STATE, function() seen[#seen + 1] = 'post' end)
+        RUDORenderMgr.setRender({function() seen[#seen + 1] = 'fn' end, a})
+    )"), 0);
+    render->SetAsync(true);
+    render->SyncRenderState();
+    EXPECT_EQ(Frame(), "a ");
+    EXPECT_EQ(Frame(), "a ");  // the stack again; the function does not run
+    EXPECT_EQ(String("return table.concat(seen, ' ')"), "pre post fn");
+    EXPECT_EQ(drawables[0]->captures, 1);
+    // Single-thread loop: the function runs in each frame.
+    render->SetAsync(false);
+    Frame();
+    Frame();
+    EXPECT_EQ(String("return table.concat(seen, ' ')"), "pre post fn fn fn");
+    EXPECT_EQ(String("return tostring(RUDORenderMgr.getListener(RUDORenderMgr.EVENT_PRE_SYNC_RENDER_STATE) ~= nil)"),
+              "true");
+    // An erroring listener is logged and the hand-over goes on.
+    ASSERT_EQ(Run("RUDORenderMgr.setListener(0, function() error('listener boom') end)"), 0);
+    render->SetAsync(true);
+    BeginCapture();
+    render->SyncRenderState();
+    EXPECT_NE(EndCapture().find("listener boom"), std::string::npos);
+    EXPECT_EQ(render->GetDrawableStack().Count(), 1u);
+}
+
+TEST_F(RenderMgrTest, TheAsyncFrameDrawsTheStackOfTheLastHandOver) {
+    ASSERT_EQ(Run("RUDORenderMgr.setRender({a, b})"), 0);
+    render->SetAsync(true);
+    EXPECT_EQ(Frame(), "");  // no hand-over yet: nothing collected
+    render->SyncRenderState();
+    ASSERT_EQ(Run("RUDORenderMgr.setRender({c})"), 0);
+    EXPECT_EQ(Frame(), "a b ");
+    render->SyncRenderState();
+    EXPECT_EQ(Frame(), "c ");
+}
+
+// The script drops the only reference to a drawable after the hand-over;
+// the frame still draws it (ASan reports a use after free otherwise), and
+// the next hand-over lets it go.
+TEST_F(RenderMgrTest, ADrawableDroppedAfterTheHandOverLivesUntilItsFrameIsDrawn) {
+    bool gone = false;
+    Publish("e", new RmDrawable("e", &gone));
+    runtime->DropUserDataHolds();
+    ASSERT_EQ(Run("RUDORenderMgr.setRender({a, e})"), 0);
+    render->SetAsync(true);
+    render->SyncRenderState();
+    ASSERT_EQ(Run("e = nil; RUDORenderMgr.setRender({a})"), 0);
+    FullGC();
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(Frame(), "a e ");
+    render->SyncRenderState();
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(Frame(), "a ");
+}
+
+TEST_F(RenderMgrTest, FrameCountFlagsAndPushRenderPass) {
+    EXPECT_EQ(String("return tostring(RUDORenderMgr.getRenderCount())"), "0");
+    EXPECT_DOUBLE_EQ(render->mLastRenderDuration, 1.0 / 60.0);
+    Take();
+    Frame();  // no render table: the frame is still counted
+    EXPECT_EQ(String("return tostring(RUDORenderMgr.getRenderCount())"), "1");
+    Lines frame = Take();
+    ASSERT_FALSE(frame.empty());
+    EXPECT_NE(frame.front().find("RENDER MGR RENDER"), std::string::npos) << frame.front();
+    ASSERT_EQ(Run("RUDORenderMgr.setRenderDisabled()"), 0);
+    EXPECT_EQ(render->mSkipRendering, 1);
+    ASSERT_EQ(Run("RUDORenderMgr.setRenderDisabled(false); RUDORenderMgr.setRenderRate(30)"), 0);
+    EXPECT_EQ(render->mSkipRendering, 0);
+    EXPECT_EQ(render->mFrameRate, 30.0f);
+    ASSERT_EQ(Run("RUDORenderMgr.setAsync(true)"), 0);
+    EXPECT_TRUE(render->IsAsync());
+    EXPECT_TRUE(render->UsesCapturedState());
+    ASSERT_EQ(Run("RUDORenderMgr.setAsync()"), 0);
+    EXPECT_FALSE(render->IsAsync());
+    // A single drawable as the render value is replaced by a new table.
+    ASSERT_EQ(Run("RUDORenderMgr.setRender(d)"), 0);
+    render->PushRenderPass(drawables[1]);
+    render->PushRenderPass(drawables[2]);
+    EXPECT_EQ(Frame(), "b c ");
+    EXPECT_EQ(String("return tostring(#RUDORenderMgr.getRender())"), "2");
+    ASSERT_EQ(Run("RUDORenderMgr.setRender()"), 0);
+    EXPECT_EQ(String("return tostring(RUDORenderMgr.getRender())"), "nil");
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "rudo-render/RUDOLayer.h"
+
+#include "jb-gfx/JBGfx.h"
+#include "jb-math/JBColor.h"
+#include "rudo-gfx/RUDOFrameBuffer.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDOMaterialBatch.h"
+#include "rudo-gfx/RUDOMaterialMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-render/RUDOScissorRect.h"
+#include "rudo-sim/RUDOColor.h"
+
+RUDOLayer::RUDOLayer() { JB_RTTI_INIT(RUDOLuaObject, RUDODrawable); }
+
+RUDOLayer::~RUDOLayer() {
+    mClearColorNode.Set(this, nullptr);
+    mFrameBuffer.Set(this, nullptr);
+    mMaterialBatch.Set(this, nullptr);
+    mScissorRect.Set(this, nullptr);
+}
+
+void RUDOLayer::PushPass(Pass& pass) {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx) return;
+    RUDOGfxState& state = gfx->GetGfxState();
+    pass.frameBuffer = mFrameBuffer.Get();
+    if (pass.frameBuffer) state.PushFrameBuffer(pass.frameBuffer);
+    pass.scissor = mScissorRect.Get();
+    if (pass.scissor)
+        state.PushScissorRect(pass.scissor->GetRect());
+    else
+        state.PushCurrentScissorRect();
+    pass.batch = mMaterialBatch.Get();
+    RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
+    if (pass.batch && materials)
+        materials->PushBatch(pass.batch, 0);
+    else
+        pass.batch = nullptr;
+}
+
+void RUDOLayer::PopPass(Pass& pass) {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx) return;
+    RUDOGfxState& state = gfx->GetGfxState();
+    if (pass.batch)
+        if (RUDOMaterialMgr* materials = RUDOMaterialMgr::Get()) materials->Pop();
+    state.PopScissorRect();
+    if (pass.frameBuffer) state.PopFrameBuffer();
+}
+
+void RUDOLayer::ClearSurface(RUDOFrameBuffer* frameBuffer) {
+    uint32_t mode = mClearMode;
+    if (mode == CLEAR_NEVER) return;
+    if (mode == CLEAR_ONCE_TRIPLE || mode == CLEAR_ONCE_DOUBLE)
+        mClearMode = mode - 1;
+    else if (mode == CLEAR_ONCE)
+        mClearMode = CLEAR_NEVER;
+    if (mode == CLEAR_ON_BUFFER_FLAG && frameBuffer && !frameBuffer->GetNeedsClear()) return;
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx) return;
+    RUDOGfxState& state = gfx->GetGfxState();
+    if (mClearFlags & JBGFX_CLEAR_COLOR) {
+        if (RUDOColor* node = mClearColorNode.Get())
+            state.mState.mClearColor = node->GetFinalColor();
+        else
+            state.mState.mClearColor.SetRGBA(mClearColor);
+    }
+    state.mState.mClearFlags = mClearFlags;
+    state.ClearSurface();
+    if (frameBuffer) frameBuffer->SetNeedsClear(false);
+}
+
+void RUDOLayer::Draw(int32_t) {
+    if (!mEnabled) return;
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx) return;
+    Pass pass;
+    PushPass(pass);
+    gfx->GetGfxState().ClearScissorRect();
+    ClearSurface(pass.frameBuffer);
+    PopPass(pass);
+}
+
+RUDOTableLayer::RUDOTableLayer() { JB_RTTI_INIT(RUDOLayer); }
+
+RUDOTableLayer::~RUDOTableLayer() {
+    mDrawables.Reset();
+    mRenderTable.Clear();
+}
+
+void RUDOTableLayer::CaptureRenderTable() {
+    mDrawables.Reset();
+    if (mEnabled) RUDODrawableWalk::CollectRenderTableRef(mDrawables, mRenderTable);
+}
+
+void RUDOTableLayer::Draw(int32_t) {
+    if (!mEnabled) return;
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx) return;
+    Pass pass;
+    PushPass(pass);
+    gfx->GetGfxState().ClearScissorRect();
+    ClearSurface(pass.frameBuffer);
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (render && render->UsesCapturedState())
+        RUDODrawableWalk::DrawCollected(mDrawables, false);
+    else
+        RUDODrawableWalk::DrawRenderTableRef(mRenderTable, false);
+    PopPass(pass);
+}

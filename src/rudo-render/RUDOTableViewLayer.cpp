@@ -1,0 +1,111 @@
+#include "rudo-render/RUDOTableViewLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/RUDOViewProj.h"
+#include "rudo-gfx/RUDOViewport.h"
+
+RUDOTableViewLayer::RUDOTableViewLayer() { JB_RTTI_INIT(RUDOTableLayer, RUDOTransform, RUDOViewLayer); }
+
+RUDOTableViewLayer::~RUDOTableViewLayer() {
+    mCamera.Set(this, nullptr);
+    mDebugCamera.Set(this, nullptr);
+    mViewport.Set(this, nullptr);
+}
+
+JBMatrix4x4 RUDOTableViewLayer::GetWorldToWndMtx() const {
+    return RUDOViewProj::MakeWorldToWndMtx(mViewport.Get(), mCamera.Get(), GetLocalToWorldMtx(), mParallax);
+}
+
+JBMatrix4x4 RUDOTableViewLayer::GetWndToWorldMtx() const {
+    return RUDOViewProj::MakeWndToWorldMtx(mViewport.Get(), mCamera.Get(), GetLocalToWorldMtx(), mParallax);
+}
+
+JBMatrix4x4 RUDOTableViewLayer::GetWorldToViewMtx() const {
+    return RUDOViewMath::Mul(RUDOViewProj::MakeViewMtx(mCamera.Get()),
+                             RUDOViewProj::AffineToMtx(GetLocalToWorldMtx()));
+}
+
+JBMatrix4x4 RUDOTableViewLayer::GetWorldToProjMtx() const {
+    // A camera without a viewport has no projection: the identity then.
+    const RUDOViewCamera* camera = mViewport.Get() ? mCamera.Get() : nullptr;
+    return RUDOViewMath::Mul(RUDOViewProj::MakeProjMtx(mViewport.Get(), camera),
+                             RUDOViewProj::AffineToMtx(GetLocalToWorldMtx()));
+}
+
+JBMetaRect<float> RUDOTableViewLayer::GetViewRect() const {
+    JBMetaRect<float> r = mViewport.Get() ? mViewport.Get()->GetRect() : JBMetaRect<float>{0, 0, 0, 0};
+    const JBMetaAffine3D<float>& a = GetLocalToWorldMtx();
+    const float xs[2] = {r.xMin, r.xMax}, ys[2] = {r.yMin, r.yMax};
+    JBMetaRect<float> out{0, 0, 0, 0};
+    bool first = true;
+    for (float x : xs)
+        for (float y : ys) {
+            float wx = x * a.m[0] + y * a.m[3] + a.m[9];
+            float wy = x * a.m[1] + y * a.m[4] + a.m[10];
+            if (first) {
+                out.xMin = out.xMax = wx;
+                out.yMin = out.yMax = wy;
+                first = false;
+            } else {
+                out.xMin = std::min(out.xMin, wx);
+                out.xMax = std::max(out.xMax, wx);
+                out.yMin = std::min(out.yMin, wy);
+                out.yMax = std::max(out.yMax, wy);
+            }
+        }
+    return out;
+}
+
+JBMetaVec3D<float> RUDOTableViewLayer::WndToWorld(float x, float y) const {
+    JBMatrix4x4 w = GetWorldToWndMtx();
+    JBMatrix4x4 inverse;
+    JBMatrix4x4::Inverse(inverse, w);
+    // The window depth of the world origin (row 3, columns 2 and 3).
+    float z = w.m[14] / w.m[15];
+    float p[4] = {x, y, z, 1.0f};
+    inverse.Transform(p);
+    const RUDOCamera* camera = mCamera.Get();
+    if (camera && camera->mCameraType == RUDOCamera::CAMERA_TYPE_3D) return {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
+    return {p[0], p[1], p[2]};
+}
+
+void RUDOTableViewLayer::GetFitting(JBMetaRect<float> rect, float xPad, float yPad, float out[3]) const {
+    if (rect.xMin > rect.xMax) std::swap(rect.xMin, rect.xMax);
+    if (rect.yMin > rect.yMax) std::swap(rect.yMin, rect.yMax);
+    out[0] = (rect.xMax - rect.xMin) * 0.5f + rect.xMin;
+    out[1] = (rect.yMax - rect.yMin) * 0.5f + rect.yMin;
+    out[2] = 1.0f;
+    const RUDOViewport* vp = mViewport.Get();
+    if (mCamera.Get() && vp)
+        out[2] = std::min((vp->GetWidth() - 2.0f * xPad) / std::fabs(rect.xMax - rect.xMin),
+                          (vp->GetHeight() - 2.0f * yPad) / std::fabs(rect.yMax - rect.yMin));
+}
+
+void RUDOTableViewLayer::Draw(int32_t) {
+    RUDOViewport* viewport = mViewport.Get();
+    if (!mEnabled || !viewport) return;
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx) return;
+    RUDOGfxState& state = gfx->GetGfxState();
+    Pass pass;
+    PushPass(pass);
+    JBMetaRect<float> rect = GetViewRect();
+    state.SetViewRect(rect);
+    state.SetScissorRect(rect);
+    ClearSurface(pass.frameBuffer);
+    state.SetViewProj(viewport, mCamera.Get(), mDebugCamera.Get(), mParallax);
+    state.SetMtxIdentity(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX);
+    JBColorVec white;
+    white.Set(1, 1, 1, 1);
+    state.SetAmbientColor(white);
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (render && render->UsesCapturedState())
+        RUDODrawableWalk::DrawCollected(mDrawables, false);
+    else
+        RUDODrawableWalk::DrawRenderTableRef(mRenderTable, false);
+    PopPass(pass);
+}

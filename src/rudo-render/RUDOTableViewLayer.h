@@ -1,0 +1,49 @@
+// RUDOTableViewLayer: a table layer drawn through a camera and viewport.
+// The layer is a transform too: its transform places the viewport on the
+// window (in pixels, after the window mapping). A pass sets the view and
+// scissor rectangles to the viewport's window rectangle, clears, sets the
+// graphics state's view from the viewport, camera, debug camera and
+// parallax, and draws its render table.
+//
+// The pin transform reads a view layer's world-to-window mapping and its
+// inverse through the simulation core's RUDOViewLayer interface.
+#pragma once
+
+#include "jb-math/JBMetaRect.h"
+#include "jb-math/JBMetaVec3D.h"
+#include "rudo-lua/object/RUDOLuaSharedPtr.h"
+#include "rudo-render/RUDOCamera.h"
+#include "rudo-render/RUDOLayer.h"
+#include "rudo-sim/RUDOTransform.h"
+#include "rudo-sim/RUDOViewLayer.h"
+
+class RUDOViewport;
+
+class RUDOTableViewLayer : public RUDOTableLayer, public RUDOTransform, public RUDOViewLayer {
+public:
+    RUDO_LUA_FACTORY_CLASS(RUDOTableViewLayer)
+    RUDOTableViewLayer();
+    ~RUDOTableViewLayer() override;
+
+    void Draw(int32_t subPrimID) override;
+
+    JBMatrix4x4 GetWorldToWndMtx() const;
+    JBMatrix4x4 GetWndToWorldMtx() const;
+    JBMatrix4x4 GetWorldToViewMtx() const;
+    JBMatrix4x4 GetWorldToProjMtx() const;
+    // For pin transforms: world to window of this layer, and back.
+    JBMatrix4x4 GetWorldToClipMtx() override { return GetWorldToWndMtx(); }
+    JBMatrix4x4 GetClipToWorldMtx() override { return GetWndToWorldMtx(); }
+    // The window rectangle of the viewport through the layer's transform.
+    JBMetaRect<float> GetViewRect() const;
+    // (x, y, z) of a window point, as "wndToWorld" answers.
+    JBMetaVec3D<float> WndToWorld(float x, float y) const;
+    // Centre x, centre y and scale of a fit of the rectangle.
+    void GetFitting(JBMetaRect<float> rect, float xPad, float yPad, float out[3]) const;
+
+    RUDOLuaSharedPtr<RUDOCamera> mCamera;
+    RUDOLuaSharedPtr<RUDOCamera> mDebugCamera;
+    RUDOLuaSharedPtr<RUDOViewport> mViewport;
+    JBMetaVec3D<float> mParallax{1, 1, 1};
+    bool mShowDebugLines = true;
+};

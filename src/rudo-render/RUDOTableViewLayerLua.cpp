@@ -1,0 +1,63 @@
+// The table view layer's script face: camera, debug camera, viewport and
+// parallax, and the conversions between window and world.
+#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-render/RUDOTableViewLayer.h"
+
+namespace {
+// (x, y, z, 1) through m, divided by w.
+void TvlProject(RUDOLuaCall& call, const JBMatrix4x4& m) {
+    float x = call.Next(0.0f), y = call.Next(0.0f), z = call.Next(0.0f);
+    float p[4] = {x, y, z, 1.0f};
+    m.Transform(p);
+    call.Return(p[0] / p[3], p[1] / p[3], p[2] / p[3]);
+}
+}  // namespace
+
+RUDO_LUA_FACE(RUDOTableViewLayer) {
+    face.Methods({
+        {"getCamera", "U",
+         [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
+             call.Return(static_cast<RUDOLuaObject*>(self.mCamera.Get()));
+         }},
+        {"getFitting", "UNNNN",
+         [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
+             float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
+             float xPad = call.Next(0.0f), yPad = call.Next(0.0f);
+             JBMetaRect<float> r;
+             r.Init(x0, y0, x1, y1);
+             float out[3];
+             self.GetFitting(r, xPad, yPad, out);
+             call.Return(out[0], out[1], out[2]);
+         }},
+        {"getViewport", "U",
+         [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
+             call.Return(static_cast<RUDOLuaObject*>(self.mViewport.Get()));
+         }},
+        {"setDebugCamera", "U",
+         [](RUDOTableViewLayer& self, RUDOLuaCall& call) { self.mDebugCamera.Set(&self, call.NextObject<RUDOCamera>()); }},
+        {"setCamera", "U",
+         [](RUDOTableViewLayer& self, RUDOLuaCall& call) { self.mCamera.Set(&self, call.NextObject<RUDOCamera>()); }},
+        {"setParallax", "U",
+         [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
+             float x = call.Next(1.0f), y = call.Next(1.0f), z = call.Next(1.0f);
+             self.mParallax = {x, y, z};
+         }},
+        {"setViewport", "UU",
+         [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
+             self.mViewport.Set(&self, call.NextObject<RUDOViewport>());
+         }},
+        {"showDebugLines", "U", [](RUDOTableViewLayer& self, RUDOLuaCall& call) { self.mShowDebugLines = call.Next(true); }},
+        {"wndToWorld", "UNN",
+         [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
+             float x = call.Next(0.0f), y = call.Next(0.0f);
+             JBMetaVec3D<float> p = self.WndToWorld(x, y);
+             call.Return(p.x, p.y, p.z);
+         }},
+        {"worldToWnd", "UNN", [](RUDOTableViewLayer& self, RUDOLuaCall& call) { TvlProject(call, self.GetWorldToWndMtx()); }},
+        {"worldToView", "UNN",
+         [](RUDOTableViewLayer& self, RUDOLuaCall& call) { TvlProject(call, self.GetWorldToViewMtx()); }},
+        {"worldToProj", "UNN",
+         [](RUDOTableViewLayer& self, RUDOLuaCall& call) { TvlProject(call, self.GetWorldToProjMtx()); }},
+    });
+}
