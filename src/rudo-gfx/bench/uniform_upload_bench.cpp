@@ -21,7 +21,7 @@
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "testing/JBBenchTiming.h"
 #include "testing/JBTestDisplay.h"

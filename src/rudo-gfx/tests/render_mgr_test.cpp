@@ -47,6 +47,8 @@ RUDO_LUA_FACE(RmPlain) {}
 
 namespace {
 
+using gfxtest::Lines;
+
 class RenderMgrTest : public gfxtest::GfxStateTest {
 protected:
     void SetUp() override {

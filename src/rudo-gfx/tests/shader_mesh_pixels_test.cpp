@@ -23,7 +23,7 @@
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOTexture.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
-#include "rudo-gfx/standin/RUDORenderMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-image/RUDOImage.h"
 #include "GfxGLWindow.h"
 #include "testing/JBTestDisplay.h"
