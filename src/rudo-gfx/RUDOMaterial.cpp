@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+// Named only: its type record is all a material needs to know a light.
+class RUDOLight;
+
 void RUDOMaterialBase::SetShader(RUDOShader* shader) {
     mShader = shader;
     mSetMask = shader ? (mSetMask | SHADER) : (mSetMask & ~SHADER);
@@ -63,7 +66,7 @@ RUDOTextureBase* RUDOMaterial::GetUnitTexture(uint32_t unit) const {
     return unit == 0 ? mTexture.Get() : nullptr;
 }
 
-void RUDOMaterial::SetLight(uint32_t id, RUDOLight* light) {
+void RUDOMaterial::SetLight(uint32_t id, RUDOLuaObject* light) {
     if (id >= MAX_LIGHTS) return;
     auto same = [id](const LightEntry& e) { return e.mID == id; };
     if (!light) {
@@ -75,8 +78,13 @@ void RUDOMaterial::SetLight(uint32_t id, RUDOLight* light) {
     else mLights.insert(mLights.begin(), LightEntry{id, light});
 }
 
-RUDOLight* RUDOMaterial::GetLight(uint32_t id) const {
+RUDOLuaObject* RUDOMaterial::GetLight(uint32_t id) const {
     for (const LightEntry& e : mLights)
         if (e.mID == id) return e.mLight;
     return nullptr;
+}
+
+bool RUDOMaterial::IsLight(const RUDOLuaObject* object) {
+    const RTTIBase* base = object;
+    return base && base->typeRecord->AsType(RTTITypeRecord::Get<RUDOLight>(), base->self) != nullptr;
 }

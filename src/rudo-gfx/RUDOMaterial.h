@@ -14,9 +14,9 @@
 #include "jb-core/JBStrongPtr.h"
 #include "rudo-gfx/RUDOBlendMode.h"
 #include "rudo-gfx/RUDOGfxStateGPUCache.h"
-#include "rudo-gfx/RUDOLight.h"
 #include "rudo-gfx/RUDOShaderProgram.h"
 #include "rudo-gfx/RUDOTextureBase.h"
+#include "rudo-lua/object/RUDOLuaObject.h"
 
 // ---------------------------------------------------------------------------
 // The state with its set bits
@@ -117,7 +117,7 @@ public:
     };
     struct LightEntry {
         uint32_t mID;
-        JBStrongPtr<RUDOLight> mLight;
+        JBStrongPtr<RUDOLuaObject> mLight;
     };
 
     virtual ~RUDOMaterial() = default;
@@ -134,9 +134,12 @@ public:
     // without one the base texture for unit 0, null for any other unit.
     RUDOTextureBase* GetUnitTexture(uint32_t unit) const;
     // The same rules for lights, ids below 256. Lights are kept for scripts
-    // to read back; the material stack does not compose them.
-    void SetLight(uint32_t id, RUDOLight* light);
-    RUDOLight* GetLight(uint32_t id) const;
+    // to read back; the material stack does not compose them. A light is a
+    // scene-graph node (RUDOLight, in the simulation area above this one),
+    // held here as the Lua object it is; IsLight tells one from others.
+    void SetLight(uint32_t id, RUDOLuaObject* light);
+    RUDOLuaObject* GetLight(uint32_t id) const;
+    static bool IsLight(const RUDOLuaObject* object);
 
     // In list order: the latest unit first.
     const std::vector<UnitTexture>& GetUnitTextures() const { return mUnitTextures; }

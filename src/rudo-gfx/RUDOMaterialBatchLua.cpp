@@ -15,6 +15,7 @@
 #include "rudo-gfx/RUDOBlendModeLua.h"
 #include "rudo-gfx/RUDOMaterialBatch.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/RUDOTexture.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 // ---------------------------------------------------------------------------
@@ -115,7 +116,7 @@ void GetStencilMode(RUDOMaterialBatch& batch, RUDOLuaCall& call) {
 void GetLight(RUDOMaterialBatch& batch, RUDOLuaCall& call) {
     const int at = call.Position();
     RUDOMaterial* m = MatGetterMaterial(batch, call);
-    RUDOLight* light = nullptr;
+    RUDOLuaObject* light = nullptr;
     if (m && MatIsNumber(call, at) && MatIsNumber(call, at + 1)) light = m->GetLight(RUDOLuaU32(call, at + 1, 1) - 1);
     call.Return(static_cast<RUDOLuaObject*>(light));
 }
@@ -252,7 +253,11 @@ void SetLight(RUDOMaterialBatch& batch, RUDOLuaCall& call) {
     uint32_t index, id = 0;
     bool hasID;
     const int at = MatIndexAndID(call, index, id, hasID);
-    RUDOLight* light = call.GetLuaObject<RUDOLight>(at, true);
+    RUDOLuaObject* light = call.GetLuaObject<RUDOLuaObject>(at, false);
+    if (light && !RUDOMaterial::IsLight(light)) {
+        call.ReportBadCast(at, static_cast<const RTTIBase*>(light)->TypeName());
+        light = nullptr;
+    }
     if (hasID && id < RUDOMaterial::MAX_LIGHTS) {
         if (light) {
             if (RUDOMaterial* m = batch.Affirm(index)) m->SetLight(id, light);
@@ -264,12 +269,19 @@ void SetLight(RUDOMaterialBatch& batch, RUDOLuaCall& call) {
 }
 
 // [material [, unit],] texture: without a unit the base texture, with a
-// unit below 32 that unit's. Returns the texture.
+// unit below 32 that unit's. The texture may also be a file name, an image,
+// a data buffer or a stream, which becomes a new texture; an object of any
+// other class is reported as a bad cast and counts as none. Returns the
+// texture.
 void SetTexture(RUDOMaterialBatch& batch, RUDOLuaCall& call) {
     uint32_t index, unit = 0;
     bool hasUnit;
     const int at = MatIndexAndID(call, index, unit, hasUnit);
-    RUDOTextureBase* texture = call.GetLuaObject<RUDOTextureBase>(at, true);
+    RUDOTextureBase* texture = RUDOTexture::AffirmTexture(call, at);
+    if (!texture) {
+        if (RUDOLuaObject* other = call.GetLuaObject<RUDOLuaObject>(at, false))
+            call.ReportBadCast(at, static_cast<const RTTIBase*>(other)->TypeName());
+    }
     if (hasUnit && unit >= RUDOMaterial::MAX_UNITS) {
         call.Return(static_cast<RUDOLuaObject*>(texture));
         return;

@@ -38,7 +38,7 @@
 #include "rudo-gfx/RUDOMRTFrameBuffer.h"
 #include "rudo-gfx/RUDORenderBuffer.h"
 #include "rudo-gfx/RUDOIndexBuffer.h"
-#include "rudo-gfx/RUDOLight.h"
+#include "rudo-sim/RUDOLight.h"
 #include "rudo-gfx/RUDOMaterialBatch.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOShaderProgram.h"

@@ -1,5 +1,6 @@
-// The script faces of material batches, switches, the batch holder, lights
-// and light formats: the setter forms with their leading material index, the
+// The script faces of material batches, switches, the batch holder and
+// light formats (lights, nodes of the simulation area, are tested there):
+// the setter forms with their leading material index, the
 // getters wrapping their index, the defaults, objects of the wrong class
 // (a texture where a batch is expected) refused with the bad-cast report.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "GfxStateTestSupport.h"
+#include "rudo-gfx/RUDOLightFormat.h"
 #include "rudo-gfx/RUDOMaterialBatchHolder.h"
 #include "rudo-gfx/RUDOMaterialMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
@@ -44,7 +46,6 @@ DEPTH_TEST_LESS = 0x70000024
 STENCIL_TEST_EQUAL, STENCIL_TEST_LESS = 0x700000B2, 0x700000B3
 STENCIL_OP_KEEP, STENCIL_OP_INCR, STENCIL_OP_ZERO, STENCIL_OP_REPLACE = 0x700000AE, 0x700000AB, 0x700000B0, 0x700000AF
 tex = MatFaceTexture.new()
-light = RUDOLight.new()
 )";
 
 class MaterialFaceTest : public gfxtest::GfxStateTest {
@@ -56,7 +57,6 @@ protected:
         RUDORegisterLuaClass<RUDOMaterialBatch>();
         RUDORegisterLuaClass<RUDOMaterialBatchSwitch>();
         RUDORegisterLuaClass<RUDOMaterialBatchHolder>();
-        RUDORegisterLuaClass<RUDOLight>();
         RUDORegisterLuaClass<RUDOLightFormat>();
         RUDORegisterLuaClass<MatFaceTexture>();
         ASSERT_EQ(Run(kMatFaceLua), 0);
@@ -125,9 +125,6 @@ TEST_F(MaterialFaceTest, SetterFormsTable) {
          "b:getStencilMode(2)",
          "1 0x700000B3 0 255 0x700000AE 0x700000AE 0x700000AF"},
         {"b:setStencilMode(1, 2, 3, 4, 5, 6, 7); b:setStencilMode(1)", {0}, "b:getStencilMode()", "1 2 3 4 5 6 7"},
-        {"b:setLight(1, 2, light)", {0}, "b:getLight(1, 2) == light, b:getLight(1), b:getLight(1, 1)", "true nil nil"},
-        {"b:setLight(light)", {}, "b:getLight(1, 1)", "nil"},
-        {"b:setLight(1, 300, light)", {}, "b:getLight(1, 300)", "nil"},
         {"b:setTexture(tex)",
          {0x80},
          "b:getTexture() == tex, b:getTexture(1, 1) == tex, b:getTexture(1, 2)",
@@ -179,8 +176,8 @@ TEST_F(MaterialFaceTest, HolderMethods) {
     EXPECT_EQ(h->GetMaterial(0)->mCullMode, JGL_CULL_FRONT);
     // The holder's methods on an object of another class: a bad cast for argument 1.
     BeginCapture();
-    EXPECT_EQ(String("return show(h.getBlendMode(light))"), "");
-    EXPECT_NE(EndCapture().find("Bad cast at position 1: unexpected 'RUDOLight'"), std::string::npos);
+    EXPECT_EQ(String("return show(h.getBlendMode(RUDOLightFormat.new()))"), "");
+    EXPECT_NE(EndCapture().find("Bad cast at position 1: unexpected 'RUDOLightFormat'"), std::string::npos);
 }
 
 // A texture (or another wrong object) where a batch is expected: the report
@@ -253,20 +250,9 @@ TEST_F(MaterialFaceTest, SwitchFromLua) {
     EXPECT_EQ(String("return show(sw:getSubBatch(2))"), "");
 }
 
-TEST_F(MaterialFaceTest, LightsAndLightFormats) {
-    EXPECT_EQ(String("return show(light:getFormat())"), "nil");
-    ASSERT_EQ(Run("f = RUDOLightFormat.new(); light:setFormat(f)"), 0);
-    EXPECT_TRUE(Bool("return light:getFormat() == f"));
-    ASSERT_EQ(Run("light:setFormat()"), 0);
-    EXPECT_EQ(String("return show(light:getFormat())"), "nil");
-    BeginCapture();
-    ASSERT_EQ(Run("light:setFormat(f); light:setFormat(tex)"), 0);
-    EXPECT_NE(EndCapture().find("Bad cast at position 2: unexpected 'MatFaceTexture'"), std::string::npos);
-    EXPECT_EQ(String("return show(light:getFormat())"), "nil");
-    // The setters that change nothing take anything.
-    ASSERT_EQ(Run("light:setTexture(1, tex); light:setTransform(1, 2, 3); light:setUniform(1, 2, 3)"), 0);
-
-    ASSERT_EQ(Run("f:reserveTextures(2); f:reserveUniform(3); f:setUniform(3, 1, 4); f:setUniform(4, 1, 9)\n"
+TEST_F(MaterialFaceTest, LightFormats) {
+    ASSERT_EQ(Run("f = RUDOLightFormat.new()\n"
+                  "f:reserveTextures(2); f:reserveUniform(3); f:setUniform(3, 1, 4); f:setUniform(4, 1, 9)\n"
                   "f:setUniform(0, 1, 9)"),
               0);
     RUDOLightFormat* f = Global<RUDOLightFormat>("f");
@@ -284,14 +270,4 @@ TEST_F(MaterialFaceTest, LightsAndLightFormats) {
     // Shrinking keeps the first entries.
     ASSERT_EQ(Run("f:reserveUniform(1)"), 0);
     EXPECT_EQ(f->GetUniformCount(), 1u);
-    // A light has no uniform values of its own.
-    RUDOLight* light = Global<RUDOLight>("light");
-    ASSERT_NE(light, nullptr);
-    EXPECT_FALSE(light->GetUniformHandle(0, 0).IsValid());
-
-    // A material keeps its light alive after the script drops it.
-    ASSERT_EQ(Run("b = RUDOMaterialBatch.new(); b:setLight(1, 1, RUDOLight.new()); collectgarbage(); "
-                  "collectgarbage()"),
-              0);
-    EXPECT_TRUE(Bool("return b:getLight(1, 1) ~= nil"));
 }

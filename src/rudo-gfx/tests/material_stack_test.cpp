@@ -168,7 +168,8 @@ TEST_F(MaterialStackTest, UnitTexturesAndLights) {
     m.SetUnitTexture(1, nullptr);
     EXPECT_EQ(m.GetUnitTexture(1), nullptr);
 
-    JBStrongPtr<RUDOLight> light(new RUDOLight());
+    // Lights are nodes of the simulation area; the material only holds them.
+    JBStrongPtr<RUDOLuaObject> light(new RUDOLuaObject());
     m.SetLight(3, light);
     m.SetLight(256, light);  // ignored
     EXPECT_EQ(m.GetLight(3), light.Get());

@@ -17,6 +17,7 @@
 #include "rudo-gfx/RUDOColorBufferTexture.h"
 #include "rudo-gfx/RUDOFrameBufferTexture.h"
 #include "rudo-gfx/RUDOImageTexture.h"
+#include "rudo-gfx/RUDOMaterialBatch.h"
 #include "rudo-gfx/RUDOMRTFrameBuffer.h"
 #include "rudo-gfx/RUDORenderBuffer.h"
 #include "rudo-gfx/RUDOTexture.h"
@@ -310,6 +311,74 @@ TEST_F(TextureTest, AffirmTextureTakesTexturesAndSources) {
     lua_pushnumber(L, 3);
     EXPECT_EQ(RUDOTexture::AffirmTexture(s, lua_gettop(L)), nullptr);
     lua_pop(L, 1);
+}
+
+// A material batch's setTexture takes a texture or a source to make one
+// from: each source becomes a texture that uploads what Pillow decodes of
+// the same file; an object of another class is a bad cast and stores none.
+TEST_F(TextureTest, MaterialBatchSetTextureMakesTexturesFromSources) {
+    RUDORegisterLuaClasses<RUDOMaterialBatch, RUDODataBuffer>();
+    const std::vector<uint8_t> png = TexFixture("pattern.png");
+    RUDOLuaState s(L);
+    JBStrongPtr<RUDOImage> image(new RUDOImage());
+    JBByteStream bytes(png.data(), png.size(), png.size());
+    ASSERT_TRUE(image->Load(bytes, 0));
+    static_cast<RUDOLuaObject*>(image.Get())->PushLuaUserdata(s);
+    lua_setglobal(L, "img");
+    JBStrongPtr<RUDODataBuffer> buffer(new RUDODataBuffer());
+    ASSERT_TRUE(buffer->Load(png.data(), png.size()));
+    static_cast<RUDOLuaObject*>(buffer.Get())->PushLuaUserdata(s);
+    lua_setglobal(L, "buf");
+    SetPath("p", "pattern.png");
+    const std::string rgb = [&] {
+        const std::vector<uint8_t> v = TexDropAlpha(TexFixture("pattern.rgba"));
+        return std::string(v.begin(), v.end());
+    }();
+    struct Case {
+        const char* source;
+        const char* call;  // on batch b; its result goes to r
+        const char* get;   // what b answers afterwards
+        bool fromFile;
+    } const cases[] = {
+        {"file name", "r = b:setTexture(p)", "b:getTexture()", true},
+        {"file name, unit 2 of material 3", "r = b:setTexture(3, 2, p)", "b:getTexture(3, 2)", true},
+        {"image", "r = b:setTexture(img)", "b:getTexture()", false},
+        {"data buffer", "r = b:setTexture(2, buf)", "b:getTexture(2)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        ASSERT_EQ(Run((std::string("b = RUDOMaterialBatch.new(); ") + c.call + "; g = " + c.get).c_str()), 0);
+        RUDOTexture* made = GlobalObject<RUDOTexture>("g");
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(GlobalObject<RUDOTexture>("r"), made);
+        if (c.fromFile) EXPECT_EQ(made->GetPath(), JBFileSys::GetAbsoluteFilePath(Path("pattern.png").c_str()));
+        else EXPECT_EQ(made->GetPath(), "");
+        Take();
+        ASSERT_TRUE(made->Affirm());
+        EXPECT_EQ(made->GetWidth(), 64u);
+        std::vector<std::string> alloc = TexMatching(Take(), "AllocateTexture");
+        ASSERT_EQ(alloc.size(), 1u);
+        const std::vector<uint8_t> up = TexData(*recorder, alloc[0]);
+        EXPECT_EQ(std::string(up.begin(), up.end()), rgb);
+    }
+    // A texture given as itself is stored as it is.
+    ASSERT_EQ(Run("t = RUDOTexture.new(); b = RUDOMaterialBatch.new(); same = b:setTexture(t) == t and "
+                  "b:getTexture() == t"),
+              0);
+    EXPECT_TRUE(Bool("return same"));
+    // An object of another class: the bad-cast report, nothing stored, nil back.
+    BeginCapture();
+    ASSERT_EQ(Run("b = RUDOMaterialBatch.new(); b:setTexture(t); r = b:setTexture(1, 2, b); "
+                  "n = select('#', r); kept = b:getTexture() == t; unit = b:getTexture(1, 2)"),
+              0);
+    const std::string log = EndCapture();
+    EXPECT_NE(log.find("Bad cast at position 4: unexpected 'RUDOMaterialBatch'"), std::string::npos) << log;
+    EXPECT_TRUE(Bool("return kept"));
+    lua_getglobal(L, "r");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_getglobal(L, "unit");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 2);
 }
 
 // ---------------------------------------------------------------------------

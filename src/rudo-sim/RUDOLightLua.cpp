@@ -1,6 +1,7 @@
 // Script face of lights: the format; the texture, transform and uniform
-// setters accept anything and change nothing.
-#include "rudo-gfx/RUDOLight.h"
+// setters accept anything and change nothing. The node methods and
+// constants come from the node face.
+#include "rudo-sim/RUDOLight.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 RUDO_LUA_FACE(RUDOLight) {
