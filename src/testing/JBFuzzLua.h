@@ -2,10 +2,12 @@
 // Lua runtime and the standard libraries, as the tests' fixture makes it,
 // with the log silenced. JBFuzzLua::Call runs a chunk (compiled once) with
 // the input as its one string argument, protected: a decoder may refuse the
-// input with a script error, but nothing may crash. The runtime and context
-// are closed at exit, before the leak check, as the engine closes them (the
-// virtual machine's own heap is not scanned, so blocks it still holds would
-// look leaked).
+// input with a script error, but nothing may crash.
+//
+// The virtual machine's own heap is not scanned by the leak checker, so an
+// engine object held only from there would look leaked: garbage is collected
+// after every input (before libFuzzer's leak check looks), and the runtime
+// and context are closed at exit as the engine closes them.
 #pragma once
 
 #include <cstdint>
@@ -43,12 +45,10 @@ public:
     }
 
     // Compiles `code` (a chunk whose "..." is the input) on the first call;
-    // runs it with the input. The stack is left as it was; garbage is
-    // collected now and then so the heap stays bounded by one input's worth.
+    // runs it with the input. The stack is left as it was.
     static void Call(const char* code, const uint8_t* data, size_t size) {
         lua_State* L = Open();
         static int chunk = LUA_NOREF;
-        static unsigned calls = 0;
         if (chunk == LUA_NOREF) {
             if (luaL_loadstring(L, code) != 0) {
                 fprintf(stderr, "fuzz chunk does not compile: %s\n", lua_tostring(L, -1));
@@ -61,6 +61,6 @@ public:
         lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
         lua_pcall(L, 1, 0, 0);
         lua_settop(L, top);
-        if (++calls % 64 == 0) lua_gc(L, LUA_GCCOLLECT, 0);
+        lua_gc(L, LUA_GCCOLLECT, 0);
     }
 };
