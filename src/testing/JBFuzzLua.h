@@ -5,9 +5,10 @@
 // input with a script error, but nothing may crash.
 //
 // The virtual machine's own heap is not scanned by the leak checker, so an
-// engine object held only from there would look leaked: garbage is collected
-// after every input (before libFuzzer's leak check looks), and the runtime
-// and context are closed at exit as the engine closes them.
+// engine object held only from there would look leaked: after every input
+// (before libFuzzer's leak check looks) Collect does what the end of a
+// simulation step does, and the runtime and context are closed at exit as
+// the engine closes them.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +62,15 @@ public:
         lua_pushlstring(L, reinterpret_cast<const char*>(data), size);
         lua_pcall(L, 1, 0, 0);
         lua_settop(L, top);
-        lua_gc(L, LUA_GCCOLLECT, 0);
+        Collect();
+    }
+
+    // A simulation step's collection: the holds between objects dropped,
+    // a full collection, then every deferred release carried out.
+    static void Collect() {
+        RUDOLuaRuntime* runtime = RUDOLuaRuntime::Get();
+        runtime->DropUserDataHolds();
+        lua_gc(runtime->GetMainState().GetLuaState(), LUA_GCCOLLECT, 0);
+        runtime->DrainDeferredReleases(0);
     }
 };
