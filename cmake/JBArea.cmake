@@ -75,6 +75,45 @@ function(jb_test_xml_args out target)
   endif()
 endfunction()
 
+# Fuzz targets (fuzz build only, JB_FUZZ=ON): every fuzz/fuzz_NAME.cpp of a
+# directory becomes the libFuzzer program AREA_fuzz_NAME, linked with LIBS,
+# and part of the aggregate target jb_fuzz_targets. Its seed corpus is
+# fuzz/corpus/NAME/ and its dictionary, when the format has one,
+# fuzz/NAME.dict. Each program is registered with CTest (label fuzz): it runs
+# over its corpus, then JB_FUZZ_RUNS executions more from a fixed seed, with
+# the memory limits every decoder must keep; a crash, a leak, a sanitizer
+# report or an input over the limits fails the test.
+if(NOT TARGET jb_fuzz_targets)
+  add_custom_target(jb_fuzz_targets)
+endif()
+function(jb_add_fuzz_targets area dir)
+  if(NOT JB_FUZZ)
+    return()
+  endif()
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${dir}/fuzz/fuzz_*.cpp)
+  foreach(f ${fuzzers})
+    get_filename_component(fname ${f} NAME_WE)
+    string(REGEX REPLACE "^fuzz_" "" fname ${fname})
+    set(p ${area}_fuzz_${fname})
+    add_executable(${p} EXCLUDE_FROM_ALL ${f})
+    target_link_libraries(${p} PRIVATE ${area} ${ARGN})
+    target_link_options(${p} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(jb_fuzz_targets ${p})
+    set(corpus ${dir}/fuzz/corpus/${fname})
+    set(work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-work/${fname})
+    set(args -rss_limit_mb=512 -malloc_limit_mb=256 -seed=${JB_FUZZ_SEED} -runs=${JB_FUZZ_RUNS}
+             -max_total_time=120 -timeout=25 -print_final_stats=1 -artifact_prefix=${work}/)
+    if(EXISTS ${dir}/fuzz/${fname}.dict)
+      list(APPEND args -dict=${dir}/fuzz/${fname}.dict)
+    endif()
+    # New inputs go to a scratch folder first in the list; the seeds are
+    # only read.
+    add_test(NAME ${p} COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+             ${CMAKE_SOURCE_DIR}/scripts/fuzz-run.sh ${work} $<TARGET_FILE:${p}> ${args} ${corpus})
+    set_tests_properties(${p} PROPERTIES LABELS fuzz)
+  endforeach()
+endfunction()
+
 if(NOT TARGET jb_benches)
   add_custom_target(jb_benches)
 endif()
@@ -84,6 +123,16 @@ function(jb_add_area)
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/(tests|bench)/")
+  # Fuzz targets are programs of their own (matched below the area's folder
+  # only, so a checkout in a folder named "fuzz" still builds).
+  set(kept)
+  foreach(s ${srcs})
+    file(RELATIVE_PATH rel ${dir} ${s})
+    if(NOT rel MATCHES "^fuzz/")
+      list(APPEND kept ${s})
+    endif()
+  endforeach()
+  set(srcs ${kept})
   if(srcs)
     add_library(${A_NAME} STATIC ${srcs})
     target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform)
@@ -116,6 +165,8 @@ function(jb_add_area)
       endif()
     endif()
   endif()
+
+  jb_add_fuzz_targets(${A_NAME} ${dir})
 
   if(JB_BUILD_BENCH)
     file(GLOB benches CONFIGURE_DEPENDS ${dir}/bench/*.cpp)

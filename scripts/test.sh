@@ -4,21 +4,24 @@
 # tests under ThreadSanitizer, then each bench program once at small size in
 # the sanitizer build (so the benches keep building and running, and run
 # under the sanitizers; real bench figures come from a Release build of their
-# own, see README.md). Installs the packages it needs first, and prints each
-# phase's wall time at the end.
+# own, see README.md), then the decoders' fuzz targets (clang, libFuzzer) over
+# their corpora and a short run each. Installs the packages it needs first,
+# and prints each phase's wall time at the end.
 #
 # Environment:
 #   CI=true        run each test program once, whole, with results as XML in
 #                  <build>/test-results (CI sets it; locally each test case
 #                  is its own CTest test)
 #   JB_JOBS        parallel jobs (default: the cores this process may use)
-#   JB_TEST_BUILD_DIR, JB_TSAN_BUILD_DIR   build folders
+#   JB_FUZZ_RUNS   executions of each fuzz target after its corpus (default 3000)
+#   JB_TEST_BUILD_DIR, JB_TSAN_BUILD_DIR, JB_FUZZ_BUILD_DIR   build folders
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 jobs="${JB_JOBS:-$(nproc)}"
 build="${JB_TEST_BUILD_DIR:-$root/build/test}"
 tsan="${JB_TSAN_BUILD_DIR:-$root/build/tsan}"
+fuzz="${JB_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 
 case "${CI:-}" in
   "" | false | 0) per_program=OFF ;;
@@ -138,6 +141,17 @@ keep_failed_list "$tsan"
 
 # --- benches: each bench program of the sanitizer build run once at small size
 phase "bench smoke" go ctest --test-dir "$build" -L bench --output-on-failure -j "$jobs" --timeout 600
+
+# --- fuzz targets: clang with libFuzzer; only the decoders' libraries and
+# their targets are built. Each runs over its seed corpus (regression inputs
+# included), then a few thousand executions from a fixed seed, with the
+# memory limits every decoder must keep; at most two run at once.
+phase "fuzz: configure" stop env CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$fuzz" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Check -DJB_FUZZ=ON -DJB_BUILD_TESTS=OFF -DJB_BUILD_BENCH=OFF \
+  -DJB_FUZZ_RUNS="${JB_FUZZ_RUNS:-3000}" "${linker[@]}"
+phase "fuzz: build" stop cmake --build "$fuzz" -j "$jobs" --target jb_fuzz_targets
+fuzz_jobs=$(( jobs < 2 ? jobs : 2 ))
+phase "fuzz" go ctest --test-dir "$fuzz" -L fuzz --output-on-failure -j "$fuzz_jobs" --timeout 300
 
 trap - EXIT
 report

@@ -156,6 +156,11 @@ bool Archive::IsReadable(const ArchiveEntry* entry) const {
                   path_.c_str(), unsigned(entry->size), unsigned(entry->storedSize));
         return false;
     }
+    if (IsZSTDKind(entry->kind) && !ZSTDSizeIsPossible(entry->storedSize, entry->size)) {
+        jb_printf("KOVError: entry %s of %s claims %u bytes from %u stored zstd bytes\n", entry->path.c_str(),
+                  path_.c_str(), unsigned(entry->size), unsigned(entry->storedSize));
+        return false;
+    }
     if (entry->kind == kKindStored && entry->storedSize != entry->size) {
         jb_printf("KOVError: entry %s of %s does not decode to %u bytes: %u stored bytes for %u\n",
                   entry->path.c_str(), path_.c_str(), unsigned(entry->size), unsigned(entry->storedSize),

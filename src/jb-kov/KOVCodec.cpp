@@ -80,6 +80,7 @@ bool DecompressInto(uint32_t kind, const uint8_t* in, uint32_t storedSize, uint8
         return n >= 0 && static_cast<uint32_t>(n) == size;
     }
     if (IsZSTDKind(kind)) {
+        if (!ZSTDSizeIsPossible(storedSize, size)) return false;
         size_t n = ZSTD_decompress(out, size, in, storedSize);
         return !ReportZSTDError(n) && n == size;
     }
@@ -96,6 +97,7 @@ bool Decompress(uint32_t kind, uint8_t*& buffer, uint32_t storedSize, uint32_t s
     if (kind != kKindLZ4 && !IsZSTDKind(kind)) return false;
     if (!buffer && storedSize > 0) return false;
     if (kind == kKindLZ4 && !LZ4SizeIsPossible(storedSize, size)) return false;
+    if (IsZSTDKind(kind) && !ZSTDSizeIsPossible(storedSize, size)) return false;
 
     uint8_t* out = static_cast<uint8_t*>(jb_malloc(size > 0 ? size : 1));
     if (!out) return false;

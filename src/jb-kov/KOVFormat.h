@@ -29,6 +29,9 @@ constexpr int kLZ4Level = 9;
 // bytes is refused before anything is allocated for it.
 constexpr uint64_t kLZ4MaxExpansion = 255;  // high-compression default level
 constexpr int kZSTDLevel = 1;
+// A zstd block decodes to at most 128 KiB and takes at least 4 bytes (its
+// 3-byte header and one byte of a run), so no frame expands more than this.
+constexpr uint64_t kZSTDMaxExpansion = 32768;
 
 // Chunk sizes of the entry streams, and the most compressed input read at once.
 // Stored chunks are 64 KiB: large enough that the file is read in few
@@ -42,6 +45,11 @@ inline bool IsZSTDKind(uint32_t kind) { return kind == kKindZSTD || kind == kKin
 // False when an LZ4 block of storedSize bytes cannot decode to size bytes.
 inline bool LZ4SizeIsPossible(uint32_t storedSize, uint32_t size) {
     return uint64_t(size) <= uint64_t(storedSize) * kLZ4MaxExpansion;
+}
+
+// False when a zstd frame of storedSize bytes cannot decode to size bytes.
+inline bool ZSTDSizeIsPossible(uint32_t storedSize, uint32_t size) {
+    return uint64_t(size) <= uint64_t(storedSize) * kZSTDMaxExpansion;
 }
 
 }  // namespace KOV

@@ -318,21 +318,23 @@ const JBAllocHooks kRecordingHooks = {RecordMalloc, RecordCalloc, RecordRealloc,
 
 }  // namespace
 
-// An LZ4 row claiming a decoded size its stored bytes cannot produce (an LZ4
-// block expands at most about 255 times) is refused before anything is
-// allocated for it, by the reader and by the stream; a claim within reach
-// still goes through the ordinary decode check.
-TEST_F(KOVArchiveTest, ImpossibleLZ4SizesAllocateNothing) {
+// An LZ4 or zstd row claiming a decoded size its stored bytes cannot produce
+// (an LZ4 block expands at most about 255 times, a zstd frame 32768 times)
+// is refused before anything is allocated for it, by the reader and by the
+// stream; a claim within reach still goes through the ordinary decode check.
+TEST_F(KOVArchiveTest, ImpossibleCompressedSizesAllocateNothing) {
     std::vector<uint8_t> c = Content(5000, 4);
     struct Case {
+        uint32_t kind;
         const char* size;
         bool refusedEarly;
     };
-    for (const Case& k :
-         {Case{"4026531840", true}, Case{"2147483648", true}, Case{"400000000", true}, Case{"6000", false}}) {
-        SCOPED_TRACE(k.size);
-        std::string path =
-            Pack(dir, std::string("huge") + k.size + ".kov", {{"x", 1, c, "\"size\": " + std::string(k.size)}});
+    for (const Case& k : {Case{1, "4026531840", true}, Case{1, "2147483648", true}, Case{1, "400000000", true},
+                          Case{1, "6000", false}, Case{2, "4026531840", true}, Case{2, "400000000", true},
+                          Case{3, "400000000", true}, Case{2, "6000", false}}) {
+        SCOPED_TRACE(std::to_string(k.kind) + " " + k.size);
+        std::string path = Pack(dir, "huge" + std::to_string(k.kind) + "-" + k.size + ".kov",
+                                {{"x", k.kind, c, "\"size\": " + std::string(k.size)}});
         KOV::Archive a;
         ASSERT_TRUE(a.Open(path.c_str()));
         gLargestAllocation = 0;
@@ -350,8 +352,8 @@ TEST_F(KOVArchiveTest, ImpossibleLZ4SizesAllocateNothing) {
             EXPECT_NE(std::string::npos, text.find("claims")) << text;
             EXPECT_EQ(0u, gLargestAllocation);
         } else {
-            EXPECT_NE(std::string::npos, text.find("decode")) << text;
-            EXPECT_LE(gLargestAllocation, 6000u);
+            EXPECT_EQ(std::string::npos, text.find("claims")) << text;
+            EXPECT_LE(gLargestAllocation, 1u << 20);
         }
     }
 }

@@ -1,0 +1,64 @@
+#!/usr/bin/python3
+"""Writes the seed corpus of the image fuzz target into corpus/image/ beside
+this script: small files written by Pillow (PNG grey, grey with alpha,
+palette with transparency, RGB interlaced, RGBA, 16-bit; JPEG baseline,
+progressive, grey; WebP lossy, lossless, with alpha) and HMG files written
+here from the layout in RUDOHmg.h with python3-lz4.
+Regression inputs found by fuzzing (crash-*) are kept in the same folder."""
+import io
+import os
+import struct
+
+import lz4.block
+import numpy as np
+from PIL import Image
+
+here = os.path.dirname(os.path.abspath(__file__))
+out = os.path.join(here, "corpus", "image")
+os.makedirs(out, exist_ok=True)
+rng = np.random.default_rng(48)
+
+
+def put(name, data):
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+
+
+def pil(img, fmt, **kw):
+    b = io.BytesIO()
+    img.save(b, fmt, **kw)
+    return b.getvalue()
+
+
+def pixels(w, h, c):
+    return rng.integers(0, 256, size=(h, w, c), dtype=np.uint8)
+
+
+rgba = Image.fromarray(pixels(7, 5, 4), "RGBA")
+rgb = Image.fromarray(pixels(9, 6, 3), "RGB")
+grey = Image.fromarray(pixels(5, 4, 1)[:, :, 0], "L")
+put("grey.png", pil(grey, "PNG"))
+put("grey-alpha.png", pil(Image.fromarray(pixels(4, 3, 2), "LA"), "PNG"))
+pal = rgb.convert("P", palette=Image.ADAPTIVE, colors=8)
+put("palette.png", pil(pal, "PNG", transparency=0))
+put("interlaced.png", pil(rgb, "PNG", interlace=1))
+put("rgba.png", pil(rgba, "PNG"))
+put("deep.png", pil(Image.fromarray(rng.integers(0, 65535, size=(3, 4), dtype=np.uint16)), "PNG"))
+put("baseline.jpg", pil(rgb, "JPEG", quality=80))
+put("progressive.jpg", pil(rgb, "JPEG", quality=60, progressive=True))
+put("grey.jpg", pil(grey, "JPEG"))
+put("lossy.webp", pil(rgb, "WEBP", quality=50))
+put("lossless.webp", pil(rgba, "WEBP", lossless=True))
+put("alpha.webp", pil(rgba, "WEBP", quality=70))
+
+
+def hmg(w, h, rgba_bytes, p=0, q=0):
+    block = lz4.block.compress(rgba_bytes, store_size=False)
+    total = 24 + p + q + len(block)
+    head = b"PGF" + bytes([p]) + struct.pack("<I", total) + b"\0" * p
+    head += struct.pack("<iii", len(block), w, h) + bytes([32, 1, q, 0]) + b"\0" * q
+    return head + block
+
+
+put("plain.hmg", hmg(7, 5, rgba.tobytes()))
+put("fillers.hmg", hmg(3, 2, bytes(range(24)), p=4, q=8))
