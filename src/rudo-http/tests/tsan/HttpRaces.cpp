@@ -21,6 +21,13 @@
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOSim.h"
 
+// The library's server threads write their response dates with gmtime, whose
+// result lives in one buffer of the C library shared by every thread: a race
+// inside the library (at worst a wrong Date header), not in the engine's
+// hand-off, which is what these tests watch. Only stacks through gmtime are
+// let pass.
+extern "C" const char* __tsan_default_suppressions() { return "race:gmtime\n"; }
+
 namespace {
 
 class HttpRaces : public RudoLuaTest {};
