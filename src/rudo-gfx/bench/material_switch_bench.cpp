@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "GfxBenchDevice.h"
 #include "jb-core/JBContext.h"
 #include "jb-gfx/JBGfxDevice.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
@@ -27,46 +28,6 @@
 #include "testing/JBBenchTiming.h"
 
 namespace {
-
-// Answers like an immediate interface: native objects exist at once.
-class SwitchBenchRecorder : public JBGfxRetained {
-public:
-    bool IsImmediate() override { return true; }
-    void Allocate(JBGfxResource& resource) override {
-        JBGfxRetained::Allocate(resource);
-        resource.status = JBGFX_STATUS_ALLOCATED;
-    }
-    void Event(JBGfxListener* listener, uint32_t event, uintptr_t user) override {
-        JBGfxRetained::Event(listener, event, user);
-        if (listener) listener->OnGfxEvent(event, user);
-    }
-    void GetUniformLocation(JBGfxResource& program, const char* name, JBGfxListener* listener,
-                            uintptr_t user) override {
-        JBGfxRetained::GetUniformLocation(program, name, listener, user);
-        if (listener) listener->OnUniformLocation(next++, user);
-    }
-    uint32_t next = 1;
-};
-
-class SwitchBenchDevice : public JBGfxDeviceClass<SwitchBenchDevice> {
-public:
-    JB_RTTI_TYPENAME(SwitchBenchDevice)
-    SwitchBenchDevice() { JB_RTTI_INIT(RTTIBase); }
-    bool SupportsClientArrays() override { return false; }
-    const char* GetName() override { return "SWITCHBENCH"; }
-    JBGfx* CreateImmediate() override { return new SwitchBenchRecorder(); }
-    void GetBuiltinShaderSource(uint32_t kind, std::string& vertex, std::string& fragment) override {
-        vertex = "vertex " + std::to_string(kind);
-        fragment = "fragment " + std::to_string(kind);
-    }
-    std::string& AppendShaderPrelude(JGLEnum, std::string& source) override { return source; }
-    JGLEnum FromNativeEnum(uint32_t native) override { return native; }
-    uint32_t ToNativeEnum(JGLEnum value) override { return value; }
-    uint32_t GetCap(JGLEnum key) override { return key == JGL_CAPS_MAX_TEXTURE_UNITS ? 8 : 4096; }
-    JGLEnum GetError() override { return JGL_ERROR_NONE; }
-    const char* GetString(JGLEnum) override { return ""; }
-    void Init() override {}
-};
 
 void PrintSwitchRatio(const char* what, double engine, const char* reference, double ref) {
     std::printf("%-46s engine %12.0f   %s %12.0f   ratio %.2f\n", what, engine, reference, ref, engine / ref);
@@ -87,11 +48,11 @@ int main(int argc, char** argv) {
         RUDOScopedLuaState opened;
         runtime->Open(opened);
     }
-    SwitchBenchDevice::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("SWITCHBENCH");
+    gfxbench::RecordingDevice::Affirm();
+    JBGfxDeviceMgr::Affirm()->SelectDevice("RECORDING");
     RUDORenderMgr::Affirm();
     RUDOGfxMgr* mgr = RUDOGfxMgr::Affirm();
-    SwitchBenchRecorder recorder;
+    gfxbench::Recorder recorder;
     mgr->SetActiveGfx(&recorder);
     mgr->OnContextDetected();
     RUDOGfxState& gpu = mgr->GetGfxState();

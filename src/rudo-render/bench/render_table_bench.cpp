@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../../rudo-gfx/bench/GfxBenchDevice.h"
 #include "jb-core/JBContext.h"
 #include "jb-gfx/JBGfxDevice.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
@@ -28,47 +29,6 @@
 #include "testing/JBBenchTiming.h"
 
 namespace {
-
-// Answers like an immediate interface: native objects exist at once.
-class TableBenchRecorder : public JBGfxRetained {
-public:
-    bool IsImmediate() override { return true; }
-    void Allocate(JBGfxResource& resource) override {
-        JBGfxRetained::Allocate(resource);
-        resource.status = JBGFX_STATUS_ALLOCATED;
-    }
-    void Event(JBGfxListener* listener, uint32_t event, uintptr_t user) override {
-        JBGfxRetained::Event(listener, event, user);
-        if (listener) listener->OnGfxEvent(event, user);
-    }
-    void GetUniformLocation(JBGfxResource& program, const char* name, JBGfxListener* listener,
-                            uintptr_t user) override {
-        JBGfxRetained::GetUniformLocation(program, name, listener, user);
-        if (listener) listener->OnUniformLocation(next++, user);
-    }
-    uint32_t next = 1;
-};
-
-class TableBenchDevice : public JBGfxDeviceClass<TableBenchDevice> {
-public:
-    JB_RTTI_TYPENAME(TableBenchDevice)
-    TableBenchDevice() { JB_RTTI_INIT(RTTIBase); }
-    bool SupportsClientArrays() override { return false; }
-    const char* GetName() override { return "TABLEBENCH"; }
-    JBGfx* CreateImmediate() override { return new TableBenchRecorder(); }
-    void GetBuiltinShaderSource(uint32_t kind, std::string& vertex, std::string& fragment) override {
-        vertex = "vertex " + std::to_string(kind);
-        fragment = "fragment " + std::to_string(kind);
-    }
-    std::string& AppendShaderPrelude(JGLEnum, std::string& source) override { return source; }
-    JGLEnum FromNativeEnum(uint32_t native) override { return native; }
-    uint32_t ToNativeEnum(JGLEnum value) override { return value; }
-    uint32_t GetCap(JGLEnum key) override { return key == JGL_CAPS_MAX_TEXTURE_UNITS ? 8 : 4096; }
-    JGLEnum GetError() override { return JGL_ERROR_NONE; }
-    const char* GetString(JGLEnum) override { return ""; }
-    void Init() override {}
-};
-
 
 void TableBenchQuad(RUDOGfxState& state, int i) {
     const float x = float(i % 100), y = float(i / 100);
@@ -108,11 +68,11 @@ int main(int argc, char** argv) {
         RUDOScopedLuaState opened;
         runtime->Open(opened);
     }
-    TableBenchDevice::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("TABLEBENCH");
+    gfxbench::RecordingDevice::Affirm();
+    JBGfxDeviceMgr::Affirm()->SelectDevice("RECORDING");
     RUDORenderMgr* render = RUDORenderMgr::Affirm();
     RUDOGfxMgr* mgr = RUDOGfxMgr::Affirm();
-    TableBenchRecorder recorder;
+    gfxbench::Recorder recorder;
     mgr->SetActiveGfx(&recorder);
     mgr->OnContextDetected();
     RUDOGfxState& state = mgr->GetGfxState();
