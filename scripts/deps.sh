@@ -40,6 +40,10 @@ PACKAGES=(
   libvorbis-dev
   # physics
   libbox2d-dev
+  # text: font faces and glyph rendering; fixture fonts; kerning and glyph oracles
+  libfreetype-dev fonts-dejavu-core fonts-dejavu-extra python3-fonttools python3-freetype
+  # vector shapes: the polygon tesselator (the library ships without a header)
+  libtess2-tulip-5.4
   # the Ogg Vorbis encoder that makes the sound tests' fixtures
   vorbis-tools
 )
