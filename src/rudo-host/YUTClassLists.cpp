@@ -60,6 +60,7 @@
 #include "rudo-render/RUDOScissorRect.h"
 #include "rudo-render/RUDOTableViewLayer.h"
 #include "rudo-host/KESPModules.h"
+#include "rudo-grid/RUDOFancyGrid.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-image/RUDOImageFormat.h"
 #include "rudo-host/RUDOEnvironment.h"
@@ -147,7 +148,8 @@ void YUTRegisterBox2DLuaClasses() {
 void YUTRegisterSimLuaClasses() {
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOAnim, RUDOAnimCurve, RUDOAnimCurveBone, RUDOAnimCurveQuat,
                            RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOColor, RUDOCompassSensor,
-                           RUDOCoroutine, RUDODeckRemapper, RUDODrawDeck, RUDOEaseDriver, RUDOEaseType, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOGfxMgr, RUDOImage,
+                           RUDOCoroutine, RUDODeckRemapper, RUDODrawDeck, RUDOEaseDriver, RUDOEaseType, RUDOFancyGrid, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOGfxMgr,
+                           RUDOGrid, RUDOGridSpace, RUDOImage,
                            RUDOImageTexture, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
                            RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
