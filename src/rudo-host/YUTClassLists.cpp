@@ -55,6 +55,7 @@
 #include "rudo-deck/RUDODrawDeck.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
 #include "rudo-deck/RUDOStretchPatch2D.h"
+#include "rudo-deck/RUDOTileDeck2D.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-render/RUDOScissorRect.h"
@@ -157,7 +158,7 @@ void YUTRegisterSimLuaClasses() {
                            RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr,
                            RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
                            RUDOShaderUniformBuffer,
-                           RUDOSim, RUDOSpriteDeck2D, RUDOStretchPatch2D, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
+                           RUDOSim, RUDOSpriteDeck2D, RUDOStretchPatch2D, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture, RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
                            RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor>();
 }
 
