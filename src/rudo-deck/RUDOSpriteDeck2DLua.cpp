@@ -68,6 +68,20 @@ bool SpriteDeckReadRect(const char* method, RUDOLuaCall& call, uint32_t& index, 
     return true;
 }
 
+// "setQuad", "setRect" and their UV twins; only the quads mark the bounds dirty.
+template <bool UV, bool RECT>
+void SpriteDeckSetter(RUDOSpriteDeck2D& self, RUDOLuaCall& call) {
+    static constexpr const char* kNames[2][2] = {{"setQuad", "setRect"}, {"setUVQuad", "setUVRect"}};
+    const char* name = kNames[UV][RECT];
+    uint32_t index;
+    JBQuad quad;
+    if (!(RECT ? SpriteDeckReadRect(name, call, index, quad) : SpriteDeckReadQuad(name, call, index, quad))) return;
+    if (UV)
+        self.SetUVQuad(index, quad);
+    else
+        self.SetQuad(index, quad);
+}
+
 uint64_t SpriteDeckCount(RUDOLuaCall& call) {
     const double n = call.Next(0.0);
     return n >= 1.0 ? static_cast<uint64_t>(n < 4294967295.0 ? n : 4294967295.0) : 0u;
@@ -89,18 +103,8 @@ RUDO_LUA_FACE(RUDOSpriteDeck2D) {
          [](Self& self, RUDOLuaCall& call) { self.ReserveSprites(static_cast<uint32_t>(SpriteDeckCount(call))); }},
         {"reserveSpriteLists", "UN", [](Self& self, RUDOLuaCall& call) { self.ReserveSpriteLists(SpriteDeckCount(call)); }},
         {"reserveUVQuads", "UN", [](Self& self, RUDOLuaCall& call) { self.ReserveUVQuads(SpriteDeckCount(call)); }},
-        {"setQuad", "U",
-         [](Self& self, RUDOLuaCall& call) {
-             uint32_t index;
-             JBQuad quad;
-             if (SpriteDeckReadQuad("setQuad", call, index, quad)) self.SetQuad(index, quad);
-         }},
-        {"setRect", "U",
-         [](Self& self, RUDOLuaCall& call) {
-             uint32_t index;
-             JBQuad quad;
-             if (SpriteDeckReadRect("setRect", call, index, quad)) self.SetQuad(index, quad);
-         }},
+        {"setQuad", "U", &SpriteDeckSetter<false, false>},
+        {"setRect", "U", &SpriteDeckSetter<false, true>},
         {"setSprite", "UNNN",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t index;
@@ -118,18 +122,8 @@ RUDO_LUA_FACE(RUDOSpriteDeck2D) {
              const uint32_t size = RUDODeck::IndexFromNumber(call.Next(0.0));
              self.SetSpriteList(index, base, size);
          }},
-        {"setUVQuad", "U",
-         [](Self& self, RUDOLuaCall& call) {
-             uint32_t index;
-             JBQuad quad;
-             if (SpriteDeckReadQuad("setUVQuad", call, index, quad)) self.SetUVQuad(index, quad);
-         }},
-        {"setUVRect", "U",
-         [](Self& self, RUDOLuaCall& call) {
-             uint32_t index;
-             JBQuad quad;
-             if (SpriteDeckReadRect("setUVRect", call, index, quad)) self.SetUVQuad(index, quad);
-         }},
+        {"setUVQuad", "U", &SpriteDeckSetter<true, false>},
+        {"setUVRect", "U", &SpriteDeckSetter<true, true>},
         {"transform", "UU",
          [](Self& self, RUDOLuaCall& call) {
              if (RUDOTransformBase* t = call.NextObject<RUDOTransformBase>()) {

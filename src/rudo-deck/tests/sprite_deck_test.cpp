@@ -13,6 +13,7 @@
 #include "rudo-gfx/RUDOTexture.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-sim/RUDOTransform.h"
 
 using namespace decktest;
 
@@ -315,4 +316,28 @@ TEST_F(SpriteDeckTest, AffirmDeckKeepsDecksAndMakesOneQuadDecksOfTextures) {
     ASSERT_NE(texture->GetImage(), nullptr);
     EXPECT_EQ(texture->GetImage()->GetWidth(), 63u);
     made->Release();
+}
+
+TEST_F(SpriteDeckTest, TransformsMoveEveryQuadOrUVQuadByTheXYPart) {
+    RUDORegisterLuaClass<RUDOTransform>();
+    RUDOLuaState ls(L);
+    ls.Push(static_cast<RUDOLuaObject*>(deck));
+    lua_setglobal(L, "deck");
+    ASSERT_EQ(Run("deck:setRect(-1, -1, 1, 1) deck:setRect(2, 0, 0, 1, 1) deck:setUVRect(0, 0, 1, 1)"
+                  "t = RUDOTransform.new() t:setScl(2, 3) t:setLoc(10, 20)"),
+              0);
+    deck->ClearBoundsDirty();
+    ASSERT_EQ(Run("deck:transform(t)"), 0);
+    EXPECT_TRUE(deck->IsBoundsDirty());
+    EXPECT_EQ(String("return table.concat({deck:getQuad(1)}, ' ')"), "8 23 12 23 12 17 8 17");
+    EXPECT_EQ(String("return table.concat({deck:getRect(2)}, ' ')"), "10 20 12 23");
+    EXPECT_EQ(String("return table.concat({deck:getUVQuad(1)}, ' ')"), "0 1 1 1 1 0 0 0");
+    ASSERT_EQ(Run("deck:transformUV(t)"), 0);
+    EXPECT_EQ(String("return table.concat({deck:getUVRect(1)}, ' ')"), "10 20 12 23");
+    // Not a transform: reported, nothing moved.
+    BeginCapture();
+    ASSERT_EQ(Run("deck:transform(RUDOMaterialBatch.new())"), 0);
+    const std::string log = EndCapture();
+    EXPECT_NE(log.find("Bad cast at position 2"), std::string::npos) << log;
+    EXPECT_EQ(String("return table.concat({deck:getQuad(1)}, ' ')"), "8 23 12 23 12 17 8 17");
 }
