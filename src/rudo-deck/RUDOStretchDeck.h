@@ -1,0 +1,24 @@
+// RUDOStretchDeck: a deck that lays its items out at the size its prop is
+// scaled to, deciding itself which parts grow. With stretching on it takes
+// the model-to-world scale out of the vertex transform and hands it to the
+// deck as a per-axis stretch; the deck lays out at stretch x model size, and
+// the transform divides that back before the model-to-world matrix scales it
+// again, so parts kept at model size stay at that size in the world.
+#pragma once
+
+#include "jb-math/JBMetaVec3D.h"
+#include "rudo-deck/RUDODeck.h"
+
+class RUDOStretchDeck : public RUDODeck {
+public:
+    JB_RTTI_TYPENAME(RUDOStretchDeck)
+    RUDO_LUA_FACE_BASE(RUDOStretchDeck)
+    RUDOStretchDeck() { JB_RTTI_INIT(RUDODeck); }
+
+    // Sets the vertex cache's vertex transform: model-to-clip with stretching
+    // off (stretch 1, 1, 1), else the stretch-removing transform.
+    JBMetaVec3D<float> BindStretchVertexTransform() const;
+
+    // Above 0: stretching on.
+    float mStretchFactor = 1.0f;
+};

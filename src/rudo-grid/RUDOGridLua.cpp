@@ -1,0 +1,104 @@
+// Script face of the tile grid, and its saved tile data "mData".
+#include <vector>
+
+#include "jb-util/JBString.h"
+#include "rudo-data/RUDOStream.h"
+#include "rudo-grid/RUDOGrid.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+namespace {
+
+// Reads x, y (1-based) and a mask, and rewrites the tile with `op`; outside
+// the grid nothing changes.
+template <uint32_t (*OP)(uint32_t tile, uint32_t mask)>
+void ChangeTileFlags(RUDOGrid& self, RUDOLuaCall& call) {
+    const int x = call.Next(1), y = call.Next(1);
+    const uint32_t mask = call.Next(0u);
+    if (!self.IsValidCoord(RUDOGridCoord(x - 1, y - 1))) return;
+    self.SetTile(x - 1, y - 1, OP(self.GetTile(x - 1, y - 1), mask));
+}
+uint32_t GridFlagsOr(uint32_t t, uint32_t m) { return t | m; }
+uint32_t GridFlagsClear(uint32_t t, uint32_t m) { return t & ~m; }
+uint32_t GridFlagsXor(uint32_t t, uint32_t m) { return t ^ m; }
+
+// The stream argument at position 2: none (and no result) when missing or
+// of another class (reported as a bad cast).
+RUDOStream* GridStreamArg(RUDOLuaCall& call) {
+    if (call.NextType() != LUA_TUSERDATA) return nullptr;
+    return call.NextObject<RUDOStream>();
+}
+
+}  // namespace
+
+RUDO_LUA_FACE(RUDOGrid) {
+    face.Methods({
+        {"clearTileFlags", "UNNN", ChangeTileFlags<GridFlagsClear>},
+        {"fill", "UN", [](RUDOGrid& self, RUDOLuaCall& call) { self.Fill(call.Next(1u)); }},
+        {"getTile", "UNN",
+         [](RUDOGrid& self, RUDOLuaCall& call) {
+             const int x = call.Next(1), y = call.Next(1);
+             call.Return(self.GetTile(x - 1, y - 1));
+         }},
+        {"getTileFlags", "UNNN",
+         [](RUDOGrid& self, RUDOLuaCall& call) {
+             const int x = call.Next(1), y = call.Next(1);
+             const uint32_t mask = call.Next(0u);
+             call.Return(self.GetTile(x - 1, y - 1) & mask);
+         }},
+        {"setRow", "UN",
+         [](RUDOGrid& self, RUDOLuaCall& call) {
+             const int top = call.GetTop();
+             const uint32_t row = call.Next(1u);
+             if (top < 3) return;
+             const int32_t y = static_cast<int32_t>(row - 1u);
+             for (int k = 0; k < top - 2 && k < self.mWidth; ++k) self.SetTile(k, y, call.Next(0u));
+         }},
+        {"setTile", "UNNN",
+         [](RUDOGrid& self, RUDOLuaCall& call) {
+             const int x = call.Next(1), y = call.Next(1);
+             self.SetTile(x - 1, y - 1, call.Next(0u));
+         }},
+        {"setTileFlags", "UNNN", ChangeTileFlags<GridFlagsOr>},
+        {"streamTilesIn", "UU",
+         [](RUDOGrid& self, RUDOLuaCall& call) {
+             if (RUDOStream* s = GridStreamArg(call)) call.Return(static_cast<double>(self.StreamTilesIn(*s)));
+         }},
+        {"streamTilesOut", "UU",
+         [](RUDOGrid& self, RUDOLuaCall& call) {
+             if (RUDOStream* s = GridStreamArg(call)) call.Return(static_cast<double>(self.StreamTilesOut(*s)));
+         }},
+        {"toggleTileFlags", "UNNN", ChangeTileFlags<GridFlagsXor>},
+    });
+}
+
+// --- serialization ---------------------------------------------------------------------------
+
+void RUDOGrid::SerializeIn(RUDOLuaState& state, RUDODeserializer&) {
+    ReadGridSpaceFields(state);
+    lua_State* L = state;
+    const int top = lua_gettop(L);
+    // Keep the first tiles, new ones 0 (the tiles of a refused size stay as they were).
+    const uint64_t count = IsAcceptableSize(mWidth, mHeight) ? uint64_t(mWidth) * uint64_t(mHeight) : mTiles.Size();
+    mTiles.ResizeAndFill(count, 0u);
+    if (top == 0 || !state.IsTableOrUserData(top)) return;
+    state.PushField(top, "mData");
+    if (lua_type(L, -1) == LUA_TSTRING && mTiles.Size() > 0) {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        JBString data(text, length);
+        // Inflate into scratch first: data that does not inflate leaves the tiles alone.
+        std::vector<uint32_t> scratch(mTiles.Size());
+        const uint64_t inflated = data.Base64DecodeInflate(scratch.data(), scratch.size() * 4);
+        const uint64_t bytes = inflated < scratch.size() * 4 ? inflated : scratch.size() * 4;
+        if (bytes > 0) memcpy(mTiles.Data(), scratch.data(), bytes);
+    }
+    lua_pop(L, 1);
+}
+
+void RUDOGrid::SerializeOut(RUDOLuaState& state, RUDOSerializer& serializer) {
+    RUDOGridSpace::SerializeOut(state, serializer);
+    if (lua_gettop(state) == 0 || !state.IsTableOrUserData(-1)) return;
+    JBString data;
+    data.DeflateBase64Encode(mTiles.Data(), mTiles.Size() * 4);
+    state.SetField(-1, "mData", data.c_str());
+}

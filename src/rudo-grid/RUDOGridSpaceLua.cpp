@@ -1,0 +1,227 @@
+// Script face of the grid space (inherited by every grid class), the size
+// check of its setters, and its serialized fields.
+#include "rudo-grid/RUDOGrid.h"
+#include "rudo-lua/RUDOLogReport.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+namespace {
+
+using GS = RUDOGridSpace;
+
+// A size a script asks for; refused with a report when no grid may have it.
+bool GridSizeAccepted(RUDOLuaCall& call, uint32_t width, uint32_t height) {
+    if (RUDOGridSpace::IsAcceptableSize(width, height)) return true;
+    RUDOLogReporter::LogF(&call, LOG_ERROR, "Grid size %u x %u refused: a grid holds at most %llu cells\n", width,
+                          height, static_cast<unsigned long long>(RUDOGridSpace::MAX_CELLS));
+    return false;
+}
+
+// The four-plus-two arguments of the rectangular init methods: width,
+// height, tile width, tile height, x gutter, y gutter.
+struct GridInitArgs {
+    uint32_t width, height;
+    float tileWidth, tileHeight, xGutter, yGutter;
+};
+
+GridInitArgs ReadGridInitArgs(RUDOLuaCall& call) {
+    GridInitArgs a;
+    a.width = call.Next(0u);
+    a.height = call.Next(0u);
+    a.tileWidth = call.Next(1.0f);
+    a.tileHeight = call.Next(1.0f);
+    a.xGutter = call.Next(0.0f);
+    a.yGutter = call.Next(0.0f);
+    return a;
+}
+
+void SetGridShapeAndSize(GS& self, uint32_t shape, const GridInitArgs& a) {
+    self.mShape = shape;
+    self.mWidth = static_cast<int32_t>(a.width);
+    self.mHeight = static_cast<int32_t>(a.height);
+    self.mXOff = a.xGutter / 2;
+    self.mYOff = a.yGutter / 2;
+    self.mCellWidth = a.tileWidth;
+    self.mCellHeight = a.tileHeight;
+    self.mTileWidth = a.tileWidth - a.xGutter;
+    self.mTileHeight = a.tileHeight - a.yGutter;
+}
+
+// Rows of the three init methods that share the rectangular arguments.
+template <uint32_t SHAPE>
+void InitGridOfShape(GS& self, RUDOLuaCall& call) {
+    GridInitArgs a = ReadGridInitArgs(call);
+    if (!GridSizeAccepted(call, a.width, a.height)) return;
+    SetGridShapeAndSize(self, SHAPE, a);
+    if (SHAPE == GS::DIAMOND_SHAPE) {
+        self.mCellHeight = a.tileHeight / 2;
+        self.mYOff = a.yGutter / 2 - a.tileHeight / 4;
+    } else if (SHAPE == GS::OBLIQUE_SHAPE) {
+        self.mTileWidth = 2 * a.tileWidth - a.xGutter;
+    }
+    self.OnResize();
+}
+
+void ReturnGridCoord(RUDOLuaCall& call, RUDOGridCoord c) { call.Return(c.x + 1, c.y + 1); }
+
+}  // namespace
+
+RUDO_LUA_FACE(RUDOGridSpace) {
+    face.Constants({
+        {"RECT_SHAPE", GS::RECT_SHAPE},
+        {"OBLIQUE_SHAPE", GS::OBLIQUE_SHAPE},
+        {"AXIAL_HEX_SHAPE", GS::AXIAL_HEX_SHAPE},
+        {"DIAMOND_SHAPE", GS::DIAMOND_SHAPE},
+        {"HEX_SHAPE", GS::HEX_SHAPE},
+        {"TILE_LEFT_TOP", GS::TILE_LEFT_TOP},
+        {"TILE_RIGHT_TOP", GS::TILE_RIGHT_TOP},
+        {"TILE_LEFT_BOTTOM", GS::TILE_LEFT_BOTTOM},
+        {"TILE_RIGHT_BOTTOM", GS::TILE_RIGHT_BOTTOM},
+        {"TILE_LEFT_CENTER", GS::TILE_LEFT_CENTER},
+        {"TILE_RIGHT_CENTER", GS::TILE_RIGHT_CENTER},
+        {"TILE_TOP_CENTER", GS::TILE_TOP_CENTER},
+        {"TILE_BOTTOM_CENTER", GS::TILE_BOTTOM_CENTER},
+        {"TILE_CENTER", GS::TILE_CENTER},
+        {"TILE_X_FLIP", RUDOGrid::TILE_X_FLIP},
+        {"TILE_Y_FLIP", RUDOGrid::TILE_Y_FLIP},
+        {"TILE_XY_FLIP", RUDOGrid::TILE_XY_FLIP},
+        {"TILE_HIDE", RUDOGrid::TILE_HIDE},
+    });
+    face.Methods({
+        {"cellAddrToCoord", "UN",
+         [](GS& self, RUDOLuaCall& call) {
+             ReturnGridCoord(call, self.CellAddrToCoord(static_cast<int32_t>(call.Next(1u) - 1u)));
+         }},
+        {"getCellAddr", "UNN",
+         [](GS& self, RUDOLuaCall& call) {
+             const int x = call.Next(1), y = call.Next(1);
+             call.Return(self.GetCellAddr(x - 1, y - 1) + 1);
+         }},
+        {"getCellSize", "U", [](GS& self, RUDOLuaCall& call) { call.Return(self.mCellWidth, self.mCellHeight); }},
+        {"getOffset", "U", [](GS& self, RUDOLuaCall& call) { call.Return(self.mXOff, self.mYOff); }},
+        {"getSize", "U", [](GS& self, RUDOLuaCall& call) { call.Return(self.mWidth, self.mHeight); }},
+        {"getTileLoc", "UNN",
+         [](GS& self, RUDOLuaCall& call) {
+             const int x = call.Next(1), y = call.Next(1);
+             const uint32_t anchor = call.Next(uint32_t(GS::TILE_CENTER));
+             call.Return(self.GetTilePoint(RUDOGridCoord(x - 1, y - 1), anchor));
+         }},
+        {"getTileSize", "U", [](GS& self, RUDOLuaCall& call) { call.Return(self.mTileWidth, self.mTileHeight); }},
+        {"initAxialHexGrid", "UNN", InitGridOfShape<GS::AXIAL_HEX_SHAPE>},
+        {"initDiamondGrid", "UNN", InitGridOfShape<GS::DIAMOND_SHAPE>},
+        {"initHexGrid", "UNN",
+         [](GS& self, RUDOLuaCall& call) {
+             const uint32_t width = call.Next(0u), height = call.Next(0u);
+             const float r = call.Next(1.0f), xGutter = call.Next(0.0f), yGutter = call.Next(0.0f);
+             if (!GridSizeAccepted(call, width, height)) return;
+             self.mShape = GS::HEX_SHAPE;
+             self.mWidth = static_cast<int32_t>(width);
+             self.mHeight = static_cast<int32_t>(height);
+             // 3.4641016 is the float nearest 2 * sqrt(3).
+             const float halfR = r / 2;
+             self.mCellWidth = 3 * r;
+             self.mCellHeight = halfR * 3.4641016f * 0.5f;
+             self.mXOff = xGutter / 2 + halfR;
+             self.mYOff = yGutter / 2 - halfR * 3.4641016f * 0.25f;
+             self.mTileWidth = 2 * r - xGutter;
+             self.mTileHeight = halfR * 3.4641016f - yGutter;
+             self.OnResize();
+         }},
+        {"initObliqueGrid", "UNN", InitGridOfShape<GS::OBLIQUE_SHAPE>},
+        {"initRectGrid", "UNN", InitGridOfShape<GS::RECT_SHAPE>},
+        {"locToCellAddr", "UNN",
+         [](GS& self, RUDOLuaCall& call) {
+             const float x = call.Next(0.0f), y = call.Next(0.0f);
+             call.Return(self.GetCellAddrForCoord(self.LocToCoord(x, y)) + 1);
+         }},
+        {"locToCoord", "UNN",
+         [](GS& self, RUDOLuaCall& call) {
+             const float x = call.Next(0.0f), y = call.Next(0.0f);
+             ReturnGridCoord(call, self.LocToCoord(x, y));
+         }},
+        {"setRepeat", "U",
+         [](GS& self, RUDOLuaCall& call) {
+             const bool repeatX = call.Next(true);
+             const bool repeatY = call.Next(repeatX);
+             self.mRepeat = (repeatX ? GS::REPEAT_X : 0u) | (repeatY ? GS::REPEAT_Y : 0u);
+         }},
+        {"setShape", "U", [](GS& self, RUDOLuaCall& call) { self.mShape = call.Next(0u); }},
+        {"setSize", "UNN",
+         [](GS& self, RUDOLuaCall& call) {
+             const uint32_t width = call.Next(0u), height = call.Next(0u);
+             const float cellWidth = call.Next(1.0f), cellHeight = call.Next(1.0f);
+             const float xOff = call.Next(0.0f), yOff = call.Next(0.0f);
+             const float tileWidth = call.Next(cellWidth), tileHeight = call.Next(cellHeight);
+             if (!GridSizeAccepted(call, width, height)) return;
+             self.mWidth = static_cast<int32_t>(width);
+             self.mHeight = static_cast<int32_t>(height);
+             self.mCellWidth = cellWidth;
+             self.mCellHeight = cellHeight;
+             self.mXOff = xOff;
+             self.mYOff = yOff;
+             self.mTileWidth = tileWidth;
+             self.mTileHeight = tileHeight;
+             self.OnResize();
+         }},
+        {"wrapCoord", "UNN",
+         [](GS& self, RUDOLuaCall& call) {
+             const int x = call.Next(1), y = call.Next(1);
+             ReturnGridCoord(call, self.WrapCoord(x - 1, y - 1));
+         }},
+    });
+}
+
+// --- serialization ---------------------------------------------------------------------------
+
+namespace {
+
+const char* const kGridFloatKeys[6] = {"mXOff", "mYOff", "mCellWidth", "mCellHeight", "mTileWidth", "mTileHeight"};
+
+float* GridFloatField(GS& g, int i) {
+    float* const fields[6] = {&g.mXOff, &g.mYOff, &g.mCellWidth, &g.mCellHeight, &g.mTileWidth, &g.mTileHeight};
+    return fields[i];
+}
+
+}  // namespace
+
+bool RUDOGridSpace::ReadGridSpaceFields(RUDOLuaState& state) {
+    lua_State* L = state;
+    const int top = lua_gettop(L);
+    if (top == 0 || !state.IsTableOrUserData(top)) return true;
+    for (int i = 0; i < 6; ++i) {
+        state.PushField(top, kGridFloatKeys[i]);
+        float* f = GridFloatField(*this, i);
+        *f = state.GetValue<float>(-1, *f);
+        lua_pop(L, 1);
+    }
+    const int32_t oldWidth = mWidth, oldHeight = mHeight;
+    state.PushField(top, "mWidth");
+    mWidth = state.GetValue<int>(-1, mWidth);
+    lua_pop(L, 1);
+    state.PushField(top, "mHeight");
+    mHeight = state.GetValue<int>(-1, mHeight);
+    lua_pop(L, 1);
+    state.PushField(top, "mShape");
+    mShape = state.GetValue<unsigned int>(-1, mShape);
+    lua_pop(L, 1);
+    state.PushField(top, "mRepeat");
+    mRepeat = state.GetValue<unsigned int>(-1, mRepeat);
+    lua_pop(L, 1);
+    if (IsAcceptableSize(mWidth, mHeight)) return true;
+    RUDOLogReporter::LogF(&state, LOG_ERROR, "Stored grid size %d x %d refused: a grid holds at most %llu cells\n",
+                          mWidth, mHeight, static_cast<unsigned long long>(MAX_CELLS));
+    mWidth = oldWidth;
+    mHeight = oldHeight;
+    return false;
+}
+
+void RUDOGridSpace::SerializeIn(RUDOLuaState& state, RUDODeserializer&) { ReadGridSpaceFields(state); }
+
+void RUDOGridSpace::SerializeOut(RUDOLuaState& state, RUDOSerializer&) {
+    lua_State* L = state;
+    if (lua_gettop(L) == 0 || !state.IsTableOrUserData(-1)) return;
+    for (int i = 0; i < 6; ++i) state.SetField(-1, kGridFloatKeys[i], *GridFloatField(*this, i));
+    state.SetField(-1, "mWidth", int(mWidth));
+    state.SetField(-1, "mHeight", int(mHeight));
+    state.SetField(-1, "mShape", static_cast<unsigned int>(mShape));
+    state.SetField(-1, "mRepeat", static_cast<unsigned int>(mRepeat));
+}
