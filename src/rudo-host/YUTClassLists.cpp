@@ -18,6 +18,7 @@
 #include "rudo-box2d/RUDOBox2DArbiter.h"
 #include "rudo-box2d/RUDOBox2DBody.h"
 #include "rudo-box2d/RUDOBox2DFixture.h"
+#include "rudo-box2d/RUDOBox2DJointKinds.h"
 #include "rudo-box2d/RUDOBox2DWorld.h"
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStreamAdapter.h"
@@ -134,7 +135,11 @@ void YUTRegisterCoreLuaClasses(lua_State* L) {
 // Physics
 
 void YUTRegisterBox2DLuaClasses() {
-    RUDORegisterLuaClasses<RUDOBox2DArbiter, RUDOBox2DBody, RUDOBox2DFixture, RUDOBox2DWorld>();
+    // The motor joint's class registers when the first motor joint is made.
+    RUDORegisterLuaClasses<RUDOBox2DArbiter, RUDOBox2DBody, RUDOBox2DDistanceJoint, RUDOBox2DFixture,
+                           RUDOBox2DFrictionJoint, RUDOBox2DGearJoint, RUDOBox2DMouseJoint, RUDOBox2DPrismaticJoint,
+                           RUDOBox2DPulleyJoint, RUDOBox2DRopeJoint, RUDOBox2DRevoluteJoint, RUDOBox2DWeldJoint,
+                           RUDOBox2DWheelJoint, RUDOBox2DWorld>();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,76 @@
+// Script face of the motor joint: the offsets it drives body B to, its
+// largest force and torque, and its correction factor.
+#include "rudo-box2d/RUDOBox2DJointFace.h"
+#include "rudo-box2d/RUDOBox2DJointKinds.h"
+
+RUDO_LUA_FACE(RUDOBox2DMotorJoint) {
+    using J = RUDOBox2DMotorJoint;
+    face.Methods({
+        {"setLinearOffset", "U",
+         [](J& self, RUDOLuaCall& call) {
+             auto* j = RUDOBox2DNeedJoint(self, call);
+             if (!j) return;
+             float u = self.GetUnitsToMeters();
+             float x = call.Next(0.0f) * u, y = call.Next(0.0f) * u;
+             if (RUDOBox2DCheckFinite(call, "setLinearOffset", x, y)) j->SetLinearOffset(b2Vec2(x, y));
+         }},
+        {"getLinearOffset", "U",
+         [](J& self, RUDOLuaCall& call) {
+             auto* j = RUDOBox2DNeedJoint(self, call);
+             if (!j) return;
+             const b2Vec2& offset = j->GetLinearOffset();
+             float u = self.GetUnitsToMeters();
+             call.Return(offset.x / u, offset.y / u);
+         }},
+        {"setAngularOffset", "U",
+         [](J& self, RUDOLuaCall& call) {
+             auto* j = RUDOBox2DNeedJoint(self, call);
+             if (!j) return;
+             float angle = call.Next(0.0f) * RUDO_BOX2D_D2R;
+             if (RUDOBox2DCheckFinite(call, "setAngularOffset", angle)) j->SetAngularOffset(angle);
+         }},
+        {"getAngularOffset", "U",
+         [](J& self, RUDOLuaCall& call) {
+             if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetAngularOffset() * RUDO_BOX2D_R2D);
+         }},
+        {"setMaxForce", "U",
+         [](J& self, RUDOLuaCall& call) {
+             auto* j = RUDOBox2DNeedJoint(self, call);
+             if (!j) return;
+             // Box2D asserts a force of at least 0.
+             float force = call.Next(0.0f) * self.GetUnitsToMeters();
+             if (RUDOBox2DCheckRange(call, "setMaxForce", force)) j->SetMaxForce(force);
+         }},
+        {"getMaxForce", "U",
+         [](J& self, RUDOLuaCall& call) {
+             if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetMaxForce() / self.GetUnitsToMeters());
+         }},
+        {"setMaxTorque", "U",
+         [](J& self, RUDOLuaCall& call) {
+             auto* j = RUDOBox2DNeedJoint(self, call);
+             if (!j) return;
+             float u = self.GetUnitsToMeters();
+             float torque = call.Next(0.0f) * u * u;
+             if (RUDOBox2DCheckRange(call, "setMaxTorque", torque)) j->SetMaxTorque(torque);
+         }},
+        {"getMaxTorque", "U",
+         [](J& self, RUDOLuaCall& call) {
+             auto* j = RUDOBox2DNeedJoint(self, call);
+             if (!j) return;
+             float u = self.GetUnitsToMeters();
+             call.Return(j->GetMaxTorque() / (u * u));
+         }},
+        {"setCorrectionFactor", "U",
+         [](J& self, RUDOLuaCall& call) {
+             auto* j = RUDOBox2DNeedJoint(self, call);
+             if (!j) return;
+             // Box2D asserts a factor from 0 to 1.
+             float factor = call.Next(0.0f);
+             if (RUDOBox2DCheckRange(call, "setCorrectionFactor", factor, 1.0f)) j->SetCorrectionFactor(factor);
+         }},
+        {"getCorrectionFactor", "U",
+         [](J& self, RUDOLuaCall& call) {
+             if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetCorrectionFactor());
+         }},
+    });
+}
