@@ -27,12 +27,13 @@ void RUDOBox2DJoint::Clear() {
 }
 
 void RUDOBox2DJoint::Destroy() {
-    if (mJoint && mWorld) {
-        // A gear coupling this joint would keep reading it.
-        mWorld->DestroyGearsOf(nullptr, mJoint);
-        if (mJoint && mWorld) mWorld->GetB2World()->DestroyJoint(mJoint);
-    }
+    b2Joint* joint = mJoint;
+    RUDOBox2DWorld* world = mWorld;
+    // A gear coupling this joint would keep reading it.
+    if (joint && world) world->DestroyGearsOf(nullptr, joint);
+    // Clear reads the Box2D joint's bodies: before the joint is freed.
     Clear();
+    if (joint && world) world->GetB2World()->DestroyJoint(joint);
 }
 
 float RUDOBox2DJoint::GetInvTimeStep() {
