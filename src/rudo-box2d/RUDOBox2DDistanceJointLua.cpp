@@ -4,23 +4,12 @@
 
 RUDO_LUA_FACE(RUDOBox2DDistanceJoint) {
     using J = RUDOBox2DDistanceJoint;
+    RUDOBox2DSpringRows(face);
     face.Methods({
-        {"getDampingRatio", "U",
-         [](J& self, RUDOLuaCall& call) {
-             if (RUDOBox2DNeedJoint(self, call)) call.Return(self.mDampingRatio);
-         }},
-        {"getFrequency", "U",
-         [](J& self, RUDOLuaCall& call) {
-             if (RUDOBox2DNeedJoint(self, call)) call.Return(self.mFrequency);
-         }},
         {"getLength", "U",
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetLength() / self.GetUnitsToMeters());
          }},
-        {"setDampingRatio", "U",
-         [](J& self, RUDOLuaCall& call) { RUDOBox2DSetSpring(self, call, true, "setDampingRatio"); }},
-        {"setFrequency", "U",
-         [](J& self, RUDOLuaCall& call) { RUDOBox2DSetSpring(self, call, false, "setFrequency"); }},
         {"setLength", "U",
          [](J& self, RUDOLuaCall& call) {
              if (!RUDOBox2DNeedJoint(self, call)) return;

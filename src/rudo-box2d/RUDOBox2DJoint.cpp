@@ -49,10 +49,8 @@ void RUDOBox2DSpring(const b2Joint* joint, float frequency, float ratio, bool an
     if (!(frequency > 0.0f) || !joint) return;
     const b2Body* a = const_cast<b2Joint*>(joint)->GetBodyA();
     const b2Body* b = const_cast<b2Joint*>(joint)->GetBodyB();
-    if (angular)
-        b2AngularStiffness(stiffness, damping, frequency, ratio, a, b);
-    else
-        b2LinearStiffness(stiffness, damping, frequency, ratio, a, b);
+    if (angular) b2AngularStiffness(stiffness, damping, frequency, ratio, a, b);
+    else b2LinearStiffness(stiffness, damping, frequency, ratio, a, b);
     if (!(stiffness >= 0.0f) || !std::isfinite(stiffness)) stiffness = 0.0f;
     if (!(damping >= 0.0f) || !std::isfinite(damping)) damping = 0.0f;
 }

@@ -16,11 +16,24 @@
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 
-#define RUDO_BOX2D_JOINT_CLASS(T, B2)                           \
-    RUDO_LUA_FACTORY_CLASS(T)                                   \
-    using B2Type = B2;                                          \
-    T() { JB_RTTI_INIT(RUDOBox2DJoint); }                       \
+#define RUDO_BOX2D_JOINT_CLASS(T, B2)     \
+    RUDO_LUA_FACTORY_CLASS(T)             \
+    using B2Type = B2;                    \
+    T() { JB_RTTI_INIT(RUDOBox2DJoint); } \
     B2* GetB2() const { return static_cast<B2*>(mJoint); }
+
+// A spring's frequency and damping ratio (with their first values), and
+// ApplySpring, which hands Box2D their stiffness (defined per class).
+#define RUDO_BOX2D_JOINT_SPRING(FREQUENCY, RATIO)  \
+    void ApplySpring();                            \
+    void SetSpring(float frequency, float ratio) { \
+        mFrequency = frequency;                    \
+        mDampingRatio = ratio;                     \
+        ApplySpring();                             \
+    }                                              \
+    void BeforeStep() override { ApplySpring(); }  \
+    float mFrequency = FREQUENCY;                  \
+    float mDampingRatio = RATIO;
 
 class RUDOBox2DDistanceJoint : public RUDOBox2DJoint {
 public:
@@ -63,15 +76,7 @@ public:
 class RUDOBox2DMouseJoint : public RUDOBox2DJoint {
 public:
     RUDO_BOX2D_JOINT_CLASS(RUDOBox2DMouseJoint, b2MouseJoint)
-    void ApplySpring();
-    void SetSpring(float frequency, float ratio) {
-        mFrequency = frequency;
-        mDampingRatio = ratio;
-        ApplySpring();
-    }
-    void BeforeStep() override { ApplySpring(); }
-    float mFrequency = 5.0f;
-    float mDampingRatio = 0.7f;
+    RUDO_BOX2D_JOINT_SPRING(5.0f, 0.7f)
 };
 
 class RUDOBox2DPrismaticJoint : public RUDOBox2DJoint {
@@ -101,27 +106,11 @@ public:
 class RUDOBox2DWeldJoint : public RUDOBox2DJoint {
 public:
     RUDO_BOX2D_JOINT_CLASS(RUDOBox2DWeldJoint, b2WeldJoint)
-    void ApplySpring();
-    void SetSpring(float frequency, float ratio) {
-        mFrequency = frequency;
-        mDampingRatio = ratio;
-        ApplySpring();
-    }
-    void BeforeStep() override { ApplySpring(); }
-    float mFrequency = 0.0f;
-    float mDampingRatio = 0.0f;
+    RUDO_BOX2D_JOINT_SPRING(0.0f, 0.0f)
 };
 
 class RUDOBox2DWheelJoint : public RUDOBox2DJoint {
 public:
     RUDO_BOX2D_JOINT_CLASS(RUDOBox2DWheelJoint, b2WheelJoint)
-    void ApplySpring();
-    void SetSpring(float frequency, float ratio) {
-        mFrequency = frequency;
-        mDampingRatio = ratio;
-        ApplySpring();
-    }
-    void BeforeStep() override { ApplySpring(); }
-    float mFrequency = 2.0f;
-    float mDampingRatio = 0.7f;
+    RUDO_BOX2D_JOINT_SPRING(2.0f, 0.7f)
 };

@@ -5,6 +5,7 @@
 
 RUDO_LUA_FACE(RUDOBox2DMotorJoint) {
     using J = RUDOBox2DMotorJoint;
+    RUDOBox2DForceTorqueRows(face);
     face.Methods({
         {"setLinearOffset", "U",
          [](J& self, RUDOLuaCall& call) {
@@ -32,33 +33,6 @@ RUDO_LUA_FACE(RUDOBox2DMotorJoint) {
         {"getAngularOffset", "U",
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetAngularOffset() * RUDO_BOX2D_R2D);
-         }},
-        {"setMaxForce", "U",
-         [](J& self, RUDOLuaCall& call) {
-             auto* j = RUDOBox2DNeedJoint(self, call);
-             if (!j) return;
-             // Box2D asserts a force of at least 0.
-             float force = call.Next(0.0f) * self.GetUnitsToMeters();
-             if (RUDOBox2DCheckRange(call, "setMaxForce", force)) j->SetMaxForce(force);
-         }},
-        {"getMaxForce", "U",
-         [](J& self, RUDOLuaCall& call) {
-             if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetMaxForce() / self.GetUnitsToMeters());
-         }},
-        {"setMaxTorque", "U",
-         [](J& self, RUDOLuaCall& call) {
-             auto* j = RUDOBox2DNeedJoint(self, call);
-             if (!j) return;
-             float u = self.GetUnitsToMeters();
-             float torque = call.Next(0.0f) * u * u;
-             if (RUDOBox2DCheckRange(call, "setMaxTorque", torque)) j->SetMaxTorque(torque);
-         }},
-        {"getMaxTorque", "U",
-         [](J& self, RUDOLuaCall& call) {
-             auto* j = RUDOBox2DNeedJoint(self, call);
-             if (!j) return;
-             float u = self.GetUnitsToMeters();
-             call.Return(j->GetMaxTorque() / (u * u));
          }},
         {"setCorrectionFactor", "U",
          [](J& self, RUDOLuaCall& call) {

@@ -4,15 +4,8 @@
 
 RUDO_LUA_FACE(RUDOBox2DMouseJoint) {
     using J = RUDOBox2DMouseJoint;
+    RUDOBox2DSpringRows(face);
     face.Methods({
-        {"getDampingRatio", "U",
-         [](J& self, RUDOLuaCall& call) {
-             if (RUDOBox2DNeedJoint(self, call)) call.Return(self.mDampingRatio);
-         }},
-        {"getFrequency", "U",
-         [](J& self, RUDOLuaCall& call) {
-             if (RUDOBox2DNeedJoint(self, call)) call.Return(self.mFrequency);
-         }},
         {"getMaxForce", "U",
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetMaxForce() / self.GetUnitsToMeters());
@@ -25,10 +18,6 @@ RUDO_LUA_FACE(RUDOBox2DMouseJoint) {
              float u = self.GetUnitsToMeters();
              call.Return(target.x / u, target.y / u);
          }},
-        {"setDampingRatio", "U",
-         [](J& self, RUDOLuaCall& call) { RUDOBox2DSetSpring(self, call, true, "setDampingRatio"); }},
-        {"setFrequency", "U",
-         [](J& self, RUDOLuaCall& call) { RUDOBox2DSetSpring(self, call, false, "setFrequency"); }},
         {"setMaxForce", "U",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);

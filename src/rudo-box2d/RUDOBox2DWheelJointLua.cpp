@@ -6,6 +6,7 @@
 
 RUDO_LUA_FACE(RUDOBox2DWheelJoint) {
     using J = RUDOBox2DWheelJoint;
+    RUDOBox2DSwitchRows(face, false);
     face.Methods({
         {"getJointTranslation", "U",
          [](J& self, RUDOLuaCall& call) {
@@ -17,10 +18,6 @@ RUDO_LUA_FACE(RUDOBox2DWheelJoint) {
              // The speed along the axis, in units (the motor works in degrees).
              if (auto* j = RUDOBox2DNeedJoint(self, call))
                  call.Return(j->GetJointLinearSpeed() / self.GetUnitsToMeters());
-         }},
-        {"isMotorEnabled", "U",
-         [](J& self, RUDOLuaCall& call) {
-             if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->IsMotorEnabled());
          }},
         {"getMotorSpeed", "U",
          [](J& self, RUDOLuaCall& call) {
@@ -50,35 +47,14 @@ RUDO_LUA_FACE(RUDOBox2DWheelJoint) {
          }},
         {"setMotor", "U",
          [](J& self, RUDOLuaCall& call) {
-             auto* j = RUDOBox2DNeedJoint(self, call);
-             if (!j) return;
              float u = self.GetUnitsToMeters();
-             float speed = call.Next(0.0f);
-             float torque = call.Next(0.0f) * u * u;
-             bool force = call.Next(false);
-             if (!RUDOBox2DCheckFinite(call, "setMotor", speed * RUDO_BOX2D_D2R, torque)) return;
-             j->SetMotorSpeed(speed * RUDO_BOX2D_D2R);
-             j->SetMaxMotorTorque(torque);
-             j->EnableMotor(force || speed != 0.0f);
+             RUDOBox2DSetMotor(self, call, RUDO_BOX2D_D2R, u * u);
          }},
-        {"setMotorEnabled", "U",
-         [](J& self, RUDOLuaCall& call) {
-             if (auto* j = RUDOBox2DNeedJoint(self, call)) j->EnableMotor(call.Next(true));
-         }},
-        {"setMotorSpeed", "U",
-         [](J& self, RUDOLuaCall& call) {
-             auto* j = RUDOBox2DNeedJoint(self, call);
-             if (!j) return;
-             float speed = call.Next(0.0f) * RUDO_BOX2D_D2R;
-             if (RUDOBox2DCheckFinite(call, "setMotorSpeed", speed)) j->SetMotorSpeed(speed);
-         }},
+        {"setMotorSpeed", "U", [](J& self, RUDOLuaCall& call) { RUDOBox2DSetMotorSpeed(self, call, RUDO_BOX2D_D2R); }},
         {"setMaxMotorTorque", "U",
          [](J& self, RUDOLuaCall& call) {
-             auto* j = RUDOBox2DNeedJoint(self, call);
-             if (!j) return;
              float u = self.GetUnitsToMeters();
-             float torque = call.Next(0.0f) * u * u;
-             if (RUDOBox2DCheckFinite(call, "setMaxMotorTorque", torque)) j->SetMaxMotorTorque(torque);
+             RUDOBox2DSetMaxMotorRow(self, call, u * u, "setMaxMotorTorque");
          }},
         {"setSpringDampingRatio", "U",
          [](J& self, RUDOLuaCall& call) { RUDOBox2DSetSpring(self, call, true, "setSpringDampingRatio"); }},

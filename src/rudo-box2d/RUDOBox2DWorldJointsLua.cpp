@@ -76,7 +76,8 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
         {"addDistanceJoint", "UUUNNNN",
          [](W& self, RUDOLuaCall& call) {
              b2DistanceJointDef def;
-             if (!JointUnlockedBox2D(self, call) || !ReadJointBodiesBox2D(self, call, "addDistanceJoint", def.bodyA, def.bodyB))
+             if (!JointUnlockedBox2D(self, call) ||
+                 !ReadJointBodiesBox2D(self, call, "addDistanceJoint", def.bodyA, def.bodyB))
                  return;
              float u = self.GetUnitsToMeters();
              b2Vec2 a = NextJointPointBox2D(call, u), b = NextJointPointBox2D(call, u);
@@ -90,7 +91,8 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
         {"addFrictionJoint", "UUUNN",
          [](W& self, RUDOLuaCall& call) {
              b2FrictionJointDef def;
-             if (!JointUnlockedBox2D(self, call) || !ReadJointBodiesBox2D(self, call, "addFrictionJoint", def.bodyA, def.bodyB))
+             if (!JointUnlockedBox2D(self, call) ||
+                 !ReadJointBodiesBox2D(self, call, "addFrictionJoint", def.bodyA, def.bodyB))
                  return;
              float u = self.GetUnitsToMeters();
              b2Vec2 anchor = NextJointPointBox2D(call, u);
@@ -132,7 +134,8 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
         {"addMotorJoint", "UUU",
          [](W& self, RUDOLuaCall& call) {
              b2MotorJointDef def;
-             if (!JointUnlockedBox2D(self, call) || !ReadJointBodiesBox2D(self, call, "addMotorJoint", def.bodyA, def.bodyB))
+             if (!JointUnlockedBox2D(self, call) ||
+                 !ReadJointBodiesBox2D(self, call, "addMotorJoint", def.bodyA, def.bodyB))
                  return;
              def.Initialize(def.bodyA, def.bodyB);
              def.collideConnected = call.Next(false);
@@ -141,7 +144,8 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
         {"addMouseJoint", "UUUNNN",
          [](W& self, RUDOLuaCall& call) {
              b2MouseJointDef def;
-             if (!JointUnlockedBox2D(self, call) || !ReadJointBodiesBox2D(self, call, "addMouseJoint", def.bodyA, def.bodyB))
+             if (!JointUnlockedBox2D(self, call) ||
+                 !ReadJointBodiesBox2D(self, call, "addMouseJoint", def.bodyA, def.bodyB))
                  return;
              float u = self.GetUnitsToMeters();
              def.target = NextJointPointBox2D(call, u);
@@ -157,7 +161,8 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
         {"addPrismaticJoint", "UUUNNNN",
          [](W& self, RUDOLuaCall& call) {
              b2PrismaticJointDef def;
-             if (!JointUnlockedBox2D(self, call) || !ReadJointBodiesBox2D(self, call, "addPrismaticJoint", def.bodyA, def.bodyB))
+             if (!JointUnlockedBox2D(self, call) ||
+                 !ReadJointBodiesBox2D(self, call, "addPrismaticJoint", def.bodyA, def.bodyB))
                  return;
              b2Vec2 anchor = NextJointPointBox2D(call, self.GetUnitsToMeters());
              b2Vec2 axis = NextJointPointBox2D(call, 1.0f);
@@ -169,15 +174,17 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
         {"addPulleyJoint", "UUUNNNNNNNNNNN",
          [](W& self, RUDOLuaCall& call) {
              b2PulleyJointDef def;
-             if (!JointUnlockedBox2D(self, call) || !ReadJointBodiesBox2D(self, call, "addPulleyJoint", def.bodyA, def.bodyB))
+             if (!JointUnlockedBox2D(self, call) ||
+                 !ReadJointBodiesBox2D(self, call, "addPulleyJoint", def.bodyA, def.bodyB))
                  return;
              float u = self.GetUnitsToMeters();
              b2Vec2 groundA = NextJointPointBox2D(call, u), groundB = NextJointPointBox2D(call, u);
              b2Vec2 a = NextJointPointBox2D(call, u), b = NextJointPointBox2D(call, u);
              float ratio = call.Next(0.0f);
              float lengthA = call.Next(0.0f) * u, lengthB = call.Next(0.0f) * u;
-             if (!FiniteJointArgsBox2D(call, "addPulleyJoint",
-                                       {groundA.x, groundA.y, groundB.x, groundB.y, a.x, a.y, b.x, b.y, lengthA, lengthB}))
+             if (!FiniteJointArgsBox2D(
+                     call, "addPulleyJoint",
+                     {groundA.x, groundA.y, groundB.x, groundB.y, a.x, a.y, b.x, b.y, lengthA, lengthB}))
                  return;
              // Box2D asserts a ratio above its epsilon.
              if (!(ratio > b2_epsilon) || !RUDOBox2DFinite(ratio)) {
@@ -193,7 +200,8 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
         {"addRevoluteJoint", "UUUNN",
          [](W& self, RUDOLuaCall& call) {
              b2RevoluteJointDef def;
-             if (!JointUnlockedBox2D(self, call) || !ReadJointBodiesBox2D(self, call, "addRevoluteJoint", def.bodyA, def.bodyB))
+             if (!JointUnlockedBox2D(self, call) ||
+                 !ReadJointBodiesBox2D(self, call, "addRevoluteJoint", def.bodyA, def.bodyB))
                  return;
              b2Vec2 anchor = NextJointPointBox2D(call, self.GetUnitsToMeters());
              if (!FiniteJointArgsBox2D(call, "addRevoluteJoint", {anchor.x, anchor.y})) return;
@@ -210,8 +218,9 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
              float u = self.GetUnitsToMeters();
              def.localAnchorA = NextJointPointBox2D(call, u);
              def.localAnchorB = NextJointPointBox2D(call, u);
-             if (!FiniteJointArgsBox2D(call, "addRevoluteJointLocal",
-                                       {def.localAnchorA.x, def.localAnchorA.y, def.localAnchorB.x, def.localAnchorB.y}))
+             if (!FiniteJointArgsBox2D(
+                     call, "addRevoluteJointLocal",
+                     {def.localAnchorA.x, def.localAnchorA.y, def.localAnchorB.x, def.localAnchorB.y}))
                  return;
              def.referenceAngle = 0.0f;
              def.collideConnected = false;
@@ -220,7 +229,8 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
         {"addRopeJoint", "UUU",
          [](W& self, RUDOLuaCall& call) {
              b2DistanceJointDef def;
-             if (!JointUnlockedBox2D(self, call) || !ReadJointBodiesBox2D(self, call, "addRopeJoint", def.bodyA, def.bodyB))
+             if (!JointUnlockedBox2D(self, call) ||
+                 !ReadJointBodiesBox2D(self, call, "addRopeJoint", def.bodyA, def.bodyB))
                  return;
              float u = self.GetUnitsToMeters();
              float maxLength = call.Next(1.0f) * u;
@@ -240,7 +250,8 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
         {"addWeldJoint", "UUUNN",
          [](W& self, RUDOLuaCall& call) {
              b2WeldJointDef def;
-             if (!JointUnlockedBox2D(self, call) || !ReadJointBodiesBox2D(self, call, "addWeldJoint", def.bodyA, def.bodyB))
+             if (!JointUnlockedBox2D(self, call) ||
+                 !ReadJointBodiesBox2D(self, call, "addWeldJoint", def.bodyA, def.bodyB))
                  return;
              b2Vec2 anchor = NextJointPointBox2D(call, self.GetUnitsToMeters());
              float frequency = call.Next(0.0f), ratio = call.Next(0.0f);
@@ -253,7 +264,8 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
         {"addWheelJoint", "UUUNNNN",
          [](W& self, RUDOLuaCall& call) {
              b2WheelJointDef def;
-             if (!JointUnlockedBox2D(self, call) || !ReadJointBodiesBox2D(self, call, "addWheelJoint", def.bodyA, def.bodyB))
+             if (!JointUnlockedBox2D(self, call) ||
+                 !ReadJointBodiesBox2D(self, call, "addWheelJoint", def.bodyA, def.bodyB))
                  return;
              b2Vec2 anchor = NextJointPointBox2D(call, self.GetUnitsToMeters());
              b2Vec2 axis = NextJointPointBox2D(call, 1.0f);

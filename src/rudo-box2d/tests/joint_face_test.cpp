@@ -61,11 +61,8 @@ TEST_F(Box2DJointFaceTest, RevoluteAngleMotorAndLimits) {
         bool enabled;
     };
     const MotorCase motors[] = {
-        {"j:setMotor(0, 10)", false},
-        {"j:setMotor(0, 10, true)", true},
-        {"j:setMotor(30)", true},
-        {"j:setMotorEnabled()", true},
-        {"j:setMotorEnabled(false)", false},
+        {"j:setMotor(0, 10)", false},  {"j:setMotor(0, 10, true)", true},   {"j:setMotor(30)", true},
+        {"j:setMotorEnabled()", true}, {"j:setMotorEnabled(false)", false},
     };
     for (const MotorCase& c : motors) {
         Expect("j:setMotorEnabled(not j:isMotorEnabled())");

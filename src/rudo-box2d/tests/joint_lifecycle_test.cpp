@@ -161,7 +161,8 @@ TEST_F(Box2DJointLifeTest, AGearGoesBeforeTheJointsAndBodiesItCouples) {
             stepWorld(world, 20)
             assert(gear:getRatio() == nil)
             assert(gear:getJointA() == pinA and gear:getJointB() == pinB)
-        )").c_str());
+        )")
+                                        .c_str());
         EXPECT_EQ(Count(log, RUDO_BOX2D_MISSING_JOINT), 1) << log;
         RUDOBox2DWorld* world = Global<RUDOBox2DWorld>("world");
         ASSERT_NE(world, nullptr);
@@ -171,14 +172,15 @@ TEST_F(Box2DJointLifeTest, AGearGoesBeforeTheJointsAndBodiesItCouples) {
 }
 
 TEST_F(Box2DJointLifeTest, JointsMadeWithNewAreDetached) {
-    const char* classes[] = {"RUDOBox2DDistanceJoint", "RUDOBox2DFrictionJoint", "RUDOBox2DGearJoint",
+    const char* classes[] = {"RUDOBox2DDistanceJoint", "RUDOBox2DFrictionJoint",  "RUDOBox2DGearJoint",
                              "RUDOBox2DMouseJoint",    "RUDOBox2DPrismaticJoint", "RUDOBox2DPulleyJoint",
                              "RUDOBox2DRopeJoint",     "RUDOBox2DRevoluteJoint",  "RUDOBox2DWeldJoint",
                              "RUDOBox2DWheelJoint"};
     for (const char* name : classes) {
         SCOPED_TRACE(name);
         std::string code = std::string("local j = ") + name + R"(.new()
-            assert(j:getClassName() == ")" + name + R"(")
+            assert(j:getClassName() == ")" +
+                           name + R"(")
             assert(select('#', j:getReactionForce()) == 0)
             assert(select('#', j:destroy()) == 0)
         )";
@@ -235,9 +237,8 @@ TEST_F(Box2DJointLifeTest, ValuesBox2DCannotTakeAreRefused) {
         SCOPED_TRACE(code);
         Expect(kPinned);
         int before = JointCount();
-        std::string log = RunLogged((std::string("assert(select('#', (function() ") + code +
-                                     " end)()) == 0) stepWorld(world, 5)")
-                                        .c_str());
+        std::string log = RunLogged(
+            (std::string("assert(select('#', (function() ") + code + " end)()) == 0) stepWorld(world, 5)").c_str());
         EXPECT_EQ(Count(log, "BOX2D ERROR: Invalid value for "), 1) << log;
         EXPECT_LE(JointCount() - before, 1);
     }

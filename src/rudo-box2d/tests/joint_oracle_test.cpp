@@ -291,8 +291,9 @@ TEST_F(Box2DJointOracleTest, EveryJointKindMovesItsSceneAsRawBox2DDoes) {
                                f.x / u,
                                f.y / u,
                                joint->GetReactionTorque(60.0f) / (u * u)};
-            const char* names[13] = {"a.x",     "a.y",     "b.x",     "b.y",     "a angle", "b angle",  "anchor A x",
-                                     "anchor A y", "anchor B x", "anchor B y", "force x", "force y", "torque"};
+            const char* names[13] = {"a.x",     "a.y",        "b.x",        "b.y",        "a angle",
+                                     "b angle", "anchor A x", "anchor A y", "anchor B x", "anchor B y",
+                                     "force x", "force y",    "torque"};
             for (int i = 0; i < 13; ++i) ExpectClose(got[i], want[i], names[i]);
             // The scene moved: a joint that did nothing would pass the rest.
             EXPECT_GT(std::fabs(f.x) + std::fabs(f.y) + std::fabs(joint->GetReactionTorque(60.0f)), 1e-3);

@@ -12,7 +12,28 @@
 
 namespace {
 
-class Box2DJointSpringTest : public Box2DLuaTest {};
+// crossings(n, value): steps the world n times and lists the times (s) at
+// which value() changed sign.
+const char* kCrossings = R"(
+    function crossings(n, value)
+        local times, last = {}, value()
+        for i = 1, n do
+            stepWorld(world, 1)
+            local v = value()
+            if (v < 0) ~= (last < 0) then times[#times + 1] = i / 60 end
+            last = v
+        end
+        return times
+    end
+)";
+
+class Box2DJointSpringTest : public Box2DLuaTest {
+protected:
+    void SetUp() override {
+        Box2DLuaTest::SetUp();
+        Expect(kCrossings);
+    }
+};
 
 constexpr double kPi = 3.14159265358979;
 
@@ -30,22 +51,17 @@ TEST_F(Box2DJointSpringTest, ADistanceSpringSwingsWithItsFrequency) {
             ground = world:addBody(RUDOBox2DBody.STATIC)
             disc = world:addBody(RUDOBox2DBody.DYNAMIC, 4, 0)
             local function mass() disc:addCircle(0, 0, 0.5):setDensity(5) disc:resetMassData() end
-            )" + std::string(massFirst ? "mass()" : "") + R"(
+            )" + std::string(massFirst ? "mass()" : "") +
+                           R"(
             j = world:addDistanceJoint(ground, disc, 0, 0, 4, 0, 1.25, 0)
-            )" + std::string(massFirst ? "" : "mass()") + R"(
+            )" + std::string(massFirst ? "" : "mass()") +
+                           R"(
             disc:setTransform(4.4, 0, 0)
-            crossings, last, t = {}, 4.4 - 4, 0
-            for i = 1, 240 do
-                stepWorld(world, 1)
-                t = i / 60
-                local x = disc:getPosition() - 4
-                if (x < 0) ~= (last < 0) then crossings[#crossings + 1] = t end
-                last = x
-            end
+            times = crossings(240, function() return disc:getPosition() - 4 end)
         )";
         Expect(code.c_str());
-        double first = Number("return crossings[1]");
-        double fifth = Number("return crossings[5]");
+        double first = Number("return times[1]");
+        double fifth = Number("return times[5]");
         // Four half periods between the first and fifth crossing.
         EXPECT_NEAR((fifth - first) / 2.0, 1.0 / 1.25, 0.03);
         EXPECT_NEAR(Number("return j:getLength()"), 4.0, 1e-4);
@@ -99,15 +115,10 @@ TEST_F(Box2DJointSpringTest, AWeldSpringTurnsWithItsFrequency) {
         pin = world:addRevoluteJoint(ground, beam, 0, 0)
         j = world:addWeldJoint(ground, beam, 0, 0, 2, 0)
         beam:setAngularVelocity(30)
-        crossings, last = {}, 0.001
-        for i = 1, 180 do
-            stepWorld(world, 1)
-            local a = beam:getAngle()
-            if (a < 0) ~= (last < 0) then crossings[#crossings + 1] = i / 60 end
-            last = a
-        end
+        stepWorld(world, 1)
+        times = crossings(180, function() return beam:getAngle() end)
     )");
-    double first = Number("return crossings[1]");
-    double third = Number("return crossings[3]");
+    double first = Number("return times[1]");
+    double third = Number("return times[3]");
     EXPECT_NEAR(third - first, 1.0 / 2.0, 0.03);
 }
