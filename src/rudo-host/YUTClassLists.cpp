@@ -20,6 +20,9 @@
 #include "rudo-box2d/RUDOBox2DFixture.h"
 #include "rudo-box2d/RUDOBox2DJointKinds.h"
 #include "rudo-box2d/RUDOBox2DWorld.h"
+#include "rudo-steer/RUDOSteerBehaviourGroup.h"
+#include "rudo-steer/RUDOSteerController.h"
+#include "rudo-steer/RUDOSteerLimiter.h"
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStreamAdapter.h"
 #include "rudo-data/RUDOStreams.h"
@@ -140,6 +143,13 @@ void YUTRegisterBox2DLuaClasses() {
                            RUDOBox2DFrictionJoint, RUDOBox2DGearJoint, RUDOBox2DMouseJoint, RUDOBox2DPrismaticJoint,
                            RUDOBox2DPulleyJoint, RUDOBox2DRopeJoint, RUDOBox2DRevoluteJoint, RUDOBox2DWeldJoint,
                            RUDOBox2DWheelJoint, RUDOBox2DWorld>();
+}
+
+// ---------------------------------------------------------------------------
+// Steering (the behaviour root's class registers with the first root made)
+
+void YUTRegisterSteerLuaClasses() {
+    RUDORegisterLuaClasses<RUDOSteerController, RUDOSteerBehaviour, RUDOSteerBehaviourGroup, RUDOSteerLimiter>();
 }
 
 // ---------------------------------------------------------------------------
