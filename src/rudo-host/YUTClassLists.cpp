@@ -23,6 +23,7 @@
 #include "rudo-steer/RUDOSteerBehaviourGroup.h"
 #include "rudo-steer/RUDOSteerController.h"
 #include "rudo-steer/RUDOSteerLimiter.h"
+#include "rudo-steer/RUDOSteerPropController.h"
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStreamAdapter.h"
 #include "rudo-data/RUDOStreams.h"
@@ -149,7 +150,8 @@ void YUTRegisterBox2DLuaClasses() {
 // Steering (the behaviour root's class registers with the first root made)
 
 void YUTRegisterSteerLuaClasses() {
-    RUDORegisterLuaClasses<RUDOSteerController, RUDOSteerBehaviour, RUDOSteerBehaviourGroup, RUDOSteerLimiter>();
+    RUDORegisterLuaClasses<RUDOSteerController, RUDOSteerBehaviour, RUDOSteerBehaviourGroup, RUDOSteerLimiter,
+                           RUDOSteerPropController>();
 }
 
 // ---------------------------------------------------------------------------
