@@ -19,7 +19,11 @@ void RUDOBox2DBody::SetBody(b2Body* body) {
 }
 
 void RUDOBox2DBody::Destroy() {
-    if (mBody && mWorld) mWorld->GetB2World()->DestroyBody(mBody);
+    if (mBody && mWorld) {
+        // Box2D destroys the body's joints with it, but not the gears coupling them.
+        mWorld->DestroyGearsOf(mBody, nullptr);
+        mWorld->GetB2World()->DestroyBody(mBody);
+    }
     mBody = nullptr;
     mWorld = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "rudo-box2d/RUDOBox2DArbiter.h"
 #include "rudo-box2d/RUDOBox2DBody.h"
 #include "rudo-box2d/RUDOBox2DFixture.h"
+#include "rudo-box2d/RUDOBox2DJoint.h"
 
 #include <initializer_list>
 
@@ -26,6 +27,7 @@ RUDOBox2DWorld::~RUDOBox2DWorld() {
     while (b2Body* b = mWorld->GetBodyList()) {
         RUDOBox2DBody* body = RUDOBox2DBody::FromB2(b);
         if (!body) {
+            DestroyGearsOf(b, nullptr);
             mWorld->DestroyBody(b);
             continue;
         }
@@ -78,6 +80,8 @@ void RUDOBox2DWorld::OnUpdate(double step) {
     // "forceUpdate") would re-enter Box2D's solver.
     if (IsLocked()) return;
     BeginBusy();
+    for (b2Joint* j = mWorld->GetJointList(); j; j = j->GetNext())
+        if (RUDOBox2DJoint* joint = RUDOBox2DJoint::FromB2(j)) joint->BeforeStep();
     mWorld->Step(static_cast<float>(step), static_cast<int32>(mVelocityIterations),
                  static_cast<int32>(mPositionIterations));
     --mBusy;
@@ -90,8 +94,11 @@ void RUDOBox2DWorld::OnUpdate(double step) {
     Release();
 }
 
-void RUDOBox2DWorld::SayGoodbye(b2Joint* joint) {
-    // Joints are not made by this binding yet; a Box2D joint has no wrapper.
+void RUDOBox2DWorld::SayGoodbye(b2Joint* b) {
+    RUDOBox2DJoint* joint = RUDOBox2DJoint::FromB2(b);
+    if (!joint || !joint->mWorld) return;
+    joint->Clear();
+    LuaRelease(joint);
 }
 
 void RUDOBox2DWorld::SayGoodbye(b2Fixture* b) {

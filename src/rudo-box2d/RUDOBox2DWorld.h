@@ -29,6 +29,7 @@
 class RUDOBox2DArbiter;
 class RUDOBox2DBody;
 class RUDOBox2DFixture;
+class RUDOBox2DJoint;
 
 class RUDOBox2DWorld : public RUDOAction, public b2DestructionListener {
 public:
@@ -59,9 +60,19 @@ public:
     // A body of Box2D type `type` at (x, y) in script units; null while busy.
     RUDOBox2DBody* AddBody(uint32_t type, float x, float y);
 
+    // --- joints (RUDOBox2DWorldJoints.cpp) ------------------------------------------------------
+    // Gives `joint` (a new wrapper) the Box2D joint of `def`, which must be
+    // one Box2D accepts; the joint holds its bodies (a gear joint none), the
+    // world holds the joint. Returns the joint.
+    RUDOBox2DJoint* AttachJoint(RUDOBox2DJoint* joint, const b2JointDef& def);
+    // Destroys every gear joint that couples `joint` or a joint of `body`
+    // (either may be null): a Box2D gear keeps reading the joints it couples.
+    void DestroyGearsOf(b2Body* body, b2Joint* joint);
+
     // --- deferred destruction ---------------------------------------------------------------
     void ScheduleDestruction(RUDOBox2DBody* body);
     void ScheduleDestruction(RUDOBox2DFixture* fixture);
+    void ScheduleDestruction(RUDOBox2DJoint* joint);
     void DestroyPending();
 
     // --- busy sections ----------------------------------------------------------------------

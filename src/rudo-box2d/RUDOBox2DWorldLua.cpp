@@ -173,6 +173,9 @@ bool CheckUnlockedBox2D(RUDOBox2DWorld& self, RUDOLuaCall& call) {
 
 }  // namespace
 
+// The joint factories' rows (RUDOBox2DWorldJointsLua.cpp).
+void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face);
+
 // ---------------------------------------------------------------------------
 // The face
 
@@ -271,4 +274,5 @@ RUDO_LUA_FACE(RUDOBox2DWorld) {
              self.SetUnitsToMeters(u);
          }},
     });
+    RUDOBox2DAddJointFactories(face);
 }

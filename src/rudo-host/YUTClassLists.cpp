@@ -18,7 +18,12 @@
 #include "rudo-box2d/RUDOBox2DArbiter.h"
 #include "rudo-box2d/RUDOBox2DBody.h"
 #include "rudo-box2d/RUDOBox2DFixture.h"
+#include "rudo-box2d/RUDOBox2DJointKinds.h"
 #include "rudo-box2d/RUDOBox2DWorld.h"
+#include "rudo-steer/RUDOSteerBehaviourGroup.h"
+#include "rudo-steer/RUDOSteerController.h"
+#include "rudo-steer/RUDOSteerLimiter.h"
+#include "rudo-steer/RUDOSteerPropController.h"
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStreamAdapter.h"
 #include "rudo-data/RUDOStreams.h"
@@ -140,7 +145,19 @@ void YUTRegisterCoreLuaClasses(lua_State* L) {
 // Physics
 
 void YUTRegisterBox2DLuaClasses() {
-    RUDORegisterLuaClasses<RUDOBox2DArbiter, RUDOBox2DBody, RUDOBox2DFixture, RUDOBox2DWorld>();
+    // The motor joint's class registers when the first motor joint is made.
+    RUDORegisterLuaClasses<RUDOBox2DArbiter, RUDOBox2DBody, RUDOBox2DDistanceJoint, RUDOBox2DFixture,
+                           RUDOBox2DFrictionJoint, RUDOBox2DGearJoint, RUDOBox2DMouseJoint, RUDOBox2DPrismaticJoint,
+                           RUDOBox2DPulleyJoint, RUDOBox2DRopeJoint, RUDOBox2DRevoluteJoint, RUDOBox2DWeldJoint,
+                           RUDOBox2DWheelJoint, RUDOBox2DWorld>();
+}
+
+// ---------------------------------------------------------------------------
+// Steering (the behaviour root's class registers with the first root made)
+
+void YUTRegisterSteerLuaClasses() {
+    RUDORegisterLuaClasses<RUDOSteerController, RUDOSteerBehaviour, RUDOSteerBehaviourGroup, RUDOSteerLimiter,
+                           RUDOSteerPropController>();
 }
 
 // ---------------------------------------------------------------------------

@@ -15,5 +15,7 @@ void YUTRegisterCoreLuaClasses(lua_State* L);
 void YUTRegisterBox2DLuaClasses();
 // The simulation module's classes (YUTInitSimContext, after its singletons).
 void YUTRegisterSimLuaClasses();
+// The steering module's classes (YUTInitSteerContext).
+void YUTRegisterSteerLuaClasses();
 // The utility module's classes (YUTInitUtilContext).
 void YUTRegisterUtilLuaClasses();

@@ -118,6 +118,7 @@ void YUTModulesContextInitialize() {
     YUTOpenLuaExtensions();
     YUTInitSimContext();
     RUDOImageInstallEngineFormats();
+    YUTSteerContextInitialize();
     YUTInitUtilContext();
 }
 
@@ -341,6 +342,8 @@ int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char
 // Module initialisation
 
 void YUTInitBox2DContext() { YUTRegisterBox2DLuaClasses(); }
+
+void YUTSteerContextInitialize() { YUTRegisterSteerLuaClasses(); }
 
 static void YUTPublishMainThreadTasks();
 static void YUTFlushRenderGroup();

@@ -63,6 +63,7 @@ void YUTOpenLuaExtensions();
 // The physics module: registers the physics classes (the first engine module).
 void YUTInitBox2DContext();
 void YUTInitSimContext();
+void YUTSteerContextInitialize();
 void YUTInitUtilContext();
 
 // --- simulation and rendering -----------------------------------------------------

@@ -8,6 +8,7 @@
 #include "rudo-box2d/RUDOBox2DArbiter.h"
 #include "rudo-box2d/RUDOBox2DBody.h"
 #include "rudo-box2d/RUDOBox2DFixture.h"
+#include "rudo-box2d/RUDOBox2DJointKinds.h"
 #include "rudo-box2d/RUDOBox2DWorld.h"
 #include "rudo-lua/tests/RudoLuaTestFixture.h"
 #include "rudo-sim/RUDOAction.h"
@@ -23,8 +24,11 @@ protected:
         RUDONodeMgr::Affirm();
         RUDOActionStackMgr::Affirm();
         RUDOSim::Affirm();
-        RUDORegisterLuaClasses<RUDOBox2DArbiter, RUDOBox2DBody, RUDOBox2DFixture, RUDOBox2DWorld, RUDOLogMgr, RUDONode,
-                               RUDONodeMgr, RUDOAction, RUDOActionTree, RUDOSim, RUDOTransform>();
+        RUDORegisterLuaClasses<RUDOBox2DArbiter, RUDOBox2DBody, RUDOBox2DDistanceJoint, RUDOBox2DFixture,
+                               RUDOBox2DFrictionJoint, RUDOBox2DGearJoint, RUDOBox2DMouseJoint, RUDOBox2DPrismaticJoint,
+                               RUDOBox2DPulleyJoint, RUDOBox2DRopeJoint, RUDOBox2DRevoluteJoint, RUDOBox2DWeldJoint,
+                               RUDOBox2DWheelJoint, RUDOBox2DWorld, RUDOLogMgr, RUDONode, RUDONodeMgr, RUDOAction,
+                               RUDOActionTree, RUDOSim, RUDOTransform>();
         lua_pushcfunction(L, &StepWorld);
         lua_setglobal(L, "stepWorld");
     }

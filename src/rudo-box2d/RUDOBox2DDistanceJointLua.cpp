@@ -1,0 +1,20 @@
+// Script face of the distance joint: its length and spring.
+#include "rudo-box2d/RUDOBox2DJointFace.h"
+#include "rudo-box2d/RUDOBox2DJointKinds.h"
+
+RUDO_LUA_FACE(RUDOBox2DDistanceJoint) {
+    using J = RUDOBox2DDistanceJoint;
+    RUDOBox2DSpringRows(face);
+    face.Methods({
+        {"getLength", "U",
+         [](J& self, RUDOLuaCall& call) {
+             if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetLength() / self.GetUnitsToMeters());
+         }},
+        {"setLength", "U",
+         [](J& self, RUDOLuaCall& call) {
+             if (!RUDOBox2DNeedJoint(self, call)) return;
+             float length = call.Next(0.0f) * self.GetUnitsToMeters();
+             if (RUDOBox2DCheckFinite(call, "setLength", length)) self.SetLength(length);
+         }},
+    });
+}

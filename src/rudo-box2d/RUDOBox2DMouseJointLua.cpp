@@ -1,0 +1,37 @@
+// Script face of the mouse joint: its target, largest force and spring.
+#include "rudo-box2d/RUDOBox2DJointFace.h"
+#include "rudo-box2d/RUDOBox2DJointKinds.h"
+
+RUDO_LUA_FACE(RUDOBox2DMouseJoint) {
+    using J = RUDOBox2DMouseJoint;
+    RUDOBox2DSpringRows(face);
+    face.Methods({
+        {"getMaxForce", "U",
+         [](J& self, RUDOLuaCall& call) {
+             if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetMaxForce() / self.GetUnitsToMeters());
+         }},
+        {"getTarget", "U",
+         [](J& self, RUDOLuaCall& call) {
+             auto* j = RUDOBox2DNeedJoint(self, call);
+             if (!j) return;
+             const b2Vec2& target = j->GetTarget();
+             float u = self.GetUnitsToMeters();
+             call.Return(target.x / u, target.y / u);
+         }},
+        {"setMaxForce", "U",
+         [](J& self, RUDOLuaCall& call) {
+             auto* j = RUDOBox2DNeedJoint(self, call);
+             if (!j) return;
+             float force = call.Next(0.0f) * self.GetUnitsToMeters();
+             if (RUDOBox2DCheckFinite(call, "setMaxForce", force)) j->SetMaxForce(force);
+         }},
+        {"setTarget", "U",
+         [](J& self, RUDOLuaCall& call) {
+             auto* j = RUDOBox2DNeedJoint(self, call);
+             if (!j) return;
+             float u = self.GetUnitsToMeters();
+             float x = call.Next(0.0f) * u, y = call.Next(0.0f) * u;
+             if (RUDOBox2DCheckFinite(call, "setTarget", x, y)) j->SetTarget(b2Vec2(x, y));
+         }},
+    });
+}

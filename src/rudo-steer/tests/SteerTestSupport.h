@@ -1,0 +1,53 @@
+// A context with a Lua runtime, the simulation and the steering classes
+// registered; a behaviour with a fixed answer for the tree tests.
+#pragma once
+
+#include "rudo-lua/tests/RudoLuaTestFixture.h"
+#include "rudo-sim/RUDOAction.h"
+#include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDONodeGroup.h"
+#include "rudo-sim/RUDOSim.h"
+#include "rudo-steer/RUDOSteerBehaviourGroup.h"
+#include "rudo-steer/RUDOSteerController.h"
+#include "rudo-steer/RUDOSteerLimiter.h"
+
+class SteerLuaTest : public RudoLuaTest {
+protected:
+    void SetUp() override {
+        RudoLuaTest::SetUp();
+        RUDONodeMgr::Affirm();
+        RUDOActionStackMgr::Affirm();
+        RUDOSim::Affirm();
+        RUDORegisterLuaClasses<RUDOLogMgr, RUDONode, RUDONodeMgr, RUDOAction, RUDOActionTree, RUDOSim,
+                               RUDOSteerController, RUDOSteerBehaviour, RUDOSteerBehaviourGroup, RUDOSteerLimiter>();
+    }
+    template <class T>
+    T* Global(const char* name) {
+        lua_getglobal(L, name);
+        RUDOLuaState state(L);
+        T* object = state.GetLuaObject<T>(-1, false);
+        lua_pop(L, 1);
+        return object;
+    }
+    void Expect(const char* code) { EXPECT_EQ(Run(code), 0) << code; }
+};
+
+// Answers `ok` with `value` (and counts the calls).
+class FixedSteerBehaviour : public RUDOSteerBehaviour {
+public:
+    FixedSteerBehaviour(bool ok, float x, float angular = 0.0f) : mOk(ok) {
+        JB_RTTI_INIT(RUDOSteerBehaviour);
+        mValue.mLinear.x = x;
+        mValue.mAngular = angular;
+    }
+    bool CalculateSteering(RUDOSteerOutput& out, double total, double step) override {
+        ++mCalls;
+        mTotal = total;
+        out = mValue;
+        return mOk;
+    }
+    bool mOk;
+    RUDOSteerOutput mValue;
+    int mCalls = 0;
+    double mTotal = 0.0;
+};
