@@ -44,6 +44,7 @@ public:
 struct Prim {
     uint32_t type;
     uint32_t declared;  // the vertex count BeginPrim was given
+    bool blend;         // blending on in the graphics state when it began
     std::vector<float> xyzw;
     std::vector<uint32_t> colors;
     size_t Vertices() const { return colors.size(); }
@@ -53,7 +54,8 @@ class PrimRecorder : public RUDOGfxPrimWriter {
 public:
     bool BeginPrim(uint32_t primType, uint32_t vtxCount, uint32_t) override {
         if (refuse) return false;
-        prims.push_back({primType, vtxCount, {}, {}});
+        RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+        prims.push_back({primType, vtxCount, gfx && gfx->GetGfxState().GetPending().mBlendEnabled, {}, {}});
         return true;
     }
     void WriteVtx(float x, float y, float z, float w) override {

@@ -8,13 +8,12 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../../rudo-gfx/tests/GfxGLWindow.h"
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
+#include "DrawGolden.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
@@ -35,65 +34,12 @@
 
 namespace drawpixels {
 
-constexpr int kSize = 64;
-
-// RGB, top row first.
-using Rgb = std::vector<uint8_t>;
+using drawgolden::kSize;
+using drawgolden::Rgb;
 
 inline std::string GoldenDir() { return std::string(JB_TEST_DIR) + "/data/draw"; }
 
-inline Rgb ReadPpm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, max = 0;
-    in >> magic >> w >> h >> max;
-    in.get();
-    Rgb rgb(size_t(kSize) * kSize * 3);
-    if (magic != "P6" || w != kSize || h != kSize || max != 255) return Rgb();
-    in.read(reinterpret_cast<char*>(rgb.data()), std::streamsize(rgb.size()));
-    return in ? rgb : Rgb();
-}
-
-// Pixels of `a` that differ from `b` shifted by (dx, dy) by more than a
-// quarter of the range in a channel; outside `b` reads black.
-inline int Mismatches(const Rgb& a, const Rgb& b, int dx = 0, int dy = 0) {
-    int n = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const int sx = x - dx, sy = y - dy;
-            const bool in = sx >= 0 && sy >= 0 && sx < kSize && sy < kSize;
-            for (int c = 0; c < 3; ++c) {
-                const int va = a[(size_t(y) * kSize + x) * 3 + c];
-                const int vb = in ? b[(size_t(sy) * kSize + sx) * 3 + c] : 0;
-                if (std::abs(va - vb) > 64) {
-                    ++n;
-                    break;
-                }
-            }
-        }
-    return n;
-}
-
-inline int Lit(const Rgb& a) { return Mismatches(a, Rgb(a.size(), 0)); }
-
-// The frame matches the golden within a tolerance that a one-pixel shift
-// of the frame, either way on either axis, exceeds.
-inline void ExpectGolden(const Rgb& frame, const char* name) {
-    const Rgb golden = ReadPpm(GoldenDir() + "/" + name);
-    ASSERT_FALSE(golden.empty()) << name;
-    const int tolerance = 2 + Lit(golden) * 3 / 100;
-    EXPECT_LE(Mismatches(frame, golden), tolerance) << name;
-    for (const int* d : {(const int[]){1, 0}, (const int[]){-1, 0}, (const int[]){0, 1}, (const int[]){0, -1}})
-        EXPECT_GT(Mismatches(frame, golden, d[0], d[1]), tolerance) << name << " shifted " << d[0] << "," << d[1];
-}
-
-struct ReadBack : JBGfxListener {
-    std::vector<uint8_t> bytes;
-    void OnReadPixels(JBCopyOnWrite& pixels, uintptr_t) override {
-        const uint8_t* p = static_cast<const uint8_t*>(pixels.GetBuffer());
-        bytes.assign(p, p + pixels.GetLength());
-    }
-};
+inline void ExpectGolden(const Rgb& frame, const char* name) { drawgolden::ExpectGolden(frame, GoldenDir() + "/" + name); }
 
 // A window, a context with the drawing classes, and one frame of the
 // render manager drawing a Lua render table.
@@ -148,17 +94,7 @@ protected:
         const std::string code = "drawScene(function() " + body + " end)";
         EXPECT_EQ(Run(code.c_str()), 0) << body;
         render->Render();
-        JBGfx* gfx = mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE);
-        ReadBack* read = new ReadBack();
-        read->Retain();
-        gfx->ReadPixels(0, 0, kSize, kSize, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, read, 0);
-        Rgb out(size_t(kSize) * kSize * 3);
-        for (int y = 0; y < kSize && !read->bytes.empty(); ++y)
-            for (int x = 0; x < kSize; ++x)
-                for (int c = 0; c < 3; ++c)
-                    out[(size_t(y) * kSize + x) * 3 + c] = read->bytes[(size_t(kSize - 1 - y) * kSize + x) * 4 + c];
-        read->Release();
-        return out;
+        return drawgolden::ReadWindow(mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE));
     }
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
@@ -202,7 +138,7 @@ TEST_F(DrawPixelsTest, SetViewRectWithoutArgumentsCoversTheWholeFrameBuffer) {
     __lsan::ScopedDisabler driverAllocations;
 #endif
     // A small view first, then the default: the fill reaches every corner.
-    const drawpixels::Rgb frame = Frame("RUDODraw.setViewRect(0, 0, 8, 8) RUDODraw.setViewRect() RUDODraw.bind()"
+    const drawgolden::Rgb frame = Frame("RUDODraw.setViewRect(0, 0, 8, 8) RUDODraw.setViewRect() RUDODraw.bind()"
                                         " RUDODraw.fillRect(0, 0, 64, 64)");
-    EXPECT_EQ(drawpixels::Lit(frame), drawpixels::kSize * drawpixels::kSize);
+    EXPECT_EQ(drawgolden::Lit(frame), drawgolden::kSize * drawgolden::kSize);
 }
