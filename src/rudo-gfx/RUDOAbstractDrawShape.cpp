@@ -54,33 +54,36 @@ void RUDOAbstractDrawShape::DrawRectFill(float x0, float y0, float x1, float y1)
     DrawTriangle(a, d, b);
 }
 
-void RUDOAbstractDrawShape::DrawEllipseOutline(float x, float y, float xRad, float yRad, uint32_t steps) {
-    steps = DsClampSteps(steps);
-    if (!steps) return;
-    const float step = kDsTwoPi / static_cast<float>(steps);
-    float a = kDsPi;
+namespace {
+
+// Walks `steps` steps of `step` from the angle a along the rim, handing each
+// pair of consecutive rim points to `each`.
+template <class Each>
+void DsWalkRim(float x, float y, float xRad, float yRad, float a, float step, uint32_t steps, Each each) {
     JBMetaVec3D<float> p = DsRim(x, y, xRad, yRad, a);
     for (uint32_t i = 0; i < steps; ++i) {
         a += step;
         const JBMetaVec3D<float> q = DsRim(x, y, xRad, yRad, a);
-        DrawLine(p, q);
+        each(p, q);
         p = q;
     }
+}
+
+}  // namespace
+
+void RUDOAbstractDrawShape::DrawEllipseOutline(float x, float y, float xRad, float yRad, uint32_t steps) {
+    steps = DsClampSteps(steps);
+    if (!steps) return;
+    DsWalkRim(x, y, xRad, yRad, kDsPi, kDsTwoPi / static_cast<float>(steps), steps,
+              [&](const JBMetaVec3D<float>& p, const JBMetaVec3D<float>& q) { DrawLine(p, q); });
 }
 
 void RUDOAbstractDrawShape::DrawEllipseFill(float x, float y, float xRad, float yRad, uint32_t steps) {
     steps = DsClampSteps(steps);
     if (!steps) return;
-    const float step = kDsTwoPi / static_cast<float>(steps);
     const JBMetaVec3D<float> c{x, y, 0.0f};
-    float a = kDsPi;
-    JBMetaVec3D<float> p = DsRim(x, y, xRad, yRad, a);
-    for (uint32_t i = 0; i < steps; ++i) {
-        a += step;
-        const JBMetaVec3D<float> q = DsRim(x, y, xRad, yRad, a);
-        DrawTriangle(c, p, q);
-        p = q;
-    }
+    DsWalkRim(x, y, xRad, yRad, kDsPi, kDsTwoPi / static_cast<float>(steps), steps,
+              [&](const JBMetaVec3D<float>& p, const JBMetaVec3D<float>& q) { DrawTriangle(c, p, q); });
 }
 
 void RUDOAbstractDrawShape::DrawEllipseSpokes(float x, float y, float xRad, float yRad, uint32_t steps) {
@@ -102,13 +105,8 @@ void RUDOAbstractDrawShape::DrawEllipseArcFill(float x, float y, float xRad, flo
     float a, step;
     DsArcAngles(startAngle, endAngle, steps, a, step);
     const JBMetaVec3D<float> c{x, y, 0.0f};
-    JBMetaVec3D<float> p = DsRim(x, y, xRad, yRad, a);
-    for (uint32_t i = 0; i < steps; ++i) {
-        a += step;
-        const JBMetaVec3D<float> q = DsRim(x, y, xRad, yRad, a);
-        DrawTriangle(c, p, q);
-        p = q;
-    }
+    DsWalkRim(x, y, xRad, yRad, a, step, steps,
+              [&](const JBMetaVec3D<float>& p, const JBMetaVec3D<float>& q) { DrawTriangle(c, p, q); });
 }
 
 void RUDOAbstractDrawShape::DrawEllipseArcStroke(float x, float y, float xRad, float yRad, float startAngle,

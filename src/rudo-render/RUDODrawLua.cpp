@@ -112,6 +112,63 @@ void DrWith(RUDOLuaCall& call, Body body) {
     if (RUDODraw* draw = RUDODraw::Get()) body(*draw);
 }
 
+// ---------------------------------------------------------------------------
+// Rows of one shape each
+
+// A bind function that casts its userdata silently: another class counts as nil.
+template <class T, bool (RUDOGfxStateGPUCache::*Set)(T*)>
+void DrBindObject(RUDOLuaCall& call) {
+    DrWith(call, [&](RUDODraw&) {
+        if (RUDOGfxState* s = DrState()) (s->*Set)(call.NextObject<T>(false));
+    });
+}
+
+// A number selects by id; a userdata must be a T (a bad cast is reported and
+// sets none); anything else sets none.
+template <class T, class ById, class ByObject>
+void DrBindIdOrObject(RUDOLuaCall& call, ById byId, ByObject byObject) {
+    DrWith(call, [&](RUDODraw&) {
+        RUDOGfxState* s = DrState();
+        if (!s) return;
+        const int idx = call.Position();
+        uint32_t id;
+        if (lua_type(call.GetLuaState(), idx) == LUA_TNUMBER && DrNumber(call, idx, id)) byId(*s, id);
+        else if (lua_type(call.GetLuaState(), idx) == LUA_TUSERDATA) byObject(*s, call.GetLuaObject<T>(idx, true));
+        else byObject(*s, nullptr);
+    });
+}
+
+// x, y, xRad, yRad, steps (64).
+template <void (RUDOAbstractDrawShape::*Op)(float, float, float, float, uint32_t)>
+void DrEllipseRow(RUDOLuaCall& call) {
+    DrWith(call, [&](RUDODraw& d) {
+        const float x = call.Next(0.0f), y = call.Next(0.0f), xr = call.Next(0.0f), yr = call.Next(0.0f);
+        (d.*Op)(x, y, xr, yr, DrSteps(call, 64));
+    });
+}
+
+// x, y, radius, steps (64): the ellipse operation with both radii the radius.
+template <void (RUDOAbstractDrawShape::*Op)(float, float, float, float, uint32_t)>
+void DrCircleRow(RUDOLuaCall& call) {
+    DrWith(call, [&](RUDODraw& d) {
+        const float x = call.Next(0.0f), y = call.Next(0.0f), r = call.Next(0.0f);
+        (d.*Op)(x, y, r, r, DrSteps(call, 64));
+    });
+}
+
+template <void (RUDOAbstractDrawShape::*Op)(float, float, float, float)>
+void DrRectRow(RUDOLuaCall& call) {
+    DrWith(call, [&](RUDODraw& d) {
+        const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
+        (d.*Op)(x0, y0, x1, y1);
+    });
+}
+
+template <uint32_t Prim, uint32_t Dim>
+void DrPointsRow(RUDOLuaCall& call) {
+    DrWith(call, [&](RUDODraw&) { DrPointList(call, Prim, Dim); });
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -134,28 +191,12 @@ RUDO_LUA_FACE(RUDODraw) {
                  if (s) s->SetFrameBuffer(fb ? fb : s->GetDefaultFrameBuffer());
              });
          }},
-        {"bindIndexBuffer", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 if (RUDOGfxState* s = DrState()) s->SetIndexBuffer(call.NextObject<RUDOIndexBuffer>(false));
-             });
-         }},
+        {"bindIndexBuffer", "", DrBindObject<RUDOIndexBuffer, &RUDOGfxStateGPUCache::SetIndexBuffer>},
         {"bindShader", "",
          [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 RUDOGfxState* s = DrState();
-                 if (!s) return;
-                 const int idx = call.Position();
-                 uint32_t id;
-                 if (lua_type(call.GetLuaState(), idx) == LUA_TNUMBER) {
-                     if (DrNumber(call, idx, id)) s->SetShaderById(id);
-                     else s->SetShader(nullptr);
-                 } else if (lua_type(call.GetLuaState(), idx) == LUA_TUSERDATA) {
-                     s->SetShader(call.GetLuaObject<RUDOShader>(idx, true));
-                 } else {
-                     s->SetShader(nullptr);
-                 }
-             });
+             DrBindIdOrObject<RUDOShader>(
+                 call, [](RUDOGfxState& s, uint32_t id) { s.SetShaderById(id); },
+                 [](RUDOGfxState& s, RUDOShader* shader) { s.SetShader(shader); });
          }},
         {"bindTexture", "",
          [](RUDOLuaCall& call) {
@@ -163,34 +204,13 @@ RUDO_LUA_FACE(RUDODraw) {
                  if (RUDOGfxState* s = DrState()) s->SetTexture(call.NextObject<RUDOTextureBase>(false), 0);
              });
          }},
-        {"bindVertexArray", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 if (RUDOGfxState* s = DrState()) s->SetVertexArray(call.NextObject<RUDOVertexArray>(false));
-             });
-         }},
-        {"bindVertexBuffer", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 if (RUDOGfxState* s = DrState()) s->SetVertexBuffer(call.NextObject<RUDOVertexBuffer>(false));
-             });
-         }},
+        {"bindVertexArray", "", DrBindObject<RUDOVertexArray, &RUDOGfxStateGPUCache::SetVertexArray>},
+        {"bindVertexBuffer", "", DrBindObject<RUDOVertexBuffer, &RUDOGfxStateGPUCache::SetVertexBuffer>},
         {"bindVertexFormat", "",
          [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 RUDOGfxState* s = DrState();
-                 if (!s) return;
-                 const int idx = call.Position();
-                 uint32_t id;
-                 if (lua_type(call.GetLuaState(), idx) == LUA_TNUMBER) {
-                     if (DrNumber(call, idx, id)) s->SetVertexFormatById(id);
-                     else s->SetVertexFormat(nullptr);
-                 } else if (lua_type(call.GetLuaState(), idx) == LUA_TUSERDATA) {
-                     s->SetVertexFormat(call.GetLuaObject<RUDOVertexFormat>(idx, true));
-                 } else {
-                     s->SetVertexFormat(nullptr);
-                 }
-             });
+             DrBindIdOrObject<RUDOVertexFormat>(
+                 call, [](RUDOGfxState& s, uint32_t id) { s.SetVertexFormatById(id); },
+                 [](RUDOGfxState& s, RUDOVertexFormat* format) { s.SetVertexFormat(format); });
          }},
         {"clear", "",
          [](RUDOLuaCall& call) {
@@ -226,43 +246,15 @@ RUDO_LUA_FACE(RUDODraw) {
                  d.DrawBoxOutline(box);
              });
          }},
-        {"drawCircle", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw& d) {
-                 const float x = call.Next(0.0f), y = call.Next(0.0f), r = call.Next(0.0f);
-                 d.DrawEllipseOutline(x, y, r, r, DrSteps(call, 64));
-             });
-         }},
-        {"drawCircleSpokes", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw& d) {
-                 const float x = call.Next(0.0f), y = call.Next(0.0f), r = call.Next(0.0f);
-                 d.DrawEllipseSpokes(x, y, r, r, DrSteps(call, 64));
-             });
-         }},
+        {"drawCircle", "", DrCircleRow<&RUDOAbstractDrawShape::DrawEllipseOutline>},
+        {"drawCircleSpokes", "", DrCircleRow<&RUDOAbstractDrawShape::DrawEllipseSpokes>},
         {"drawElements", "", [](RUDOLuaCall&) {}},
-        {"drawEllipse", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw& d) {
-                 const float x = call.Next(0.0f), y = call.Next(0.0f), xr = call.Next(0.0f), yr = call.Next(0.0f);
-                 d.DrawEllipseOutline(x, y, xr, yr, DrSteps(call, 64));
-             });
-         }},
-        {"drawEllipseSpokes", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw& d) {
-                 const float x = call.Next(0.0f), y = call.Next(0.0f), xr = call.Next(0.0f), yr = call.Next(0.0f);
-                 d.DrawEllipseSpokes(x, y, xr, yr, DrSteps(call, 64));
-             });
-         }},
-        {"drawLine", "",
-         [](RUDOLuaCall& call) { DrWith(call, [&](RUDODraw&) { DrPointList(call, JGL_PRIM_LINE_STRIP, 2); }); }},
-        {"drawLine3D", "",
-         [](RUDOLuaCall& call) { DrWith(call, [&](RUDODraw&) { DrPointList(call, JGL_PRIM_LINE_STRIP, 3); }); }},
-        {"drawPoints", "",
-         [](RUDOLuaCall& call) { DrWith(call, [&](RUDODraw&) { DrPointList(call, JGL_PRIM_POINTS, 2); }); }},
-        {"drawPoints3D", "",
-         [](RUDOLuaCall& call) { DrWith(call, [&](RUDODraw&) { DrPointList(call, JGL_PRIM_POINTS, 3); }); }},
+        {"drawEllipse", "", DrEllipseRow<&RUDOAbstractDrawShape::DrawEllipseOutline>},
+        {"drawEllipseSpokes", "", DrEllipseRow<&RUDOAbstractDrawShape::DrawEllipseSpokes>},
+        {"drawLine", "", DrPointsRow<JGL_PRIM_LINE_STRIP, 2>},
+        {"drawLine3D", "", DrPointsRow<JGL_PRIM_LINE_STRIP, 3>},
+        {"drawPoints", "", DrPointsRow<JGL_PRIM_POINTS, 2>},
+        {"drawPoints3D", "", DrPointsRow<JGL_PRIM_POINTS, 3>},
         {"drawRay", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw& d) {
@@ -270,13 +262,7 @@ RUDO_LUA_FACE(RUDODraw) {
                  d.DrawClippedRay(x, y, dx, dy);
              });
          }},
-        {"drawRect", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw& d) {
-                 const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
-                 d.DrawRectOutline(x0, y0, x1, y1);
-             });
-         }},
+        {"drawRect", "", DrRectRow<&RUDOAbstractDrawShape::DrawRectOutline>},
         {"drawText", "", [](RUDOLuaCall&) {}},
         {"drawTexture", "",
          [](RUDOLuaCall& call) {
@@ -288,29 +274,10 @@ RUDO_LUA_FACE(RUDODraw) {
                  d.DrawTexture(x0, y0, x1, y1, texture);
              });
          }},
-        {"fillCircle", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw& d) {
-                 const float x = call.Next(0.0f), y = call.Next(0.0f), r = call.Next(0.0f);
-                 d.DrawEllipseFill(x, y, r, r, DrSteps(call, 64));
-             });
-         }},
-        {"fillEllipse", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw& d) {
-                 const float x = call.Next(0.0f), y = call.Next(0.0f), xr = call.Next(0.0f), yr = call.Next(0.0f);
-                 d.DrawEllipseFill(x, y, xr, yr, DrSteps(call, 64));
-             });
-         }},
-        {"fillFan", "",
-         [](RUDOLuaCall& call) { DrWith(call, [&](RUDODraw&) { DrPointList(call, JGL_PRIM_TRIANGLE_FAN, 2); }); }},
-        {"fillRect", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw& d) {
-                 const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
-                 d.DrawRectFill(x0, y0, x1, y1);
-             });
-         }},
+        {"fillCircle", "", DrCircleRow<&RUDOAbstractDrawShape::DrawEllipseFill>},
+        {"fillEllipse", "", DrEllipseRow<&RUDOAbstractDrawShape::DrawEllipseFill>},
+        {"fillFan", "", DrPointsRow<JGL_PRIM_TRIANGLE_FAN, 2>},
+        {"fillRect", "", DrRectRow<&RUDOAbstractDrawShape::DrawRectFill>},
         {"fillRoundedRect", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw& d) {

@@ -56,25 +56,19 @@ def line_pixels(mask, points):
     """Lights, for each segment, the pixel containing the segment at each
     pixel centre along its major axis."""
     for (ax, ay), (bx, by) in zip(points, points[1:]):
-        dx, dy = bx - ax, by - ay
-        if abs(dx) >= abs(dy):
-            lo, hi = sorted((ax, bx))
-            for i in range(SIZE):
-                x = i + 0.5
-                if lo <= x < hi:
-                    y = ay + (x - ax) * dy / dx
-                    j = int(np.floor(y))
-                    if 0 <= j < SIZE:
-                        mask[j, i] = 1
-        else:
-            lo, hi = sorted((ay, by))
-            for j in range(SIZE):
-                y = j + 0.5
-                if lo <= y < hi:
-                    x = ax + (y - ay) * dx / dy
-                    i = int(np.floor(x))
-                    if 0 <= i < SIZE:
-                        mask[j, i] = 1
+        x_major = abs(bx - ax) >= abs(by - ay)
+        # (major, minor) coordinates of both ends
+        (a0, a1), (b0, b1) = ((ax, ay), (bx, by)) if x_major else ((ay, ax), (by, bx))
+        lo, hi = sorted((a0, b0))
+        for k in range(SIZE):
+            c = k + 0.5
+            if lo <= c < hi:
+                m = int(np.floor(a1 + (c - a0) * (b1 - a1) / (b0 - a0)))
+                if 0 <= m < SIZE:
+                    if x_major:
+                        mask[m, k] = 1
+                    else:
+                        mask[k, m] = 1
 
 
 def circle_outline():
