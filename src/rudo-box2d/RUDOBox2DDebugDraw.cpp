@@ -34,14 +34,17 @@ void RUDOBox2DDebugDraw::DrawPolygon(const b2Vec2* vertices, int32 vertexCount, 
     Prim(JGL_PRIM_LINE_LOOP, vertices, static_cast<uint32_t>(vertexCount));
 }
 
-void RUDOBox2DDebugDraw::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) {
-    const uint32_t n = static_cast<uint32_t>(vertexCount);
+void RUDOBox2DDebugDraw::Solid(const b2Vec2* points, uint32_t n, const b2Color& color) {
     Blend(true);
     Pen(0.5f * color.r, 0.5f * color.g, 0.5f * color.b, 0.5f);
-    Prim(JGL_PRIM_TRIANGLE_FAN, vertices, n);
+    Prim(JGL_PRIM_TRIANGLE_FAN, points, n);
     Blend(false);
     Pen(color.r, color.g, color.b, 1.0f);
-    Prim(JGL_PRIM_LINE_LOOP, vertices, n);
+    Prim(JGL_PRIM_LINE_LOOP, points, n);
+}
+
+void RUDOBox2DDebugDraw::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) {
+    Solid(vertices, static_cast<uint32_t>(vertexCount), color);
 }
 
 void RUDOBox2DDebugDraw::DrawCircle(const b2Vec2& center, float radius, const b2Color& color) {
@@ -55,12 +58,7 @@ void RUDOBox2DDebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, con
                                          const b2Color& color) {
     b2Vec2 points[CIRCLE_VERTICES];
     CircleVertices(center, radius, points);
-    Blend(true);
-    Pen(0.5f * color.r, 0.5f * color.g, 0.5f * color.b, 0.5f);
-    Prim(JGL_PRIM_TRIANGLE_FAN, points, CIRCLE_VERTICES);
-    Blend(false);
-    Pen(color.r, color.g, color.b, 1.0f);
-    Prim(JGL_PRIM_LINE_LOOP, points, CIRCLE_VERTICES);
+    Solid(points, CIRCLE_VERTICES, color);
     const b2Vec2 spoke[2] = {center, center + radius * axis};
     Prim(JGL_PRIM_LINES, spoke, 2);
 }

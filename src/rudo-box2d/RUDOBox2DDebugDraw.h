@@ -57,6 +57,8 @@ private:
         float r, g, b, a;
     };
 
+    // A half-bright blended fill, then the full-colour outline.
+    void Solid(const b2Vec2* points, uint32_t n, const b2Color& color);
     void Blend(bool on);
     void Pen(float r, float g, float b, float a);
     // One primitive of n points in metres, scaled here.

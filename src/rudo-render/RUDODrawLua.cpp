@@ -164,6 +164,18 @@ void DrRectRow(RUDOLuaCall& call) {
     });
 }
 
+// A number sets the mode; anything else turns it off (mode 0).
+template <void (RUDOGfxStateGPUCache::*Set)(uint32_t)>
+void DrModeRow(RUDOLuaCall& call) {
+    DrWith(call, [&](RUDODraw&) {
+        RUDOGfxState* s = DrState();
+        uint32_t mode = 0;
+        if (!s) return;
+        if (!DrNumber(call, call.Position(), mode)) mode = 0;
+        (s->*Set)(mode);
+    });
+}
+
 template <uint32_t Prim, uint32_t Dim>
 void DrPointsRow(RUDOLuaCall& call) {
     DrWith(call, [&](RUDODraw&) { DrPointList(call, Prim, Dim); });
@@ -357,16 +369,7 @@ RUDO_LUA_FACE(RUDODraw) {
                  }
              });
          }},
-        {"setCullMode", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 RUDOGfxState* s = DrState();
-                 uint32_t mode;
-                 if (!s) return;
-                 if (DrNumber(call, call.Position(), mode)) s->SetCullFunc(mode);
-                 else s->ClearCullFunc();
-             });
-         }},
+        {"setCullMode", "", DrModeRow<&RUDOGfxStateGPUCache::SetCullFunc>},
         {"setDefaultTexture", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
@@ -377,16 +380,7 @@ RUDO_LUA_FACE(RUDODraw) {
                  if (texture) call.Return(static_cast<RUDOLuaObject*>(texture));
              });
          }},
-        {"setDepthFunc", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 RUDOGfxState* s = DrState();
-                 uint32_t func;
-                 if (!s) return;
-                 if (DrNumber(call, call.Position(), func)) s->SetDepthFunc(func);
-                 else s->ClearDepthFunc();
-             });
-         }},
+        {"setDepthFunc", "", DrModeRow<&RUDOGfxStateGPUCache::SetDepthFunc>},
         {"setMatrix", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
