@@ -201,3 +201,21 @@ TEST_F(DrawFaceTest, WildStepCountsAndRadiiNeitherHangNorAllocateWithoutBound) {
         EXPECT_EQ(out.prims.size(), c.prims) << c.code;
     }
 }
+
+TEST_F(DrawFaceTest, SetViewProjWithoutArgumentsDerivesTheMatricesWithoutAViewportOrCamera) {
+    const uint32_t view = RUDOGfxStateCPUCache::WORLD_TO_VIEW_MTX, proj = RUDOGfxStateCPUCache::VIEW_TO_CLIP_MTX;
+    state->SetViewProj(nullptr, nullptr, nullptr, JBMetaVec3D<float>{1, 1, 1});
+    const JBMatrix4x4 wantView = state->GetMtx(view), wantProj = state->GetMtx(proj);
+    ASSERT_EQ(Run("RUDODraw.setMatrix(RUDODraw.VIEW_MATRIX, 2, 0, 5, 0, 2, 6)"
+                  "RUDODraw.setMatrix(RUDODraw.PROJ_MATRIX, 3, 0, 7, 0, 3, 8)"), 0);
+    ASSERT_EQ(Run("RUDODraw.setViewProj()"), 0);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(state->GetMtx(view).m[i], wantView.m[i]) << i;
+        EXPECT_EQ(state->GetMtx(proj).m[i], wantProj.m[i]) << i;
+    }
+    // A viewport and a camera: the camera's view (its inverse transform).
+    ASSERT_EQ(Run("vp = RUDOViewport.new() vp:setSize(200, 100) cam = RUDOCamera.new() cam:setLoc(10, 20)"
+                  " cam:forceUpdate() RUDODraw.setViewProj(vp, cam)"), 0);
+    EXPECT_EQ(state->GetMtx(view).m[12], -10.0f);
+    EXPECT_EQ(state->GetMtx(view).m[13], -20.0f);
+}
