@@ -62,6 +62,8 @@
 #include "rudo-deck/RUDOStretchPatch2D.h"
 #include "rudo-deck/RUDOTileDeck2D.h"
 #include "rudo-render/RUDOCamera.h"
+#include "rudo-render/RUDODebugLinesMgr.h"
+#include "rudo-render/RUDODraw.h"
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-render/RUDOScissorRect.h"
 #include "rudo-render/RUDOTableViewLayer.h"
@@ -166,8 +168,9 @@ void YUTRegisterSteerLuaClasses() {
 void YUTRegisterSimLuaClasses() {
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOAnim, RUDOAnimCurve, RUDOAnimCurveBone, RUDOAnimCurveQuat,
                            RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOColor, RUDOCompassSensor,
-                           RUDOCoroutine, RUDODeckRemapper, RUDODrawDeck, RUDOEaseDriver, RUDOEaseType, RUDOFancyGrid, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOGfxMgr,
-                           RUDOGrid, RUDOGridSpace, RUDOImage,
+                           RUDOCoroutine, RUDODebugLinesMgr, RUDODeckRemapper, RUDODraw, RUDODrawDeck, RUDOEaseDriver,
+                           RUDOEaseType, RUDOFancyGrid, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOGfxMgr, RUDOGrid,
+                           RUDOGridSpace, RUDOImage,
                            RUDOImageTexture, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
                            RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
