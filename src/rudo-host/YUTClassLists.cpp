@@ -95,6 +95,7 @@
 #include "rudo-sim/RUDOTransformListener.h"
 #include "rudo-task/RUDOTaskQueue.h"
 #include "rudo-vector/RUDORegion.h"
+#include "rudo-vector/RUDOVectorTesselator.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ void YUTRegisterSimLuaClasses() {
                            RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORegion, RUDORenderMgr,
                            RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
                            RUDOShaderUniformBuffer,
-                           RUDOSim, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
+                           RUDOSim, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVectorTesselator, RUDOVertexArray, RUDOVertexBuffer,
                            RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor>();
 }
 
