@@ -15,19 +15,19 @@
 namespace {
 
 using Vec = JBMetaVec2D<float>;
-using Self = RUDOVectorTesselator;
+using VecTess = RUDOVectorTesselator;
 
 // Pushes every point of a flattened curve as a pending vertex.
 class RUDOVectorDrawingVertexWriter : public JBAbstractVertexWriter2D {
 public:
-    explicit RUDOVectorDrawingVertexWriter(Self& t) : mTess(t) {}
+    explicit RUDOVectorDrawingVertexWriter(VecTess& t) : mTess(t) {}
     void WriteVertex(const Vec& v) override { mTess.PushVertex(v.x, v.y); }
 
 private:
-    Self& mTess;
+    VecTess& mTess;
 };
 
-void Step(Self& self, float a, float b, float c, float d, float tx, float ty) {
+void Step(VecTess& self, float a, float b, float c, float d, float tx, float ty) {
     JBMetaAffine2D<float> s;
     s.Init(a, b, c, d, tx, ty);
     self.PushTransformStep(s);
@@ -51,38 +51,38 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
         {"TESS_WINDING_NEGATIVE", 3}, {"TESS_WINDING_ABS_GEQ_TWO", 4},
     });
     face.Methods({
-        {"clearShapes", "U", [](Self& self, RUDOLuaCall&) { self.ClearShapes(); }},
-        {"clearStyles", "U", [](Self& self, RUDOLuaCall&) { self.mStyle.Init(); }},
-        {"clearTransforms", "U", [](Self& self, RUDOLuaCall&) { self.ClearTransforms(); }},
+        {"clearShapes", "U", [](VecTess& self, RUDOLuaCall&) { self.ClearShapes(); }},
+        {"clearStyles", "U", [](VecTess& self, RUDOLuaCall&) { self.mStyle.Init(); }},
+        {"clearTransforms", "U", [](VecTess& self, RUDOLuaCall&) { self.ClearTransforms(); }},
         {"drawingToWorld", "UNN",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              const Vec p = self.mStyle.mDrawingToWorld.Apply(call.Next(Vec{0, 0}));
              call.Return(p.x, p.y);
          }},
         {"drawingToWorldVec", "UNN",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              Vec p = call.Next(Vec{0, 0});
              self.mStyle.mDrawingToWorld.TransformVec(p.x, p.y);
              call.Return(p.x, p.y);
          }},
         {"finish", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              const int r = self.Finish();
              call.Return(r, !self.mShapes.empty());
          }},
-        {"getExtrude", "U", [](Self& self, RUDOLuaCall& call) { call.Return(self.mStyle.mExtrude, self.mStyle.mZOffset); }},
+        {"getExtrude", "U", [](VecTess& self, RUDOLuaCall& call) { call.Return(self.mStyle.mExtrude, self.mStyle.mZOffset); }},
         {"getTransform", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              const float* m = self.mStyle.mDrawingToWorld.m;
              call.Return(m[0], m[1], m[2], m[3], m[4], m[5]);
          }},
         {"openWriter", "U",
-         [](Self&, RUDOLuaCall& call) {
+         [](VecTess&, RUDOLuaCall& call) {
              RUDOVectorTesselatorWriter* w = new RUDOVectorTesselatorWriter();
              call.Return(static_cast<RUDOLuaObject*>(w));
          }},
         {"pushBezierVertices", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              JBCubicBezier2D curve;
              const Vec p0 = call.Next(Vec{0, 0}), p1 = call.Next(Vec{0, 0}), p2 = call.Next(Vec{0, 0}),
                        p3 = call.Next(Vec{0, 0});
@@ -90,14 +90,14 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
              RUDOVectorDrawingVertexWriter writer(self);
              curve.Flatten(writer, 0.125f, 15.0f);
          }},
-        {"pushCombo", "U", [](Self& self, RUDOLuaCall&) { self.PushShape(RUDOVectorShape::TYPE_COMBO); }},
+        {"pushCombo", "U", [](VecTess& self, RUDOLuaCall&) { self.PushShape(RUDOVectorShape::TYPE_COMBO); }},
         {"pushEllipse", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f), rx = call.Next(0.0f), ry = call.Next(rx);
              static_cast<RUDOVectorEllipse*>(self.PushShape(RUDOVectorShape::TYPE_ELLIPSE))->Init(x, y, rx, ry);
          }},
         {"pushPoly", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              lua_State* L = call;
              const int top = lua_gettop(L);
              const int k = top - 1;
@@ -114,12 +114,12 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
              if (n > 0) poly->SetVertices(pts.data(), uint32_t(n), closed);
          }},
         {"pushRect", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
              static_cast<RUDOVectorRect*>(self.PushShape(RUDOVectorShape::TYPE_RECT))->Init(x0, y0, x1, y1);
          }},
         {"pushRegion", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              RUDORegion* region = call.NextObject<RUDORegion>(true);
              if (!region) return;
              self.PushShape(RUDOVectorShape::TYPE_COMBO);
@@ -132,7 +132,7 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
              self.Finish();
          }},
         {"pushRotate", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              const float px = call.Next(0.0f), py = call.Next(0.0f);
              const float t = call.Next(0.0f) * 0.017453292f;
              const float c = std::cos(t), s = std::sin(t);
@@ -140,90 +140,90 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
              else Step(self, c, s, -s, c, px - px * c + py * s, py - px * s - py * c);
          }},
         {"pushScale", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              const float sx = call.Next(1.0f), sy = call.Next(1.0f);
              Step(self, sx, 0, 0, sy, 0, 0);
          }},
         {"pushSkew", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              const float kx = call.Next(0.0f), ky = call.Next(0.0f);
              Step(self, 1, std::tan(ky), std::tan(kx), 1, 0, 0);
          }},
         {"pushTransform", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              const float a = call.Next(1.0f), b = call.Next(0.0f), c = call.Next(0.0f), d = call.Next(1.0f),
                          tx = call.Next(0.0f), ty = call.Next(0.0f);
              Step(self, a, b, c, d, tx, ty);
          }},
         {"pushTranslate", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f);
              Step(self, 1, 0, 0, 1, x, y);
          }},
         {"pushVertex", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              const Vec p = call.Next(Vec{0, 0});
              self.PushVertex(p.x, p.y);
          }},
         {"readShapes", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              if (RUDOStream* s = call.NextObject<RUDOStream>(true)) self.ReadShapes(*s);
          }},
         {"reserveVertexExtras", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              const uint32_t count = call.Next(0u), size = call.Next(0u);
              self.ReserveVertexExtras(count, size);
          }},
-        {"setCapStyle", "U", [](Self& self, RUDOLuaCall& call) { self.mStyle.mCapStyle = call.Next(uint8_t(0)); }},
+        {"setCapStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mCapStyle = call.Next(uint8_t(0)); }},
         {"setCircleResolution", "U",
-         [](Self& self, RUDOLuaCall& call) { self.mStyle.mCircleResolution = call.Next(uint16_t(32)); }},
-        {"setDepthBias", "U", [](Self& self, RUDOLuaCall& call) { self.mDepthBias = call.Next(0.0f); }},
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mCircleResolution = call.Next(uint16_t(32)); }},
+        {"setDepthBias", "U", [](VecTess& self, RUDOLuaCall& call) { self.mDepthBias = call.Next(0.0f); }},
         {"setExtrude", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              self.mStyle.mExtrude = call.Next(0.0f);
              self.mStyle.mZOffset = call.Next(0.0f);
          }},
-        {"setFillColor", "U", [](Self& self, RUDOLuaCall& call) { self.mStyle.mFillColor = NextRGBA(call, 1, 1, 1, 1); }},
+        {"setFillColor", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillColor = NextRGBA(call, 1, 1, 1, 1); }},
         {"setFillExtra", "U",
-         [](Self& self, RUDOLuaCall& call) { self.mStyle.mFillExtraID = int32_t(call.Next(1u)) - 1; }},
-        {"setFillStyle", "U", [](Self& self, RUDOLuaCall& call) { self.mStyle.mFillStyle = call.Next(uint8_t(0)); }},
-        {"setJoinStyle", "U", [](Self& self, RUDOLuaCall& call) { self.mStyle.mJoinStyle = call.Next(uint8_t(1)); }},
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillExtraID = int32_t(call.Next(1u)) - 1; }},
+        {"setFillStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillStyle = call.Next(uint8_t(0)); }},
+        {"setJoinStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mJoinStyle = call.Next(uint8_t(1)); }},
         {"setLightColor", "U",
-         [](Self& self, RUDOLuaCall& call) { self.mStyle.mLightColor = NextRGBA(call, 1, 1, 1, 1); }},
-        {"setLightCurve", "U", [](Self& self, RUDOLuaCall& call) { self.mStyle.mLightCurve = call.Next(uint8_t(7)); }},
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLightColor = NextRGBA(call, 1, 1, 1, 1); }},
+        {"setLightCurve", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLightCurve = call.Next(uint8_t(7)); }},
         {"setLightVec", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              for (float& v : self.mStyle.mLightVec) v = call.Next(0.0f);
          }},
-        {"setLineColor", "U", [](Self& self, RUDOLuaCall& call) { self.mStyle.mLineColor = NextRGBA(call, 1, 1, 1, 1); }},
-        {"setLineStyle", "U", [](Self& self, RUDOLuaCall& call) { self.mStyle.mLineStyle = call.Next(uint8_t(0)); }},
-        {"setLineWidth", "U", [](Self& self, RUDOLuaCall& call) { self.mStyle.mLineWidth = call.Next(0.0f); }},
-        {"setMergeNormals", "U", [](Self& self, RUDOLuaCall& call) { self.mStyle.mMergeNormals = call.Next(0.0f); }},
-        {"setMiterLimit", "U", [](Self& self, RUDOLuaCall& call) { self.mStyle.mMiterLimit = call.Next(0.0f); }},
-        {"setPolyClosed", "U", [](Self& self, RUDOLuaCall& call) { self.mPolyClosed = call.Next(false); }},
+        {"setLineColor", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineColor = NextRGBA(call, 1, 1, 1, 1); }},
+        {"setLineStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineStyle = call.Next(uint8_t(0)); }},
+        {"setLineWidth", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineWidth = call.Next(0.0f); }},
+        {"setMergeNormals", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mMergeNormals = call.Next(0.0f); }},
+        {"setMiterLimit", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mMiterLimit = call.Next(0.0f); }},
+        {"setPolyClosed", "U", [](VecTess& self, RUDOLuaCall& call) { self.mPolyClosed = call.Next(false); }},
         {"setShadowColor", "U",
-         [](Self& self, RUDOLuaCall& call) { self.mStyle.mShadowColor = NextRGBA(call, 0, 0, 0, 1); }},
-        {"setShadowCurve", "U", [](Self& self, RUDOLuaCall& call) { self.mStyle.mShadowCurve = call.Next(uint8_t(7)); }},
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mShadowColor = NextRGBA(call, 0, 0, 0, 1); }},
+        {"setShadowCurve", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mShadowCurve = call.Next(uint8_t(7)); }},
         {"setStrokeColor", "U",
-         [](Self& self, RUDOLuaCall& call) { self.mStyle.mStrokeColor = NextRGBA(call, 1, 1, 1, 1); }},
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeColor = NextRGBA(call, 1, 1, 1, 1); }},
         {"setStrokeDepthBias", "U",
-         [](Self& self, RUDOLuaCall& call) { self.mStyle.mStrokeDepthBias = call.Next(0.0f); }},
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeDepthBias = call.Next(0.0f); }},
         {"setStrokeExtra", "U",
-         [](Self& self, RUDOLuaCall& call) { self.mStyle.mStrokeExtraID = int32_t(call.Next(1u)) - 1; }},
-        {"setStrokeStyle", "U", [](Self& self, RUDOLuaCall& call) { self.mStyle.mStrokeStyle = call.Next(uint8_t(1)); }},
-        {"setStrokeWidth", "U", [](Self& self, RUDOLuaCall& call) { self.mStyle.mStrokeWidth = call.Next(0.0f); }},
-        {"setVerbose", "U", [](Self& self, RUDOLuaCall& call) { self.mVerbose = call.Next(false); }},
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeExtraID = int32_t(call.Next(1u)) - 1; }},
+        {"setStrokeStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeStyle = call.Next(uint8_t(1)); }},
+        {"setStrokeWidth", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeWidth = call.Next(0.0f); }},
+        {"setVerbose", "U", [](VecTess& self, RUDOLuaCall& call) { self.mVerbose = call.Next(false); }},
         {"setVertexExtra", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              lua_State* L = call;
              size_t len = 0;
              const char* bytes = lua_type(L, call.Position()) == LUA_TSTRING ? lua_tolstring(L, call.Position(), &len) : "";
              if (index >= 1) self.SetVertexExtra(index - 1, bytes, len);
          }},
-        {"setWindingRule", "U", [](Self& self, RUDOLuaCall& call) { self.mStyle.mWindingRule = call.Next(uint8_t(0)); }},
+        {"setWindingRule", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mWindingRule = call.Next(uint8_t(0)); }},
         {"tesselate", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              int count = 0;
              uint32_t first = 0;
              const int at = call.Position();
@@ -254,18 +254,18 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
              call.Return(count, first, uint32_t(first + uint32_t(count)));
          }},
         {"worldToDrawing", "UNN",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              const Vec p = self.mStyle.mWorldToDrawing.Apply(call.Next(Vec{0, 0}));
              call.Return(p.x, p.y);
          }},
         {"worldToDrawingVec", "UNN",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              Vec p = call.Next(Vec{0, 0});
              self.mStyle.mWorldToDrawing.TransformVec(p.x, p.y);
              call.Return(p.x, p.y);
          }},
         {"writeShapes", "U",
-         [](Self& self, RUDOLuaCall& call) {
+         [](VecTess& self, RUDOLuaCall& call) {
              RUDOStream* s = call.NextObject<RUDOStream>(true);
              RUDOVectorTesselatorWriter* w = call.NextObject<RUDOVectorTesselatorWriter>(true);
              if (s && w) self.WriteShapes(*s, *w);
