@@ -2,6 +2,7 @@
 
 #include "rudo-box2d/RUDOBox2DArbiter.h"
 #include "rudo-box2d/RUDOBox2DBody.h"
+#include "rudo-box2d/RUDOBox2DDebugDraw.h"
 #include "rudo-box2d/RUDOBox2DFixture.h"
 
 #include <initializer_list>
@@ -9,7 +10,7 @@
 float RUDOBox2DPrim::GetUnitsToMeters() const { return mWorld ? mWorld->GetUnitsToMeters() : 1.0f; }
 
 RUDOBox2DWorld::RUDOBox2DWorld() {
-    JB_RTTI_INIT(RUDOAction);
+    JB_RTTI_INIT(RUDOAction, RUDODrawable);
     // Held natively from here; the Lua-side hold comes with the first
     // handler call (HoldArbiter), so that making a world binds nothing.
     mArbiterLink = new RUDOBox2DArbiter(this);
@@ -18,6 +19,8 @@ RUDOBox2DWorld::RUDOBox2DWorld() {
     mWorld->SetContactListener(mArbiterLink);
     mWorld->SetDestructionListener(this);
     mWorld->SetAllowSleeping(true);
+    mDebugDraw = new RUDOBox2DDebugDraw();
+    mWorld->SetDebugDraw(mDebugDraw);
 }
 
 RUDOBox2DWorld::~RUDOBox2DWorld() {
@@ -51,6 +54,8 @@ RUDOBox2DWorld::~RUDOBox2DWorld() {
     }
     delete mWorld;
     mWorld = nullptr;
+    delete mDebugDraw;
+    mDebugDraw = nullptr;
 }
 
 void RUDOBox2DWorld::ForgetArbiter(RUDOBox2DArbiter* arbiter) {

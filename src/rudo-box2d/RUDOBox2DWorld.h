@@ -23,14 +23,16 @@
 #include <cstdint>
 
 #include "rudo-box2d/RUDOBox2DPrim.h"
+#include "rudo-gfx/RUDODrawable.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 #include "rudo-sim/RUDOAction.h"
 
 class RUDOBox2DArbiter;
 class RUDOBox2DBody;
+class RUDOBox2DDebugDraw;
 class RUDOBox2DFixture;
 
-class RUDOBox2DWorld : public RUDOAction, public b2DestructionListener {
+class RUDOBox2DWorld : public RUDOAction, public RUDODrawable, public b2DestructionListener {
 public:
     RUDO_LUA_FACTORY_CLASS(RUDOBox2DWorld)
 
@@ -50,6 +52,10 @@ public:
     bool IsDone() override { return false; }
     // The world step (see the file comment); refused while busy.
     void OnUpdate(double step) override;
+
+    // --- drawable: Box2D's debug picture (RUDOBox2DDebugDraw.cpp) ------------------------------
+    void Draw(int32_t subPrimID) override;
+    void CaptureRenderTable() override;
 
     // --- destruction listener ---------------------------------------------------------------
     void SayGoodbye(b2Joint* joint) override;
@@ -96,6 +102,7 @@ public:
     float mAngularSleepTolerance = b2_angularSleepTolerance;
     float mTimeToSleep = b2_timeToSleep;
     uint32_t mDebugDrawFlags = DEBUG_DRAW_DEFAULT;
+    RUDOBox2DDebugDraw* mDebugDraw = nullptr;
     int32_t mBusy = 0;
     RUDOBox2DPrim* mPendingFixtures = nullptr;
     RUDOBox2DPrim* mPendingJoints = nullptr;

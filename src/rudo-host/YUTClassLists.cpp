@@ -52,6 +52,8 @@
 #include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-gfx/RUDOViewport.h"
 #include "rudo-render/RUDOCamera.h"
+#include "rudo-render/RUDODebugLinesMgr.h"
+#include "rudo-render/RUDODraw.h"
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-render/RUDOScissorRect.h"
 #include "rudo-render/RUDOTableViewLayer.h"
@@ -146,7 +148,7 @@ void YUTRegisterBox2DLuaClasses() {
 void YUTRegisterSimLuaClasses() {
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOAnim, RUDOAnimCurve, RUDOAnimCurveBone, RUDOAnimCurveQuat,
                            RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOColor, RUDOCompassSensor,
-                           RUDOCoroutine, RUDOEaseDriver, RUDOEaseType, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOGeometryWriter, RUDOGfxMgr, RUDOImage,
+                           RUDOCoroutine, RUDODebugLinesMgr, RUDODraw, RUDOEaseDriver, RUDOEaseType, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOGeometryWriter, RUDOGfxMgr, RUDOImage,
                            RUDOImageTexture, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
                            RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,

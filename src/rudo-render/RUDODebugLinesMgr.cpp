@@ -1,0 +1,60 @@
+// Debug line styles: the sets per class key, the current set, and loading a
+// shown style's pen into a shape.
+#include "rudo-render/RUDODebugLinesMgr.h"
+
+#include "rudo-render/RUDODraw.h"
+
+RUDODebugLinesMgr::RUDODebugLinesMgr() { JB_RTTI_INIT(RUDOLuaObject); }
+
+RUDODebugLineStyleSet* RUDODebugLinesMgr::GetStyleSet(uint32_t classKey) const {
+    auto found = mSets.find(classKey);
+    return found == mSets.end() ? nullptr : found->second.get();
+}
+
+void RUDODebugLinesMgr::ReserveStyleSet(uint32_t classKey, uint32_t count) {
+    std::unique_ptr<RUDODebugLineStyleSet>& slot = mSets[classKey];
+    if (!slot) slot.reset(new RUDODebugLineStyleSet());
+    // A failed allocation keeps the old styles.
+    slot->styles.Resize(count);
+    mCurrent = slot.get();
+}
+
+bool RUDODebugLinesMgr::SelectStyleSet(uint32_t classKey) {
+    mCurrent = GetStyleSet(classKey);
+    return mCurrent && mCurrent->enabled;
+}
+
+bool RUDODebugLinesMgr::IsStyleVisible(uint32_t index) const {
+    return mShow && mCurrent && index < mCurrent->styles.size &&
+           mCurrent->styles.data[index].state == RUDODebugLineStyle::SHOWN;
+}
+
+bool RUDODebugLinesMgr::Bind(uint32_t index) {
+    RUDODraw* draw = RUDODraw::Get();
+    return draw && Bind(index, *draw);
+}
+
+bool RUDODebugLinesMgr::Bind(uint32_t index, RUDOAbstractDrawShape& shape) {
+    if (!IsStyleVisible(index)) return false;
+    const RUDODebugLineStyle& style = mCurrent->styles.data[index];
+    shape.SetPenColor(style.color);
+    shape.SetPenWidth(style.width);
+    return true;
+}
+
+// Looks the set up without making it current: a script may set a style
+// while the render thread is between SelectStyleSet and Bind for another
+// class, and that class must keep drawing with its own set.
+void RUDODebugLinesMgr::SetStyle(uint32_t styleId, float width, uint32_t color) {
+    RUDODebugLineStyleSet* set = GetStyleSet(styleId / 65536u);
+    const uint32_t index = styleId % 65536u;
+    if (!set || index >= set->styles.size) return;
+    RUDODebugLineStyle& style = set->styles.data[index];
+    style.state = width > 0.0f ? RUDODebugLineStyle::SHOWN : RUDODebugLineStyle::HIDDEN;
+    style.width = width;
+    style.color = color;
+}
+
+void RUDODebugLinesMgr::EnableStyleSet(uint32_t classKey, bool enabled) {
+    if (RUDODebugLineStyleSet* set = GetStyleSet(classKey)) set->enabled = enabled;
+}

@@ -1,0 +1,48 @@
+// Script face of the debug line styles: "setStyle" and "showDebugLines",
+// class functions. A boolean argument that is no boolean reads as true.
+#include "jb-math/JBColor.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-render/RUDODebugLinesMgr.h"
+
+namespace {
+
+bool DlBoolean(RUDOLuaCall& call, int idx) {
+    return lua_type(call.GetLuaState(), idx) == LUA_TBOOLEAN ? lua_toboolean(call.GetLuaState(), idx) != 0 : true;
+}
+
+// A style id read as a number; what is no number, or lies outside u32, names no style.
+bool DlStyleId(RUDOLuaCall& call, int idx, uint32_t& id) {
+    const double v = call.GetValue<double>(idx, 0.0);
+    if (!(v >= 0.0 && v < 4294967296.0)) return false;
+    id = static_cast<uint32_t>(v);
+    return true;
+}
+
+}  // namespace
+
+RUDO_LUA_FACE(RUDODebugLinesMgr) {
+    face.Functions({
+        {"setStyle", "",
+         [](RUDOLuaCall& call) {
+             RUDODebugLinesMgr* mgr = RUDODebugLinesMgr::Get();
+             uint32_t id = 0;
+             if (!mgr || !DlStyleId(call, call.Position(), id)) return;
+             call.Skip();
+             const float width = call.Next(1.0f);
+             const float r = call.Next(1.0f), g = call.Next(1.0f), b = call.Next(1.0f), a = call.Next(1.0f);
+             mgr->SetStyle(id, width, JBColor::PackRGBA(r, g, b, a));
+         }},
+        {"showDebugLines", "",
+         [](RUDOLuaCall& call) {
+             RUDODebugLinesMgr* mgr = RUDODebugLinesMgr::Get();
+             if (!mgr) return;
+             const int first = call.Position();
+             if (call.NextType() != LUA_TNUMBER) {
+                 mgr->ShowDebugLines(DlBoolean(call, first));
+                 return;
+             }
+             uint32_t id = 0;
+             if (DlStyleId(call, first, id)) mgr->EnableStyleSet(id / 65536u, DlBoolean(call, first + 1));
+         }},
+    });
+}
