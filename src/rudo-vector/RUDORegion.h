@@ -18,6 +18,7 @@
 
 class JBStream;
 class JBTesselator;
+class RUDOAbstractDrawShape;
 class RUDOIndexBuffer;
 class RUDOVertexBuffer;
 class RUDOVertexFormat;
@@ -65,6 +66,10 @@ public:
     uint32_t GetTriangles(const RUDOVertexFormat& format, RUDOVertexBuffer& vertexBuffer, RUDOIndexBuffer& indexBuffer,
                           uint32_t indexSize) const;
     void Print() const;
+    // Every outline as closed lines, coloured and widened by its info: through
+    // the immediate drawing singleton, or any shape drawer.
+    void DrawDebug() const;
+    void DrawDebug(RUDOAbstractDrawShape& drawer) const;
 
     // Polygons from a stream of (x, y) floats and a stream of u64 counts.
     void ReadPolygons(JBStream& vertices, JBStream& counts);

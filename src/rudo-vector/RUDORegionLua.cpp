@@ -117,7 +117,7 @@ RUDO_LUA_FACE(RUDORegion) {
              const float minArea = call.Next(0.0f);
              if (source) self.Cull(*source, kind, checkArea, minArea);
          }},
-        {"drawDebug", "U", [](RUDORegion&, RUDOLuaCall&) {}},
+        {"drawDebug", "U", [](RUDORegion& self, RUDOLuaCall&) { self.DrawDebug(); }},
         {"edge", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);

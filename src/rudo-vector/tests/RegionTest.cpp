@@ -6,6 +6,7 @@
 
 #include "jb-stream/JBMemStream.h"
 #include "rudo-vector/tests/VectorTestSupport.h"
+#include "rudo-gfx/tests/DrawRecorders.h"
 #include "testing/JBTestSupport.h"
 
 using namespace vectest;
@@ -343,4 +344,31 @@ TEST(RegionQueries, HullCullPointsDistance) {
     float d;
     EXPECT_TRUE(overlap.GetDistance({-1, 1}, d, v));
     EXPECT_FLOAT_EQ(d, 1.0f);
+}
+
+// The debug picture: every outline closed, each in the pen of its info.
+TEST(RegionDebug, PensByInfo) {
+    RUDORegion r;
+    Ring cw = Square(5, 5, 6, 6);
+    std::reverse(cw.begin(), cw.end());
+    SetRegion(r, {Square(0, 0, 1, 1), cw, {{0, 0}, {1, 1}}});
+    r.ReservePolygons(4);  // an unknown, empty one
+    drawtest::ShapeRecorder rec;
+    r.DrawDebug(rec);
+    EXPECT_EQ(rec.Count(drawtest::ShapeCall::LINE), 4u + 4u + 2u);
+    std::vector<uint32_t> colors;
+    std::vector<float> widths;
+    for (const auto& c : rec.calls) {
+        if (c.kind == drawtest::ShapeCall::COLOR) colors.push_back(c.color);
+        if (c.kind == drawtest::ShapeCall::WIDTH) widths.push_back(c.v[0]);
+    }
+    EXPECT_EQ(colors, (std::vector<uint32_t>{JBColorVec{0, 1, 1, 1}.PackRGBA(), JBColorVec{0.75f, 1, 0, 1}.PackRGBA(),
+                                             JBColorVec{1, 0, 0, 1}.PackRGBA(), JBColorVec{0.5f, 0.5f, 0.5f, 1}.PackRGBA()}));
+    EXPECT_EQ(widths, (std::vector<float>{2, 1, 1, 1}));
+    // The closing edge of the square runs from its last vertex to its first.
+    const auto& last = rec.calls[5];
+    EXPECT_EQ(last.v[0], 0.0f);
+    EXPECT_EQ(last.v[1], 1.0f);
+    EXPECT_EQ(last.v[3], 0.0f);
+    EXPECT_EQ(last.v[4], 0.0f);
 }
