@@ -144,12 +144,12 @@ void RUDOGeometryWriter::ApplyColorToVertex(const RUDOVertexFormat& format, JBSt
     JBColorVec r = v;
     auto clamp01 = [](float x) { return x < 0.0f ? 0.0f : x > 1.0f ? 1.0f : x; };
     switch (mode) {
-    case COLOR_ADD: r.Set(clamp01(v.mR + c.mR), clamp01(v.mG + c.mG), clamp01(v.mB + c.mB), clamp01(v.mA)); break;
-    case COLOR_MULTIPLY: r.Set(v.mR * c.mR, v.mG * c.mG, v.mB * c.mB, v.mA); break;
-    case COLOR_SUBTRACT:
-        r.Set(std::fmax(v.mR - c.mR, 0.0f), std::fmax(v.mG - c.mG, 0.0f), std::fmax(v.mB - c.mB, 0.0f), v.mA);
-        break;
-    default: break;
+        case COLOR_ADD: r.Set(clamp01(v.mR + c.mR), clamp01(v.mG + c.mG), clamp01(v.mB + c.mB), clamp01(v.mA)); break;
+        case COLOR_MULTIPLY: r.Set(v.mR * c.mR, v.mG * c.mG, v.mB * c.mB, v.mA); break;
+        case COLOR_SUBTRACT:
+            r.Set(std::fmax(v.mR - c.mR, 0.0f), std::fmax(v.mG - c.mG, 0.0f), std::fmax(v.mB - c.mB, 0.0f), v.mA);
+            break;
+        default: break;
     }
     JBColorVec out;
     if (mode == COLOR_OVERWRITE) out = c;
@@ -216,9 +216,8 @@ void RUDOGeometryWriter::ApplyLightFromImage(const RUDOVertexFormat& format, JBS
 }
 
 void RUDOGeometryWriter::ApplyLinearGradient(const RUDOVertexFormat& format, JBStream& stream, uint64_t length,
-                                             uint32_t mode, const Vec3& start, const Vec3& end,
-                                             const JBColorVec& first, const JBColorVec& second, bool clampStart,
-                                             bool clampEnd) {
+                                             uint32_t mode, const Vec3& start, const Vec3& end, const JBColorVec& first,
+                                             const JBColorVec& second, bool clampStart, bool clampEnd) {
     const uint64_t base = stream.GetCursor(), n = WholeVertices(format, length);
     const Axis axis(start, end);
     for (uint64_t i = 0; i < n; ++i) {
@@ -259,8 +258,8 @@ void EditCoords(const RUDOVertexFormat& format, JBStream& stream, uint64_t lengt
 
 }  // namespace
 
-void RUDOGeometryWriter::SnapCoords(const RUDOVertexFormat& format, JBStream& stream, uint64_t length, float x,
-                                    float y, float z) {
+void RUDOGeometryWriter::SnapCoords(const RUDOVertexFormat& format, JBStream& stream, uint64_t length, float x, float y,
+                                    float z) {
     auto snap = [](float v, float s) { return s != 0.0f ? std::floor(v / s + 0.5f) * s : v; };
     EditCoords(format, stream, length, [&](RUDOVertexValue& p) {
         p.x = snap(p.x, x);

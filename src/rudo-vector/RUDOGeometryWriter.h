@@ -52,9 +52,9 @@ public:
                                     const JBMetaVec3D<float>& start, const JBMetaVec3D<float>& end);
     static void ApplyLinearGradient(const RUDOVertexFormat& format, JBStream& stream, uint64_t length, uint32_t mode,
                                     const JBMetaVec3D<float>& start, const JBMetaVec3D<float>& end,
-                                    const JBColorVec& first, const JBColorVec& second, bool clampStart,
-                                    bool clampEnd);
-    static void SnapCoords(const RUDOVertexFormat& format, JBStream& stream, uint64_t length, float x, float y, float z);
+                                    const JBColorVec& first, const JBColorVec& second, bool clampStart, bool clampEnd);
+    static void SnapCoords(const RUDOVertexFormat& format, JBStream& stream, uint64_t length, float x, float y,
+                           float z);
     static void TranslateCoords(const RUDOVertexFormat& format, JBStream& stream, uint64_t length, float x, float y,
                                 float z);
     static void OffsetIndices(JBStream& stream, uint64_t length, int32_t offset);

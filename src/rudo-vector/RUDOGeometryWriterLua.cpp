@@ -32,9 +32,8 @@ Span NextSpan(RUDOLuaCall& call, bool withLength = true) {
     s.format = call.NextObject<RUDOVertexFormat>(true);
     s.stream = call.NextObject<RUDOStream>(true);
     if (!withLength) return s;
-    const uint64_t rest = s.stream && s.stream->GetLength() > s.stream->GetCursor()
-                              ? s.stream->GetLength() - s.stream->GetCursor()
-                              : 0;
+    const uint64_t rest =
+        s.stream && s.stream->GetLength() > s.stream->GetCursor() ? s.stream->GetLength() - s.stream->GetCursor() : 0;
     s.length = call.Next(uint32_t(rest));
     return s;
 }
@@ -71,7 +70,9 @@ RUDO_LUA_FACE(RUDOGeometryWriter) {
                  call.Skip(1);  // argument 8 is not read
                  const float pad = call.Next(0.0f);
                  const uint32_t mode = call.Next(uint32_t(GeoWriter::COLOR_MULTIPLY));
-                 if (s) GeoWriter::ApplyColor(*s.format, *s.stream, s.length, mode, *region, pad, JBColorVec{r, g, b, 1.0f});
+                 if (s)
+                     GeoWriter::ApplyColor(*s.format, *s.stream, s.length, mode, *region, pad,
+                                           JBColorVec{r, g, b, 1.0f});
                  return;
              }
              call.Skip(first + 6 - call.Position());
@@ -95,7 +96,9 @@ RUDO_LUA_FACE(RUDOGeometryWriter) {
              call.Skip(first + 6 - call.Position());
              const float near = call.Next(0.0f), far = call.Next(0.0f);
              const Vec3 a = NextVec3(call), b = NextVec3(call);
-             if (s && image) GeoWriter::ApplyLightFromImage(*s.format, *s.stream, s.length, mode, *image, gradient, near, far, a, b);
+             if (s && image)
+                 GeoWriter::ApplyLightFromImage(*s.format, *s.stream, s.length, mode, *image, gradient, near, far, a,
+                                                b);
          }},
         {"applyLinearGradient", "",
          [](GeoWriter&, RUDOLuaCall& call) {
@@ -104,7 +107,9 @@ RUDO_LUA_FACE(RUDOGeometryWriter) {
              const JBColorVec c0 = call.NextColor(0, 0, 0, 1), c1 = call.NextColor(0, 0, 0, 1);
              const bool clampStart = call.Next(false), clampEnd = call.Next(false);
              const uint32_t mode = call.Next(uint32_t(GeoWriter::COLOR_MULTIPLY));
-             if (s) GeoWriter::ApplyLinearGradient(*s.format, *s.stream, s.length, mode, a, b, c0, c1, clampStart, clampEnd);
+             if (s)
+                 GeoWriter::ApplyLinearGradient(*s.format, *s.stream, s.length, mode, a, b, c0, c1, clampStart,
+                                                clampEnd);
          }},
         {"getMesh", "",
          [](GeoWriter&, RUDOLuaCall& call) {

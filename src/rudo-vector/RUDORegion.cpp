@@ -49,8 +49,10 @@ std::vector<Vec> OffsetRing(const RUDOVectorStyle& style, const std::vector<Vec>
 // in double precision.
 void AddSplitContours(JBTesselator& tess, const std::vector<const JBPolygon2D*>& polygons) {
     std::vector<Vec> all;
-    for (const JBPolygon2D* p : polygons) all.insert(all.end(), p->mVertices.data, p->mVertices.data + p->mVertices.size);
-    std::sort(all.begin(), all.end(), [](const Vec& a, const Vec& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    for (const JBPolygon2D* p : polygons)
+        all.insert(all.end(), p->mVertices.data, p->mVertices.data + p->mVertices.size);
+    std::sort(all.begin(), all.end(),
+              [](const Vec& a, const Vec& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     all.erase(std::unique(all.begin(), all.end()), all.end());
     std::vector<Vec> ring;
     std::vector<std::pair<double, Vec>> on;

@@ -28,7 +28,8 @@ struct Grid {
         scale = std::ldexp(1.0, 40 - e);
     }
     ClipperLib::IntPoint Point(const Vec& v) const {
-        return {ClipperLib::cInt(std::llround(double(v.x) * scale)), ClipperLib::cInt(std::llround(double(v.y) * scale))};
+        return {ClipperLib::cInt(std::llround(double(v.x) * scale)),
+                ClipperLib::cInt(std::llround(double(v.y) * scale))};
     }
     ClipperLib::Path Path(const Vec* v, uint64_t n) const {
         ClipperLib::Path path;
@@ -127,7 +128,8 @@ void RUDORegion::Clip(const RUDORegion& source, const JBPlane2D& plane) {
             y1 = std::fmax(y1, p.mVertices.data[j].y);
         }
         const float grow = std::fmax(x1 - x0, y1 - y0) * 0.5f + 1.0f;
-        const Vec box[4] = {{x0 - grow, y0 - grow}, {x1 + grow, y0 - grow}, {x1 + grow, y1 + grow}, {x0 - grow, y1 + grow}};
+        const Vec box[4] = {
+            {x0 - grow, y0 - grow}, {x1 + grow, y0 - grow}, {x1 + grow, y1 + grow}, {x0 - grow, y1 + grow}};
         std::vector<Vec> half;
         for (int k = 0; k < 4; ++k) {
             const Vec& a = box[k];

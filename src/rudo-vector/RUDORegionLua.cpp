@@ -60,11 +60,11 @@ RUDO_LUA_FACE(RUDORegion) {
              const uint32_t op = call.Next(uint32_t(RUDORegion::BOOLEAN_OR));
              if (!a || !b) return;
              switch (op) {
-             case RUDORegion::BOOLEAN_AND: self.CombineAndTesselate(*a, *b, 4); break;
-             case RUDORegion::BOOLEAN_NOT: self.BooleanNot(*a, *b); break;
-             case RUDORegion::BOOLEAN_OR: self.CombineAndTesselate(*a, *b, 2); break;
-             case RUDORegion::BOOLEAN_XOR: self.CombineAndTesselate(*a, *b, 0); break;
-             default: break;
+                 case RUDORegion::BOOLEAN_AND: self.CombineAndTesselate(*a, *b, 4); break;
+                 case RUDORegion::BOOLEAN_NOT: self.BooleanNot(*a, *b); break;
+                 case RUDORegion::BOOLEAN_OR: self.CombineAndTesselate(*a, *b, 2); break;
+                 case RUDORegion::BOOLEAN_XOR: self.CombineAndTesselate(*a, *b, 0); break;
+                 default: break;
              }
          }},
         {"clear", "U", [](RUDORegion& self, RUDOLuaCall&) { self.Clear(); }},

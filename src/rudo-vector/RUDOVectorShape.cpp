@@ -23,11 +23,11 @@ void Boundaries(JBTesselator& to, JBTesselator& from, int rule) {
 
 RUDOVectorShape* RUDOVectorShape::Create(uint32_t type) {
     switch (type) {
-    case TYPE_COMBO: return new RUDOVectorCombo();
-    case TYPE_ELLIPSE: return new RUDOVectorEllipse();
-    case TYPE_POLYGON: return new RUDOVectorPoly();
-    case TYPE_RECT: return new RUDOVectorRect();
-    default: return nullptr;
+        case TYPE_COMBO: return new RUDOVectorCombo();
+        case TYPE_ELLIPSE: return new RUDOVectorEllipse();
+        case TYPE_POLYGON: return new RUDOVectorPoly();
+        case TYPE_RECT: return new RUDOVectorRect();
+        default: return nullptr;
     }
 }
 
@@ -69,7 +69,8 @@ int RUDOVectorEllipse::AddFillContours(JBTesselator& tess) {
     std::vector<Vec> ring(n);
     float a = 3.1415927f;
     const float step = 6.2831855f / float(n);
-    for (uint32_t k = 0; k < n; ++k, a += step) ring[k] = Vec{mX + JBFloat::Cos(a) * mXRad, mY + JBFloat::Sin(a) * mYRad};
+    for (uint32_t k = 0; k < n; ++k, a += step)
+        ring[k] = Vec{mX + JBFloat::Cos(a) * mXRad, mY + JBFloat::Sin(a) * mYRad};
     tess.AddContour(2, ring.data(), 8, int(n));
     return 0;
 }
@@ -113,7 +114,8 @@ int RUDOVectorPoly::AddStrokeContours(JBTesselator& tess, bool interior, bool ex
 void RUDOVectorRect::Init(float x0, float y0, float x1, float y1) { mRect.Init(x0, y0, x1, y1); }
 
 int RUDOVectorRect::AddFillContours(JBTesselator& tess) {
-    const Vec ring[4] = {{mRect.xMin, mRect.yMin}, {mRect.xMax, mRect.yMin}, {mRect.xMax, mRect.yMax}, {mRect.xMin, mRect.yMax}};
+    const Vec ring[4] = {
+        {mRect.xMin, mRect.yMin}, {mRect.xMax, mRect.yMin}, {mRect.xMax, mRect.yMax}, {mRect.xMin, mRect.yMax}};
     tess.AddContour(2, ring, 8, 4);
     return 0;
 }
@@ -220,9 +222,10 @@ int RUDOVectorRect::Tesselate(RUDOVectorTesselator& drawing, JBStream& vertices,
     const uint32_t extra = uint32_t(mStyle.mFillExtraID);
     const float zb = mStyle.mZOffset, zt = mStyle.mExtrude + mStyle.mZOffset;
     const uint32_t size = format.mVertexSize;
-    auto quad = [&](const float (*p)[3], float nx, float ny, float nz) {
+    auto quad = [&](const float(*p)[3], float nx, float ny, float nz) {
         const uint32_t v = size ? uint32_t(vertices.GetCursor() / size) : 0;
-        for (int k = 0; k < 4; ++k) drawing.WriteVertex(vertices, format, p[k][0], p[k][1], p[k][2], nx, ny, nz, c, extra);
+        for (int k = 0; k < 4; ++k)
+            drawing.WriteVertex(vertices, format, p[k][0], p[k][1], p[k][2], nx, ny, nz, c, extra);
         const uint32_t idx[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
         indices.WriteBytes(idx, sizeof idx);
     };

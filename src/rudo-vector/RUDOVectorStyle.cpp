@@ -163,56 +163,50 @@ uint32_t RUDOVectorStyle::OffsetOutline(Vec* out, const RUDOVectorLineJoin* join
                 if (join == JOIN_MITER && !(mn != 0.0f && 1.0f / mn <= mMiterLimit)) join = JOIN_BEVEL;
             }
             switch (join) {
-            case JOIN_BEVEL:
-                put(P + p.mNormal * w);
-                put(P + N * w);
-                break;
-            case JOIN_MITER: {
-                // An inner corner that turns back almost onto itself would put
-                // its mitre point near infinity: it is held at 1000 widths.
-                const float m = std::fabs(mn) < 1e-3f ? w * 1e3f : w / mn;
-                put(P + M * m);
-                break;
-            }
-            case JOIN_ROUND:
-                n += AppendArc(cursor ? &cursor : nullptr, P, p.mNormal, N, w);
-                break;
-            default:
-                break;
+                case JOIN_BEVEL:
+                    put(P + p.mNormal * w);
+                    put(P + N * w);
+                    break;
+                case JOIN_MITER: {
+                    // An inner corner that turns back almost onto itself would put
+                    // its mitre point near infinity: it is held at 1000 widths.
+                    const float m = std::fabs(mn) < 1e-3f ? w * 1e3f : w / mn;
+                    put(P + M * m);
+                    break;
+                }
+                case JOIN_ROUND: n += AppendArc(cursor ? &cursor : nullptr, P, p.mNormal, N, w); break;
+                default: break;
             }
             continue;
         }
         const bool first = i == 0;
         switch (mCapStyle) {
-        case CAP_BUTT:
-            put(P + M * w);
-            break;
-        case CAP_POINTY:
-            if (first) {
-                put(P - D * w);
-                put(P + N * w);
-            } else {
-                put(P + N * w);
-                put(P + D * w);
-            }
-            break;
-        case CAP_ROUND:
-            if (first) n += AppendArc(cursor ? &cursor : nullptr, P, D * -1.0f, N, w);
-            else n += AppendArc(cursor ? &cursor : nullptr, P, N, D, w);
-            break;
-        case CAP_SQUARE:
-            if (first) {
-                const Vec a = P - D * w;
-                put(a);
-                put(a + N * w);
-            } else {
-                const Vec a = P + N * w + D * w;
-                put(a);
-                put(a - N * w);
-            }
-            break;
-        default:
-            break;
+            case CAP_BUTT: put(P + M * w); break;
+            case CAP_POINTY:
+                if (first) {
+                    put(P - D * w);
+                    put(P + N * w);
+                } else {
+                    put(P + N * w);
+                    put(P + D * w);
+                }
+                break;
+            case CAP_ROUND:
+                if (first) n += AppendArc(cursor ? &cursor : nullptr, P, D * -1.0f, N, w);
+                else n += AppendArc(cursor ? &cursor : nullptr, P, N, D, w);
+                break;
+            case CAP_SQUARE:
+                if (first) {
+                    const Vec a = P - D * w;
+                    put(a);
+                    put(a + N * w);
+                } else {
+                    const Vec a = P + N * w + D * w;
+                    put(a);
+                    put(a - N * w);
+                }
+                break;
+            default: break;
         }
     }
     return n;

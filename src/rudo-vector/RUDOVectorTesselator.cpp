@@ -192,8 +192,10 @@ void RUDOVectorTesselator::WriteTopFace(const JBTesselator& tess, JBStream& vert
     const int triangles = tess.GetElementCount();
     const int* e = tess.GetElements();
     for (int k = 0; k < triangles; ++k) {
-        if (mVerbose) RUDOLogReporter::LogF(nullptr, LOG_REPORT, "%d: %d, %d, %d\n", k, e[3 * k], e[3 * k + 1], e[3 * k + 2]);
-        const uint32_t idx[3] = {base + uint32_t(e[3 * k]), base + uint32_t(e[3 * k + 1]), base + uint32_t(e[3 * k + 2])};
+        if (mVerbose)
+            RUDOLogReporter::LogF(nullptr, LOG_REPORT, "%d: %d, %d, %d\n", k, e[3 * k], e[3 * k + 1], e[3 * k + 2]);
+        const uint32_t idx[3] = {base + uint32_t(e[3 * k]), base + uint32_t(e[3 * k + 1]),
+                                 base + uint32_t(e[3 * k + 2])};
         indices.WriteBytes(idx, sizeof idx);
     }
     if (mVerbose) RUDOLogReporter::LogF(nullptr, LOG_REPORT, "\n");

@@ -41,8 +41,8 @@ public:
     void SetVertexExtra(uint32_t index, const void* bytes, size_t length);
 
     int TesselateToStreams(JBStream& vertices, JBStream& indices, const RUDOVertexFormat& format, uint32_t flags);
-    int TesselateToBuffers(RUDOVertexBuffer& vertexBuffer, RUDOIndexBuffer& indexBuffer,
-                           const RUDOVertexFormat& format, uint32_t indexSize, uint32_t flags);
+    int TesselateToBuffers(RUDOVertexBuffer& vertexBuffer, RUDOIndexBuffer& indexBuffer, const RUDOVertexFormat& format,
+                           uint32_t indexSize, uint32_t flags);
     int TesselateToRegion(RUDORegion& region, uint32_t flags);
 
     // Every shape, bottom first, with its style deltas, then the end code.

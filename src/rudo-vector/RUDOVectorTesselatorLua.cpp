@@ -33,6 +33,14 @@ void Step(VecTess& self, float a, float b, float c, float d, float tx, float ty)
     self.PushTransformStep(s);
 }
 
+// The point (or, for a vector, only the linear part) through a transform.
+void MapPoint(const JBMetaAffine2D<float>& m, RUDOLuaCall& call, bool vector) {
+    Vec p = call.Next(Vec{0, 0});
+    if (vector) m.TransformVec(p.x, p.y);
+    else m.TransformPoint(p.x, p.y);
+    call.Return(p.x, p.y);
+}
+
 JBColorVec NextRGBA(RUDOLuaCall& call, float r, float g, float b, float a) { return call.NextColor(r, g, b, a); }
 
 }  // namespace
@@ -41,36 +49,45 @@ RUDO_LUA_FACE(RUDOVectorTesselatorWriter) {}
 
 RUDO_LUA_FACE(RUDOVectorTesselator) {
     face.Constants({
-        {"FILL_NONE", 0},         {"FILL_SOLID", 1},          {"LINE_NONE", 0},
-        {"LINE_VECTOR", 1},       {"STROKE_NONE", 0},         {"STROKE_CENTER", 1},
-        {"STROKE_INTERIOR", 2},   {"STROKE_EXTERIOR", 3},     {"TESSELATE_FILLS", 1},
-        {"TESSELATE_STROKES", 2}, {"TESSELATE_ALL", 3},       {"JOIN_BEVEL", 0},
-        {"JOIN_MITER", 1},        {"JOIN_ROUND", 2},          {"CAP_BUTT", 0},
-        {"CAP_POINTY", 1},        {"CAP_ROUND", 2},           {"CAP_SQUARE", 3},
-        {"TESS_WINDING_ODD", 0},  {"TESS_WINDING_NONZERO", 1}, {"TESS_WINDING_POSITIVE", 2},
-        {"TESS_WINDING_NEGATIVE", 3}, {"TESS_WINDING_ABS_GEQ_TWO", 4},
+        {"FILL_NONE", 0},
+        {"FILL_SOLID", 1},
+        {"LINE_NONE", 0},
+        {"LINE_VECTOR", 1},
+        {"STROKE_NONE", 0},
+        {"STROKE_CENTER", 1},
+        {"STROKE_INTERIOR", 2},
+        {"STROKE_EXTERIOR", 3},
+        {"TESSELATE_FILLS", 1},
+        {"TESSELATE_STROKES", 2},
+        {"TESSELATE_ALL", 3},
+        {"JOIN_BEVEL", 0},
+        {"JOIN_MITER", 1},
+        {"JOIN_ROUND", 2},
+        {"CAP_BUTT", 0},
+        {"CAP_POINTY", 1},
+        {"CAP_ROUND", 2},
+        {"CAP_SQUARE", 3},
+        {"TESS_WINDING_ODD", 0},
+        {"TESS_WINDING_NONZERO", 1},
+        {"TESS_WINDING_POSITIVE", 2},
+        {"TESS_WINDING_NEGATIVE", 3},
+        {"TESS_WINDING_ABS_GEQ_TWO", 4},
     });
     face.Methods({
         {"clearShapes", "U", [](VecTess& self, RUDOLuaCall&) { self.ClearShapes(); }},
         {"clearStyles", "U", [](VecTess& self, RUDOLuaCall&) { self.mStyle.Init(); }},
         {"clearTransforms", "U", [](VecTess& self, RUDOLuaCall&) { self.ClearTransforms(); }},
         {"drawingToWorld", "UNN",
-         [](VecTess& self, RUDOLuaCall& call) {
-             const Vec p = self.mStyle.mDrawingToWorld.Apply(call.Next(Vec{0, 0}));
-             call.Return(p.x, p.y);
-         }},
+         [](VecTess& self, RUDOLuaCall& call) { MapPoint(self.mStyle.mDrawingToWorld, call, false); }},
         {"drawingToWorldVec", "UNN",
-         [](VecTess& self, RUDOLuaCall& call) {
-             Vec p = call.Next(Vec{0, 0});
-             self.mStyle.mDrawingToWorld.TransformVec(p.x, p.y);
-             call.Return(p.x, p.y);
-         }},
+         [](VecTess& self, RUDOLuaCall& call) { MapPoint(self.mStyle.mDrawingToWorld, call, true); }},
         {"finish", "U",
          [](VecTess& self, RUDOLuaCall& call) {
              const int r = self.Finish();
              call.Return(r, !self.mShapes.empty());
          }},
-        {"getExtrude", "U", [](VecTess& self, RUDOLuaCall& call) { call.Return(self.mStyle.mExtrude, self.mStyle.mZOffset); }},
+        {"getExtrude", "U",
+         [](VecTess& self, RUDOLuaCall& call) { call.Return(self.mStyle.mExtrude, self.mStyle.mZOffset); }},
         {"getTransform", "U",
          [](VecTess& self, RUDOLuaCall& call) {
              const float* m = self.mStyle.mDrawingToWorld.m;
@@ -183,19 +200,22 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
              self.mStyle.mExtrude = call.Next(0.0f);
              self.mStyle.mZOffset = call.Next(0.0f);
          }},
-        {"setFillColor", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillColor = NextRGBA(call, 1, 1, 1, 1); }},
+        {"setFillColor", "U",
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillColor = NextRGBA(call, 1, 1, 1, 1); }},
         {"setFillExtra", "U",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillExtraID = int32_t(call.Next(1u)) - 1; }},
         {"setFillStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillStyle = call.Next(uint8_t(0)); }},
         {"setJoinStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mJoinStyle = call.Next(uint8_t(1)); }},
         {"setLightColor", "U",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLightColor = NextRGBA(call, 1, 1, 1, 1); }},
-        {"setLightCurve", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLightCurve = call.Next(uint8_t(7)); }},
+        {"setLightCurve", "U",
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLightCurve = call.Next(uint8_t(7)); }},
         {"setLightVec", "U",
          [](VecTess& self, RUDOLuaCall& call) {
              for (float& v : self.mStyle.mLightVec) v = call.Next(0.0f);
          }},
-        {"setLineColor", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineColor = NextRGBA(call, 1, 1, 1, 1); }},
+        {"setLineColor", "U",
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineColor = NextRGBA(call, 1, 1, 1, 1); }},
         {"setLineStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineStyle = call.Next(uint8_t(0)); }},
         {"setLineWidth", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineWidth = call.Next(0.0f); }},
         {"setMergeNormals", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mMergeNormals = call.Next(0.0f); }},
@@ -203,14 +223,16 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
         {"setPolyClosed", "U", [](VecTess& self, RUDOLuaCall& call) { self.mPolyClosed = call.Next(false); }},
         {"setShadowColor", "U",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mShadowColor = NextRGBA(call, 0, 0, 0, 1); }},
-        {"setShadowCurve", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mShadowCurve = call.Next(uint8_t(7)); }},
+        {"setShadowCurve", "U",
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mShadowCurve = call.Next(uint8_t(7)); }},
         {"setStrokeColor", "U",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeColor = NextRGBA(call, 1, 1, 1, 1); }},
         {"setStrokeDepthBias", "U",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeDepthBias = call.Next(0.0f); }},
         {"setStrokeExtra", "U",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeExtraID = int32_t(call.Next(1u)) - 1; }},
-        {"setStrokeStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeStyle = call.Next(uint8_t(1)); }},
+        {"setStrokeStyle", "U",
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeStyle = call.Next(uint8_t(1)); }},
         {"setStrokeWidth", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeWidth = call.Next(0.0f); }},
         {"setVerbose", "U", [](VecTess& self, RUDOLuaCall& call) { self.mVerbose = call.Next(false); }},
         {"setVertexExtra", "U",
@@ -218,10 +240,12 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
              const uint32_t index = call.Next(1u);
              lua_State* L = call;
              size_t len = 0;
-             const char* bytes = lua_type(L, call.Position()) == LUA_TSTRING ? lua_tolstring(L, call.Position(), &len) : "";
+             const char* bytes =
+                 lua_type(L, call.Position()) == LUA_TSTRING ? lua_tolstring(L, call.Position(), &len) : "";
              if (index >= 1) self.SetVertexExtra(index - 1, bytes, len);
          }},
-        {"setWindingRule", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mWindingRule = call.Next(uint8_t(0)); }},
+        {"setWindingRule", "U",
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mWindingRule = call.Next(uint8_t(0)); }},
         {"tesselate", "U",
          [](VecTess& self, RUDOLuaCall& call) {
              int count = 0;
@@ -254,16 +278,9 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
              call.Return(count, first, uint32_t(first + uint32_t(count)));
          }},
         {"worldToDrawing", "UNN",
-         [](VecTess& self, RUDOLuaCall& call) {
-             const Vec p = self.mStyle.mWorldToDrawing.Apply(call.Next(Vec{0, 0}));
-             call.Return(p.x, p.y);
-         }},
+         [](VecTess& self, RUDOLuaCall& call) { MapPoint(self.mStyle.mWorldToDrawing, call, false); }},
         {"worldToDrawingVec", "UNN",
-         [](VecTess& self, RUDOLuaCall& call) {
-             Vec p = call.Next(Vec{0, 0});
-             self.mStyle.mWorldToDrawing.TransformVec(p.x, p.y);
-             call.Return(p.x, p.y);
-         }},
+         [](VecTess& self, RUDOLuaCall& call) { MapPoint(self.mStyle.mWorldToDrawing, call, true); }},
         {"writeShapes", "U",
          [](VecTess& self, RUDOLuaCall& call) {
              RUDOStream* s = call.NextObject<RUDOStream>(true);

@@ -46,34 +46,34 @@ struct Field {
     void (*read)(JBStream&, RUDOVectorStyle&);
 };
 
-#define JB_VECTOR_VALUE_FIELD(member, def)                                                          \
-    Field {                                                                                        \
-        [](JBStream& s, uint8_t c, const RUDOVectorStyle& st) { WriteRecord(s, c, st.member); },   \
+#define JB_VECTOR_VALUE_FIELD(member, def)                                                           \
+    Field {                                                                                          \
+        [](JBStream& s, uint8_t c, const RUDOVectorStyle& st) { WriteRecord(s, c, st.member); },     \
             [](const RUDOVectorStyle& a, const RUDOVectorStyle& b) { return a.member == b.member; }, \
-            [](RUDOVectorStyle& d, const RUDOVectorStyle& s) { d.member = s.member; },             \
-            [](JBStream& s, RUDOVectorStyle& st) {                                                 \
-                if (!ReadValue(s, st.member)) st.member = def;                                     \
-            }                                                                                      \
+            [](RUDOVectorStyle& d, const RUDOVectorStyle& s) { d.member = s.member; },               \
+            [](JBStream& s, RUDOVectorStyle& st) {                                                   \
+                if (!ReadValue(s, st.member)) st.member = def;                                       \
+            }                                                                                        \
     }
-#define JB_VECTOR_FLOAT_FIELD(member, def)                                                             \
-    Field {                                                                                            \
-        [](JBStream& s, uint8_t c, const RUDOVectorStyle& st) { WriteRecord(s, c, st.member); },       \
+#define JB_VECTOR_FLOAT_FIELD(member, def)                                                               \
+    Field {                                                                                              \
+        [](JBStream& s, uint8_t c, const RUDOVectorStyle& st) { WriteRecord(s, c, st.member); },         \
             [](const RUDOVectorStyle& a, const RUDOVectorStyle& b) { return Same(a.member, b.member); }, \
-            [](RUDOVectorStyle& d, const RUDOVectorStyle& s) { d.member = s.member; },                 \
-            [](JBStream& s, RUDOVectorStyle& st) {                                                     \
-                if (!ReadValue(s, st.member)) st.member = def;                                         \
-            }                                                                                          \
+            [](RUDOVectorStyle& d, const RUDOVectorStyle& s) { d.member = s.member; },                   \
+            [](JBStream& s, RUDOVectorStyle& st) {                                                       \
+                if (!ReadValue(s, st.member)) st.member = def;                                           \
+            }                                                                                            \
     }
-#define JB_VECTOR_COLOR_FIELD(member, def)                                                             \
-    Field {                                                                                            \
+#define JB_VECTOR_COLOR_FIELD(member, def)                                                                  \
+    Field {                                                                                                 \
         [](JBStream& s, uint8_t c, const RUDOVectorStyle& st) { WriteRecord(s, c, st.member.PackRGBA()); }, \
-            [](const RUDOVectorStyle& a, const RUDOVectorStyle& b) { return Same(a.member, b.member); }, \
-            [](RUDOVectorStyle& d, const RUDOVectorStyle& s) { d.member = s.member; },                 \
-            [](JBStream& s, RUDOVectorStyle& st) {                                                     \
-                uint32_t rgba;                                                                         \
-                if (!ReadValue(s, rgba)) rgba = def;                                                   \
-                st.member.SetRGBA(rgba);                                                               \
-            }                                                                                          \
+            [](const RUDOVectorStyle& a, const RUDOVectorStyle& b) { return Same(a.member, b.member); },    \
+            [](RUDOVectorStyle& d, const RUDOVectorStyle& s) { d.member = s.member; },                      \
+            [](JBStream& s, RUDOVectorStyle& st) {                                                          \
+                uint32_t rgba;                                                                              \
+                if (!ReadValue(s, rgba)) rgba = def;                                                        \
+                st.member.SetRGBA(rgba);                                                                    \
+            }                                                                                               \
     }
 
 const Field kFields[25] = {
@@ -93,15 +93,16 @@ const Field kFields[25] = {
     JB_VECTOR_VALUE_FIELD(mCircleResolution, 32),
     JB_VECTOR_FLOAT_FIELD(mExtrude, 0.0f),
     JB_VECTOR_FLOAT_FIELD(mZOffset, 0.0f),
-    Field{[](JBStream& s, uint8_t c, const RUDOVectorStyle& st) { WriteRecord(s, c, st.mLightVec); },
-          [](const RUDOVectorStyle& a, const RUDOVectorStyle& b) {
-              return Same(a.mLightVec[0], b.mLightVec[0]) && Same(a.mLightVec[1], b.mLightVec[1]) &&
-                     Same(a.mLightVec[2], b.mLightVec[2]);
-          },
-          [](RUDOVectorStyle& d, const RUDOVectorStyle& s) { std::memcpy(d.mLightVec, s.mLightVec, sizeof d.mLightVec); },
-          [](JBStream& s, RUDOVectorStyle& st) {
-              if (!ReadValue(s, st.mLightVec)) st.mLightVec[0] = st.mLightVec[1] = st.mLightVec[2] = 0.0f;
-          }},
+    Field{
+        [](JBStream& s, uint8_t c, const RUDOVectorStyle& st) { WriteRecord(s, c, st.mLightVec); },
+        [](const RUDOVectorStyle& a, const RUDOVectorStyle& b) {
+            return Same(a.mLightVec[0], b.mLightVec[0]) && Same(a.mLightVec[1], b.mLightVec[1]) &&
+                   Same(a.mLightVec[2], b.mLightVec[2]);
+        },
+        [](RUDOVectorStyle& d, const RUDOVectorStyle& s) { std::memcpy(d.mLightVec, s.mLightVec, sizeof d.mLightVec); },
+        [](JBStream& s, RUDOVectorStyle& st) {
+            if (!ReadValue(s, st.mLightVec)) st.mLightVec[0] = st.mLightVec[1] = st.mLightVec[2] = 0.0f;
+        }},
     JB_VECTOR_COLOR_FIELD(mLightColor, 0xFFFFFFFFu),
     JB_VECTOR_VALUE_FIELD(mLightCurve, 7),
     JB_VECTOR_COLOR_FIELD(mShadowColor, 0xFF000000u),

@@ -35,7 +35,8 @@ std::vector<Vec> Star(std::mt19937& rng, int n) {
 
 ClipperLib::Path ToPath(const std::vector<Vec>& v) {
     ClipperLib::Path p;
-    for (const Vec& q : v) p.push_back({ClipperLib::cInt(std::llround(q.x * 1e6)), ClipperLib::cInt(std::llround(q.y * 1e6))});
+    for (const Vec& q : v)
+        p.push_back({ClipperLib::cInt(std::llround(q.x * 1e6)), ClipperLib::cInt(std::llround(q.y * 1e6))});
     return p;
 }
 

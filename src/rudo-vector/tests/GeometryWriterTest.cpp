@@ -128,7 +128,7 @@ TEST(GeometryWriter, SnapTranslateOffset) {
     RUDOGeometryWriter::WriteBox(f, s, {0.26f, 0.74f, 1.1f}, {1, 1, 1});
     s.SetCursor(0);
     RUDOGeometryWriter::SnapCoords(f, s, s.GetLength(), 0.5f, 0.5f, 0.5f);  // the Lua defaults chain x to y to z
-    f.SeekVertex(s, 0, 1);  // (x0, y0, z0)
+    f.SeekVertex(s, 0, 1);                                                  // (x0, y0, z0)
     RUDOVertexValue p = f.ReadCoord(s, 0);
     EXPECT_EQ(p.x, 0.5f);
     EXPECT_EQ(p.y, 0.5f);

@@ -13,15 +13,26 @@ using namespace vectest;
 
 namespace {
 
-std::vector<std::string> RunOracle(const std::string& corpus) {
+// One answer line of the oracle: area, pieces and (for booleans) the flags.
+struct Answer {
+    double area = -1;
+    int pieces = -1;
+    std::string flags;
+};
+
+std::vector<Answer> RunOracle(const std::string& corpus) {
     jbtest::TempDir tmp;
     EXPECT_TRUE(jbtest::WriteFileText(tmp.file("in.txt"), corpus));
     std::string out;
     EXPECT_EQ(0, jbtest::RunPython(std::string(JB_TEST_DIR) + "/oracle_region.py", {tmp.file("in.txt")}, &out));
-    std::vector<std::string> lines;
+    std::vector<Answer> answers;
     std::istringstream s(out);
-    for (std::string l; std::getline(s, l);) lines.push_back(l);
-    return lines;
+    for (std::string l; std::getline(s, l);) {
+        Answer a;
+        std::istringstream(l) >> a.area >> a.pieces >> a.flags;
+        answers.push_back(a);
+    }
+    return answers;
 }
 
 Ring Square(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
@@ -42,10 +53,10 @@ uint32_t OpCode(const std::string& op) { return op == "and" ? 0 : op == "not" ? 
 
 void Boolean(RUDORegion& out, const RUDORegion& a, const RUDORegion& b, uint32_t op) {
     switch (op) {
-    case 0: out.CombineAndTesselate(a, b, 4); break;
-    case 1: out.BooleanNot(a, b); break;
-    case 2: out.CombineAndTesselate(a, b, 2); break;
-    default: out.CombineAndTesselate(a, b, 0); break;
+        case 0: out.CombineAndTesselate(a, b, 4); break;
+        case 1: out.BooleanNot(a, b); break;
+        case 2: out.CombineAndTesselate(a, b, 2); break;
+        default: out.CombineAndTesselate(a, b, 0); break;
     }
 }
 
@@ -84,14 +95,11 @@ TEST(RegionBoolean, RandomSetsAgainstShapely) {
         corpus << '\n';
         cases.push_back(c);
     }
-    const std::vector<std::string> lines = RunOracle(corpus.str());
-    ASSERT_EQ(lines.size(), cases.size());
+    const std::vector<Answer> answers = RunOracle(corpus.str());
+    ASSERT_EQ(answers.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
-        std::istringstream s(lines[i]);
-        double area;
-        int pieces;
-        std::string flags;
-        s >> area >> pieces >> flags;
+        const double area = answers[i].area;
+        const std::string& flags = answers[i].flags;
         RUDORegion rawA, rawB, a, b, r;
         SetRegion(rawA, cases[i].a);
         SetRegion(rawB, cases[i].b);
@@ -144,13 +152,11 @@ TEST(RegionClip, LatticeCorpusAgainstShapely) {
         PutRing(corpus, c.second);
         corpus << '\n';
     }
-    const std::vector<std::string> lines = RunOracle(corpus.str());
-    ASSERT_EQ(lines.size(), cases.size());
+    const std::vector<Answer> answers = RunOracle(corpus.str());
+    ASSERT_EQ(answers.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
-        std::istringstream s(lines[i]);
-        double area;
-        int pieces;
-        s >> area >> pieces;
+        const double area = answers[i].area;
+        const int pieces = answers[i].pieces;
         RUDORegion src, clip, r;
         SetRegion(src, {cases[i].first});
         SetRegion(clip, {cases[i].second});
@@ -158,7 +164,8 @@ TEST(RegionClip, LatticeCorpusAgainstShapely) {
         // Whole-number outlines give results exact to float rounding.
         EXPECT_NEAR(RegionArea(r), area, 1e-5 * (1.0 + area)) << "case " << i;
         EXPECT_EQ(int(r.GetSize()), pieces) << "case " << i;
-        for (uint64_t p = 0; p < r.GetSize(); ++p) EXPECT_GT(SignedArea(r.GetPolygon(p).mVertices.data, r.GetPolygon(p).mVertices.size), 0.0);
+        for (uint64_t p = 0; p < r.GetSize(); ++p)
+            EXPECT_GT(SignedArea(r.GetPolygon(p).mVertices.data, r.GetPolygon(p).mVertices.size), 0.0);
     }
 }
 
@@ -183,13 +190,11 @@ TEST(RegionClip, HalfPlaneAgainstShapely) {
         PutRing(corpus, c.ring);
         corpus << ' ' << c.nx << ' ' << c.ny << ' ' << c.d << '\n';
     }
-    const std::vector<std::string> lines = RunOracle(corpus.str());
-    ASSERT_EQ(lines.size(), cases.size());
+    const std::vector<Answer> answers = RunOracle(corpus.str());
+    ASSERT_EQ(answers.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
-        std::istringstream s(lines[i]);
-        double area;
-        int pieces;
-        s >> area >> pieces;
+        const double area = answers[i].area;
+        const int pieces = answers[i].pieces;
         RUDORegion src, r;
         SetRegion(src, {cases[i].ring});
         JBPlane2D plane;
@@ -292,7 +297,10 @@ TEST(RegionOutline, PadStrokeEdge) {
 // three distinct points, a spike that turns straight back) stay finite.
 TEST(RegionOutline, DegenerateOutlinesStayFinite) {
     RUDORegion src, r;
-    SetRegion(src, {{{0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}, {0, 1}}, {{2, 2}, {2, 2}}, {{5, 5}, {6, 5}}, {{0, 0}, {4, 0}, {2, 0}, {2, 3}}});
+    SetRegion(src, {{{0, 0}, {0, 0}, {1, 0}, {1, 1}, {1, 1}, {0, 1}},
+                    {{2, 2}, {2, 2}},
+                    {{5, 5}, {6, 5}},
+                    {{0, 0}, {4, 0}, {2, 0}, {2, 3}}});
     for (int pass = 0; pass < 3; ++pass) {
         if (pass == 0) r.Pad(src, 0.2f);
         if (pass == 1) r.Stroke(src, 0.2f, true, 0.0f, false);
@@ -335,7 +343,7 @@ TEST(RegionQueries, HullCullPointsDistance) {
 
     RUDORegion overlap;
     SetRegion(overlap, {Square(0, 0, 2, 2), Square(1, 1, 3, 3)});
-    EXPECT_TRUE(overlap.PointInside({0, 1}, 0.0f));     // on the outline
+    EXPECT_TRUE(overlap.PointInside({0, 1}, 0.0f));         // on the outline
     EXPECT_FALSE(overlap.PointInside({1.5f, 1.5f}, 0.0f));  // inside both: even-odd
     EXPECT_FALSE(overlap.PointInside({0.25f, 0.5f}, -0.5f));
     Vec v;
@@ -362,8 +370,9 @@ TEST(RegionDebug, PensByInfo) {
         if (c.kind == drawtest::ShapeCall::COLOR) colors.push_back(c.color);
         if (c.kind == drawtest::ShapeCall::WIDTH) widths.push_back(c.v[0]);
     }
-    EXPECT_EQ(colors, (std::vector<uint32_t>{JBColorVec{0, 1, 1, 1}.PackRGBA(), JBColorVec{0.75f, 1, 0, 1}.PackRGBA(),
-                                             JBColorVec{1, 0, 0, 1}.PackRGBA(), JBColorVec{0.5f, 0.5f, 0.5f, 1}.PackRGBA()}));
+    EXPECT_EQ(colors,
+              (std::vector<uint32_t>{JBColorVec{0, 1, 1, 1}.PackRGBA(), JBColorVec{0.75f, 1, 0, 1}.PackRGBA(),
+                                     JBColorVec{1, 0, 0, 1}.PackRGBA(), JBColorVec{0.5f, 0.5f, 0.5f, 1}.PackRGBA()}));
     EXPECT_EQ(widths, (std::vector<float>{2, 1, 1, 1}));
     // The closing edge of the square runs from its last vertex to its first.
     const auto& last = rec.calls[5];

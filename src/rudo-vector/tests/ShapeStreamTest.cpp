@@ -62,21 +62,21 @@ void RandomDrawing(RUDOVectorTesselator& t, std::mt19937& rng) {
         }
         if (rng() % 6 == 0) t.mStyle.mLightVec[int(rng() % 3)] = u(rng);
         switch (rng() % 4) {
-        case 0: StreamRect(t, u(rng), u(rng), u(rng), u(rng)); break;
-        case 1: static_cast<RUDOVectorEllipse*>(t.PushShape(1))->Init(u(rng), u(rng), u(rng), u(rng)); break;
-        case 2: {
-            std::vector<Vec> pts(rng() % 7);
-            for (Vec& p : pts) p = {u(rng), u(rng)};
-            t.PushShape(2)->SetVertices(pts.data(), uint32_t(pts.size()), rng() % 2 == 0);
-            break;
-        }
-        default:
-            t.PushShape(0);
-            StreamRect(t, u(rng), u(rng), u(rng), u(rng));
-            t.mStyle.mStrokeStyle = uint8_t(rng() % 4);
-            static_cast<RUDOVectorEllipse*>(t.PushShape(1))->Init(u(rng), u(rng), u(rng), u(rng));
-            t.Finish();
-            break;
+            case 0: StreamRect(t, u(rng), u(rng), u(rng), u(rng)); break;
+            case 1: static_cast<RUDOVectorEllipse*>(t.PushShape(1))->Init(u(rng), u(rng), u(rng), u(rng)); break;
+            case 2: {
+                std::vector<Vec> pts(rng() % 7);
+                for (Vec& p : pts) p = {u(rng), u(rng)};
+                t.PushShape(2)->SetVertices(pts.data(), uint32_t(pts.size()), rng() % 2 == 0);
+                break;
+            }
+            default:
+                t.PushShape(0);
+                StreamRect(t, u(rng), u(rng), u(rng), u(rng));
+                t.mStyle.mStrokeStyle = uint8_t(rng() % 4);
+                static_cast<RUDOVectorEllipse*>(t.PushShape(1))->Init(u(rng), u(rng), u(rng), u(rng));
+                t.Finish();
+                break;
         }
     }
 }
@@ -93,10 +93,33 @@ TEST(ShapeStream, DefaultRectangle) {
     const std::vector<uint8_t> b = Write(t, w);
     EXPECT_EQ(b.size(), 146u);
     const std::vector<std::string> expect = {
-        "S 0 1", "S 1 4294967295", "S 2 0", "S 3 4294967295", "S 4 1.0", "S 5 0", "S 6 4294967295", "S 7 1.0",
-        "S 8 0.0", "S 9 1", "S 10 0", "S 11 5.0", "S 12 0", "S 13 32", "S 14 0.0", "S 15 0.0", "S 16 0.0 0.0 0.0",
-        "S 17 4294967295", "S 18 7", "S 19 4278190080", "S 20 7", "S 21 1.0 0.0 0.0 1.0 0.0 0.0", "S 22 0", "S 23 0",
-        "S 24 0.0", "H 3 0.0 10.0 0.0 10.0", "E",
+        "S 0 1",
+        "S 1 4294967295",
+        "S 2 0",
+        "S 3 4294967295",
+        "S 4 1.0",
+        "S 5 0",
+        "S 6 4294967295",
+        "S 7 1.0",
+        "S 8 0.0",
+        "S 9 1",
+        "S 10 0",
+        "S 11 5.0",
+        "S 12 0",
+        "S 13 32",
+        "S 14 0.0",
+        "S 15 0.0",
+        "S 16 0.0 0.0 0.0",
+        "S 17 4294967295",
+        "S 18 7",
+        "S 19 4278190080",
+        "S 20 7",
+        "S 21 1.0 0.0 0.0 1.0 0.0 0.0",
+        "S 22 0",
+        "S 23 0",
+        "S 24 0.0",
+        "H 3 0.0 10.0 0.0 10.0",
+        "E",
     };
     EXPECT_EQ(Decode(b), expect);
 }
@@ -185,7 +208,8 @@ TEST(ShapeStream, ReadingKeepsTheTesselatorsStyleWhereTheStreamIsSilent) {
     ASSERT_EQ(r.mShapes.size(), 1u);
     EXPECT_EQ(r.mShapes[0]->mStyle.mStrokeWidth, 7.0f);
     // Only the end code, or nothing at all: no shapes, the style untouched.
-    for (const std::vector<uint8_t>& b : {std::vector<uint8_t>{26}, std::vector<uint8_t>{}, std::vector<uint8_t>{200, 26}}) {
+    for (const std::vector<uint8_t>& b :
+         {std::vector<uint8_t>{26}, std::vector<uint8_t>{}, std::vector<uint8_t>{200, 26}}) {
         Load(s, b);
         r.ReadShapes(s);
         EXPECT_TRUE(r.mShapes.empty());
@@ -214,10 +238,10 @@ TEST(ShapeStream, CutAndMalformedStreams) {
         std::vector<uint8_t> bytes;
         bool last;  // the record ends the stream (it would take what follows)
     } bad[] = {
-        {{25}, true},                                     // type cut off
-        {{25, 9}, false},                                 // no such type
-        {{25, 2, 0x60, 0xEA, 1, 2, 3}, false},            // a polygon of 60,000 vertices in 3 bytes
-        {{25, 3, 0, 0, 128}, true},                       // a rectangle cut short
+        {{25}, true},                           // type cut off
+        {{25, 9}, false},                       // no such type
+        {{25, 2, 0x60, 0xEA, 1, 2, 3}, false},  // a polygon of 60,000 vertices in 3 bytes
+        {{25, 3, 0, 0, 128}, true},             // a rectangle cut short
         {{25, 0, 2, 0, 25, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true},  // a combo missing a child
     };
     for (const auto& c : bad) {

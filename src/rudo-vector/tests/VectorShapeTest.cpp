@@ -54,12 +54,7 @@ Mesh Draw(RUDOVectorTesselator& t, uint32_t flags = 3) {
     JBMemStream vs, is;
     const int n = t.TesselateToStreams(vs, is, f, flags);
     Mesh m;
-    m.v.resize(vs.GetLength() / 28);
-    m.i.resize(is.GetLength() / 4);
-    vs.SetCursor(0);
-    is.SetCursor(0);
-    vs.ReadBytes(m.v.data(), m.v.size() * 28);
-    is.ReadBytes(m.i.data(), m.i.size() * 4);
+    ReadBack(vs, is, m.v, m.i);
     EXPECT_EQ(size_t(n), m.i.size());
     for (uint32_t k : m.i) EXPECT_LT(k, m.v.size());
     return m;
@@ -159,8 +154,8 @@ TEST(VectorShape, PolylineStrokesAgainstShapely) {
         cases.push_back(c);
         code << "print(LineString([";
         for (const Vec& q : c.line) code << "(" << q.x << "," << q.y << "),";
-        code << "]).buffer(0.5, resolution=64, cap_style=" << shapelyCap[c.cap] << ", join_style=" << shapelyJoin[c.join]
-             << ", mitre_limit=5).area)\n";
+        code << "]).buffer(0.5, resolution=64, cap_style=" << shapelyCap[c.cap]
+             << ", join_style=" << shapelyJoin[c.join] << ", mitre_limit=5).area)\n";
     }
     std::string out;
     ASSERT_EQ(0, jbtest::RunPythonCode(code.str(), {}, &out));
@@ -177,8 +172,8 @@ TEST(VectorShape, PolylineStrokesAgainstShapely) {
         t.mStyle.mCircleResolution = 256;
         Poly(t, cases[i].line, false);
         // Arcs are chords of 256 per turn here and 256 in shapely.
-        EXPECT_NEAR(Draw(t).TopArea(0), area, 2e-3 * area) << i << " cap " << int(cases[i].cap) << " join "
-                                                          << int(cases[i].join);
+        EXPECT_NEAR(Draw(t).TopArea(0), area, 2e-3 * area)
+            << i << " cap " << int(cases[i].cap) << " join " << int(cases[i].join);
     }
 }
 

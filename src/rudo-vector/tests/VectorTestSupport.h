@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "jb-geometry/JBPolygon2D.h"
+#include "jb-stream/JBMemStream.h"
 #include "rudo-vector/RUDORegion.h"
 
 namespace vectest {
@@ -30,7 +31,8 @@ inline double SignedArea(const Vec* v, size_t n) {
 // The area a region covers: outlines count positive, holes (clockwise) negative.
 inline double RegionArea(const RUDORegion& r) {
     double a = 0;
-    for (uint64_t i = 0; i < r.GetSize(); ++i) a += SignedArea(r.GetPolygon(i).mVertices.data, r.GetPolygon(i).mVertices.size);
+    for (uint64_t i = 0; i < r.GetSize(); ++i)
+        a += SignedArea(r.GetPolygon(i).mVertices.data, r.GetPolygon(i).mVertices.size);
     return a;
 }
 
@@ -89,6 +91,18 @@ inline bool IsSimple(const Ring& r) {
             if (onSeg(c, d, a) || onSeg(c, d, b) || onSeg(a, b, c) || onSeg(a, b, d)) return false;
         }
     return true;
+}
+
+// The whole contents of a vertex and an index stream, as vertex records of
+// type V and 32-bit indices.
+template <class V>
+void ReadBack(JBMemStream& vs, JBMemStream& is, std::vector<V>& v, std::vector<uint32_t>& i) {
+    v.resize(vs.GetLength() / sizeof(V));
+    i.resize(is.GetLength() / 4);
+    vs.SetCursor(0);
+    is.SetCursor(0);
+    vs.ReadBytes(v.data(), v.size() * sizeof(V));
+    is.ReadBytes(i.data(), i.size() * 4);
 }
 
 inline void PutRing(std::ostringstream& s, const Ring& r) {

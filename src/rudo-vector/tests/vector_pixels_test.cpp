@@ -28,6 +28,7 @@
 #include "rudo-render/RUDODraw.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-vector/RUDOVectorTesselator.h"
+#include "rudo-vector/tests/VectorTestSupport.h"
 #include "testing/JBTestDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,12 +52,7 @@ Mesh Tesselate(RUDOVectorTesselator& t) {
     JBMemStream vs, is;
     t.TesselateToStreams(vs, is, f, RUDOVectorShape::TESSELATE_ALL);
     Mesh m;
-    m.v.resize(vs.GetLength() / 4);
-    m.i.resize(is.GetLength() / 4);
-    vs.SetCursor(0);
-    is.SetCursor(0);
-    vs.ReadBytes(m.v.data(), m.v.size() * 4);
-    is.ReadBytes(m.i.data(), m.i.size() * 4);
+    vectest::ReadBack(vs, is, m.v, m.i);
     return m;
 }
 
