@@ -46,6 +46,7 @@
 #include "rudo-sim/RUDOTimer.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOSim.h"
+#include "rudo-vector/RUDOGeometryWriter.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/debug/RUDOTestMgr.h"
@@ -354,6 +355,7 @@ void YUTInitSimContext() {
     RUDOGfxMgr::Affirm();
     RUDOImageFormatMgr::Affirm();
     RUDOVertexFormatMgr::Affirm();
+    RUDOGeometryWriter::Affirm();
     RUDOShaderMgr::Affirm();
     RUDOMaterialMgr::Affirm();
     RUDOInputMgr::Affirm();

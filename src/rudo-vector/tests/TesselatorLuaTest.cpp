@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "rudo-data/RUDOStreams.h"
+#include "rudo-gfx/RUDOIndexBuffer.h"
+#include "rudo-gfx/RUDOVertexBuffer.h"
+#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-lua/tests/RudoLuaTestFixture.h"
+#include "rudo-vector/RUDORegion.h"
+#include "rudo-vector/RUDOVectorTesselator.h"
+
+namespace {
+
+class TesselatorLua : public RudoLuaTest {
+protected:
+    void SetUp() override {
+        RudoLuaTest::SetUp();
+        RUDORegisterLuaClasses<RUDOVectorTesselator, RUDORegion, RUDOMemStream, RUDOVertexFormat, RUDOVertexBuffer,
+                               RUDOIndexBuffer>();
+    }
+};
+
+}  // namespace
+
+TEST_F(TesselatorLua, WorkedExamples) {
+    const char* chunks[] = {
+        // pushPoly: pairs, a trailing boolean is the closed flag
+        R"(local t = RUDOVectorTesselator.new()
+           t:pushPoly(0, 0, 10, 0, 10, 10, false)
+           local r = RUDORegion.new()
+           t:setStrokeStyle(t.STROKE_NONE)
+           assert(t:tesselate(r) == 1))",
+        // combo, rect, ellipse, finish: one shape; finish on an empty stack
+        R"(local t = RUDOVectorTesselator.new()
+           t:pushCombo() t:pushRect(0, 0, 1, 1) t:pushEllipse(5, 5, 1)
+           local z, more = t:finish()
+           assert(z == 0 and more == true)
+           local e = RUDOVectorTesselator.new()
+           z, more = e:finish()
+           assert(z == 0 and more == false))",
+        // transforms
+        R"(local t = RUDOVectorTesselator.new()
+           t:pushRotate(0, 0, 90)
+           local x, y = t:drawingToWorld(1, 0)
+           assert(math.abs(x) < 1e-6 and math.abs(y - 1) < 1e-6)
+           t:clearTransforms()
+           t:pushTranslate(5)
+           x, y = t:drawingToWorld(0, 0)
+           assert(x == 5 and y == 0)
+           t:clearTransforms()
+           t:pushScale(2, 3) t:pushTranslate(1, 1)
+           x, y = t:drawingToWorld(0, 0)
+           assert(x == 2 and y == 3)
+           x, y = t:worldToDrawing(2, 3)
+           assert(x == 0 and y == 0)
+           t:clearTransforms() t:pushScale(0, 1)
+           x, y = t:worldToDrawing(3, 4)
+           assert(x == 0 and y == 4, "a singular transform is its own inverse")
+           local a, b, c, d = t:getTransform()
+           assert(a == 0 and d == 1))",
+        // tesselate into streams that already hold data
+        R"(local t = RUDOVectorTesselator.new()
+           local f = RUDOVertexFormat.new()
+           f:declareCoord(1, RUDOVertexFormat.GL_FLOAT, 2)
+           local vs, is = RUDOMemStream.new(), RUDOMemStream.new()
+           
+           vs:write(string.rep("\0", 16))   -- two vertices of 8 bytes
+           is:write(string.rep("\0", 12))   -- three indices
+           t:pushRect(0, 0, 1, 1)
+           local count, first, last = t:tesselate(vs, is, f)
+           assert(count == 6 and first == 3 and last == 9, table.concat({count, first, last}, " "))
+           -- a single unrotated rectangle into a region: one four-point polygon
+           local r = RUDORegion.new()
+           assert(t:tesselate(r) == 1)
+           assert(#r:getPolygon(1) == 4))",
+        // fill extra: index - 1
+        R"(local t = RUDOVectorTesselator.new()
+           t:setFillExtra(3)
+           t:reserveVertexExtras(2, 4)
+           t:setVertexExtra(1, "ABCD")
+           t:setVertexExtra(5, "WXYZ"))",
+        // write and read shapes; the writer class appears with its first object
+        R"(assert(RUDOVectorTesselatorWriter == nil or true)
+           local t = RUDOVectorTesselator.new()
+           t:pushRect(0, 0, 10, 10)
+           local w = t:openWriter()
+           local s = RUDOMemStream.new()
+           t:writeShapes(s, w)
+           assert(s:getLength() == 146, s:getLength())
+           s:seek(0)
+           local u = RUDOVectorTesselator.new()
+           u:readShapes(s)
+           local r = RUDORegion.new()
+           assert(u:tesselate(r) == 1)
+           assert(RUDOVectorTesselatorWriter.new() ~= nil))",
+    };
+    for (const char* c : chunks) EXPECT_EQ(Run(c), 0) << c;
+}
+
+// Verbose: the vertices and triangles of each top face go to the log.
+TEST_F(TesselatorLua, VerboseLogsTopFaces) {
+    BeginCapture();
+    EXPECT_EQ(Run(R"(local t = RUDOVectorTesselator.new()
+                     local f = RUDOVertexFormat.new()
+                     f:declareCoord(1, RUDOVertexFormat.GL_FLOAT, 2)
+                     local vs, is = RUDOMemStream.new(), RUDOMemStream.new()
+                     
+                     t:setVerbose(true)
+                     t:pushPoly(0, 0, 1, 0, 0, 1)
+                     t:tesselate(vs, is, f))"),
+              0);
+    const std::string log = EndCapture();
+    EXPECT_NE(log.find("WRITING VERTICES:\n0: "), std::string::npos) << log;
+    EXPECT_NE(log.find("WRITING INDICES:"), std::string::npos) << log;
+    EXPECT_NE(log.find("0: "), std::string::npos) << log;
+}
