@@ -1,0 +1,55 @@
+// The static glyph cache: fixed page textures, given one by one or cut out
+// of one image.
+#include "rudo-text/RUDOGlyphCache.h"
+
+#include <algorithm>
+
+#include "jb-core/JBStrongPtr.h"
+#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-image/RUDOImage.h"
+#include "rudo-text/RUDOFont.h"
+
+RUDOStaticGlyphCache::~RUDOStaticGlyphCache() { ReleaseTextures(); }
+
+void RUDOStaticGlyphCache::ReleaseTextures() {
+    for (uint64_t i = 0; i < mTextures.size; ++i)
+        if (mTextures.data[i]) LuaRelease(mTextures.data[i]);
+    mTextures.Resize(0);
+}
+
+RUDOTextureBase* RUDOStaticGlyphCache::GetGlyphTexture(const RUDOGlyph& glyph) {
+    return glyph.mPageID < mTextures.size ? mTextures.data[glyph.mPageID] : nullptr;
+}
+
+void RUDOStaticGlyphCache::ReserveTextures(uint32_t n) {
+    ReleaseTextures();
+    if (mTextures.Resize(n) != 0) return;
+    for (uint32_t i = 0; i < n; ++i) mTextures.data[i] = nullptr;
+}
+
+bool RUDOStaticGlyphCache::SetTexture(uint32_t index, RUDOTexture* texture) {
+    if (index >= mTextures.size) return false;
+    if (texture) LuaRetain(texture);
+    if (mTextures.data[index]) LuaRelease(mTextures.data[index]);
+    mTextures.data[index] = texture;
+    return true;
+}
+
+uint32_t RUDOStaticGlyphCache::SetImage(RUDOFont& font, RUDOImage& image) {
+    ReleaseTextures();
+    const uint32_t width = image.GetWidth(), height = image.GetHeight();
+    if (width == 0 || height == 0) return 1;
+    const uint32_t n = height / width;
+    ReserveTextures(n + 1);
+    uint32_t s = 0;
+    for (uint32_t i = 0; i <= n; ++i) {
+        const uint32_t h = std::min(width, height - s);
+        JBStrongPtr<RUDOTexture> texture(new RUDOTexture());
+        texture->InitFromImageRect(image, 0, static_cast<int32_t>(s), static_cast<int32_t>(width),
+                                   static_cast<int32_t>(h), font.mFilename.c_str());
+        texture->SetFilter(font.mMinFilter, font.mMagFilter);
+        SetTexture(i, texture.Get());
+        s += h;
+    }
+    return 0;
+}
