@@ -73,21 +73,19 @@ RUDODynamicGlyphCache::RUDODynamicGlyphCache() {
 
 RUDODynamicGlyphCache::~RUDODynamicGlyphCache() {
     for (uint64_t i = 0; i < mPages.size; ++i) {
-        RUDODynamicGlyphCachePage* page = mPages.data[i];
-        if (page->mTexture) LuaRelease(page->mTexture);
-        delete page;
+        delete mPages.data[i];
     }
     mPages.Resize(0);
 }
 
 RUDOImage* RUDODynamicGlyphCache::GetGlyphImage(const RUDOGlyph& glyph) {
     RUDODynamicGlyphCachePage* page = GetPage(glyph.mPageID);
-    return page && page->mTexture ? static_cast<RUDOImage*>(page->mTexture) : nullptr;
+    return page && page->mTexture ? static_cast<RUDOImage*>(page->mTexture.Get()) : nullptr;
 }
 
 RUDOTextureBase* RUDODynamicGlyphCache::GetGlyphTexture(const RUDOGlyph& glyph) {
     RUDODynamicGlyphCachePage* page = GetPage(glyph.mPageID);
-    return page ? page->mTexture : nullptr;
+    return page ? page->mTexture.Get() : nullptr;
 }
 
 RUDOImage* RUDODynamicGlyphCache::GetImage() {
@@ -95,7 +93,7 @@ RUDOImage* RUDODynamicGlyphCache::GetImage() {
     uint32_t height = 0, width = 0;
     RUDOImage* firstImage = nullptr;
     for (uint64_t i = 0; i < mPages.size; ++i) {
-        RUDOImageTexture* texture = mPages.data[i]->mTexture;
+        RUDOImageTexture* texture = mPages.data[i]->mTexture.Get();
         if (!texture) continue;
         if (!firstImage) firstImage = texture;
         height += texture->RUDOImage::GetHeight();
@@ -106,7 +104,7 @@ RUDOImage* RUDODynamicGlyphCache::GetImage() {
     image->Init(width, height, firstImage->GetColorFormat(), firstImage->GetPixelFormat());
     uint32_t y = 0;
     for (uint64_t i = 0; i < mPages.size; ++i) {
-        RUDOImageTexture* texture = mPages.data[i]->mTexture;
+        RUDOImageTexture* texture = mPages.data[i]->mTexture.Get();
         if (!texture) continue;
         const uint32_t h = texture->RUDOImage::GetHeight();
         image->CopyBits(*texture, 0, 0, 0, static_cast<int32_t>(y), static_cast<int32_t>(texture->RUDOImage::GetWidth()),
@@ -130,12 +128,10 @@ uint32_t RUDODynamicGlyphCache::PlaceGlyph(RUDOFont& font, RUDOGlyph& glyph) {
     std::unique_ptr<RUDODynamicGlyphCachePage> page(new RUDODynamicGlyphCachePage());
     page->mIndex = static_cast<uint32_t>(mPages.size);
     if (!PlaceOnPage(font, *page, glyph)) {
-        if (page->mTexture) LuaRelease(page->mTexture);
         glyph.mPageID = RUDOGlyph::NONE;
         return 2;
     }
     if (mPages.Resize(mPages.size + 1) != 0) {
-        LuaRelease(page->mTexture);
         glyph.mPageID = RUDOGlyph::NONE;
         return 2;
     }
@@ -187,12 +183,11 @@ void RUDODynamicGlyphCache::AffirmTexture(RUDOFont& font, RUDODynamicGlyphCacheP
         std::snprintf(address, sizeof address, " (%p)", static_cast<void*>(&font));
         texture->mDebugName = std::string(name) + font.mFilename + address;
         texture->SetFilter(font.mMinFilter, font.mMagFilter);
-        LuaRetain(texture.Get());
-        page.mTexture = texture.Get();
+        page.mTexture.Set(this, texture.Get());
     } else if (page.mTexture->RUDOImage::GetHeight() < height) {
         RUDOImage::Rect rect;
         rect.Init(0, 0, static_cast<int32_t>(PAGE_SIZE), static_cast<int32_t>(height));
-        page.mTexture->ResizeCanvas(*page.mTexture, rect);
+        page.mTexture->ResizeCanvas(*page.mTexture.Get(), rect);
         page.mTexture->Invalidate();
     }
 }

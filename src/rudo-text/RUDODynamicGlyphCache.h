@@ -11,9 +11,9 @@
 
 #include "jb-core/JBLeanArray.h"
 #include "jb-math/JBMetaRect.h"
+#include "rudo-gfx/RUDOImageTexture.h"
+#include "rudo-lua/object/RUDOLuaSharedPtr.h"
 #include "rudo-text/RUDOGlyphCache.h"
-
-class RUDOImageTexture;
 
 // Spans cover [0, total) in order without gaps; they are never merged or
 // freed while their list lives.
@@ -49,7 +49,7 @@ struct RUDOGlyphSpanList {
 struct RUDODynamicGlyphCachePage {
     uint32_t mIndex = 0;
     RUDOGlyphSpanList mRows;
-    RUDOImageTexture* mTexture = nullptr;  // retained in Lua by the cache
+    RUDOLuaSharedPtr<RUDOImageTexture> mTexture;  // held by the cache
     float mThreshold = 0.8f;
 };
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "jb-core/JBStrongPtr.h"
-#include "jb-util/JBUtf8.h"
 #include "jb-vfs/JBFileSys.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-gfx/RUDOShaderProgram.h"
@@ -18,11 +17,8 @@
 
 RUDOFont::RUDOFont() { JB_RTTI_INIT(RUDOInstanceEventSource); }
 
-RUDOFont::~RUDOFont() {
-    mReader.Set(this, nullptr);
-    mCache.Set(this, nullptr);
-    mShader.Set(this, nullptr);
-}
+// The held reader, cache and shader are let go by their members.
+RUDOFont::~RUDOFont() = default;
 
 void RUDOFont::Init(const char* path) {
     if (!path) path = "";
@@ -82,7 +78,7 @@ void RUDOFont::PreloadGlyphs(const char* characters, float points, float dpi, bo
     if (!characters) characters = "";
     int32_t position = 0;
     for (;;) {
-        const uint32_t code = JBUtf8::NextChar(characters, position);
+        const uint32_t code = RUDONextTextChar(characters, position);
         if (code == 0) break;
         const float s = size > 0 ? size : mDefaultSize;
         if (s == 0 || !CanQueue()) continue;

@@ -9,34 +9,23 @@
 #include "rudo-image/RUDOImage.h"
 #include "rudo-text/RUDOFont.h"
 
-RUDOStaticGlyphCache::~RUDOStaticGlyphCache() { ReleaseTextures(); }
-
-void RUDOStaticGlyphCache::ReleaseTextures() {
-    for (uint64_t i = 0; i < mTextures.size; ++i)
-        if (mTextures.data[i]) LuaRelease(mTextures.data[i]);
-    mTextures.Resize(0);
-}
-
 RUDOTextureBase* RUDOStaticGlyphCache::GetGlyphTexture(const RUDOGlyph& glyph) {
-    return glyph.mPageID < mTextures.size ? mTextures.data[glyph.mPageID] : nullptr;
+    return glyph.mPageID < mTextures.size() ? mTextures[glyph.mPageID].Get() : nullptr;
 }
 
 void RUDOStaticGlyphCache::ReserveTextures(uint32_t n) {
-    ReleaseTextures();
-    if (mTextures.Resize(n) != 0) return;
-    for (uint32_t i = 0; i < n; ++i) mTextures.data[i] = nullptr;
+    mTextures.clear();
+    mTextures.resize(n);
 }
 
 bool RUDOStaticGlyphCache::SetTexture(uint32_t index, RUDOTexture* texture) {
-    if (index >= mTextures.size) return false;
-    if (texture) LuaRetain(texture);
-    if (mTextures.data[index]) LuaRelease(mTextures.data[index]);
-    mTextures.data[index] = texture;
+    if (index >= mTextures.size()) return false;
+    mTextures[index].Set(this, texture);
     return true;
 }
 
 uint32_t RUDOStaticGlyphCache::SetImage(RUDOFont& font, RUDOImage& image) {
-    ReleaseTextures();
+    mTextures.clear();
     const uint32_t width = image.GetWidth(), height = image.GetHeight();
     if (width == 0 || height == 0) return 1;
     const uint32_t n = height / width;

@@ -7,13 +7,15 @@
 
 #include <cstdint>
 
-#include "jb-core/JBLeanArray.h"
+#include <vector>
+
+#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-lua/object/RUDOLuaSharedPtr.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
 class RUDOFont;
 class RUDOGlyph;
 class RUDOImage;
-class RUDOTexture;
 class RUDOTextureBase;
 
 class RUDOGlyphCache : public virtual RUDOLuaObject {
@@ -40,7 +42,6 @@ class RUDOStaticGlyphCache : public RUDOGlyphCache {
 public:
     RUDO_LUA_FACTORY_CLASS(RUDOStaticGlyphCache)
     RUDOStaticGlyphCache() { JB_RTTI_INIT(RUDOGlyphCache); }
-    ~RUDOStaticGlyphCache() override;
 
     RUDOImage* GetGlyphImage(const RUDOGlyph& glyph) override { return nullptr; }
     RUDOTextureBase* GetGlyphTexture(const RUDOGlyph& glyph) override;
@@ -55,11 +56,9 @@ public:
     void ReserveTextures(uint32_t n);
     // False (nothing stored) for an index beyond the table.
     bool SetTexture(uint32_t index, RUDOTexture* texture);
-    uint32_t GetTextureCount() const { return static_cast<uint32_t>(mTextures.size); }
-    RUDOTexture* GetTexture(uint32_t index) const { return index < mTextures.size ? mTextures.data[index] : nullptr; }
+    uint32_t GetTextureCount() const { return static_cast<uint32_t>(mTextures.size()); }
+    RUDOTexture* GetTexture(uint32_t index) const { return index < mTextures.size() ? mTextures[index].Get() : nullptr; }
 
 private:
-    void ReleaseTextures();
-
-    JBLeanArray<RUDOTexture*> mTextures;
+    std::vector<RUDOLuaSharedPtr<RUDOTexture>> mTextures;
 };
