@@ -36,6 +36,7 @@ uint32_t RUDOStaticGlyphCache::SetImage(RUDOFont& font, RUDOImage& image) {
         JBStrongPtr<RUDOTexture> texture(new RUDOTexture());
         texture->InitFromImageRect(image, 0, static_cast<int32_t>(s), static_cast<int32_t>(width),
                                    static_cast<int32_t>(h), font.mFilename.c_str());
+        texture->mDebugName = font.mFilename;  // also on a page of no rows
         texture->SetFilter(font.mMinFilter, font.mMagFilter);
         SetTexture(i, texture.Get());
         s += h;
