@@ -42,12 +42,23 @@ void FreeTypeWriteSpans(int y, int count, const FT_Span* spans, void* user) {
     }
 }
 
-uint32_t FreeTypeRenderOutline(FT_Library library, FT_Outline* outline, FreeTypeSpanTarget& target) {
+// The outline is moved so that its box starts at pixel (0, 0), as
+// FreeType's own bitmap rendering does: the rasterizer's rounding of
+// negative coordinates (a descender) would otherwise give other coverage.
+uint32_t FreeTypeRenderOutline(FT_Library library, FT_Outline* outline, FreeTypeSpanTarget target) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(outline, &box);
+    const FT_Pos sx = box.xMin >> 6, sy = box.yMin >> 6;
+    FT_Outline_Translate(outline, -sx * 64, -sy * 64);
+    target.px += static_cast<int32_t>(sx);
+    target.py -= static_cast<int32_t>(sy);
     FT_Raster_Params params = {};
     params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT;
     params.gray_spans = FreeTypeWriteSpans;
     params.user = &target;
-    return FT_Outline_Render(library, outline, &params) == 0 ? 0 : 2;
+    const FT_Error error = FT_Outline_Render(library, outline, &params);
+    FT_Outline_Translate(outline, sx * 64, sy * 64);
+    return error == 0 ? 0 : 2;
 }
 
 }  // namespace
