@@ -94,6 +94,10 @@
 #include "rudo-sim/RUDOTransform.h"
 #include "rudo-sim/RUDOTransformListener.h"
 #include "rudo-task/RUDOTaskQueue.h"
+#include "rudo-text/RUDOBitmapFontReader.h"
+#include "rudo-text/RUDODynamicGlyphCache.h"
+#include "rudo-text/RUDOFont.h"
+#include "rudo-text/RUDOFreeTypeFontReader.h"
 
 namespace {
 
@@ -152,7 +156,9 @@ void YUTRegisterSimLuaClasses() {
                            RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
                            RUDOShaderUniformBuffer,
                            RUDOSim, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
-                           RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor>();
+                           RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor,
+                           RUDOBitmapFontReader, RUDODynamicGlyphCache, RUDOFont, RUDOStaticGlyphCache,
+                           RUDOFreeTypeFontReader>();
 }
 
 // ---------------------------------------------------------------------------

@@ -118,8 +118,8 @@ uint32_t RUDOBitmapFontReader::RenderGlyph(RUDOImage& image, float x, float y) {
     if (!mCurrentGlyph || !mCurrentPage) return FAILED;
     const RUDOBitmapGlyph& g = *mCurrentGlyph;
     const int32_t w = std::abs(g.xMax - g.xMin), h = std::abs(g.yMax - g.yMin);
-    const int32_t x0 = static_cast<int32_t>(x);
-    const int32_t y0 = static_cast<int32_t>(y - static_cast<float>(g.mBaseline));
+    const int32_t x0 = PenPixel(x);
+    const int32_t y0 = PenPixel(y - static_cast<float>(g.mBaseline));
     RUDOImage::Rect src, dest;
     src.xMin = g.xMin, src.xMax = g.xMax, src.yMin = g.yMin, src.yMax = g.yMax;
     dest.xMin = x0, dest.xMax = x0 + w, dest.yMin = y0, dest.yMax = y0 + h;

@@ -71,6 +71,11 @@ RUDODynamicGlyphCache::RUDODynamicGlyphCache() {
     mPadding.Init(-1, -1, 1, 1);
 }
 
+void RUDODynamicGlyphCache::SetPadding(float xMin, float yMin, float xMax, float yMax) {
+    auto held = [](float v) { return v == v ? std::fmin(std::fmax(v, -float(PAGE_SIZE)), float(PAGE_SIZE)) : 0.0f; };
+    mPadding.Init(held(xMin), held(yMin), held(xMax), held(yMax));
+}
+
 RUDODynamicGlyphCache::~RUDODynamicGlyphCache() {
     for (uint64_t i = 0; i < mPages.size; ++i) {
         delete mPages.data[i];
@@ -143,8 +148,10 @@ uint32_t RUDODynamicGlyphCache::PlaceGlyph(RUDOFont& font, RUDOGlyph& glyph) {
 }
 
 bool RUDODynamicGlyphCache::PlaceOnPage(RUDOFont& font, RUDODynamicGlyphCachePage& page, RUDOGlyph& glyph) {
-    const uint64_t w = static_cast<uint64_t>(std::fabs(mPadding.xMax - mPadding.xMin) + std::fmax(glyph.mWidth, 0.0f));
-    const uint64_t h = static_cast<uint64_t>(std::fabs(mPadding.yMax - mPadding.yMin) + std::fmax(glyph.mHeight, 0.0f));
+    const float wf = std::fabs(mPadding.xMax - mPadding.xMin) + std::fmax(glyph.mWidth, 0.0f);
+    const float hf = std::fabs(mPadding.yMax - mPadding.yMin) + std::fmax(glyph.mHeight, 0.0f);
+    if (!(wf < PAGE_SIZE + 1.0f && hf < PAGE_SIZE + 1.0f)) return false;
+    const uint64_t w = static_cast<uint64_t>(wf), h = static_cast<uint64_t>(hf);
     if (w > PAGE_SIZE || h > PAGE_SIZE) return false;
 
     RUDOGlyphSpan* best = nullptr;

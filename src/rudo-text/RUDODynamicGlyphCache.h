@@ -69,7 +69,9 @@ public:
     // for a glyph that does not fit on an empty page.
     uint32_t PlaceGlyph(RUDOFont& font, RUDOGlyph& glyph) override;
 
-    void SetPadding(float xMin, float yMin, float xMax, float yMax) { mPadding.Init(xMin, yMin, xMax, yMax); }
+    // Each side is held within a page's size (no glyph could be placed
+    // with more room than that anyway).
+    void SetPadding(float xMin, float yMin, float xMax, float yMax);
 
     uint32_t GetPageCount() const { return static_cast<uint32_t>(mPages.size); }
     RUDODynamicGlyphCachePage* GetPage(uint32_t i) const { return i < mPages.size ? mPages.data[i] : nullptr; }

@@ -14,6 +14,7 @@
 #include "rudo-gfx/RUDOShaderProgram.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-lua/RUDOLogReport.h"
+#include "rudo-text/RUDOFontSerial.h"
 
 RUDOFont::RUDOFont() { JB_RTTI_INIT(RUDOInstanceEventSource); }
 
@@ -148,8 +149,8 @@ void RUDOFont::RenderGlyph(RUDOGlyph& glyph) {
     }
     const float x = static_cast<float>(glyph.mSrcX) - glyph.mBearingX;
     const float y = static_cast<float>(glyph.mSrcY) + glyph.mBearingY;
-    const uint32_t x1 = glyph.mSrcX + static_cast<uint32_t>(glyph.mWidth);
-    const uint32_t y1 = glyph.mSrcY + static_cast<uint32_t>(glyph.mHeight);
+    const double x1 = glyph.mSrcX + static_cast<double>(glyph.mWidth);
+    const double y1 = glyph.mSrcY + static_cast<double>(glyph.mHeight);
     if (FireListenerWithSelf(EVENT_RENDER_GLYPH, static_cast<RUDOLuaObject*>(reader),
                              static_cast<RUDOLuaObject*>(image), glyph.mCode, x, y, glyph.mSrcX, glyph.mSrcY, x1, y1))
         return;
@@ -259,18 +260,9 @@ void RUDOFont::SerializeOut(RUDOLuaState& state, RUDOSerializer& serializer) {
     if (lua_type(L, -1) != LUA_TTABLE) return;
     state.Push(mFilename);
     lua_setfield(L, -2, "mFilename");
-    lua_pushnumber(L, mFlags);
-    lua_setfield(L, -2, "mFlags");
-    lua_pushnumber(L, mDefaultSize);
-    lua_setfield(L, -2, "mDefaultSize");
-    lua_newtable(L);
-    for (const auto& entry : mGlyphSets) {
-        lua_pushnumber(L, entry.first);
-        lua_newtable(L);
-        entry.second.SerializeOut(state);
-        lua_settable(L, -3);
-    }
-    lua_setfield(L, -2, "mGlyphSets");
+    RUDOFontSerial::SetNumber(L, "mFlags", mFlags);
+    RUDOFontSerial::SetNumber(L, "mDefaultSize", mDefaultSize);
+    RUDOFontSerial::WriteTables(state, mGlyphSets, "mGlyphSets");
 }
 
 void RUDOFont::SerializeIn(RUDOLuaState& state, RUDODeserializer& serializer) {
@@ -280,22 +272,10 @@ void RUDOFont::SerializeIn(RUDOLuaState& state, RUDODeserializer& serializer) {
     lua_getfield(L, table, "mFilename");
     if (lua_type(L, -1) == LUA_TSTRING) mFilename = lua_tostring(L, -1);
     lua_pop(L, 1);
-    lua_getfield(L, table, "mFlags");
-    if (lua_type(L, -1) == LUA_TNUMBER) mFlags = static_cast<uint32_t>(static_cast<int64_t>(lua_tonumber(L, -1)));
-    lua_pop(L, 1);
-    lua_getfield(L, table, "mDefaultSize");
-    if (lua_type(L, -1) == LUA_TNUMBER) mDefaultSize = static_cast<float>(lua_tonumber(L, -1));
-    lua_pop(L, 1);
-    lua_getfield(L, table, "mGlyphSets");
-    if (lua_type(L, -1) == LUA_TTABLE) {
-        RUDOScopedMutexLock lock(mLock);
-        const int sets = lua_gettop(L);
-        lua_pushnil(L);
-        while (lua_next(L, sets) != 0) {
-            const float size = lua_type(L, -2) == LUA_TNUMBER ? static_cast<float>(lua_tonumber(L, -2)) : 0.0f;
-            if (lua_type(L, -1) == LUA_TTABLE) mGlyphSets[size].SerializeIn(state, -1);
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
+    RUDOFontSerial::ReadNumber(L, table, "mFlags", mFlags);
+    RUDOFontSerial::ReadNumber(L, table, "mDefaultSize", mDefaultSize);
+    RUDOScopedMutexLock lock(mLock);
+    RUDOFontSerial::ReadTables(state, table, "mGlyphSets", [&](double key, int entry) {
+        mGlyphSets[static_cast<float>(key)].SerializeIn(state, entry);
+    });
 }

@@ -42,5 +42,14 @@ public:
     virtual uint32_t SelectFace(float size) = 0;
     virtual uint32_t SelectGlyph(uint32_t code) = 0;
 
+    // A pen coordinate truncated to a pixel; values no image reaches (or
+    // not a number) are held to a range that cannot overflow.
+    static int32_t PenPixel(float v) {
+        if (!(v == v)) return 0;
+        if (v < -1.0e8f) return -100000000;
+        if (v > 1.0e8f) return 100000000;
+        return static_cast<int32_t>(v);
+    }
+
     JBColorBlendFunc mBlendMode;
 };

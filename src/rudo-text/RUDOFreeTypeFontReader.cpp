@@ -111,7 +111,8 @@ uint32_t RUDOFreeTypeFontReader::Close() {
 
 uint32_t RUDOFreeTypeFontReader::SelectFace(float size) {
     if (size == mFaceSize) return OK;
-    if (!mFace) return FAILED;
+    // Sizes FreeType's 26.6 numbers cannot hold are refused.
+    if (!mFace || !(size > 0 && size < 16384)) return FAILED;
     if (FT_Set_Char_Size(mFace, 0, static_cast<FT_F26Dot6>(size * 64), 72, 72) != 0) return FAILED;
     mFaceSize = size;
     // A new size invalidates the loaded glyph.
@@ -170,7 +171,7 @@ uint32_t RUDOFreeTypeFontReader::CheckRenderable(const RUDOImage& image) const {
 
 uint32_t RUDOFreeTypeFontReader::RenderGlyph(RUDOImage& image, float x, float y) {
     if (CheckRenderable(image) != OK) return FAILED;
-    FreeTypeSpanTarget target{&image, static_cast<int32_t>(x), static_cast<int32_t>(y), mPenColor.PackRGBA(),
+    FreeTypeSpanTarget target{&image, PenPixel(x), PenPixel(y), mPenColor.PackRGBA(),
                               mBlendMode};
     if (mAntiAliasing) return FreeTypeRenderOutline(mLibrary, &mFace->glyph->outline, target);
 
@@ -205,13 +206,15 @@ uint32_t RUDOFreeTypeFontReader::StrokeGlyph(RUDOImage& image, float x, float y,
     FT_Stroker stroker = nullptr;
     if (FT_Stroker_New(mLibrary, &stroker) != 0) return FAILED;
     // The radius is half the stroke's width; the miter limit is a 16.16 ratio.
+    if (!(width >= 0 && width < 16384)) width = 0;
+    if (!(miterLimit >= 0 && miterLimit < 16384)) miterLimit = 16384;
     FT_Stroker_Set(stroker, static_cast<FT_Fixed>(width * 32), static_cast<FT_Stroker_LineCap>(cap),
                    static_cast<FT_Stroker_LineJoin>(join), static_cast<FT_Fixed>(miterLimit * 65536));
     FT_Glyph glyph = nullptr;
     uint32_t status = FAILED;
     if (FT_Get_Glyph(mFace->glyph, &glyph) == 0) {
         if (FT_Glyph_Stroke(&glyph, stroker, 1) == 0 && glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-            FreeTypeSpanTarget target{&image, static_cast<int32_t>(x), static_cast<int32_t>(y), mPenColor.PackRGBA(),
+            FreeTypeSpanTarget target{&image, PenPixel(x), PenPixel(y), mPenColor.PackRGBA(),
                                       mBlendMode};
             status = FreeTypeRenderOutline(mLibrary, &reinterpret_cast<FT_OutlineGlyph>(glyph)->outline, target);
         }

@@ -2,10 +2,9 @@
 // serialized tables.
 #include "rudo-text/RUDOGlyph.h"
 
-#include <type_traits>
-
 #include "jb-util/JBUtf8.h"
 #include "rudo-lua/RUDOLuaState.h"
+#include "rudo-text/RUDOFontSerial.h"
 
 uint32_t RUDONextTextChar(const char* text, int32_t& position) {
     if (text[position] == 0) return 0;
@@ -97,55 +96,25 @@ void RUDOGlyphSet::RebuildLists() {
 // ---------------------------------------------------------------------------
 // Serialized tables
 
-namespace {
-
-int GlyphAbsIndex(lua_State* L, int idx) { return idx > 0 || idx <= LUA_REGISTRYINDEX ? idx : lua_gettop(L) + idx + 1; }
-
-// A saved number as a field's type: out-of-range values wrap like the
-// integers they were written from instead of being undefined.
-template <class T>
-T GlyphFromNumber(double v) {
-    if constexpr (std::is_integral<T>::value) {
-        if (!(v == v) || v > 9.2e18 || v < -9.2e18) return 0;
-        return static_cast<T>(static_cast<int64_t>(v));
-    } else {
-        return static_cast<T>(v);
-    }
-}
-
-void GlyphSetNumber(lua_State* L, const char* key, double value) {
-    lua_pushnumber(L, value);
-    lua_setfield(L, -2, key);
-}
-
-// The number under the key, or the current value when it is absent or no number.
-template <class T>
-void GlyphReadNumber(lua_State* L, int table, const char* key, T& value) {
-    lua_getfield(L, table, key);
-    if (lua_type(L, -1) == LUA_TNUMBER) value = GlyphFromNumber<T>(lua_tonumber(L, -1));
-    lua_pop(L, 1);
-}
-
-}  // namespace
 
 void RUDOGlyph::SerializeOut(RUDOLuaState& state) const {
     lua_State* L = state;
-    GlyphSetNumber(L, "mCode", mCode);
-    GlyphSetNumber(L, "mPageID", mPageID);
-    GlyphSetNumber(L, "mWidth", mWidth);
-    GlyphSetNumber(L, "mHeight", mHeight);
-    GlyphSetNumber(L, "mAdvanceX", mAdvanceX);
-    GlyphSetNumber(L, "mBearingX", mBearingX);
-    GlyphSetNumber(L, "mBearingY", mBearingY);
-    GlyphSetNumber(L, "mSrcX", mSrcX);
-    GlyphSetNumber(L, "mSrcY", mSrcY);
+    RUDOFontSerial::SetNumber(L, "mCode", mCode);
+    RUDOFontSerial::SetNumber(L, "mPageID", mPageID);
+    RUDOFontSerial::SetNumber(L, "mWidth", mWidth);
+    RUDOFontSerial::SetNumber(L, "mHeight", mHeight);
+    RUDOFontSerial::SetNumber(L, "mAdvanceX", mAdvanceX);
+    RUDOFontSerial::SetNumber(L, "mBearingX", mBearingX);
+    RUDOFontSerial::SetNumber(L, "mBearingY", mBearingY);
+    RUDOFontSerial::SetNumber(L, "mSrcX", mSrcX);
+    RUDOFontSerial::SetNumber(L, "mSrcY", mSrcY);
     if (mKernTable.size == 0) return;
     lua_newtable(L);
     for (uint64_t i = 0; i < mKernTable.size; ++i) {
         lua_newtable(L);
-        GlyphSetNumber(L, "mName", mKernTable.data[i].mName);
-        GlyphSetNumber(L, "mX", mKernTable.data[i].mX);
-        GlyphSetNumber(L, "mY", mKernTable.data[i].mY);
+        RUDOFontSerial::SetNumber(L, "mName", mKernTable.data[i].mName);
+        RUDOFontSerial::SetNumber(L, "mX", mKernTable.data[i].mX);
+        RUDOFontSerial::SetNumber(L, "mY", mKernTable.data[i].mY);
         lua_rawseti(L, -2, static_cast<int>(i + 1));
     }
     lua_setfield(L, -2, "mKernTable");
@@ -153,16 +122,16 @@ void RUDOGlyph::SerializeOut(RUDOLuaState& state) const {
 
 void RUDOGlyph::SerializeIn(RUDOLuaState& state, int table) {
     lua_State* L = state;
-    table = GlyphAbsIndex(L, table);
-    GlyphReadNumber(L, table, "mCode", mCode);
-    GlyphReadNumber(L, table, "mPageID", mPageID);
-    GlyphReadNumber(L, table, "mWidth", mWidth);
-    GlyphReadNumber(L, table, "mHeight", mHeight);
-    GlyphReadNumber(L, table, "mAdvanceX", mAdvanceX);
-    GlyphReadNumber(L, table, "mBearingX", mBearingX);
-    GlyphReadNumber(L, table, "mBearingY", mBearingY);
-    GlyphReadNumber(L, table, "mSrcX", mSrcX);
-    GlyphReadNumber(L, table, "mSrcY", mSrcY);
+    table = RUDOFontSerial::AbsIndex(L, table);
+    RUDOFontSerial::ReadNumber(L, table, "mCode", mCode);
+    RUDOFontSerial::ReadNumber(L, table, "mPageID", mPageID);
+    RUDOFontSerial::ReadNumber(L, table, "mWidth", mWidth);
+    RUDOFontSerial::ReadNumber(L, table, "mHeight", mHeight);
+    RUDOFontSerial::ReadNumber(L, table, "mAdvanceX", mAdvanceX);
+    RUDOFontSerial::ReadNumber(L, table, "mBearingX", mBearingX);
+    RUDOFontSerial::ReadNumber(L, table, "mBearingY", mBearingY);
+    RUDOFontSerial::ReadNumber(L, table, "mSrcX", mSrcX);
+    RUDOFontSerial::ReadNumber(L, table, "mSrcY", mSrcY);
     lua_getfield(L, table, "mKernTable");
     if (lua_type(L, -1) == LUA_TTABLE) {
         const int kern = lua_gettop(L);
@@ -174,9 +143,9 @@ void RUDOGlyph::SerializeIn(RUDOLuaState& state, int table) {
                 if (lua_type(L, -1) == LUA_TTABLE) {
                     pair = RUDOKernVec{0, 0, 0};
                     const int entry = lua_gettop(L);
-                    GlyphReadNumber(L, entry, "mName", pair.mName);
-                    GlyphReadNumber(L, entry, "mX", pair.mX);
-                    GlyphReadNumber(L, entry, "mY", pair.mY);
+                    RUDOFontSerial::ReadNumber(L, entry, "mName", pair.mName);
+                    RUDOFontSerial::ReadNumber(L, entry, "mX", pair.mX);
+                    RUDOFontSerial::ReadNumber(L, entry, "mY", pair.mY);
                 }
                 lua_pop(L, 1);
             }
@@ -187,40 +156,22 @@ void RUDOGlyph::SerializeIn(RUDOLuaState& state, int table) {
 
 void RUDOGlyphSet::SerializeOut(RUDOLuaState& state) const {
     lua_State* L = state;
-    GlyphSetNumber(L, "mSize", mSize);
-    GlyphSetNumber(L, "mHeight", mHeight);
-    GlyphSetNumber(L, "mAscent", mAscent);
-    lua_newtable(L);
-    for (const auto& entry : mGlyphMap) {
-        lua_pushnumber(L, entry.first);
-        lua_newtable(L);
-        entry.second.SerializeOut(state);
-        lua_settable(L, -3);
-    }
-    lua_setfield(L, -2, "mGlyphMap");
+    RUDOFontSerial::SetNumber(L, "mSize", mSize);
+    RUDOFontSerial::SetNumber(L, "mHeight", mHeight);
+    RUDOFontSerial::SetNumber(L, "mAscent", mAscent);
+    RUDOFontSerial::WriteTables(state, mGlyphMap, "mGlyphMap");
 }
 
 void RUDOGlyphSet::SerializeIn(RUDOLuaState& state, int table) {
     lua_State* L = state;
-    table = GlyphAbsIndex(L, table);
-    GlyphReadNumber(L, table, "mSize", mSize);
-    GlyphReadNumber(L, table, "mHeight", mHeight);
-    GlyphReadNumber(L, table, "mAscent", mAscent);
-    lua_getfield(L, table, "mGlyphMap");
-    if (lua_type(L, -1) == LUA_TTABLE) {
-        const int map = lua_gettop(L);
-        lua_pushnil(L);
-        while (lua_next(L, map) != 0) {
-            const uint32_t code =
-                lua_type(L, -2) == LUA_TNUMBER ? GlyphFromNumber<uint32_t>(lua_tonumber(L, -2)) : 0;
-            if (lua_type(L, -1) == LUA_TTABLE) {
-                RUDOGlyph& glyph = mGlyphMap[code];
-                glyph.SerializeIn(state, -1);
-                glyph.mOwnerSet = this;
-            }
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
+    table = RUDOFontSerial::AbsIndex(L, table);
+    RUDOFontSerial::ReadNumber(L, table, "mSize", mSize);
+    RUDOFontSerial::ReadNumber(L, table, "mHeight", mHeight);
+    RUDOFontSerial::ReadNumber(L, table, "mAscent", mAscent);
+    RUDOFontSerial::ReadTables(state, table, "mGlyphMap", [&](double key, int entry) {
+        RUDOGlyph& glyph = mGlyphMap[RUDOFontSerial::FromNumber<uint32_t>(key)];
+        glyph.SerializeIn(state, entry);
+        glyph.mOwnerSet = this;
+    });
     RebuildLists();
 }

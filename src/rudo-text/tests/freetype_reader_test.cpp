@@ -220,6 +220,13 @@ TEST_F(FreeTypeReaderTest, PenColourBlendAndRefusals) {
     // A missing image is a failure (renderGlyph's letters already refuse it).
     EXPECT_TRUE(Bool("return ft:strokeGlyph(nil, 1, 1, 2)"));
     EXPECT_FALSE(Bool("return ft:renderGlyph(img, 1, 7)"));
+    // Numbers no image or face can use are refused or held, never overflowed.
+    ASSERT_EQ(Run("ft:selectGlyph(65)"), 0);
+    EXPECT_FALSE(Bool("return ft:renderGlyph(img, 1e30, -1e30)"));
+    EXPECT_FALSE(Bool("return ft:renderGlyph(img, 0/0, 1/0)"));
+    EXPECT_FALSE(Bool("return ft:strokeGlyph(img, 1e30, 2, 1e30, 2, 2, 1e30)"));
+    EXPECT_TRUE(Bool("return ft:selectFace(1e30)"));
+    EXPECT_TRUE(Bool("return ft:selectFace(-3)"));
     RUDOFreeTypeFontReader closed;
     EXPECT_EQ(closed.SelectFace(12), 2u);
     EXPECT_EQ(closed.SelectGlyph('A'), 2u);

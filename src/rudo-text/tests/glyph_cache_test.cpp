@@ -144,7 +144,9 @@ TEST_F(GlyphCacheTest, StaticCutOfAnImage) {
             ASSERT_NE(t, nullptr);
             RUDOImage* part = t->GetImage();
             EXPECT_EQ(part ? part->GetHeight() : 0u, c.heights[i]) << i;
-            if (part) EXPECT_EQ(part->GetWidth(), c.w);
+            if (part) {
+                EXPECT_EQ(part->GetWidth(), c.w);
+            }
             EXPECT_EQ(t->mDebugName, "cache.ttf");
         }
         // The last non-empty page holds the image's last row.
@@ -179,6 +181,13 @@ TEST_F(GlyphCacheTest, ScriptFaces) {
     ASSERT_EQ(Place(1, 10, 12), 0u);
     EXPECT_EQ(G(1).mSrcX, 0u);
     EXPECT_EQ(cache->GetPage(0)->mTexture->GetColorFormat(), 8u);
+    // Padding beyond a page is held to it; a glyph then fits nowhere.
+    ASSERT_EQ(Run("cache:setPadding(1e30, 0/0, 1e30, -1e30)"), 0);
+    EXPECT_EQ(cache->mPadding.xMin, 1024);
+    EXPECT_EQ(cache->mPadding.yMin, 0);
+    EXPECT_EQ(Place(2, 3, 3), 2u);
+    ASSERT_EQ(Run("cache:setPadding(1e30, 1e30, 1e30, 1e30)"), 0);
+    EXPECT_EQ(Place(3, 3, 3), 0u);
     ASSERT_EQ(Run("s = RUDOStaticGlyphCache.new() font = RUDOFont.new() font:setCache(s)"), 0);
     EXPECT_TRUE(Bool("return font:getCache() == s"));
     EXPECT_EQ(Number("return select('#', font:getImage())"), 0);
