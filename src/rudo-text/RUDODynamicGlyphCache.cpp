@@ -21,7 +21,7 @@ RUDOGlyphSpanList::~RUDOGlyphSpanList() {
 }
 
 RUDOGlyphSpan* RUDOGlyphSpanList::FindFree(uint64_t size) const {
-    for (RUDOGlyphSpan* span = first; span; span = span->next)
+    for (RUDOGlyphSpan* span = firstFree; span; span = span->next)
         if (!span->occupied && span->size >= size) return span;
     return nullptr;
 }
@@ -41,6 +41,9 @@ RUDOGlyphSpan* RUDOGlyphSpanList::Alloc(uint64_t size) {
         span->size = size;
     }
     span->occupied = true;
+    if (span == firstFree) {
+        while (firstFree && firstFree->occupied) firstFree = firstFree->next;
+    }
     return span;
 }
 
@@ -59,6 +62,7 @@ void RUDOGlyphSpanList::Expand(uint64_t newTotal) {
         if (last) last->next = span;
         else first = span;
         last = span;
+        if (!firstFree) firstFree = span;
     }
     total = newTotal;
 }

@@ -30,6 +30,9 @@ struct RUDOGlyphSpan {
 struct RUDOGlyphSpanList {
     RUDOGlyphSpan* first = nullptr;
     RUDOGlyphSpan* last = nullptr;
+    // Every span before it is occupied: first-fit searches start here
+    // (spans are never freed, so a full row is never walked again).
+    RUDOGlyphSpan* firstFree = nullptr;
     uint64_t total = 0;
 
     RUDOGlyphSpanList() = default;

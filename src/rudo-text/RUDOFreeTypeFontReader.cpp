@@ -124,8 +124,10 @@ uint32_t RUDOFreeTypeFontReader::SelectGlyph(uint32_t code) {
     if (mSelectedCode >= 0 && code == static_cast<uint32_t>(mSelectedCode)) return OK;
     mSelectedCode = -1;
     if (!mFace) return FAILED;
-    if (FT_Load_Glyph(mFace, FT_Get_Char_Index(mFace, code), FT_LOAD_NO_BITMAP) != 0) return FAILED;
+    const FT_UInt index = FT_Get_Char_Index(mFace, code);
+    if (FT_Load_Glyph(mFace, index, FT_LOAD_NO_BITMAP) != 0) return FAILED;
     mSelectedCode = static_cast<int32_t>(code);
+    mSelectedIndex = index;
     return OK;
 }
 
@@ -153,9 +155,8 @@ uint32_t RUDOFreeTypeFontReader::GetKernVec(uint32_t code, RUDOKernVec& out) {
     out.mX = out.mY = 0;
     if (!mFace || mSelectedCode < 0) return NO_PAIR;
     FT_Vector v = {0, 0};
-    const FT_UInt left = FT_Get_Char_Index(mFace, static_cast<FT_ULong>(mSelectedCode));
     const FT_UInt right = FT_Get_Char_Index(mFace, code);
-    if (FT_Get_Kerning(mFace, left, right, FT_KERNING_DEFAULT, &v) != 0 || (v.x == 0 && v.y == 0)) return NO_PAIR;
+    if (FT_Get_Kerning(mFace, mSelectedIndex, right, FT_KERNING_DEFAULT, &v) != 0 || (v.x == 0 && v.y == 0)) return NO_PAIR;
     out.mX = FreeTypePixels(v.x);
     out.mY = FreeTypePixels(v.y);
     out.mName = code;

@@ -56,6 +56,7 @@ private:
     uint32_t CheckRenderable(const RUDOImage& image) const;
 
     int32_t mSelectedCode = -1;
+    uint32_t mSelectedIndex = 0;  // the face's glyph index of the selected code
     float mFaceSize = 0;
     FT_LibraryRec_* mLibrary = nullptr;
     FT_FaceRec_* mFace = nullptr;

@@ -1,11 +1,12 @@
 // Glyphs rasterised and cached per second: a font's pending pass over
-// DejaVu Sans (FreeType reader, dynamic cache, kerning on) beside FreeType
-// loading and rendering the same glyphs into its own bitmaps directly.
+// DejaVu Sans (FreeType reader, dynamic cache; with kerning built and
+// without) beside FreeType loading and rendering the same glyphs into its
+// own bitmaps directly.
 //
 //   rudo-text_glyph_raster_bench [glyphs [sizes [runs]]]   (defaults 500, 3 and 5)
 //   (JB_BENCH_SMOKE set: 40, 1 and 1)
 //
-// Prints glyphs per second for each and the ratio engine/reference
+// Prints glyphs per second for each and the ratios engine/reference
 // (1.00 = as fast).
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -52,8 +53,10 @@ int main(int argc, char** argv) {
     JBGfxRetained recorder;
     mgr->SetActiveGfx(&recorder);
 
+    bool kerning = true;
     auto engine = [&]() {
         JBStrongPtr<RUDOFont> font(new RUDOFont());
+        font->mFlags = kerning ? RUDOFont::FONT_AUTOLOAD_KERNING : 0;
         JBStrongPtr<RUDOFreeTypeFontReader> reader(new RUDOFreeTypeFontReader());
         JBStrongPtr<RUDODynamicGlyphCache> cache(new RUDODynamicGlyphCache());
         font->mFilename = kFont;
@@ -81,13 +84,17 @@ int main(int argc, char** argv) {
         FT_Done_FreeType(library);
         return ink > 0;
     };
-    double tEngine = 0, tReference = 0;
+    double tEngine = 0, tReference = 0, tPlain = 0, tReference2 = 0;
     jbbench::BestPair(runs, engine, reference, &tEngine, &tReference);
+    kerning = false;
+    jbbench::BestPair(runs, engine, reference, &tPlain, &tReference2);
+    if (tReference2 < tReference) tReference = tReference2;
     const double total = double(codes.size()) * sizes;
     std::printf("glyphs: %d codes x %d sizes, best of %d runs\n", int(codes.size()), sizes, runs);
     std::printf("engine (font pass, FreeType reader, dynamic cache, kerning): %10.0f glyphs/s\n", total / tEngine);
+    std::printf("engine without kerning:                                     %10.0f glyphs/s\n", total / tPlain);
     std::printf("reference (FreeType load + FT_Render_Glyph, no cache):       %10.0f glyphs/s\n", total / tReference);
-    std::printf("ratio engine/reference: %.2f\n", tReference / tEngine);
+    std::printf("ratio engine/reference: %.2f with kerning, %.2f without\n", tReference / tEngine, tReference / tPlain);
 
     mgr->SetActiveGfx(nullptr);
     JBContextMgr::Delete(context);

@@ -91,6 +91,8 @@ TEST_F(FontSetsTest, PreloadRendersAtOnceAndPlacesInTheCache) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetColor(a.mSrcX, a.mSrcY) >> 24, 0xFFu);
     EXPECT_EQ(page->GetColor(a.mSrcX + 10, a.mSrcY) >> 24, 0u);
+    // The script gets the pages as one image of its own.
+    EXPECT_EQ(String("local image = font:getImage() return table.concat({image:getSize()}, ' ')"), "1024 16");
 }
 
 TEST_F(FontSetsTest, WithoutAReaderGlyphsStayPending) {
