@@ -107,6 +107,10 @@
 #include "rudo-sim/RUDOTransform.h"
 #include "rudo-sim/RUDOTransformListener.h"
 #include "rudo-task/RUDOTaskQueue.h"
+#include "rudo-text/RUDOBitmapFontReader.h"
+#include "rudo-text/RUDODynamicGlyphCache.h"
+#include "rudo-text/RUDOFont.h"
+#include "rudo-text/RUDOFreeTypeFontReader.h"
 #include "rudo-vector/RUDOGeometryWriter.h"
 #include "rudo-vector/RUDORegion.h"
 #include "rudo-vector/RUDOVectorTesselator.h"
@@ -184,7 +188,9 @@ void YUTRegisterSimLuaClasses() {
                            RUDOSim, RUDOSpriteDeck2D, RUDOStretchPatch2D, RUDOTableLayer, RUDOTableViewLayer,
                            RUDOTexture, RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform,
                            RUDOVectorTesselator, RUDOVertexArray, RUDOVertexBuffer,
-                           RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor>();
+                           RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor,
+                           RUDOBitmapFontReader, RUDODynamicGlyphCache, RUDOFont, RUDOStaticGlyphCache,
+                           RUDOFreeTypeFontReader>();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,226 @@
+// The FreeType reader: opening faces from bytes read through the virtual
+// file system, sizes, glyph metrics, kerning, and rasterising filled or
+// stroked outlines into an image through the span writer.
+#include "rudo-text/RUDOFreeTypeFontReader.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_OUTLINE_H
+#include FT_STROKER_H
+
+#include "jb-stream/JBFileStream.h"
+#include "rudo-image/RUDOImage.h"
+#include "rudo-lua/RUDOLogReport.h"
+
+namespace {
+
+// FreeType's 26.6 lengths as whole pixels, rounded towards minus infinity.
+float FreeTypePixels(FT_Pos v) { return static_cast<float>(v >> 6); }
+
+struct FreeTypeSpanTarget {
+    RUDOImage* image;
+    int32_t px, py;
+    uint32_t color;
+    JBColorBlendFunc blend;
+};
+
+// Each span's pixels get the pen colour scaled by the span's coverage.
+// FreeType's rows grow upwards from the pen, the image's downwards.
+void FreeTypeWriteSpans(int y, int count, const FT_Span* spans, void* user) {
+    FreeTypeSpanTarget& t = *static_cast<FreeTypeSpanTarget*>(user);
+    const int64_t row = static_cast<int64_t>(t.py) - y - 1;
+    if (row < 0 || row >= static_cast<int64_t>(t.image->GetHeight())) return;
+    const int64_t width = t.image->GetWidth();
+    for (int i = 0; i < count; ++i) {
+        const uint32_t coverage = spans[i].coverage;
+        uint32_t c = 0;
+        for (int shift = 0; shift < 32; shift += 8) c |= (((t.color >> shift) & 0xFF) * coverage / 255) << shift;
+        int64_t x = static_cast<int64_t>(t.px) + spans[i].x;
+        for (int64_t end = x + spans[i].len; x < end; ++x)
+            if (x >= 0 && x < width) t.image->SetColor(static_cast<uint32_t>(x), static_cast<uint32_t>(row), c, t.blend);
+    }
+}
+
+// The outline is moved so that its box starts at pixel (0, 0), as
+// FreeType's own bitmap rendering does: the rasterizer's rounding of
+// negative coordinates (a descender) would otherwise give other coverage.
+uint32_t FreeTypeRenderOutline(FT_Library library, FT_Outline* outline, FreeTypeSpanTarget target) {
+    FT_BBox box;
+    FT_Outline_Get_CBox(outline, &box);
+    const FT_Pos sx = box.xMin >> 6, sy = box.yMin >> 6;
+    FT_Outline_Translate(outline, -sx * 64, -sy * 64);
+    target.px += static_cast<int32_t>(sx);
+    target.py -= static_cast<int32_t>(sy);
+    FT_Raster_Params params = {};
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT;
+    params.gray_spans = FreeTypeWriteSpans;
+    params.user = &target;
+    const FT_Error error = FT_Outline_Render(library, outline, &params);
+    FT_Outline_Translate(outline, sx * 64, sy * 64);
+    return error == 0 ? 0 : 2;
+}
+
+}  // namespace
+
+RUDOFreeTypeFontReader::~RUDOFreeTypeFontReader() {
+    mKeepOpen = false;
+    Close();
+}
+
+uint32_t RUDOFreeTypeFontReader::Open(const char* path) {
+    if (mKeepOpen && mFace) return OK;
+    Close();
+    if (!path) path = "";
+    bool read = false;
+    JBFileStream file;
+    if (file.OpenRead(path)) {
+        const uint64_t length = file.GetLength();
+        if (length > 0 && length < (uint64_t(1) << 31)) {
+            mFaceBytes.resize(static_cast<size_t>(length));
+            read = file.ReadBytes(mFaceBytes.data(), length).size == length;
+        }
+    }
+    if (!read || FT_Init_FreeType(&mLibrary) != 0 ||
+        FT_New_Memory_Face(mLibrary, mFaceBytes.data(), static_cast<FT_Long>(mFaceBytes.size()), 0, &mFace) != 0) {
+        if (mLibrary) FT_Done_FreeType(mLibrary);
+        mLibrary = nullptr;
+        mFace = nullptr;
+        mFaceBytes.clear();
+        mFaceBytes.shrink_to_fit();
+        RUDOLogReporter::LogF(nullptr, LOG_ERROR, "FONT_ERROR loading font: %s\n", path);
+        return FAILED;
+    }
+    return OK;
+}
+
+uint32_t RUDOFreeTypeFontReader::Close() {
+    if (mKeepOpen) return OK;
+    if (mFace) {
+        FT_Done_Face(mFace);
+        FT_Done_FreeType(mLibrary);
+    }
+    mSelectedCode = -1;
+    mFaceSize = 0;
+    mFace = nullptr;
+    mLibrary = nullptr;
+    mFaceBytes.clear();
+    mFaceBytes.shrink_to_fit();
+    return OK;
+}
+
+uint32_t RUDOFreeTypeFontReader::SelectFace(float size) {
+    if (size == mFaceSize) return OK;
+    // Sizes FreeType's 26.6 numbers cannot hold are refused.
+    if (!mFace || !(size > 0 && size < 16384)) return FAILED;
+    if (FT_Set_Char_Size(mFace, 0, static_cast<FT_F26Dot6>(size * 64), 72, 72) != 0) return FAILED;
+    mFaceSize = size;
+    // A new size invalidates the loaded glyph.
+    mSelectedCode = -1;
+    return OK;
+}
+
+uint32_t RUDOFreeTypeFontReader::SelectGlyph(uint32_t code) {
+    if (mSelectedCode >= 0 && code == static_cast<uint32_t>(mSelectedCode)) return OK;
+    mSelectedCode = -1;
+    if (!mFace) return FAILED;
+    const FT_UInt index = FT_Get_Char_Index(mFace, code);
+    if (FT_Load_Glyph(mFace, index, FT_LOAD_NO_BITMAP) != 0) return FAILED;
+    mSelectedCode = static_cast<int32_t>(code);
+    mSelectedIndex = index;
+    return OK;
+}
+
+uint32_t RUDOFreeTypeFontReader::GetFaceMetrics(RUDOGlyphSet& set) {
+    if (!mFace) return FAILED;
+    set.mHeight = FreeTypePixels(mFace->size->metrics.height);
+    set.mAscent = FreeTypePixels(mFace->size->metrics.ascender);
+    return OK;
+}
+
+uint32_t RUDOFreeTypeFontReader::GetGlyphMetrics(RUDOGlyph& glyph) {
+    if (!mFace || mSelectedCode < 0) return FAILED;
+    const FT_Glyph_Metrics& m = mFace->glyph->metrics;
+    glyph.mWidth = FreeTypePixels(m.width);
+    glyph.mHeight = FreeTypePixels(m.height);
+    glyph.mAdvanceX = FreeTypePixels(m.horiAdvance);
+    glyph.mBearingX = FreeTypePixels(m.horiBearingX);
+    glyph.mBearingY = FreeTypePixels(m.horiBearingY);
+    return OK;
+}
+
+bool RUDOFreeTypeFontReader::HasKerning() { return mFace && FT_HAS_KERNING(mFace); }
+
+uint32_t RUDOFreeTypeFontReader::GetKernVec(uint32_t code, RUDOKernVec& out) {
+    out.mX = out.mY = 0;
+    if (!mFace || mSelectedCode < 0) return NO_PAIR;
+    FT_Vector v = {0, 0};
+    const FT_UInt right = FT_Get_Char_Index(mFace, code);
+    if (FT_Get_Kerning(mFace, mSelectedIndex, right, FT_KERNING_DEFAULT, &v) != 0 || (v.x == 0 && v.y == 0)) return NO_PAIR;
+    out.mX = FreeTypePixels(v.x);
+    out.mY = FreeTypePixels(v.y);
+    out.mName = code;
+    return OK;
+}
+
+uint32_t RUDOFreeTypeFontReader::CheckRenderable(const RUDOImage& image) const {
+    if (image.GetPixelFormat() != RUDOImage::PIXEL_FMT_TRUECOLOR || !mFace || mSelectedCode < 0 ||
+        mFace->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return FAILED;
+    return OK;
+}
+
+uint32_t RUDOFreeTypeFontReader::RenderGlyph(RUDOImage& image, float x, float y) {
+    if (CheckRenderable(image) != OK) return FAILED;
+    FreeTypeSpanTarget target{&image, PenPixel(x), PenPixel(y), mPenColor.PackRGBA(),
+                              mBlendMode};
+    if (mAntiAliasing) return FreeTypeRenderOutline(mLibrary, &mFace->glyph->outline, target);
+
+    // Without anti-aliasing FreeType's monochrome bitmap is drawn: every
+    // set bit a pixel of the full pen colour.
+    if (FT_Render_Glyph(mFace->glyph, FT_RENDER_MODE_MONO) != 0) return FAILED;
+    const FT_Bitmap& bitmap = mFace->glyph->bitmap;
+    const int64_t left = static_cast<int64_t>(target.px) + mFace->glyph->bitmap_left;
+    const int64_t top = static_cast<int64_t>(target.py) - mFace->glyph->bitmap_top;
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        const unsigned char* bits = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+        for (unsigned col = 0; col < bitmap.width; ++col) {
+            if (!(bits[col >> 3] & (0x80 >> (col & 7)))) continue;
+            const int64_t ix = left + col, iy = top + row;
+            if (ix >= 0 && iy >= 0 && ix < image.GetWidth() && iy < image.GetHeight())
+                image.SetColor(static_cast<uint32_t>(ix), static_cast<uint32_t>(iy), target.color, mBlendMode);
+        }
+    }
+    // The slot now holds a bitmap: load the outline again for later calls.
+    const int32_t code = mSelectedCode;
+    mSelectedCode = -1;
+    SelectGlyph(static_cast<uint32_t>(code));
+    return OK;
+}
+
+uint32_t RUDOFreeTypeFontReader::StrokeGlyph(RUDOImage& image, float x, float y, float width, uint32_t cap,
+                                             uint32_t join, float miterLimit) {
+    if (CheckRenderable(image) != OK) return FAILED;
+    // FreeType's direct span output exists only in its anti-aliased
+    // rasterizer: a stroke without anti-aliasing would draw nothing.
+    if (!mAntiAliasing) return FAILED;
+    FT_Stroker stroker = nullptr;
+    if (FT_Stroker_New(mLibrary, &stroker) != 0) return FAILED;
+    // The radius is half the stroke's width; the miter limit is a 16.16 ratio.
+    if (!(width >= 0 && width < 16384)) width = 0;
+    if (!(miterLimit >= 0 && miterLimit < 16384)) miterLimit = 16384;
+    FT_Stroker_Set(stroker, static_cast<FT_Fixed>(width * 32), static_cast<FT_Stroker_LineCap>(cap),
+                   static_cast<FT_Stroker_LineJoin>(join), static_cast<FT_Fixed>(miterLimit * 65536));
+    FT_Glyph glyph = nullptr;
+    uint32_t status = FAILED;
+    if (FT_Get_Glyph(mFace->glyph, &glyph) == 0) {
+        if (FT_Glyph_Stroke(&glyph, stroker, 1) == 0 && glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+            FreeTypeSpanTarget target{&image, PenPixel(x), PenPixel(y), mPenColor.PackRGBA(),
+                                      mBlendMode};
+            status = FreeTypeRenderOutline(mLibrary, &reinterpret_cast<FT_OutlineGlyph>(glyph)->outline, target);
+        }
+        FT_Done_Glyph(glyph);
+    }
+    FT_Stroker_Done(stroker);
+    return status;
+}
