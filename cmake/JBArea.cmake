@@ -75,7 +75,7 @@ function(jb_test_xml_args out target)
   endif()
 endfunction()
 
-# Fuzz targets (fuzz build only, JB_FUZZ=ON): every fuzz/fuzz_NAME.cpp of a
+# Fuzz targets (clang builds with JB_FUZZ=ON): every fuzz/fuzz_NAME.cpp of a
 # directory becomes the libFuzzer program AREA_fuzz_NAME, linked with LIBS,
 # and part of the aggregate target jb_fuzz_targets. Its seed corpus is
 # fuzz/corpus/NAME/ and its dictionary, when the format has one,

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything, the bench programs included, with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs the whole test suite, then the race
-# tests under ThreadSanitizer, then each bench program once at small size in
-# the sanitizer build (so the benches keep building and running, and run
-# under the sanitizers; real bench figures come from a Release build of their
-# own, see README.md), then the decoders' fuzz targets (clang, libFuzzer) over
-# their corpora and a short run each. Installs the packages it needs first,
-# and prints each phase's wall time at the end.
+# Builds everything, the bench programs and the decoders' fuzz targets
+# included, with AddressSanitizer and UndefinedBehaviorSanitizer (clang) and
+# runs the whole test suite, then the race tests under ThreadSanitizer, then
+# each bench program once at small size in the sanitizer build (so the
+# benches keep building and running, and run under the sanitizers; real bench
+# figures come from a Release build of their own, see README.md), then the
+# fuzz targets (libFuzzer) over their corpora and a short run each. Installs
+# the packages it needs first, and prints each phase's wall time at the end.
 #
 # Environment:
 #   CI=true        run each test program once, whole, with results as XML in
@@ -14,14 +14,13 @@
 #                  is its own CTest test)
 #   JB_JOBS        parallel jobs (default: the cores this process may use)
 #   JB_FUZZ_RUNS   executions of each fuzz target after its corpus (default 3000)
-#   JB_TEST_BUILD_DIR, JB_TSAN_BUILD_DIR, JB_FUZZ_BUILD_DIR   build folders
+#   JB_TEST_BUILD_DIR, JB_TSAN_BUILD_DIR   build folders
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 jobs="${JB_JOBS:-$(nproc)}"
 build="${JB_TEST_BUILD_DIR:-$root/build/test}"
 tsan="${JB_TSAN_BUILD_DIR:-$root/build/tsan}"
-fuzz="${JB_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 
 case "${CI:-}" in
   "" | false | 0) per_program=OFF ;;
@@ -110,6 +109,11 @@ phase "dependencies" stop "$root/scripts/deps.sh"
 # linker's time. (Debian 12's mold is a little quicker still, but lays out some
 # programs with thread-locals so that the loader refuses to start them.)
 linker=(-DJB_LINKER=lld)
+# The sanitizer builds use clang: with the sanitizers on it compiles the
+# libraries in about 0.7 and the test files in about 0.55 of the time the
+# default compiler takes, and it is the compiler libFuzzer needs, so one
+# build holds the tests and the fuzz targets.
+clang=(env CC=clang-14 CXX=clang++-14)
 
 # --- sanitizer build and tests -------------------------------------------
 # Libraries at -O1 -g1 (the Check build type), test files at -O0 -g1 in unity
@@ -117,22 +121,26 @@ linker=(-DJB_LINKER=lld)
 # optimisation. The bench programs are built here too, for their smoke run
 # (their files at -O0 as well, since that run only shows they work):
 # compiling the libraries once more, optimised, only to run each bench a
-# moment would cost more than all the tests.
+# moment would cost more than all the tests. The libraries carry libFuzzer's
+# coverage instrumentation for the fuzz targets (JB_FUZZ); test and bench
+# files leave it out, as only the decoders' code guides the fuzzer.
+no_cov=-fno-sanitize=fuzzer-no-link
 rm -rf "$build/test-results" "$build/Testing/Temporary/LastTestsFailed.log"
-phase "configure" stop cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Check \
-  -DJB_SANITIZE=ON -DJB_BUILD_BENCH=ON -DJB_BENCH_SMOKE=ON -DJB_UNITY_TESTS=ON -DJB_TEST_COMPILE_OPTIONS=-O0 \
-  -DJB_BENCH_COMPILE_OPTIONS=-O0 \
+phase "configure" stop "${clang[@]}" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Check \
+  -DJB_SANITIZE=ON -DJB_FUZZ=ON -DJB_FUZZ_RUNS="${JB_FUZZ_RUNS:-3000}" \
+  -DJB_BUILD_BENCH=ON -DJB_BENCH_SMOKE=ON -DJB_UNITY_TESTS=ON \
+  -DJB_TEST_COMPILE_OPTIONS="-O0;$no_cov" -DJB_BENCH_COMPILE_OPTIONS="-O0;$no_cov" \
   -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
-phase "build" stop cmake --build "$build" -j "$jobs"
+phase "build" stop cmake --build "$build" -j "$jobs" --target all jb_fuzz_targets
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-phase "tests" go ctest --test-dir "$build" -LE bench --output-on-failure -j "$jobs" --timeout 600
+phase "tests" go ctest --test-dir "$build" -LE "bench|fuzz" --output-on-failure -j "$jobs" --timeout 600
 keep_failed_list "$build"
 
 # --- race tests, once more under ThreadSanitizer in a build of their own ----
 rm -rf "$tsan/test-results" "$tsan/Testing/Temporary/LastTestsFailed.log"
-phase "race tests: configure" stop cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Check \
+phase "race tests: configure" stop "${clang[@]}" cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Check \
   -DJB_TSAN=ON -DJB_BUILD_BENCH=OFF -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
 phase "race tests: build" stop cmake --build "$tsan" -j "$jobs" --target jb_tsan_tests
 phase "race tests" go env TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" \
@@ -142,16 +150,11 @@ keep_failed_list "$tsan"
 # --- benches: each bench program of the sanitizer build run once at small size
 phase "bench smoke" go ctest --test-dir "$build" -L bench --output-on-failure -j "$jobs" --timeout 600
 
-# --- fuzz targets: clang with libFuzzer; only the decoders' libraries and
-# their targets are built. Each runs over its seed corpus (regression inputs
-# included), then a few thousand executions from a fixed seed, with the
-# memory limits every decoder must keep; at most two run at once.
-phase "fuzz: configure" stop env CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$fuzz" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Check -DJB_FUZZ=ON -DJB_BUILD_TESTS=OFF -DJB_BUILD_BENCH=OFF \
-  -DJB_FUZZ_RUNS="${JB_FUZZ_RUNS:-3000}" "${linker[@]}"
-phase "fuzz: build" stop cmake --build "$fuzz" -j "$jobs" --target jb_fuzz_targets
+# --- fuzz targets of the sanitizer build: each runs over its seed corpus
+# (regression inputs included), then a few thousand executions from a fixed
+# seed, with the memory limits every decoder must keep; at most two run at once.
 fuzz_jobs=$(( jobs < 2 ? jobs : 2 ))
-phase "fuzz" go ctest --test-dir "$fuzz" -L fuzz --output-on-failure -j "$fuzz_jobs" --timeout 300
+phase "fuzz" go ctest --test-dir "$build" -L fuzz --output-on-failure -j "$fuzz_jobs" --timeout 300
 
 trap - EXIT
 report

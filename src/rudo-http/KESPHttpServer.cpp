@@ -197,6 +197,13 @@ void KESPHttpServer::Answer(KESPHttpCommandRequest* record) {
     lua_settop(L, top);
 }
 
+size_t KESPHttpServer::CountQueued() {
+    RUDOScopedMutexLock lock(mLock);
+    size_t n = 0;
+    for (KESPHttpCommandRequest* r = mQueue; r; r = r->next) ++n;
+    return n;
+}
+
 void KESPHttpServer::OnUpdate(double step) {
     {
         RUDOScopedMutexLock lock(mLock);

@@ -62,6 +62,8 @@ public:
     bool IsServing() const { return mServer != nullptr; }
     // The first port the server listens on (0 when it does not run).
     int GetPort() const;
+    // Requests arrived and waiting for the next update (any thread).
+    size_t CountQueued();
 
     static int HandOff(mg_connection* connection);
 

@@ -131,7 +131,7 @@ void JpgDecode(JpgState& st, RUDOImage& image, JBStream& stream, uint32_t transf
         longjmp(err->jump, 1);
     }
     jpeg_start_decompress(cinfo);
-    uint32_t colorFormat;
+    uint32_t colorFormat = 0;
     if (cinfo->out_color_space == JCS_GRAYSCALE && cinfo->output_components == 1) colorFormat = JBColorFormat::A_8;
     else if (cinfo->out_color_space == JCS_RGB && cinfo->output_components == 3) colorFormat = JBColorFormat::RGB_888;
     else ERREXIT(cinfo, JERR_CONVERSION_NOTIMPL);

@@ -268,8 +268,12 @@ TEST(Clipper, RandomClipsAgainstShapely) {
     std::vector<Job> jobs;
     for (int i = 0; i < 120; ++i) {
         const bool convexA = i % 2 == 0, convexB = i % 3 == 0;
-        Pts a = RandomStar(rng, 4 + i % 13, c(rng), c(rng), 2.0f, convexA ? 0.999f : 0.3f);
-        Pts b = RandomStar(rng, 3 + i % 11, c(rng), c(rng), 1.5f, convexB ? 0.999f : 0.3f);
+        // Drawn before the call, whose argument order is the compiler's (y
+        // first keeps the corpus the cases below were chosen on).
+        const float ay = c(rng), ax = c(rng);
+        Pts a = RandomStar(rng, 4 + i % 13, ax, ay, 2.0f, convexA ? 0.999f : 0.3f);
+        const float by = c(rng), bx = c(rng);
+        Pts b = RandomStar(rng, 3 + i % 11, bx, by, 1.5f, convexB ? 0.999f : 0.3f);
         if (convexA) {  // a circle-like outline is convex
             Pts o(2 * a.size());
             JBStreamResult h = JBPolygon2D::BuildConvexHull(o.data(), a.data(), a.size(), 2);

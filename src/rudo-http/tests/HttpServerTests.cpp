@@ -91,6 +91,16 @@ protected:
             Step();
         return f.get();
     }
+    // Waits (no step) until the server holds `n` requests for the next
+    // update: a loaded machine may take seconds to start the clients.
+    bool WaitQueued(size_t n, int timeoutMs = 20000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Server()->CountQueued() < n) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
     std::future<CurlAnswer> Request(const std::string& url, const std::string& name, const std::string& extra = "") {
         const std::string file = dir.file(name);
         return std::async(std::launch::async, [url, file, extra] { return CurlGet(url, file, extra); });
@@ -194,9 +204,9 @@ TEST_F(HttpServerTest, TwoRequestsOfOneStepAreAnsweredInThatStepTheLaterFirst) {
               0);
     // No step runs while both arrive.
     auto first = Request(Url(port, "/first"), "b1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitQueued(1));
     auto second = Request(Url(port, "/second"), "b2");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitQueued(2));
     Step();
     EXPECT_EQ(String("return table.concat(order, ' ')"), "/second /first");
     EXPECT_EQ(first.get().body, "/first");
@@ -238,7 +248,7 @@ TEST_F(HttpServerTest, StopWhileRequestsWaitAnswersNoneFromScriptAndReturns) {
               0);
     std::vector<std::future<CurlAnswer>> waiting;
     for (int i = 0; i < 4; ++i) waiting.push_back(Request(Url(port, "/w"), "b" + std::to_string(i)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(WaitQueued(4));
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(Run("server:stop()"), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -256,7 +266,7 @@ TEST_F(HttpServerTest, AListenerThatStopsItsServerWhileAnsweringDoesNotHang) {
               0);
     auto a = Request(Url(port, "/a"), "b1");
     auto b = Request(Url(port, "/b"), "b2");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(WaitQueued(2));
     const auto start = std::chrono::steady_clock::now();
     Step();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
