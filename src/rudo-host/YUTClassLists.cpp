@@ -58,6 +58,9 @@
 #include "rudo-host/KESPModules.h"
 #include "rudo-grid/RUDOFancyGrid.h"
 #include "rudo-image/RUDOImage.h"
+#include "rudo-path/RUDOGridPathGraph.h"
+#include "rudo-path/RUDOPathFinder.h"
+#include "rudo-path/RUDOVecPathGraph.h"
 #include "rudo-image/RUDOImageFormat.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-input/RUDOButtonSensor.h"
@@ -145,15 +148,15 @@ void YUTRegisterSimLuaClasses() {
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOAnim, RUDOAnimCurve, RUDOAnimCurveBone, RUDOAnimCurveQuat,
                            RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOColor, RUDOCompassSensor,
                            RUDOCoroutine, RUDOEaseDriver, RUDOEaseType, RUDOFancyGrid, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOGfxMgr,
-                           RUDOGrid, RUDOGridSpace, RUDOImage,
+                           RUDOGrid, RUDOGridSpace, RUDOGridPathGraph, RUDOImage,
                            RUDOImageTexture, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
                            RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
                            RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
-                           RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr,
+                           RUDOPath, RUDOPathFinder, RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr,
                            RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
                            RUDOShaderUniformBuffer,
-                           RUDOSim, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
+                           RUDOSim, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVecPathGraph, RUDOVertexArray, RUDOVertexBuffer,
                            RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor>();
 }
 
