@@ -58,6 +58,8 @@
 #include "rudo-host/KESPModules.h"
 #include "rudo-grid/RUDOFancyGrid.h"
 #include "rudo-image/RUDOImage.h"
+#include "rudo-path/PWInfluenceMap.h"
+#include "rudo-path/PWPathGrid.h"
 #include "rudo-path/RUDOGridPathGraph.h"
 #include "rudo-path/RUDOPathFinder.h"
 #include "rudo-path/RUDOVecPathGraph.h"
@@ -174,7 +176,8 @@ void YUTRegisterUtilLuaClasses() {
 
 void RegisterGameLuaClasses() {
     RUDORegisterLuaClasses<RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer, RUDOColorBufferTexture,
-                           RUDOMRTFrameBuffer, RUDOTransformListener>();
+                           RUDOMRTFrameBuffer, RUDOTransformListener, PWPathGrid, PWInfluenceMap,
+                           PWInfluenceMapWalker>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();
