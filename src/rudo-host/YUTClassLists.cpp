@@ -58,6 +58,8 @@
 #include "rudo-host/KESPModules.h"
 #include "rudo-grid/RUDOFancyGrid.h"
 #include "rudo-image/RUDOImage.h"
+#include "rudo-path/KESPPolyClipper.h"
+#include "rudo-path/KESPPolyPartition.h"
 #include "rudo-path/PWInfluenceMap.h"
 #include "rudo-path/PWPathGrid.h"
 #include "rudo-path/RUDOGridPathGraph.h"
@@ -177,7 +179,7 @@ void YUTRegisterUtilLuaClasses() {
 void RegisterGameLuaClasses() {
     RUDORegisterLuaClasses<RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer, RUDOColorBufferTexture,
                            RUDOMRTFrameBuffer, RUDOTransformListener, PWPathGrid, PWInfluenceMap,
-                           PWInfluenceMapWalker>();
+                           PWInfluenceMapWalker, KESPPolyPath, KESPPolyClipper, KESPPolyPartition>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();
