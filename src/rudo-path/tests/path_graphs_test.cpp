@@ -26,6 +26,15 @@ JBStrongPtr<RUDOGrid> MakeGrid(int32_t w, int32_t h, uint32_t shape, uint32_t fi
     return g;
 }
 
+// Runs path_oracle.py on a JSON document; its lines in `out`.
+bool RunPathOracle(const std::string& doc, std::string& out) {
+    jbtest::TempDir dir;
+    if (!jbtest::WriteFileText(dir.file("q.json"), doc)) return false;
+    const std::string script = jbtest::SourceRoot() + "/src/rudo-path/tests/path_oracle.py";
+    return jbtest::RunCommand("/usr/bin/python3 " + jbtest::ShellQuote(script) + " < " + jbtest::ShellQuote(dir.file("q.json")),
+                              &out) == 0;
+}
+
 std::vector<int32_t> PathOf(const RUDOPathFinder& f) {
     std::vector<int32_t> p;
     for (uint32_t i = 0; i < f.GetPathSize(); ++i) p.push_back(f.GetPathEntry(i));
@@ -132,7 +141,6 @@ TEST(GridPathGraph, TiesWallsAndStartCell) {
 // Random grids with 30% walls: costs against networkx.
 TEST(GridPathGraph, CostsAgainstNetworkx) {
     JBTEST_REQUIRE_PYTHON("networkx");
-    const std::string script = jbtest::SourceRoot() + "/src/rudo-path/tests/path_oracle.py";
     std::mt19937 rng(99);
     struct Mode {
         bool diagonals;
@@ -164,14 +172,8 @@ TEST(GridPathGraph, CostsAgainstNetworkx) {
             for (size_t i = 0; i < queries.size(); ++i)
                 doc << (i ? "," : "") << "[" << queries[i].first << "," << queries[i].second << "]";
             doc << "]}";
-            jbtest::TempDir dir;
-            ASSERT_TRUE(jbtest::WriteFileText(dir.file("q.json"), doc.str()));
             std::string out;
-            ASSERT_EQ(jbtest::RunCommand("/usr/bin/python3 " + jbtest::ShellQuote(script) + " < " +
-                                             jbtest::ShellQuote(dir.file("q.json")),
-                                         &out),
-                      0)
-                << out;
+            ASSERT_TRUE(RunPathOracle(doc.str(), out)) << out;
             std::istringstream lines(out);
             JBStrongPtr<RUDOPathFinder> f(new RUDOPathFinder());
             f->SetGraph(nullptr);
@@ -243,7 +245,6 @@ TEST_F(PathLuaTest, VectorGraph) {
 
 TEST(VecPathGraph, CostsAgainstNetworkx) {
     JBTEST_REQUIRE_PYTHON("networkx");
-    const std::string script = jbtest::SourceRoot() + "/src/rudo-path/tests/path_oracle.py";
     std::mt19937 rng(7);
     for (int trial = 0; trial < 8; ++trial) {
         const uint32_t n = 10 + rng() % 40;
@@ -273,14 +274,8 @@ TEST(VecPathGraph, CostsAgainstNetworkx) {
             doc << (q ? "," : "") << "[" << queries.back().first << "," << queries.back().second << "]";
         }
         doc << "]}";
-        jbtest::TempDir dir;
-        ASSERT_TRUE(jbtest::WriteFileText(dir.file("q.json"), doc.str()));
         std::string out;
-        ASSERT_EQ(jbtest::RunCommand("/usr/bin/python3 " + jbtest::ShellQuote(script) + " < " +
-                                         jbtest::ShellQuote(dir.file("q.json")),
-                                     &out),
-                  0)
-            << out;
+        ASSERT_TRUE(RunPathOracle(doc.str(), out)) << out;
         std::istringstream lines(out);
         for (float hWeight : {0.0f, 1.0f}) {
             std::istringstream again(out);
