@@ -17,9 +17,25 @@ PWPathGrid::PWPathGrid() {
     mSections.assign(size_t(INITIAL_SECTIONS), nullptr);
     mSections[0] = &mNullSection;
     mLinkMarks.assign(size_t(INITIAL_SECTIONS), 0);
+}
+
+// The two grids are made on first use, not by the constructor: the class
+// registration's own temporary instance then leaves no grids behind.
+void PWPathGrid::AffirmGrids() {
+    if (mCodeGrid.Get()) return;
     JBStrongPtr<RUDOGrid> sections(new RUDOGrid()), codes(new RUDOGrid());
     mSectionGrid.Set(this, sections.Get());
     mCodeGrid.Set(this, codes.Get());
+}
+
+uint32_t PWPathGrid::GetCode(int32_t x, int32_t y) const {
+    const RUDOGrid* g = mCodeGrid.Get();
+    return g ? g->GetTile(x, y) : 0u;
+}
+
+int32_t PWPathGrid::GetSectionId(int32_t x, int32_t y) const {
+    const RUDOGrid* g = mSectionGrid.Get();
+    return g ? int32_t(g->GetTile(x, y)) : 0;
 }
 
 PWPathGrid::~PWPathGrid() { FreeAllSections(); }
@@ -35,6 +51,7 @@ void PWPathGrid::FreeAllSections() {
 
 bool PWPathGrid::Init(uint32_t width, uint32_t height, float cellWidth, float cellHeight) {
     if (!RUDOGridSpace::IsAcceptableSize(width, height)) return false;
+    AffirmGrids();
     mWidth = int32_t(width);
     mHeight = int32_t(height);
     mCellWidth = cellWidth;
@@ -110,6 +127,7 @@ void PWPathGrid::Link(PWPathSection* a, PWPathSection* b) {
 }
 
 void PWPathGrid::FloodSection(int32_t sx, int32_t sy, PWPathSection* n) {
+    AffirmGrids();
     RUDOGrid& sections = *mSectionGrid.Get();
     const uint32_t c = sections.GetTile(sx, sy);
     if (c == uint32_t(n->id) || c == 0) return;
@@ -145,6 +163,7 @@ void PWPathGrid::FloodSection(int32_t sx, int32_t sy, PWPathSection* n) {
 }
 
 int32_t PWPathGrid::SetTile(int32_t x, int32_t y, uint32_t b) {
+    AffirmGrids();
     RUDOGrid& codes = *mCodeGrid.Get();
     RUDOGrid& sections = *mSectionGrid.Get();
     if (!codes.IsValidCoord(RUDOGridCoord(x, y)) || x >= mWidth || y >= mHeight) return 0;
@@ -342,6 +361,7 @@ void PWPathGrid::TryNeighbour(RUDOPathFinder& finder, uint32_t from, int32_t x, 
 }
 
 void PWPathGrid::ExpandNode(RUDOPathFinder& finder, int32_t node) {
+    if (!mCodeGrid.Get()) return;
     RUDOGrid& codes = *mCodeGrid.Get();
     if (codes.mShape != RUDOGridSpace::RECT_SHAPE || codes.mWidth <= 0 || codes.mHeight <= 0) return;
     const RUDOGridCoord c = codes.CellAddrToCoord(node);

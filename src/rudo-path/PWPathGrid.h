@@ -56,8 +56,8 @@ public:
     // 0-based; answers the cell's section id afterwards (0 outside the grid,
     // where nothing changes).
     int32_t SetTile(int32_t x, int32_t y, uint32_t code);
-    uint32_t GetCode(int32_t x, int32_t y) const { return mCodeGrid.Get()->GetTile(x, y); }
-    int32_t GetSectionId(int32_t x, int32_t y) const { return int32_t(mSectionGrid.Get()->GetTile(x, y)); }
+    uint32_t GetCode(int32_t x, int32_t y) const;
+    int32_t GetSectionId(int32_t x, int32_t y) const;
     PWPathSection* GetSection(int32_t id) const;
     bool IsBlocked(int32_t x, int32_t y, uint32_t pass, uint32_t team) const;
     bool IsReachable(int32_t ax, int32_t ay, int32_t bx, int32_t by, uint32_t pass, uint32_t team, bool adjacent);
@@ -68,8 +68,14 @@ public:
 
     void ExpandNode(RUDOPathFinder& finder, int32_t node) override;
 
-    RUDOGrid* GetCodeGrid() const { return mCodeGrid.Get(); }
-    RUDOGrid* GetSectionGrid() const { return mSectionGrid.Get(); }
+    RUDOGrid* GetCodeGrid() {
+        AffirmGrids();
+        return mCodeGrid.Get();
+    }
+    RUDOGrid* GetSectionGrid() {
+        AffirmGrids();
+        return mSectionGrid.Get();
+    }
     int32_t GetWidth() const { return mWidth; }
     int32_t GetHeight() const { return mHeight; }
 
@@ -80,6 +86,7 @@ private:
     struct TileType {
         uint32_t pass, team;
     };
+    void AffirmGrids();
     PWPathSection* SectionAt(int32_t x, int32_t y) const;
     PWPathSection* NewSection(uint32_t code);
     void FreeSection(PWPathSection* s);
