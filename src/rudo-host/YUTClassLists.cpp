@@ -58,6 +58,7 @@
 #include "rudo-host/KESPModules.h"
 #include "rudo-grid/RUDOFancyGrid.h"
 #include "rudo-image/RUDOImage.h"
+#include "rudo-path/KESPNavMesh.h"
 #include "rudo-path/KESPPolyClipper.h"
 #include "rudo-path/KESPPolyPartition.h"
 #include "rudo-path/PWInfluenceMap.h"
@@ -179,7 +180,8 @@ void YUTRegisterUtilLuaClasses() {
 void RegisterGameLuaClasses() {
     RUDORegisterLuaClasses<RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer, RUDOColorBufferTexture,
                            RUDOMRTFrameBuffer, RUDOTransformListener, PWPathGrid, PWInfluenceMap,
-                           PWInfluenceMapWalker, KESPPolyPath, KESPPolyClipper, KESPPolyPartition>();
+                           PWInfluenceMapWalker, KESPPolyPath, KESPPolyClipper, KESPPolyPartition,
+                           KESPNavMesh>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();
