@@ -22,6 +22,7 @@ PACKAGES=(
   libglm-dev libeigen3-dev libgcrypt20-dev
   # test oracles and tools
   python3 python3-lz4 python3-zstandard python3-numpy python3-shapely python3-scipy python3-msgpack
+  python3-networkx
   lua-cjson lua-messagepack python3-lmdb
   rhash zip unzip zstd lz4 xvfb xauth
   # image oracles: Pillow, the codecs' own tools, a PNG checker

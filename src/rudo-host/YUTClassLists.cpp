@@ -70,6 +70,14 @@
 #include "rudo-host/KESPModules.h"
 #include "rudo-grid/RUDOFancyGrid.h"
 #include "rudo-image/RUDOImage.h"
+#include "rudo-path/KESPNavMesh.h"
+#include "rudo-path/KESPPolyClipper.h"
+#include "rudo-path/KESPPolyPartition.h"
+#include "rudo-path/PWInfluenceMap.h"
+#include "rudo-path/PWPathGrid.h"
+#include "rudo-path/RUDOGridPathGraph.h"
+#include "rudo-path/RUDOPathFinder.h"
+#include "rudo-path/RUDOVecPathGraph.h"
 #include "rudo-image/RUDOImageFormat.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-input/RUDOButtonSensor.h"
@@ -177,20 +185,19 @@ void YUTRegisterSimLuaClasses() {
                            RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOColor, RUDOCompassSensor,
                            RUDOCoroutine, RUDODebugLinesMgr, RUDODeckRemapper, RUDODraw, RUDODrawDeck, RUDOEaseDriver,
                            RUDOEaseType, RUDOFancyGrid, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOGeometryWriter,
-                           RUDOGfxMgr, RUDOGrid, RUDOGridSpace, RUDOImage,
+                           RUDOGfxMgr, RUDOGrid, RUDOGridPathGraph, RUDOGridSpace, RUDOImage,
                            RUDOImageTexture, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
                            RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
                            RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
-                           RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORegion, RUDORenderMgr,
-                           RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
-                           RUDOShaderUniformBuffer,
-                           RUDOSim, RUDOSpriteDeck2D, RUDOStretchPatch2D, RUDOTableLayer, RUDOTableViewLayer,
-                           RUDOTexture, RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform,
-                           RUDOVectorTesselator, RUDOVertexArray, RUDOVertexBuffer,
-                           RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor,
-                           RUDOBitmapFontReader, RUDODynamicGlyphCache, RUDOFont, RUDOStaticGlyphCache,
-                           RUDOFreeTypeFontReader>();
+                           RUDOBitmapFontReader, RUDODynamicGlyphCache, RUDOFont, RUDOFreeTypeFontReader>();,
+                           RUDOPath, RUDOPathFinder, RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform,
+                           RUDOPointerSensor, RUDORegion, RUDORenderMgr, RUDOScissorRect, RUDOScriptNode, RUDOShader,
+                           RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformBuffer, RUDOShaderUniformFormat,
+                           RUDOSim, RUDOSpriteDeck2D, RUDOStaticGlyphCache, RUDOStretchPatch2D, RUDOTableLayer,
+                           RUDOTableViewLayer, RUDOTexture, RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform,
+                           RUDOVecPathGraph, RUDOVectorTesselator, RUDOVertexArray, RUDOVertexBuffer,
+                           RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor, RUDOWheelSensor>();
 }
 
 // ---------------------------------------------------------------------------
@@ -207,7 +214,9 @@ void YUTRegisterUtilLuaClasses() {
 
 void RegisterGameLuaClasses() {
     RUDORegisterLuaClasses<RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer, RUDOColorBufferTexture,
-                           RUDOMRTFrameBuffer, RUDOTransformListener>();
+                           RUDOMRTFrameBuffer, RUDOTransformListener, PWPathGrid, PWInfluenceMap,
+                           PWInfluenceMapWalker, KESPPolyPath, KESPPolyClipper, KESPPolyPartition,
+                           KESPNavMesh>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();

@@ -1,0 +1,60 @@
+// Script face of the navigation mesh. Node ids are face indices + 1.
+#include "rudo-lua/RUDOLogReport.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-path/KESPNavMesh.h"
+#include "rudo-path/KESPPolyPath.h"
+
+RUDO_LUA_FACE(KESPNavMesh) {
+    face.Methods({
+        {"buildFromPolyPaths", "UT",
+         [](KESPNavMesh& self, RUDOLuaCall& call) {
+             const int n = int(lua_objlen(call, 2));
+             std::vector<KESPPolyPath*> paths;
+             for (int i = 1; i <= n; ++i) {
+                 lua_rawgeti(call, 2, i);
+                 KESPPolyPath* p = call.GetLuaObject<KESPPolyPath>(-1, false);
+                 lua_pop(call, 1);
+                 if (!p) {
+                     RUDOLogReporter::LogF(&call, LOG_ERROR,
+                                           "Navigation mesh not built: entry %d is not a polygon path\n", i);
+                     return;
+                 }
+                 paths.push_back(p);
+             }
+             std::string why;
+             if (!self.BuildFromPaths(paths, &why))
+                 RUDOLogReporter::LogF(&call, LOG_ERROR, "Navigation mesh not built: %s\n", why.c_str());
+         }},
+        {"clear", "U", [](KESPNavMesh& self, RUDOLuaCall&) { self.ClearVertices(); }},
+        {"findNavigationPath", "UNNNNT",
+         [](KESPNavMesh& self, RUDOLuaCall& call) {
+             const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
+             const int table = call.Position();
+             if (!lua_istable(call, table)) return;
+             const int n = int(lua_objlen(call, table));
+             std::vector<uint32_t> ids;
+             for (int i = 1; i <= n; ++i) {
+                 lua_rawgeti(call, table, i);
+                 ids.push_back(call.GetValue<unsigned int>(-1, 1u) - 1u);
+                 lua_pop(call, 1);
+             }
+             std::vector<JBMetaVec3D<float>> points;
+             if (!self.FindNavigationPath(JBMetaVec3D<float>{x0, y0, 0}, JBMetaVec3D<float>{x1, y1, 0}, ids, points))
+                 return;
+             lua_createtable(call, int(points.size() * 2), 0);
+             for (size_t i = 0; i < points.size(); ++i) {
+                 lua_pushnumber(call, points[i].x);
+                 lua_rawseti(call, -2, int(2 * i + 1));
+                 lua_pushnumber(call, points[i].y);
+                 lua_rawseti(call, -2, int(2 * i + 2));
+             }
+             call.Returned(1);
+         }},
+        {"getNodeAtPoint", "UNN",
+         [](KESPNavMesh& self, RUDOLuaCall& call) {
+             const float x = call.Next(0.0f), y = call.Next(0.0f);
+             if (KESPNavMeshFace* f = self.FindFaceAtPoint(x, y)) call.Return(f->id + 1);
+             else call.ReturnNil();
+         }},
+    });
+}
