@@ -190,14 +190,14 @@ void YUTRegisterSimLuaClasses() {
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
                            RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
                            RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
-                           RUDOBitmapFontReader, RUDODynamicGlyphCache, RUDOFont, RUDOFreeTypeFontReader>();,
                            RUDOPath, RUDOPathFinder, RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform,
                            RUDOPointerSensor, RUDORegion, RUDORenderMgr, RUDOScissorRect, RUDOScriptNode, RUDOShader,
                            RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformBuffer, RUDOShaderUniformFormat,
                            RUDOSim, RUDOSpriteDeck2D, RUDOStaticGlyphCache, RUDOStretchPatch2D, RUDOTableLayer,
                            RUDOTableViewLayer, RUDOTexture, RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform,
                            RUDOVecPathGraph, RUDOVectorTesselator, RUDOVertexArray, RUDOVertexBuffer,
-                           RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor, RUDOWheelSensor>();
+                           RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor,
+                           RUDOBitmapFontReader, RUDODynamicGlyphCache, RUDOFont, RUDOFreeTypeFontReader>();
 }
 
 // ---------------------------------------------------------------------------
