@@ -51,6 +51,7 @@
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-gfx/RUDOViewport.h"
+#include "rudo-deck/RUDOSpriteDeck2D.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-render/RUDOScissorRect.h"
@@ -151,7 +152,7 @@ void YUTRegisterSimLuaClasses() {
                            RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr,
                            RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
                            RUDOShaderUniformBuffer,
-                           RUDOSim, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
+                           RUDOSim, RUDOSpriteDeck2D, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
                            RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor>();
 }
 

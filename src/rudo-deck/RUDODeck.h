@@ -1,0 +1,69 @@
+// RUDODeck: the abstract base of every deck, an indexed library of drawable
+// items. Props hold one deck and a 1-based item index and call the item
+// operations with index - 1 (a prop index of 0 arrives as 4294967295); each
+// deck maps the 0-based index onto its items by its own rule, usually the
+// unsigned remainder by its item count. The caller has loaded the transforms,
+// pen colour and its own material state before Draw; decks take no locks and
+// rely on the render hand-off for ordering.
+#pragma once
+
+#include <cstdint>
+
+#include "jb-math/JBBox.h"
+#include "jb-math/JBMetaVec2D.h"
+#include "jb-math/JBMetaVec3D.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-lua/object/RUDOLuaObject.h"
+
+class RUDOLuaState;
+
+class RUDODeck : public virtual RUDOLuaObject {
+public:
+    JB_RTTI_TYPENAME(RUDODeck)
+    RUDO_LUA_FACE_BASE(RUDODeck)
+    RUDODeck() { JB_RTTI_INIT(RUDOLuaObject); }
+
+    // The eight operations, in slot order.
+    virtual JBBounds GetBounds() { return JBBounds(); }  // the whole deck
+    virtual void EndDrawBatch() {}
+    virtual void BeginDrawBatch() {}
+    virtual void Draw(uint32_t index) { (void)index; }
+    virtual JBBounds GetBounds(uint32_t index) {  // one item, model space
+        (void)index;
+        return JBBounds();
+    }
+    virtual void* GetCollisionShape(uint32_t index) {
+        (void)index;
+        return nullptr;
+    }
+    // Inside the item bounds on all three axes, faces included.
+    virtual bool Inside(uint32_t index, const JBMetaVec3D<float>& point, uint32_t granularity, float pad);
+    // Inside the XY plane of the item bounds, edges included.
+    virtual bool Inside(uint32_t index, const JBMetaVec2D<float>& point, uint32_t granularity, float pad);
+
+    JBBounds GetItemBounds(uint32_t index) { return GetBounds(index); }
+    void* GetItemCollisionShape(uint32_t index) { return GetCollisionShape(index); }
+    bool InsideItem(uint32_t index, const JBMetaVec2D<float>& point, uint32_t granularity = 0, float pad = 0.0f) {
+        return Inside(index, point, granularity, pad);
+    }
+
+    void SetBoundsDirty() { mBoundsDirty = true; }
+    bool IsBoundsDirty() const { return mBoundsDirty; }
+    void ClearBoundsDirty() { mBoundsDirty = false; }
+
+    // The deck at the stack index; else a new one-quad sprite deck over the
+    // texture that RUDOTexture::AffirmTexture makes of the value there;
+    // else null. A new deck is unheld until the caller holds or pushes it.
+    static RUDODeck* AffirmDeck(RUDOLuaState& state, int index);
+
+    // A script number as an unsigned 32-bit item index, wrapping modulo 2^32
+    // (0 - 1 is 4294967295) and 0 for what is no finite number.
+    static uint32_t IndexFromNumber(double number);
+
+protected:
+    // The whole-deck bounds of the decks whose one box is that of item 0.
+    JBBounds GetItemZeroBounds() { return GetBounds(0u); }
+
+private:
+    bool mBoundsDirty = true;
+};
