@@ -56,6 +56,8 @@
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-render/RUDOScissorRect.h"
 #include "rudo-render/RUDOTableViewLayer.h"
+#include "rudo-scene/RUDOGraphicsProp.h"
+#include "rudo-scene/RUDOPartitionViewLayer.h"
 #include "rudo-host/KESPModules.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-image/RUDOImageFormat.h"
@@ -144,12 +146,12 @@ void YUTRegisterBox2DLuaClasses() {
 void YUTRegisterSimLuaClasses() {
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOAnim, RUDOAnimCurve, RUDOAnimCurveBone, RUDOAnimCurveQuat,
                            RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOColor, RUDOCompassSensor,
-                           RUDOCoroutine, RUDOEaseDriver, RUDOEaseType, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOGfxMgr, RUDOImage,
+                           RUDOCoroutine, RUDOEaseDriver, RUDOEaseType, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOGfxMgr, RUDOGraphicsProp, RUDOImage,
                            RUDOImageTexture, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
                            RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
                            RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
-                           RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr,
+                           RUDOPartition, RUDOPartitionViewLayer, RUDOPath, RUDOPathStepper, RUDOPinTransform, RUDOPointerSensor, RUDORenderMgr,
                            RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
                            RUDOShaderUniformBuffer,
                            RUDOSim, RUDOSpriteDeck2D, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVertexArray, RUDOVertexBuffer,
