@@ -35,8 +35,8 @@ void RUDOPartitionReturnSorted(RUDOLuaCall& call, RUDOPartitionResultBuffer& buf
     buffer.Sort(a.mode);
     int pushed = buffer.PushHulls(call);
     if (pushed == 0)
-        RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: %u hulls are more results than a call can return (at most %u)\n",
-                              method, buffer.GetCount(), RUDOPartitionResultBuffer::MaxLuaResults());
+        RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: %u hulls are more results than one call can return\n", method,
+                              buffer.GetCount());
     call.Returned(pushed);
 }
 

@@ -216,13 +216,8 @@ RUDOPartitionHull* RUDOPartitionResultBuffer::FindBest() const {
     return r[best].mHull;
 }
 
-uint32_t RUDOPartitionResultBuffer::MaxLuaResults() {
-    // A C function of the virtual machine reserves at most this many slots.
-    return 7999;
-}
-
 int RUDOPartitionResultBuffer::PushHulls(RUDOLuaState& state) const {
-    if (mCount > MaxLuaResults() || !lua_checkstack(state.GetLuaState(), static_cast<int>(mCount) + 1)) return 0;
+    if (mCount > 0x7FFFFFF0u || !lua_checkstack(state.GetLuaState(), static_cast<int>(mCount) + 1)) return 0;
     const RUDOPartitionResult* r = GetResults();
     for (uint32_t i = 0; i < mCount; ++i) r[i].mHull->PushLuaUserdata(state);
     return static_cast<int>(mCount);

@@ -82,11 +82,10 @@ public:
     // The hull of the record with the greatest key; the first on ties.
     RUDOPartitionHull* FindBest() const;
     // Every hull as its Lua object, in buffer order; returns how many were
-    // pushed. More records than the Lua stack can take in one call are not
-    // pushed at all: the caller reports that (0 is returned).
+    // pushed. More records than the Lua stack can take in one call (the
+    // virtual machine allows a C function some 8000 slots) are not pushed at
+    // all: 0 is returned and the caller reports it.
     int PushHulls(RUDOLuaState& state) const;
-    // The largest count PushHulls will push.
-    static uint32_t MaxLuaResults();
 
     RUDOPartitionResult* GetResults() { return mArrays[mMain].data(); }
     const RUDOPartitionResult* GetResults() const { return mArrays[mMain].data(); }

@@ -55,8 +55,8 @@ RUDO_LUA_FACE(RUDOPartitionViewLayer) {
              int pushed = buffer->PushHulls(call);
              if (pushed == 0)
                  RUDOLogReporter::LogF(&call, LOG_ERROR,
-                                       "getPropViewList: %u props are more results than a call can return (at most %u)\n",
-                                       buffer->GetCount(), RUDOPartitionResultBuffer::MaxLuaResults());
+                                       "getPropViewList: %u props are more results than one call can return\n",
+                                       buffer->GetCount());
              call.Returned(pushed);
          }},
         {"getSortMode", "U", [](T& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.mSortMode)); }},
