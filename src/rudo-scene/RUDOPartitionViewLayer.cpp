@@ -1,5 +1,6 @@
 #include "rudo-scene/RUDOPartitionViewLayer.h"
 
+#include "jb-util/JBDeviceTime.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-gfx/RUDOViewProj.h"
@@ -32,9 +33,12 @@ void RUDOPartitionViewLayer::DrawPartition(RUDOPartition& partition) {
         RUDOGfxState& state = gfx->GetGfxState();
         const JBFrustum& frustum = state.GetViewVolume();
         ++mGatherCount;
-        if (GatherAndSort(partition, mResultBuffer, frustum, state.GetMtx(RUDOGfxStateCPUCache::WORLD_TO_VIEW_MTX),
-                          mSortMode, mSortInViewSpace, mSortScale) == 0)
-            return;
+        double start = JBDeviceTime::GetTimeInSeconds();
+        uint32_t n = GatherAndSort(partition, mResultBuffer, frustum,
+                                   state.GetMtx(RUDOGfxStateCPUCache::WORLD_TO_VIEW_MTX), mSortMode, mSortInViewSpace,
+                                   mSortScale);
+        mGatherSeconds += JBDeviceTime::GetTimeInSeconds() - start;
+        if (n == 0) return;
     }
     // The layer's material batch is on the stack already (its pass pushed it).
     DrawResults(mResultBuffer);

@@ -36,6 +36,8 @@ public:
     uint32_t mLastRenderCount = 0;
     bool mKeepResultBuffer = false;
     RUDOPartitionResultBuffer mResultBuffer;
-    // Draws that gathered anew (for tests of the kept buffer).
+    // Draws that gathered anew, and the time their gathers and sorts took
+    // (for tests and benches).
     uint32_t mGatherCount = 0;
+    double mGatherSeconds = 0;
 };
