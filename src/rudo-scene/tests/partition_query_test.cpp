@@ -315,3 +315,19 @@ TEST_F(PartitionQueryTest, MovingBetweenPartitionsRemovesBeforeInserting) {
     a->Release();
     b->Release();
 }
+
+TEST_F(PartitionQueryTest, ALevelWithoutCellsHoldsNoHull) {
+    partition->ReserveLevels(2);
+    partition->SetLevel(1, 100, 0, 0);  // a cell size but no cells
+    SceneTestHull* h = Make();
+    h->SetPartition(partition);
+    h->Place(JBBox{{-2, -2, 0}, {2, 2, 0}}, 1, 1, 0);
+    EXPECT_EQ(h->mLevel, nullptr);
+    EXPECT_TRUE(partition->IsOnOversizeList(*h));
+    RUDOPartitionResultBuffer buffer;
+    EXPECT_EQ(partition->GatherHullsForPoint(buffer, {1, 1, 0}, ~0u, ~0u), 1u);
+    EXPECT_EQ(partition->GatherHullsInRect(buffer, {0, 2, 0, 2}, ~0u, ~0u), 1u);
+    // A level number beyond the reserved ones changes nothing.
+    EXPECT_FALSE(partition->SetLevel(3, 10, 4, 4));
+    EXPECT_EQ(partition->GetLevelCount(), 2u);
+}
