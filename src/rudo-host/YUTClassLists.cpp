@@ -67,6 +67,8 @@
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-render/RUDOScissorRect.h"
 #include "rudo-render/RUDOTableViewLayer.h"
+#include "rudo-scene/RUDOGraphicsProp.h"
+#include "rudo-scene/RUDOPartitionViewLayer.h"
 #include "rudo-host/KESPModules.h"
 #include "rudo-grid/RUDOFancyGrid.h"
 #include "rudo-image/RUDOImage.h"
@@ -185,12 +187,12 @@ void YUTRegisterSimLuaClasses() {
                            RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOColor, RUDOCompassSensor,
                            RUDOCoroutine, RUDODebugLinesMgr, RUDODeckRemapper, RUDODraw, RUDODrawDeck, RUDOEaseDriver,
                            RUDOEaseType, RUDOFancyGrid, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOGeometryWriter,
-                           RUDOGfxMgr, RUDOGrid, RUDOGridPathGraph, RUDOGridSpace, RUDOImage,
+                           RUDOGfxMgr, RUDOGraphicsProp, RUDOGrid, RUDOGridPathGraph, RUDOGridSpace, RUDOImage,
                            RUDOImageTexture, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
                            RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
                            RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
-                           RUDOPath, RUDOPathFinder, RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform,
+                           RUDOPartition, RUDOPartitionViewLayer, RUDOPath, RUDOPathFinder, RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform,
                            RUDOPointerSensor, RUDORegion, RUDORenderMgr, RUDOScissorRect, RUDOScriptNode, RUDOShader,
                            RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformBuffer, RUDOShaderUniformFormat,
                            RUDOSim, RUDOSpriteDeck2D, RUDOStaticGlyphCache, RUDOStretchPatch2D, RUDOTableLayer,

@@ -102,10 +102,14 @@ void RUDOTableViewLayer::Draw(int32_t) {
     JBColorVec white;
     white.Set(1, 1, 1, 1);
     state.SetAmbientColor(white);
+    DrawContent();
+    PopPass(pass);
+}
+
+void RUDOTableViewLayer::DrawContent() {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     if (render && render->UsesCapturedState())
         RUDODrawableWalk::DrawCollected(mDrawables, false);
     else
         RUDODrawableWalk::DrawRenderTableRef(mRenderTable, false);
-    PopPass(pass);
 }

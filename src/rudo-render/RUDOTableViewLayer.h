@@ -26,6 +26,9 @@ public:
     ~RUDOTableViewLayer() override;
 
     void Draw(int32_t subPrimID) override;
+    // What the pass draws inside its view: the render table here; layers
+    // that draw something else replace it.
+    virtual void DrawContent();
 
     JBMatrix4x4 GetWorldToWndMtx() const;
     JBMatrix4x4 GetWndToWorldMtx() const;

@@ -1,0 +1,34 @@
+#include "rudo-scene/RUDODeckPropBase.h"
+
+#include "rudo-lua/serial/RUDODeserializer.h"
+#include "rudo-lua/serial/RUDOSerializer.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+bool RUDOIndexedPropBase::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) {
+    if (!RUDOAttribute::IsOwnedBy(attrID, GetTypeID()) || RUDOAttribute::GetIndex(attrID) != ATTR_INDEX) return false;
+    int32_t v = RUDOAttribute::ApplyInt(attr, static_cast<int32_t>(mIndex), op, RUDOAttribute::ATTR_READ_WRITE);
+    // The value passes through single precision, as attribute values do.
+    float f = static_cast<float>(v);
+    mIndex = static_cast<uint32_t>(static_cast<int64_t>(f));
+    return true;
+}
+
+void RUDODeckPropBase::SerializeDeckOut(RUDOLuaState& state, RUDOSerializer& serializer) {
+    uint32_t id = mDeck ? serializer.RegisterObject(mDeck.Get(), false) : 0;
+    int top = lua_gettop(state);
+    if (top == 0 || !(lua_istable(state, top) || lua_isuserdata(state, top))) return;
+    lua_pushnumber(state, id);
+    lua_setfield(state, top, "mDeck");
+}
+
+void RUDODeckPropBase::SerializeDeckIn(RUDOLuaState& state, RUDODeserializer& serializer) {
+    int top = lua_gettop(state);
+    if (top == 0) return;
+    lua_getfield(state, top, "mDeck");
+    uint32_t id = lua_isnumber(state, -1) ? static_cast<uint32_t>(lua_tonumber(state, -1)) : 0;
+    lua_pop(state, 1);
+    SetDeck(AsType<RUDODeck>(serializer.GetObjectByID(id)));
+}

@@ -1,0 +1,51 @@
+// The prop bases that hold a deck: RUDODeckPropBase (the deck) and
+// RUDOIndexedPropBase (the 1-based number of the item to draw, with the copy
+// the render thread reads while rendering runs on its own thread). Neither
+// is a script class of its own; their rows reach scripts through the props.
+#pragma once
+
+#include <cstdint>
+
+#include "rudo-deck/RUDODeck.h"
+#include "rudo-lua/object/RUDOLuaSharedPtr.h"
+#include "rudo-sim/RUDONode.h"
+
+class RUDODeckPropBase : public virtual RUDONode {
+public:
+    RUDO_LUA_FACE_BASE(RUDODeckPropBase)
+    RUDODeckPropBase() { JB_RTTI_INIT(RUDONode); }
+    ~RUDODeckPropBase() override { mDeck.Set(this, nullptr); }
+
+    // Render-state capture at the hand-over; nothing here.
+    virtual void CaptureRenderState() {}
+
+    RUDODeck* GetDeck() const { return mDeck.Get(); }
+    void SetDeck(RUDODeck* deck) {
+        if (deck != mDeck.Get()) mDeck.Set(this, deck);
+    }
+    // "mDeck" into or out of the table on top of the stack.
+    void SerializeDeckIn(RUDOLuaState& state, RUDODeserializer& serializer);
+    void SerializeDeckOut(RUDOLuaState& state, RUDOSerializer& serializer);
+
+    RUDOLuaSharedPtr<RUDODeck> mDeck;
+};
+
+class RUDOIndexedPropBase : public RUDODeckPropBase {
+public:
+    RUDO_LUA_FACE_BASE(RUDOIndexedPropBase)
+    enum : uint32_t { ATTR_INDEX = 0 };
+
+    // The render index starts at the index, so a prop drawn before its
+    // first capture draws the item it names.
+    RUDOIndexedPropBase() { JB_RTTI_INIT(RUDODeckPropBase); }
+
+    static uint32_t GetTypeID() { return JBLuaTypeID<RUDOIndexedPropBase>::Get(); }
+    static uint32_t Attr(uint32_t index) { return RUDOAttribute::Pack(GetTypeID(), index); }
+
+    void CaptureRenderState() override { mRenderIndex = mIndex; }
+    // ATTR_INDEX only; false for any other id.
+    bool ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) override;
+
+    uint32_t mIndex = 1;
+    uint32_t mRenderIndex = 1;
+};

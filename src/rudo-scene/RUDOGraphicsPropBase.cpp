@@ -1,0 +1,202 @@
+#include "rudo-scene/RUDOGraphicsPropBase.h"
+
+#include "jb-gfx/JBGfx.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDOMaterialMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-render/RUDOScissorRect.h"
+#include "rudo-scene/RUDOPartition.h"
+#include "rudo-scene/RUDOPartitionResult.h"
+
+RUDOGraphicsPropBase::RUDOGraphicsPropBase() {
+    JB_RTTI_INIT(RUDOPartitionHull, RUDOColor, RUDODrawable, RUDOMaterialBatchHolder);
+    // A record from the start: a prop drawn before its first capture draws
+    // as it was made.
+    mRenderRecord.mLocalToWorldMtx.Ident();
+    mRenderRecord.mWorldToLocalMtx.Ident();
+    mRenderRecord.mColor.SetWhite();
+}
+
+RUDOGraphicsPropBase::~RUDOGraphicsPropBase() {
+    mUVTransform.Set(this, nullptr);
+    mScissorRect.Set(this, nullptr);
+    EmptyRenderStateCache();
+}
+
+// --- visibility, links and members --------------------------------------------------------
+
+void RUDOGraphicsPropBase::SetVisible(bool visible) {
+    if (visible) mPropFlags |= FLAGS_LOCAL_VISIBLE;
+    else mPropFlags &= ~static_cast<uint32_t>(FLAGS_LOCAL_VISIBLE);
+    ScheduleUpdate();
+}
+
+void RUDOGraphicsPropBase::SetParent(RUDONode* parent) {
+    SetAttrLink(RUDOColor::Attr(RUDOColor::INHERIT_COLOR), parent, RUDOColor::Attr(RUDOColor::COLOR_TRAIT));
+    SetAttrLink(RUDOTransformBase::AttrInheritTransform(), parent, RUDOTransformBase::AttrTransformTrait());
+    SetAttrLink(Attr(INHERIT_VISIBLE), parent, Attr(ATTR_VISIBLE));
+}
+
+void RUDOGraphicsPropBase::SetUVTransform(RUDOTransformBase* transform) {
+    if (transform == mUVTransform.Get()) return;
+    if (mUVTransform) ClearNodeLink(mUVTransform.Get());
+    mUVTransform.Set(this, transform);
+    if (transform) SetNodeLink(transform);
+    ScheduleUpdate();
+}
+
+void RUDOGraphicsPropBase::SetScissorRect(RUDOScissorRect* rect) { mScissorRect.Set(this, rect); }
+
+void RUDOGraphicsPropBase::SetQueryMaskOf(uint32_t mask) {
+    mUserQueryMask = mask;
+    mQueryMask = mask;
+}
+
+// --- attributes ---------------------------------------------------------------------------
+
+bool RUDOGraphicsPropBase::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) {
+    if (RUDOAttribute::IsOwnedBy(attrID, GetTypeID())) {
+        switch (RUDOAttribute::GetIndex(attrID)) {
+            case ATTR_SCISSOR_RECT:
+                if (op == RUDOAttribute::GET) attr.SetPointer(mScissorRect.Get(), RUDOScissorRect::GetTypeID());
+                if (op == RUDOAttribute::SET && attr.mKind == RUDOAttribute::KIND_POINTER &&
+                    attr.mPointerType == RUDOScissorRect::GetTypeID())
+                    SetScissorRect(static_cast<RUDOScissorRect*>(attr.PointerValue()));
+                attr.mFlags = RUDOAttribute::ATTR_READ_WRITE;
+                return true;
+            case ATTR_LOCAL_VISIBLE: {
+                float x = (mPropFlags & FLAGS_LOCAL_VISIBLE) ? 1.0f : 0.0f;
+                if (op == RUDOAttribute::SET) {
+                    if (attr.mKind == RUDOAttribute::KIND_FLOAT) x = attr.FloatAt(0);
+                    else if (attr.mKind == RUDOAttribute::KIND_INT) x = static_cast<float>(attr.IntValue());
+                } else if (op == RUDOAttribute::GET) {
+                    attr.SetFloat(x);
+                }
+                attr.mFlags = RUDOAttribute::ATTR_READ_WRITE;
+                // A NaN counts as not 0.
+                if (x != 0.0f) mPropFlags |= FLAGS_LOCAL_VISIBLE;
+                else mPropFlags &= ~static_cast<uint32_t>(FLAGS_LOCAL_VISIBLE);
+                ScheduleUpdate();
+                return true;
+            }
+            case ATTR_VISIBLE:
+                if (op == RUDOAttribute::GET) attr.SetFloat(IsVisible() ? 1.0f : 0.0f);
+                attr.mFlags = RUDOAttribute::ATTR_READ;
+                return true;
+            default:
+                break;
+        }
+    }
+    if (RUDOColor::ApplyAttrOp(attrID, attr, op)) return true;
+    return RUDOPartitionHull::ApplyAttrOp(attrID, attr, op);
+}
+
+// --- update and capture -------------------------------------------------------------------
+
+void RUDOGraphicsPropBase::Update() {
+    RUDOColor::Update();
+    RUDOTransform::Update();
+    UpdateWorldBounds();
+    bool visible = (mPropFlags & FLAGS_LOCAL_VISIBLE) != 0;
+    RUDOAttribute attr;
+    attr.Clear();
+    if (GetLinkedValue(Attr(INHERIT_VISIBLE), attr)) {
+        if ((attr.mKind == RUDOAttribute::KIND_FLOAT && attr.FloatAt(0) == 0.0f) ||
+            (attr.mKind == RUDOAttribute::KIND_INT && attr.IntValue() == 0))
+            visible = false;
+    }
+    if (visible) mPropFlags |= FLAGS_VISIBLE;
+    else mPropFlags &= ~static_cast<uint32_t>(FLAGS_VISIBLE);
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (render && render->IsAsync() && IsInRenderGroup() && visible) CaptureRenderState();
+}
+
+void RUDOGraphicsPropBase::CaptureRenderState() {
+    mRenderRecord.mVisible = IsVisible();
+    mRenderRecord.mColor = GetFinalColor();
+    mRenderRecord.mLocalToWorldMtx = GetLocalToWorldMtx();
+    mRenderRecord.mWorldToLocalMtx = GetWorldToLocalMtx();
+    mRenderRecord.mHasScissorRect = mScissorRect.Get() != nullptr;
+    mQueryMask = IsVisible() ? mUserQueryMask : 0;
+}
+
+const JBMetaAffine3D<float>& RUDOGraphicsPropBase::GetDrawingLocalToWorldMtx() const {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (render && render->UsesCapturedState()) return mRenderRecord.mLocalToWorldMtx;
+    return GetLocalToWorldMtx();
+}
+
+// --- partition ----------------------------------------------------------------------------
+
+void RUDOGraphicsPropBase::AddToSortBuffer(RUDOPartitionResultBuffer& buffer, uint32_t key) {
+    buffer.PushResult(this, key, 0xFFFFFFFFu, mPriority, GetWorldLoc(), mWorldBounds.mBox);
+}
+
+uint32_t RUDOGraphicsPropBase::AffirmInterfaceMask(RUDOPartition& partition) {
+    return partition.AffirmInterfaceMask(GetTypeID());
+}
+
+// --- drawing ------------------------------------------------------------------------------
+
+void RUDOGraphicsPropBase::EmptyRenderStateCache() {
+    if (mRenderStateCache.empty()) return;
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    JBGfx* api = gfx ? gfx->GetActiveGfx() : nullptr;
+    if (!api) return;  // the entries go with the map, without deletes
+    for (auto& entry : mRenderStateCache) {
+        api->Delete(entry.second.first.Resource());
+        api->Delete(entry.second.second.Resource());
+    }
+    mRenderStateCache.clear();
+}
+
+void RUDOGraphicsPropBase::LoadGfxState() {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx) return;
+    RUDOGfxState& state = gfx->GetGfxState();
+    RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
+    uint32_t key = materials ? materials->GetSwitchMask() : 0xFFFFFFFFu;
+    if (mRenderStateDirty) {
+        mRenderStateDirty = false;
+        EmptyRenderStateCache();
+    }
+    auto it = mRenderStateCache.find(key);
+    if (it == mRenderStateCache.end()) {
+        if (JBGfx* api = gfx->GetActiveGfx()) {
+            JBGfxStateDesc desc;
+            it = mRenderStateCache.emplace(key, std::make_pair(api->CreateDrawState(desc), api->CreateResourceState(desc)))
+                     .first;
+        }
+    }
+    if (it != mRenderStateCache.end()) state.SetDrawStateHandle(it->second.first);
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    state.SetPenColorVec(render && render->UsesCapturedState() ? mRenderRecord.mColor : GetFinalColor());
+    if (materials) {
+        RUDOMaterialBatchBase* batch = GetMaterialBatch();
+        if (!batch) batch = GetParentMaterialBatch();
+        materials->PushBatch(batch, 0);
+    }
+    if (RUDOScissorRect* scissor = mScissorRect.Get()) state.SetScissorRect(scissor->GetScissorRect(state.GetWorldToWndMtx()));
+    else state.ClearScissorRect();
+}
+
+void RUDOGraphicsPropBase::PopGfxState() {
+    if (RUDOMaterialMgr* materials = RUDOMaterialMgr::Get()) materials->Pop();
+}
+
+void RUDOGraphicsPropBase::LoadVertexTransform() {
+    if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get())
+        gfx->GetGfxState().SetMtx(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX, GetWorldDrawingMtx());
+}
+
+void RUDOGraphicsPropBase::LoadUVTransform() {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx) return;
+    if (RUDOTransformBase* uv = mUVTransform.Get())
+        gfx->GetGfxState().SetAffineMtx(RUDOGfxStateCPUCache::MODEL_TO_UV_MTX, uv->GetLocalToWorldMtx());
+    else gfx->GetGfxState().SetMtxIdentity(RUDOGfxStateCPUCache::MODEL_TO_UV_MTX);
+}
+
+void RUDOGraphicsPropBase::DrawDebug(int32_t) {
+    // Debug lines come with the drawing interface.
+}

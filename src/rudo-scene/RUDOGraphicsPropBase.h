@@ -1,0 +1,142 @@
+// RUDOGraphicsPropBase: the common part of everything drawn as an object in
+// a layer's partition. A partition hull, a colour node, a drawable and a
+// material batch holder at once; it adds visibility (inherited from a
+// parent through INHERIT_VISIBLE), a billboard mode, a scissor rectangle, a
+// UV transform, and the render record: the colour, matrices and visibility
+// captured at the render-state hand-over, which the render thread reads
+// while rendering runs on its own thread.
+//
+// A derived draw is framed by LoadGfxState / PopGfxState, with the world
+// and UV matrices loaded in between:
+//
+//     LoadGfxState();            // pen colour, material (pushed), scissor
+//     LoadVertexTransform();     // MODEL_TO_WORLD := GetWorldDrawingMtx()
+//     LoadUVTransform();
+//     deck->Draw(index - 1);
+//     PopGfxState();
+//
+// Abstract: Draw and GetModelBounds come from the derived classes. The
+// billboard matrices are in RUDOGraphicsPropBillboard.cpp.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+
+#include "jb-gfx/JBGfxResource.h"
+#include "jb-math/JBColorVec.h"
+#include "jb-math/JBMatrix4x4.h"
+#include "rudo-gfx/RUDODrawable.h"
+#include "rudo-gfx/RUDOMaterialBatchHolder.h"
+#include "rudo-lua/object/RUDOLuaSharedPtr.h"
+#include "rudo-scene/RUDOPartitionHull.h"
+#include "rudo-sim/RUDOColor.h"
+
+class RUDOGfxState;
+class RUDOScissorRect;
+
+struct RUDOGraphicsPropRenderState {
+    JBMetaAffine3D<float> mLocalToWorldMtx;
+    JBMetaAffine3D<float> mWorldToLocalMtx;
+    bool mVisible = true;
+    JBColorVec mColor;
+    bool mHasScissorRect = false;
+};
+
+class RUDOGraphicsPropBase : public virtual RUDOPartitionHull,
+                             public virtual RUDOColor,
+                             public virtual RUDODrawable,
+                             public virtual RUDOMaterialBatchHolder {
+public:
+    RUDO_LUA_FACE_BASE(RUDOGraphicsPropBase)
+    JB_RTTI_TYPENAME(RUDOGraphicsPropBase)
+    // Abstract: no class of its own.
+    RUDOLuaClass* GetClassObject() override { return nullptr; }
+
+    enum : uint32_t {
+        ATTR_SCISSOR_RECT = 0,
+        ATTR_LOCAL_VISIBLE = 1,
+        ATTR_VISIBLE = 2,
+        INHERIT_VISIBLE = 3,
+        INHERIT_FRAME = 4,
+        FRAME_TRAIT = 5,
+    };
+    enum : uint32_t {
+        BILLBOARD_NONE = 0,
+        BILLBOARD_NORMAL = 1,
+        BILLBOARD_ORTHO = 2,
+        BILLBOARD_COMPASS = 3,
+        BILLBOARD_COMPASS_SCALE = 4,
+        BILLBOARD_SCREEN = 5,
+    };
+    enum : uint32_t {
+        FLAGS_LOCAL_VISIBLE = 1,
+        FLAGS_VISIBLE = 2,
+    };
+    enum : uint32_t {
+        DEBUG_DRAW_PARTITION_CELLS = 0,
+        DEBUG_DRAW_PARTITION_PADDED_CELLS = 1,
+        DEBUG_DRAW_AXIS = 2,
+        DEBUG_DRAW_DIAGONALS = 3,
+        DEBUG_DRAW_MODEL_BOUNDS = 4,
+        DEBUG_DRAW_WORLD_BOUNDS = 5,
+        DEBUG_DRAW_GFX_PROP_MASTER = 0xFFFF,
+    };
+
+    RUDOGraphicsPropBase();
+    ~RUDOGraphicsPropBase() override;
+
+    static uint32_t GetTypeID() { return JBLuaTypeID<RUDOGraphicsPropBase>::Get(); }
+    static uint32_t Attr(uint32_t index) { return RUDOAttribute::Pack(GetTypeID(), index); }
+
+    // --- own virtual operations, in slot order ----------------------------------------------
+    virtual void CaptureRenderState();
+    // The model-to-world matrix of drawing, by the billboard mode, against
+    // the view the graphics state holds now.
+    virtual JBMatrix4x4 GetWorldDrawingMtx();
+
+    // --- overrides --------------------------------------------------------------------------
+    bool ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) override;
+    void Update() override;
+    void AddToSortBuffer(RUDOPartitionResultBuffer& buffer, uint32_t key) override;
+    uint32_t AffirmInterfaceMask(RUDOPartition& partition) override;
+    void DrawDebug(int32_t subPrimID) override;
+
+    // --- drawing ----------------------------------------------------------------------------
+    void LoadGfxState();
+    void PopGfxState();
+    void LoadVertexTransform();
+    void LoadUVTransform();
+    // The local-to-world matrix drawing reads: the captured one under the
+    // captured-state rule, else the live one.
+    const JBMetaAffine3D<float>& GetDrawingLocalToWorldMtx() const;
+    // The billboard matrix of a mode for a local-to-world matrix and pivot,
+    // against the graphics state's view (exposed for tests).
+    static JBMatrix4x4 ComputeBillboardMtx(uint32_t mode, const JBMetaAffine3D<float>& localToWorld,
+                                           const JBMetaVec3D<float>& pivot, RUDOGfxState& state);
+
+    // --- script-side state ------------------------------------------------------------------
+    bool IsVisible() const { return (mPropFlags & FLAGS_VISIBLE) != 0; }
+    void SetVisible(bool visible);
+    void SetParent(RUDONode* parent);
+    void SetUVTransform(RUDOTransformBase* transform);
+    void SetScissorRect(RUDOScissorRect* rect);
+    RUDOScissorRect* GetScissorRect() const { return mScissorRect.Get(); }
+    void ClearRenderState() { mRenderStateDirty = true; }
+    // The script's query mask: captures set the hull's mask to it while
+    // the prop is visible, to 0 while it is not.
+    void SetQueryMaskOf(uint32_t mask);
+
+    // --- fields ---------------------------------------------------------------------------
+    RUDOGraphicsPropRenderState mRenderRecord;
+    uint32_t mUserQueryMask = 0xFFFFFFFFu;
+    uint32_t mBillboard = BILLBOARD_NONE;
+    uint32_t mPropFlags = FLAGS_LOCAL_VISIBLE | FLAGS_VISIBLE;
+    bool mRenderStateDirty = false;
+    RUDOLuaSharedPtr<RUDOTransformBase> mUVTransform;
+    RUDOLuaSharedPtr<RUDOScissorRect> mScissorRect;
+    std::map<uint32_t, std::pair<JBGfxHandle, JBGfxHandle>> mRenderStateCache;
+
+private:
+    void EmptyRenderStateCache();
+};

@@ -1,0 +1,212 @@
+#include "rudo-scene/RUDOPartition.h"
+
+#include <cmath>
+
+// --- levels -------------------------------------------------------------------------------
+
+void RUDOPartitionLevel::Init(float cellSize, uint32_t width, uint32_t height) {
+    // Callers extract every hull first: the cells are empty here.
+    uint64_t total = static_cast<uint64_t>(width) * height;
+    if (total > 0x10000000u) return;  // more cells than any scene can use: keep the old grid
+    mCells.reset(total ? new RUDOPartitionCell[total] : nullptr);
+    mWidth = total ? width : 0;
+    mHeight = total ? height : 0;
+    mCellSize = cellSize;
+}
+
+RUDOPartitionCoord RUDOPartitionLevel::LocToCoord(float x, float y) const {
+    return {static_cast<int32_t>(std::floor(x / mCellSize)), static_cast<int32_t>(std::floor(y / mCellSize))};
+}
+
+uint32_t RUDOPartitionLevel::GetCellAddr(int32_t x, int32_t y) const {
+    if (mWidth == 0 || mHeight == 0) return 0;
+    int64_t cx = x % static_cast<int64_t>(mWidth), cy = y % static_cast<int64_t>(mHeight);
+    if (cx < 0) cx += mWidth;
+    if (cy < 0) cy += mHeight;
+    return static_cast<uint32_t>(cx + cy * mWidth);
+}
+
+static RUDOPartitionCoord RUDOPartitionCentreCoord(const RUDOPartitionLevel& level, const JBBox& box,
+                                                   uint32_t plane) {
+    JBMetaRect<float> r = box.GetRect(plane);
+    return level.LocToCoord((r.xMin + r.xMax) * 0.5f, (r.yMin + r.yMax) * 0.5f);
+}
+
+void RUDOPartitionLevel::PlaceHull(RUDOPartitionHull& hull, uint32_t plane) {
+    RUDOPartitionCoord c = RUDOPartitionCentreCoord(*this, hull.mWorldBounds.mBox, plane);
+    RUDOPartitionCell& cell = mCells[GetCellAddr(c.x, c.y)];
+    if (hull.mCell != &cell) {
+        cell.PushBack(&hull.mLink);
+        hull.mCell = &cell;
+    }
+}
+
+JBMetaRect<float> RUDOPartitionLevel::GetCellRectFor(const JBBox& box, uint32_t plane) const {
+    RUDOPartitionCoord c = RUDOPartitionCentreCoord(*this, box, plane);
+    float x = static_cast<float>(c.x) * mCellSize, y = static_cast<float>(c.y) * mCellSize;
+    return {x, x + mCellSize, y, y + mCellSize};
+}
+
+void RUDOPartitionLevel::Clear() {
+    for (uint32_t i = 0; i < GetTotalCells(); ++i) {
+        RUDOPartitionCell& cell = mCells[i];
+        for (JBLeanLink<RUDOPartitionHull>* link = cell.head; link;) {
+            JBLeanLink<RUDOPartitionHull>* next = link->next;
+            link->owner->SetPartition(nullptr);
+            link = next;
+        }
+    }
+}
+
+// --- the partition: storage ----------------------------------------------------------------
+
+RUDOPartition::RUDOPartition() { JB_RTTI_INIT(RUDOLuaObject); }
+
+RUDOPartition::~RUDOPartition() { Clear(); }
+
+void RUDOPartition::ClearCell(RUDOPartitionCell& cell) {
+    for (JBLeanLink<RUDOPartitionHull>* link = cell.head; link;) {
+        JBLeanLink<RUDOPartitionHull>* next = link->next;
+        link->owner->SetPartition(nullptr);
+        link = next;
+    }
+}
+
+void RUDOPartition::Clear() {
+    for (auto& level : mLevels) level->Clear();
+    ClearCell(mOversize);
+    ClearCell(mGlobal);
+    ClearCell(mEmpty);
+}
+
+void RUDOPartition::MoveHulls(RUDOPartitionCell& from, RUDOPartitionCell& to, RUDOPartitionLevel* level) {
+    if (&from == &to) return;
+    while (JBLeanLink<RUDOPartitionHull>* link = from.head) {
+        to.PushBack(link);
+        link->owner->mCell = &to;
+        link->owner->mLevel = level;
+    }
+}
+
+void RUDOPartitionLevel::ExtractHulls(RUDOPartitionCell& target) {
+    for (uint32_t i = 0; i < GetTotalCells(); ++i) {
+        while (JBLeanLink<RUDOPartitionHull>* link = mCells[i].head) {
+            target.PushBack(link);
+            link->owner->mCell = &target;
+            link->owner->mLevel = nullptr;
+        }
+    }
+}
+
+void RUDOPartition::ExtractHulls() {
+    for (auto& level : mLevels) level->ExtractHulls(mEmpty);
+    MoveHulls(mOversize, mEmpty, nullptr);
+    MoveHulls(mGlobal, mEmpty, nullptr);
+}
+
+void RUDOPartition::ScheduleHullUpdates(RUDOPartitionCell& cell) {
+    for (JBLeanLink<RUDOPartitionHull>* link = cell.head; link; link = link->next) link->owner->ScheduleUpdate();
+}
+
+void RUDOPartition::ReserveLevels(uint32_t count) {
+    ExtractHulls();
+    while (mLevels.size() > count) mLevels.pop_back();
+    while (mLevels.size() < count) mLevels.emplace_back(new RUDOPartitionLevel);
+    ScheduleHullUpdates(mEmpty);
+}
+
+bool RUDOPartition::SetLevel(uint32_t number, float cellSize, uint32_t width, uint32_t height) {
+    if (number < 1 || number > mLevels.size()) return false;
+    ExtractHulls();
+    mLevels[number - 1]->Init(cellSize, width, height);
+    ScheduleHullUpdates(mEmpty);
+    return true;
+}
+
+void RUDOPartition::SetPlane(uint32_t plane) {
+    if (plane == mPlane) return;
+    ExtractHulls();
+    mPlane = plane;
+    ScheduleHullUpdates(mEmpty);
+}
+
+void RUDOPartition::InsertHull(RUDOPartitionHull& hull) {
+    if (hull.mPartition == this) return;
+    LuaRetain(&hull);
+    if (hull.mPartition) hull.mPartition->RemoveHull(hull);
+    uint32_t mask = hull.AffirmInterfaceMask(*this);
+    if (mask == 0) {
+        LuaRelease(&hull);
+        return;
+    }
+    AffirmPriority(hull);
+    mEmpty.PushBack(&hull.mLink);
+    hull.mCell = &mEmpty;
+    hull.mLevel = nullptr;
+    hull.mPartition = this;
+    hull.mInterfaceMask = mask;
+    hull.ScheduleUpdate();
+    OnInsertHull(hull);
+}
+
+void RUDOPartition::RemoveHull(RUDOPartitionHull& hull) {
+    if (hull.mPartition != this) return;
+    hull.mLink.Remove();
+    hull.mCell = nullptr;
+    hull.mLevel = nullptr;
+    hull.mPartition = nullptr;
+    hull.mInterfaceMask = 0;
+    OnRemoveHull(hull);
+    LuaRelease(&hull);
+}
+
+void RUDOPartition::PlaceHull(RUDOPartitionHull& hull) {
+    hull.mLevel = nullptr;
+    RUDOPartitionCell* list = &mEmpty;
+    const JBBounds& bounds = hull.mWorldBounds;
+    if (bounds.mStatus == JBBounds::BOUNDS_GLOBAL) {
+        list = &mGlobal;
+    } else if (bounds.mStatus == JBBounds::BOUNDS_OK) {
+        JBMetaRect<float> r = bounds.mBox.GetRect(mPlane);
+        float size = std::max(std::fabs(r.xMax - r.xMin), std::fabs(r.yMax - r.yMin));
+        if (size > 0.0f) {
+            RUDOPartitionLevel* best = nullptr;
+            for (auto& level : mLevels) {
+                // A level without cells can hold nothing.
+                if (level->GetTotalCells() == 0 || !(level->GetCellSize() >= size)) continue;
+                if (!best || level->GetCellSize() < best->GetCellSize()) best = level.get();
+            }
+            if (best) {
+                best->PlaceHull(hull, mPlane);
+                hull.mLevel = best;
+                return;
+            }
+            list = &mOversize;
+        }
+    }
+    if (hull.mCell != list) {
+        list->PushBack(&hull.mLink);
+        hull.mCell = list;
+    }
+}
+
+uint32_t RUDOPartition::AffirmInterfaceMask(uint32_t typeID) {
+    auto it = mInterfaceMasks.find(typeID);
+    if (it != mInterfaceMasks.end() && it->second) return it->second;
+    uint32_t n = static_cast<uint32_t>(mInterfaceTypeIDs.size());
+    if (n > 31) return 0;
+    mInterfaceTypeIDs.push_back(typeID);
+    mInterfaceMasks[typeID] = 1u << n;
+    return 1u << n;
+}
+
+uint32_t RUDOPartition::GetInterfaceMask(uint32_t typeID) const {
+    auto it = mInterfaceMasks.find(typeID);
+    return it == mInterfaceMasks.end() ? 0 : it->second;
+}
+
+void RUDOPartition::AffirmPriority(RUDOPartitionHull& hull) {
+    if (hull.mPriority != RUDOPartitionHull::PRIORITY_UNSET) return;
+    hull.mPriority = static_cast<int32_t>(mPriorityCounter);
+    mPriorityCounter = (mPriorityCounter + 1) & 0x7FFFFFFFu;
+}

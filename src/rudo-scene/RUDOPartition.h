@@ -1,0 +1,138 @@
+// RUDOPartition: the spatial index of a scene. A multi-level grid: each
+// level is a wrapping grid of square cells of one size, and each hull lives
+// in exactly one place: the cell (under the centre of its world box) of the
+// level with the smallest cell size that still holds it, or one of three
+// lists: empty (empty bounds, no extent in the plane, or waiting for its
+// first placement), global (global bounds) and oversize (no level takes it).
+//
+//     RUDOPartition* p = new RUDOPartition;
+//     p->ReserveLevels(2);
+//     p->SetLevel(1, 64, 16, 16);            // 16x16 cells of 64 units
+//     p->SetLevel(2, 512, 4, 4);
+//     p->InsertHull(*hull);                  // placed at the hull's next update
+//     p->GatherHullsInRect(buffer, rect, ~0u, ~0u);
+//
+// The partition keeps a Lua reference on every hull it holds. Changing the
+// levels or the plane moves every hull to the empty list; each is placed
+// again at its next node update.
+//
+// Sections: levels; the partition (storage, hooks, queries).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "jb-geometry/JBFrustum.h"
+#include "jb-math/JBBox.h"
+#include "jb-math/JBMetaRect.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-scene/RUDOPartitionHull.h"
+
+class RUDOPartitionResultBuffer;
+
+// --- levels -------------------------------------------------------------------------------
+
+struct RUDOPartitionCoord {
+    int32_t x, y;
+};
+
+class RUDOPartitionLevel {
+public:
+    void Init(float cellSize, uint32_t width, uint32_t height);
+    // The cell under the centre of the box's projection on the plane.
+    void PlaceHull(RUDOPartitionHull& hull, uint32_t plane);
+    void Clear();
+    void ExtractHulls(RUDOPartitionCell& target);
+
+    RUDOPartitionCoord LocToCoord(float x, float y) const;
+    // Column and row wrapped into the grid (negative ones too).
+    uint32_t GetCellAddr(int32_t x, int32_t y) const;
+    RUDOPartitionCell& GetCell(uint32_t addr) { return mCells[addr]; }
+    uint32_t GetTotalCells() const { return mWidth * mHeight; }
+    uint32_t GetWidth() const { return mWidth; }
+    uint32_t GetHeight() const { return mHeight; }
+    float GetCellSize() const { return mCellSize; }
+    // The cell rect that PlaceHull picks for a box.
+    JBMetaRect<float> GetCellRectFor(const JBBox& box, uint32_t plane) const;
+
+private:
+    std::unique_ptr<RUDOPartitionCell[]> mCells;
+    uint32_t mWidth = 0;
+    uint32_t mHeight = 0;
+    float mCellSize = 0.0f;
+};
+
+// --- the partition ------------------------------------------------------------------------
+
+class RUDOPartition : public virtual RUDOLuaObject {
+public:
+    RUDO_LUA_FACTORY_CLASS(RUDOPartition)
+
+    enum : uint32_t { PLANE_XY = 0, PLANE_XZ = 1, PLANE_YZ = 2 };
+
+    RUDOPartition();
+    ~RUDOPartition() override;
+
+    // The type id that tags a partition in an attribute value.
+    static uint32_t GetValueTypeID() { return GetTypeID(); }
+
+    // --- virtual operations, in slot order -------------------------------------------------
+    virtual void DrawDebugBack() {}
+    virtual void DrawDebugFront() {}
+    virtual void OnInsertHull(RUDOPartitionHull& hull) { (void)hull; }
+    virtual void OnRemoveHull(RUDOPartitionHull& hull) { (void)hull; }
+    virtual void PartitionNotify() {}
+
+    // --- storage --------------------------------------------------------------------------
+    void InsertHull(RUDOPartitionHull& hull);
+    void RemoveHull(RUDOPartitionHull& hull);
+    void PlaceHull(RUDOPartitionHull& hull);
+    uint32_t AffirmInterfaceMask(uint32_t typeID);
+    uint32_t GetInterfaceMask(uint32_t typeID) const;
+    void AffirmPriority(RUDOPartitionHull& hull);
+    void Clear();
+    void ExtractHulls();
+    bool IsOnEmptyList(const RUDOPartitionHull& hull) const { return hull.mCell == &mEmpty; }
+    bool IsOnGlobalList(const RUDOPartitionHull& hull) const { return hull.mCell == &mGlobal; }
+    bool IsOnOversizeList(const RUDOPartitionHull& hull) const { return hull.mCell == &mOversize; }
+
+    // Levels are numbered from 1. Both move every hull to the empty list and
+    // schedule their updates. A level number outside the reserved ones is
+    // ignored.
+    void ReserveLevels(uint32_t count);
+    bool SetLevel(uint32_t number, float cellSize, uint32_t width, uint32_t height);
+    void SetPlane(uint32_t plane);
+    uint32_t GetPlane() const { return mPlane; }
+    uint32_t GetLevelCount() const { return static_cast<uint32_t>(mLevels.size()); }
+    RUDOPartitionLevel& GetLevel(uint32_t index) { return *mLevels[index]; }
+
+    // --- queries (each resets the buffer and returns its count) ----------------------------
+    uint32_t GatherHullsForPoint(RUDOPartitionResultBuffer& buffer, const JBMetaVec3D<float>& point,
+                                 uint32_t interfaceMask, uint32_t queryMask);
+    uint32_t GatherHullsInRect(RUDOPartitionResultBuffer& buffer, JBMetaRect<float> rect, uint32_t interfaceMask,
+                               uint32_t queryMask);
+    uint32_t GatherHullsInBox(RUDOPartitionResultBuffer& buffer, JBBox box, uint32_t interfaceMask,
+                              uint32_t queryMask);
+    uint32_t GatherHullsInFrustum(RUDOPartitionResultBuffer& buffer, const JBFrustum& frustum,
+                                  uint32_t interfaceMask, uint32_t queryMask);
+    uint32_t GatherHulls(RUDOPartitionResultBuffer& buffer, uint32_t interfaceMask, uint32_t queryMask);
+    // Keys are the sortable entry distances; the direction is used as given.
+    uint32_t GatherHullsForRay(RUDOPartitionResultBuffer& buffer, const JBMetaVec3D<float>& origin,
+                               const JBMetaVec3D<float>& direction, uint32_t interfaceMask, uint32_t queryMask);
+
+private:
+    static void ScheduleHullUpdates(RUDOPartitionCell& cell);
+    static void ClearCell(RUDOPartitionCell& cell);
+    static void MoveHulls(RUDOPartitionCell& from, RUDOPartitionCell& to, RUDOPartitionLevel* level);
+
+    std::vector<std::unique_ptr<RUDOPartitionLevel>> mLevels;
+    RUDOPartitionCell mEmpty;
+    RUDOPartitionCell mGlobal;
+    RUDOPartitionCell mOversize;
+    std::vector<uint32_t> mInterfaceTypeIDs;
+    std::map<uint32_t, uint32_t> mInterfaceMasks;
+    uint32_t mPriorityCounter = 0;
+    uint32_t mPlane = PLANE_XY;
+};

@@ -1,0 +1,103 @@
+#include "rudo-scene/RUDOPartitionHull.h"
+
+#include "rudo-scene/RUDOPartition.h"
+
+RUDOPartitionHull::RUDOPartitionHull() {
+    JB_RTTI_INIT(RUDOTransform);
+    mWorldBounds = JBBounds(static_cast<uint32_t>(JBBounds::BOUNDS_EMPTY));
+}
+
+RUDOPartitionHull::~RUDOPartitionHull() {
+    // The partition keeps its hulls alive, so only a list link can remain.
+    mLink.Remove();
+}
+
+uint32_t RUDOPartitionHull::GetTypeID() { return JBLuaTypeID<RUDOPartitionHull>::Get(); }
+
+JBBounds RUDOPartitionHull::GetBounds() {
+    if (mFlags & FLAGS_PARTITION_GLOBAL) return JBBounds(static_cast<uint32_t>(JBBounds::BOUNDS_GLOBAL));
+    JBBounds bounds;
+    if (mFlags & FLAGS_OVERRIDE_BOUNDS) bounds.Init(mBoundsOverride);
+    else bounds = GetModelBounds();
+    if (bounds.mStatus == JBBounds::BOUNDS_OK && (mFlags & FLAGS_PAD_BOUNDS))
+        bounds.mBox.Pad(mBoundsPad.x, mBoundsPad.y, mBoundsPad.z);
+    return bounds;
+}
+
+void RUDOPartitionHull::UpdateWorldBounds() {
+    JBBounds bounds = GetBounds();
+    if (bounds.mStatus == JBBounds::BOUNDS_OK) bounds.mBox.Transform(GetLocalToWorldMtx());
+    RUDOPartitionCell* oldCell = mCell;
+    JBBox oldBox = mWorldBounds.mBox;
+    mWorldBounds = bounds;
+    if (mWorldBounds.mStatus == JBBounds::BOUNDS_OK) mWorldBounds.UpdateStatus();
+    if (mPartition) {
+        mPartition->PlaceHull(*this);
+        const JBBox& b = mWorldBounds.mBox;
+        bool moved = b.mMin.x != oldBox.mMin.x || b.mMin.y != oldBox.mMin.y || b.mMin.z != oldBox.mMin.z ||
+                     b.mMax.x != oldBox.mMax.x || b.mMax.y != oldBox.mMax.y || b.mMax.z != oldBox.mMax.z;
+        if (mCell != oldCell || moved) OnBoundsChanged();
+    }
+}
+
+bool RUDOPartitionHull::InsideBounds(const JBMetaVec3D<float>& p, float pad) {
+    JBBounds b = GetBounds();
+    if (b.mStatus == JBBounds::BOUNDS_EMPTY) return false;
+    if (b.mStatus == JBBounds::BOUNDS_GLOBAL) return true;
+    b.mBox.Bless();
+    b.mBox.Inflate(pad);
+    if (pad != 0.0f) b.mBox.Bless();
+    return b.mBox.Contains(p);
+}
+
+bool RUDOPartitionHull::Inside(const JBMetaVec3D<float>& point, float pad) {
+    JBMetaVec3D<float> p = point;
+    GetWorldToLocalMtx().Transform(p);
+    return InsideBounds(p, pad);
+}
+
+void RUDOPartitionHull::SetPartition(RUDOPartition* partition) {
+    if (partition == mPartition) return;
+    if (partition) partition->InsertHull(*this);
+    else mPartition->RemoveHull(*this);
+}
+
+bool RUDOPartitionHull::GetCellRect(JBMetaRect<float>* cellRect, JBMetaRect<float>* paddedCellRect) {
+    JBMetaRect<float> zero{0, 0, 0, 0};
+    if (cellRect) *cellRect = zero;
+    if (paddedCellRect) *paddedCellRect = zero;
+    if (!mLevel || !mPartition || (!cellRect && !paddedCellRect)) return false;
+    JBMetaRect<float> cell = mLevel->GetCellRectFor(mWorldBounds.mBox, mPartition->GetPlane());
+    if (cellRect) *cellRect = cell;
+    if (paddedCellRect) {
+        float h = mLevel->GetCellSize() * 0.5f;
+        *paddedCellRect = {cell.xMin - h, cell.xMax + h, cell.yMin - h, cell.yMax + h};
+    }
+    return true;
+}
+
+bool RUDOPartitionHull::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) {
+    if (!RUDOAttribute::IsOwnedBy(attrID, GetTypeID()) || RUDOAttribute::GetIndex(attrID) != ATTR_PARTITION)
+        return RUDOTransform::ApplyAttrOp(attrID, attr, op);
+    RUDOPartition* target = mPartition;
+    switch (op) {
+        case RUDOAttribute::CHECK:
+            attr.mFlags = RUDOAttribute::ATTR_READ_WRITE;
+            break;
+        case RUDOAttribute::GET:
+            attr.SetPointer(mPartition, RUDOPartition::GetValueTypeID());
+            attr.mFlags = RUDOAttribute::ATTR_READ_WRITE;
+            break;
+        case RUDOAttribute::SET:
+            if (attr.mKind == RUDOAttribute::KIND_POINTER && attr.mPointerType == RUDOPartition::GetValueTypeID())
+                target = static_cast<RUDOPartition*>(attr.PointerValue());
+            break;
+        default:
+            break;
+    }
+    if (target != mPartition) {
+        if (target) target->InsertHull(*this);
+        else mPartition->RemoveHull(*this);
+    }
+    return true;
+}

@@ -1,0 +1,72 @@
+#include "rudo-scene/RUDOPartitionViewLayer.h"
+
+#include "jb-util/JBDeviceTime.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/RUDOViewProj.h"
+#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-scene/RUDOGraphicsPropBase.h"
+
+void RUDOPartitionViewLayer::DrawContent() {
+    if (RUDOPartition* partition = mPartition.Get()) DrawPartition(*partition);
+}
+
+uint32_t RUDOPartitionViewLayer::GatherAndSort(RUDOPartition& partition, RUDOPartitionResultBuffer& buffer,
+                                               const JBFrustum& frustum, const JBMatrix4x4& view, uint32_t mode,
+                                               bool viewSpace, const float scale[4]) const {
+    uint32_t mask = partition.GetInterfaceMask(RUDOGraphicsPropBase::GetTypeID());
+    uint32_t n = mPartitionCull2D ? partition.GatherHullsInBox(buffer, frustum.mAABB, mask, 0xFFFFFFFFu)
+                                  : partition.GatherHullsInFrustum(buffer, frustum, mask, 0xFFFFFFFFu);
+    if (n == 0) return 0;
+    if (viewSpace) buffer.TransformResults(view, false);
+    buffer.GenerateKeys(mode, scale[0], scale[1], scale[2], scale[3]);
+    return buffer.Sort(mode);
+}
+
+void RUDOPartitionViewLayer::DrawPartition(RUDOPartition& partition) {
+    if (partition.GetInterfaceMask(RUDOGraphicsPropBase::GetTypeID()) == 0) return;
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx) return;
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    uint32_t rc = render ? render->GetRenderCount() : 0;
+    if (!(mKeepResultBuffer && mLastRenderCount == rc && mResultBuffer.GetCount() > 0)) {
+        RUDOGfxState& state = gfx->GetGfxState();
+        const JBFrustum& frustum = state.GetViewVolume();
+        ++mGatherCount;
+        double start = JBDeviceTime::GetTimeInSeconds();
+        uint32_t n = GatherAndSort(partition, mResultBuffer, frustum,
+                                   state.GetMtx(RUDOGfxStateCPUCache::WORLD_TO_VIEW_MTX), mSortMode, mSortInViewSpace,
+                                   mSortScale);
+        mGatherSeconds += JBDeviceTime::GetTimeInSeconds() - start;
+        if (n == 0) return;
+    }
+    // The layer's material batch is on the stack already (its pass pushed it).
+    DrawResults(mResultBuffer);
+    mLastRenderCount = rc;
+}
+
+void RUDOPartitionViewLayer::DrawResults(RUDOPartitionResultBuffer& buffer) {
+    RUDOPartitionResult* r = buffer.GetResults();
+    for (uint32_t i = 0; i < buffer.GetCount(); ++i)
+        if (RUDODrawable* drawable = AsType<RUDODrawable>(r[i].mHull))
+            drawable->Draw(static_cast<int32_t>(r[i].mSubPrimID));
+}
+
+void RUDOPartitionViewLayer::DrawResultsDebug(RUDOPartitionResultBuffer& buffer) {
+    RUDOPartitionResult* r = buffer.GetResults();
+    for (uint32_t i = 0; i < buffer.GetCount(); ++i)
+        if (RUDODrawable* drawable = AsType<RUDODrawable>(r[i].mHull))
+            drawable->DrawDebug(static_cast<int32_t>(r[i].mSubPrimID));
+}
+
+bool RUDOPartitionViewLayer::GetViewFrustum(JBFrustum& frustum, JBMatrix4x4& view) const {
+    const RUDOViewport* viewport = mViewport.Get();
+    if (!viewport) return false;
+    view = RUDOViewProj::MakeViewMtx(mCamera.Get(), mParallax);
+    JBMatrix4x4 proj = RUDOViewProj::MakeProjMtx(viewport, mCamera.Get());
+    JBMatrix4x4 viewProj, inverse;
+    JBMatrix4x4::Multiply(viewProj, view, proj);
+    JBMatrix4x4::Inverse(inverse, viewProj);
+    frustum.Init(inverse);
+    return true;
+}

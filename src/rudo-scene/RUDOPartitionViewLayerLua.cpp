@@ -1,0 +1,82 @@
+// The partition view layer's script face: the partition it draws, its sort
+// mode and scale, culling and the kept result buffer, and the list of props
+// it would draw now.
+#include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-scene/RUDOGraphicsPropBase.h"
+#include "rudo-scene/RUDOPartitionViewLayer.h"
+#include "rudo-scene/RUDOSceneNumbers.h"
+
+RUDO_LUA_FACE(RUDOPartitionHolder) {
+    using T = RUDOPartitionHolder;
+    face.Methods({
+        {"clear", "U", [](T& self, RUDOLuaCall&) { if (self.mPartition) self.mPartition->Clear(); }},
+        {"getPartition", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.GetPartition()); }},
+        {"setPartition", "U",
+         [](T& self, RUDOLuaCall& call) { self.mPartition.Set(&self, call.NextObject<RUDOPartition>()); }},
+    });
+}
+
+RUDO_LUA_FACE(RUDOPartitionViewLayer) {
+    using T = RUDOPartitionViewLayer;
+    using B = RUDOPartitionResultBuffer;
+    face.Constants({
+        {"SORT_NONE", B::SORT_NONE},
+        {"SORT_ISO", B::SORT_ISO},
+        {"SORT_DIST_SQUARED_ASCENDING", B::SORT_DIST_SQUARED_ASCENDING},
+        {"SORT_DIST_SQUARED_DESCENDING", B::SORT_DIST_SQUARED_ASCENDING | B::SORT_FLAG_DESCENDING},
+        {"SORT_PRIORITY_ASCENDING", B::SORT_PRIORITY_ASCENDING},
+        {"SORT_PRIORITY_DESCENDING", B::SORT_PRIORITY_ASCENDING | B::SORT_FLAG_DESCENDING},
+        {"SORT_X_ASCENDING", B::SORT_X_ASCENDING},
+        {"SORT_X_DESCENDING", B::SORT_X_ASCENDING | B::SORT_FLAG_DESCENDING},
+        {"SORT_Y_ASCENDING", B::SORT_Y_ASCENDING},
+        {"SORT_Y_DESCENDING", B::SORT_Y_ASCENDING | B::SORT_FLAG_DESCENDING},
+        {"SORT_Z_ASCENDING", B::SORT_Z_ASCENDING},
+        {"SORT_Z_DESCENDING", B::SORT_Z_ASCENDING | B::SORT_FLAG_DESCENDING},
+        {"SORT_VECTOR_ASCENDING", B::SORT_VECTOR_ASCENDING},
+        {"SORT_VECTOR_DESCENDING", B::SORT_VECTOR_ASCENDING | B::SORT_FLAG_DESCENDING},
+    });
+    face.Methods({
+        {"getLayerPartition", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.GetPartition()); }},
+        {"setLayerPartition", "U",
+         [](T& self, RUDOLuaCall& call) { self.mPartition.Set(&self, call.NextObject<RUDOPartition>()); }},
+        {"getPropViewList", "U",
+         [](T& self, RUDOLuaCall& call) {
+             RUDOPartition* partition = self.mPartition.Get();
+             if (!partition || partition->GetInterfaceMask(RUDOGraphicsPropBase::GetTypeID()) == 0) return;
+             uint32_t mode = RUDOSceneToU32(call.Next(static_cast<double>(self.mSortMode)));
+             bool viewSpace = call.Next(self.mSortInViewSpace);
+             float scale[4];
+             for (int i = 0; i < 4; ++i) scale[i] = call.Next(self.mSortScale[i]);
+             JBFrustum frustum;
+             JBMatrix4x4 view;
+             if (!self.GetViewFrustum(frustum, view)) return;
+             RUDOPartitionResultHandle buffer = RUDOPartitionResultMgr::Affirm()->Acquire();
+             if (self.GatherAndSort(*partition, *buffer, frustum, view, mode, viewSpace, scale) == 0) return;
+             int pushed = buffer->PushHulls(call);
+             if (pushed == 0)
+                 RUDOLogReporter::LogF(&call, LOG_ERROR,
+                                       "getPropViewList: %u props are more results than one call can return\n",
+                                       buffer->GetCount());
+             call.Returned(pushed);
+         }},
+        {"getSortMode", "U", [](T& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.mSortMode)); }},
+        {"getSortScale", "U",
+         [](T& self, RUDOLuaCall& call) {
+             call.Return(self.mSortScale[0], self.mSortScale[1], self.mSortScale[2], self.mSortScale[3]);
+         }},
+        {"setKeepResultBuffer", "U", [](T& self, RUDOLuaCall& call) { self.mKeepResultBuffer = call.Next(true); }},
+        {"setPartitionCull2D", "U", [](T& self, RUDOLuaCall& call) { self.mPartitionCull2D = call.Next(false); }},
+        {"setSortMode", "U",
+         [](T& self, RUDOLuaCall& call) {
+             self.mSortMode = RUDOSceneToU32(call.Next(4.0));
+             self.mSortInViewSpace = call.Next(false);
+         }},
+        {"setSortScale", "U",
+         [](T& self, RUDOLuaCall& call) {
+             self.mSortScale[0] = call.Next(0.0f);
+             self.mSortScale[1] = call.Next(0.0f);
+             self.mSortScale[2] = call.Next(0.0f);
+             self.mSortScale[3] = call.Next(1.0f);
+         }},
+    });
+}

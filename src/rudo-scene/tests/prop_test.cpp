@@ -1,0 +1,286 @@
+// Props and the partition's script face: the index and its attribute, the
+// deck item a draw asks for, visibility through setParent, billboard and
+// visibility attributes, the captured state of the two-thread loop, the
+// hull methods, the queries' results (8000 and more included) and the
+// partition view layer's list of props.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../../rudo-lua/tests/RudoLuaTestFixture.h"
+#include "rudo-deck/RUDODeck.h"
+#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-render/RUDOCamera.h"
+#include "rudo-scene/RUDOGraphicsProp.h"
+#include "rudo-scene/RUDOPartitionViewLayer.h"
+#include "rudo-sim/RUDONodeGroup.h"
+
+namespace {
+
+// A deck of unit boxes centred on (index, 0) that remembers what it draws.
+class PropProbeDeck : public RUDODeck {
+public:
+    RUDO_LUA_FACTORY_CLASS(PropProbeDeck)
+    PropProbeDeck() { JB_RTTI_INIT(RUDODeck); }
+    void Draw(uint32_t index) override { drawn.push_back(index); }
+    JBBounds GetBounds(uint32_t) override {
+        JBBounds b;
+        b.Init(JBBox{{-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}});
+        return b;
+    }
+    std::vector<uint32_t> drawn;
+};
+
+class PropTest : public RudoLuaTest {
+protected:
+    void SetUp() override {
+        RudoLuaTest::SetUp();
+        RUDONodeMgr::Affirm();
+        RUDORenderMgr::Affirm();
+        RUDORegisterLuaClasses<RUDONode, RUDOTransform, RUDOGraphicsProp, RUDOPartition, RUDOPartitionViewLayer,
+                               RUDOViewport, RUDOCamera, PropProbeDeck>();
+    }
+    template <class T>
+    T* Global(const char* name) {
+        lua_getglobal(L, name);
+        T* t = RUDOLuaState(L).GetLuaObject<T>(-1, false);
+        lua_pop(L, 1);
+        return t;
+    }
+    void UpdateNodes() { RUDONodeMgr::Get()->Update(); }
+};
+
+}  // namespace
+
+RUDO_LUA_FACE(PropProbeDeck) {}
+
+TEST_F(PropTest, IndexAttributeAndTheDeckItemADrawAsksFor) {
+    ASSERT_EQ(Run("prop = RUDOGraphicsProp.new() deck = PropProbeDeck.new() prop:setDeck(deck)"), 0);
+    EXPECT_EQ(Number("return prop:getIndex()"), 1);
+    EXPECT_EQ(Number("prop:setIndex(-1) return prop:getIndex()"), 4294967295.0);
+    EXPECT_TRUE(Bool("return prop:getDeck() == deck"));
+    RUDOGraphicsProp* prop = Global<RUDOGraphicsProp>("prop");
+    PropProbeDeck* deck = Global<PropProbeDeck>("deck");
+    ASSERT_TRUE(prop && deck);
+    struct Case {
+        const char* set;
+        uint32_t asked;
+    } cases[] = {{"prop:setIndex(0)", 0xFFFFFFFFu}, {"prop:setIndex(1)", 0}, {"prop:setIndex(3)", 2}};
+    for (const Case& c : cases) {
+        deck->drawn.clear();
+        ASSERT_EQ(Run(c.set), 0);
+        UpdateNodes();
+        ASSERT_EQ(Run("prop:draw()"), 0);
+        EXPECT_EQ(deck->drawn, std::vector<uint32_t>{c.asked}) << c.set;
+    }
+    // A SET through the attribute passes through single precision.
+    RUDOAttribute attr;
+    attr.Clear();
+    attr.SetInt(16777217);
+    prop->ApplyAttrOp(RUDOIndexedPropBase::Attr(RUDOIndexedPropBase::ATTR_INDEX), attr, RUDOAttribute::SET);
+    EXPECT_EQ(prop->mIndex, 16777216u);
+    // No deck: nothing drawn, empty model bounds.
+    EXPECT_TRUE(Bool("prop:setDeck(nil) return prop:getDeck() == nil"));
+    EXPECT_EQ(prop->GetModelBounds().mStatus, static_cast<uint32_t>(JBBounds::BOUNDS_EMPTY));
+}
+
+TEST_F(PropTest, VisibilityFollowsTheParentThroughSetParent) {
+    ASSERT_EQ(Run("parent = RUDOGraphicsProp.new() child = RUDOGraphicsProp.new() child:setParent(parent)"), 0);
+    EXPECT_TRUE(Bool("return child:isVisible() and child:getBillboard() == 0 and child:getScissorRect() == nil"));
+    ASSERT_EQ(Run("parent:setVisible(false)"), 0);
+    EXPECT_TRUE(Bool("return parent:isVisible()"));  // until the update
+    UpdateNodes();
+    EXPECT_FALSE(Bool("return parent:isVisible()"));
+    EXPECT_FALSE(Bool("child:setVisible(true) return child:isVisible()"));
+    UpdateNodes();
+    EXPECT_FALSE(Bool("return child:isVisible()"));
+    ASSERT_EQ(Run("child:setParent(nil) child:scheduleUpdate()"), 0);
+    UpdateNodes();
+    EXPECT_TRUE(Bool("return child:isVisible()"));
+    // Billboard modes, and the visibility attributes.
+    EXPECT_EQ(Number("child:setBillboard(true) return child:getBillboard()"), 1);
+    EXPECT_EQ(Number("child:setBillboard(7) return child:getBillboard()"), 7);
+    RUDOGraphicsProp* child = Global<RUDOGraphicsProp>("child");
+    RUDOAttribute attr;
+    attr.Clear();
+    attr.SetFloat(0.0f);
+    child->ApplyAttrOp(RUDOGraphicsPropBase::Attr(RUDOGraphicsPropBase::ATTR_LOCAL_VISIBLE), attr, RUDOAttribute::SET);
+    attr.SetFloat(1.0f);
+    child->ApplyAttrOp(RUDOGraphicsPropBase::Attr(RUDOGraphicsPropBase::ATTR_VISIBLE), attr, RUDOAttribute::SET);
+    UpdateNodes();
+    EXPECT_FALSE(child->IsVisible());
+    attr.SetFloat(0.5f);
+    child->ApplyAttrOp(RUDOGraphicsPropBase::Attr(RUDOGraphicsPropBase::ATTR_LOCAL_VISIBLE), attr, RUDOAttribute::SET);
+    UpdateNodes();
+    EXPECT_TRUE(child->IsVisible());
+    attr.Clear();
+    child->ApplyAttrOp(RUDOGraphicsPropBase::Attr(RUDOGraphicsPropBase::ATTR_VISIBLE), attr, RUDOAttribute::GET);
+    EXPECT_EQ(attr.mKind, static_cast<uint32_t>(RUDOAttribute::KIND_FLOAT));
+    EXPECT_EQ(attr.FloatAt(0), 1.0f);
+}
+
+TEST_F(PropTest, InTheTwoThreadLoopAMovedPropDrawsWhereItWasCapturedUntilTheNextSync) {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    RUDONodeGroup* renderGroup = RUDONodeMgr::Get()->GetRenderGroup();
+    ASSERT_EQ(Run("prop = RUDOGraphicsProp.new() deck = PropProbeDeck.new() prop:setDeck(deck) prop:setIndex(2)"), 0);
+    RUDOGraphicsProp* prop = Global<RUDOGraphicsProp>("prop");
+    prop->SetNodeGroup(renderGroup);
+    render->SetAsync(true);
+    renderGroup->SetDeferring(true);
+    render->mFlushRenderGroup = [] {
+        RUDONodeGroup* group = RUDONodeMgr::Get()->GetRenderGroup();
+        group->SetDeferring(false);
+        group->FlushDeferred();
+        group->SetDeferring(true);
+    };
+    auto sync = [&] { render->SyncRenderState(); };
+    prop->SetLoc(5, 0, 0);
+    prop->ScheduleUpdate();
+    sync();
+    prop->SetLoc(50, 0, 0);
+    prop->mIndex = 7;
+    prop->ScheduleUpdate();  // deferred: the render thread does not see it yet
+    ASSERT_TRUE(render->UsesCapturedState());
+    EXPECT_EQ(prop->GetWorldDrawingMtx().m[12], 5.0f);
+    PropProbeDeck* deck = Global<PropProbeDeck>("deck");
+    prop->Draw(-1);
+    EXPECT_EQ(deck->drawn, std::vector<uint32_t>{1});
+    sync();
+    EXPECT_EQ(prop->GetWorldDrawingMtx().m[12], 50.0f);
+    deck->drawn.clear();
+    prop->Draw(-1);
+    EXPECT_EQ(deck->drawn, std::vector<uint32_t>{6});
+    // Captures keep the script's query mask while the prop is visible.
+    ASSERT_EQ(Run("prop:setQueryMask(6)"), 0);
+    prop->ScheduleUpdate();
+    sync();
+    EXPECT_EQ(prop->mQueryMask, 6u);
+    render->SetAsync(false);
+    render->mFlushRenderGroup = nullptr;
+    renderGroup->SetDeferring(false);
+}
+
+TEST_F(PropTest, HullMethods) {
+    ASSERT_EQ(Run("p = RUDOPartition.new() a = RUDOGraphicsProp.new() a:setDeck(PropProbeDeck.new())"), 0);
+    EXPECT_TRUE(Bool("return a:getPriority() == nil and a:getPartition() == nil"));
+    EXPECT_EQ(Number("a:setPartition(p) return a:getPriority()"), 0);
+    EXPECT_TRUE(Bool("return a:getPartition() == p"));
+    UpdateNodes();
+    EXPECT_TRUE(Bool("local x0, y0, z0, x1 = a:getWorldBounds() return x0 == -0.5 and x1 == 0.5"));
+    // The global flag, set and cleared, leaves the other bits.
+    ASSERT_EQ(Run("a:setFlag(RUDOGraphicsProp.FLAGS_EXPAND_FOR_SORT) a:setFlag(RUDOGraphicsProp.FLAGS_PARTITION_GLOBAL)"
+                  " a:scheduleUpdate()"),
+              0);
+    UpdateNodes();
+    EXPECT_TRUE(Bool("return a:getWorldBounds() == nil"));
+    RUDOGraphicsProp* a = Global<RUDOGraphicsProp>("a");
+    ASSERT_EQ(Run("a:setFlag(RUDOGraphicsProp.FLAGS_PARTITION_GLOBAL, false)"), 0);
+    EXPECT_EQ(a->mFlags, static_cast<uint32_t>(RUDOPartitionHull::FLAGS_EXPAND_FOR_SORT));
+    // Bounds override and pad.
+    ASSERT_EQ(Run("a:setBounds(0, 0, 0, 4, 2, 1)"), 0);
+    EXPECT_TRUE(Bool("local w, h, d = a:getDims() return w == 4 and h == 2 and d == 1"));
+    ASSERT_EQ(Run("a:setBounds(0, 0, 0)"), 0);
+    EXPECT_TRUE(Bool("local w = a:getDims() return w == 1"));
+    ASSERT_EQ(Run("a:setBoundsPad(0, 0, 1)"), 0);
+    EXPECT_NE(a->mFlags & RUDOPartitionHull::FLAGS_PAD_BOUNDS, 0u);
+    ASSERT_EQ(Run("a:setBoundsPad(0, 0, 0)"), 0);
+    EXPECT_EQ(a->mFlags & RUDOPartitionHull::FLAGS_PAD_BOUNDS, 0u);
+    // A point override is empty: the empty list.
+    ASSERT_EQ(Run("a:setBounds(1, 1, 1, 1, 1, 1)"), 0);
+    UpdateNodes();
+    EXPECT_TRUE(Bool("return a:getWorldBounds() == nil"));
+    EXPECT_EQ(Number("return p:getInterfaceMask(0)"), 4294967295.0);
+    EXPECT_EQ(Number(("return p:getInterfaceMask(" + std::to_string(RUDOGraphicsPropBase::GetTypeID()) + ")").c_str()), 1);
+    // Reversed bounds still test against the normalised box.
+    ASSERT_EQ(Run("a:setBounds(2, 2, 1, -2, -2, -1)"), 0);
+    EXPECT_TRUE(Bool("return a:inside(1, 1, 0)"));
+    EXPECT_FALSE(Bool("return a:inside(3, 1, 0)"));
+}
+
+TEST_F(PropTest, QueriesReturnEachHullAndRefuseMoreThanTheStackTakes) {
+    ASSERT_EQ(Run(R"(
+        p = RUDOPartition.new()
+        p:reserveLevels(1)
+        p:setLevel(1, 4, 16, 16)
+        deck = PropProbeDeck.new()
+        props = {}
+        function make(n)
+            for i = #props + 1, n do
+                local prop = RUDOGraphicsProp.new()
+                prop:setDeck(deck)
+                prop:setLoc((i % 100) * 2, math.floor(i / 100) * 2)
+                prop:setPartition(p)
+                props[i] = prop
+            end
+        end
+        make(7000)
+    )"),
+              0);
+    UpdateNodes();
+    EXPECT_EQ(Number("return select('#', p:hullList())"), 7000);
+    EXPECT_EQ(Number("return select('#', p:hullListForRect(-10, -10, 1000, 1000))"), 7000);
+    ASSERT_EQ(Run("make(8500)"), 0);
+    UpdateNodes();
+    BeginCapture();
+    EXPECT_EQ(Number("return select('#', p:hullList())"), 0);
+    EXPECT_NE(EndCapture().find("8500 hulls are more results"), std::string::npos);
+    // The point pick: the highest priority, the first of equals.
+    ASSERT_EQ(Run(R"(
+        q = RUDOPartition.new()
+        a, b, c = RUDOGraphicsProp.new(), RUDOGraphicsProp.new(), RUDOGraphicsProp.new()
+        for i, prop in ipairs({a, b, c}) do prop:setDeck(deck) prop:setPartition(q) end
+        a:setPriority(5) b:setPriority(9) c:setPriority(9))"),
+              0);
+    UpdateNodes();
+    EXPECT_TRUE(Bool("return q:hullForPoint(0, 0, 0) == b"));
+    EXPECT_TRUE(Bool("return q:hullForPoint(0, 0, 0, RUDOPartitionViewLayer.SORT_PRIORITY_DESCENDING) == a"));
+    EXPECT_TRUE(Bool("return q:hullForPoint(5, 0, 0) == nil"));
+    EXPECT_TRUE(Bool("local r = {q:hullListForRay(-10, 0.1, 0, 1, 0, 0)} return #r == 3 and r[1] == a"));
+}
+
+TEST_F(PropTest, SortModeScaleAndThePropViewList) {
+    ASSERT_EQ(Run(R"(
+        layer = RUDOPartitionViewLayer.new()
+        vp = RUDOViewport.new()
+        vp:setSize(0, 0, 100, 100)
+        vp:setScale(100, 100)
+        layer:setViewport(vp)
+        layer:setCamera(RUDOCamera.new())
+        deck = PropProbeDeck.new()
+        list = {}
+        for i, x in ipairs({10, -30, 20, -5}) do
+            local prop = RUDOGraphicsProp.new()
+            prop:setDeck(deck)
+            prop:setLoc(x, 0)
+            prop:setPriority(10 - i)
+            prop:setPartition(layer:getLayerPartition())
+            list[i] = prop
+        end
+        hidden = RUDOGraphicsProp.new()
+        hidden:setDeck(deck)
+        hidden:setPartition(layer:getLayerPartition())
+        hidden:setLoc(500, 0)
+        layer:setSortMode(RUDOPartitionViewLayer.SORT_NONE)
+    )"),
+              0);
+    UpdateNodes();
+    EXPECT_TRUE(Bool(R"(
+        local r = {layer:getPropViewList(RUDOPartitionViewLayer.SORT_X_ASCENDING)}
+        return #r == 4 and r[1] == list[2] and r[2] == list[4] and r[3] == list[1] and r[4] == list[3])"));
+    EXPECT_TRUE(Bool(R"(
+        local r = {layer:getPropViewList(RUDOPartitionViewLayer.SORT_PRIORITY_ASCENDING)}
+        return #r == 4 and r[1] == list[4] and r[4] == list[1])"));
+    EXPECT_TRUE(Bool(R"(
+        layer:setSortMode(RUDOPartitionViewLayer.SORT_Z_DESCENDING)
+        local l = layer
+        return l:getSortMode() == RUDOPartitionViewLayer.SORT_Z_DESCENDING)"));
+    RUDOPartitionViewLayer* layer = Global<RUDOPartitionViewLayer>("layer");
+    EXPECT_FALSE(layer->mSortInViewSpace);
+    EXPECT_TRUE(Bool("layer:setSortScale(1, 2, 3, 4) local a, b, c, d = layer:getSortScale() "
+                     "return a == 1 and b == 2 and c == 3 and d == 4"));
+    // A partition that never took a graphics prop gives nothing.
+    EXPECT_EQ(Number("local l = RUDOPartitionViewLayer.new() l:setViewport(vp) l:getLayerPartition() "
+                     "return select('#', l:getPropViewList())"),
+              0);
+}

@@ -1,0 +1,3 @@
+#include "SceneTestHull.h"
+
+RUDO_LUA_FACE(SceneTestHull) {}
