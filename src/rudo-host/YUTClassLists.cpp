@@ -184,22 +184,23 @@ void YUTRegisterSteerLuaClasses() {
 
 void YUTRegisterSimLuaClasses() {
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOAnim, RUDOAnimCurve, RUDOAnimCurveBone, RUDOAnimCurveQuat,
-                           RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOColor, RUDOCompassSensor,
-                           RUDOCoroutine, RUDODebugLinesMgr, RUDODeckRemapper, RUDODraw, RUDODrawDeck, RUDOEaseDriver,
-                           RUDOEaseType, RUDOFancyGrid, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOGeometryWriter,
-                           RUDOGfxMgr, RUDOGraphicsProp, RUDOGrid, RUDOGridPathGraph, RUDOGridSpace, RUDOImage,
-                           RUDOImageTexture, RUDOIndexBuffer,
+                           RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOColor,
+                           RUDOCompassSensor, RUDOCoroutine, RUDODebugLinesMgr, RUDODeckRemapper, RUDODraw,
+                           RUDODrawDeck, RUDOEaseDriver, RUDOEaseType, RUDOFancyGrid, RUDOFrameBuffer,
+                           RUDOFrameBufferTexture, RUDOGeometryWriter, RUDOGfxMgr, RUDOGraphicsProp, RUDOGrid,
+                           RUDOGridSpace, RUDOGridPathGraph, RUDOImage, RUDOImageTexture, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
                            RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
-                           RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr,
-                           RUDOPartition, RUDOPartitionViewLayer, RUDOPath, RUDOPathFinder, RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform,
-                           RUDOPointerSensor, RUDORegion, RUDORenderMgr, RUDOScissorRect, RUDOScriptNode, RUDOShader,
-                           RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformBuffer, RUDOShaderUniformFormat,
-                           RUDOSim, RUDOSpriteDeck2D, RUDOStaticGlyphCache, RUDOStretchPatch2D, RUDOTableLayer,
-                           RUDOTableViewLayer, RUDOTexture, RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform,
-                           RUDOVecPathGraph, RUDOVectorTesselator, RUDOVertexArray, RUDOVertexBuffer,
-                           RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor,
-                           RUDOBitmapFontReader, RUDODynamicGlyphCache, RUDOFont, RUDOFreeTypeFontReader>();
+                           RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup,
+                           RUDONodeMgr, RUDOPartition, RUDOPartitionViewLayer, RUDOPath, RUDOPathFinder,
+                           RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform, RUDOPointerSensor, RUDORegion,
+                           RUDORenderMgr, RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr,
+                           RUDOShaderProgram, RUDOShaderUniformFormat, RUDOShaderUniformBuffer, RUDOSim,
+                           RUDOSpriteDeck2D, RUDOStretchPatch2D, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture,
+                           RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVecPathGraph,
+                           RUDOVectorTesselator, RUDOVertexArray, RUDOVertexBuffer, RUDOVertexFormat,
+                           RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor, RUDOBitmapFontReader,
+                           RUDODynamicGlyphCache, RUDOFont, RUDOStaticGlyphCache, RUDOFreeTypeFontReader>();
 }
 
 // ---------------------------------------------------------------------------
@@ -217,8 +218,7 @@ void YUTRegisterUtilLuaClasses() {
 void RegisterGameLuaClasses() {
     RUDORegisterLuaClasses<RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer, RUDOColorBufferTexture,
                            RUDOMRTFrameBuffer, RUDOTransformListener, PWPathGrid, PWInfluenceMap,
-                           PWInfluenceMapWalker, KESPPolyPath, KESPPolyClipper, KESPPolyPartition,
-                           KESPNavMesh>();
+                           PWInfluenceMapWalker, KESPPolyPath, KESPPolyClipper, KESPPolyPartition, KESPNavMesh>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();

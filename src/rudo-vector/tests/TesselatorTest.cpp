@@ -102,7 +102,11 @@ TEST(Tesselator, TriangleAreasAgainstShapely) {
         const int n = 1 + i % 3;
         std::uniform_real_distribution<float> u(2, 8);
         while (int(rs.size()) < n) {
-            Ring r = RandomStar(rng, u(rng), u(rng), 3, 3 + int(rng() % 12), i % 4 == 3);
+            // Drawn before the call, whose argument order is the compiler's
+            // (last argument first keeps the corpus these cases were chosen on).
+            const int points = 3 + int(rng() % 12);
+            const float cy = u(rng), cx = u(rng);
+            Ring r = RandomStar(rng, cx, cy, 3, points, i % 4 == 3);
             if (IsSimple(r)) rs.push_back(r);
         }
         sets.push_back(rs);
