@@ -13,6 +13,8 @@ inline bool IsContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 uint32_t JBUtf8::NextChar(const char* text, int32_t& position) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     uint32_t value = p[position++];
+    // The terminator: the text may end here, so nothing after it is read.
+    if (value == 0) return 0;
     uint32_t extra = 0;
     while (IsContinuation(p[position])) {
         value = (value << 6) + p[position++];

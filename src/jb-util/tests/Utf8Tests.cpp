@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,17 @@ TEST(Utf8, OverlongContinuationRunStaysInsideTheTable) {
     int32_t position = 0;
     JBUtf8::NextChar(text, position);
     EXPECT_EQ(position, 8);
+}
+
+// Reading at the terminator gives 0 and looks no further: the text may end
+// exactly there (a buffer of its own length, as the sanitizer sees it).
+TEST(Utf8, TheTerminatorEndsTheTextWithoutReadingPastIt) {
+    std::unique_ptr<char[]> text(new char[2]{'a', '\0'});
+    int32_t position = 0;
+    EXPECT_EQ(JBUtf8::NextChar(text.get(), position), uint32_t('a'));
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(JBUtf8::NextChar(text.get(), position), 0u);
+    EXPECT_EQ(position, 2);
 }
 
 TEST(Utf8, EncodesTableOfCodePointsLikePython) {
