@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../../rudo-gfx/bench/GfxBenchDevice.h"
+#include "../../rudo-gfx/bench/GfxBenchContext.h"
 #include "jb-core/JBContext.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
@@ -68,21 +68,12 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::atoi(argv[2]) : smoke ? 1 : 5;
     if (n <= 0 || runs <= 0) return 1;
 
-    JBContext* context = JBContextMgr::Create();
+    gfxbench::RecordingContext opened = gfxbench::OpenRecordingContext();
+    JBContext* context = opened.context;
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-    }
-    gfxbench::RecordingDevice::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("RECORDING");
-    RUDORenderMgr::Affirm();
-    RUDOGfxMgr* mgr = RUDOGfxMgr::Affirm();
-    gfxbench::Recorder recorder;
-    mgr->SetActiveGfx(&recorder);
-    mgr->OnContextDetected();
+    RUDOGfxMgr* mgr = opened.mgr;
+    gfxbench::Recorder& recorder = *opened.recorder;
     RUDOGfxState& state = mgr->GetGfxState();
-    state.SetMaxTextureUnits(8);
     RUDOMaterialMgr::Affirm();
     RUDOShader* shader = RUDOShaderMgr::Affirm()->GetShader(RUDOShaderMgr::DECK2D_SHADER);
     shader->GetProgram()->FinishInit();

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "GfxBenchDevice.h"
+#include "GfxBenchContext.h"
 #include "jb-core/JBContext.h"
 #include "jb-gfx/JBGfxDevice.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
@@ -42,21 +42,12 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::atoi(argv[2]) : smoke ? 1 : 5;
     if (n <= 0 || runs <= 0) return 1;
 
-    JBContext* context = JBContextMgr::Create();
+    gfxbench::RecordingContext opened = gfxbench::OpenRecordingContext();
+    JBContext* context = opened.context;
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-    }
-    gfxbench::RecordingDevice::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("RECORDING");
-    RUDORenderMgr::Affirm();
-    RUDOGfxMgr* mgr = RUDOGfxMgr::Affirm();
-    gfxbench::Recorder recorder;
-    mgr->SetActiveGfx(&recorder);
-    mgr->OnContextDetected();
+    RUDOGfxMgr* mgr = opened.mgr;
+    gfxbench::Recorder& recorder = *opened.recorder;
     RUDOGfxState& gpu = mgr->GetGfxState();
-    gpu.SetMaxTextureUnits(8);
     RUDOMaterialMgr* mats = RUDOMaterialMgr::Affirm();
     RUDOShader* deck = RUDOShaderMgr::Affirm()->GetShader(RUDOShaderMgr::DECK2D_SHADER);
     deck->GetProgram()->FinishInit();

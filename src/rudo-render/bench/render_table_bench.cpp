@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/bench/GfxBenchDevice.h"
+#include "../../rudo-gfx/bench/GfxBenchContext.h"
 #include "jb-core/JBContext.h"
 #include "jb-gfx/JBGfxDevice.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
@@ -62,21 +62,13 @@ int main(int argc, char** argv) {
     const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
     const int runs = argc > 1 ? std::atoi(argv[1]) : smoke ? 2 : 20;
     if (runs <= 0) return 1;
-    JBContext* context = JBContextMgr::Create();
+    gfxbench::RecordingContext opened = gfxbench::OpenRecordingContext();
+    JBContext* context = opened.context;
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-    }
-    gfxbench::RecordingDevice::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("RECORDING");
     RUDORenderMgr* render = RUDORenderMgr::Affirm();
-    RUDOGfxMgr* mgr = RUDOGfxMgr::Affirm();
-    gfxbench::Recorder recorder;
-    mgr->SetActiveGfx(&recorder);
-    mgr->OnContextDetected();
+    RUDOGfxMgr* mgr = opened.mgr;
+    gfxbench::Recorder& recorder = *opened.recorder;
     RUDOGfxState& state = mgr->GetGfxState();
-    state.SetMaxTextureUnits(8);
     state.GetDefaultFrameBuffer()->SetBufferSize(640, 480);
     RUDOMaterialMgr::Affirm();
     RUDOVertexFormatMgr::Affirm();
