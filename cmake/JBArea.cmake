@@ -91,6 +91,12 @@ function(jb_add_fuzz_targets area dir)
     return()
   endif()
   file(GLOB fuzzers CONFIGURE_DEPENDS ${dir}/fuzz/fuzz_*.cpp)
+  # The decoder's own library guides the fuzzer: it alone carries the
+  # coverage instrumentation (on every library it would cost a tenth more
+  # compile time for nothing).
+  if(fuzzers)
+    target_compile_options(${area} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
   foreach(f ${fuzzers})
     get_filename_component(fname ${f} NAME_WE)
     string(REGEX REPLACE "^fuzz_" "" fname ${fname})

@@ -121,15 +121,16 @@ clang=(env CC=clang-14 CXX=clang++-14)
 # optimisation. The bench programs are built here too, for their smoke run
 # (their files at -O0 as well, since that run only shows they work):
 # compiling the libraries once more, optimised, only to run each bench a
-# moment would cost more than all the tests. The libraries carry libFuzzer's
-# coverage instrumentation for the fuzz targets (JB_FUZZ); test and bench
-# files leave it out, as only the decoders' code guides the fuzzer.
-no_cov=-fno-sanitize=fuzzer-no-link
+# moment would cost more than all the tests. The bench files are compiled
+# without the sanitizers too (the libraries they link keep them): their
+# instrumented code would only slow the smoke run's build. The decoders'
+# libraries carry libFuzzer's coverage instrumentation for the fuzz targets
+# (JB_FUZZ).
 rm -rf "$build/test-results" "$build/Testing/Temporary/LastTestsFailed.log"
 phase "configure" stop "${clang[@]}" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Check \
   -DJB_SANITIZE=ON -DJB_FUZZ=ON -DJB_FUZZ_RUNS="${JB_FUZZ_RUNS:-3000}" \
   -DJB_BUILD_BENCH=ON -DJB_BENCH_SMOKE=ON -DJB_UNITY_TESTS=ON \
-  -DJB_TEST_COMPILE_OPTIONS="-O0;$no_cov" -DJB_BENCH_COMPILE_OPTIONS="-O0;$no_cov" \
+  -DJB_TEST_COMPILE_OPTIONS=-O0 -DJB_BENCH_COMPILE_OPTIONS="-O0;-fno-sanitize=all" \
   -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
 phase "build" stop cmake --build "$build" -j "$jobs" --target all jb_fuzz_targets
 
