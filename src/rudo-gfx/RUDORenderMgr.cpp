@@ -9,6 +9,12 @@
 #include "rudo-lua/object/RUDOLuaObject.h"
 
 RUDORenderMgr::~RUDORenderMgr() {
+    std::vector<RUDOPendingFont*> fonts;
+    {
+        std::lock_guard<std::mutex> lock(mPendingFontLock);
+        fonts.swap(mPendingFonts);
+    }
+    for (RUDOPendingFont* font : fonts) font->Release();
     mDrawables.Reset();
     mRenderTable.Clear();
 }
@@ -20,6 +26,9 @@ void RUDORenderMgr::SyncRenderState() {
     double start = JBDeviceTime::GetTimeInSeconds();
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (gfx) gfx->GetPipelineClerk().BeginFrame(gfx->GetGfxState());
+    // Glyphs are placed before the props capture what they draw, and their
+    // page images are uploaded by the resource update below.
+    ProcessPendingFonts();
     if (mFlushRenderGroup) mFlushRenderGroup();
     InvokeListener(EVENT_POST_SYNC_RENDER_STATE);
     if (gfx) gfx->GetResourceClerk().Update();
@@ -97,4 +106,31 @@ void RUDORenderMgr::PushRenderPass(RUDOLuaObject* object) {
     object->PushLuaUserdata(state);
     lua_rawseti(L, table, static_cast<int>(lua_objlen(L, table)) + 1);
     lua_settop(L, top);
+}
+
+void RUDORenderMgr::PushPendingFont(RUDOPendingFont* font) {
+    if (!font) return;
+    std::lock_guard<std::mutex> lock(mPendingFontLock);
+    for (RUDOPendingFont* queued : mPendingFonts)
+        if (queued == font) return;
+    font->Retain();
+    mPendingFonts.push_back(font);
+}
+
+size_t RUDORenderMgr::GetPendingFontCount() {
+    std::lock_guard<std::mutex> lock(mPendingFontLock);
+    return mPendingFonts.size();
+}
+
+void RUDORenderMgr::ProcessPendingFonts() {
+    // Taken out first: a pass may queue a font again for the next hand-over.
+    std::vector<RUDOPendingFont*> fonts;
+    {
+        std::lock_guard<std::mutex> lock(mPendingFontLock);
+        fonts.swap(mPendingFonts);
+    }
+    for (RUDOPendingFont* font : fonts) {
+        font->ProcessPendingGlyphs();
+        font->Release();
+    }
 }

@@ -17,14 +17,28 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "jb-core/JBContext.h"
+#include "jb-core/JBRefCounted.h"
 #include "rudo-gfx/RUDODrawable.h"
 #include "rudo-lua/RUDOLuaRef.h"
 #include "rudo-lua/object/RUDOEventSource.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
 class RUDOLuaObject;
+
+// A font as the render manager's pending-font list sees it (the font
+// classes live in a later area): something with glyphs queued for the
+// pass at the next hand-over, counted like any engine object.
+class RUDOPendingFont : public virtual JBRefCountedObject {
+public:
+    virtual void ProcessPendingGlyphs() = 0;
+
+protected:
+    ~RUDOPendingFont() override = default;
+};
 
 class RUDORenderMgr : public JBContextClass<RUDORenderMgr, RUDOGlobalEventSource> {
 public:
@@ -42,6 +56,11 @@ public:
     // Appends the object to the render table (a table made when the render
     // value is not one).
     void PushRenderPass(RUDOLuaObject* object);
+    // Queues the font for a pending-glyph pass at the next hand-over,
+    // holding a count on it until then; a font already queued is not
+    // queued again.
+    void PushPendingFont(RUDOPendingFont* font);
+    size_t GetPendingFontCount();
     // Render-side readers draw from the copies of the last hand-over.
     bool UsesCapturedState() const { return IsAsync() && mRenderState != STATE_SYNCING; }
 
@@ -68,5 +87,10 @@ public:
     RUDOLuaStrongRef mRenderTable;
 
 private:
+    void ProcessPendingFonts();
+
     RUDODrawableStack mDrawables;
+    // Fed from any thread; drained on the render thread at the hand-over.
+    std::mutex mPendingFontLock;
+    std::vector<RUDOPendingFont*> mPendingFonts;
 };

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "jb-gfx/JGLEnum.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-lua/object/RUDOEventSource.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
@@ -29,7 +30,7 @@ class RUDOShader;
 class RUDOTexture;
 class RUDOTextureBase;
 
-class RUDOFont : public virtual RUDOInstanceEventSource {
+class RUDOFont : public virtual RUDOInstanceEventSource, public RUDOPendingFont {
 public:
     enum : uint32_t { EVENT_RENDER_GLYPH = 0 };
     enum : uint32_t { FONT_AUTOLOAD_KERNING = 1, DEFAULT_FLAGS = FONT_AUTOLOAD_KERNING };
@@ -49,7 +50,7 @@ public:
     void PreloadGlyphs(const char* characters, float points, float dpi, bool now);
 
     // --- the pending pass ---
-    void ProcessPendingGlyphs();
+    void ProcessPendingGlyphs() override;
     void RenderGlyph(RUDOGlyph& glyph);
     bool HasPendingGlyphs();
 

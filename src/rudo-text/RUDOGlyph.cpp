@@ -3,6 +3,9 @@
 #include "rudo-text/RUDOGlyph.h"
 
 #include "jb-util/JBUtf8.h"
+#include "rudo-deck/RUDOTexturedQuad.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDOTextureBase.h"
 #include "rudo-lua/RUDOLuaState.h"
 #include "rudo-text/RUDOFontSerial.h"
 
@@ -55,6 +58,19 @@ RUDOGlyph::Quad RUDOGlyph::GetDrawQuad(float textureWidth, float textureHeight, 
     q.uv.xMax = (static_cast<float>(mSrcX) + mWidth + pad.xMax) / w;
     q.uv.yMax = (static_cast<float>(mSrcY) + mHeight + pad.yMax) / hh;
     return q;
+}
+
+void RUDOGlyph::Draw(RUDOTextureBase* texture, float x, float y, float xScale, float yScale, float skew,
+                     const JBMetaRect<float>& padding) const {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx || !gfx->GetGfxState().SetTexture(texture, 0)) return;
+    const float w = texture ? static_cast<float>(texture->GetWidth()) : 0;
+    const float h = texture ? static_cast<float>(texture->GetHeight()) : 0;
+    const Quad q = GetDrawQuad(w, h, x, y, xScale, yScale, skew, padding);
+    RUDOTexturedQuad quad;
+    quad.SetVerts(q.x[0], q.y[0], q.x[1], q.y[1], q.x[2], q.y[2], q.x[3], q.y[3]);
+    quad.SetUVs(q.uv.xMin, q.uv.yMin, q.uv.xMax, q.uv.yMax);
+    quad.Draw();
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 class RUDOGlyphSet;
 class RUDOLuaState;
+class RUDOTextureBase;
 
 struct RUDOKernVec {
     float mX = 0;
@@ -48,8 +49,15 @@ public:
         float x[4], y[4];
         JBMetaRect<float> uv;
     };
-    Quad GetDrawQuad(float textureWidth, float textureHeight, float x, float y, float xScale, float yScale,
-                     float skew, const JBMetaRect<float>& padding) const;
+    Quad GetDrawQuad(float textureWidth, float textureHeight, float x, float y, float xScale, float yScale, float skew,
+                     const JBMetaRect<float>& padding) const;
+
+    // Binds the page texture on unit 0 and writes the glyph's quad (as
+    // GetDrawQuad with the texture's size) into the vertex cache; nothing
+    // is drawn when the texture cannot be bound. The caller has set the
+    // vertex format and the rest of the state.
+    void Draw(RUDOTextureBase* texture, float x, float y, float xScale, float yScale, float skew,
+              const JBMetaRect<float>& padding) const;
 
     // The glyph's fields as a table on top of the stack (written / read).
     void SerializeOut(RUDOLuaState& state) const;
@@ -65,7 +73,7 @@ public:
     uint32_t mSrcX = 0;
     uint32_t mSrcY = 0;
     JBLeanArray<RUDOKernVec> mKernTable;
-    RUDOGlyph* mNext = nullptr;          // on the owning set's pending or placed list
+    RUDOGlyph* mNext = nullptr;  // on the owning set's pending or placed list
     RUDOGlyphSet* mOwnerSet = nullptr;
 };
 

@@ -126,7 +126,8 @@ TEST_F(RenderMgrTest, ListenersAndFunctionsRunAtTheHandOverNotInTheAsyncFrame) {
         RUDORenderMgr.setListener(RUDORenderMgr.EVENT_PRE_SYNC_RENDER_STATE, function() seen[#seen + 1] = 'pre' end)
         RUDORenderMgr:setListener(RUDORenderMgr.EVENT_POST_SYNC_RENDER_STATE, function() seen[#seen + 1] = 'post' end)
         RUDORenderMgr.setRender({function() seen[#seen + 1] = 'fn' end, a})
-    )"), 0);
+    )"),
+              0);
     render->SetAsync(true);
     render->SyncRenderState();
     EXPECT_EQ(Frame(), "a ");
@@ -206,6 +207,54 @@ TEST_F(RenderMgrTest, FrameCountFlagsAndPushRenderPass) {
     EXPECT_EQ(String("return tostring(#RUDORenderMgr.getRender())"), "2");
     ASSERT_EQ(Run("RUDORenderMgr.setRender()"), 0);
     EXPECT_EQ(String("return tostring(RUDORenderMgr.getRender())"), "nil");
+}
+
+// A font stand-in that counts its passes, can queue itself again from
+// inside a pass, and reports when its last count is given back.
+class RmFont : public RUDOPendingFont {
+public:
+    void ProcessPendingGlyphs() override {
+        ++passes;
+        if (requeue) {
+            requeue = false;
+            RUDORenderMgr::Get()->PushPendingFont(this);
+        }
+    }
+    void OnRelease(uint32_t) override { ++lastReleases; }
+    int passes = 0, lastReleases = 0;
+    bool requeue = false;
+};
+
+TEST_F(RenderMgrTest, PendingFontsGetOnePassEachAtTheHandOverAndTheirCountsBack) {
+    RmFont a, b;
+    a.Retain();  // the owner's count: the manager's is on top of it
+    render->PushPendingFont(&a);
+    render->PushPendingFont(&b);
+    render->PushPendingFont(&a);  // queued once
+    render->PushPendingFont(nullptr);
+    EXPECT_EQ(render->GetPendingFontCount(), 2u);
+    EXPECT_EQ(a.GetRefCount(), 2);
+    EXPECT_EQ(b.GetRefCount(), 1);
+    EXPECT_EQ(a.passes + b.passes, 0);  // nothing runs before the hand-over
+    b.requeue = true;
+    render->SyncRenderState();
+    EXPECT_EQ(a.passes, 1);
+    EXPECT_EQ(b.passes, 1);
+    EXPECT_EQ(a.GetRefCount(), 1);
+    EXPECT_EQ(a.lastReleases, 0);
+    // b queued itself during its pass: it waits for the next hand-over,
+    // with the new count, and the old one was given back.
+    EXPECT_EQ(render->GetPendingFontCount(), 1u);
+    EXPECT_EQ(b.GetRefCount(), 1);
+    render->SyncRenderState();
+    EXPECT_EQ(a.passes, 1);
+    EXPECT_EQ(b.passes, 2);
+    EXPECT_EQ(b.GetRefCount(), 0);
+    EXPECT_EQ(b.lastReleases, 1);
+    EXPECT_EQ(render->GetPendingFontCount(), 0u);
+    render->SyncRenderState();
+    EXPECT_EQ(a.passes + b.passes, 3);
+    a.refCount = 0;  // stack objects: nothing to delete
 }
 
 }  // namespace
