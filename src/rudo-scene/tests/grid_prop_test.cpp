@@ -179,6 +179,7 @@ TEST_F(GridPropTest, VisibleRangeIsClampedAndStaysPresetOffThePlane) {
 
     // The whole view volume moved far along z: no edge crosses z = 0.
     JBMetaAffine3D<float> away;
+    away.Ident();
     away.At(2, 3) = 1e6f;
     RUDOGridCoord d0, d1;
     prop->GetGridRangeInView(away, d0, d1);
