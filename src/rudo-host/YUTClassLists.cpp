@@ -58,6 +58,7 @@
 #include "rudo-gfx/RUDOViewport.h"
 #include "rudo-deck/RUDODeckProxy.h"
 #include "rudo-deck/RUDODrawDeck.h"
+#include "rudo-deck/RUDOMetaTileDeck2D.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
 #include "rudo-deck/RUDOStretchPatch2D.h"
 #include "rudo-deck/RUDOTileDeck2D.h"
@@ -193,7 +194,8 @@ void YUTRegisterSimLuaClasses() {
                            RUDOGridSpace, RUDOGridPathGraph, RUDOImage, RUDOImageTexture, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
                            RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
-                           RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup,
+                           RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMetaTileDeck2D, RUDOMotionSensor, RUDONode,
+                           RUDONodeGroup,
                            RUDONodeMgr, RUDOPartition, RUDOPartitionViewLayer, RUDOPath, RUDOPathFinder,
                            RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform, RUDOPointerSensor, RUDORegion,
                            RUDORenderMgr, RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr,
