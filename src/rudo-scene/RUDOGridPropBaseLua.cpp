@@ -6,7 +6,10 @@
 RUDO_LUA_FACE(RUDOGridPropBase) {
     using T = RUDOGridPropBase;
     face.Methods({
-        {"getGrid", "U", [](T& self, RUDOLuaCall& call) { if (self.GetGrid()) call.Return(self.GetGrid()); }},
+        {"getGrid", "U",
+         [](T& self, RUDOLuaCall& call) {
+             if (self.GetGrid()) call.Return(self.GetGrid());
+         }},
         {"setGrid", "U",
          [](T& self, RUDOLuaCall& call) {
              // A grid of another class is reported; nil or nothing keeps the grid.

@@ -25,8 +25,7 @@ public:
     RUDO_LUA_FACTORY_CLASS(MetaTileProbeDeck)
     MetaTileProbeDeck() { JB_RTTI_INIT(RUDODeck); }
     void Draw(uint32_t index) override {
-        const JBMatrix4x4& m =
-            RUDOGfxMgr::Get()->GetGfxState().GetMtx(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX);
+        const JBMatrix4x4& m = RUDOGfxMgr::Get()->GetGfxState().GetMtx(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX);
         drawn.push_back({index, m.At(0, 3), m.At(1, 3), m.At(0, 0), m.At(1, 1)});
     }
     std::vector<MetaTileDrawn> drawn;

@@ -67,8 +67,7 @@ protected:
         RUDONodeMgr::Affirm();
         RUDORenderMgr::Affirm();
         gfx = RUDOGfxMgr::Affirm();
-        RUDORegisterLuaClasses<RUDONode, RUDOTransform, RUDOGridSpace, RUDOGrid, RUDOGraphicsGridProp,
-                               GridProbeDeck>();
+        RUDORegisterLuaClasses<RUDONode, RUDOTransform, RUDOGridSpace, RUDOGrid, RUDOGraphicsGridProp, GridProbeDeck>();
         // A 160 x 100 world-unit view around the origin.
         viewport = new RUDOViewport;
         viewport->Retain();
@@ -145,8 +144,9 @@ TEST_F(GridPropTest, ScriptFaceGridAndGridScale) {
         EXPECT_EQ(p->mGridScale.y, c.y) << c.call;
     }
     // The methods come after the deck's and before the graphics prop's.
-    EXPECT_TRUE(Bool("return type(p.getDeck) == 'function' and type(p.setGridScale) == 'function' and "
-                     "type(p.setVisible) == 'function'"));
+    EXPECT_TRUE(
+        Bool("return type(p.getDeck) == 'function' and type(p.setGridScale) == 'function' and "
+             "type(p.setVisible) == 'function'"));
 }
 
 TEST_F(GridPropTest, SavedGridIdAndUnknownIdsReadBackWithoutAGrid) {
@@ -312,7 +312,8 @@ TEST_F(GridPropTest, ExpandedForSortEachVisibleCellIsAResultThatDrawsItself) {
         ASSERT_EQ(deck->drawn.size(), 1u);
         GridExpectVec(deck->drawn[0].centre, c.x + 0.5f, c.y + 0.5f, "drawn cell");
     }
-    std::sort(got.begin(), got.end(), [](RUDOGridCoord a, RUDOGridCoord b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    std::sort(got.begin(), got.end(),
+              [](RUDOGridCoord a, RUDOGridCoord b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     EXPECT_EQ(got, want);
 }
 
