@@ -58,6 +58,7 @@
 #include "rudo-gfx/RUDOViewport.h"
 #include "rudo-deck/RUDODeckProxy.h"
 #include "rudo-deck/RUDODrawDeck.h"
+#include "rudo-deck/RUDOMetaTileDeck2D.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
 #include "rudo-deck/RUDOStretchPatch2D.h"
 #include "rudo-deck/RUDOTileDeck2D.h"
@@ -67,6 +68,7 @@
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-render/RUDOScissorRect.h"
 #include "rudo-render/RUDOTableViewLayer.h"
+#include "rudo-scene/RUDOGraphicsGridProp.h"
 #include "rudo-scene/RUDOGraphicsProp.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"
 #include "rudo-host/KESPModules.h"
@@ -187,11 +189,13 @@ void YUTRegisterSimLuaClasses() {
                            RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOColor,
                            RUDOCompassSensor, RUDOCoroutine, RUDODebugLinesMgr, RUDODeckRemapper, RUDODraw,
                            RUDODrawDeck, RUDOEaseDriver, RUDOEaseType, RUDOFancyGrid, RUDOFrameBuffer,
-                           RUDOFrameBufferTexture, RUDOGeometryWriter, RUDOGfxMgr, RUDOGraphicsProp, RUDOGrid,
+                           RUDOFrameBufferTexture, RUDOGeometryWriter, RUDOGfxMgr, RUDOGraphicsProp,
+                           RUDOGraphicsGridProp, RUDOGrid,
                            RUDOGridSpace, RUDOGridPathGraph, RUDOImage, RUDOImageTexture, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
                            RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
-                           RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMotionSensor, RUDONode, RUDONodeGroup,
+                           RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMetaTileDeck2D, RUDOMotionSensor, RUDONode,
+                           RUDONodeGroup,
                            RUDONodeMgr, RUDOPartition, RUDOPartitionViewLayer, RUDOPath, RUDOPathFinder,
                            RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform, RUDOPointerSensor, RUDORegion,
                            RUDORenderMgr, RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr,

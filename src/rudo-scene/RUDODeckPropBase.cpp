@@ -16,19 +16,29 @@ bool RUDOIndexedPropBase::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint
     return true;
 }
 
-void RUDODeckPropBase::SerializeDeckOut(RUDOLuaState& state, RUDOSerializer& serializer) {
-    uint32_t id = mDeck ? serializer.RegisterObject(mDeck.Get(), false) : 0;
+void RUDODeckPropBase::SerializeIDOut(RUDOLuaState& state, RUDOSerializer& serializer, RUDOLuaObject* object,
+                                      const char* key) {
+    uint32_t id = object ? serializer.RegisterObject(object, false) : 0;
     int top = lua_gettop(state);
     if (top == 0 || !(lua_istable(state, top) || lua_isuserdata(state, top))) return;
     lua_pushnumber(state, id);
-    lua_setfield(state, top, "mDeck");
+    lua_setfield(state, top, key);
+}
+
+RUDOLuaObject* RUDODeckPropBase::SerializeIDIn(RUDOLuaState& state, RUDODeserializer& serializer, const char* key) {
+    int top = lua_gettop(state);
+    if (top == 0) return nullptr;
+    lua_getfield(state, top, key);
+    uint32_t id = lua_isnumber(state, -1) ? static_cast<uint32_t>(lua_tonumber(state, -1)) : 0;
+    lua_pop(state, 1);
+    return serializer.GetObjectByID(id);
+}
+
+void RUDODeckPropBase::SerializeDeckOut(RUDOLuaState& state, RUDOSerializer& serializer) {
+    SerializeIDOut(state, serializer, mDeck.Get(), "mDeck");
 }
 
 void RUDODeckPropBase::SerializeDeckIn(RUDOLuaState& state, RUDODeserializer& serializer) {
-    int top = lua_gettop(state);
-    if (top == 0) return;
-    lua_getfield(state, top, "mDeck");
-    uint32_t id = lua_isnumber(state, -1) ? static_cast<uint32_t>(lua_tonumber(state, -1)) : 0;
-    lua_pop(state, 1);
-    SetDeck(AsType<RUDODeck>(serializer.GetObjectByID(id)));
+    if (lua_gettop(state) == 0) return;
+    SetDeck(AsType<RUDODeck>(SerializeIDIn(state, serializer, "mDeck")));
 }

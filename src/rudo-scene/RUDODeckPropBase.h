@@ -26,6 +26,11 @@ public:
     // "mDeck" into or out of the table on top of the stack.
     void SerializeDeckIn(RUDOLuaState& state, RUDODeserializer& serializer);
     void SerializeDeckOut(RUDOLuaState& state, RUDOSerializer& serializer);
+    // An object saved by serializer id under `key` of the table on top of
+    // the stack (0 for none; nothing written unless a table or userdata is
+    // on top), and the object such an id names (none for 0 or an unknown id).
+    static void SerializeIDOut(RUDOLuaState& state, RUDOSerializer& serializer, RUDOLuaObject* object, const char* key);
+    static RUDOLuaObject* SerializeIDIn(RUDOLuaState& state, RUDODeserializer& serializer, const char* key);
 
     RUDOLuaSharedPtr<RUDODeck> mDeck;
 };

@@ -1,0 +1,28 @@
+// Script face of the grid prop base: the grid (which scripts can replace
+// but not clear) and the grid scale.
+#include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-scene/RUDOGridPropBase.h"
+
+RUDO_LUA_FACE(RUDOGridPropBase) {
+    using T = RUDOGridPropBase;
+    face.Methods({
+        {"getGrid", "U",
+         [](T& self, RUDOLuaCall& call) {
+             if (self.GetGrid()) call.Return(self.GetGrid());
+         }},
+        {"setGrid", "U",
+         [](T& self, RUDOLuaCall& call) {
+             // A grid of another class is reported; nil or nothing keeps the grid.
+             RUDOGrid* grid = call.NextObject<RUDOGrid>();
+             if (!grid) return;
+             self.SetGrid(grid);
+             self.ScheduleUpdate();
+         }},
+        {"setGridScale", "U",
+         [](T& self, RUDOLuaCall& call) {
+             self.mGridScale.x = call.Next(1.0f);
+             self.mGridScale.y = call.Next(1.0f);
+             self.ScheduleUpdate();
+         }},
+    });
+}
