@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "jb-util/JBUtf8.h"
 
 RUDOBitmapFontReader::~RUDOBitmapFontReader() = default;
 
@@ -45,7 +46,7 @@ void RUDOBitmapFontReader::ScanPage(RUDOBitmapFontPage& page, const char* charac
             int32_t yb = y;
             while (yb < height && rgb(x + 1, yb) != marker) ++yb;
             if (yb >= height) continue;
-            const uint32_t code = RUDONextTextChar(characters, cursor);
+            const uint32_t code = JBUtf8::NextChar(characters, cursor);
             if (code == 0) return;
             RUDOBitmapGlyph& glyph = page.mGlyphs[code];
             glyph = RUDOBitmapGlyph{};

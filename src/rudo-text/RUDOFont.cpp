@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jb-core/JBStrongPtr.h"
+#include "jb-util/JBUtf8.h"
 #include "jb-vfs/JBFileSys.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-gfx/RUDOShaderProgram.h"
@@ -79,7 +80,7 @@ void RUDOFont::PreloadGlyphs(const char* characters, float points, float dpi, bo
     if (!characters) characters = "";
     int32_t position = 0;
     for (;;) {
-        const uint32_t code = RUDONextTextChar(characters, position);
+        const uint32_t code = JBUtf8::NextChar(characters, position);
         if (code == 0) break;
         const float s = size > 0 ? size : mDefaultSize;
         if (s == 0 || !CanQueue()) continue;

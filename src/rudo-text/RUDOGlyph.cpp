@@ -2,17 +2,11 @@
 // serialized tables.
 #include "rudo-text/RUDOGlyph.h"
 
-#include "jb-util/JBUtf8.h"
 #include "rudo-deck/RUDOTexturedQuad.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOTextureBase.h"
 #include "rudo-lua/RUDOLuaState.h"
 #include "rudo-text/RUDOFontSerial.h"
-
-uint32_t RUDONextTextChar(const char* text, int32_t& position) {
-    if (text[position] == 0) return 0;
-    return JBUtf8::NextChar(text, position);
-}
 
 RUDOKernVec RUDOGlyph::GetKerning(uint32_t code) const {
     for (uint64_t i = 0; i < mKernTable.size; ++i)

@@ -111,10 +111,6 @@ private:
     RUDOGlyph& MakeGlyph(uint32_t code, RUDOGlyph*& list);
 };
 
-// The next character of a zero-terminated UTF-8 text, 0 at its end (the
-// decoder would look past the terminator for continuation bytes).
-uint32_t RUDONextTextChar(const char* text, int32_t& position);
-
 // Line ends never get a glyph record: 0, tab, line feed, carriage return.
 inline bool IsLineEndChar(uint32_t code) { return code == 0 || code == 9 || code == 10 || code == 13; }
 inline bool IsSpaceChar(uint32_t code) { return code == 32; }
