@@ -33,6 +33,8 @@ PACKAGES=(
   glslang-dev libspirv-cross-c-shared-dev
   # data utilities: XML, JSON, Fourier transforms; the grammar-table oracle
   libtinyxml-dev libexpat1-dev libkissfft-dev python3-lark
+  # XML fixtures checked by the reference parser; message catalogues made by msgfmt
+  libxml2-utils gettext
   # networking over UDP, and an independent peer for its tests
   libenet-dev python3-enet
   # HTTP client and the embedded endpoint; TLS fixtures and the test client
