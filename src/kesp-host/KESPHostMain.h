@@ -18,7 +18,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "rudo-host/KESPModules.h"  // the studio modules' lists start-up and the loops call
+#include "rudo-modules/KESPModules.h"  // the studio modules' lists start-up and the loops call
 
 class KESPSDLAdapter;
 

@@ -21,23 +21,20 @@
 #include "rudo-data/RUDOStreamAdapter.h"
 #include "rudo-data/RUDOStreams.h"
 #include "rudo-files/RUDOFileSystem.h"
-#include "rudo-files/RUDOHashWriterCrypto.h"
 #include "rudo-host/RUDOEnvironment.h"
-#include "rudo-http/RUDOHttpModule.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOMaterialMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-host/YUTClassLists.h"
 #include "rudo-host/YUTContext.h"
+#include "rudo-host/YUTCoreClasses.h"
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-sim/RUDOActionTree.h"
 #include "rudo-sim/RUDOCoroutine.h"
 #include "rudo-sim/RUDOEaseType.h"
 #include "rudo-sim/RUDOMatrix.h"
 #include "rudo-image/RUDOImageFormat.h"
-#include "rudo-image/RUDOImageModule.h"
 #include "rudo-sim/RUDOPinTransform.h"
 #include "rudo-sim/RUDOScriptNode.h"
 #include "rudo-sim/RUDOColor.h"
@@ -46,7 +43,6 @@
 #include "rudo-sim/RUDOTimer.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOSim.h"
-#include "rudo-vector/RUDOGeometryWriter.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/debug/RUDOTestMgr.h"
@@ -81,9 +77,6 @@ void YUTInitApp() {
     jb_vfs_set_log_func([](const char* text) { RUDOLogMgr::LogF(nullptr, LOG_ERROR, "%s", text); });
 }
 
-// Of the engine modules only the HTTP client works process-wide.
-void YUTModulesAppInitialize() { RUDOHttpAppInitialize(); }
-
 void YUTSetLuaOpenedHook(void (*hook)(lua_State*)) { gLuaOpenedHook = hook; }
 
 JBContext* YUTNewContext() {
@@ -110,17 +103,6 @@ JBContext* YUTNewContext() {
     JBGfxDeviceGL::Affirm();
     if (JBGfxDeviceMgr* devices = JBGfxDeviceMgr::Get()) devices->SelectDevice("GL");
     return context;
-}
-
-void YUTModulesContextInitialize() {
-    YUTInitBox2DContext();
-    RUDOHashWriterCryptoInit();
-    RUDOHttpContextInitialize();
-    YUTOpenLuaExtensions();
-    YUTInitSimContext();
-    RUDOImageInstallEngineFormats();
-    YUTSteerContextInitialize();
-    YUTInitUtilContext();
 }
 
 void YUTFreeContext(JBContext* context) {
@@ -340,22 +322,17 @@ int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char
 }
 
 // ---------------------------------------------------------------------------
-// Module initialisation
-
-void YUTInitBox2DContext() { YUTRegisterBox2DLuaClasses(); }
-
-void YUTSteerContextInitialize() { YUTRegisterSteerLuaClasses(); }
+// The simulation's managers
 
 static void YUTPublishMainThreadTasks();
 static void YUTFlushRenderGroup();
 
-void YUTInitSimContext() {
+void YUTAffirmSimManagers() {
     RUDONodeMgr::Affirm();
     RUDOActionStackMgr::Affirm();
     RUDOGfxMgr::Affirm();
     RUDOImageFormatMgr::Affirm();
     RUDOVertexFormatMgr::Affirm();
-    RUDOGeometryWriter::Affirm();
     RUDOShaderMgr::Affirm();
     RUDOMaterialMgr::Affirm();
     RUDOInputMgr::Affirm();
@@ -363,12 +340,6 @@ void YUTInitSimContext() {
     RUDORenderMgr* render = RUDORenderMgr::Affirm();
     render->mPublishTasks = YUTPublishMainThreadTasks;
     render->mFlushRenderGroup = YUTFlushRenderGroup;
-    YUTRegisterSimLuaClasses();
-}
-
-void YUTInitUtilContext() {
-    RUDOMainThreadTaskSubscriber::Affirm();
-    YUTRegisterUtilLuaClasses();
 }
 
 // ---------------------------------------------------------------------------
@@ -376,12 +347,6 @@ void YUTInitUtilContext() {
 
 void YUTUpdateSim() {
     if (RUDOSim* sim = Sim()) sim->UpdateSimulation();
-}
-
-// The URL manager completes finished transfers before the step.
-void YUTModulesUpdate() {
-    RUDOHttpUpdate();
-    YUTUpdateSim();
 }
 
 // The render-state hand-over and the frame are the render manager's; the

@@ -59,6 +59,15 @@ int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char
 const char* YUTGetLastError();
 
 // --- module initialisation ---------------------------------------------------------
+// The modules' start-up and update (YUTModulesAppInitialize,
+// YUTModulesContextInitialize, YUTModulesUpdate and the functions below) are
+// defined by the modules' library (src/rudo-modules), which a program links
+// beside this interface; the interface itself keeps only what every module
+// set needs.
+// The simulation's managers (nodes, actions, graphics, image formats, vertex
+// formats, shaders, materials, input, the simulation, the render manager with
+// its hand-over hooks): the first step of YUTInitSimContext.
+void YUTAffirmSimManagers();
 void YUTOpenLuaExtensions();
 // The physics module: registers the physics classes (the first engine module).
 void YUTInitBox2DContext();

@@ -22,7 +22,7 @@
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/tests/JBGfxTestScene.h"
 #include "kesp-host/KESPSDLAdapterDX10.h"
-#include "rudo-host/KESPModules.h"
+#include "rudo-modules/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "testing/JBTestDisplay.h"
 

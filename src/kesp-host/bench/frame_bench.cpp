@@ -12,7 +12,7 @@
 #include <string>
 
 #include "kesp-host/KESPSDLAdapter.h"
-#include "rudo-host/KESPModules.h"
+#include "rudo-modules/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "testing/JBTestDisplay.h"
 

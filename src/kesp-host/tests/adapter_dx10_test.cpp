@@ -16,7 +16,7 @@
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "kesp-host/KESPSDLAdapterDX10.h"
 #include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-host/KESPModules.h"
+#include "rudo-modules/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "testing/JBTestDisplay.h"

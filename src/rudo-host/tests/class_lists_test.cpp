@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "rudo-host/KESPModules.h"
+#include "rudo-modules/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-image/RUDOImageFormat.h"
 #include "rudo-lua/RUDOLuaRuntime.h"

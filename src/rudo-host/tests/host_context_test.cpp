@@ -8,7 +8,7 @@
 #include "jb-core/JBContext.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTContext.h"
-#include "rudo-host/KESPModules.h"
+#include "rudo-modules/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-gfx/JBGfxDevice.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "rudo-host/KESPModules.h"
+#include "rudo-modules/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"

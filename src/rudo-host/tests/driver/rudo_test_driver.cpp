@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "jb-core/JBContext.h"
-#include "rudo-host/KESPModules.h"
+#include "rudo-modules/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOEventSource.h"

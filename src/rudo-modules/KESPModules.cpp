@@ -3,12 +3,12 @@
 // endpoint, the script extension modules and the game's classes exist; the
 // debug interface and the movie player have no module yet, and take their
 // places in these lists when they come.
-#include "rudo-host/KESPModules.h"
+#include "rudo-modules/KESPModules.h"
 
 #include "rudo-audio/RUDOFMODStudio.h"
 #include "rudo-files/KESPKOVHelper.h"
 #include "rudo-host/KESPKOVArchive.h"
-#include "rudo-host/YUTClassLists.h"
+#include "rudo-modules/YUTClassLists.h"
 #include "rudo-http/RUDOHttpModule.h"
 #include "rudo-luaext/KESPLuaExtensions.h"
 #include "rudo-net/KESPNetworkModule.h"

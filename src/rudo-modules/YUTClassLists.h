@@ -3,14 +3,9 @@
 // "new" is refused, singleton). One table per module, all of them in
 // YUTClassLists.cpp. The lists hold the classes that exist; the full lists,
 // with the classes still to come, are the data of the class-list test
-// (tests/data/class-lists.txt), which checks what a new context publishes.
+// (rudo-host/tests/data/class-lists.txt), which checks what a new context publishes.
 #pragma once
 
-struct lua_State;
-
-// The core classes, registered by YUTNewContext as soon as the Lua state is
-// open (L: its main state).
-void YUTRegisterCoreLuaClasses(lua_State* L);
 // The physics module's classes (YUTInitBox2DContext, the first engine module).
 void YUTRegisterBox2DLuaClasses();
 // The simulation module's classes (YUTInitSimContext, after its singletons).

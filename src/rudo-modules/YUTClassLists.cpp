@@ -4,10 +4,10 @@
 // A class that lands goes into its module's table at its place in the
 // module's order, and out of the pending set of tests/data/class-lists.txt.
 //
-// Sections: core; physics; simulation; utility; game.
-#include "rudo-host/YUTClassLists.h"
-
-#include <type_traits>
+// Sections: physics; steering; simulation; utility; game. The core list,
+// which every context publishes as soon as its Lua state is open, is the
+// host interface's own (rudo-host/YUTCoreClasses.cpp).
+#include "rudo-modules/YUTClassLists.h"
 
 #include "rudo-anim/RUDOAnim.h"
 #include "rudo-anim/RUDOAnimCurveBone.h"
@@ -71,7 +71,7 @@
 #include "rudo-scene/RUDOGraphicsGridProp.h"
 #include "rudo-scene/RUDOGraphicsProp.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"
-#include "rudo-host/KESPModules.h"
+#include "rudo-modules/KESPModules.h"
 #include "rudo-grid/RUDOFancyGrid.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-path/KESPNavMesh.h"
@@ -126,41 +126,6 @@
 #include "rudo-vector/RUDOGeometryWriter.h"
 #include "rudo-vector/RUDORegion.h"
 #include "rudo-vector/RUDOVectorTesselator.h"
-
-namespace {
-
-// Publishes a class of the core list: through the class templates when it
-// is a Lua object, else as a plain table filled by its FillClassTable.
-template <class T>
-void RegisterCoreListClass(lua_State* L) {
-    if constexpr (std::is_base_of<RUDOLuaObject, T>::value) {
-        (void)L;
-        RUDORegisterLuaClass<T>();
-    } else {
-        T* singleton = T::Affirm();
-        if (!singleton || !L) return;
-        RUDOScopedLuaState state(L);
-        lua_newtable(L);
-        singleton->FillClassTable(state);
-        lua_settop(L, state.GetRestoreTop() + 1);
-        lua_setfield(L, LUA_GLOBALSINDEX, singleton->TypeName());
-    }
-}
-
-template <class... T>
-void RegisterCoreList(lua_State* L) {
-    (RegisterCoreListClass<T>(L), ...);
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// Core
-
-void YUTRegisterCoreLuaClasses(lua_State* L) {
-    RegisterCoreList<RUDOCanary, RUDOFoo, RUDOLuaRuntime, RUDOEnvironment, RUDODeserializer, RUDOLogMgr, RUDOSerializer,
-                     RUDOTrace, RUDOTestMgr>(L);
-}
 
 // ---------------------------------------------------------------------------
 // Physics
