@@ -9,6 +9,7 @@
 // host interface's own (rudo-host/YUTCoreClasses.cpp).
 #include "rudo-modules/YUTClassLists.h"
 
+#include "kesp-game/KESPHelper.h"
 #include "rudo-anim/RUDOAnim.h"
 #include "rudo-anim/RUDOAnimCurveBone.h"
 #include "rudo-anim/RUDOAnimCurveEX.h"
@@ -186,7 +187,7 @@ void YUTRegisterUtilLuaClasses() {
 
 void RegisterGameLuaClasses() {
     RUDORegisterLuaClasses<RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer, RUDOColorBufferTexture,
-                           RUDOMRTFrameBuffer, RUDOTransformListener, PWPathGrid, PWInfluenceMap,
+                           RUDOMRTFrameBuffer, RUDOTransformListener, KESPHelper, PWPathGrid, PWInfluenceMap,
                            PWInfluenceMapWalker, KESPPolyPath, KESPPolyClipper, KESPPolyPartition, KESPNavMesh>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.

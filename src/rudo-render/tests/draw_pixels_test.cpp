@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
-#include "../../rudo-lua/tests/RudoLuaTestFixture.h"
+#include "RenderGLTest.h"
 #include "DrawGolden.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
@@ -39,31 +38,19 @@ using drawgolden::Rgb;
 
 inline std::string GoldenDir() { return std::string(JB_TEST_DIR) + "/data/draw"; }
 
-inline void ExpectGolden(const Rgb& frame, const char* name) { drawgolden::ExpectGolden(frame, GoldenDir() + "/" + name); }
+inline void ExpectGolden(const Rgb& frame, const char* name) {
+    drawgolden::ExpectGolden(frame, GoldenDir() + "/" + name);
+}
 
 // A window, a context with the drawing classes, and one frame of the
 // render manager drawing a Lua render table.
-class DrawPixelsTest : public RudoLuaTest {
+class DrawPixelsTest : public RenderGLTest {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("draw", kSize, kSize, &window, &glContext, &why)) << why;
-        RudoLuaTest::SetUp();
-        render = RUDORenderMgr::Affirm();
-        RUDONodeMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
+        OpenRenderGL("draw", kSize, kSize);
+        if (IsSkipped() || HasFatalFailure()) return;
         RUDOImageFormatPngInstall();
         RUDORegisterLuaClasses<RUDORenderMgr, RUDODraw, RUDOImage, RUDOTexture>();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        testing::internal::CaptureStdout();
-        mgr->OnContextDetected();
-        testing::internal::GetCapturedStdout();
-        mgr->SetBufferSize(kSize, kSize);
         // World units are pixels from the bottom left, y up.
         ASSERT_EQ(Run(R"(
             function drawScene(body)
@@ -81,14 +68,6 @@ protected:
             end)"),
                   0);
     }
-    void TearDown() override {
-        if (!glContext) return;
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
     // Draws the scene `body` (Lua statements) and reads the window back.
     Rgb Frame(const std::string& body) {
         const std::string code = "drawScene(function() " + body + " end)";
@@ -96,10 +75,6 @@ protected:
         render->Render();
         return drawgolden::ReadWindow(mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE));
     }
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDORenderMgr* render = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
 };
 
 }  // namespace drawpixels
@@ -126,8 +101,9 @@ TEST_F(DrawPixelsTest, TextureCoversItsRectangleAndThePenComesBack) {
     const std::string load = "tex = RUDOTexture.new() tex:load('" + drawpixels::GoldenDir() +
                              "/checker.png') tex:setFilter(RUDOTexture.GL_NEAREST)";
     ASSERT_EQ(Run(load.c_str()), 0);
-    const std::string body = "RUDODraw.setPenColor(0.5, 0.25, 1, 1) RUDODraw.drawTexture(8, 16, 56, 48, tex)"
-                             " r, g, b, a = RUDODraw.getPenColor()";
+    const std::string body =
+        "RUDODraw.setPenColor(0.5, 0.25, 1, 1) RUDODraw.drawTexture(8, 16, 56, 48, tex)"
+        " r, g, b, a = RUDODraw.getPenColor()";
     Frame(body);  // the first frame may upload the texture
     drawpixels::ExpectGolden(Frame(body), "texture.ppm");
     EXPECT_EQ(Number("return r + 10 * g + 100 * b"), 0.5 + 2.5 + 100);
@@ -138,7 +114,8 @@ TEST_F(DrawPixelsTest, SetViewRectWithoutArgumentsCoversTheWholeFrameBuffer) {
     __lsan::ScopedDisabler driverAllocations;
 #endif
     // A small view first, then the default: the fill reaches every corner.
-    const drawgolden::Rgb frame = Frame("RUDODraw.setViewRect(0, 0, 8, 8) RUDODraw.setViewRect() RUDODraw.bind()"
-                                        " RUDODraw.fillRect(0, 0, 64, 64)");
+    const drawgolden::Rgb frame = Frame(
+        "RUDODraw.setViewRect(0, 0, 8, 8) RUDODraw.setViewRect() RUDODraw.bind()"
+        " RUDODraw.fillRect(0, 0, 64, 64)");
     EXPECT_EQ(drawgolden::Lit(frame), drawgolden::kSize * drawgolden::kSize);
 }

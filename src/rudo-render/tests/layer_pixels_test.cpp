@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
-#include "../../rudo-lua/tests/RudoLuaTestFixture.h"
+#include "RenderGLTest.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "rudo-gfx/RUDOFrameBuffer.h"
@@ -111,19 +110,11 @@ struct LpReadBack : JBGfxListener {
     }
 };
 
-class LayerPixelsTest : public RudoLuaTest {
+class LayerPixelsTest : public RenderGLTest {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("layers", kLpWidth, kLpHeight, &window, &glContext, &why)) << why;
-        RudoLuaTest::SetUp();
-        render = RUDORenderMgr::Affirm();
-        RUDONodeMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
+        OpenRenderGL("layers", kLpWidth, kLpHeight);
+        if (IsSkipped() || HasFatalFailure()) return;
         RUDORegisterLuaClass<RUDORenderMgr>();
         RUDORegisterLuaClass<RUDOLayer>();
         RUDORegisterLuaClass<RUDOTableLayer>();
@@ -132,20 +123,6 @@ protected:
         RUDORegisterLuaClass<RUDOTableViewLayer>();
         RUDORegisterLuaClass<RUDOViewport>();
         RUDORegisterLuaClass<RUDOCamera>();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        testing::internal::CaptureStdout();
-        mgr->OnContextDetected();
-        testing::internal::GetCapturedStdout();
-        mgr->SetBufferSize(kLpWidth, kLpHeight);
-    }
-    void TearDown() override {
-        if (!glContext) return;
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     RUDOLayer* LayerGlobal(const char* name) {
         lua_getglobal(L, name);
@@ -182,10 +159,6 @@ protected:
         const uint8_t* p = &px[(size_t(y) * kLpWidth + size_t(x)) * 4];
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDORenderMgr* render = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
 };
 
 }  // namespace
@@ -201,7 +174,8 @@ TEST_F(LayerPixelsTest, TwoLayersOnTheDefaultFrameBufferClearItOncePerFrame) {
         a = RUDOLayer.new(); a:setClearColor(1, 0, 0, 1)
         b = RUDOLayer.new(); b:setClearColor(0, 1, 0, 1)
         RUDORenderMgr.setRender({a, b})
-    )"), 0);
+    )"),
+              0);
     RUDOFrameBuffer* fb = mgr->GetDefaultFrameBuffer();
     RUDOLayer* a = LayerGlobal("a");
     RUDOLayer* b = LayerGlobal("b");
@@ -233,7 +207,8 @@ TEST_F(LayerPixelsTest, AScissorRectangleClipsTheLayerAtItsPixels) {
         front = RUDOTableLayer.new(); front:setClearColor(0, 1, 0, 1); front:setScissorRect(s)
         front:setClearMode(RUDOLayer.CLEAR_ALWAYS)
         RUDORenderMgr.setRender({back, front})
-    )"), 0);
+    )"),
+              0);
     std::vector<uint8_t> px = Frame();
     ASSERT_EQ(px.size(), size_t(kLpWidth * kLpHeight * 4));
     int wrong = 0;
@@ -272,7 +247,8 @@ TEST_F(LayerPixelsTest, ACameraMoveShiftsTheDrawnPixels) {
     ASSERT_EQ(Run(R"(
         back = RUDOLayer.new(); back:setClearColor(0, 0, 0, 1)
         RUDORenderMgr.setRender({back, square})
-    )"), 0);
+    )"),
+              0);
     struct Move {
         float x, y;
     } moves[] = {{0, 0}, {8, 4}, {-12, -6}};
@@ -317,7 +293,8 @@ TEST_F(LayerPixelsTest, ATableViewLayerDrawsThroughItsCamera) {
         layer = RUDOTableViewLayer.new(); layer:setViewport(vp); layer:setCamera(cam)
         layer:setClearColor(0, 0, 0, 1); layer:setRenderTable({square})
         RUDORenderMgr.setRender({layer})
-    )"), 0);
+    )"),
+              0);
     RUDOCamera* cam = nullptr;
     RUDOTableViewLayer* layer = nullptr;
     {

@@ -1,0 +1,212 @@
+// Script face of the studio helper: class functions of the global
+// "KESPHelper". Numbers are read with Lua's own conversion (a missing or
+// non-numeric argument reads 0, or the default given); only the functions
+// with letters check their arguments' types.
+#include <cmath>
+#include <string>
+
+#include "jb-math/JBFloat.h"
+#include "jb-math/JBInterpolate.h"
+#include "jb-util/JBDeviceTime.h"
+#include "kesp-game/KESPHelper.h"
+#include "rudo-data/RUDODataBuffer.h"
+#include "rudo-gfx/RUDODrawable.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDOTextureBase.h"
+#include "rudo-image/RUDOImage.h"
+#include "rudo-lua/RUDOLogReport.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-sim/RUDOAction.h"
+#include "rudo-sim/RUDOColor.h"
+#include "rudo-sim/RUDOSim.h"
+#include "rudo-sim/RUDOTransform.h"
+#include "rudo-task/RUDOTask.h"
+
+namespace {
+
+// Argument i (0: the first real one) by Lua's number conversion.
+double HelperNumber(RUDOLuaCall& call, int i, double def = 0.0) {
+    const int idx = call.Position() + i;
+    if (lua_type(call.GetLuaState(), idx) == LUA_TNONE || lua_isnil(call.GetLuaState(), idx)) return def;
+    return lua_tonumber(call.GetLuaState(), idx);
+}
+
+bool HelperIsNumber(RUDOLuaCall& call, int i) { return lua_isnumber(call.GetLuaState(), call.Position() + i) != 0; }
+
+// How many arguments the call was given, from the first real one.
+int HelperArgCount(RUDOLuaCall& call) { return lua_gettop(call.GetLuaState()) - call.Position() + 1; }
+
+std::string HelperString(RUDOLuaCall& call, int i) {
+    size_t size = 0;
+    const char* text = lua_tolstring(call.GetLuaState(), call.Position() + i, &size);
+    return text ? std::string(text, size) : std::string();
+}
+
+}  // namespace
+
+RUDO_LUA_FACE(KESPHelper) {
+    face.Functions({
+        {"blockAction", "UU",
+         [](RUDOLuaCall& call) {
+             RUDOAction* action = call.NextObject<RUDOAction>();
+             RUDOAction* blocker = call.NextObject<RUDOAction>();
+             if (action && blocker) action->SetBlocker(blocker);
+         }},
+        {"distanceBetweenTransform", "UU",
+         [](RUDOLuaCall& call) {
+             RUDOTransform* a = call.NextObject<RUDOTransform>();
+             RUDOTransform* b = call.NextObject<RUDOTransform>();
+             if (a && b) call.Return(KESPHelper::DistanceBetween(*a, *b));
+         }},
+        {"worldDistanceBetweenTransform", "UU",
+         [](RUDOLuaCall& call) {
+             RUDOTransform* a = call.NextObject<RUDOTransform>();
+             RUDOTransform* b = call.NextObject<RUDOTransform>();
+             if (a && b) call.Return(KESPHelper::WorldDistanceBetween(*a, *b));
+         }},
+        {"mixColor", "UUN",
+         [](RUDOLuaCall& call) {
+             const float t = float(HelperNumber(call, 2));
+             const uint32_t mode = uint32_t(HelperNumber(call, 3, JBInterpolate::LINEAR));
+             RUDOColor* a = call.NextObject<RUDOColor>();
+             RUDOColor* b = call.NextObject<RUDOColor>();
+             if (a && b) KESPHelper::MixColor(*a, *b, t, mode);
+         }},
+        {"addColor", "UUN",
+         [](RUDOLuaCall& call) {
+             const float t = float(HelperNumber(call, 2));
+             RUDOColor* a = call.NextObject<RUDOColor>();
+             RUDOColor* b = call.NextObject<RUDOColor>();
+             if (a && b) KESPHelper::AddColor(*a, *b, t);
+         }},
+        {"hexColor", "",
+         [](RUDOLuaCall& call) {
+             const std::string text = HelperString(call, 0);
+             KESPHelper::Rgba c = KESPHelper::HexColor(text);
+             if (!text.empty() && text[0] == '#' && HelperIsNumber(call, 1)) c.a = float(HelperNumber(call, 1));
+             call.Return(c.r, c.g, c.b, c.a);
+         }},
+        {"clamp", "",
+         [](RUDOLuaCall& call) {
+             const double x = HelperNumber(call, 0), lo = HelperNumber(call, 1), hi = HelperNumber(call, 2);
+             call.Return(std::fmin(std::fmax(x, lo), hi));
+         }},
+        {"length", "",
+         [](RUDOLuaCall& call) {
+             const double x = HelperNumber(call, 0), y = HelperNumber(call, 1);
+             double sum = x * x + y * y;
+             if (HelperArgCount(call) == 3) sum += HelperNumber(call, 2) * HelperNumber(call, 2);
+             call.Return(std::sqrt(float(sum)));
+         }},
+        {"lerp", "",
+         [](RUDOLuaCall& call) {
+             const double a = HelperNumber(call, 0), b = HelperNumber(call, 1), t = HelperNumber(call, 2);
+             call.Return((1.0 - t) * a + t * b);
+         }},
+        {"normalize", "",
+         [](RUDOLuaCall& call) {
+             const double x = HelperNumber(call, 0), y = HelperNumber(call, 1);
+             const float length = std::sqrt(float(x * x + y * y));
+             if ((x != 0.0 || y != 0.0) && length > 0.0f) {
+                 call.Return(x / length, y / length);
+             } else {
+                 call.Return(0.0, 0.0);
+             }
+         }},
+        {"sind", "", [](RUDOLuaCall& call) { call.Return(JBFloat::Sin(float(HelperNumber(call, 0) * M_PI / 180.0))); }},
+        {"cosd", "", [](RUDOLuaCall& call) { call.Return(JBFloat::Cos(float(HelperNumber(call, 0) * M_PI / 180.0))); }},
+        {"wave", "",
+         [](RUDOLuaCall& call) {
+             const double time = HelperIsNumber(call, 5) ? HelperNumber(call, 5) : JBDeviceTime::GetTimeInSeconds();
+             call.Return(KESPHelper::Wave(float(HelperNumber(call, 0)), float(HelperNumber(call, 1)),
+                                          float(HelperNumber(call, 2)), float(HelperNumber(call, 3)),
+                                          float(HelperNumber(call, 4)), float(time)));
+         }},
+        {"wrapDir", "", [](RUDOLuaCall& call) { call.Return(KESPHelper::WrapDir(float(HelperNumber(call, 0)))); }},
+        {"tablenew", "",
+         [](RUDOLuaCall& call) {
+             const double narr = HelperNumber(call, 0), nrec = HelperNumber(call, 1);
+             // Sizes beyond what a table can hold are no size at all.
+             auto size = [](double n) { return n > 0.0 && n < 67108864.0 ? int(n) : 0; };
+             lua_createtable(call.GetLuaState(), size(narr), size(nrec));
+             call.Returned(1);
+         }},
+        {"getRenderDuration", "", [](RUDOLuaCall& call) { call.Return(RUDOSim::GetLastRenderDuration()); }},
+        {"getRenderSyncDuration", "", [](RUDOLuaCall& call) { call.Return(RUDOSim::GetLastSyncDuration()); }},
+        {"getSimDuration", "",
+         [](RUDOLuaCall& call) {
+             RUDOSim* sim = RUDOSim::Get();
+             call.Return(sim ? sim->mLastUpdateDuration : 0.0);
+         }},
+        {"interpolate", "",
+         [](RUDOLuaCall& call) {
+             const float a = float(HelperNumber(call, 0)), b = float(HelperNumber(call, 1));
+             const float t = float(HelperNumber(call, 2));
+             const uint32_t mode = uint32_t(HelperNumber(call, 3, JBInterpolate::SMOOTH));
+             if (HelperIsNumber(call, 4)) {
+                 call.Return(JBInterpolate::Interpolate(mode, a, b, t, float(HelperNumber(call, 4))));
+             } else {
+                 call.Return(JBInterpolate::Interpolate(mode, a, b, t));
+             }
+         }},
+        {"setTextureDebugName", "US",
+         [](RUDOLuaCall& call) {
+             RUDOTextureBase* texture = call.NextObject<RUDOTextureBase>();
+             if (texture) texture->mDebugName = HelperString(call, 0);
+         }},
+        {"getWindowsAppDir", "",
+         [](RUDOLuaCall& call) {
+             const std::string dir = KESPHelper::AppDataDir(lua_toboolean(call.GetLuaState(), call.Position()) != 0);
+             if (dir.empty()) {
+                 call.ReturnNil();
+             } else {
+                 call.Return(dir);
+             }
+         }},
+        {"updateResourceMgr", "",
+         [](RUDOLuaCall&) {
+             if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) gfx->GetResourceClerk().Update();
+         }},
+        {"updateTaskSubscriber", "",
+         [](RUDOLuaCall&) {
+             if (RUDOMainThreadTaskSubscriber* tasks = RUDOMainThreadTaskSubscriber::Get()) tasks->Publish();
+         }},
+        {"writeHMG", "U",
+         [](RUDOLuaCall& call) {
+             RUDOImage* image = call.NextObject<RUDOImage>(false);
+             if (!image) return;
+             const int target = call.Position();
+             const int type = lua_type(call.GetLuaState(), target);
+             if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+                 call.Return(KESPHelper::WriteHMGFile(*image, lua_tostring(call.GetLuaState(), target)));
+             } else if (RUDODataBuffer* buffer = call.GetLuaObject<RUDODataBuffer>(target, false)) {
+                 call.Return(KESPHelper::WriteHMGBuffer(*image, *buffer));
+             }
+         }},
+        {"log", "",
+         [](RUDOLuaCall& call) {
+             uint32_t level = LOG_STATUS;
+             int at = 0;
+             if (lua_type(call.GetLuaState(), call.Position()) == LUA_TNUMBER) {
+                 level = uint32_t(HelperNumber(call, 0));
+                 at = 1;
+             }
+             const std::string first = HelperString(call, at);
+             if (lua_isstring(call.GetLuaState(), call.Position() + at + 1)) {
+                 const std::string second = HelperString(call, at + 1);
+                 KESPHelper::Log(level, first, &second);
+             } else {
+                 KESPHelper::Log(level, first, nullptr);
+             }
+         }},
+        {"draw", "",
+         [](RUDOLuaCall& call) {
+             RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+             if (!gfx) return;
+             gfx->GetResourceClerk().Update();
+             if (!gfx->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE)) return;
+             RUDODrawableWalk::DrawRenderTable(call, call.Position(), false);
+             gfx->GetGfxState().FinishFrame();
+         }},
+    });
+}

@@ -1,0 +1,64 @@
+// The set-up of the pixel tests of the areas that draw: a window with an
+// OpenGL 3.3 context, and a Lua context with the render, node, graphics,
+// material, shader and vertex-format managers on the GL3 device, its
+// buffer the window's size. Without a display the test is skipped.
+//
+//     void SetUp() override {
+//         OpenRenderGL("name", width, height);
+//         if (IsSkipped() || HasFatalFailure()) return;
+//         RUDORegisterLuaClasses<...>();
+//     }
+#pragma once
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../rudo-gfx/tests/GfxGLWindow.h"
+#include "../../rudo-lua/tests/RudoLuaTestFixture.h"
+#include "jb-gfx/JBGfxDeviceGL3.h"
+#include "jb-gfx/JBGfxDeviceMgr.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDOMaterialMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-sim/RUDONodeGroup.h"
+#include "testing/JBTestDisplay.h"
+
+class RenderGLTest : public RudoLuaTest {
+protected:
+    void OpenRenderGL(const char* title, int width, int height) {
+        std::string why;
+        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
+        ASSERT_TRUE(gfxtest::OpenGL33Window(title, width, height, &window, &glContext, &why)) << why;
+        RudoLuaTest::SetUp();
+        render = RUDORenderMgr::Affirm();
+        RUDONodeMgr::Affirm();
+        mgr = RUDOGfxMgr::Affirm();
+        RUDOMaterialMgr::Affirm();
+        RUDOShaderMgr::Affirm();
+        RUDOVertexFormatMgr::Affirm();
+        JBGfxDeviceGL3::Affirm();
+        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
+        // The driver's start-up lines are no test output.
+        testing::internal::CaptureStdout();
+        mgr->OnContextDetected();
+        testing::internal::GetCapturedStdout();
+        mgr->SetBufferSize(width, height);
+    }
+    void TearDown() override {
+        if (!glContext) return;
+        RudoLuaTest::TearDown();
+        JBContextMgr::SetCurrent(nullptr);
+        SDL_GL_DeleteContext(glContext);
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    SDL_Window* window = nullptr;
+    SDL_GLContext glContext = nullptr;
+    RUDORenderMgr* render = nullptr;
+    RUDOGfxMgr* mgr = nullptr;
+};
