@@ -64,6 +64,7 @@
 #include "rudo-deck/RUDOStretchPatch2D.h"
 #include "rudo-deck/RUDOTileDeck2D.h"
 #include "rudo-render/RUDOCamera.h"
+#include "rudo-render/RUDOCameraFitter2D.h"
 #include "rudo-render/RUDODebugLinesMgr.h"
 #include "rudo-render/RUDODraw.h"
 #include "rudo-render/RUDOLayer.h"
@@ -152,7 +153,8 @@ void YUTRegisterSteerLuaClasses() {
 
 void YUTRegisterSimLuaClasses() {
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOAnim, RUDOAnimCurve, RUDOAnimCurveBone, RUDOAnimCurveQuat,
-                           RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOColor,
+                           RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOCameraAnchor2D,
+                           RUDOCameraFitter2D, RUDOColor,
                            RUDOCompassSensor, RUDOCoroutine, RUDODebugLinesMgr, RUDODeckRemapper, RUDODraw,
                            RUDODrawDeck, RUDOEaseDriver, RUDOEaseType, RUDOFancyGrid, RUDOFrameBuffer,
                            RUDOFrameBufferTexture, RUDOGeometryWriter, RUDOGfxMgr, RUDOGraphicsProp,

@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "jb-math/JBFloat.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOViewport.h"
+#include "rudo-render/RUDODebugLinesMgr.h"
+#include "rudo-render/RUDODraw.h"
 
 namespace {
 constexpr float kCameraDegToRad = 3.14159265358979323846f / 180.0f;
@@ -87,3 +90,35 @@ float RUDOCamera::GetFocalLength(float width) const {
     if (mCameraType != CAMERA_TYPE_3D) return 0.0f;
     return width * 0.5f / std::tan(mFieldOfView * 0.5f * kCameraDegToRad);
 }
+
+bool RUDOCamera::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) {
+    if (RUDOAttribute::IsSameAttr(attrID, AttrFov())) {
+        mFieldOfView = RUDOAttribute::ApplyFloat(attr, mFieldOfView, op, RUDOAttribute::ATTR_READ_WRITE);
+        return true;
+    }
+    return RUDOTransform::ApplyAttrOp(attrID, attr, op);
+}
+
+void RUDOCamera::DrawDebug() const {
+    RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
+    if (!lines || !lines->IsVisible() || !lines->SelectStyleSet(GetTypeID())) return;
+    RUDODraw* draw = RUDODraw::Get();
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!draw || !gfx || !draw->Bind()) return;
+    RUDOGfxState& state = gfx->GetGfxState();
+    const JBMetaRect<float> view = state.GetViewRectangle();
+    JBMatrix4x4 mtx = state.GetMtx(RUDOGfxStateCPUCache::CLIP_TO_DISPLAY_MTX);
+    state.SetVertexTransformMtx(mtx);
+    if (lines->Bind(DEBUG_DRAW_FRAME)) draw->DrawRectOutline(-1.0f, -1.0f, 1.0f, 1.0f);
+    // The reticle is round on screen: y is scaled by the view's aspect.
+    const float h = std::fabs(view.Height());
+    if (h > 0.0f) mtx.At(1, 1) *= std::fabs(view.Width()) / h;
+    state.SetVertexTransformMtx(mtx);
+    if (lines->Bind(DEBUG_DRAW_RETICLE)) {
+        draw->DrawEllipseOutline(0.0f, 0.0f, 0.125f, 0.125f, 64);
+        draw->DrawLine(-0.125f, 0.0f, 0.125f, 0.0f);
+        draw->DrawLine(0.0f, -0.125f, 0.0f, 0.125f);
+    }
+}
+
+void RUDOCamera::FillClassTable(RUDOLuaState&) { RUDODebugLinesMgr::Affirm()->ReserveStyleSet(GetTypeID(), 2); }

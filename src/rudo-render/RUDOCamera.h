@@ -15,6 +15,20 @@ public:
     RUDOCamera() { JB_RTTI_INIT(RUDOTransform); }
 
     enum : uint32_t { CAMERA_TYPE_3D = 0, CAMERA_TYPE_ORTHO = 1, CAMERA_TYPE_WINDOW = 2 };
+    enum : uint32_t { ATTR_FOV = 0 };
+    // The debug-line styles of the class: the clip-space frame and a reticle.
+    enum : uint32_t { DEBUG_DRAW_FRAME = 0, DEBUG_DRAW_RETICLE = 1 };
+    static uint32_t AttrFov() { return RUDOAttribute::Pack(GetTypeID(), ATTR_FOV); }
+
+    // ATTR_FOV, so ease drivers and links reach the field of view; every
+    // other id is the transform's.
+    bool ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) override;
+    // The view's frame and a reticle at its centre, in the styles of the
+    // class when debug lines are shown; drawn by the view layer after its
+    // content, from the graphics state alone.
+    void DrawDebug() const;
+    // Reserves the class's debug-line style set when the class registers.
+    void FillClassTable(RUDOLuaState& state) override;
 
     JBMatrix4x4 MakeProjMtx(const RUDOViewport& viewport) const override;
     JBMatrix4x4 MakeViewMtx() const override;

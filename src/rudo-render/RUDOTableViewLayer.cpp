@@ -1,5 +1,7 @@
 #include "rudo-render/RUDOTableViewLayer.h"
 
+#include "rudo-render/RUDODebugLinesMgr.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,8 +27,7 @@ JBMatrix4x4 RUDOTableViewLayer::GetWndToWorldMtx() const {
 }
 
 JBMatrix4x4 RUDOTableViewLayer::GetWorldToViewMtx() const {
-    return RUDOViewMath::Mul(RUDOViewProj::MakeViewMtx(mCamera.Get()),
-                             RUDOViewProj::AffineToMtx(GetLocalToWorldMtx()));
+    return RUDOViewMath::Mul(RUDOViewProj::MakeViewMtx(mCamera.Get()), RUDOViewProj::AffineToMtx(GetLocalToWorldMtx()));
 }
 
 JBMatrix4x4 RUDOTableViewLayer::GetWorldToProjMtx() const {
@@ -103,13 +104,14 @@ void RUDOTableViewLayer::Draw(int32_t) {
     white.Set(1, 1, 1, 1);
     state.SetAmbientColor(white);
     DrawContent();
+    RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
+    if (mShowDebugLines && lines && lines->IsVisible())
+        if (RUDOCamera* camera = mCamera.Get()) camera->DrawDebug();
     PopPass(pass);
 }
 
 void RUDOTableViewLayer::DrawContent() {
     RUDORenderMgr* render = RUDORenderMgr::Get();
-    if (render && render->UsesCapturedState())
-        RUDODrawableWalk::DrawCollected(mDrawables, false);
-    else
-        RUDODrawableWalk::DrawRenderTableRef(mRenderTable, false);
+    if (render && render->UsesCapturedState()) RUDODrawableWalk::DrawCollected(mDrawables, false);
+    else RUDODrawableWalk::DrawRenderTableRef(mRenderTable, false);
 }

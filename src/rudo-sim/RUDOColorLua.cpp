@@ -5,24 +5,6 @@
 #include "rudo-sim/RUDOColor.h"
 #include "rudo-sim/RUDOEaseDriver.h"
 
-namespace {
-
-uint32_t ModeAt(RUDOLuaCall& call, int index) {
-    if (lua_type(call, index) != LUA_TNUMBER) return RUDOEaseDriver::DEFAULT_MODE;
-    double v = lua_tonumber(call, index);
-    if (!(v > -9.0e18 && v < 9.0e18)) return RUDOEaseDriver::DEFAULT_MODE;
-    return static_cast<uint32_t>(static_cast<int64_t>(v));
-}
-
-// An eased change over `length`, started and returned.
-void StartDriver(RUDOLuaCall& call, RUDOEaseDriver* driver, float length) {
-    driver->SetSpan(length);
-    driver->Start(nullptr, false);
-    call.Return(static_cast<RUDOLuaObject*>(driver));
-}
-
-}  // namespace
-
 RUDO_LUA_FACE(RUDOColor) {
     using C = RUDOColor;
     face.Constants({
@@ -59,12 +41,13 @@ RUDO_LUA_FACE(RUDOColor) {
              float length = call.GetValue<float>(6, 0.0f);
              if (length > 0.0f) {
                  RUDOEaseDriver* driver = RUDOEaseDriver::Create();
-                 driver->ParseForMove(call, 2, &self, ModeAt(call, 7),
+                 driver->ParseForMove(call, 2, &self, RUDOEaseDriver::ModeArg(call, 7),
                                       {{C::Attr(C::ATTR_R_COL), 0.0f},
                                        {C::Attr(C::ATTR_G_COL), 0.0f},
                                        {C::Attr(C::ATTR_B_COL), 0.0f},
                                        {C::Attr(C::ATTR_A_COL), 0.0f}});
-                 StartDriver(call, driver, length);
+                 driver->StartEase(length);
+                 call.Return(static_cast<RUDOLuaObject*>(driver));
                  return;
              }
              if (call.AreAllEqual(2, 4, 0.0, 0.0)) return;
@@ -79,12 +62,13 @@ RUDO_LUA_FACE(RUDOColor) {
              float length = call.GetValue<float>(6, 0.0f);
              if (length > 0.0f) {
                  RUDOEaseDriver* driver = RUDOEaseDriver::Create();
-                 driver->ParseForSeek(call, 2, &self, ModeAt(call, 7),
+                 driver->ParseForSeek(call, 2, &self, RUDOEaseDriver::ModeArg(call, 7),
                                       {{C::Attr(C::ATTR_R_COL), self.mR, 0.0f},
                                        {C::Attr(C::ATTR_G_COL), self.mG, 0.0f},
                                        {C::Attr(C::ATTR_B_COL), self.mB, 0.0f},
                                        {C::Attr(C::ATTR_A_COL), self.mA, 0.0f}});
-                 StartDriver(call, driver, length);
+                 driver->StartEase(length);
+                 call.Return(static_cast<RUDOLuaObject*>(driver));
                  return;
              }
              JBColorVec c;

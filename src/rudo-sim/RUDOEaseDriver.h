@@ -75,6 +75,16 @@ public:
     void SetLinkToNode(uint32_t index, RUDONode* dest, uint32_t destAttrID, RUDONode* source, uint32_t sourceAttrID,
                        uint32_t mode);
 
+    // The ease mode a script gives at `index`: any integer, wrapping as an
+    // unsigned value; no number, or one no integer can hold, reads as
+    // DEFAULT_MODE.
+    static uint32_t ModeArg(RUDOLuaState& state, int index);
+    // Runs over `length` seconds, started under the default parent.
+    void StartEase(float length) {
+        SetSpan(length);
+        Start(nullptr, false);
+    }
+
     // Plain links from script values at `first`, `first + 1`, …: one link
     // per attribute whose change is not 0. Returns the number of links.
     uint32_t ParseForSeek(RUDOLuaState& state, int first, RUDONode* node, uint32_t mode,

@@ -17,6 +17,14 @@ uint32_t RUDOEaseDriver::ParseForSeek(RUDOLuaState& state, int first, RUDONode* 
     return SetLinksFromDeltas(node, mode, ids, deltas, count);
 }
 
+uint32_t RUDOEaseDriver::ModeArg(RUDOLuaState& state, int index) {
+    lua_State* L = state.GetLuaState();
+    if (lua_type(L, index) != LUA_TNUMBER) return DEFAULT_MODE;
+    const double v = lua_tonumber(L, index);
+    if (!(v > -9.0e18 && v < 9.0e18)) return DEFAULT_MODE;
+    return static_cast<uint32_t>(static_cast<int64_t>(v));
+}
+
 uint32_t RUDOEaseDriver::ParseForMove(RUDOLuaState& state, int first, RUDONode* node, uint32_t mode,
                                       std::initializer_list<MoveEntry> entries) {
     uint32_t ids[32];

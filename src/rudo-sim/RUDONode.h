@@ -84,6 +84,9 @@ public:
     RUDONode* GetLinkedNode(uint32_t destAttrID);
     // The first input link naming the attribute (NULL_ATTR finds the first plain link).
     RUDONodeLink* FindInputLink(uint32_t destAttrID) const;
+    // Lists `source` (and its idle sources) ahead of `dependent` in this
+    // pass, so a dependent scheduled now sees them updated first.
+    static void ActivateSources(RUDONode* source, RUDONode* dependent);
 
     // Moves the node to another group (or none); a group set here is retained
     // by the node. A node listed in its old group leaves that list first, and
@@ -113,7 +116,6 @@ private:
     // One step of ScheduleUpdate's walk: the node's own transition; true
     // when its dependents are to be walked.
     bool ScheduleSelf();
-    static void ActivateSources(RUDONode* source, RUDONode* dependent);
     void FixOrder(RUDONode* source);
     // Takes the link off this node's output list (when this node is its
     // source) or input list, rebuilding that list.

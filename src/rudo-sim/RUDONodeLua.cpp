@@ -52,8 +52,7 @@ void ChangeAttr(RUDONode& self, RUDOLuaCall& call, bool seek) {
     RUDOEaseDriver* driver = RUDOEaseDriver::Create();
     driver->ReserveLinks(1);
     driver->SetLink(0, &self, id, delta, mode);
-    driver->SetSpan(length);
-    driver->Start(nullptr, false);
+    driver->StartEase(length);
     call.Return(static_cast<RUDOLuaObject*>(driver));
 }
 

@@ -47,21 +47,12 @@ struct Change {
     const float* defaults;
 };
 
-// The mode a script gives: any integer, wrapping as an unsigned value; a
-// number no integer can hold reads as the default.
-uint32_t TransformModeAt(RUDOLuaCall& call, int index) {
-    if (lua_type(call, index) != LUA_TNUMBER) return RUDOEaseDriver::DEFAULT_MODE;
-    double v = lua_tonumber(call, index);
-    if (!(v > -9.0e18 && v < 9.0e18)) return RUDOEaseDriver::DEFAULT_MODE;
-    return static_cast<uint32_t>(static_cast<int64_t>(v));
-}
-
 void SeekOrMove(T& self, RUDOLuaCall& call, const Change& change, bool seek) {
     const int first = 2;
     const int lengthAt = first + static_cast<int>(change.n);
     float length = call.GetValue<float>(lengthAt, 0.0f);
     if (length > 0.0f) {
-        uint32_t mode = TransformModeAt(call, lengthAt + 1);
+        uint32_t mode = RUDOEaseDriver::ModeArg(call, lengthAt + 1);
         uint32_t ids[9];
         float deltas[9];
         for (uint32_t i = 0; i < change.n; ++i) {
@@ -72,8 +63,7 @@ void SeekOrMove(T& self, RUDOLuaCall& call, const Change& change, bool seek) {
         }
         RUDOEaseDriver* driver = RUDOEaseDriver::Create();
         driver->SetLinksFromDeltas(&self, mode, ids, deltas, change.n);
-        driver->SetSpan(length);
-        driver->Start(nullptr, false);
+        driver->StartEase(length);
         call.Return(static_cast<RUDOLuaObject*>(driver));
         return;
     }
