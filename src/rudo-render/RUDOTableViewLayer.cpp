@@ -74,6 +74,44 @@ JBMetaVec3D<float> RUDOTableViewLayer::WndToWorld(float x, float y) const {
     return {p[0], p[1], p[2]};
 }
 
+void RUDOTableViewLayer::WndToWorldRay(float x, float y, float length, JBMetaVec3D<float>& origin,
+                                       JBMetaVec3D<float>& vec) const {
+    RUDOCamera* camera = mCamera.Get();
+    if (camera) camera->ForceUpdate();
+    const JBMatrix4x4 inverse = GetWndToWorldMtx();
+    float q[4] = {x, y, 0.0f, 1.0f};
+    inverse.Transform(q);
+    if (q[3] != 0.0f) {
+        q[0] /= q[3];
+        q[1] /= q[3];
+        q[2] /= q[3];
+    }
+    JBMetaVec3D<float> dir{0.0f, 0.0f, -1.0f};
+    origin = {q[0], q[1], q[2]};
+    float k = length == 0.0f ? 1.0f : length;
+    if (camera && camera->mCameraType == RUDOCamera::CAMERA_TYPE_3D) {
+        const JBMetaAffine3D<float>& m = camera->GetLocalToWorldMtx();
+        const JBMetaVec3D<float> eye = m.GetTranslation();
+        dir = {q[0] - eye.x, q[1] - eye.y, q[2] - eye.z};
+        const float n = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+        if (n > 0.0f) dir = {dir.x / n, dir.y / n, dir.z / n};
+        origin = eye;
+        if (length != 0.0f) k = -(m.m[6] * dir.x + m.m[7] * dir.y + m.m[8] * dir.z) * length;
+    }
+    vec = {dir.x * k, dir.y * k, dir.z * k};
+}
+
+RUDOTableViewLayer::TargetBoundsFn RUDOTableViewLayer::sTargetBounds = nullptr;
+
+bool RUDOTableViewLayer::BeginFitting3D(JBFrustumFitter& fitter, const JBMetaRect<float>& target) const {
+    RUDOCamera* camera = mCamera.Get();
+    const RUDOViewport* viewport = mViewport.Get();
+    if (!viewport || !camera || camera->mCameraType != RUDOCamera::CAMERA_TYPE_3D) return false;
+    camera->ForceUpdate();
+    fitter.Init(viewport->GetRect(), target, camera->mFieldOfView, camera->GetLocalToWorldMtx());
+    return true;
+}
+
 void RUDOTableViewLayer::GetFitting(JBMetaRect<float> rect, float xPad, float yPad, float out[3]) const {
     if (rect.xMin > rect.xMax) std::swap(rect.xMin, rect.xMax);
     if (rect.yMin > rect.yMax) std::swap(rect.yMin, rect.yMax);

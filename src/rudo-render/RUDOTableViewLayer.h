@@ -9,6 +9,8 @@
 // inverse through the simulation core's RUDOViewLayer interface.
 #pragma once
 
+#include "jb-geometry/JBFrustum.h"
+#include "jb-math/JBBox.h"
 #include "jb-math/JBMetaRect.h"
 #include "jb-math/JBMetaVec3D.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
@@ -18,6 +20,8 @@
 #include "rudo-sim/RUDOViewLayer.h"
 
 class RUDOViewport;
+
+class RUDOLuaState;
 
 class RUDOTableViewLayer : public RUDOTableLayer, public RUDOTransform, public RUDOViewLayer {
 public:
@@ -43,6 +47,20 @@ public:
     JBMetaVec3D<float> WndToWorld(float x, float y) const;
     // Centre x, centre y and scale of a fit of the rectangle.
     void GetFitting(JBMetaRect<float> rect, float xPad, float yPad, float out[3]) const;
+    // The ray through a window point, as "wndToWorldRay" answers: from the
+    // camera (a 3D one) or the point, its vector scaled by `length` (0: unit).
+    void WndToWorldRay(float x, float y, float length, JBMetaVec3D<float>& origin, JBMetaVec3D<float>& vec) const;
+    // Sets the fitter up to find where the 3D camera, keeping its
+    // orientation and field of view, sees the targets fitted into it inside
+    // `target` (a window rectangle; its position is the answer); false
+    // without a viewport or a 3D camera.
+    bool BeginFitting3D(JBFrustumFitter& fitter, const JBMetaRect<float>& target) const;
+
+    // The world bounds of a script's target that is an engine object (a
+    // prop's hull), given by the area that knows hulls; false (with the
+    // bad-cast report) for any other object.
+    using TargetBoundsFn = bool (*)(RUDOLuaState& state, int index, JBBox& bounds);
+    static TargetBoundsFn sTargetBounds;
 
     RUDOLuaSharedPtr<RUDOCamera> mCamera;
     RUDOLuaSharedPtr<RUDOCamera> mDebugCamera;

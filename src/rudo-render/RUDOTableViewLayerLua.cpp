@@ -12,6 +12,14 @@ void TvlProject(RUDOLuaCall& call, const JBMatrix4x4& m) {
     m.Transform(p);
     call.Return(p[0] / p[3], p[1] / p[3], p[2] / p[3]);
 }
+// Field `name` of the table on top of the stack as a number; 0 when absent.
+float TvlField(RUDOLuaCall& call, const char* name) {
+    lua_getfield(call, -1, name);
+    const float v = static_cast<float>(lua_tonumber(call, -1));
+    lua_pop(call, 1);
+    return v;
+}
+
 }  // namespace
 
 RUDO_LUA_FACE(RUDOTableViewLayer) {
@@ -30,12 +38,35 @@ RUDO_LUA_FACE(RUDOTableViewLayer) {
              self.GetFitting(r, xPad, yPad, out);
              call.Return(out[0], out[1], out[2]);
          }},
+        {"getFitting3D", "UT",
+         [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
+             const int targets = call.Position();
+             JBMetaRect<float> window = self.mViewport.Get() ? self.mViewport.Get()->GetRect() : JBMetaRect<float>{};
+             if (lua_type(call, targets + 1) == LUA_TNUMBER)
+                 window = call.GetValue<JBMetaRect<float>>(targets + 1, window);
+             JBFrustumFitter fitter;
+             if (!self.BeginFitting3D(fitter, window)) return;
+             for (int t = call.PushTableIterator(targets); call.TableIteratorNext(t);) {
+                 if (lua_type(call, -1) == LUA_TTABLE) {
+                     const float x = TvlField(call, "x"), y = TvlField(call, "y"), z = TvlField(call, "z");
+                     fitter.FitSphere({x, y, z}, TvlField(call, "r"));
+                 } else if (lua_type(call, -1) == LUA_TUSERDATA) {
+                     JBBox box;
+                     if (RUDOTableViewLayer::sTargetBounds && RUDOTableViewLayer::sTargetBounds(call, -1, box))
+                         fitter.FitBox(box, 0.0f);
+                 }
+             }
+             const JBMetaVec3D<float> p = fitter.GetPosition();
+             call.Return(p.x, p.y, p.z);
+         }},
         {"getViewport", "U",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              call.Return(static_cast<RUDOLuaObject*>(self.mViewport.Get()));
          }},
         {"setDebugCamera", "U",
-         [](RUDOTableViewLayer& self, RUDOLuaCall& call) { self.mDebugCamera.Set(&self, call.NextObject<RUDOCamera>()); }},
+         [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
+             self.mDebugCamera.Set(&self, call.NextObject<RUDOCamera>());
+         }},
         {"setCamera", "U",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) { self.mCamera.Set(&self, call.NextObject<RUDOCamera>()); }},
         {"setParallax", "U",
@@ -47,14 +78,23 @@ RUDO_LUA_FACE(RUDOTableViewLayer) {
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              self.mViewport.Set(&self, call.NextObject<RUDOViewport>());
          }},
-        {"showDebugLines", "U", [](RUDOTableViewLayer& self, RUDOLuaCall& call) { self.mShowDebugLines = call.Next(true); }},
+        {"showDebugLines", "U",
+         [](RUDOTableViewLayer& self, RUDOLuaCall& call) { self.mShowDebugLines = call.Next(true); }},
         {"wndToWorld", "UNN",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              float x = call.Next(0.0f), y = call.Next(0.0f);
              JBMetaVec3D<float> p = self.WndToWorld(x, y);
              call.Return(p.x, p.y, p.z);
          }},
-        {"worldToWnd", "UNN", [](RUDOTableViewLayer& self, RUDOLuaCall& call) { TvlProject(call, self.GetWorldToWndMtx()); }},
+        {"wndToWorldRay", "UNN",
+         [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
+             const float x = call.Next(0.0f), y = call.Next(0.0f), length = call.Next(0.0f);
+             JBMetaVec3D<float> origin, vec;
+             self.WndToWorldRay(x, y, length, origin, vec);
+             call.Return(origin.x, origin.y, origin.z, vec.x, vec.y, vec.z);
+         }},
+        {"worldToWnd", "UNN",
+         [](RUDOTableViewLayer& self, RUDOLuaCall& call) { TvlProject(call, self.GetWorldToWndMtx()); }},
         {"worldToView", "UNN",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) { TvlProject(call, self.GetWorldToViewMtx()); }},
         {"worldToProj", "UNN",
