@@ -11,7 +11,9 @@
 
 RUDOCollisionProp::RUDOCollisionProp() { JB_RTTI_INIT(RUDOPartitionHull, RUDODrawable, RUDOIndexedPropBase); }
 
-RUDOCollisionProp::~RUDOCollisionProp() = default;
+RUDOCollisionProp::~RUDOCollisionProp() {
+    if (mWorld) mWorld->ForgetProp(*this);
+}
 
 // --- hull ---------------------------------------------------------------------------------
 

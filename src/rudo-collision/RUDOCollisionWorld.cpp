@@ -177,7 +177,7 @@ void RUDOCollisionWorld::AffirmOverlap(RUDOCollisionProp& a, uint32_t idA, RUDOC
 }
 
 template <class Keep>
-void RUDOCollisionWorld::SweepOverlaps(RUDOCollisionProp& prop, Keep keep) {
+void RUDOCollisionWorld::SweepOverlaps(RUDOCollisionProp& prop, Keep keep, bool events) {
     RUDOPropOverlapLink* l = prop.mOverlapLinks;
     prop.mOverlapLinks = nullptr;
     while (l) {
@@ -195,7 +195,7 @@ void RUDOCollisionWorld::SweepOverlaps(RUDOCollisionProp& prop, Keep keep) {
                 else at = &(*at)->mNext;
             }
             FreeOverlap(record);
-            if ((other->mOverlapFlags | prop.mOverlapFlags) & RUDOCollisionProp::OVERLAP_EVENTS_LIFECYCLE)
+            if (events && ((other->mOverlapFlags | prop.mOverlapFlags) & RUDOCollisionProp::OVERLAP_EVENTS_LIFECYCLE))
                 InvokeCallback(OVERLAP_END, &prop, other, nullptr);
         }
         l = next;
@@ -203,11 +203,16 @@ void RUDOCollisionWorld::SweepOverlaps(RUDOCollisionProp& prop, Keep keep) {
 }
 
 void RUDOCollisionWorld::PruneOverlaps(RUDOCollisionProp& prop) {
-    SweepOverlaps(prop, [](const RUDOPropOverlap& r) { return r.mKept; });
+    SweepOverlaps(prop, [](const RUDOPropOverlap& r) { return r.mKept; }, true);
 }
 
 void RUDOCollisionWorld::ClearOverlaps(RUDOCollisionProp& prop) {
-    SweepOverlaps(prop, [](const RUDOPropOverlap&) { return false; });
+    SweepOverlaps(prop, [](const RUDOPropOverlap&) { return false; }, true);
+}
+
+void RUDOCollisionWorld::ForgetProp(RUDOCollisionProp& prop) {
+    SweepOverlaps(prop, [](const RUDOPropOverlap&) { return false; }, false);
+    prop.mWorld = nullptr;
 }
 
 void RUDOCollisionWorld::MakeActive(RUDOCollisionProp& prop) {

@@ -87,6 +87,9 @@ public:
     void AffirmOverlap(RUDOCollisionProp& a, uint32_t idA, RUDOCollisionProp& b, uint32_t idB, const JBBounds& bounds);
     void PruneOverlaps(RUDOCollisionProp& prop);
     void ClearOverlaps(RUDOCollisionProp& prop);
+    // A prop that dies while still in the world (the holds of a closing
+    // runtime go in any order): its records go without events.
+    void ForgetProp(RUDOCollisionProp& prop);
     void MakeActive(RUDOCollisionProp& prop);
     void InvokeCallback(uint32_t event, RUDOCollisionProp* a, RUDOCollisionProp* b, const JBBounds* bounds);
 
@@ -116,7 +119,7 @@ private:
     // Detaches the prop's list and keeps the links whose records `keep`
     // says to keep; the rest end their records.
     template <class Keep>
-    void SweepOverlaps(RUDOCollisionProp& prop, Keep keep);
+    void SweepOverlaps(RUDOCollisionProp& prop, Keep keep, bool events);
     void ProcessProp(RUDOCollisionProp& prop, uint32_t pass);
 
     bool mInPass = false;
