@@ -237,3 +237,15 @@ TEST_F(CollisionTest, MethodsOnTheWrongObjectDoNothing) {
     EXPECT_TRUE(Bool("return r == nil"));
     EXPECT_EQ(Global<RUDOCollisionWorld>("world")->GetOverlapPass(), 0u);
 }
+
+TEST_F(CollisionTest, ClosingTheRuntimeWithRecordsInTheWorld) {
+    // The closing runtime drops its holds in any order: props may die
+    // before their world while it still keeps records of them.
+    ASSERT_EQ(Run("world:setCallback(nil) for i = 1, 20 do quad(0, 0, 1, 1, P.OVERLAP_EVENTS_LIFECYCLE):setLoc(3 * i, 0)"
+                  " quad(0, 0, 1, 1):setLoc(3 * i + 0.5, 0) end"),
+              0);
+    Pass();
+    ASSERT_EQ(Global<RUDOCollisionWorld>("world")->GetOverlapCount(), 20u);
+    runtime->Close();
+    runtime = nullptr;
+}
