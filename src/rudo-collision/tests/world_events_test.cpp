@@ -167,6 +167,7 @@ TEST_F(CollisionTest, PropsRemovedByTheCallbackDuringAPassTakeNoFurtherPart) {
     ASSERT_EQ(Run(R"(
         a = quad(0, 0, 1, 1, P.OVERLAP_EVENTS_LIFECYCLE) b = quad(0, 0, 1, 1)
         c = quad(0, 0, 1, 1, P.OVERLAP_EVENTS_LIFECYCLE) d = quad(0, 0, 1, 1)
+        names = setmetatable({}, {__mode = 'k'})
         names[a] = 'a' names[b] = 'b' names[c] = 'c' names[d] = 'd'
         seen = {}
         world:setCallback(function(e, p, q)
