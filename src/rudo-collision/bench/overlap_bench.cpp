@@ -2,12 +2,13 @@
 // with every prop active (the world's partition query for each prop, then
 // the quad test of each candidate pair once, keeping a record per pair),
 // beside a brute-force loop over all pairs (box test, then the same quad
-// test) and beside Box2D's broad phase (b2BroadPhase::UpdatePairs over
-// every proxy, the same quad test in its pair callback), all on the same
-// rotated quads. The overlapping pairs found are compared.
+// test) and beside Box2D's broad-phase tree (b2DynamicTree::Query with
+// each prop's box, as the broad phase's pair update does for each moved
+// proxy, then the same quad test once per pair), all on the same rotated
+// quads. The overlapping pairs found are compared.
 //
 //   rudo-collision_overlap_bench        (JB_BENCH_SMOKE: 200 and 500 props)
-#include <box2d/b2_broad_phase.h>
+#include <box2d/b2_dynamic_tree.h>
 
 #include <cmath>
 #include <cstdio>
@@ -26,16 +27,19 @@
 
 namespace {
 
-struct ObPairCounter {
+// One proxy's query: the candidates after it (each pair once), their
+// exact boxes (the tree's are fattened), then the quad test.
+struct ObTreeQuery {
+    const b2DynamicTree* tree;
     const std::vector<JBQuad>* quads;
-    b2BroadPhase* broadPhase;
+    const std::vector<JBBox>* boxes;
+    intptr_t self = 0;
     long pairs = 0;
-    // Every proxy touched: the broad phase reports each pair from both
-    // sides (its contact manager drops the second as a known contact).
-    void AddPair(void* a, void* b) {
-        intptr_t ia = reinterpret_cast<intptr_t>(a), ib = reinterpret_cast<intptr_t>(b);
-        if (ia > ib) return;
-        if (JBQuad::Overlap((*quads)[ia], (*quads)[ib])) ++pairs;
+    bool QueryCallback(int32_t proxy) {
+        intptr_t other = reinterpret_cast<intptr_t>(tree->GetUserData(proxy));
+        if (other > self && (*boxes)[self].Overlap((*boxes)[other]) && JBQuad::Overlap((*quads)[self], (*quads)[other]))
+            ++pairs;
+        return true;
     }
 };
 
@@ -52,8 +56,8 @@ int main() {
         runtime->Open(opened);
     }
     RUDONodeMgr::Affirm();
-    std::printf("%-8s %8s %12s %12s %12s %10s %10s\n", "props", "pairs", "world", "brute", "b2broad", "vs brute",
-                "vs b2broad");
+    std::printf("%-8s %8s %12s %12s %12s %10s %10s\n", "props", "pairs", "world", "brute", "b2tree", "vs brute",
+                "vs b2tree");
     for (int n : sizes) {
         // Quads of 1..4 units at a constant density: about two overlaps a prop.
         float side = 3.0f * std::sqrt(static_cast<float>(n));
@@ -91,8 +95,8 @@ int main() {
         RUDONodeMgr::Get()->Update();
         std::vector<JBQuad> quads;
         std::vector<JBBox> boxes;
-        b2BroadPhase broadPhase;
-        std::vector<int32_t> proxies;
+        b2DynamicTree tree;
+        std::vector<b2AABB> aabbs;
         for (int i = 0; i < n; ++i) {
             JBQuad q = props[i]->GetCollisionShape()->GetPrim(0)->mQuad;
             q.Transform(props[i]->GetLocalToWorldMtx());
@@ -101,7 +105,8 @@ int main() {
             b2AABB aabb;
             aabb.lowerBound.Set(boxes.back().mMin.x, boxes.back().mMin.y);
             aabb.upperBound.Set(boxes.back().mMax.x, boxes.back().mMax.y);
-            proxies.push_back(broadPhase.CreateProxy(aabb, reinterpret_cast<void*>(static_cast<intptr_t>(i))));
+            aabbs.push_back(aabb);
+            tree.CreateProxy(aabb, reinterpret_cast<void*>(static_cast<intptr_t>(i)));
         }
         world->ProcessOverlaps();  // warm: records made, pool grown
         long found[3] = {0, 0, 0};
@@ -118,13 +123,15 @@ int main() {
                     if (boxes[i].Overlap(boxes[j]) && JBQuad::Overlap(quads[i], quads[j])) ++found[1];
         });
         t[2] = jbbench::BestSeconds(5, [&] {
-            for (int32_t proxy : proxies) broadPhase.TouchProxy(proxy);
-            ObPairCounter counter{&quads, &broadPhase};
-            broadPhase.UpdatePairs(&counter);
-            found[2] = counter.pairs;
+            ObTreeQuery query{&tree, &quads, &boxes};
+            for (int i = 0; i < n; ++i) {
+                query.self = i;
+                tree.Query(&query, aabbs[i]);
+            }
+            found[2] = query.pairs;
         });
         if (found[0] != found[1] || found[0] != found[2])
-            std::printf("MISMATCH: world %ld, brute force %ld, broad phase %ld pairs\n", found[0], found[1], found[2]);
+            std::printf("MISMATCH: world %ld, brute force %ld, Box2D tree %ld pairs\n", found[0], found[1], found[2]);
         std::printf("%-8d %8ld %9.3f ms %9.3f ms %9.3f ms %9.2fx %9.2fx\n", n, found[0], t[0] * 1e3, t[1] * 1e3,
                     t[2] * 1e3, t[0] / t[1], t[0] / t[2]);
         world->Clear();
