@@ -66,8 +66,9 @@ int main() {
         RUDOCollisionWorld* world = new RUDOCollisionWorld;
         world->Retain();
         world->ReserveLevels(1);
-        uint32_t cells = static_cast<uint32_t>(side / 4) + 1;
-        world->SetLevel(1, 4, cells, cells);
+        // Cells that hold the largest box (a 4 x 4 quad turned 45 degrees).
+        uint32_t cells = static_cast<uint32_t>(side / 6) + 1;
+        world->SetLevel(1, 6, cells, cells);
         std::vector<RUDOCollisionProp*> props;
         std::vector<RUDOCollisionDeck*> decks;
         for (int i = 0; i < n; ++i) {
