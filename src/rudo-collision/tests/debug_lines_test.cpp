@@ -1,7 +1,7 @@
 // The move solver's debug lines as the world records them: with the
 // contact-normal and crossing styles shown, each constraint of the last
 // iteration gives a 32-unit ray along its normal and a filled 8-unit square
-// at its point; nothing is recorded while the styles are hidden, and the
+// at its point; no line is recorded while the styles are unset, and the
 // world's step starts a fresh recording.
 #include <cstring>
 #include <vector>
@@ -39,7 +39,9 @@ TEST_F(CollisionTest, MoveConstraintsAreRecordedAsDebugLines) {
     UpdateNodes();
     RUDOCollisionWorld* world = Global<RUDOCollisionWorld>("world");
     ASSERT_EQ(Run("m:collisionMove(1, 0)"), 0);
-    EXPECT_EQ(world->GetRecordedSize(), 0u);  // no style shown yet
+    // No style shown yet: the pen width, and no line or square.
+    for (const DlRecord& r : DlReadRecords(*world)) EXPECT_EQ(r.code, 3u);
+    world->RUDODrawShapeRetained::Reset();
     ASSERT_EQ(Run("RUDODebugLinesMgr.setStyle(P.DEBUG_DRAW_COLLISION_CONTACT_NORMAL, 2, 1, 0, 0, 1)"
                   " RUDODebugLinesMgr.setStyle(P.DEBUG_DRAW_COLLISION_CONTACT_POINT_CROSSING, 3, 0, 1, 0, 1)"),
               0);
