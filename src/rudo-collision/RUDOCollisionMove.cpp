@@ -147,7 +147,8 @@ void RUDOMoveConstraintAccumulator2D::AccumulateConstraints(const CMVec* A, uint
                 } else if (slo >= t1 - kCMCorner) {
                     PushCornerConstraint(Qlo, T, nn, P0, P1, Di, tanAt1);
                 } else {
-                    if (slo <= t0 && t0 <= slo + kCMCorner) PushCornerConstraint(P0, T, nn, Qlo, Qhi, CMNeg(Di), tanAt0);
+                    if (slo <= t0 && t0 <= slo + kCMCorner)
+                        PushCornerConstraint(P0, T, nn, Qlo, Qhi, CMNeg(Di), tanAt0);
                     if (t1 <= shi && shi <= t1 + kCMCorner) PushCornerConstraint(P1, T, nn, Qlo, Qhi, Di, tanAt1);
                 }
             }
@@ -315,15 +316,9 @@ void RUDOCollisionDrawConstraints(RUDOAbstractDrawShape& shape, const RUDOMoveCo
             shape.DrawLine(px, py, px + c.mNormal.x * 32.0f, py + c.mNormal.y * 32.0f);
         uint32_t style;
         switch (c.mKind) {
-            case RUDOMoveConstraint2D::LEAVING:
-                style = P::DEBUG_DRAW_COLLISION_CONTACT_POINT_LEAVING;
-                break;
-            case RUDOMoveConstraint2D::CROSSING:
-                style = P::DEBUG_DRAW_COLLISION_CONTACT_POINT_CROSSING;
-                break;
-            case RUDOMoveConstraint2D::PARALLEL:
-                style = P::DEBUG_DRAW_COLLISION_CONTACT_POINT_PARALLEL;
-                break;
+            case RUDOMoveConstraint2D::LEAVING: style = P::DEBUG_DRAW_COLLISION_CONTACT_POINT_LEAVING; break;
+            case RUDOMoveConstraint2D::CROSSING: style = P::DEBUG_DRAW_COLLISION_CONTACT_POINT_CROSSING; break;
+            case RUDOMoveConstraint2D::PARALLEL: style = P::DEBUG_DRAW_COLLISION_CONTACT_POINT_PARALLEL; break;
             case RUDOMoveConstraint2D::CORNER:
                 if (lines->Bind(P::DEBUG_DRAW_COLLISION_CONTACT_POINT_CORNER_EDGE_NORMAL, shape))
                     shape.DrawLine(px, py, px + c.mCornerEdgeNormal.x * 32.0f, py + c.mCornerEdgeNormal.y * 32.0f);
@@ -331,8 +326,7 @@ void RUDOCollisionDrawConstraints(RUDOAbstractDrawShape& shape, const RUDOMoveCo
                     shape.DrawLine(px, py, px + c.mCornerTangent.x * 48.0f, py + c.mCornerTangent.y * 48.0f);
                 style = P::DEBUG_DRAW_COLLISION_CONTACT_POINT_CORNER;
                 break;
-            default:
-                continue;
+            default: continue;
         }
         if (lines->Bind(style, shape)) shape.DrawRectFill(px - 4.0f, py + 4.0f, px + 4.0f, py - 4.0f);
     }

@@ -53,8 +53,7 @@ void RUDOCollisionPrimVisitor::VisitProps(RUDOCollisionPrimVisitor& visitor, RUD
 bool RUDOOverlap::Visit(const RUDOCollisionPrim& a, const RUDOCollisionPrim& b, const JBMetaAffine3D<float>& mtxA,
                         const JBMetaAffine3D<float>& mtxB) {
     switch (RUDOCollisionPrim::PairCode(a.mKind, b.mKind)) {
-        case RUDOCollisionPrim::PairCode(RUDOCollisionPrim::BOX, RUDOCollisionPrim::BOX):
-            return a.mBox.Overlap(b.mBox);
+        case RUDOCollisionPrim::PairCode(RUDOCollisionPrim::BOX, RUDOCollisionPrim::BOX): return a.mBox.Overlap(b.mBox);
         case RUDOCollisionPrim::PairCode(RUDOCollisionPrim::QUAD, RUDOCollisionPrim::QUAD): {
             JBQuad qa = a.mQuad, qb = b.mQuad;
             qa.Transform(mtxA);
@@ -69,7 +68,6 @@ bool RUDOOverlap::Visit(const RUDOCollisionPrim& a, const RUDOCollisionPrim& b, 
             OnOverlap(JBBounds());
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }

@@ -22,7 +22,8 @@ void RUDOCollisionProp::AddToSortBuffer(RUDOPartitionResultBuffer& buffer, uint3
 }
 
 uint32_t RUDOCollisionProp::AffirmInterfaceMask(RUDOPartition& partition) {
-    return partition.AffirmInterfaceMask(GetTypeID()) | partition.AffirmInterfaceMask(RUDOGraphicsPropBase::GetTypeID());
+    return partition.AffirmInterfaceMask(GetTypeID()) |
+           partition.AffirmInterfaceMask(RUDOGraphicsPropBase::GetTypeID());
 }
 
 JBBounds RUDOCollisionProp::GetModelBounds() {

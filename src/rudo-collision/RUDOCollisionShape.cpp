@@ -98,8 +98,7 @@ void RUDOCollisionShape::DrawDebug(const JBMetaAffine3D<float>& mtx) {
                 draw->DrawRectOutline(quad.GetBounds());
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 }

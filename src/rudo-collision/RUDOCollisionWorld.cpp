@@ -203,15 +203,18 @@ void RUDOCollisionWorld::SweepOverlaps(RUDOCollisionProp& prop, Keep keep, bool 
 }
 
 void RUDOCollisionWorld::PruneOverlaps(RUDOCollisionProp& prop) {
-    SweepOverlaps(prop, [](const RUDOPropOverlap& r) { return r.mKept; }, true);
+    SweepOverlaps(
+        prop, [](const RUDOPropOverlap& r) { return r.mKept; }, true);
 }
 
 void RUDOCollisionWorld::ClearOverlaps(RUDOCollisionProp& prop) {
-    SweepOverlaps(prop, [](const RUDOPropOverlap&) { return false; }, true);
+    SweepOverlaps(
+        prop, [](const RUDOPropOverlap&) { return false; }, true);
 }
 
 void RUDOCollisionWorld::ForgetProp(RUDOCollisionProp& prop) {
-    SweepOverlaps(prop, [](const RUDOPropOverlap&) { return false; }, false);
+    SweepOverlaps(
+        prop, [](const RUDOPropOverlap&) { return false; }, false);
     prop.mWorld = nullptr;
 }
 

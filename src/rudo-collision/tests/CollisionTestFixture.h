@@ -19,8 +19,8 @@ protected:
     void SetUp() override {
         RudoLuaTest::SetUp();
         RUDONodeMgr::Affirm();
-        RUDORegisterLuaClasses<RUDONode, RUDOTransform, RUDOAction, RUDOPartition, RUDODebugLinesMgr,
-                               RUDOCollisionDeck, RUDOCollisionProp, RUDOCollisionWorld>();
+        RUDORegisterLuaClasses<RUDONode, RUDOTransform, RUDOAction, RUDOPartition, RUDODebugLinesMgr, RUDOCollisionDeck,
+                               RUDOCollisionProp, RUDOCollisionWorld>();
         // quad(x0, y0, x1, y1): a prop with an axis-aligned counter-clockwise
         // quad of its own deck, in the world, with the flags given.
         ASSERT_EQ(Run(R"(

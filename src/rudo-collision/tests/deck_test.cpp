@@ -29,8 +29,8 @@ TEST_F(CollisionTest, SettersReplacePrimitiveZeroAndItsBounds) {
 TEST_F(CollisionTest, IndicesOutsideTheSlotsChangeNothing) {
     ASSERT_EQ(Run("d = RUDOCollisionDeck.new() d:reserveShapes(2) d:setQuad(2, 0, 0, 1, 0, 1, 1, 0, 1)"), 0);
     RUDOCollisionDeck* deck = Global<RUDOCollisionDeck>("d");
-    for (const char* call : {"d:setBox(0, 1, 1, 1, 2, 2, 2)", "d:setBox(3, 1, 1, 1, 2, 2, 2)", "d:setRect(-1, 0, 0, 1, 1)",
-                             "d.setBox(P.new(), 1, 0, 0, 0, 1, 1, 1)"}) {
+    for (const char* call : {"d:setBox(0, 1, 1, 1, 2, 2, 2)", "d:setBox(3, 1, 1, 1, 2, 2, 2)",
+                             "d:setRect(-1, 0, 0, 1, 1)", "d.setBox(P.new(), 1, 0, 0, 0, 1, 1, 1)"}) {
         ASSERT_EQ(Run(call), 0) << call;
         EXPECT_EQ(deck->GetShape(0), nullptr) << call;  // reserved, never written
         EXPECT_EQ(deck->GetShape(2), nullptr) << call;
@@ -86,9 +86,15 @@ TEST_F(CollisionTest, OnlyQuadPairsRaiseEvents) {
     )"),
               0);
     const char* pairs[] = {
-        "shaped(box, L) shaped(box)",   "shaped(box, L) shaped(quadShape)", "shaped(quadShape, L) shaped(box)",
-        "shaped(rect, L) shaped(rect)", "shaped(rect, L) shaped(quadShape)", "shaped(quadShape, L) shaped(rect)",
-        "bare(L) bare()",               "bare(L) shaped(quadShape)",       "shaped(quadShape, L) bare()",
+        "shaped(box, L) shaped(box)",
+        "shaped(box, L) shaped(quadShape)",
+        "shaped(quadShape, L) shaped(box)",
+        "shaped(rect, L) shaped(rect)",
+        "shaped(rect, L) shaped(quadShape)",
+        "shaped(quadShape, L) shaped(rect)",
+        "bare(L) bare()",
+        "bare(L) shaped(quadShape)",
+        "shaped(quadShape, L) bare()",
     };
     for (const char* scene : pairs) {
         ASSERT_EQ(Run("world:clear()"), 0);

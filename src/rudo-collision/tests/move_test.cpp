@@ -105,8 +105,8 @@ TEST_F(CollisionMoveTest, PushOutOfRemainingOverlaps) {
     const MoveCase cases[] = {
         {"0.2 to the right", "quad(0.8, 0, 1.8, 1) m = quad(0, 0, 1, 1)", "m:collisionMove()", -0.2f, 0},
         // Two pushes, (-0.2, 0) and (0, -0.4), averaged.
-        {"two overlaps", "quad(0.8, 0, 1.8, 1) quad(0, 0.6, 1, 1.6) m = quad(0, 0, 1, 1)", "m:collisionMove()",
-         -0.1f, -0.2f},
+        {"two overlaps", "quad(0.8, 0, 1.8, 1) quad(0, 0.6, 1, 1.6) m = quad(0, 0, 1, 1)", "m:collisionMove()", -0.1f,
+         -0.2f},
         {"touching", "quad(1, 0, 2, 1) m = quad(0, 0, 1, 1)", "m:collisionMove()", 0, 0},
         {"after no steps", "quad(0.8, 0, 1.8, 1) m = quad(0, 0, 1, 1)", "m:collisionMove(5, 0, 0, 0, 0)", -0.2f, 0},
     };

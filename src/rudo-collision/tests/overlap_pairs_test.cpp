@@ -46,7 +46,8 @@ JBQuad PairQuad(std::mt19937& rng) {
     JBMetaVec2D<float> local[4] = {{-w, -h}, {w, -h}, {w + k, h}, {-w + k, h}};
     JBQuad q;
     float c = std::cos(a), s = std::sin(a);
-    for (int i = 0; i < 4; ++i) q.mV[i].Init(cx + c * local[i].x - s * local[i].y, cy + s * local[i].x + c * local[i].y);
+    for (int i = 0; i < 4; ++i)
+        q.mV[i].Init(cx + c * local[i].x - s * local[i].y, cy + s * local[i].x + c * local[i].y);
     return q;
 }
 
@@ -160,10 +161,10 @@ TEST(CollisionOverlap, FixedQuadPairs) {
     };
     Case cases[] = {
         // A small quad inside a large one, from either side.
-        {"contained", quad({-0.1f, -0.1f, 0.1f, -0.1f, 0.1f, 0.1f, -0.1f, 0.1f}),
-         quad({-5, -5, 5, -5, 5, 5, -5, 5}), 1, JBBounds::BOUNDS_OK},
-        {"container", quad({-5, -5, 5, -5, 5, 5, -5, 5}), quad({-0.1f, -0.1f, 0.1f, -0.1f, 0.1f, 0.1f, -0.1f, 0.1f}),
-         1, JBBounds::BOUNDS_OK},
+        {"contained", quad({-0.1f, -0.1f, 0.1f, -0.1f, 0.1f, 0.1f, -0.1f, 0.1f}), quad({-5, -5, 5, -5, 5, 5, -5, 5}), 1,
+         JBBounds::BOUNDS_OK},
+        {"container", quad({-5, -5, 5, -5, 5, 5, -5, 5}), quad({-0.1f, -0.1f, 0.1f, -0.1f, 0.1f, 0.1f, -0.1f, 0.1f}), 1,
+         JBBounds::BOUNDS_OK},
         // Two diamonds (45 degrees) meeting in a single corner: a point rect.
         {"corner", quad({0, -1, 1, 0, 0, 1, -1, 0}), quad({2, -1, 3, 0, 2, 1, 1, 0}), 1, JBBounds::BOUNDS_EMPTY},
         // A diamond near a square's corner, apart on the diagonal axis only.

@@ -35,7 +35,8 @@ TEST_F(CollisionTest, UpdateAndContinuousEventsByPass) {
     } cases[] = {{"P.OVERLAP_EVENTS_ON_UPDATE", ""}, {"P.OVERLAP_EVENTS_CONTINUOUS", "2:a,b/0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);
-        ASSERT_EQ(Run((std::string("a = quad(0, 0, 1, 1, ") + c.flags + ") b = quad(0, 0, 1, 1) b:setLoc(0.5, 0)"
+        ASSERT_EQ(Run((std::string("a = quad(0, 0, 1, 1, ") + c.flags +
+                       ") b = quad(0, 0, 1, 1) b:setLoc(0.5, 0)"
                        " names[a] = 'a' names[b] = 'b'")
                           .c_str()),
                   0);
@@ -151,8 +152,7 @@ TEST_F(CollisionTest, EveryUntouchedPropOfTheActiveListIsProcessedInOnePass) {
 }
 
 TEST_F(CollisionTest, ContinuousPairsKeepBothPropsActive) {
-    ASSERT_EQ(Run("a = quad(0, 0, 1, 1, P.OVERLAP_EVENTS_CONTINUOUS) b = quad(0, 0, 1, 1) c = quad(5, 5, 6, 6, 8)"),
-              0);
+    ASSERT_EQ(Run("a = quad(0, 0, 1, 1, P.OVERLAP_EVENTS_CONTINUOUS) b = quad(0, 0, 1, 1) c = quad(5, 5, 6, 6, 8)"), 0);
     Pass();
     RUDOCollisionWorld* world = Global<RUDOCollisionWorld>("world");
     EXPECT_TRUE(world->IsActive(*Global<RUDOCollisionProp>("a")));
@@ -185,8 +185,7 @@ TEST_F(CollisionTest, PropsRemovedByTheCallbackDuringAPassTakeNoFurtherPart) {
     // a met b (and maybe c and d) first; after the removal nothing more of
     // the removed props is reported, and a keeps no record of them.
     EXPECT_EQ(String("return seen[1]:sub(1, 4)"), "0:a,");
-    EXPECT_EQ(String("for i = 2, #seen do if not seen[i]:find('^1:') then return seen[i] end end return 'ok'"),
-              "ok");
+    EXPECT_EQ(String("for i = 2, #seen do if not seen[i]:find('^1:') then return seen[i] end end return 'ok'"), "ok");
     EXPECT_FALSE(Bool("return a:hasOverlaps()"));
     ASSERT_EQ(Run("a:setLoc(0.1, 0)"), 0);
     UpdateNodes();
@@ -207,9 +206,10 @@ TEST_F(CollisionTest, PropsOutliveTheirWorldWithoutRecordsOrWorld) {
 }
 
 TEST_F(CollisionTest, ThePoolHandsOutRecordsInChunksAndRecyclesThem) {
-    ASSERT_EQ(Run("world:setCallback(nil) for i = 1, 65 do quad(0, 0, 1, 1, P.OVERLAP_EVENTS_LIFECYCLE):setLoc(3 * i, 0)"
-                  " quad(0, 0, 1, 1):setLoc(3 * i, 0) end"),
-              0);
+    ASSERT_EQ(
+        Run("world:setCallback(nil) for i = 1, 65 do quad(0, 0, 1, 1, P.OVERLAP_EVENTS_LIFECYCLE):setLoc(3 * i, 0)"
+            " quad(0, 0, 1, 1):setLoc(3 * i, 0) end"),
+        0);
     Pass();
     RUDOCollisionWorld* world = Global<RUDOCollisionWorld>("world");
     EXPECT_EQ(world->GetOverlapCount(), 65u);
@@ -221,8 +221,8 @@ TEST_F(CollisionTest, ThePoolHandsOutRecordsInChunksAndRecyclesThem) {
 }
 
 TEST_F(CollisionTest, TheWorldIsAnActionThatNeverEnds) {
-    ASSERT_EQ(Run("a = quad(0, 0, 1, 1, P.OVERLAP_EVENTS_LIFECYCLE) b = quad(0, 0, 1, 1) names[a] = 'a' names[b] = 'b'"),
-              0);
+    ASSERT_EQ(
+        Run("a = quad(0, 0, 1, 1, P.OVERLAP_EVENTS_LIFECYCLE) b = quad(0, 0, 1, 1) names[a] = 'a' names[b] = 'b'"), 0);
     RUDOCollisionWorld* world = Global<RUDOCollisionWorld>("world");
     UpdateNodes();
     world->OnUpdate(1.0 / 60);
@@ -242,9 +242,10 @@ TEST_F(CollisionTest, MethodsOnTheWrongObjectDoNothing) {
 TEST_F(CollisionTest, ClosingTheRuntimeWithRecordsInTheWorld) {
     // The closing runtime drops its holds in any order: props may die
     // before their world while it still keeps records of them.
-    ASSERT_EQ(Run("world:setCallback(nil) for i = 1, 20 do quad(0, 0, 1, 1, P.OVERLAP_EVENTS_LIFECYCLE):setLoc(3 * i, 0)"
-                  " quad(0, 0, 1, 1):setLoc(3 * i + 0.5, 0) end"),
-              0);
+    ASSERT_EQ(
+        Run("world:setCallback(nil) for i = 1, 20 do quad(0, 0, 1, 1, P.OVERLAP_EVENTS_LIFECYCLE):setLoc(3 * i, 0)"
+            " quad(0, 0, 1, 1):setLoc(3 * i + 0.5, 0) end"),
+        0);
     Pass();
     ASSERT_EQ(Global<RUDOCollisionWorld>("world")->GetOverlapCount(), 20u);
     runtime->Close();

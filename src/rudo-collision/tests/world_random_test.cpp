@@ -29,8 +29,8 @@ TEST_F(CollisionTest, RandomOverlapsMatchBruteForce) {
                   " world:setLevel(2, 8, 4, 4)"),
               0);
     std::mt19937 rng(7);
-    std::uniform_real_distribution<float> pos(-20.0f, 20.0f), size(0.2f, 2.5f), angle(0.0f, 360.0f),
-        step(-1.5f, 1.5f), chance(0.0f, 1.0f);
+    std::uniform_real_distribution<float> pos(-20.0f, 20.0f), size(0.2f, 2.5f), angle(0.0f, 360.0f), step(-1.5f, 1.5f),
+        chance(0.0f, 1.0f);
     const int count = 160;
     std::vector<RUDOCollisionProp*> props;
     for (int i = 0; i < count; ++i) {
@@ -57,7 +57,8 @@ TEST_F(CollisionTest, RandomOverlapsMatchBruteForce) {
             for (RUDOCollisionProp* p : props) {
                 if (chance(rng) > 0.3f) continue;
                 JBMetaVec3D<float> loc = p->GetLoc();
-                float x = std::clamp(loc.x + step(rng), -22.0f, 22.0f), y = std::clamp(loc.y + step(rng), -22.0f, 22.0f);
+                float x = std::clamp(loc.x + step(rng), -22.0f, 22.0f),
+                      y = std::clamp(loc.y + step(rng), -22.0f, 22.0f);
                 p->SetLoc(x, y, 0);
                 p->ScheduleUpdate();
             }
