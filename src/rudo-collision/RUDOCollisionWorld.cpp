@@ -87,10 +87,26 @@ void RUDOCollisionWorld::InvokeCallback(uint32_t event, RUDOCollisionProp* a, RU
 
 // --- the pass -----------------------------------------------------------------------------
 
+// A section in which callbacks may run while the world walks its lists.
+class RUDOCollisionBusy {
+public:
+    explicit RUDOCollisionBusy(RUDOCollisionWorld& world) : mWorld(world) { ++mWorld.mBusy; }
+    ~RUDOCollisionBusy() { mWorld.EndBusy(); }
+    RUDOCollisionBusy(const RUDOCollisionBusy&) = delete;
+    RUDOCollisionBusy& operator=(const RUDOCollisionBusy&) = delete;
+
+private:
+    RUDOCollisionWorld& mWorld;
+};
+
+void RUDOCollisionWorld::EndBusy() {
+    if (--mBusy != 0) return;
+    while (!mLeftWhileBusy.IsEmpty()) LuaRelease(mLeftWhileBusy.Pop());
+}
+
 void RUDOCollisionWorld::ProcessOverlaps() {
     uint32_t pass = mOverlapPass + 1;
-    bool outer = !mInPass;
-    mInPass = true;
+    RUDOCollisionBusy busy(*this);
     JBLeanLink<RUDOCollisionProp>* link = mActiveList.head;
     while (link) {
         RUDOCollisionProp& prop = *link->owner;
@@ -112,10 +128,6 @@ void RUDOCollisionWorld::ProcessOverlaps() {
         link = next;
     }
     mOverlapPass = pass;
-    if (outer) {
-        mInPass = false;
-        while (!mLeftDuringPass.IsEmpty()) LuaRelease(mLeftDuringPass.Pop());
-    }
 }
 
 void RUDOCollisionWorld::ProcessProp(RUDOCollisionProp& prop, uint32_t pass) {
@@ -178,8 +190,13 @@ void RUDOCollisionWorld::AffirmOverlap(RUDOCollisionProp& a, uint32_t idA, RUDOC
 
 template <class Keep>
 void RUDOCollisionWorld::SweepOverlaps(RUDOCollisionProp& prop, Keep keep, bool events) {
+    RUDOCollisionBusy busy(*this);
+    // First every record to end leaves both props' lists and the world's,
+    // chained through its left half; no callback runs yet.
     RUDOPropOverlapLink* l = prop.mOverlapLinks;
     prop.mOverlapLinks = nullptr;
+    RUDOPropOverlap* ended = nullptr;
+    RUDOPropOverlap* last = nullptr;
     while (l) {
         RUDOPropOverlapLink* next = l->mNext;
         RUDOPropOverlap* record = l->mOverlap;
@@ -188,17 +205,26 @@ void RUDOCollisionWorld::SweepOverlaps(RUDOCollisionProp& prop, Keep keep, bool 
             prop.mOverlapLinks = l;
         } else {
             RUDOCollisionProp* other = l->mOther->mProp;
-            // Out of the partner's list before the callback, so a script that
-            // asks the partner for its overlaps no longer sees this one.
             for (RUDOPropOverlapLink** at = &other->mOverlapLinks; *at;) {
                 if ((*at)->mOverlap == record) *at = (*at)->mNext;
                 else at = &(*at)->mNext;
             }
-            FreeOverlap(record);
-            if (events && ((other->mOverlapFlags | prop.mOverlapFlags) & RUDOCollisionProp::OVERLAP_EVENTS_LIFECYCLE))
-                InvokeCallback(OVERLAP_END, &prop, other, nullptr);
+            record->mListLink.Remove();
+            record->mLeft.mNext = nullptr;  // in the order of the prop's list
+            if (last) last->mLeft.mNext = &record->mLeft;
+            else ended = record;
+            last = record;
         }
         l = next;
+    }
+    // Then each goes back to the pool and is announced.
+    while (ended) {
+        RUDOPropOverlap* record = ended;
+        ended = record->mLeft.mNext ? record->mLeft.mNext->mOverlap : nullptr;
+        RUDOCollisionProp* other = record->mLeft.mProp == &prop ? record->mRight.mProp : record->mLeft.mProp;
+        FreeOverlap(record);
+        if (events && ((other->mOverlapFlags | prop.mOverlapFlags) & RUDOCollisionProp::OVERLAP_EVENTS_LIFECYCLE))
+            InvokeCallback(OVERLAP_END, &prop, other, nullptr);
     }
 }
 
@@ -237,9 +263,9 @@ void RUDOCollisionWorld::OnRemoveHull(RUDOPartitionHull& hull) {
     ClearOverlaps(*prop);
     if (IsActive(*prop)) prop->mActiveLink.Remove();
     prop->mWorld = nullptr;
-    // The partition lets go of the prop after this hook; a pass in progress
-    // may still hold it in its walk or its results.
-    if (mInPass && mLeftDuringPass.Push(prop)) LuaRetain(prop);
+    // The partition lets go of the prop after this hook; a pass or sweep in
+    // progress may still hold it in its walk, its results or its records.
+    if (mBusy && mLeftWhileBusy.Push(prop)) LuaRetain(prop);
 }
 
 // --- debug replay -------------------------------------------------------------------------

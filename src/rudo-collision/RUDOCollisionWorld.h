@@ -13,8 +13,10 @@
 // and are recycled, so a warm pass allocates nothing but what the result
 // buffers need.
 //
-// Props that a callback removes from the world during a pass stay alive
-// until the pass ends and take no further part in it.
+// Props that a callback removes from the world during a pass (or while the
+// records of a prop are ended) stay alive until that work is done and take
+// no further part in it. Records are ended in two steps: first taken out of
+// every list, then announced, so a callback never meets a half-ended one.
 //
 // Sections: records and the pool; the world; the pass; hooks; debug replay.
 #pragma once
@@ -122,7 +124,11 @@ private:
     void SweepOverlaps(RUDOCollisionProp& prop, Keep keep, bool events);
     void ProcessProp(RUDOCollisionProp& prop, uint32_t pass);
 
-    bool mInPass = false;
-    // Props removed during a pass, held until it ends.
-    JBLeanStack<RUDOCollisionProp*, 16> mLeftDuringPass;
+    friend class RUDOCollisionBusy;
+    void EndBusy();
+
+    // Passes and sweeps in progress (callbacks may start more).
+    uint32_t mBusy = 0;
+    // Props removed while busy, held until the outermost section ends.
+    JBLeanStack<RUDOCollisionProp*, 16> mLeftWhileBusy;
 };

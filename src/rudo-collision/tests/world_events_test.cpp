@@ -251,3 +251,36 @@ TEST_F(CollisionTest, ClosingTheRuntimeWithRecordsInTheWorld) {
     runtime->Close();
     runtime = nullptr;
 }
+
+TEST_F(CollisionTest, PartnersRemovedByAnEndCallbackAreNotReachedAgain) {
+    // A prop leaving the world ends its three pairs; the first END takes the
+    // other partners out too and lets them be collected before their own
+    // ENDs are announced.
+    ASSERT_EQ(Run(R"(
+        names = setmetatable({}, {__mode = 'k'})
+        a = quad(0, 0, 1, 1, P.OVERLAP_EVENTS_LIFECYCLE)
+        b = quad(0, 0, 1, 1) c = quad(0, 0, 1, 1) d = quad(0, 0, 1, 1)
+        world:processOverlaps()
+    )"),
+              0);
+    UpdateNodes();
+    ASSERT_EQ(Run(R"(
+        world:processOverlaps()
+        ends = 0
+        world:setCallback(function(e, p, q)
+            if e ~= W.OVERLAP_END then return end
+            ends = ends + 1
+            if b then
+                b:setPartition(nil) c:setPartition(nil) d:setPartition(nil)
+                b, c, d = nil, nil, nil
+                collectgarbage() collectgarbage()
+            end
+        end)
+        a:setPartition(nil)
+        collectgarbage() collectgarbage()
+    )"),
+              0);
+    EXPECT_EQ(Number("return ends"), 3);
+    EXPECT_EQ(Global<RUDOCollisionWorld>("world")->GetOverlapCount(), 0u);
+    EXPECT_FALSE(Bool("return a:hasOverlaps()"));
+}
