@@ -10,6 +10,7 @@
 //   rudo-collision_overlap_bench        (JB_BENCH_SMOKE: 200 and 500 props)
 #include <box2d/b2_dynamic_tree.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -111,26 +112,33 @@ int main() {
         }
         world->ProcessOverlaps();  // warm: records made, pool grown
         long found[3] = {0, 0, 0};
-        double t[3];
-        t[0] = jbbench::BestSeconds(5, [&] {
+        auto pass = [&] {
             for (RUDOCollisionProp* p : props) world->MakeActive(*p);
             world->ProcessOverlaps();
             found[0] = static_cast<long>(world->GetOverlapCount());
-        });
-        t[1] = jbbench::BestSeconds(5, [&] {
+        };
+        auto brute = [&] {
             found[1] = 0;
             for (int i = 0; i < n; ++i)
                 for (int j = i + 1; j < n; ++j)
                     if (boxes[i].Overlap(boxes[j]) && JBQuad::Overlap(quads[i], quads[j])) ++found[1];
-        });
-        t[2] = jbbench::BestSeconds(5, [&] {
+        };
+        auto b2tree = [&] {
             ObTreeQuery query{&tree, &quads, &boxes};
             for (int i = 0; i < n; ++i) {
                 query.self = i;
                 tree.Query(&query, aabbs[i]);
             }
             found[2] = query.pairs;
-        });
+        };
+        // Taken in turn, each keeping its best: a busy machine slows all
+        // three alike instead of skewing their ratios.
+        double t[3] = {1e30, 1e30, 1e30};
+        for (int round = 0; round < 7; ++round) {
+            t[0] = std::min(t[0], jbbench::BestSeconds(1, pass));
+            t[1] = std::min(t[1], jbbench::BestSeconds(1, brute));
+            t[2] = std::min(t[2], jbbench::BestSeconds(1, b2tree));
+        }
         if (found[0] != found[1] || found[0] != found[2])
             std::printf("MISMATCH: world %ld, brute force %ld, Box2D tree %ld pairs\n", found[0], found[1], found[2]);
         std::printf("%-8d %8ld %9.3f ms %9.3f ms %9.3f ms %9.2fx %9.2fx\n", n, found[0], t[0] * 1e3, t[1] * 1e3,
