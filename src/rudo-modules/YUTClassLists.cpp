@@ -21,6 +21,9 @@
 #include "rudo-box2d/RUDOBox2DFixture.h"
 #include "rudo-box2d/RUDOBox2DJointKinds.h"
 #include "rudo-box2d/RUDOBox2DWorld.h"
+#include "rudo-collision/RUDOCollisionDeck.h"
+#include "rudo-collision/RUDOCollisionProp.h"
+#include "rudo-collision/RUDOCollisionWorld.h"
 #include "rudo-steer/RUDOSteerBehaviourGroup.h"
 #include "rudo-steer/RUDOSteerController.h"
 #include "rudo-steer/RUDOSteerLimiter.h"
@@ -154,19 +157,17 @@ void YUTRegisterSteerLuaClasses() {
 void YUTRegisterSimLuaClasses() {
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOAnim, RUDOAnimCurve, RUDOAnimCurveBone, RUDOAnimCurveQuat,
                            RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOCameraAnchor2D,
-                           RUDOCameraFitter2D, RUDOColor,
+                           RUDOCameraFitter2D, RUDOCollisionDeck, RUDOCollisionProp, RUDOCollisionWorld, RUDOColor,
                            RUDOCompassSensor, RUDOCoroutine, RUDODebugLinesMgr, RUDODeckRemapper, RUDODraw,
                            RUDODrawDeck, RUDOEaseDriver, RUDOEaseType, RUDOFancyGrid, RUDOFrameBuffer,
                            RUDOFrameBufferTexture, RUDOGeometryWriter, RUDOGfxMgr, RUDOGraphicsProp,
-                           RUDOGraphicsGridProp, RUDOGrid,
-                           RUDOGridSpace, RUDOGridPathGraph, RUDOImage, RUDOImageTexture, RUDOIndexBuffer,
-                           RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
-                           RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
-                           RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMetaTileDeck2D, RUDOMotionSensor, RUDONode,
-                           RUDONodeGroup,
-                           RUDONodeMgr, RUDOPartition, RUDOPartitionViewLayer, RUDOPath, RUDOPathFinder,
-                           RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform, RUDOPointerSensor, RUDORegion,
-                           RUDORenderMgr, RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr,
+                           RUDOGraphicsGridProp, RUDOGrid, RUDOGridSpace, RUDOGridPathGraph, RUDOImage,
+                           RUDOImageTexture, RUDOIndexBuffer, RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor,
+                           RUDOKeyCode, RUDOKeyboardSensor, RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor,
+                           RUDOMaterialBatch, RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMetaTileDeck2D, RUDOMotionSensor,
+                           RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOPartition, RUDOPartitionViewLayer, RUDOPath,
+                           RUDOPathFinder, RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform, RUDOPointerSensor,
+                           RUDORegion, RUDORenderMgr, RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr,
                            RUDOShaderProgram, RUDOShaderUniformFormat, RUDOShaderUniformBuffer, RUDOSim,
                            RUDOSpriteDeck2D, RUDOStretchPatch2D, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture,
                            RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVecPathGraph,
