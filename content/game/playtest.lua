@@ -55,7 +55,8 @@ local function readRecording(path)
             break
         end
         local step, size = u32(text, at), u32(text, at + 4)
-        local bytes = text:sub(at + 8, at + 7 + size)
+        -- (the end clamped: string.sub takes 32-bit positions)
+        local bytes = text:sub(at + 8, math.min(at + 7 + size, #text))
         if #bytes < size then
             say("the recording ends inside the chunk of step %d (%d of %d bytes)", step, #bytes, size)
         end
@@ -71,41 +72,37 @@ local stopped = false
 local pending = 0
 for _ in pairs(shots) do pending = pending + 1 end
 
+-- The harness counts the steps that moved the game on: while a screenshot
+-- is taken the game stands still (its actions paused), for as many steps as
+-- the renderer takes, and those steps do not count.
+local gameStep = 0
+local shotStep     -- the step whose frame is wanted, once that step is done
+local frozen = false
+local frozenFrames -- frames drawn when the first frame of the still game was taken over
+
 -- Screenshots. The frame is drawn into a target of its own: in the
 -- two-thread loop the render table's functions run at the hand-over, before
--- the frame is drawn, so a function can only read a frame already drawn,
--- and a target, unlike the window, keeps its pixels until it is drawn
--- again. A function first in the render table reads the frame of the step
--- before (in both loops, one step a frame).
+-- the frame is drawn, so a function can only read a frame drawn before, and
+-- a target, unlike the window, keeps its pixels until it is drawn again.
+-- Once a frame taken over while the game stood still has been drawn, the
+-- function first in the render table reads it, whichever loop runs and
+-- however many frames the renderer dropped.
 local target
-local shotStep, shotFrames
 local function takeShot()
-    if shotStep and shots[shotStep] then
-        shots[shotStep] = nil
-        local image = RUDOImage.new()
-        target:grabCurrentFrame(image, true)
-        local path = string.format("%s/step-%03d.png", shotDir, shotStep)
-        if image:writePNG(path) then say("wrote %s", path) else say("could not write %s", path) end
-        pending = pending - 1
-    end
-    shotStep = RUDOSim.getStepCount()
-    shotFrames = RUDORenderMgr.getRenderCount()
-end
-
--- In the two-thread loop the update thread waits only a moment for each
--- hand-over, and the renderer drops frames it is late for. Around a
--- screenshot the update thread waits (while the renderer goes on) until the
--- frame collected at the last hand-over has been drawn: at the screenshot's
--- step, so that the renderer is ready for that step's hand-over, and at the
--- step after, so that the frame of that hand-over is drawn before the next.
-local function awaitFrame(step)
-    if not RUDORenderMgr.isAsync() or not (shots[step] or shots[step - 1]) then return end
-    if shots[step - 1] and shotStep ~= step - 1 then
-        say("no hand-over after step %d: its screenshot is lost", step - 1)
+    if not frozen then return end
+    local drawn = RUDORenderMgr.getRenderCount()
+    if not frozenFrames then
+        frozenFrames = drawn
         return
     end
-    local deadline = RUDOSim.getDeviceTime() + 5
-    while shotFrames and RUDORenderMgr.getRenderCount() <= shotFrames and RUDOSim.getDeviceTime() < deadline do end
+    if drawn <= frozenFrames then return end
+    local image = RUDOImage.new()
+    target:grabCurrentFrame(image, true)
+    local path = string.format("%s/step-%03d.png", shotDir, shotStep)
+    if image:writePNG(path) then say("wrote %s", path) else say("could not write %s", path) end
+    pending = pending - 1
+    shotStep, frozen, frozenFrames = nil, false, nil
+    RUDOSim.getActionMgr():pause(false)
 end
 
 -- The frame's layers draw into the target, after the screenshot function.
@@ -133,7 +130,7 @@ function M.configure()
         RUDOInputMgr.setEventCallback(function(kind, offset, reason)
             if kind == RUDOInputMgr.PLAYBACK_STOPPED and not stopped then
                 stopped = true
-                say("playback ended at byte %d of the step's input: %s", offset, tostring(reason))
+                say("playback ended at byte %d: %s", offset, tostring(reason))
             end
         end)
     elseif recordPath then
@@ -142,15 +139,21 @@ function M.configure()
     end
 end
 
--- Called at the start of every step, before the input of the step is read.
+-- Called at the start of every simulation step, before it reads its input.
 function M.step()
-    local step = RUDOSim.getStepCount()
-    awaitFrame(step)
-    if chunks and not stopped and chunks[step] then
+    if frozen then return end
+    if shotStep then
+        -- The screenshot's step is done: the game stands still from here.
+        frozen = true
+        RUDOSim.getActionMgr():pause(true)
+        return
+    end
+    gameStep = gameStep + 1
+    if chunks and not stopped and chunks[gameStep] then
         -- Appended behind what the manager has read; its cursor stays.
         local cursor = stream:getCursor()
-        stream:seek(0, RUDOStream.SEEK_END)
-        stream:write(chunks[step])
+        stream:seek(stream:getLength())
+        stream:write(chunks[gameStep])
         stream:seek(cursor)
     end
     if recordFile then
@@ -159,14 +162,15 @@ function M.step()
         if length > recorded then
             stream:seek(recorded)
             local bytes = stream:read(length - recorded)
-            recordFile:write(u32bytes(step - 1), u32bytes(#bytes), bytes)
+            recordFile:write(u32bytes(gameStep - 1), u32bytes(#bytes), bytes)
             recordFile:flush()
             recorded = length
         end
     end
-    if steps > 0 and step >= steps and (pending == 0 or step >= steps + 10) then
+    if shots[gameStep] then shotStep = gameStep end
+    if steps > 0 and gameStep > steps and pending == 0 then
         if recordFile then recordFile:close() recordFile = nil end
-        say("stopping after %d steps", step)
+        say("stopping after %d steps", gameStep - 1)
         RUDOSim.stop()
     end
 end
