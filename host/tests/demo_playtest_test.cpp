@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -127,8 +128,12 @@ TEST_P(DemoPlaythrough, FramesMatchTheGoldensWithAndWithoutTheSimulationThread) 
     for (int step : kShots) shots += (shots.empty() ? "" : ",") + std::to_string(step);
     jbtest::TempDir dir;
     const std::string recording = DemoData() + "/input.rec";
-    Play one = PlayDemo(dir, "one", recording, kSteps, shots, false, backend.args);
+    // The two runs at once, each with a display of its own.
+    std::future<Play> first = std::async(std::launch::async, [&] {
+        return PlayDemo(dir, "one", recording, kSteps, shots, false, backend.args);
+    });
     Play two = PlayDemo(dir, "two", recording, kSteps, shots, true, backend.args);
+    Play one = first.get();
     ExpectCleanEnd(one, kSteps);
     ExpectCleanEnd(two, kSteps);
     EXPECT_NE(one.out.find("MainLoop mode: NORMAL"), std::string::npos) << one.out;
@@ -193,14 +198,23 @@ TEST(DemoPlayback, DamagedRecordingsEndThePlaybackWithAMessageAndTheGameRunsOn) 
          U32(4) + U32(19) + std::string("\x00\x7F", 2) + std::string(17, '\0'),
          {"input playback stopped at byte 0 of 19: a record for an input slot that has no sensor"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        jbtest::TempDir dir;
-        const std::string recording = dir.file("damaged.rec");
-        ASSERT_TRUE(jbtest::WriteFileBytes(recording, std::vector<uint8_t>(c.recording.begin(), c.recording.end())));
-        Play play = PlayDemo(dir, "game", recording, 80, "", false, "--gfx gl");
+    // Every case at once, each with a display of its own.
+    jbtest::TempDir dir;
+    std::vector<std::future<Play>> plays;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string recording = dir.file("damaged-" + std::to_string(i) + ".rec");
+        const std::string& bytes = cases[i].recording;
+        ASSERT_TRUE(jbtest::WriteFileBytes(recording, std::vector<uint8_t>(bytes.begin(), bytes.end())));
+        plays.push_back(std::async(std::launch::async, [&dir, recording, i] {
+            return PlayDemo(dir, "game-" + std::to_string(i), recording, 80, "", false, "--gfx gl");
+        }));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        Play play = plays[i].get();
         ExpectCleanEnd(play, 80);
-        for (const std::string& line : c.said) EXPECT_NE(play.out.find(line + "\n"), std::string::npos) << play.out;
+        for (const std::string& line : cases[i].said)
+            EXPECT_NE(play.out.find(line + "\n"), std::string::npos) << play.out;
     }
 }
 
