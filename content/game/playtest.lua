@@ -1,10 +1,11 @@
 -- The demo's test harness, loaded by main.lua only when the environment asks
 -- for it (the end-to-end tests do). It runs the game for a fixed number of
--- steps, one step a frame, plays a recording of input or records one, and
--- writes screenshots at chosen steps.
+-- steps, plays a recording of input or records one, and writes screenshots
+-- at chosen steps. To record, run the game with RUDO_DEMO_STEPS=0 (no end)
+-- and RUDO_DEMO_RECORD set, play, and close the window.
 --
 -- Environment:
---   RUDO_DEMO_STEPS      steps to run, then stop
+--   RUDO_DEMO_STEPS      steps to run, then stop (0: no end)
 --   RUDO_DEMO_PLAYBACK   a recording to play
 --   RUDO_DEMO_RECORD     a file to record the player's input into
 --   RUDO_DEMO_SHOTS      steps to take screenshots at, "30,90"
@@ -117,8 +118,7 @@ end
 
 function M.configure()
     RUDORenderMgr.setAsync(os.getenv("RUDO_DEMO_ASYNC") == "1")
-    -- One step each frame, whatever the clock says: the frames then follow
-    -- the steps exactly.
+    -- In the one-thread loop one step each frame, whatever the clock says.
     RUDOSim.clearLoopFlags()
     RUDOSim.setLoopFlags(RUDOSim.LOOP_FLAGS_FIXED)
     stream = RUDOMemStream.new()
