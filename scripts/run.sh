@@ -9,7 +9,7 @@
 # the bundled demo is started from the checkout; another game folder from a
 # scratch folder whose content/game links to it (the host then runs in the
 # game folder itself). The system package _system.g is copied into the game
-# folder. Installs the packages it needs first. The remaining arguments go
+# folder, and for the bundled demo its assets game.g. Installs the packages it needs first. The remaining arguments go
 # to the host; its exit code is this command's.
 #
 # Without a display the game runs on a virtual one (Xvfb) that this command
@@ -46,6 +46,11 @@ else
   package="$build/content/_system.g"
 fi
 cp "$package" "$game/_system.g"
+# The bundled demo's assets, packed at build time beside the system package.
+assets="$(dirname "$package")/game.g"
+if [ "$game" = "$root/content/game" ] && [ -f "$assets" ]; then
+  cp "$assets" "$game/game.g"
+fi
 
 start="$root"
 scratch=""
