@@ -280,7 +280,8 @@ TEST_F(ParticleMotionTest, DistanceEmitterSpacing) {
     EXPECT_NEAR(sys->mLiveHead->mRegisters[4], -2.0f, 1e-5f);
     EXPECT_NEAR(sys->mLiveHead->mRegisters[0], 10.0f, 1e-5f);
     // The system set to none and back: the next update is a reset.
-    Expect("sys:reserveParticles(64, 0) e:setSystem(nil)");
+    Expect("sys:reserveParticles(64, 0)");
+    e->SetSystem(nullptr);
     moveTo(50, 50);
     Expect("e:setSystem(sys)");
     moveTo(80, 50);

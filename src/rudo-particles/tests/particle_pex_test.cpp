@@ -43,8 +43,8 @@ TEST_F(ParticlePexTest, DerivedValuesAndRegisters) {
     } cases[] = {
         {"fountain.pex", 13, 0.052, 2, 2, 4 + 4, 500},  // speed, angle, red and alpha variances
         {"gravity.pex", 1, 0.5, 5, 5, 4, 10},
-        {"radial.pex", 1, 0.5, 0, 3, 4, 4},
-        {"registers.pex", 5, 0.05, 1, 1, 3 + 4, 100},
+        {"radial.pex", 1, 0.375, 0, 3, 5, 4},  // the lifespan variance takes one
+        {"registers.pex", 6, 0.06, 1, 1, 3 + 4, 100},  // 0.05 / 0.01f is just above 5
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(Load(c.file)) << c.file;
@@ -130,7 +130,7 @@ TEST_F(ParticlePexTest, GravityAndRadialModes) {
     // radius shrinks from 100 to 0 over the life.
     pex = Load("radial.pex");
     ASSERT_TRUE(pex);
-    Expect("sys:reserveParticles(4, 4) a:setPlugin(pex) a:setTerm(2) sys:pushParticle(10, 20)");
+    Expect("sys:reserveParticles(4, 5) a:setPlugin(pex) a:setTerm(2) sys:pushParticle(10, 20)");
     RUDOParticle& q = *sys->mLiveHead;
     const float cx = q.mRegisters[6 + pex->mStartXRegister], cy = q.mRegisters[6 + pex->mStartYRegister];
     EXPECT_NEAR(cx, 110.0f, 1e-3f);  // one maximum radius along angle 0

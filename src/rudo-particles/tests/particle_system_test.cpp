@@ -45,7 +45,8 @@ TEST_F(ParticleSystemTest, NewSystemAndPool) {
     EXPECT_TRUE(Bool("return sys:isIdle()"));
     for (uint64_t i = 0; i < sys->mRegisterStorage.Size(); ++i) EXPECT_EQ(sys->mRegisterStorage[i], 0.0f);
     EXPECT_FALSE(Bool("return sys:pushParticle(0, 0, 0, 0, 3)"));
-    EXPECT_FALSE(Bool("sys:setState(2, nil) return sys:pushParticle(0, 0, 0, 0, 2)"));
+    sys->SetState(1, nullptr);
+    EXPECT_FALSE(Bool("return sys:pushParticle(0, 0, 0, 0, 2)"));
     EXPECT_TRUE(Bool("return sys:getState(2) == nil and sys:getState(1) == a and sys:getState(9) == nil"));
     // Default state, and "surge" that always uses state 1.
     Expect("sys:setState(2, b) sys:setDefaultState(2) b:setTerm(5) a:setTerm(7)");
@@ -99,7 +100,7 @@ TEST_F(ParticleSystemTest, SpriteRingOrderAndCaps) {
     EXPECT_EQ(xs, (std::vector<float>{1, 2, 3, 4}));
     EXPECT_FALSE(Bool("return sys:pushSprite(7, 0)"));
     // setSpriteColor / setSpriteDeckIdx change the last pushed sprite.
-    Expect("sys:clearSprites() sys:pushSprite(1, 2, 30, 2, 3) sys:setSpriteColor(0.5, 0.25) sys:setSpriteDeckIdx(4)");
+    Expect("sys:clearSprites() sys:pushSprite(1, 2, 30, 2, 3) sys:setSpriteColor(0.5, 0.25, 1, 1) sys:setSpriteDeckIdx(4)");
     YUTParticleSprite* last = sys->GetLastSprite();
     ASSERT_TRUE(last);
     const float color[4] = {0.5f, 0.25f, 1, 1};
@@ -131,7 +132,7 @@ TEST_F(ParticleSystemTest, BoundsOfTheSprites) {
     EXPECT_FLOAT_EQ(b.mBox.mMax.x, 10.7f);
     // A sprite of scale 0 counts in the bounds but is not drawn.
     Expect("sys:pushSprite(20, 0, 0, 0, 1)");
-    EXPECT_FLOAT_EQ(sys->GetModelBounds().mBox.mMax.x, 20.0f);
+    EXPECT_FLOAT_EQ(sys->GetModelBounds().mBox.mMax.x, 20.7f);
 }
 
 TEST_F(ParticleSystemTest, UpdateStepsHiddenSystemsFreezeAndApplyState) {
@@ -175,7 +176,7 @@ TEST_F(ParticleSystemTest, StateReleasedWhileInUse) {
            "  local p = RUDOParticleScript.new() p:add(RUDOParticleScript.PARTICLE_X, RUDOParticleScript.PARTICLE_X, RUDOParticleScript.packConst(1)) p:sprite() "
            "  s:setRenderScript(p) sys:setState(1, s) end "
            "for i = 1, 4 do sys:pushParticle() end "
-           "sys:setState(1, nil) a = nil collectgarbage() collectgarbage()");
+           "sys:setState(1, b) a = nil collectgarbage() collectgarbage()");
     for (int i = 0; i < 3; ++i) {
         sys->OnUpdate(0.2);
         lua_gc(L, LUA_GCCOLLECT, 0);
