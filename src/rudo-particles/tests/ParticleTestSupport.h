@@ -19,18 +19,21 @@
 #include "rudo-sim/RUDOActionTree.h"
 #include "rudo-sim/RUDONodeGroup.h"
 
-// Items are boxes (−0.5, −0.5)–(0.5, 0.5); draws are recorded.
+// Items are boxes (−0.5, −0.5)–(0.5, 0.5), or growing with the item when
+// `sized`; draws are recorded.
 class ParticleProbeDeck : public RUDODeck {
 public:
     RUDO_LUA_FACTORY_CLASS(ParticleProbeDeck)
     ParticleProbeDeck() { JB_RTTI_INIT(RUDODeck); }
     void Draw(uint32_t index) override { drawn.push_back(index); }
-    JBBounds GetBounds(uint32_t) override {
+    JBBounds GetBounds(uint32_t index) override {
+        const float h = sized ? 0.5f * static_cast<float>(index + 1u) : 0.5f;
         JBBounds b;
-        b.Init(JBBox{{-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}});
+        b.Init(JBBox{{-h, -h, 0}, {h, h, 0}});
         return b;
     }
     std::vector<uint32_t> drawn;
+    bool sized = false;  // item i: half-size 0.5 × (i + 1)
 };
 
 class ParticleTest : public RudoLuaTest {

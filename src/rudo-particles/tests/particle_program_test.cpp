@@ -138,6 +138,7 @@ TEST_F(ParticleProgramTest, OpResults) {
         {"p:vecAngle(r1, S.packConst(1), S.packConst(0))", 90.0f},
         {"p:vecAngle(r1, S.packConst(0), S.packConst(-1))", 180.0f},
         {"p:randInt(r1, S.packConst(7), S.packConst(7))", 7.0f},
+        {"p:randInt(r1, S.packConst(0), S.packConst(-1))", 0.0f},  // no span: the minimum
         {"p:abs(r1, S.packConst(-3))", 3.0f},
         {"p:sign(r1, S.packConst(-3))", -1.0f},
         {"p:sign(r1, S.packConst(0))", 0.0f},

@@ -133,6 +133,15 @@ TEST_F(ParticleSystemTest, BoundsOfTheSprites) {
     // A sprite of scale 0 counts in the bounds but is not drawn.
     Expect("sys:pushSprite(20, 0, 0, 0, 1)");
     EXPECT_FLOAT_EQ(sys->GetModelBounds().mBox.mMax.x, 20.7f);
+    // The bounds are those of the item the draw shows: prop index 2 and
+    // sprite index 1 draw item 2 (0-based), of half-size 1.5.
+    deck->sized = true;
+    Expect("sys:setIndex(2) sys:clearSprites() sys:pushSprite(0, 0)");
+    EXPECT_FLOAT_EQ(sys->GetModelBounds().mBox.mMax.x, 1.5f * 1.4f);
+    RUDOGfxMgr::Affirm();
+    deck->drawn.clear();
+    sys->Draw(0);
+    EXPECT_EQ(deck->drawn, std::vector<uint32_t>{2});
 }
 
 TEST_F(ParticleSystemTest, UpdateStepsHiddenSystemsFreezeAndApplyState) {
