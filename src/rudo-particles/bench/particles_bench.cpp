@@ -22,16 +22,15 @@
 #include <vector>
 
 #include "../../rudo-gfx/tests/GfxGLWindow.h"
+#include "../tests/ParticleSparkDeck.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-datautil/RUDOMath.h"
-#include "rudo-deck/RUDOSpriteDeck2D.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOMaterialMgr.h"
 #include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOTextureBase.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/RUDOViewport.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
@@ -51,56 +50,6 @@
 #endif
 
 namespace {
-
-const uint8_t kPbWhite[4] = {255, 255, 255, 255};
-
-class PbWhiteTexture : public RUDOTextureBase {
-public:
-    RUDO_LUA_FACTORY_CLASS(PbWhiteTexture)
-    PbWhiteTexture() {
-        JB_RTTI_INIT(RUDOTextureBase);
-        mMinFilter = mMagFilter = JGL_SAMPLE_NEAREST;
-        mWidth = mHeight = 1;
-    }
-    ~PbWhiteTexture() override { Destroy(); }
-    bool OnCPUCreate() override { return true; }
-    void OnCPUDestroy() override {}
-    bool OnGPUCreate() override {
-        JBGfx* gfx = ActiveGfx();
-        JBGfxTextureDesc desc;
-        desc.width = desc.height = 1;
-        desc.internalFormat = JGL_PIXEL_FORMAT_RGBA;
-        desc.minFilter = desc.magFilter = JGL_SAMPLE_NEAREST;
-        mTexture = gfx->CreateTexture(desc);
-        struct Bytes : JBSharedConstBuffer {
-            const void* GetConstBuffer() override { return kPbWhite; }
-            uint64_t GetSize() override { return sizeof kPbWhite; }
-        };
-        Bytes* bytes = new Bytes();
-        bytes->Retain();
-        gfx->BindTexture(mTexture.Resource());
-        gfx->AllocateTexture(mTexture.Resource(), bytes, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE);
-        bytes->Release();
-        return true;
-    }
-};
-
-// A 2x2 sprite; made without a texture for the update-only part.
-class PbSparkDeck : public RUDOSpriteDeck2D {
-public:
-    RUDO_LUA_FACTORY_CLASS(PbSparkDeck)
-    explicit PbSparkDeck(bool textured = true) {
-        JB_RTTI_INIT(RUDOSpriteDeck2D);
-        if (textured) {
-            PbWhiteTexture* texture = new PbWhiteTexture;
-            texture->FinishInit();
-            InitFromTexture(texture);
-        }
-        JBQuad quad;
-        quad.Init(-1, -1, 1, 1);
-        SetQuad(0, quad);
-    }
-};
 
 // The ten ops of the program, and the same arithmetic for the reference.
 const char* kPbProgram = R"(
@@ -196,7 +145,7 @@ struct PbContext {
         RUDORegisterLuaClasses<RUDORenderMgr, RUDONode, RUDOTransform, RUDOMath, RUDOPartition,
                                RUDOPartitionViewLayer, RUDOViewport, RUDOCamera, RUDOParticleSystem,
                                RUDOParticleScript, RUDOParticleState, RUDOParticleForce, RUDOParticleTimedEmitter,
-                               PbSparkDeck>();
+                               ParticleSparkDeck>();
         RUDOParticleSeedRandom(5);
     }
     ~PbContext() {
@@ -223,7 +172,7 @@ double PbEngineStep(int n, int steps, bool program) {
     if (!c.Run(kPbProgram)) return -1;
     RUDOParticleSystem* sys = new RUDOParticleSystem;
     sys->LuaRetain();
-    sys->SetDeck(new PbSparkDeck(false));
+    sys->SetDeck(new ParticleSparkDeck(false));
     sys->ReserveParticles(static_cast<uint32_t>(n), 2);
     sys->ReserveSprites(static_cast<uint32_t>(n));
     sys->ReserveStates(1);
@@ -268,7 +217,7 @@ const char* kPbFountain = R"(
     state:pushForce(gravity)
     state:setRenderScript(program)
     fountain = RUDOParticleSystem.new()
-    fountain:setDeck(PbSparkDeck.new())
+    fountain:setDeck(ParticleSparkDeck.new())
     fountain:reserveParticles(n, 0)
     fountain:reserveSprites(n)
     fountain:reserveStates(1)
@@ -324,8 +273,8 @@ double PbEngineFountain(SDL_Window* window, int n, int warm, int frames, uint32_
 
 }  // namespace
 
-RUDO_LUA_FACE(PbWhiteTexture) {}
-RUDO_LUA_FACE(PbSparkDeck) {}
+RUDO_LUA_FACE(ParticleWhiteTexture) {}
+RUDO_LUA_FACE(ParticleSparkDeck) {}
 
 int main() {
     const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;

@@ -12,14 +12,13 @@
 #include <vector>
 
 #include "../../rudo-gfx/tests/GfxGLWindow.h"
+#include "ParticleSparkDeck.h"
 #include "ParticleTestSupport.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
-#include "rudo-deck/RUDOSpriteDeck2D.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOMaterialMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOTextureBase.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/RUDOViewport.h"
 #include "rudo-render/RUDOCamera.h"
@@ -34,61 +33,6 @@
 namespace {
 
 constexpr int kFpW = 64, kFpH = 48;
-const uint8_t kFpWhite[4] = {255, 255, 255, 255};
-
-class FpWhiteTexture : public RUDOTextureBase {
-public:
-    RUDO_LUA_FACTORY_CLASS(FpWhiteTexture)
-    FpWhiteTexture() {
-        JB_RTTI_INIT(RUDOTextureBase);
-        mMinFilter = mMagFilter = JGL_SAMPLE_NEAREST;
-        mWidth = mHeight = 1;
-    }
-    ~FpWhiteTexture() override { Destroy(); }
-    bool OnCPUCreate() override { return true; }
-    void OnCPUDestroy() override {}
-    bool OnGPUCreate() override {
-        JBGfx* gfx = ActiveGfx();
-        JBGfxTextureDesc desc;
-        desc.width = desc.height = 1;
-        desc.internalFormat = JGL_PIXEL_FORMAT_RGBA;
-        desc.minFilter = desc.magFilter = JGL_SAMPLE_NEAREST;
-        mTexture = gfx->CreateTexture(desc);
-        struct Bytes : JBSharedConstBuffer {
-            const void* GetConstBuffer() override { return kFpWhite; }
-            uint64_t GetSize() override { return sizeof kFpWhite; }
-        };
-        Bytes* bytes = new Bytes();
-        bytes->Retain();
-        gfx->BindTexture(mTexture.Resource());
-        gfx->AllocateTexture(mTexture.Resource(), bytes, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE);
-        bytes->Release();
-        return true;
-    }
-};
-
-// A 2x2 white sprite centred on its origin.
-class FpSparkDeck : public RUDOSpriteDeck2D {
-public:
-    RUDO_LUA_FACTORY_CLASS(FpSparkDeck)
-    FpSparkDeck() {
-        JB_RTTI_INIT(RUDOSpriteDeck2D);
-        FpWhiteTexture* texture = new FpWhiteTexture;
-        texture->FinishInit();
-        InitFromTexture(texture);
-        JBQuad quad;
-        quad.Init(-1, -1, 1, 1);
-        SetQuad(0, quad);
-    }
-};
-
-struct FpReadBack : JBGfxListener {
-    std::vector<uint8_t> bytes;
-    void OnReadPixels(JBCopyOnWrite& pixels, uintptr_t) override {
-        const uint8_t* p = static_cast<const uint8_t*>(pixels.GetBuffer());
-        bytes.assign(p, p + pixels.GetLength());
-    }
-};
 
 class ParticlePixelsTest : public ParticleTest {
 protected:
@@ -102,7 +46,7 @@ protected:
         RUDOMaterialMgr::Affirm();
         RUDOShaderMgr::Affirm();
         RUDOVertexFormatMgr::Affirm();
-        RUDORegisterLuaClasses<RUDORenderMgr, RUDOPartitionViewLayer, RUDOViewport, RUDOCamera, FpSparkDeck>();
+        RUDORegisterLuaClasses<RUDORenderMgr, RUDOPartitionViewLayer, RUDOViewport, RUDOCamera, ParticleSparkDeck>();
         JBGfxDeviceGL3::Affirm();
         JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
         testing::internal::CaptureStdout();
@@ -125,7 +69,7 @@ protected:
         render->Render();
         mgr->GetGfxState().FlushToGPU();
         JBGfx* gfx = mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE);
-        FpReadBack* read = new FpReadBack();
+        gfxtest::ReadBack* read = new gfxtest::ReadBack();
         read->Retain();
         gfx->ReadPixels(0, 0, kFpW, kFpH, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, read, 0);
         std::vector<uint8_t> out(read->bytes.size());
@@ -142,8 +86,8 @@ protected:
 
 }  // namespace
 
-RUDO_LUA_FACE(FpWhiteTexture) {}
-RUDO_LUA_FACE(FpSparkDeck) {}
+RUDO_LUA_FACE(ParticleWhiteTexture) {}
+RUDO_LUA_FACE(ParticleSparkDeck) {}
 
 TEST_F(ParticlePixelsTest, FountainMatchesTheGoldenFrame) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -178,7 +122,7 @@ TEST_F(ParticlePixelsTest, FountainMatchesTheGoldenFrame) {
         state:pushForce(gravity)
         state:setRenderScript(program)
         fountain = RUDOParticleSystem.new()
-        fountain:setDeck(FpSparkDeck.new())
+        fountain:setDeck(ParticleSparkDeck.new())
         fountain:reserveParticles(64, 0)
         fountain:reserveSprites(64)
         fountain:reserveStates(1)
