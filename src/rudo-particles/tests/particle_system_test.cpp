@@ -202,3 +202,22 @@ TEST_F(ParticleSystemTest, StateReleasedWhileInUse) {
     Expect("sys:reserveParticles(0, 0) collectgarbage() collectgarbage()");
     EXPECT_TRUE(sys->IsIdle());
 }
+
+// Rendering on its own thread draws the ring captured at the hand-over.
+TEST_F(ParticleSystemTest, TheRenderThreadDrawsTheCapturedRing) {
+    RUDORenderMgr* render = RUDORenderMgr::Affirm();
+    RUDOGfxMgr::Affirm();
+    render->SetAsync(true);
+    Expect("sys:reserveSprites(4) sys:pushSprite(0, 0) sys:setSpriteDeckIdx(1) sys:pushSprite(0, 0) "
+           "sys:setSpriteDeckIdx(2)");
+    ASSERT_EQ(sys->mRenderSprites.Size(), 4u);
+    sys->CaptureRenderState();
+    Expect("sys:clearSprites() sys:pushSprite(0, 0) sys:setSpriteDeckIdx(7)");
+    deck->drawn.clear();
+    sys->Draw(0);
+    EXPECT_EQ(deck->drawn, (std::vector<uint32_t>{0, 1}));
+    render->SetAsync(false);
+    deck->drawn.clear();
+    sys->Draw(0);
+    EXPECT_EQ(deck->drawn, std::vector<uint32_t>{6});
+}
