@@ -66,6 +66,10 @@
 #include "rudo-deck/RUDOSpriteDeck2D.h"
 #include "rudo-deck/RUDOStretchPatch2D.h"
 #include "rudo-deck/RUDOTileDeck2D.h"
+#include "rudo-particles/RUDOParticleEmitter.h"
+#include "rudo-particles/RUDOParticlePexPlugin.h"
+#include "rudo-particles/RUDOParticleState.h"
+#include "rudo-particles/RUDOParticleSystem.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-render/RUDOCameraFitter2D.h"
 #include "rudo-render/RUDODebugLinesMgr.h"
@@ -165,15 +169,18 @@ void YUTRegisterSimLuaClasses() {
                            RUDOImageTexture, RUDOIndexBuffer, RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor,
                            RUDOKeyCode, RUDOKeyboardSensor, RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor,
                            RUDOMaterialBatch, RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMetaTileDeck2D, RUDOMotionSensor,
-                           RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOPartition, RUDOPartitionViewLayer, RUDOPath,
-                           RUDOPathFinder, RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform, RUDOPointerSensor,
-                           RUDORegion, RUDORenderMgr, RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr,
-                           RUDOShaderProgram, RUDOShaderUniformFormat, RUDOShaderUniformBuffer, RUDOSim,
+                           RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOParticleCallbackPlugin,
+                           RUDOParticleDistanceEmitter, RUDOParticleForce, RUDOParticleScript, RUDOParticleState,
+                           RUDOParticleSystem, RUDOParticleTimedEmitter, RUDOPartition, RUDOPartitionViewLayer,
+                           RUDOPath, RUDOPathFinder, RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform,
+                           RUDOPointerSensor, RUDORegion, RUDORenderMgr, RUDOScissorRect, RUDOScriptNode, RUDOShader,
+                           RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat, RUDOShaderUniformBuffer, RUDOSim,
                            RUDOSpriteDeck2D, RUDOStretchPatch2D, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture,
                            RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVecPathGraph,
                            RUDOVectorTesselator, RUDOVertexArray, RUDOVertexBuffer, RUDOVertexFormat,
                            RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor, RUDOBitmapFontReader,
-                           RUDODynamicGlyphCache, RUDOFont, RUDOStaticGlyphCache, RUDOFreeTypeFontReader>();
+                           RUDODynamicGlyphCache, RUDOFont, RUDOStaticGlyphCache, RUDOParticlePexPlugin,
+                           RUDOFreeTypeFontReader>();
 }
 
 // ---------------------------------------------------------------------------

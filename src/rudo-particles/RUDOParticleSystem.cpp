@@ -1,0 +1,239 @@
+// The particle system: pools (particles, registers, the sprite ring), the
+// update that steps the live list, sprite pushes with their bounds, and the
+// draw from the ring.
+#include "rudo-particles/RUDOParticleSystem.h"
+
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-particles/RUDOParticleState.h"
+
+void YUTParticleSprite::SetDefaults() {
+    for (int i = 0; i < 3; ++i) {
+        mLoc[i] = 0.0f;
+        mRot[i] = 0.0f;
+        mScale[i] = 1.0f;
+    }
+    for (float& c : mColor) c = 1.0f;
+    mDeckIndex = 1;
+}
+
+void RUDOParticle::SetState(RUDOParticleState* state) {
+    if (state == mState) return;
+    if (state) state->Retain();
+    RUDOParticleState* old = mState;
+    mState = state;
+    if (old) old->Release();
+}
+
+RUDOParticleSystem::RUDOParticleSystem() {
+    JB_RTTI_INIT(RUDOGraphicsProp, RUDOAction);
+    mIndex = 0;
+    mRenderIndex = 0;
+    mSpriteBounds.Init(JBMetaVec3D<float>{0, 0, 0});
+}
+
+RUDOParticleSystem::~RUDOParticleSystem() { ReleaseParticleStates(); }
+
+void RUDOParticleSystem::ReleaseParticleStates() {
+    for (uint64_t i = 0; i < mParticles.Size(); ++i) mParticles[i].SetState(nullptr);
+}
+
+void RUDOParticleSystem::AppendLive(RUDOParticle* particle) {
+    particle->mNext = nullptr;
+    if (mLiveTail) mLiveTail->mNext = particle;
+    else mLiveHead = particle;
+    mLiveTail = particle;
+}
+
+uint32_t RUDOParticleSystem::CountLive() const {
+    uint32_t n = 0;
+    for (const RUDOParticle* p = mLiveHead; p; p = p->mNext) ++n;
+    return n;
+}
+
+bool RUDOParticleSystem::PushParticle(float x, float y, float z, float dx, float dy, float dz, int32_t stateIndex) {
+    if (!mFreeHead && mCapParticles) return false;
+    uint32_t index = stateIndex < 0 ? mDefaultState : static_cast<uint32_t>(stateIndex);
+    RUDOParticleState* state = GetState(index);
+    if (!state) return false;
+    RUDOParticle* particle = mFreeHead;
+    if (particle) {
+        mFreeHead = particle->mNext;
+    } else {
+        particle = mLiveHead;
+        if (!particle) return false;
+        mLiveHead = particle->mNext;
+        if (!mLiveHead) mLiveTail = nullptr;
+    }
+    float* r = particle->mRegisters;
+    r[0] = x;
+    r[1] = y;
+    r[2] = z;
+    r[3] = dx;
+    r[4] = dy;
+    r[5] = dz;
+    for (uint32_t i = FIXED_REGISTERS; i < mStride; ++i) r[i] = 0.0f;
+    // The state stays alive through its table slot for the whole begin.
+    BeginParticle(*state, *this, *particle);
+    AppendLive(particle);
+    return true;
+}
+
+void RUDOParticleSystem::OnUpdate(double step) {
+    if (!IsVisible()) return;
+    uint32_t before = mSpriteCount;
+    mSpriteCount = 0;
+    mSpriteBounds.Init(JBMetaVec3D<float>{0, 0, 0});
+    RUDOParticle* particle = mLiveHead;
+    mLiveHead = mLiveTail = nullptr;
+    const float dt = static_cast<float>(step);
+    while (particle) {
+        RUDOParticle* next = particle->mNext;
+        if (RUDOParticleState* state = particle->mState) {
+            // Held by the particle for the whole step, even when the step
+            // moves the particle on and that was its last hold.
+            state->Retain();
+            StepParticle(*state, *this, *particle, dt);
+            state->Release();
+        }
+        if (!particle->mState) {
+            particle->mNext = mFreeHead;
+            mFreeHead = particle;
+        } else {
+            AppendLive(particle);
+        }
+        particle = next;
+    }
+    if (before != 0 || mSpriteCount != 0) ScheduleUpdate();
+}
+
+bool RUDOParticleSystem::PushSprite(const YUTParticleSprite& sprite) {
+    const uint32_t capacity = GetSpriteCapacity();
+    RUDODeck* deck = GetDeck();
+    if (capacity == 0 || !deck) return false;
+    if (mSpriteCount >= capacity && mCapSprites) return false;
+    mSprites[mSpriteCount % capacity] = sprite;
+    ++mSpriteCount;
+    // The bounds of the item the draw shows (the prop's index plus the
+    // sprite's, 1-based like a prop's).
+    JBBox box = deck->GetBounds(mIndex + sprite.mDeckIndex - 1u).mBox;
+    box.Scale(JBMetaVec3D<float>{sprite.mScale[0], sprite.mScale[1], 0.0f});
+    float r = box.GetMaxExtent() * 1.4f;
+    box.mMin = {-r + sprite.mLoc[0], -r + sprite.mLoc[1], 0.0f};
+    box.mMax = {r + sprite.mLoc[0], r + sprite.mLoc[1], 0.0f};
+    mSpriteBounds.Grow(box, mSpriteCount == 1);
+    return true;
+}
+
+YUTParticleSprite* RUDOParticleSystem::GetLastSprite() {
+    const uint32_t capacity = GetSpriteCapacity();
+    if (capacity == 0 || mSpriteCount == 0) return nullptr;
+    return &mSprites[(mSpriteCount - 1u) % capacity];
+}
+
+void RUDOParticleSystem::Draw(int32_t) {
+    RUDODeck* deck = GetDeck();
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    const bool captured = render && render->UsesCapturedState();
+    if (!IsVisible() || !deck || IsClear()) return;
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx) return;
+    LoadGfxState();
+    LoadUVTransform();
+    const JBLeanArray<YUTParticleSprite>& ring = captured ? mRenderSprites : mSprites;
+    uint32_t n = captured ? mRenderSpriteCount : mSpriteCount;
+    const uint32_t capacity = static_cast<uint32_t>(ring.Size());
+    uint32_t start = 0;
+    if (n > capacity) {
+        start = capacity ? n % capacity : 0;
+        n = capacity;
+    }
+    RUDOGfxState& state = gfx->GetGfxState();
+    const JBColorVec prop = captured ? mRenderRecord.mColor : GetFinalColor();
+    const JBMetaAffine3D<float>& world = GetDrawingLocalToWorldMtx();
+    const uint32_t propIndex = captured ? mRenderIndex : mIndex;
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t slot = mDrawOrder == ORDER_NORMAL ? (start + i) % capacity : (start + n - i - 1u) % capacity;
+        const YUTParticleSprite& s = ring[slot];
+        if (s.mScale[0] < 0.00001f || s.mScale[1] < 0.00001f || s.mScale[2] < 0.00001f) continue;
+        JBColorVec color{s.mColor[0], s.mColor[1], s.mColor[2], s.mColor[3]};
+        if (mInheritColor) {
+            color.mR *= prop.mR;
+            color.mG *= prop.mG;
+            color.mB *= prop.mB;
+            color.mA *= prop.mA;
+        }
+        state.SetPenColorVec(color);
+        const float toRad = 0.017453292f;
+        JBMetaAffine3D<float> model;
+        model.ScaleRotateTranslate(s.mScale[0], s.mScale[1], s.mScale[2], s.mRot[0] * toRad, s.mRot[1] * toRad,
+                                   s.mRot[2] * toRad, s.mLoc[0], s.mLoc[1], s.mLoc[2]);
+        model.Append(world);
+        state.SetAffineMtx(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX, model);
+        deck->Draw(propIndex + s.mDeckIndex - 1u);
+    }
+    PopGfxState();
+}
+
+JBBounds RUDOParticleSystem::GetModelBounds() {
+    JBBounds bounds;
+    if (mSpriteCount != 0) bounds.Init(mSpriteBounds);
+    else bounds = JBBounds(static_cast<uint32_t>(JBBounds::BOUNDS_EMPTY));
+    return bounds;
+}
+
+void RUDOParticleSystem::CaptureRenderState() {
+    RUDOGraphicsProp::CaptureRenderState();
+    uint64_t n = mSprites.Size() < mRenderSprites.Size() ? mSprites.Size() : mRenderSprites.Size();
+    for (uint64_t i = 0; i < n; ++i) mRenderSprites[i] = mSprites[i];
+    mRenderSpriteCount = mSpriteCount;
+}
+
+void RUDOParticleSystem::ReserveParticles(uint32_t count, uint32_t userRegisters) {
+    if (userRegisters > MAX_USER_REGISTERS) userRegisters = MAX_USER_REGISTERS;
+    ReleaseParticleStates();
+    mLiveHead = mLiveTail = mFreeHead = nullptr;
+    const uint32_t stride = userRegisters + FIXED_REGISTERS;
+    if (mParticles.Resize(count) != JB_LEAN_OK ||
+        mRegisterStorage.Resize(static_cast<uint64_t>(count) * stride) != JB_LEAN_OK) {
+        mParticles.Resize(0);
+        mRegisterStorage.Resize(0);
+        count = 0;
+    }
+    mStride = stride;
+    for (uint64_t i = 0; i < mRegisterStorage.Size(); ++i) mRegisterStorage[i] = 0.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        RUDOParticle& p = mParticles[i];
+        p = RUDOParticle();
+        p.mRegisters = mRegisterStorage.Data() + static_cast<uint64_t>(i) * stride;
+        p.mNext = mFreeHead;
+        mFreeHead = &p;
+    }
+}
+
+void RUDOParticleSystem::ReserveSprites(uint32_t count) {
+    if (mSprites.Resize(count) != JB_LEAN_OK) return;
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (render && render->IsAsync()) mRenderSprites.Resize(count);
+}
+
+void RUDOParticleSystem::ClearStates() {
+    std::vector<RUDOLuaSharedPtr<RUDOParticleState>> held;
+    held.swap(mStates);
+}
+
+void RUDOParticleSystem::ReserveStates(uint32_t count) {
+    ClearStates();
+    mStates.resize(count);
+}
+
+void RUDOParticleSystem::SetState(uint32_t index, RUDOParticleState* state) {
+    if (index >= mStates.size() || mStates[index].Get() == state) return;
+    mStates[index].Set(this, state);
+}
+
+void RUDOParticleSystem::ApplyState(uint32_t index) {
+    RUDOParticleState* state = GetState(index);
+    if (!state) return;
+    for (RUDOParticle* p = mLiveHead; p; p = p->mNext) BeginParticle(*state, *this, *p);
+}

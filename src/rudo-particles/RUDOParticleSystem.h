@@ -1,0 +1,117 @@
+// RUDOParticleSystem: owns particles and draws them. A graphics prop (deck,
+// colour, transform, visibility, partition) and an action: each update
+// steps every live particle through its state, whose programs and plugin
+// push the sprites the prop draws from its deck.
+//
+//     system->ReserveParticles(100, 2);     // pool of 100, 2 user registers
+//     system->ReserveSprites(100);
+//     system->SetState(0, state);           // retained
+//     system->PushParticle(x, y, 0, dx, dy, 0, -1);   // -1: the default state
+//     system->Start(nullptr, false);        // updated once per step
+//
+// Particles keep a native retain on the state they are in, so a state the
+// table lets go of stays alive until its last particle leaves it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "jb-core/JBLeanArray.h"
+#include "jb-math/JBBox.h"
+#include "rudo-lua/object/RUDOLuaSharedPtr.h"
+#include "rudo-scene/RUDOGraphicsProp.h"
+#include "rudo-sim/RUDOAction.h"
+
+class RUDOParticleState;
+
+// One sprite to draw, in the prop's model space.
+struct YUTParticleSprite {
+    float mLoc[3];
+    float mRot[3];  // degrees
+    float mScale[3];
+    float mColor[4];
+    uint32_t mDeckIndex;
+
+    // Location 0, rotation 0, scale 1, colour 1, deck index 1.
+    void SetDefaults();
+};
+
+// One pooled particle.
+struct RUDOParticle {
+    float mAge = 0;
+    float mTerm = 0;
+    float mMass = 0;
+    RUDOParticleState* mState = nullptr;  // null: dead; a native retain while set
+    float* mRegisters = nullptr;
+    RUDOParticle* mNext = nullptr;
+
+    // The state := state (retaining it, releasing the old one).
+    void SetState(RUDOParticleState* state);
+};
+
+class RUDOParticleSystem : public RUDOGraphicsProp, public RUDOAction {
+public:
+    RUDO_LUA_FACTORY_CLASS(RUDOParticleSystem)
+    enum : uint32_t { ORDER_NORMAL = 0, ORDER_REVERSE = 1 };
+    enum : uint32_t { FIXED_REGISTERS = 6, MAX_USER_REGISTERS = 250, SYSTEM_REGISTERS = 32 };
+
+    RUDOParticleSystem();
+    ~RUDOParticleSystem() override;
+
+    // --- overrides --------------------------------------------------------------------------
+    void CaptureRenderState() override;
+    void OnUpdate(double step) override;
+    bool IsDone() override { return false; }
+    void Draw(int32_t subPrimID) override;
+    JBBounds GetModelBounds() override;
+
+    // --- particles and sprites -----------------------------------------------------------
+    bool PushParticle(float x, float y, float z, float dx, float dy, float dz, int32_t stateIndex);
+    bool PushSprite(const YUTParticleSprite& sprite);
+    // Drops every particle; user registers beyond 250 are clamped to 250.
+    void ReserveParticles(uint32_t count, uint32_t userRegisters);
+    void ReserveSprites(uint32_t count);
+    void ClearStates();
+    void ReserveStates(uint32_t count);
+    // Slot index := state (nothing out of range or when unchanged).
+    void SetState(uint32_t index, RUDOParticleState* state);
+    RUDOParticleState* GetState(uint32_t index) const {
+        return index < mStates.size() ? mStates[index].Get() : nullptr;
+    }
+    void ApplyState(uint32_t index);
+    bool IsIdle() const { return mLiveHead == nullptr; }
+    uint32_t CountLive() const;
+    // The last pushed sprite, or null.
+    YUTParticleSprite* GetLastSprite();
+    // Ring slot i of the sprites drawn in draw order (i < count drawn).
+    uint32_t GetSpriteCapacity() const { return static_cast<uint32_t>(mSprites.Size()); }
+
+    uint32_t GetStride() const { return mStride; }
+    // The colour node's own colour (not the inherited final colour).
+    const JBColorVec& GetOwnColor() const { return *this; }
+
+    // --- fields, in order -------------------------------------------------------------------
+    uint32_t mDefaultState = 0;
+    std::vector<RUDOLuaSharedPtr<RUDOParticleState>> mStates;
+    JBLeanArray<RUDOParticle> mParticles;
+    JBLeanArray<float> mRegisterStorage;
+    uint32_t mStride = FIXED_REGISTERS;
+    bool mCapParticles = false;
+    bool mCapSprites = false;
+    bool mInheritColor = false;
+    RUDOParticle* mLiveHead = nullptr;
+    RUDOParticle* mLiveTail = nullptr;
+    RUDOParticle* mFreeHead = nullptr;
+    JBLeanArray<YUTParticleSprite> mSprites;
+    uint32_t mSpriteCount = 0;
+    uint32_t mDrawOrder = ORDER_NORMAL;
+    bool mComputeBounds = false;
+    JBBox mSpriteBounds;
+    JBLeanArray<YUTParticleSprite> mRenderSprites;
+    uint32_t mRenderSpriteCount = 0;
+    float mSystemRegisters[SYSTEM_REGISTERS] = {};
+
+private:
+    void AppendLive(RUDOParticle* particle);
+    void ReleaseParticleStates();
+};

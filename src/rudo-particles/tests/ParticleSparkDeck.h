@@ -1,0 +1,46 @@
+// The sprite of the particle pixel test and the fountain bench: a 2x2
+// white quad centred on its origin, sampled from a 1x1 white texture (or
+// untextured, for updates that never draw). Each program defines the two
+// faces once (RUDO_LUA_FACE(ParticleWhiteTexture) {} and the deck's).
+#pragma once
+
+#include "jb-gfx/JBGfxResource.h"
+#include "jb-stream/JBCopyOnWrite.h"
+#include "rudo-deck/RUDOSpriteDeck2D.h"
+#include "rudo-gfx/RUDOTextureBase.h"
+
+#include "../../rudo-gfx/tests/GfxPixelsSupport.h"
+
+class ParticleWhiteTexture : public RUDOTextureBase {
+public:
+    RUDO_LUA_FACTORY_CLASS(ParticleWhiteTexture)
+    ParticleWhiteTexture() {
+        JB_RTTI_INIT(RUDOTextureBase);
+        mMinFilter = mMagFilter = JGL_SAMPLE_NEAREST;
+        mWidth = mHeight = 1;
+    }
+    ~ParticleWhiteTexture() override { Destroy(); }
+    bool OnCPUCreate() override { return true; }
+    void OnCPUDestroy() override {}
+    bool OnGPUCreate() override {
+        static const uint8_t white[4] = {255, 255, 255, 255};
+        mTexture = gfxtest::CreateNearestRGBATexture(ActiveGfx(), white, 1, 1);
+        return true;
+    }
+};
+
+class ParticleSparkDeck : public RUDOSpriteDeck2D {
+public:
+    RUDO_LUA_FACTORY_CLASS(ParticleSparkDeck)
+    explicit ParticleSparkDeck(bool textured = true) {
+        JB_RTTI_INIT(RUDOSpriteDeck2D);
+        if (textured) {
+            ParticleWhiteTexture* texture = new ParticleWhiteTexture;
+            texture->FinishInit();
+            InitFromTexture(texture);
+        }
+        JBQuad quad;
+        quad.Init(-1, -1, 1, 1);
+        SetQuad(0, quad);
+    }
+};
