@@ -20,10 +20,19 @@
 #include "rudo-box2d/RUDOBox2DFixture.h"
 #include "rudo-box2d/RUDOBox2DJointKinds.h"
 #include "rudo-box2d/RUDOBox2DWorld.h"
+#include "rudo-steer/RUDOSteerBehaviourAvoid.h"
+#include "rudo-steer/RUDOSteerBehaviourConstant.h"
+#include "rudo-steer/RUDOSteerBehaviourFlock.h"
 #include "rudo-steer/RUDOSteerBehaviourGroup.h"
+#include "rudo-steer/RUDOSteerBehaviourOrient.h"
+#include "rudo-steer/RUDOSteerBehaviourTargets.h"
+#include "rudo-steer/RUDOSteerBox2DController.h"
 #include "rudo-steer/RUDOSteerController.h"
 #include "rudo-steer/RUDOSteerLimiter.h"
+#include "rudo-steer/RUDOSteerPath.h"
 #include "rudo-steer/RUDOSteerPropController.h"
+#include "rudo-steer/RUDOSteerProximity.h"
+#include "rudo-steer/RUDOSteerRay.h"
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStreamAdapter.h"
 #include "rudo-data/RUDOStreams.h"
@@ -177,8 +186,19 @@ void YUTRegisterBox2DLuaClasses() {
 // Steering (the behaviour root's class registers with the first root made)
 
 void YUTRegisterSteerLuaClasses() {
-    RUDORegisterLuaClasses<RUDOSteerController, RUDOSteerBehaviour, RUDOSteerBehaviourGroup, RUDOSteerLimiter,
-                           RUDOSteerPropController>();
+    RUDORegisterLuaClasses<
+        RUDOSteerController, RUDOSteerBehaviour, RUDOSteerBehaviourGroup, RUDOSteerProximity, RUDOSteerLimiter,
+        RUDOSteerBehaviourArrive, RUDOSteerBehaviourSeek, RUDOSteerBehaviourFlee, RUDOSteerBehaviourPursue,
+        RUDOSteerBehaviourEvade, RUDOSteerBehaviourSeparation, RUDOSteerBehaviourAlignment, RUDOSteerBehaviourCohesion,
+        RUDOSteerBehaviourCollisionAvoidance, RUDOSteerBehaviourMatchVelocity, RUDOSteerBehaviourPathFollow,
+        RUDOSteerBehaviourRaycastObstacleAvoidance, RUDOSteerBehaviourFace, RUDOSteerBehaviourReachOrientation,
+        RUDOSteerBehaviourWander, RUDOSteerBehaviourConstant, RUDOSteerBehaviourScript, RUDOSteerPath,
+        RUDOSteerLinePath, RUDOSteerRayCast, RUDOSteerRayConfiguration, RUDOSteerSingleRayConfiguration,
+        RUDOSteerParallelSideRayConfiguration>();
+    // The physics controllers' map exists before the first one is made.
+    RUDOSteerBox2DControllerMgr::Affirm();
+    RUDORegisterLuaClasses<RUDOSteerBox2DController, RUDOSteerBox2DRayCast, RUDOSteerBox2DAABBProximity,
+                           RUDOSteerBox2DRadiusProximity, RUDOSteerPropController>();
 }
 
 // ---------------------------------------------------------------------------
