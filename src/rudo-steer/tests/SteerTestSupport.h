@@ -25,6 +25,14 @@ protected:
         RUDOSim::Affirm();
         RUDORegisterLuaClasses<RUDOLogMgr, RUDONode, RUDONodeMgr, RUDOAction, RUDOActionTree, RUDOSim,
                                RUDOSteerController, RUDOSteerBehaviour, RUDOSteerBehaviourGroup, RUDOSteerLimiter>();
+        lua_pushcfunction(L, &Collect);
+        lua_setglobal(L, "collect");
+    }
+    // collect(): a full collection, twice (finalisers, then what they freed).
+    static int Collect(lua_State* L) {
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        return 0;
     }
     template <class T>
     T* Global(const char* name) {
