@@ -1,13 +1,13 @@
 // Script faces of collision avoidance, raycast obstacle avoidance and path
 // following: "setup" takes the helper objects and the distances.
-#include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-steer/RUDOSteerLuaSupport.h"
 #include "rudo-steer/RUDOSteerBehaviourAvoid.h"
 
 RUDO_LUA_FACE(RUDOSteerBehaviourCollisionAvoidance) {
     face.Methods({
         {"setup", "UU",
          [](RUDOSteerBehaviourCollisionAvoidance& self, RUDOLuaCall& call) {
-             if (auto* p = call.NextObject<RUDOSteerProximity>(false)) self.mProximity.Set(&self, p);
+             RUDOSteerHoldNext(self, call, self.mProximity);
          }},
     });
 }
@@ -30,9 +30,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourPathFollow) {
     face.Methods({
         {"setup", "UU",
          [](RUDOSteerBehaviourPathFollow& self, RUDOLuaCall& call) {
-             auto* path = call.NextObject<RUDOSteerPath>(false);
-             if (!path) return;
-             self.mPath.Set(&self, path);
+             if (!RUDOSteerHoldNext(self, call, self.mPath)) return;
              self.mPathOffset = call.Next(0.0f);
          }},
     });

@@ -1,6 +1,6 @@
 // Script faces of reach orientation, face and wander. Face and wander have
 // reach orientation's rows; their own "setup" replaces its one.
-#include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-steer/RUDOSteerLuaSupport.h"
 #include "rudo-steer/RUDOSteerBehaviourOrient.h"
 
 namespace {
@@ -30,7 +30,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourFace) {
     face.Methods({
         {"setup", "UU",
          [](RUDOSteerBehaviourFace& self, RUDOLuaCall& call) {
-             if (auto* target = call.NextObject<RUDOTransformBase>(false)) self.mTarget.Set(&self, target);
+             RUDOSteerHoldNext(self, call, self.mTarget);
              SetupTurnSteer(self, call);
          }},
     });

@@ -4,34 +4,12 @@
 // and a tree changed by a script in the middle of its evaluation.
 #include <gtest/gtest.h>
 
-#include "SteerTestSupport.h"
-#include "rudo-sim/RUDOTransform.h"
-#include "rudo-steer/RUDOSteerBehaviourAvoid.h"
-#include "rudo-steer/RUDOSteerBehaviourConstant.h"
-#include "rudo-steer/RUDOSteerBehaviourFlock.h"
-#include "rudo-steer/RUDOSteerBehaviourOrient.h"
-#include "rudo-steer/RUDOSteerBehaviourTargets.h"
-#include "rudo-steer/RUDOSteerPath.h"
-#include "rudo-steer/RUDOSteerPropController.h"
-#include "rudo-steer/RUDOSteerRay.h"
+#include "SteerBox2DTestSupport.h"
 
 namespace {
 
-class SteerFaceTest : public SteerLuaTest {
+class SteerFaceTest : public SteerBox2DTest {
 protected:
-    void SetUp() override {
-        SteerLuaTest::SetUp();
-        RUDORegisterLuaClasses<RUDOTransform, RUDOSteerPropController, RUDOSteerProximity, RUDOSteerBehaviourArrive,
-                               RUDOSteerBehaviourSeek, RUDOSteerBehaviourFlee, RUDOSteerBehaviourPursue,
-                               RUDOSteerBehaviourEvade, RUDOSteerBehaviourSeparation, RUDOSteerBehaviourAlignment,
-                               RUDOSteerBehaviourCohesion, RUDOSteerBehaviourCollisionAvoidance,
-                               RUDOSteerBehaviourMatchVelocity, RUDOSteerBehaviourPathFollow,
-                               RUDOSteerBehaviourRaycastObstacleAvoidance, RUDOSteerBehaviourFace,
-                               RUDOSteerBehaviourReachOrientation, RUDOSteerBehaviourWander,
-                               RUDOSteerBehaviourConstant, RUDOSteerBehaviourScript, RUDOSteerPath, RUDOSteerLinePath,
-                               RUDOSteerRayCast, RUDOSteerRayConfiguration, RUDOSteerSingleRayConfiguration,
-                               RUDOSteerParallelSideRayConfiguration>();
-    }
     void Step(const char* controller, double step = 1.0 / 60) {
         auto* c = Global<RUDOSteerController>(controller);
         ASSERT_NE(c, nullptr);
