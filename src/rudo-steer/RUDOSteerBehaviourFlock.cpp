@@ -7,7 +7,10 @@
 #include "rudo-steer/RUDOSteerLimiter.h"
 
 bool RUDOSteerBehaviourSeparation::CalculateSteering(RUDOSteerOutput& out, double, double) {
-    if (!mProximity || !GetController()) return false;
+    RUDOSteerController* c = GetController();
+    if (!mProximity || !c) return false;
+    mOwnLoc = c->GetLoc();
+    mMaxAcceleration = GetLimiter()->mMaxLinearAcceleration;
     mOutput = &out;
     uint32_t count = mProximity->FindNeighbors(this);
     mOutput = nullptr;
@@ -16,10 +19,10 @@ bool RUDOSteerBehaviourSeparation::CalculateSteering(RUDOSteerOutput& out, doubl
 
 bool RUDOSteerBehaviourSeparation::ReportNeighbor(RUDOSteerController* neighbor) {
     if (!mOutput) return true;
-    RUDOSteerVec toAgent = GetController()->GetLoc() - neighbor->GetLoc();
+    RUDOSteerVec toAgent = mOwnLoc - neighbor->GetLoc();
     float d2 = toAgent.LengthSquared();
     if (d2 == 0.0f) return true;
-    float strength = std::min(mDecayCoefficient / d2, 1.0f) * GetLimiter()->mMaxLinearAcceleration;
+    float strength = std::min(mDecayCoefficient / d2, 1.0f) * mMaxAcceleration;
     mOutput->mLinear = mOutput->mLinear + toAgent * (strength / std::sqrt(d2));
     return true;
 }

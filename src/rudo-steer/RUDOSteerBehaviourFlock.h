@@ -20,6 +20,9 @@ public:
     // Within this squared distance a neighbour repels at full acceleration.
     float mDecayCoefficient = 1.0f;
     RUDOSteerOutput* mOutput = nullptr;  // during the search only
+    // Read once per search: the body's location and the largest acceleration.
+    RUDOSteerVec mOwnLoc{0.0f, 0.0f, 0.0f};
+    float mMaxAcceleration = 0.0f;
 };
 
 class RUDOSteerBehaviourCohesion : public RUDOSteerBehaviour {

@@ -48,10 +48,12 @@ float RUDOSteerBox2DController::GetUnitsToMeters() const {
 }
 
 RUDOSteerVec RUDOSteerBox2DController::GetLoc() {
-    b2Body* b = GetB2Body();
+    // Asked for every neighbour of every search: one walk to the body.
+    RUDOBox2DBody* body = mBody.Get();
+    b2Body* b = body ? body->mBody : nullptr;
     if (!b) return {0.0f, 0.0f, 0.0f};
     const b2Vec2& p = b->GetPosition();
-    float u = GetUnitsToMeters();
+    float u = body->mWorld ? body->mWorld->mUnitsToMeters : 1.0f;
     return {p.x / u, p.y / u, 0.0f};
 }
 

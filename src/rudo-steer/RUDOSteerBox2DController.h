@@ -13,7 +13,7 @@
 // at its address never finds the old controller.
 #pragma once
 
-#include <map>
+#include <unordered_map>
 
 #include "rudo-box2d/RUDOBox2DBody.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
@@ -59,5 +59,6 @@ public:
     void RemoveController(b2Body* body, RUDOSteerBox2DController* controller);
     RUDOSteerBox2DController* FindController(b2Body* body);
 
-    std::map<b2Body*, RUDOSteerBox2DController*> mControllers;  // not retained
+    // Looked up once per fixture of every proximity search: hashed.
+    std::unordered_map<b2Body*, RUDOSteerBox2DController*> mControllers;  // not retained
 };

@@ -20,6 +20,7 @@ uint32_t RUDOSteerBox2DAABBProximity::FindNeighbors(RUDOSteerBehaviour* behaviou
     mCurrentBehaviour = behaviour;
     mCurrentController = controller;
     RUDOSteerVec p = controller->GetLoc();
+    mCurrentLoc = p;
     mQuery.mCount = 0;
     mQuery.mCollisionMask = mCollisionMask;
     float r = mRadius;
@@ -49,6 +50,6 @@ bool RUDOSteerBox2DAABBQuery::ReportFixture(b2Fixture* fixture) {
 }
 
 bool RUDOSteerBox2DRadiusProximity::AcceptNeighbor(RUDOSteerController* neighbor) {
-    RUDOSteerVec d = neighbor->GetLoc() - mCurrentController->GetLoc();
+    RUDOSteerVec d = neighbor->GetLoc() - mCurrentLoc;
     return mRadius * mRadius >= d.LengthSquared();
 }

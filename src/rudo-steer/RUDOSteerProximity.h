@@ -50,6 +50,7 @@ public:
     RUDOLuaSharedPtr<RUDOBox2DWorld> mWorld;  // none: the asking body's world
     RUDOSteerController* mCurrentController = nullptr;  // during FindNeighbors only
     RUDOSteerBehaviour* mCurrentBehaviour = nullptr;
+    RUDOSteerVec mCurrentLoc{0.0f, 0.0f, 0.0f};  // the current controller's, read once per search
     uint32_t mCollisionMask = 0xFFFF;
     b2AABB mQueryBox{};  // metres
     float mRadius = 10.0f;
