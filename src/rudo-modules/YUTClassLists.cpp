@@ -24,10 +24,19 @@
 #include "rudo-collision/RUDOCollisionDeck.h"
 #include "rudo-collision/RUDOCollisionProp.h"
 #include "rudo-collision/RUDOCollisionWorld.h"
+#include "rudo-steer/RUDOSteerBehaviourAvoid.h"
+#include "rudo-steer/RUDOSteerBehaviourConstant.h"
+#include "rudo-steer/RUDOSteerBehaviourFlock.h"
 #include "rudo-steer/RUDOSteerBehaviourGroup.h"
+#include "rudo-steer/RUDOSteerBehaviourOrient.h"
+#include "rudo-steer/RUDOSteerBehaviourTargets.h"
+#include "rudo-steer/RUDOSteerBox2DController.h"
 #include "rudo-steer/RUDOSteerController.h"
 #include "rudo-steer/RUDOSteerLimiter.h"
+#include "rudo-steer/RUDOSteerPath.h"
 #include "rudo-steer/RUDOSteerPropController.h"
+#include "rudo-steer/RUDOSteerProximity.h"
+#include "rudo-steer/RUDOSteerRay.h"
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStreamAdapter.h"
 #include "rudo-data/RUDOStreams.h"
@@ -151,8 +160,20 @@ void YUTRegisterBox2DLuaClasses() {
 // Steering (the behaviour root's class registers with the first root made)
 
 void YUTRegisterSteerLuaClasses() {
-    RUDORegisterLuaClasses<RUDOSteerController, RUDOSteerBehaviour, RUDOSteerBehaviourGroup, RUDOSteerLimiter,
-                           RUDOSteerPropController>();
+    RUDORegisterLuaClasses<RUDOSteerController, RUDOSteerBehaviour, RUDOSteerBehaviourGroup, RUDOSteerProximity,
+                           RUDOSteerLimiter, RUDOSteerBehaviourArrive, RUDOSteerBehaviourSeek, RUDOSteerBehaviourFlee,
+                           RUDOSteerBehaviourPursue, RUDOSteerBehaviourEvade, RUDOSteerBehaviourSeparation,
+                           RUDOSteerBehaviourAlignment, RUDOSteerBehaviourCohesion,
+                           RUDOSteerBehaviourCollisionAvoidance, RUDOSteerBehaviourMatchVelocity,
+                           RUDOSteerBehaviourPathFollow, RUDOSteerBehaviourRaycastObstacleAvoidance,
+                           RUDOSteerBehaviourFace, RUDOSteerBehaviourReachOrientation, RUDOSteerBehaviourWander,
+                           RUDOSteerBehaviourConstant, RUDOSteerBehaviourScript, RUDOSteerPath, RUDOSteerLinePath,
+                           RUDOSteerRayCast, RUDOSteerRayConfiguration, RUDOSteerSingleRayConfiguration,
+                           RUDOSteerParallelSideRayConfiguration>();
+    // The physics controllers' map exists before the first one is made.
+    RUDOSteerBox2DControllerMgr::Affirm();
+    RUDORegisterLuaClasses<RUDOSteerBox2DController, RUDOSteerBox2DRayCast, RUDOSteerBox2DAABBProximity,
+                           RUDOSteerBox2DRadiusProximity, RUDOSteerPropController>();
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include "jb-math/JBMetaVec3D.h"
 #include "rudo-sim/RUDONode.h"
 
+using RUDOSteerVec = JBMetaVec3D<float>;
+
 class RUDOSteerBehaviourGroup;
 class RUDOSteerController;
 class RUDOSteerLimiter;
@@ -29,6 +31,13 @@ struct RUDOSteerOutput {
     }
     float Length() const { return std::sqrt(mLinear.LengthSquared() + mAngular * mAngular); }
 };
+
+// The time to target a computation uses (arrive, match velocity, the
+// turning behaviours): one step when it is not positive, which is what it
+// is until a "setup" gives one.
+inline float RUDOSteerTimeToTarget(float timeToTarget, double step) {
+    return timeToTarget > 0.0f ? timeToTarget : static_cast<float>(step);
+}
 
 class RUDOSteerBehaviour : public RUDONode {
 public:

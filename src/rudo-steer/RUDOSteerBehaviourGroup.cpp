@@ -53,11 +53,46 @@ bool RUDOSteerBehaviourGroup::CalculateSteering(RUDOSteerOutput& out, double tot
     }
 }
 
+// The children as they are when a walk starts, each held for the walk: a
+// child's computation may run a script that changes this group (a
+// behaviour that removes itself, a clear), so the walk never follows the
+// list itself, and skips a child that left the group meanwhile.
+class RUDOSteerChildWalk {
+public:
+    explicit RUDOSteerChildWalk(RUDOSteerBehaviourGroup& group) : mGroup(group) {
+        size_t n = group.mChildren.size();
+        if (n > kInline) mHeap.assign(group.mChildren.begin(), group.mChildren.end());
+        else std::copy(group.mChildren.begin(), group.mChildren.end(), mInline);
+        mData = n > kInline ? mHeap.data() : mInline;
+        mCount = n;
+        for (size_t i = 0; i < n; ++i) mData[i]->Retain();
+    }
+    ~RUDOSteerChildWalk() {
+        for (size_t i = 0; i < mCount; ++i) mData[i]->Release();
+    }
+    // The i-th child when it is still in the group and enabled.
+    RUDOSteerBehaviour* Live(size_t i) const {
+        RUDOSteerBehaviour* child = mData[i];
+        return child->mParent == &mGroup && child->mEnabled ? child : nullptr;
+    }
+    size_t Count() const { return mCount; }
+
+private:
+    static constexpr size_t kInline = 16;
+    RUDOSteerBehaviourGroup& mGroup;
+    RUDOSteerBehaviour* mInline[kInline];
+    std::vector<RUDOSteerBehaviour*> mHeap;
+    RUDOSteerBehaviour** mData = nullptr;
+    size_t mCount = 0;
+};
+
 bool RUDOSteerBehaviourGroup::BlendBehaviours(RUDOSteerOutput& out, double total, double step) {
     if (mChildren.empty()) return false;
+    RUDOSteerChildWalk walk(*this);
     float sum = 0.0f;
-    for (RUDOSteerBehaviour* child : mChildren) {
-        if (!child->mEnabled) continue;
+    for (size_t i = 0; i < walk.Count(); ++i) {
+        RUDOSteerBehaviour* child = walk.Live(i);
+        if (!child) continue;
         RUDOSteerOutput scratch;
         if (!child->CalculateSteering(scratch, total, step)) continue;
         float w = child->mWeight;
@@ -74,8 +109,10 @@ bool RUDOSteerBehaviourGroup::BlendBehaviours(RUDOSteerOutput& out, double total
 
 bool RUDOSteerBehaviourGroup::PrioritizeBehaviours(RUDOSteerOutput& out, double total, double step) {
     if (mChildren.empty()) return false;
-    for (RUDOSteerBehaviour* child : mChildren) {
-        if (!child->mEnabled) continue;
+    RUDOSteerChildWalk walk(*this);
+    for (size_t i = 0; i < walk.Count(); ++i) {
+        RUDOSteerBehaviour* child = walk.Live(i);
+        if (!child) continue;
         out.Zero();
         if (child->CalculateSteering(out, total, step) && out.Length() > mEpsilon) return true;
     }

@@ -1,5 +1,7 @@
 #include "rudo-steer/RUDOSteerController.h"
 
+#include <cmath>
+
 #include "rudo-steer/RUDOSteerBehaviourGroup.h"
 #include "rudo-steer/RUDOSteerLimiter.h"
 
@@ -46,6 +48,14 @@ void RUDOSteerController::OnUpdate(double step) {
     RUDOSteerOutput steering;
     GetLimiter();
     bool ok = mRoot->CalculateSteering(steering, mTotalTime, step);
+    // A steering that is not a number everywhere (a script's, or a
+    // parameter a script left degenerate) would carry into the body's
+    // velocity and location: it counts as none.
+    if (ok && !(std::isfinite(steering.mLinear.x) && std::isfinite(steering.mLinear.y) &&
+                std::isfinite(steering.mLinear.z) && std::isfinite(steering.mAngular))) {
+        ok = false;
+        steering.Zero();
+    }
     if (ok) ApplySteering(steering, mTotalTime, step);
     mLastSteering = steering;
 }
