@@ -123,6 +123,9 @@
 #include "rudo-text/RUDODynamicGlyphCache.h"
 #include "rudo-text/RUDOFont.h"
 #include "rudo-text/RUDOFreeTypeFontReader.h"
+#include "rudo-text/RUDOTextBundle.h"
+#include "rudo-text/RUDOTextLabel.h"
+#include "rudo-text/RUDOTextStyle.h"
 #include "rudo-vector/RUDOGeometryWriter.h"
 #include "rudo-vector/RUDORegion.h"
 #include "rudo-vector/RUDOVectorTesselator.h"
@@ -204,7 +207,8 @@ void YUTRegisterSimLuaClasses() {
                            RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVecPathGraph,
                            RUDOVectorTesselator, RUDOVertexArray, RUDOVertexBuffer, RUDOVertexFormat,
                            RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor, RUDOBitmapFontReader,
-                           RUDODynamicGlyphCache, RUDOFont, RUDOStaticGlyphCache, RUDOFreeTypeFontReader>();
+                           RUDODynamicGlyphCache, RUDOFont, RUDOStaticGlyphCache, RUDOTextBundle, RUDOTextLabel,
+                           RUDOTextStyle, RUDOFreeTypeFontReader>();
 }
 
 // ---------------------------------------------------------------------------
