@@ -123,7 +123,9 @@ bool RUDOTextLayoutBuffer::GetRangeBounds(uint32_t index, uint32_t size, JBMetaR
     uint64_t i = 0;
     while (i < count && mSprites[i].mStringIndex < index) ++i;
     bool any = false;
-    for (; i < count && mSprites[i].mStringIndex < end; ++i) {
+    // The first sprite at or after the index counts even when it lies past
+    // the range (a range between two sprites takes the next one).
+    for (; i < count && (!any || mSprites[i].mStringIndex < end); ++i) {
         const RUDOTextSprite& s = mSprites[i];
         const JBMetaRect<float> box = s.mGlyph->GetRect(s.mX, s.mY, s.mScaleX, s.mScaleY);
         const RUDOGlyphSet* set = s.mGlyph->mOwnerSet;
