@@ -59,7 +59,10 @@ void RUDOTextStyleTable::AdoptStyle(RUDOTextStyle* style) {
 
 void RUDOTextStyleTable::DropStyle(RUDOTextStyle* style) {
     if (!style) return;
-    if (mOwnerNode) mOwnerNode->ClearNodeLink(style);
+    // The owner has one link per style: it goes with the style's last entry.
+    size_t bindings = 0;
+    for (const auto& entry : mStyles) bindings += entry.second.mStyle == style ? 1 : 0;
+    if (mOwnerNode && bindings <= 1) mOwnerNode->ClearNodeLink(style);
     if (mOwnerObject) mOwnerObject->LuaRelease(style);
     style->Release();
 }
@@ -89,7 +92,10 @@ bool RUDOTextStyleTable::RefreshStyles() {
 
 void RUDOTextStyleTable::ClearStyles() {
     DropStateCopies();
-    for (auto& entry : mStyles) DropStyle(entry.second.mStyle);
+    for (auto& entry : mStyles) {
+        DropStyle(entry.second.mStyle);
+        entry.second.mStyle = nullptr;
+    }
     mStyles.clear();
 }
 
