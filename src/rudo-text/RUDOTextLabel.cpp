@@ -95,7 +95,7 @@ void RUDOTextLabel::Spool(float count) {
 void RUDOTextLabel::OnUpdate(double step) {
     mSpoolTime += static_cast<float>(mSpeed * step);
     mReveal = mSpoolTime >= 4294967295.0f ? REVEAL_ALL : (mSpoolTime > 0 ? static_cast<uint32_t>(mSpoolTime) : 0);
-    mRenderReveal = mReveal;
+    mRenderReveal.store(mReveal, std::memory_order_relaxed);
 }
 
 bool RUDOTextLabel::IsDone() {
@@ -108,15 +108,18 @@ bool RUDOTextLabel::IsDone() {
 // Drawing
 
 void RUDOTextLabel::CaptureRenderState() {
+    // Glyphs left for the hand-over have been placed by its font pass: the
+    // layout that skipped them runs again (the update thread waits now).
+    if (mStyleMap.mGlyphsDeferred) Layout();
     RUDOGraphicsProp::CaptureRenderState();
     mRenderLayout.CopyFrom(mLayout);
-    mRenderReveal = mReveal;
+    mRenderReveal.store(mReveal, std::memory_order_relaxed);
 }
 
 const RUDOTextLayoutBuffer& RUDOTextLabel::DrawingLayout(uint32_t& reveal) const {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     if (render && render->UsesCapturedState()) {
-        reveal = mRenderReveal;
+        reveal = mRenderReveal.load(std::memory_order_relaxed);
         return mRenderLayout;
     }
     reveal = mReveal;

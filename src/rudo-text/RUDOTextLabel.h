@@ -17,6 +17,7 @@
 // matrices and bounds.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -102,7 +103,8 @@ public:
     RUDOTextStyleMap mStyleMap;
     RUDOTextLayoutBuffer mLayout;
     RUDOTextLayoutBuffer mRenderLayout;
-    uint32_t mRenderReveal = REVEAL_ALL;
+    // Written by the action's update while the render thread reads it.
+    std::atomic<uint32_t> mRenderReveal{REVEAL_ALL};
     uint8_t mAutoFlip = 0;
 
 private:

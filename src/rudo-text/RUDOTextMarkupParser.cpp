@@ -91,7 +91,7 @@ void RUDOTextMarkupParser::Parse() {
     mSpanBase = mSpanTop = mCursor;
     for (uint64_t i = 0; i < mStylesUsed.Count(); ++i) {
         RUDOTextStyleState* state = mStylesUsed[i];
-        if (state && state->mFont) state->mFont->ProcessPendingGlyphs();
+        if (state && state->mFont && !RUDOTextRenderPendingGlyphs(state->mFont)) mMap->mGlyphsDeferred = true;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "jb-util/JBUtf8.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
 #include "rudo-text/RUDOFont.h"
 #include "rudo-text/RUDOTextMarkupParser.h"
@@ -102,8 +103,21 @@ void RUDOTextStyleTable::ClearStyles() {
 // ---------------------------------------------------------------------------
 // Style map
 
+bool RUDOTextRenderPendingGlyphs(RUDOFont* font) {
+    if (!font) return true;
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (render && render->UsesCapturedState()) {
+        if (!font->HasPendingGlyphs()) return true;
+        render->PushPendingFont(font);
+        return false;
+    }
+    font->ProcessPendingGlyphs();
+    return true;
+}
+
 void RUDOTextStyleMap::Build(const char* text, RUDOTextStyleTable& table) {
     Reset();
+    mGlyphsDeferred = false;
     RUDOTextMarkupParser parser;
     parser.Begin(*this, table, text ? text : "");
 }
@@ -130,6 +144,7 @@ void RUDOTextStyleMap::AffirmGlyphs(const char* text) {
     }
     for (uint64_t i = 0; i < Count(); ++i) {
         const RUDOTextStyleSpan& span = (*this)[i];
-        if (span.mStyle && span.mStyle->mFont) span.mStyle->mFont->ProcessPendingGlyphs();
+        if (span.mStyle && span.mStyle->mFont && !RUDOTextRenderPendingGlyphs(span.mStyle->mFont))
+            mGlyphsDeferred = true;
     }
 }

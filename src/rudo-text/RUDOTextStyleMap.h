@@ -18,6 +18,7 @@
 #include "jb-core/JBLeanStack.h"
 #include "rudo-text/RUDOTextStyle.h"
 
+class RUDOFont;
 class RUDONode;
 class RUDOLuaObject;
 
@@ -67,6 +68,12 @@ private:
     JBLeanStack<RUDOTextStyleState*, 8> mStateCopies;
 };
 
+// Has the font render its queued glyphs now, or, while the render thread
+// draws on its own (between hand-overs), queues the font for the next
+// hand-over's pass, so that glyph images are never written while the
+// render thread uploads them. True when the glyphs were rendered now.
+bool RUDOTextRenderPendingGlyphs(RUDOFont* font);
+
 class RUDOTextStyleMap : public JBLeanStack<RUDOTextStyleSpan, 64> {
 public:
     // Empties the map and reads the text's markup into spans.
@@ -76,4 +83,8 @@ public:
     // Queues every character of every span with a font and has those fonts
     // render what is pending.
     void AffirmGlyphs(const char* text);
+
+    // Some font of the last build or glyph pass left its glyphs for the
+    // next hand-over (a layout then must run again once they are placed).
+    bool mGlyphsDeferred = false;
 };
