@@ -244,3 +244,33 @@ TEST_F(TextLabelTest, RenderCopyReadsNoStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+RUDOTextLabel* gDeferLabel = nullptr;
+
+using TextAsyncTest = texttest::TextTest;
+
+// While rendering runs on its own thread, a layout on the update thread
+// must not write glyph images (the render thread uploads them): the glyphs
+// wait for the hand-over's font pass, and the label lays out again there.
+TEST_F(TextAsyncTest, GlyphsOfAnAsyncLayoutWaitForTheHandOver) {
+    RUDOFont* f = MakeFont();
+    f->mDefaultSize = 10;
+    for (uint32_t c : {'a', 'b', 'c'}) reader->metrics[c] = {6, 8};
+    RUDOTextLabel* l = Label("abc", Style(f));
+    gDeferLabel = l;
+    render->mFlushRenderGroup = [] { gDeferLabel->CaptureRenderState(); };
+    render->SetAsync(true);
+    l->Refresh();
+    EXPECT_TRUE(reader->rendered.empty()) << "rendered on the update thread";
+    EXPECT_EQ(l->mLayout.GetSpriteCount(), 0u);
+    render->SyncRenderState();
+    EXPECT_EQ(reader->rendered.size(), 3u);
+    EXPECT_EQ(l->mRenderLayout.GetSpriteCount(), 3u);
+    render->SetAsync(false);
+    render->mFlushRenderGroup = nullptr;
+    gDeferLabel = nullptr;
+}
+
+}  // namespace
