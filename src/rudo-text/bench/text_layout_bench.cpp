@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <string>
 
+#include "../tests/LabelSceneSupport.h"
 #include "jb-core/JBContext.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
@@ -134,28 +135,12 @@ int main(int argc, char** argv) {
     lua_pushstring(L, kTbFont);
     lua_setglobal(L, "fontPath");
     // A y-down view of the window's pixels, as the peer draws.
-    const char* setup = R"(
-        layer = RUDOPartitionViewLayer.new()
-        local vp = RUDOViewport.new()
-        vp:setSize(0, 0, 640, 480)
-        vp:setScale(640, -480)
-        layer:setViewport(vp)
-        layer:setClearColor(0, 0, 0, 1)
-        font = RUDOFont.new()
-        font:load(fontPath)
-        font:setReader(RUDOFreeTypeFontReader.new())
-        font:setCache(RUDODynamicGlyphCache.new())
-        style = RUDOTextStyle.new()
-        style:setFont(font)
-        style:setSize(16)
-        label = RUDOTextLabel.new()
-        label:setStyle(style)
+    const std::string chunk = labelscene::SceneChunk(kTbWidth, kTbHeight, -kTbHeight, 16) + R"(
         label:setRect(-300, -240, 300, 240)
         label:setRectLimits(true, false)
         label:setText(pageText)
-        label:setPartition(layer:getLayerPartition())
-        RUDORenderMgr.setRender({layer})
     )";
+    const char* setup = chunk.c_str();
     if (luaL_dostring(L, setup) != 0) {
         std::printf("text_layout_bench: %s\n", lua_tostring(L, -1));
         return 1;

@@ -16,6 +16,7 @@
 
 #include "../../rudo-gfx/tests/GfxGLWindow.h"
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
+#include "LabelSceneSupport.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
@@ -123,27 +124,11 @@ TEST_F(LabelPixelsTest, HelloWorldWithAColourTagMatchesFreeType) {
     // label's y-flip turns text space (y down) into it.
     char place[128];
     snprintf(place, sizeof place, "label:setLoc(%d, %d)", kLpLeft - kLpW / 2, kLpH / 2 - kLpBaseline);
+    ASSERT_EQ(Run(labelscene::SceneChunk(kLpW, kLpH, kLpH, 24).c_str()), 0);
     ASSERT_EQ(Run(R"(
-        layer = RUDOPartitionViewLayer.new()
-        local vp = RUDOViewport.new()
-        vp:setSize(0, 0, 200, 48)
-        vp:setScale(200, 48)
-        layer:setViewport(vp)
-        layer:setClearColor(0, 0, 0, 1)
-        font = RUDOFont.new()
-        font:load(fontPath)
-        font:setReader(RUDOFreeTypeFontReader.new())
-        font:setCache(RUDODynamicGlyphCache.new())
-        style = RUDOTextStyle.new()
-        style:setFont(font)
-        style:setSize(24)
-        label = RUDOTextLabel.new()
-        label:setStyle(style)
         label:setText("Hello, <c:f00>world")
         label:setYFlip(true)
         label:setAlignment(RUDOTextLabel.LEFT_JUSTIFY, RUDOTextLabel.BASELINE_JUSTIFY)
-        label:setPartition(layer:getLayerPartition())
-        RUDORenderMgr.setRender({layer})
     )"), 0);
     ASSERT_EQ(Run(place), 0);
     std::vector<uint8_t> px = Frame();
