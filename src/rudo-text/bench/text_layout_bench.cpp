@@ -1,5 +1,5 @@
 // Glyphs laid out per second for a page of wrapped text: a text label in
-// DejaVu Sans at 16 pixels, wrapped to a 600-pixel frame, laid out anew
+// DejaVu Sans at 14 pixels, wrapped to a 600-pixel frame, laid out anew
 // (markup, shaping and layout) every frame and drawn through a partition
 // view layer over a 640x480 window, frames presented; also the layout
 // alone. With JB_PEER_LOVE_TEXT naming the folder love_text/ beside this
@@ -53,7 +53,7 @@ std::string PageText(bool smoke) {
                                         "labels", "draw", "them", "quickly", "enough,", "surely."};
     std::string text;
     uint32_t seed = 7;
-    const int count = smoke ? 40 : 420;
+    const int count = smoke ? 40 : 300;
     for (int i = 0; i < count; ++i) {
         seed = seed * 1103515245u + 12345u;
         text += words[(seed >> 16) % (sizeof words / sizeof *words)];
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     lua_pushstring(L, kTbFont);
     lua_setglobal(L, "fontPath");
     // A y-down view of the window's pixels, as the peer draws.
-    const std::string chunk = labelscene::SceneChunk(kTbWidth, kTbHeight, -kTbHeight, 16) + R"(
+    const std::string chunk = labelscene::SceneChunk(kTbWidth, kTbHeight, -kTbHeight, 14) + R"(
         label:setRect(-300, -240, 300, 240)
         label:setRectLimits(true, false)
         label:setText(pageText)

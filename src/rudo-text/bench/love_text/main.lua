@@ -1,6 +1,6 @@
 -- The peer of text_layout_bench.cpp: the same page of text, read from the
 -- file it names, laid out wrapped to 600 pixels and drawn each frame by
--- love.graphics.printf in DejaVu Sans at 16 pixels over a 640x480 window,
+-- love.graphics.printf in DejaVu Sans at 14 pixels over a 640x480 window,
 -- frames presented.
 -- Run: love love_text <text file> <font file> [frames]; prints
 -- "glyphs_per_s <n>" (glyphs other than spaces and line ends, best of 3).
@@ -10,7 +10,7 @@ function love.run()
     local text = file:read("*a")
     file:close()
     local frames = tonumber(args[3]) or 50
-    local font = love.graphics.newFont(args[2], 16)
+    local font = love.graphics.newFont(args[2], 14)
     local glyphs = select(2, text:gsub("[^ \n]", ""))
     local function frame()
         love.event.pump()
