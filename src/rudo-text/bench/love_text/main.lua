@@ -10,7 +10,11 @@ function love.run()
     local text = file:read("*a")
     file:close()
     local frames = tonumber(args[3]) or 50
-    local font = love.graphics.newFont(args[2], 14)
+    -- The font file lies outside the game folder, which love.filesystem
+    -- cannot open: its bytes go in as file data.
+    local fontFile = assert(io.open(args[2], "rb"))
+    local font = love.graphics.newFont(love.filesystem.newFileData(fontFile:read("*a"), "DejaVuSans.ttf"), 14)
+    fontFile:close()
     local glyphs = select(2, text:gsub("[^ \n]", ""))
     local function frame()
         love.event.pump()
