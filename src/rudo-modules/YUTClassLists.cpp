@@ -141,6 +141,9 @@
 #include "rudo-text/RUDODynamicGlyphCache.h"
 #include "rudo-text/RUDOFont.h"
 #include "rudo-text/RUDOFreeTypeFontReader.h"
+#include "rudo-text/RUDOTextBundle.h"
+#include "rudo-text/RUDOTextLabel.h"
+#include "rudo-text/RUDOTextStyle.h"
 #include "rudo-vector/RUDOGeometryWriter.h"
 #include "rudo-vector/RUDORegion.h"
 #include "rudo-vector/RUDOVectorTesselator.h"
@@ -201,7 +204,7 @@ void YUTRegisterSimLuaClasses() {
                            RUDOVectorTesselator, RUDOVertexArray, RUDOVertexBuffer, RUDOVertexFormat,
                            RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor, RUDOBitmapFontReader,
                            RUDODynamicGlyphCache, RUDOFont, RUDOStaticGlyphCache, RUDOParticlePexPlugin,
-                           RUDOFreeTypeFontReader>();
+                           RUDOFreeTypeFontReader>();, RUDOTextBundle, RUDOTextLabel, RUDOTextStyle
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,26 @@
+// Script face of text bundles: loading a catalogue and looking strings up.
+#include "rudo-data/RUDODataBuffer.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-text/RUDOTextBundle.h"
+
+RUDO_LUA_FACE(RUDOTextBundle) {
+    face.Methods({
+        {"load", "U",
+         [](RUDOTextBundle& self, RUDOLuaCall& call) {
+             if (RUDODataBuffer* buffer = call.GetLuaObject<RUDODataBuffer>(call.Position(), false))
+                 call.Return(self.LoadFromBuffer(buffer));
+             else if (call.NextType() == LUA_TSTRING) call.Return(self.LoadFromFile(call.Next<const char*>("")));
+             else call.Return(false);
+         }},
+        {"lookup", "US",
+         [](RUDOTextBundle& self, RUDOLuaCall& call) {
+             if (call.NextType() != LUA_TSTRING) {
+                 call.ReturnNil();
+                 return;
+             }
+             const char* text = call.Next<const char*>("");
+             const char* found = self.Lookup(text);
+             call.Return(found, found != text);
+         }},
+    });
+}

@@ -1,0 +1,115 @@
+// RUDOTextLabel: the scene object that shows styled text. A graphics prop
+// (partition, transform, colour, material, visibility, an optional deck
+// drawn as its background) and an action (it reveals its text glyph by
+// glyph while it runs).
+//
+// Setters only mark the label dirty and schedule its node; the layout runs
+// once in the node update (or at the next script query that needs it):
+// markup -> style spans -> layout engine -> the live layout buffer. The
+// render thread draws a copy of the buffer taken at the hand-over.
+//
+//     label->mStyles.BindDefaultStyle(style);
+//     label->SetText("Hello, <c:f00>world");
+//     label->SetRect(-100, -20, 100, 20);     // frame, both limits on
+//     label->ScheduleUpdate();                // laid out in the node pass
+//
+// Sections (RUDOTextLabel.cpp): text and layout; reveal and spool; drawing;
+// matrices and bounds.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "rudo-scene/RUDOGraphicsProp.h"
+#include "rudo-sim/RUDOAction.h"
+#include "rudo-text/RUDOTextLayoutBuffer.h"
+#include "rudo-text/RUDOTextLayoutSettings.h"
+#include "rudo-text/RUDOTextStyleMap.h"
+
+class RUDOTextLabel : public RUDOGraphicsProp, public RUDOAction {
+public:
+    RUDO_LUA_FACTORY_CLASS(RUDOTextLabel)
+    enum : uint32_t {
+        DEBUG_DRAW_TEXT_LABEL = 0,
+        DEBUG_DRAW_TEXT_LABEL_BASELINES = 1,
+        DEBUG_DRAW_TEXT_LABEL_GLYPH_BOUNDS = 2,
+        DEBUG_DRAW_TEXT_LABEL_GLYPHS = 3,
+        DEBUG_DRAW_TEXT_LABEL_LAYOUT_BOUNDS = 4,
+        DEBUG_DRAW_TEXT_LABEL_LIMITS = 5,
+        DEBUG_DRAW_TEXT_LABEL_LINES_GLYPH_BOUNDS = 6,
+        DEBUG_DRAW_TEXT_LABEL_LINES_LAYOUT_BOUNDS = 7,
+        DEBUG_DRAW_TEXT_LABEL_MARGINS = 8,
+        DEBUG_DRAW_TEXT_LABEL_MASTER = 0xFFFF,
+        DEBUG_STYLE_COUNT = 9,
+    };
+    static constexpr uint32_t REVEAL_ALL = 0xFFFFFFFFu;
+
+    RUDOTextLabel();
+    ~RUDOTextLabel() override;
+
+
+    // The node update and the action's update are both named Update.
+    using RUDOAction::Update;
+    void Update() override;
+
+    // --- own virtual operations -------------------------------------------------------------
+    virtual void Layout();
+    virtual void AffirmStyleGlyphs();
+
+    // --- overrides --------------------------------------------------------------------------
+    void CaptureRenderState() override;
+    JBMatrix4x4 GetWorldDrawingMtx() override;
+    bool IsDone() override;
+    void OnUpdate(double step) override;
+    void Draw(int32_t subPrimID) override;
+    void DrawDebug(int32_t subPrimID) override;
+    JBBounds GetModelBounds() override;
+    void BuildLocalToWorldMtx(JBMetaAffine3D<float>& out) override;
+    void FillClassTable(RUDOLuaState& state) override;
+    void SerializeIn(RUDOLuaState& state, RUDODeserializer& serializer) override {
+        RUDOGraphicsProp::SerializeIn(state, serializer);
+    }
+    void SerializeOut(RUDOLuaState& state, RUDOSerializer& serializer) override {
+        RUDOGraphicsProp::SerializeOut(state, serializer);
+    }
+
+    // --- text and layout --------------------------------------------------------------------
+    void SetText(const char* text);
+    const std::string& GetText() const { return mText; }
+    // Lays the text out again when a style's font, size or scale moved or a
+    // setter marked it dirty.
+    void Refresh();
+    void MarkDirty() {
+        mDirty = 1;
+        ScheduleUpdate();
+    }
+    void SetRect(float x0, float y0, float x1, float y1);
+    void NextPage(bool reveal);
+    void Spool(float count);
+
+    // --- fields -----------------------------------------------------------------------------
+    uint8_t mDirty = 0;
+    float mItalic = 0;
+    float mSpoolTime = 0;
+    float mSpeed = 24.0f;
+    uint32_t mReveal = REVEAL_ALL;
+    uint32_t mPageStart = 0;
+    uint32_t mNextPageStart = 0;
+    uint8_t mMore = 0;
+    uint8_t mOverrun = 0;
+    RUDOTextLayoutSettings mSettings;
+    RUDOTextStyleTable mStyles;
+    RUDOTextStyleMap mStyleMap;
+    RUDOTextLayoutBuffer mLayout;
+    RUDOTextLayoutBuffer mRenderLayout;
+    // Written by the action's update while the render thread reads it.
+    std::atomic<uint32_t> mRenderReveal{REVEAL_ALL};
+    uint8_t mAutoFlip = 0;
+
+private:
+    const RUDOTextLayoutBuffer& DrawingLayout(uint32_t& reveal) const;
+    void DrawBackground();
+
+    std::string mText;
+};

@@ -1,0 +1,46 @@
+// The style markup of label text, read once per layout into style spans.
+//
+//     <name>text   push the style registered under name (unknown: the default)
+//     </...> <>    pop (the base style stays)
+//     <c:f00>      push a copy of the current style in a colour (0-8 hex digits)
+//     <<           a literal "<"
+//
+// Anything else that starts with "<" is plain text. Tag bytes belong to no
+// span. Every plain character is queued as a glyph of its style; the fonts
+// used render what was queued at the end of the pass.
+#pragma once
+
+#include <cstdint>
+
+#include "jb-core/JBLeanStack.h"
+
+class RUDOTextStyleMap;
+class RUDOTextStyleState;
+class RUDOTextStyleTable;
+
+class RUDOTextMarkupParser {
+public:
+    void Begin(RUDOTextStyleMap& map, RUDOTextStyleTable& table, const char* text);
+    // The packed colour (red in the lowest byte) of 0-8 hex digit values.
+    static uint32_t ColorFromDigits(const uint8_t* digits, uint32_t count);
+
+private:
+    void Parse();
+    bool ParseTag();
+    void PushStyle(RUDOTextStyleState* state);
+    void Pop();
+    void Flush();
+    uint32_t ReadChar();
+
+    int32_t mCursor = 0;
+    int32_t mTokenStart = 0;
+    int32_t mSpanBase = 0;
+    int32_t mSpanTop = 0;
+    const char* mText = nullptr;
+    RUDOTextStyleTable* mTable = nullptr;
+    RUDOTextStyleMap* mMap = nullptr;
+    JBLeanStack<RUDOTextStyleState*, 8> mStyleStack;
+    JBLeanStack<RUDOTextStyleState*, 8> mStylesUsed;
+    RUDOTextStyleState* mBaseStyle = nullptr;
+    RUDOTextStyleState* mCurrentStyle = nullptr;
+};

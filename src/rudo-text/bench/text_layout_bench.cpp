@@ -1,0 +1,188 @@
+// Glyphs laid out per second for a page of wrapped text: a text label in
+// DejaVu Sans at 14 pixels, wrapped to a 600-pixel frame, laid out anew
+// (markup, shaping and layout) every frame and drawn through a partition
+// view layer over a 640x480 window, frames presented; also the layout
+// alone. With JB_PEER_LOVE_TEXT naming the folder love_text/ beside this
+// file, LÖVE 11.4's love.graphics.printf lays out and draws the same text
+// in the same font and width (program JB_PEER_PROGRAM, default love),
+// started from here in the same run on the same display; the figures are
+// printed beside the peer's with the ratio.
+//
+//   rudo-text_text_layout_bench [frames]   (default 50; JB_BENCH_SMOKE: 2 frames, a short page)
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+#include <string>
+
+#include "../tests/LabelSceneSupport.h"
+#include "jb-core/JBContext.h"
+#include "jb-gfx/JBGfxDeviceGL3.h"
+#include "jb-gfx/JBGfxDeviceMgr.h"
+#include "jb-vfs/JBVfsStdio.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDOMaterialMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-image/RUDOImageFormat.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-scene/RUDOPartitionViewLayer.h"
+#include "rudo-sim/RUDOAction.h"
+#include "rudo-sim/RUDONodeGroup.h"
+#include "rudo-sim/RUDOSim.h"
+#include "rudo-text/RUDODynamicGlyphCache.h"
+#include "rudo-text/RUDOFont.h"
+#include "rudo-text/RUDOFreeTypeFontReader.h"
+#include "rudo-text/RUDOTextLabel.h"
+#include "testing/JBBenchTiming.h"
+#include "testing/JBTestDisplay.h"
+
+namespace {
+
+constexpr int kTbWidth = 640, kTbHeight = 480;
+const char* const kTbFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A page of prose-like words, the same every run.
+std::string PageText(bool smoke) {
+    static const char* const words[] = {"layout", "of", "the", "text", "wraps", "words", "at", "spaces", "and",
+                                        "every", "line", "keeps", "its", "glyphs", "in", "order", "while",
+                                        "labels", "draw", "them", "quickly", "enough,", "surely."};
+    std::string text;
+    uint32_t seed = 7;
+    const int count = smoke ? 40 : 300;
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text += words[(seed >> 16) % (sizeof words / sizeof *words)];
+        text += (i % 70 == 69) ? "\n" : " ";
+    }
+    return text;
+}
+
+double PeerFigure(const std::string& textFile, long frames) {
+    const char* peer = std::getenv("JB_PEER_LOVE_TEXT");
+    if (!peer) return 0;
+    const char* program = std::getenv("JB_PEER_PROGRAM") ? std::getenv("JB_PEER_PROGRAM") : "love";
+    const std::string command = std::string(program) + " '" + peer + "' '" + textFile + "' '" + kTbFont + "' " +
+                                std::to_string(frames) + " 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return 0;
+    char line[256];
+    double v = 0, figure = 0;
+    while (std::fgets(line, sizeof line, out))
+        if (std::sscanf(line, "glyphs_per_s %lf", &v) == 1) figure = v;
+    pclose(out);
+    return figure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
+    const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : smoke ? 2 : 50;
+    std::string why;
+    if (!jbtest::EnsureDisplay(&why)) {
+        std::printf("text_layout_bench: no display: %s\n", why.c_str());
+        return 1;
+    }
+    SDL_Init(SDL_INIT_VIDEO);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_Window* window =
+        SDL_CreateWindow("text bench", 0, 0, kTbWidth, kTbHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext glContext = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!glContext) {
+        std::printf("text_layout_bench: no OpenGL 3.3 context: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_GL_SetSwapInterval(0);
+    jb_vfs_init();
+    JBContext* context = JBContextMgr::Create();
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
+    {
+        RUDOScopedLuaState opened;
+        runtime->Open(opened);
+        runtime->OpenStandardLibs();
+    }
+    RUDORenderMgr* render = RUDORenderMgr::Affirm();
+    RUDONodeMgr::Affirm();
+    RUDOActionStackMgr::Affirm();
+    RUDOSim::Affirm();
+    RUDOGfxMgr* mgr = RUDOGfxMgr::Affirm();
+    RUDOMaterialMgr::Affirm();
+    RUDOShaderMgr::Affirm();
+    RUDOVertexFormatMgr::Affirm();
+    RUDOImageFormatPngInstall();
+    RUDORegisterLuaClasses<RUDORenderMgr, RUDONode, RUDOTransform, RUDOColor, RUDOPartition, RUDOPartitionViewLayer,
+                           RUDOViewport, RUDOFont, RUDOFreeTypeFontReader, RUDODynamicGlyphCache, RUDOTextStyle,
+                           RUDOTextLabel>();
+    JBGfxDeviceGL3::Affirm();
+    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
+    mgr->OnContextDetected();
+    mgr->SetBufferSize(kTbWidth, kTbHeight);
+
+    const std::string text = PageText(smoke);
+    const std::string textFile = "/tmp/rudo-text-bench-" + std::to_string(getpid()) + ".txt";
+    std::ofstream(textFile, std::ios::binary) << text;
+
+    lua_State* L = runtime->GetMainState().GetLuaState();
+    lua_pushlstring(L, text.data(), text.size());
+    lua_setglobal(L, "pageText");
+    lua_pushstring(L, kTbFont);
+    lua_setglobal(L, "fontPath");
+    // A y-down view of the window's pixels, as the peer draws.
+    const std::string chunk = labelscene::SceneChunk(kTbWidth, kTbHeight, -kTbHeight, 14) + R"(
+        label:setRect(-300, -240, 300, 240)
+        label:setRectLimits(true, false)
+        label:setText(pageText)
+    )";
+    const char* setup = chunk.c_str();
+    if (luaL_dostring(L, setup) != 0) {
+        std::printf("text_layout_bench: %s\n", lua_tostring(L, -1));
+        return 1;
+    }
+    lua_getglobal(L, "label");
+    RUDOTextLabel* label = RUDOLuaState(L).GetLuaObject<RUDOTextLabel>(-1, false);
+    lua_pop(L, 1);
+    RUDONodeMgr::Get()->Update();  // the first layout renders the glyphs
+    const double glyphs = label ? label->mLayout.GetSpriteCount() : 0;
+    auto frame = [&] {
+        label->MarkDirty();
+        RUDONodeMgr::Get()->Update();
+        render->Render();
+        SDL_GL_SwapWindow(window);
+    };
+    frame();
+    const double drawn = jbbench::BestSeconds(3, [&] {
+        for (long f = 0; f < frames; ++f) frame();
+    });
+    const double laidOut = jbbench::BestSeconds(3, [&] {
+        for (long f = 0; f < frames * 4; ++f) {
+            label->MarkDirty();
+            label->Refresh();
+        }
+    });
+    const double engine = drawn > 0 ? glyphs * double(frames) / drawn : 0;
+    const double layoutOnly = laidOut > 0 ? glyphs * double(frames * 4) / laidOut : 0;
+    const double peer = PeerFigure(textFile, frames);
+    std::remove(textFile.c_str());
+    std::printf("%.0f glyphs in %u lines wrapped to 600 px, %ld frames per run, best of 3:\n", glyphs,
+                label ? label->mLayout.GetLineCount() : 0u, frames);
+    if (peer > 0)
+        std::printf("  laid out and drawn  engine %12.0f glyphs/s   LOVE 11.4 printf %12.0f glyphs/s   engine/peer %.3f\n",
+                    engine, peer, engine / peer);
+    else
+        std::printf("  laid out and drawn  engine %12.0f glyphs/s   LOVE 11.4: no figure (set JB_PEER_LOVE_TEXT)\n",
+                    engine);
+    std::printf("  laid out only       engine %12.0f glyphs/s\n", layoutOnly);
+
+    JBContextMgr::Delete(context);
+    SDL_GL_DeleteContext(glContext);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
