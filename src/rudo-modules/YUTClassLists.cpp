@@ -203,8 +203,8 @@ void YUTRegisterSimLuaClasses() {
                            RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVecPathGraph,
                            RUDOVectorTesselator, RUDOVertexArray, RUDOVertexBuffer, RUDOVertexFormat,
                            RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor, RUDOBitmapFontReader,
-                           RUDODynamicGlyphCache, RUDOFont, RUDOStaticGlyphCache, RUDOParticlePexPlugin,
-                           RUDOFreeTypeFontReader>();, RUDOTextBundle, RUDOTextLabel, RUDOTextStyle
+                           RUDODynamicGlyphCache, RUDOFont, RUDOStaticGlyphCache, RUDOTextBundle, RUDOTextLabel,
+                           RUDOTextStyle, RUDOParticlePexPlugin, RUDOFreeTypeFontReader>();
 }
 
 // ---------------------------------------------------------------------------
