@@ -124,7 +124,9 @@
 #include "rudo-text/RUDOFont.h"
 #include "rudo-text/RUDOFreeTypeFontReader.h"
 #include "rudo-vector/RUDOGeometryWriter.h"
+#include "rudo-vector/RUDOMesh.h"
 #include "rudo-vector/RUDORegion.h"
+#include "rudo-vector/RUDOSelectionMesh.h"
 #include "rudo-vector/RUDOVectorTesselator.h"
 
 namespace {
@@ -194,11 +196,11 @@ void YUTRegisterSimLuaClasses() {
                            RUDOGridSpace, RUDOGridPathGraph, RUDOImage, RUDOImageTexture, RUDOIndexBuffer,
                            RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor, RUDOKeyCode, RUDOKeyboardSensor,
                            RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor, RUDOMaterialBatch,
-                           RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMetaTileDeck2D, RUDOMotionSensor, RUDONode,
+                           RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMesh, RUDOMetaTileDeck2D, RUDOMotionSensor, RUDONode,
                            RUDONodeGroup,
                            RUDONodeMgr, RUDOPartition, RUDOPartitionViewLayer, RUDOPath, RUDOPathFinder,
                            RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform, RUDOPointerSensor, RUDORegion,
-                           RUDORenderMgr, RUDOScissorRect, RUDOScriptNode, RUDOShader, RUDOShaderMgr,
+                           RUDORenderMgr, RUDOScissorRect, RUDOScriptNode, RUDOSelectionMesh, RUDOShader, RUDOShaderMgr,
                            RUDOShaderProgram, RUDOShaderUniformFormat, RUDOShaderUniformBuffer, RUDOSim,
                            RUDOSpriteDeck2D, RUDOStretchPatch2D, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture,
                            RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVecPathGraph,
