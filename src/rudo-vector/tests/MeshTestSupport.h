@@ -17,16 +17,20 @@
 
 namespace meshtest {
 
+// Written through the stream, so that the cursor marks the bytes to upload.
 inline void FillBuffer(RUDOGfxBuffer& b, const void* bytes, size_t size) {
     b.Reserve(size);
-    if (size) std::memcpy(b.GetBufferMutable(), bytes, size);
+    b.SetCursor(0);
+    if (size) b.WriteBytes(bytes, size);
 }
 
-// `xyz`: three floats per vertex; with `indices`, 32-bit (or 16-bit) indices.
+// `xyz`: three floats per vertex (or the bytes of `format`'s vertices);
+// with `indices`, 32-bit (or 16-bit) indices.
 inline JBStrongPtr<RUDOMesh> MakeMesh(const std::vector<float>& xyz, const std::vector<uint32_t>* indices,
-                                      uint32_t primType, uint32_t totalElements, uint32_t indexSize = 4) {
-    JBStrongPtr<RUDOVertexFormat> format(new RUDOVertexFormat());
-    format->DeclareAttribute(-1, JGL_TYPE_FLOAT, 3, RUDOVertexFormat::ATTRIBUTE_COORD, false);
+                                      uint32_t primType, uint32_t totalElements, uint32_t indexSize = 4,
+                                      RUDOVertexFormat* vertexFormat = nullptr) {
+    JBStrongPtr<RUDOVertexFormat> format(vertexFormat ? vertexFormat : new RUDOVertexFormat());
+    if (!vertexFormat) format->DeclareAttribute(-1, JGL_TYPE_FLOAT, 3, RUDOVertexFormat::ATTRIBUTE_COORD, false);
     JBStrongPtr<RUDOVertexBuffer> vb(new RUDOVertexBuffer());
     FillBuffer(*vb, xyz.data(), xyz.size() * sizeof(float));
     JBStrongPtr<RUDOMesh> mesh(new RUDOMesh());
