@@ -6,7 +6,9 @@
 // ray crossing; the mesh's queries.
 #include "rudo-vector/RUDOMeshPrim.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "jb-stream/JBStream.h"
 #include "rudo-vector/JBTesselator.h"
@@ -59,6 +61,12 @@ bool RUDOMeshPrimAccessor::Init(RUDOMesh& mesh, uint32_t slot) {
     mVertexData = static_cast<const uint8_t*>(buffer->GetBuffer());
     mVertexBytes = mVertexData ? buffer->GetLength() : 0;
     mIndexBuffer = mesh.GetIndexBuffer();
+    if (mIndexBuffer) {
+        mIndexSize = mIndexBuffer->GetIndexSize();
+        mIndexData = static_cast<const uint8_t*>(mIndexBuffer->GetBuffer());
+        mTotalIndices = mIndexData ? mIndexBuffer->GetLength() / mIndexSize : 0;
+    }
+    mFloatComponents = coord->mType == JGL_TYPE_FLOAT && coord->mSize >= 1 ? std::min(coord->mSize, 3u) : 0;
     mPrimType = mesh.mPrimType;
     mTotalElements = mesh.mTotalElements;
     mTotalPrims = CountPrims(mPrimType, mTotalElements);
@@ -68,15 +76,26 @@ bool RUDOMeshPrimAccessor::Init(RUDOMesh& mesh, uint32_t slot) {
 bool RUDOMeshPrimAccessor::ReadVertex(uint32_t element, JBMetaVec3D<float>& out) const {
     out = {0.0f, 0.0f, 0.0f};
     if (!mMesh || !mFormat || !mCoordAttr || !mVertexData || mTotalElements == 0) return false;
-    uint32_t e = element % mTotalElements;
+    uint32_t e = element < mTotalElements ? element : element % mTotalElements;
     if (mIndexBuffer) {
-        const uint64_t size = mIndexBuffer->GetIndexSize();
-        if ((uint64_t(e) + 1) * size > mIndexBuffer->GetLength()) return false;
-        e = mIndexBuffer->GetIndex(e);
+        if (e >= mTotalIndices) return false;
+        if (mIndexSize == 4) {
+            std::memcpy(&e, mIndexData + uint64_t(e) * 4, 4);
+        } else {
+            uint16_t narrow;
+            std::memcpy(&narrow, mIndexData + uint64_t(e) * 2, 2);
+            e = narrow;
+        }
     }
     const uint64_t width = uint64_t(RUDOVertexFormat::TypeWidth(mCoordAttr->mType)) * mCoordAttr->mSize;
     const uint64_t at = uint64_t(e) * mFormat->mVertexSize + mCoordAttr->mOffset;
     if (width == 0 || at + width > mVertexBytes) return false;
+    if (mFloatComponents) {
+        float xyz[3] = {0.0f, 0.0f, 0.0f};
+        std::memcpy(xyz, mVertexData + at, mFloatComponents * sizeof(float));
+        out = {xyz[0], xyz[1], xyz[2]};
+        return true;
+    }
     const RUDOVertexValue v = RUDOVertexFormat::UnpackAttribute(*mCoordAttr, mVertexData + at, 0.0f, 0.0f, 1.0f);
     out = {v.x, v.y, v.z};
     return true;

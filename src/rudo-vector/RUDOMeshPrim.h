@@ -65,6 +65,12 @@ public:
 
 private:
     uint64_t mVertexBytes = 0;
+    // The index buffer's bytes as Init found them, and the fast path for
+    // plain float coordinates.
+    const uint8_t* mIndexData = nullptr;
+    uint64_t mTotalIndices = 0;
+    uint32_t mIndexSize = 0;
+    uint32_t mFloatComponents = 0;
     uint32_t mPrimType = 0;
     uint32_t mTotalElements = 0;
 };
