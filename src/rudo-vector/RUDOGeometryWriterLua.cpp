@@ -135,8 +135,7 @@ RUDO_LUA_FACE(RUDOGeometryWriter) {
              i.WriteStream(*is, ilen);
              if (bufferForm)
                  call.Return(GeoWriter::WriteBuffers(*format, v, v.GetLength(), i, i.GetLength(), *vb, *ib, indexSize));
-             else
-                 call.Return(GeoWriter::GetMesh(*format, v, v.GetLength(), i, i.GetLength(), indexSize));
+             else call.Return(GeoWriter::GetMesh(*format, v, v.GetLength(), i, i.GetLength(), indexSize));
          }},
         {"offsetIndices", "",
          [](GeoWriter&, RUDOLuaCall& call) {

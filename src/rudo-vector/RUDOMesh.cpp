@@ -14,10 +14,8 @@
 // --- drawing ---------------------------------------------------------------------------
 
 void RUDOMesh::DrawSpans(uint32_t index, const RUDOMeshSpan* spans) {
-    if (mBatchOpen)
-        DrawBatched(index, spans);
-    else
-        DrawUnbatched(index, spans);
+    if (mBatchOpen) DrawBatched(index, spans);
+    else DrawUnbatched(index, spans);
 }
 
 uint64_t RUDOMesh::CountSafeElements(uint64_t wanted) {

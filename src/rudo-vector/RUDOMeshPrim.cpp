@@ -33,19 +33,13 @@ JBBox RUDOMeshPrim::GetBounds() const { return RUDOMeshPrimBounds(*this); }
 uint32_t RUDOMeshPrimAccessor::CountPrims(uint32_t primType, uint32_t t) {
     switch (primType) {
         case JGL_PRIM_POINTS:
-        case JGL_PRIM_LINE_LOOP:
-            return t;
-        case JGL_PRIM_LINES:
-            return t / 2;
-        case JGL_PRIM_LINE_STRIP:
-            return t >= 1 ? t - 1 : 0;
-        case JGL_PRIM_TRIANGLES:
-            return t / 3;
+        case JGL_PRIM_LINE_LOOP: return t;
+        case JGL_PRIM_LINES: return t / 2;
+        case JGL_PRIM_LINE_STRIP: return t >= 1 ? t - 1 : 0;
+        case JGL_PRIM_TRIANGLES: return t / 3;
         case JGL_PRIM_TRIANGLE_FAN:
-        case JGL_PRIM_TRIANGLE_STRIP:
-            return t >= 2 ? t - 2 : 0;
-        default:
-            return 0;
+        case JGL_PRIM_TRIANGLE_STRIP: return t >= 2 ? t - 2 : 0;
+        default: return 0;
     }
 }
 
@@ -111,27 +105,16 @@ bool RUDOMeshPrimAccessor::GetPrim(uint32_t i, RUDOMeshPrim& prim) const {
     uint32_t e[3] = {0, 0, 0};
     uint32_t n = 0;
     switch (mPrimType) {
-        case JGL_PRIM_POINTS:
-            n = 1, e[0] = i;
-            break;
-        case JGL_PRIM_LINES:
-            n = 2, e[0] = 2 * i, e[1] = 2 * i + 1;
-            break;
+        case JGL_PRIM_POINTS: n = 1, e[0] = i; break;
+        case JGL_PRIM_LINES: n = 2, e[0] = 2 * i, e[1] = 2 * i + 1; break;
         case JGL_PRIM_LINE_LOOP:
-        case JGL_PRIM_LINE_STRIP:
-            n = 2, e[0] = i, e[1] = i + 1;
-            break;
-        case JGL_PRIM_TRIANGLES:
-            n = 3, e[0] = 3 * i, e[1] = 3 * i + 1, e[2] = 3 * i + 2;
-            break;
-        case JGL_PRIM_TRIANGLE_FAN:
-            n = 3, e[0] = 0, e[1] = i + 1, e[2] = i + 2;
-            break;
+        case JGL_PRIM_LINE_STRIP: n = 2, e[0] = i, e[1] = i + 1; break;
+        case JGL_PRIM_TRIANGLES: n = 3, e[0] = 3 * i, e[1] = 3 * i + 1, e[2] = 3 * i + 2; break;
+        case JGL_PRIM_TRIANGLE_FAN: n = 3, e[0] = 0, e[1] = i + 1, e[2] = i + 2; break;
         case JGL_PRIM_TRIANGLE_STRIP:
             n = 3, e[0] = (i & 1) ? i + 1 : i, e[1] = (i & 1) ? i : i + 1, e[2] = i + 2;
             break;
-        default:
-            return false;
+        default: return false;
     }
     prim.mIndex = i;
     prim.mTotalVertices = n;
@@ -196,6 +179,13 @@ void RUDOMesh::GetPrimsForPoint(const JBMetaVec3D<float>& p, bool is3D, uint32_t
     for (uint32_t i = first; i < end; ++i) {
         if (!accessor.GetPrim(i, prim) || prim.mTotalVertices != 3) continue;
         const JBMetaVec3D<float>* v = prim.mVertices;
+        // Outside the triangle's XY box a 2D point is outside the triangle:
+        // the weights need not be computed (a 3D point's projection may
+        // still fall inside).
+        if (!is3D &&
+            ((p.x < v[0].x && p.x < v[1].x && p.x < v[2].x) || (p.x > v[0].x && p.x > v[1].x && p.x > v[2].x) ||
+             (p.y < v[0].y && p.y < v[1].y && p.y < v[2].y) || (p.y > v[0].y && p.y > v[1].y && p.y > v[2].y)))
+            continue;
         const JBMetaVec3D<float> w =
             is3D ? ComputeBarycentric3D(v[0], v[1], v[2], p) : ComputeBarycentric2D(v[0], v[1], v[2], p);
         if (RUDOMeshWeightsInside(w)) hits.push_back(i);

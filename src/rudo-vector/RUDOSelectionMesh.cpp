@@ -28,37 +28,28 @@ void RUDOSelectionMesh::InsertSpan(RUDOSelectionSpan* span, RUDOSelectionSpan* a
     span->mPrevInOrder = afterInOrder;
     span->mNextInOrder = afterInOrder ? afterInOrder->mNextInOrder : mOrdered;
     if (span->mNextInOrder) span->mNextInOrder->mPrevInOrder = span;
-    if (afterInOrder)
-        afterInOrder->mNextInOrder = span;
-    else
-        mOrdered = span;
+    if (afterInOrder) afterInOrder->mNextInOrder = span;
+    else mOrdered = span;
 
     RUDOMeshSpan*& head = mSets[span->mSet];
     span->mPrev = afterInSet;
     span->mNext = afterInSet ? afterInSet->mNext : head;
     if (span->mNext) span->mNext->mPrev = span;
-    if (afterInSet)
-        afterInSet->mNext = span;
-    else
-        head = span;
+    if (afterInSet) afterInSet->mNext = span;
+    else head = span;
 }
 
 void RUDOSelectionMesh::RemoveSpan(RUDOSelectionSpan* span) {
-    if (span->mPrevInOrder)
-        span->mPrevInOrder->mNextInOrder = span->mNextInOrder;
-    else
-        mOrdered = span->mNextInOrder;
+    if (span->mPrevInOrder) span->mPrevInOrder->mNextInOrder = span->mNextInOrder;
+    else mOrdered = span->mNextInOrder;
     if (span->mNextInOrder) span->mNextInOrder->mPrevInOrder = span->mPrevInOrder;
-    if (span->mPrev)
-        span->mPrev->mNext = span->mNext;
-    else if (span->mSet < mSets.size() && mSets[span->mSet] == span)
-        mSets[span->mSet] = span->mNext;
+    if (span->mPrev) span->mPrev->mNext = span->mNext;
+    else if (span->mSet < mSets.size() && mSets[span->mSet] == span) mSets[span->mSet] = span->mNext;
     if (span->mNext) span->mNext->mPrev = span->mPrev;
     FreeSpan(span);
 }
 
-RUDOSelectionSpan* RUDOSelectionMesh::ReplaceSpan(RUDOSelectionSpan* old, uint32_t set,
-                                                  RUDOSelectionSpan* afterInSet) {
+RUDOSelectionSpan* RUDOSelectionMesh::ReplaceSpan(RUDOSelectionSpan* old, uint32_t set, RUDOSelectionSpan* afterInSet) {
     RUDOSelectionSpan* span = AllocSpan(set, old->mBase, old->mTop);
     InsertSpan(span, old->mPrevInOrder, afterInSet);
     RemoveSpan(old);

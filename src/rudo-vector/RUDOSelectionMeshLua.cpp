@@ -24,10 +24,8 @@ RUDO_LUA_FACE(RUDOSelectionMesh) {
         {"addSelection", "UNN*",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t set;
-             if (lua_type(call, call.Position() + 2) == LUA_TNUMBER)
-                 set = call.Next(1u) - 1u;
-             else
-                 set = self.FindFreeSet();
+             if (lua_type(call, call.Position() + 2) == LUA_TNUMBER) set = call.Next(1u) - 1u;
+             else set = self.FindFreeSet();
              const uint64_t base = SelectionElement(call), top = SelectionElement(call);
              self.AddSelection(set, base, top);
              call.Return(set + 1u);
@@ -53,10 +51,8 @@ RUDO_LUA_FACE(RUDOSelectionMesh) {
          }},
         {"printSelection", "U",
          [](Self& self, RUDOLuaCall& call) {
-             if (call.NextType() == LUA_TNUMBER)
-                 self.PrintSet(call.Next(1u) - 1u);
-             else
-                 self.PrintAll();
+             if (call.NextType() == LUA_TNUMBER) self.PrintSet(call.Next(1u) - 1u);
+             else self.PrintAll();
          }},
         {"reserveSelections", "U", [](Self& self, RUDOLuaCall& call) { self.ReserveSets(call.Next(0u)); }},
         {"setDeck", "U", &SelectionSetMesh},

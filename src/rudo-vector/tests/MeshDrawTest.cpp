@@ -109,15 +109,14 @@ TEST_F(MeshDrawTest, DrawsStopBeforeAnElementPastTheBuffers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        JBStrongPtr<RUDOMesh> mesh = meshtest::MakeMesh(Grid(6), c.idx.empty() ? nullptr : &c.idx,
-                                                        JGL_PRIM_TRIANGLES, c.total);
+        JBStrongPtr<RUDOMesh> mesh =
+            meshtest::MakeMesh(Grid(6), c.idx.empty() ? nullptr : &c.idx, JGL_PRIM_TRIANGLES, c.total);
         if (c.idx.empty()) mesh->mTotalElements = 9;  // six vertices only
         Ready();
         mesh->Draw(0);
         if (c.idx.empty())
             EXPECT_EQ(Draws(), (std::vector<std::string>{"DrawArrays " + gfxtest::H(JGL_PRIM_TRIANGLES) + " 0 6"}));
-        else
-            EXPECT_EQ(Draws(), c.draws);
+        else EXPECT_EQ(Draws(), c.draws);
     }
 }
 

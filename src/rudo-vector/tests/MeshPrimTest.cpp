@@ -186,8 +186,7 @@ TEST_F(MeshTest, PickingMatchesNumpy) {
 
 TEST_F(MeshTest, PointsOnEdgesAboveTrianglesAndRaysBehind) {
     // Two triangles sharing the edge (1, 0)-(0, 1); a third lower in z.
-    const std::vector<float> xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0,
-                                    0, 0, -5, 4, 0, -5, 0, 4, -5};
+    const std::vector<float> xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, -5, 4, 0, -5, 0, 4, -5};
     JBStrongPtr<RUDOMesh> mesh = MakeMesh(xyz, nullptr, JGL_PRIM_TRIANGLES, 9);
     meshtest::WideBounds(*mesh);
     std::vector<uint32_t> hits;
