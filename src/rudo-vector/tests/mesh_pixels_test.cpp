@@ -4,30 +4,19 @@
 // mesh drawing one set of an indexed mesh's elements through the mesh's
 // span draw, and a mesh whose index buffer names a vertex past the end,
 // whose draw stops before that element. World units are pixels, y up.
-#include <SDL2/SDL.h>
+// First: it brings the GL extension loader, which must come before any OpenGL header.
+#include "rudo-vector/tests/VectorGLFixture.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
-#include "../../rudo-lua/tests/RudoLuaTestFixture.h"
-#include "jb-stream/JBCopyOnWrite.h"
-#include "../../rudo-render/tests/DrawGolden.h"
-#include "jb-gfx/JBGfxDeviceGL3.h"
-#include "jb-gfx/JBGfxDeviceMgr.h"
-#include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOTexture.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-image/RUDOImage.h"
-#include "rudo-render/RUDODraw.h"
-#include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-vector/RUDOSelectionMesh.h"
 #include "rudo-vector/tests/MeshTestSupport.h"
-#include "testing/JBTestDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -56,27 +45,12 @@ void Triangle(std::vector<Vertex>& out, float ax, float ay, float bx, float by, 
     out.push_back({cx, cy, 0, 1, 0.5f, 0.5f, c});
 }
 
-class MeshPixelsTest : public RudoLuaTest {
+class MeshPixelsTest : public VectorGLTest {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("mesh", drawgolden::kSize, drawgolden::kSize, &window, &glContext, &why))
-            << why;
-        RudoLuaTest::SetUp();
-        render = RUDORenderMgr::Affirm();
-        RUDONodeMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
-        RUDORegisterLuaClasses<RUDORenderMgr, RUDODraw, RUDOMesh, RUDOSelectionMesh>();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        testing::internal::CaptureStdout();
-        mgr->OnContextDetected();
-        testing::internal::GetCapturedStdout();
-        mgr->SetBufferSize(drawgolden::kSize, drawgolden::kSize);
+        VectorGLTest::SetUp();
+        if (!glContext) return;
+        RUDORegisterLuaClasses<RUDOMesh, RUDOSelectionMesh>();
         // The mesh shader multiplies by the texture: a white one stands in for none.
         RUDOImage* white = new RUDOImage();
         white->Init(1, 1, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
@@ -86,25 +60,18 @@ protected:
         mgr->GetGfxState().SetDefaultTexture(texture);
     }
     void TearDown() override {
-        if (!glContext) return;
-        Run("RUDORenderMgr.setRender(nil) sel = nil bad = nil");
-        if (mgr) mgr->GetGfxState().SetDefaultTexture(nullptr);
-        texture = JBStrongPtr<RUDOTexture>();
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (glContext) {
+            Run("RUDORenderMgr.setRender(nil) sel = nil bad = nil");
+            mgr->GetGfxState().SetDefaultTexture(nullptr);
+            texture = JBStrongPtr<RUDOTexture>();
+        }
+        VectorGLTest::TearDown();
     }
     void SetGlobal(const char* name, RUDOLuaObject* object) {
         RUDOScopedLuaState s(L);
         object->PushLuaUserdata(s);
         lua_setglobal(L, name);
     }
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDORenderMgr* render = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
     JBStrongPtr<RUDOTexture> texture;
 };
 
@@ -154,8 +121,7 @@ TEST_F(MeshPixelsTest, SelectionAndBadIndicesMatchTheGolden) {
             bad:draw(1)
         end))"),
               0);
-    render->Render();
-    const drawgolden::Rgb frame = drawgolden::ReadWindow(mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE));
+    const drawgolden::Rgb frame = RenderFrame();
     EXPECT_GT(drawgolden::Lit(frame), 600);
     drawgolden::ExpectGolden(frame, std::string(JB_TEST_DIR) + "/data/pixels/mesh.ppm");
 }
