@@ -54,6 +54,22 @@ protected:
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
+    // The render table: one function that clears to black, sets world units
+    // to pixels (y up) and runs the Lua statements given.
+    int SetPixelRender(const std::string& draws) {
+        const std::string chunk = R"(
+            RUDORenderMgr.setRender(function()
+                RUDODraw.setViewRect()
+                RUDODraw.setClearColor(0, 0, 0, 1)
+                RUDODraw.clear()
+                RUDODraw.setMatrix(RUDODraw.VIEW_MATRIX, 1, 0, 0, 0, 1, 0)
+                RUDODraw.setMatrix(RUDODraw.PROJ_MATRIX, 1 / 32, 0, -1, 0, 1 / 32, -1)
+                RUDODraw.setMatrix(RUDODraw.WORLD_MATRIX, 1, 0, 0, 0, 1, 0)
+                RUDODraw.bind()
+                )" + draws + R"(
+            end))";
+        return Run(chunk.c_str());
+    }
     drawgolden::Rgb RenderFrame() {
         render->Render();
         return drawgolden::ReadWindow(mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE));

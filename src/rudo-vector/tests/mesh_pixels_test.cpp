@@ -107,20 +107,7 @@ TEST_F(MeshPixelsTest, SelectionAndBadIndicesMatchTheGolden) {
 
     SetGlobal("sel", sel);
     SetGlobal("bad", badMesh);
-    ASSERT_EQ(Run(R"(
-        RUDORenderMgr.setRender(function()
-            RUDODraw.setViewRect()
-            RUDODraw.setClearColor(0, 0, 0, 1)
-            RUDODraw.clear()
-            RUDODraw.setMatrix(RUDODraw.VIEW_MATRIX, 1, 0, 0, 0, 1, 0)
-            RUDODraw.setMatrix(RUDODraw.PROJ_MATRIX, 1 / 32, 0, -1, 0, 1 / 32, -1)
-            RUDODraw.setMatrix(RUDODraw.WORLD_MATRIX, 1, 0, 0, 0, 1, 0)
-            RUDODraw.setPenColor(1, 1, 1, 1)
-            RUDODraw.bind()
-            sel:draw(1)
-            bad:draw(1)
-        end))"),
-              0);
+    ASSERT_EQ(SetPixelRender("RUDODraw.setPenColor(1, 1, 1, 1) sel:draw(1) bad:draw(1)"), 0);
     const drawgolden::Rgb frame = RenderFrame();
     EXPECT_GT(drawgolden::Lit(frame), 600);
     drawgolden::ExpectGolden(frame, std::string(JB_TEST_DIR) + "/data/pixels/mesh.ppm");

@@ -68,18 +68,7 @@ protected:
         if (!glContext) return;
         lua_pushcfunction(L, &DrawVectorMesh);
         lua_setglobal(L, "drawVectorMesh");
-        ASSERT_EQ(Run(R"(
-            RUDORenderMgr.setRender(function()
-                RUDODraw.setViewRect()
-                RUDODraw.setClearColor(0, 0, 0, 1)
-                RUDODraw.clear()
-                RUDODraw.setMatrix(RUDODraw.VIEW_MATRIX, 1, 0, 0, 0, 1, 0)
-                RUDODraw.setMatrix(RUDODraw.PROJ_MATRIX, 1 / 32, 0, -1, 0, 1 / 32, -1)
-                RUDODraw.setMatrix(RUDODraw.WORLD_MATRIX, 1, 0, 0, 0, 1, 0)
-                RUDODraw.bind()
-                drawVectorMesh()
-            end))"),
-                  0);
+        ASSERT_EQ(SetPixelRender("drawVectorMesh()"), 0);
     }
     drawgolden::Rgb Frame(RUDOVectorTesselator& t) {
         gMesh = Tesselate(t);
