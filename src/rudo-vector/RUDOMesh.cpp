@@ -93,6 +93,7 @@ void RUDOMesh::BeginDrawBatch() {
     state.SetPenWidth(mPenWidth);
     mBatchOpen = true;
     mBatchMaterial = nullptr;
+    mBatchFramePushed = false;
 }
 
 void RUDOMesh::DrawBatched(uint32_t index, const RUDOMeshSpan* spans) {
@@ -100,11 +101,15 @@ void RUDOMesh::DrawBatched(uint32_t index, const RUDOMeshSpan* spans) {
     if (!mBatchOpen || !materials) return;
     const RUDOMaterial* material = GetMaterial(index, true);
     if (material != mBatchMaterial) {
-        if (mBatchMaterial) materials->Pop();
+        // The frame pushed for the previous material goes, also when that
+        // material was none: keyed on the material alone, a run such as
+        // A, none, B would leave the frame of none on the stack.
+        if (mBatchFramePushed) materials->Pop();
         materials->Push(material);
         materials->SetShaderById(RUDOShaderMgr::MESH_SHADER);
         materials->LoadGfxState();
         mBatchMaterial = material;
+        mBatchFramePushed = true;
     }
     DrawCalls(spans);
 }
@@ -113,9 +118,10 @@ void RUDOMesh::EndDrawBatch() {
     if (!mBatchOpen) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (gfx && mIndexBuffer) gfx->GetGfxState().SetIndexBuffer(nullptr);
-    if (mBatchMaterial)
+    if (mBatchFramePushed)
         if (RUDOMaterialMgr* materials = RUDOMaterialMgr::Get()) materials->Pop();
     mBatchMaterial = nullptr;
+    mBatchFramePushed = false;
     mBatchOpen = false;
 }
 

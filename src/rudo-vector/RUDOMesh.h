@@ -102,5 +102,6 @@ private:
     RUDOLuaSharedPtr<RUDOIndexBuffer> mIndexBuffer;
     bool mBatchOpen = false;
     const RUDOMaterial* mBatchMaterial = nullptr;
+    bool mBatchFramePushed = false;
     std::unique_ptr<RUDOMeshPartition> mPartition;
 };

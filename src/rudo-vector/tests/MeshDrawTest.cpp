@@ -8,10 +8,33 @@
 #include <vector>
 
 #include "../../rudo-gfx/tests/GfxStateTestSupport.h"
+#include "rudo-gfx/RUDOMaterialBatch.h"
 #include "rudo-gfx/RUDOMaterialMgr.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-vector/RUDOSelectionMesh.h"
 #include "rudo-vector/tests/MeshTestSupport.h"
+
+namespace {
+
+// A parent batch answering item i with material i % 3 of its own, none
+// for the items listed as bare.
+class MeshTestBatch : public RUDOMaterialBatchBase {
+public:
+    RUDO_LUA_FACTORY_CLASS(MeshTestBatch)
+    MeshTestBatch() { JB_RTTI_INIT(RUDOMaterialBatchBase); }
+    RUDOMaterial* GetMaterial(uint32_t index) override {
+        for (uint32_t b : bare)
+            if (b == index) return nullptr;
+        return &materials[index % 3];
+    }
+    RUDOMaterial materials[3];
+    std::vector<uint32_t> bare;
+};
+
+}  // namespace
+
+RUDO_LUA_FACE(MeshTestBatch) {}
 
 namespace {
 
@@ -92,6 +115,40 @@ TEST_F(MeshDrawTest, WholeMeshSpansAndBatches) {
     empty->Draw(1);
     empty->EndDrawBatch();
     EXPECT_TRUE(Draws().empty());
+}
+
+// Inside a batch a frame is pushed when the material changes and popped at
+// the next change and at the end: the material stack is as deep after the
+// batch as before, whatever the run of materials (none among them).
+TEST_F(MeshDrawTest, BatchMaterialFramesBalance) {
+    RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
+    JBStrongPtr<MeshTestBatch> batch(new MeshTestBatch());
+    JBStrongPtr<RUDOMesh> mesh = meshtest::MakeMesh(Grid(6), nullptr, JGL_PRIM_TRIANGLES, 6);
+    mesh->SetParentMaterialBatch(batch);
+    Ready();
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> items, bare;
+        std::vector<uint32_t> depths;  // after each item
+    };
+    const Case cases[] = {
+        {"A A B", {0, 3, 1}, {}, {1, 1, 1}},
+        {"A none B", {0, 1, 2}, {1}, {1, 1, 1}},
+        {"none first", {1, 0, 1}, {1}, {0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        batch->bare = c.bare;
+        const uint32_t before = materials->GetDepth();
+        mesh->BeginDrawBatch();
+        for (size_t k = 0; k < c.items.size(); ++k) {
+            mesh->Draw(c.items[k]);
+            EXPECT_EQ(materials->GetDepth() - before, c.depths[k]) << "after item " << k;
+        }
+        mesh->EndDrawBatch();
+        EXPECT_EQ(materials->GetDepth(), before);
+        EXPECT_EQ(Draws().size(), c.items.size());
+    }
 }
 
 TEST_F(MeshDrawTest, DrawsStopBeforeAnElementPastTheBuffers) {

@@ -9,6 +9,8 @@
 #include "rudo-gfx/RUDOIndexBuffer.h"
 #include "rudo-gfx/RUDOVertexBuffer.h"
 #include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-lua/serial/RUDODeserializer.h"
+#include "rudo-lua/serial/RUDOSerializer.h"
 #include "rudo-lua/tests/RudoLuaTestFixture.h"
 #include "rudo-vector/RUDOGeometryWriter.h"
 #include "rudo-vector/RUDOMesh.h"
@@ -24,7 +26,7 @@ protected:
         RUDOGfxMgr::Affirm();
         RUDOGeometryWriter::Affirm();
         RUDORegisterLuaClasses<RUDOMesh, RUDOSelectionMesh, RUDOGeometryWriter, RUDOMemStream, RUDOVertexFormat,
-                               RUDOVertexBuffer, RUDOIndexBuffer, RUDORegion>();
+                               RUDOVertexBuffer, RUDOIndexBuffer, RUDORegion, RUDOSerializer, RUDODeserializer>();
         // square(): two triangles over (0, 0)-(2, 2) at z = 0, indexed (16-bit).
         ASSERT_EQ(Run(R"(
             function square()
@@ -103,6 +105,32 @@ TEST_F(MeshLua, MeshFace) {
            m:setIndexBuffer(RUDOMemStream.new()))",
     };
     for (const char* c : chunks) EXPECT_EQ(Run(c), 0) << c;
+}
+
+// A save holds the buffers, element count, bounds and the pen width as a
+// whole number; the primitive type is not saved.
+TEST_F(MeshLua, SavedAndRead) {
+    ASSERT_EQ(Run(R"(
+        local m = square()
+        m:setPenWidth(1.5)
+        m:setPrimType(RUDOMesh.GL_TRIANGLE_FAN)
+        script = RUDOSerializer.serializeToString({ m = m })
+        back = loadstring(script)().m
+        assert(back ~= m)
+        local b = {back:getBounds()}
+        assert(b[4] == 2 and b[5] == 2 and b[6] == 0, table.concat(b, " "))
+        local a, c = back:getPrimsForPoint(1, 1)                 -- triangles again, through the saved indices
+        assert(a == 1 and c == 2))"),
+              0);
+    lua_getglobal(L, "back");
+    RUDOMesh* back = RUDOLuaState(L).GetLuaObject<RUDOMesh>(-1, false);
+    lua_pop(L, 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->mPenWidth, 1.0f);
+    EXPECT_EQ(back->mPrimType, uint32_t(JGL_PRIM_TRIANGLES));
+    EXPECT_EQ(back->mTotalElements, 6u);
+    ASSERT_NE(back->GetIndexBuffer(), nullptr);
+    EXPECT_EQ(back->GetIndexBuffer()->GetIndexSize(), 2u);
 }
 
 TEST_F(MeshLua, GeometryWriterMeshForm) {
