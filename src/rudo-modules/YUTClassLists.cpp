@@ -145,7 +145,9 @@
 #include "rudo-text/RUDOTextLabel.h"
 #include "rudo-text/RUDOTextStyle.h"
 #include "rudo-vector/RUDOGeometryWriter.h"
+#include "rudo-vector/RUDOMesh.h"
 #include "rudo-vector/RUDORegion.h"
+#include "rudo-vector/RUDOSelectionMesh.h"
 #include "rudo-vector/RUDOVectorTesselator.h"
 
 // ---------------------------------------------------------------------------
@@ -192,16 +194,16 @@ void YUTRegisterSimLuaClasses() {
                            RUDOGraphicsGridProp, RUDOGrid, RUDOGridSpace, RUDOGridPathGraph, RUDOImage,
                            RUDOImageTexture, RUDOIndexBuffer, RUDOInputDevice, RUDOInputMgr, RUDOJoystickSensor,
                            RUDOKeyCode, RUDOKeyboardSensor, RUDOLayer, RUDOLight, RUDOLightFormat, RUDOLocationSensor,
-                           RUDOMaterialBatch, RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMetaTileDeck2D, RUDOMotionSensor,
-                           RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOParticleCallbackPlugin,
+                           RUDOMaterialBatch, RUDOMaterialBatchSwitch, RUDOMatrix, RUDOMesh, RUDOMetaTileDeck2D,
+                           RUDOMotionSensor, RUDONode, RUDONodeGroup, RUDONodeMgr, RUDOParticleCallbackPlugin,
                            RUDOParticleDistanceEmitter, RUDOParticleForce, RUDOParticleScript, RUDOParticleState,
                            RUDOParticleSystem, RUDOParticleTimedEmitter, RUDOPartition, RUDOPartitionViewLayer,
                            RUDOPath, RUDOPathFinder, RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform,
-                           RUDOPointerSensor, RUDORegion, RUDORenderMgr, RUDOScissorRect, RUDOScriptNode, RUDOShader,
-                           RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat, RUDOShaderUniformBuffer, RUDOSim,
-                           RUDOSpriteDeck2D, RUDOStretchPatch2D, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture,
-                           RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVecPathGraph,
-                           RUDOVectorTesselator, RUDOVertexArray, RUDOVertexBuffer, RUDOVertexFormat,
+                           RUDOPointerSensor, RUDORegion, RUDORenderMgr, RUDOScissorRect, RUDOScriptNode,
+                           RUDOSelectionMesh, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
+                           RUDOShaderUniformBuffer, RUDOSim, RUDOSpriteDeck2D, RUDOStretchPatch2D, RUDOTableLayer,
+                           RUDOTableViewLayer, RUDOTexture, RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform,
+                           RUDOVecPathGraph, RUDOVectorTesselator, RUDOVertexArray, RUDOVertexBuffer, RUDOVertexFormat,
                            RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor, RUDOBitmapFontReader,
                            RUDODynamicGlyphCache, RUDOFont, RUDOStaticGlyphCache, RUDOTextBundle, RUDOTextLabel,
                            RUDOTextStyle, RUDOParticlePexPlugin, RUDOFreeTypeFontReader>();

@@ -14,6 +14,7 @@
 #include "rudo-gfx/RUDOVertexBuffer.h"
 #include "rudo-gfx/RUDOVertexFormat.h"
 #include "rudo-image/RUDOImage.h"
+#include "rudo-vector/RUDOMesh.h"
 #include "rudo-vector/RUDORegion.h"
 
 namespace {
@@ -66,6 +67,21 @@ uint32_t SampleBilinear(const RUDOImage& image, float x, float y) {
 //----------------------------------------------------------------------------
 // Stream-to-buffer copy
 //----------------------------------------------------------------------------
+
+RUDOMesh* RUDOGeometryWriter::GetMesh(RUDOVertexFormat& format, JBStream& vertices, uint64_t vertexLength,
+                                      JBStream& indices, uint64_t indexLength, uint32_t indexSize) {
+    JBStrongPtr<RUDOVertexBuffer> vb(new RUDOVertexBuffer());
+    JBStrongPtr<RUDOIndexBuffer> ib(new RUDOIndexBuffer());
+    const uint32_t count = WriteBuffers(format, vertices, vertexLength, indices, indexLength, *vb, *ib, indexSize);
+    RUDOMesh* mesh = new RUDOMesh();
+    mesh->SetVertexBuffer(0, vb, &format);
+    mesh->SetIndexBuffer(ib);
+    mesh->mPrimType = JGL_PRIM_TRIANGLES;
+    mesh->mTotalElements = count;
+    JBBox box;
+    if (format.ComputeBounds(box, vb->GetBuffer(), vb->GetLength())) mesh->SetBounds(box);
+    return mesh;
+}
 
 uint32_t RUDOGeometryWriter::WriteBuffers(const RUDOVertexFormat& format, JBStream& vertices, uint64_t vertexLength,
                                           JBStream& indices, uint64_t indexLength, RUDOVertexBuffer& vertexBuffer,

@@ -17,6 +17,7 @@
 class JBStream;
 class RUDOImage;
 class RUDOIndexBuffer;
+class RUDOMesh;
 class RUDORegion;
 class RUDOVertexBuffer;
 class RUDOVertexFormat;
@@ -37,6 +38,11 @@ public:
     static uint32_t WriteBuffers(const RUDOVertexFormat& format, JBStream& vertices, uint64_t vertexLength,
                                  JBStream& indices, uint64_t indexLength, RUDOVertexBuffer& vertexBuffer,
                                  RUDOIndexBuffer& indexBuffer, uint32_t indexSize);
+    // The same into new buffers held by a new mesh: triangles, one element
+    // per index, bounds those of the whole vertices (left empty when there
+    // are none). The mesh is unheld until the caller holds or pushes it.
+    static RUDOMesh* GetMesh(RUDOVertexFormat& format, JBStream& vertices, uint64_t vertexLength, JBStream& indices,
+                             uint64_t indexLength, uint32_t indexSize);
 
     // 36 vertices (coordinate and normal) of the box's six faces.
     static void WriteBox(const RUDOVertexFormat& format, JBStream& stream, const JBMetaVec3D<float>& min,

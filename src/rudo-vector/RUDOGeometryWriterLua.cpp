@@ -11,6 +11,7 @@
 #include "rudo-image/RUDOImage.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-vector/RUDOGeometryWriter.h"
+#include "rudo-vector/RUDOMesh.h"
 #include "rudo-vector/RUDORegion.h"
 
 namespace {
@@ -113,6 +114,7 @@ RUDO_LUA_FACE(RUDOGeometryWriter) {
          }},
         {"getMesh", "",
          [](GeoWriter&, RUDOLuaCall& call) {
+             const int first = call.Position();
              RUDOVertexFormat* format = call.NextObject<RUDOVertexFormat>(true);
              RUDOStream* vs = call.NextObject<RUDOStream>(false);
              const uint64_t vrest = vs && vs->GetLength() > vs->GetCursor() ? vs->GetLength() - vs->GetCursor() : 0;
@@ -122,14 +124,18 @@ RUDO_LUA_FACE(RUDOGeometryWriter) {
              const uint64_t ilen = call.Next(uint32_t(irest));
              RUDOVertexBuffer* vb = call.NextObject<RUDOVertexBuffer>(false);
              RUDOIndexBuffer* ib = call.NextObject<RUDOIndexBuffer>(false);
-             if (!format || !vs || !is || !vb || !ib) return;  // the mesh form waits for the mesh class
+             const bool bufferForm = vb && ib;
+             if (!bufferForm) call.Skip(first + 5 - call.Position());  // the mesh form: index size sixth
              const uint32_t indexSize = call.Next(4u);
+             if (!format || !vs || !is) return;
              // The spans start at the cursors: their bytes are copied out first,
              // since the buffer copy reads its streams from their start.
              JBMemStream v, i;
              v.WriteStream(*vs, vlen);
              i.WriteStream(*is, ilen);
-             call.Return(GeoWriter::WriteBuffers(*format, v, v.GetLength(), i, i.GetLength(), *vb, *ib, indexSize));
+             if (bufferForm)
+                 call.Return(GeoWriter::WriteBuffers(*format, v, v.GetLength(), i, i.GetLength(), *vb, *ib, indexSize));
+             else call.Return(GeoWriter::GetMesh(*format, v, v.GetLength(), i, i.GetLength(), indexSize));
          }},
         {"offsetIndices", "",
          [](GeoWriter&, RUDOLuaCall& call) {

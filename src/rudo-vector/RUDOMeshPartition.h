@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "jb-math/JBBox.h"
-#include "rudo-vector/standin/RUDOMeshPrimReader.h"
-
-// The box around a primitive's vertices, minimum and maximum put in order.
-JBBox RUDOMeshPrimBounds(const RUDOMeshPrim& prim);
+#include "rudo-vector/RUDOMeshPrim.h"
 
 class RUDOMeshPartition {
 public:

@@ -124,17 +124,6 @@ void PrintNode(const QuadNode* node, int indent) {
 
 }  // namespace
 
-JBBox RUDOMeshPrimBounds(const RUDOMeshPrim& p) {
-    JBBox b;
-    b.mMin = b.mMax = p.mVertices[0];
-    for (uint32_t k = 1; k < p.mTotalVertices && k < 3; ++k) {
-        const JBMetaVec3D<float>& v = p.mVertices[k];
-        b.mMin = {std::fmin(b.mMin.x, v.x), std::fmin(b.mMin.y, v.y), std::fmin(b.mMin.z, v.z)};
-        b.mMax = {std::fmax(b.mMax.x, v.x), std::fmax(b.mMax.y, v.y), std::fmax(b.mMax.z, v.z)};
-    }
-    return b;
-}
-
 RUDOMeshSparseQuadTree::~RUDOMeshSparseQuadTree() { FreeNodes(mRoot); }
 
 void RUDOMeshSparseQuadTree::Build(const RUDOMeshPrimReader& reader, uint32_t targetMembers) {

@@ -4,7 +4,6 @@
 // geometry with shapely (data/pixels/*.ppm, 64x64): a rotated filled
 // rectangle, a filled ellipse, a centred stroke band and a polyline stroked
 // with round caps and joins. World units are pixels, y up.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,23 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
-#include "jb-stream/JBCopyOnWrite.h"
-#include "../../rudo-lua/tests/RudoLuaTestFixture.h"
-#include "../../rudo-render/tests/DrawGolden.h"
-#include "jb-gfx/JBGfxDeviceGL3.h"
-#include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-stream/JBMemStream.h"
-#include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-render/RUDODraw.h"
-#include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-vector/RUDOVectorTesselator.h"
+#include "rudo-vector/tests/VectorGLFixture.h"
 #include "rudo-vector/tests/VectorTestSupport.h"
-#include "testing/JBTestDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -74,62 +61,22 @@ int DrawVectorMesh(lua_State*) {
     return 0;
 }
 
-class VectorPixelsTest : public RudoLuaTest {
+class VectorPixelsTest : public VectorGLTest {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("vector", drawgolden::kSize, drawgolden::kSize, &window, &glContext, &why))
-            << why;
-        RudoLuaTest::SetUp();
-        render = RUDORenderMgr::Affirm();
-        RUDONodeMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
-        RUDORegisterLuaClasses<RUDORenderMgr, RUDODraw>();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        testing::internal::CaptureStdout();
-        mgr->OnContextDetected();
-        testing::internal::GetCapturedStdout();
-        mgr->SetBufferSize(drawgolden::kSize, drawgolden::kSize);
+        VectorGLTest::SetUp();
+        if (!glContext) return;
         lua_pushcfunction(L, &DrawVectorMesh);
         lua_setglobal(L, "drawVectorMesh");
-        ASSERT_EQ(Run(R"(
-            RUDORenderMgr.setRender(function()
-                RUDODraw.setViewRect()
-                RUDODraw.setClearColor(0, 0, 0, 1)
-                RUDODraw.clear()
-                RUDODraw.setMatrix(RUDODraw.VIEW_MATRIX, 1, 0, 0, 0, 1, 0)
-                RUDODraw.setMatrix(RUDODraw.PROJ_MATRIX, 1 / 32, 0, -1, 0, 1 / 32, -1)
-                RUDODraw.setMatrix(RUDODraw.WORLD_MATRIX, 1, 0, 0, 0, 1, 0)
-                RUDODraw.bind()
-                drawVectorMesh()
-            end))"),
-                  0);
-    }
-    void TearDown() override {
-        if (!glContext) return;
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        ASSERT_EQ(SetPixelRender("drawVectorMesh()"), 0);
     }
     drawgolden::Rgb Frame(RUDOVectorTesselator& t) {
         gMesh = Tesselate(t);
-        render->Render();
-        return drawgolden::ReadWindow(mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE));
+        return RenderFrame();
     }
     void Expect(RUDOVectorTesselator& t, const char* name) {
         drawgolden::ExpectGolden(Frame(t), std::string(JB_TEST_DIR) + "/data/pixels/" + name);
     }
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDORenderMgr* render = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
 };
 
 }  // namespace vectorpixels
