@@ -5,6 +5,7 @@
 #include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-gfx/RUDOViewProj.h"
 #include "rudo-gfx/RUDOViewport.h"
+#include "rudo-render/RUDODebugLinesMgr.h"
 #include "rudo-scene/RUDOGraphicsPropBase.h"
 
 void RUDOPartitionViewLayer::DrawContent() {
@@ -42,6 +43,12 @@ void RUDOPartitionViewLayer::DrawPartition(RUDOPartition& partition) {
     }
     // The layer's material batch is on the stack already (its pass pushed it).
     DrawResults(mResultBuffer);
+    RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
+    if (mShowDebugLines && lines && lines->IsVisible()) {
+        partition.DrawDebugBack();
+        DrawResultsDebug(mResultBuffer);
+        partition.DrawDebugFront();
+    }
     mLastRenderCount = rc;
 }
 

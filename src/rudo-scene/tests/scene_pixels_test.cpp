@@ -6,7 +6,9 @@
 // the window's centre, y up). The expectations come from the key rules and
 // the sprite rectangles, not from another backend. A layer drawn twice in
 // one frame with a kept result buffer gathers once and draws the same
-// records twice.
+// records twice. Debug lines of the styles a script shows are drawn over
+// the layer's props at the places the prop's bounds, transform and
+// partition cell give.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,8 @@
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/RUDOViewport.h"
 #include "rudo-render/RUDOCamera.h"
+#include "rudo-render/RUDODebugLinesMgr.h"
+#include "rudo-render/RUDODraw.h"
 #include "rudo-scene/RUDOGraphicsProp.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"
 #include "rudo-sim/RUDONodeGroup.h"
@@ -107,7 +111,7 @@ protected:
         RUDOMaterialMgr::Affirm();
         RUDOShaderMgr::Affirm();
         RUDOVertexFormatMgr::Affirm();
-        RUDORegisterLuaClasses<RUDORenderMgr, RUDONode, RUDOTransform, RUDOColor, RUDOGraphicsProp, RUDOPartition,
+        RUDORegisterLuaClasses<RUDODebugLinesMgr, RUDODraw, RUDORenderMgr, RUDONode, RUDOTransform, RUDOColor, RUDOGraphicsProp, RUDOPartition,
                                RUDOPartitionViewLayer, RUDOViewport, RUDOCamera, SpSquareDeck>();
         JBGfxDeviceGL3::Affirm();
         JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
@@ -116,6 +120,7 @@ protected:
         testing::internal::GetCapturedStdout();
         mgr->SetBufferSize(kSpW, kSpH);
         RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER)->GetProgram()->FinishInit();
+        RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::LINE_SHADER)->GetProgram()->FinishInit();
         ASSERT_EQ(Run(R"(
             layer = RUDOPartitionViewLayer.new()
             local vp = RUDOViewport.new()
@@ -241,4 +246,72 @@ TEST_F(ScenePixelsTest, AKeptResultBufferDrawsTheSameRecordsTwiceInAFrame) {
     ASSERT_EQ(Run("layer:setKeepResultBuffer(false)"), 0);
     Frame();
     EXPECT_EQ(layer->mGatherCount, 4u);  // twice in the frame without it
+}
+
+TEST_F(ScenePixelsTest, DebugLinesOfEachStyleLieWhereTheBoundsAndCellSay) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    // The camera sits half a pixel off, so that whole world coordinates are
+    // pixel centres: a one-pixel line along them lights exactly that row or
+    // column. A alone, hidden (its debug lines are still drawn), centred at
+    // (-3, 0): world bounds -8..2 x -5..5; the level's 12-unit cell holding
+    // its centre is -12..0 x 0..12, padded by half a cell -18..6 x -6..18.
+    ASSERT_EQ(Run(R"(
+        local camera = RUDOCamera.new()
+        camera:setType(RUDOCamera.CAMERA_TYPE_ORTHO)
+        camera:setLoc(0.5, 0.5, 100)
+        layer:setCamera(camera)
+        local partition = layer:getLayerPartition()
+        partition:reserveLevels(1)
+        partition:setLevel(1, 12, 8, 8)
+        B:setPartition(nil)
+        A:setLoc(-3, 0)
+        A:setVisible(false)
+        P = RUDOGraphicsProp
+        function show(style)
+            for i = 0, 5 do RUDODebugLinesMgr.setStyle(P.DEBUG_DRAW_PARTITION_CELLS + i, 0) end
+            RUDODebugLinesMgr.setStyle(style, 1, 1, 1, 0, 1)
+        end
+    )"),
+              0);
+    const uint32_t kYellow = 0xFFFF00u;
+    struct Probe {
+        float x, y;
+        bool lit;
+    };
+    struct Case {
+        const char* setup;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"show(P.DEBUG_DRAW_WORLD_BOUNDS)",
+         {{-8, 0, true}, {2, 0, true}, {-3, -5, true}, {-3, 5, true}, {-3, 0, false}, {-7, 1, false}, {3, 0, false}}},
+        {"show(P.DEBUG_DRAW_AXIS)", {{0, 0, true}, {-3, 3, true}, {-6, 0, true}, {-3, -4, true}, {0, 3, false},
+                                     {-8, 3, false}, {-3, 6, false}}},
+        {"show(P.DEBUG_DRAW_DIAGONALS)",
+         {{-1, 2, true}, {-6, -3, true}, {-5, 2, true}, {0, -3, true}, {0, 0, false}, {-8, 0, false}}},
+        // In model space: turned a quarter and squeezed to 0.4 across, the
+        // ten-unit box spans 4 units in x and 10 in y.
+        {"A:setRot(0, 0, 90) A:setScl(1, 0.4) show(P.DEBUG_DRAW_MODEL_BOUNDS)",
+         {{-5, 0, true}, {-1, 0, true}, {-3, 5, true}, {-3, -5, true}, {-8, 0, false}, {2, 0, false}}},
+        {"A:setRot(0, 0, 0) A:setScl(1, 1) show(P.DEBUG_DRAW_PARTITION_CELLS)",
+         {{-12, 6, true}, {0, 6, true}, {-6, 0, true}, {-6, 12, true}, {-18, 6, false}, {-3, -5, false}}},
+        {"show(P.DEBUG_DRAW_PARTITION_PADDED_CELLS)",
+         {{-18, 6, true}, {6, 6, true}, {-6, -6, true}, {-6, 18, true}, {-12, 6, false}, {0, 6, false}}},
+        // Nothing once the manager hides every line, or the layer its own.
+        {"show(P.DEBUG_DRAW_WORLD_BOUNDS) RUDODebugLinesMgr.showDebugLines(false)", {{-8, 0, false}, {2, 0, false}}},
+        {"RUDODebugLinesMgr.showDebugLines(true) layer:showDebugLines(false)", {{-8, 0, false}, {2, 0, false}}},
+        {"layer:showDebugLines(true) RUDODebugLinesMgr.showDebugLines(P.DEBUG_DRAW_GFX_PROP_MASTER, false)",
+         {{-8, 0, false}, {2, 0, false}}},
+        {"RUDODebugLinesMgr.showDebugLines(P.DEBUG_DRAW_GFX_PROP_MASTER, true)", {{-8, 0, true}, {2, 0, true}}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run(c.setup), 0) << c.setup;
+        std::vector<uint8_t> px = Frame();
+        ASSERT_EQ(px.size(), size_t(kSpW * kSpH * 4));
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(At(px, p.x - 0.5f, p.y - 0.5f) == kYellow, p.lit)
+                << c.setup << " at (" << p.x << ", " << p.y << ")";
+        EXPECT_EQ(At(px, 20, 20), 0u) << c.setup;
+    }
 }
