@@ -206,6 +206,11 @@ void RUDOGraphicsPropBase::DrawDebug(int32_t) {
     if (mWorldBounds.mStatus == JBBounds::BOUNDS_EMPTY) return;
     RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
     if (!lines || !lines->IsVisible() || !lines->SelectStyleSet(GetTypeID())) return;
+    // Most frames show none of the styles: then nothing is bound either.
+    bool any = false;
+    for (uint32_t i = DEBUG_DRAW_PARTITION_CELLS; i <= DEBUG_DRAW_WORLD_BOUNDS && !any; ++i)
+        any = lines->IsStyleVisible(i);
+    if (!any) return;
     RUDODraw* draw = RUDODraw::Get();
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!draw || !gfx || !draw->Bind()) return;
