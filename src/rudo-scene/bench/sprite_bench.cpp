@@ -6,8 +6,9 @@
 // (the script's motion loop and the node update), partition query and sort,
 // and drawing (the rest of the frame up to the finished buffer swap).
 //
-//   rudo-scene_sprite_bench [frames]   (default 300; sizes 10000 and 50000;
-//                                       JB_BENCH_SMOKE: 200 sprites, 5 frames)
+//   rudo-scene_sprite_bench [frames [sprites...]]   (default 300 frames; sizes
+//                                       10000 and 50000; JB_BENCH_SMOKE: 200
+//                                       sprites, 5 frames)
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 
@@ -162,6 +163,8 @@ int main(int argc, char** argv) {
     bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
     int frames = argc > 1 ? std::atoi(argv[1]) : (smoke ? 5 : 300);
     std::vector<int> sizes = smoke ? std::vector<int>{200} : std::vector<int>{10000, 50000};
+    if (argc > 2) sizes.clear();
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_disable();  // the window system's and the driver's own allocations
 #endif
