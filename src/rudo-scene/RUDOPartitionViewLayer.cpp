@@ -52,17 +52,32 @@ void RUDOPartitionViewLayer::DrawPartition(RUDOPartition& partition) {
     mLastRenderCount = rc;
 }
 
+namespace {
+
+// The result's hull as a drawable. The results are mostly of one class, so
+// the ancestor slot that answered last is tried first.
+RUDODrawable* PartitionViewDrawable(RUDOPartitionHull* hull, uint32_t& hint) {
+    if (!hull) return nullptr;
+    const RTTIBase* base = hull;
+    return static_cast<RUDODrawable*>(
+        base->typeRecord->AsTypeHinted(RTTITypeRecord::Get<RUDODrawable>(), base->self, hint));
+}
+
+}  // namespace
+
 void RUDOPartitionViewLayer::DrawResults(RUDOPartitionResultBuffer& buffer) {
     RUDOPartitionResult* r = buffer.GetResults();
+    uint32_t hint = 0;
     for (uint32_t i = 0; i < buffer.GetCount(); ++i)
-        if (RUDODrawable* drawable = AsType<RUDODrawable>(r[i].mHull))
+        if (RUDODrawable* drawable = PartitionViewDrawable(r[i].mHull, hint))
             drawable->Draw(static_cast<int32_t>(r[i].mSubPrimID));
 }
 
 void RUDOPartitionViewLayer::DrawResultsDebug(RUDOPartitionResultBuffer& buffer) {
     RUDOPartitionResult* r = buffer.GetResults();
+    uint32_t hint = 0;
     for (uint32_t i = 0; i < buffer.GetCount(); ++i)
-        if (RUDODrawable* drawable = AsType<RUDODrawable>(r[i].mHull))
+        if (RUDODrawable* drawable = PartitionViewDrawable(r[i].mHull, hint))
             drawable->DrawDebug(static_cast<int32_t>(r[i].mSubPrimID));
 }
 
