@@ -9,31 +9,21 @@
 // records twice. Debug lines of the styles a script shows are drawn over
 // the layer's props at the places the prop's bounds, transform and
 // partition cell give.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
-#include "../../rudo-lua/tests/RudoLuaTestFixture.h"
-#include "jb-gfx/JBGfxDeviceGL3.h"
-#include "jb-gfx/JBGfxDeviceMgr.h"
+#include "ScenePixelsSupport.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
-#include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOTextureBase.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/RUDOViewport.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-render/RUDODebugLinesMgr.h"
 #include "rudo-render/RUDODraw.h"
 #include "rudo-scene/RUDOGraphicsProp.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"
-#include "rudo-sim/RUDONodeGroup.h"
-#include "testing/JBTestDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -90,36 +80,15 @@ public:
     }
 };
 
-struct SpReadBack : JBGfxListener {
-    std::vector<uint8_t> bytes;
-    void OnReadPixels(JBCopyOnWrite& pixels, uintptr_t) override {
-        const uint8_t* p = static_cast<const uint8_t*>(pixels.GetBuffer());
-        bytes.assign(p, p + pixels.GetLength());
-    }
-};
-
-class ScenePixelsTest : public RudoLuaTest {
+class ScenePixelsTest : public scenetest::GLSceneTest {
 protected:
+    ScenePixelsTest() : GLSceneTest(kSpW, kSpH) {}
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("scene", kSpW, kSpH, &window, &glContext, &why)) << why;
-        RudoLuaTest::SetUp();
-        render = RUDORenderMgr::Affirm();
-        RUDONodeMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
-        RUDORegisterLuaClasses<RUDODebugLinesMgr, RUDODraw, RUDORenderMgr, RUDONode, RUDOTransform, RUDOColor, RUDOGraphicsProp, RUDOPartition,
-                               RUDOPartitionViewLayer, RUDOViewport, RUDOCamera, SpSquareDeck>();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        testing::internal::CaptureStdout();
-        mgr->OnContextDetected();
-        testing::internal::GetCapturedStdout();
-        mgr->SetBufferSize(kSpW, kSpH);
-        RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER)->GetProgram()->FinishInit();
+        GLSceneTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        RUDORegisterLuaClasses<RUDODebugLinesMgr, RUDODraw, RUDORenderMgr, RUDONode, RUDOTransform, RUDOColor,
+                               RUDOGraphicsProp, RUDOPartition, RUDOPartitionViewLayer, RUDOViewport, RUDOCamera,
+                               SpSquareDeck>();
         RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::LINE_SHADER)->GetProgram()->FinishInit();
         ASSERT_EQ(Run(R"(
             layer = RUDOPartitionViewLayer.new()
@@ -142,39 +111,12 @@ protected:
         )"),
                   0);
     }
-    void TearDown() override {
-        if (!glContext) return;
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    // One frame; the window's pixels, top row first.
-    std::vector<uint8_t> Frame() {
-        RUDONodeMgr::Get()->Update();
-        render->Render();
-        mgr->GetGfxState().FlushToGPU();
-        JBGfx* gfx = mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE);
-        SpReadBack* read = new SpReadBack();
-        read->Retain();
-        gfx->ReadPixels(0, 0, kSpW, kSpH, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, read, 0);
-        std::vector<uint8_t> out(read->bytes.size());
-        for (int y = 0; y < kSpH && !read->bytes.empty(); ++y)
-            std::copy_n(&read->bytes[size_t(kSpH - 1 - y) * kSpW * 4], kSpW * 4, &out[size_t(y) * kSpW * 4]);
-        read->Release();
-        return out;
-    }
     // The colour at world point (x, y): its pixel, y up from the centre.
     static uint32_t At(const std::vector<uint8_t>& px, float x, float y) {
         int col = static_cast<int>(std::floor(kSpW / 2.0f + x)), row = static_cast<int>(std::floor(kSpH / 2.0f - y));
         const uint8_t* p = &px[(size_t(row) * kSpW + size_t(col)) * 4];
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDORenderMgr* render = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
 };
 
 }  // namespace
@@ -230,9 +172,7 @@ TEST_F(ScenePixelsTest, AKeptResultBufferDrawsTheSameRecordsTwiceInAFrame) {
     ASSERT_EQ(Run("A:setLoc(-3, 0) B:setLoc(3, 0) layer:setKeepResultBuffer(true) layer:setClearColor(0, 0, 0, 0) "
                   "RUDORenderMgr.setRender({layer, layer})"),
               0);
-    lua_getglobal(L, "layer");
-    RUDOPartitionViewLayer* layer = RUDOLuaState(L).GetLuaObject<RUDOPartitionViewLayer>(-1, false);
-    lua_pop(L, 1);
+    RUDOPartitionViewLayer* layer = Global<RUDOPartitionViewLayer>("layer");
     ASSERT_TRUE(layer);
     Frame();
     EXPECT_EQ(layer->mGatherCount, 1u);

@@ -5,33 +5,21 @@
 // the tile rules with numpy (data/tile_map: the sheet, the map, the frame).
 // One world unit per pixel, 2x2-pixel cells, the sheet's 2x2-texel tiles
 // drawn with nearest sampling: every pixel must match.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
-#include "../../rudo-lua/tests/RudoLuaTestFixture.h"
-#include "jb-gfx/JBGfxDeviceGL3.h"
-#include "jb-gfx/JBGfxDeviceMgr.h"
+#include "ScenePixelsSupport.h"
 #include "rudo-deck/RUDOTileDeck2D.h"
-#include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOTexture.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/RUDOViewport.h"
 #include "rudo-grid/RUDOGrid.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-scene/RUDOGraphicsGridProp.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"
-#include "rudo-sim/RUDONodeGroup.h"
-#include "testing/JBTestDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -56,46 +44,15 @@ std::vector<uint8_t> TmReadPpm(const std::string& path, int& w, int& h) {
     return in ? rgb : std::vector<uint8_t>();
 }
 
-struct TmReadBack : JBGfxListener {
-    std::vector<uint8_t> bytes;
-    void OnReadPixels(JBCopyOnWrite& pixels, uintptr_t) override {
-        const uint8_t* p = static_cast<const uint8_t*>(pixels.GetBuffer());
-        bytes.assign(p, p + pixels.GetLength());
-    }
-};
-
-class TileMapPixelsTest : public RudoLuaTest {
+class TileMapPixelsTest : public scenetest::GLSceneTest {
 protected:
+    TileMapPixelsTest() : GLSceneTest(kTmSize, kTmSize) {}
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("tile map", kTmSize, kTmSize, &window, &glContext, &why)) << why;
-        RudoLuaTest::SetUp();
-        render = RUDORenderMgr::Affirm();
-        RUDONodeMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
+        GLSceneTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         RUDORegisterLuaClasses<RUDORenderMgr, RUDONode, RUDOTransform, RUDOColor, RUDOImage, RUDOTexture,
                                RUDOTileDeck2D, RUDOGrid, RUDOGraphicsGridProp, RUDOPartition, RUDOPartitionViewLayer,
                                RUDOViewport>();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        testing::internal::CaptureStdout();
-        mgr->OnContextDetected();
-        testing::internal::GetCapturedStdout();
-        mgr->SetBufferSize(kTmSize, kTmSize);
-        RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER)->GetProgram()->FinishInit();
-    }
-    void TearDown() override {
-        if (!glContext) return;
-        Run("RUDORenderMgr.setRender(nil)");
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     // The sheet as an image global "sheet" (alpha 255).
     bool LoadSheet() {
@@ -123,27 +80,6 @@ protected:
         while (in >> word) tiles.push_back(static_cast<uint32_t>(std::stoul(word, nullptr, 16)));
         return tiles;
     }
-    // One frame; RGB, top row first.
-    std::vector<uint8_t> Frame() {
-        RUDONodeMgr::Get()->Update();
-        render->Render();
-        mgr->GetGfxState().FlushToGPU();
-        JBGfx* gfx = mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE);
-        TmReadBack* read = new TmReadBack();
-        read->Retain();
-        gfx->ReadPixels(0, 0, kTmSize, kTmSize, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, read, 0);
-        std::vector<uint8_t> out;
-        if (read->bytes.size() == size_t(kTmSize) * kTmSize * 4)
-            for (int y = kTmSize - 1; y >= 0; --y)
-                for (int x = 0; x < kTmSize; ++x)
-                    for (int c = 0; c < 3; ++c) out.push_back(read->bytes[(size_t(y) * kTmSize + x) * 4 + c]);
-        read->Release();
-        return out;
-    }
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDORenderMgr* render = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
 };
 
 }  // namespace
@@ -182,19 +118,17 @@ TEST_F(TileMapPixelsTest, FlipsTurnsAndHiddenTilesMatchTheGolden) {
         RUDORenderMgr.setRender({layer})
     )"),
               0);
-    lua_getglobal(L, "grid");
-    RUDOGrid* grid = RUDOLuaState(L).GetLuaObject<RUDOGrid>(-1, false);
-    lua_pop(L, 1);
+    RUDOGrid* grid = Global<RUDOGrid>("grid");
     ASSERT_NE(grid, nullptr);
     for (int y = 0; y < kTmMap; ++y)
         for (int x = 0; x < kTmMap; ++x) grid->SetTile(x, y, tiles[size_t(y) * kTmMap + x]);
-    const std::vector<uint8_t> px = Frame();
-    ASSERT_EQ(px.size(), golden.size());
+    const std::vector<uint8_t> px = Frame();  // RGBA
+    ASSERT_EQ(px.size() / 4, golden.size() / 3);
     int wrong = 0;
     std::string first;
     for (int i = 0; i < kTmSize * kTmSize; ++i)
         for (int c = 0; c < 3; ++c)
-            if (std::abs(int(px[size_t(i) * 3 + c]) - int(golden[size_t(i) * 3 + c])) > 2) {
+            if (std::abs(int(px[size_t(i) * 4 + c]) - int(golden[size_t(i) * 3 + c])) > 2) {
                 if (wrong++ < 5)
                     first += " (" + std::to_string(i % kTmSize) + ", " + std::to_string(i / kTmSize) + ")";
                 break;
