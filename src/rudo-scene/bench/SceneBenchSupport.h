@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+
+#include "../../rudo-gfx/tests/GfxGLWindow.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-vfs/JBVfsStdio.h"
@@ -23,6 +27,8 @@
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"
 #include "rudo-sim/RUDONodeGroup.h"
+#include "testing/JBBenchTiming.h"
+#include "testing/JBTestDisplay.h"
 
 namespace scenebench {
 
@@ -61,6 +67,38 @@ public:
     }
     std::vector<uint8_t> mPixels;
 };
+
+// The 1280x720 OpenGL 3.3 window without vsync (under Xvfb when there is
+// no display); false, with the reason printed, when there is none.
+inline bool OpenWindow(const char* title, SDL_Window** window, SDL_GLContext* glContext) {
+    std::string why;
+    if (!jbtest::EnsureDisplay(&why)) {
+        std::printf("no display: %s\n", why.c_str());
+        return false;
+    }
+    if (!gfxtest::OpenGL33Window(title, 1280, 720, window, glContext, &why)) {
+        std::printf("no OpenGL 3.3 window: %s\n", why.c_str());
+        return false;
+    }
+    SDL_GL_SetSwapInterval(0);
+    return true;
+}
+
+// One frame: the script's "step" and the node update (added to sim), then
+// the render table drawn up to the finished buffer swap (added to draw).
+inline void TimedFrame(lua_State* L, SDL_Window* window, double& sim, double& draw) {
+    auto t0 = jbbench::Clock::now();
+    lua_getglobal(L, "step");
+    lua_pcall(L, 0, 0, 0);
+    RUDONodeMgr::Get()->Update();
+    auto t1 = jbbench::Clock::now();
+    RUDORenderMgr::Get()->Render();
+    SDL_GL_SwapWindow(window);
+    glFinish();
+    auto t2 = jbbench::Clock::now();
+    sim += jbbench::Seconds(t0, t1);
+    draw += jbbench::Seconds(t1, t2);
+}
 
 // A fresh context with the runtime open and the graphics managers on the
 // OpenGL 3 device, sized w x h; the classes are published by the caller.

@@ -9,21 +9,15 @@
 //   rudo-scene_sprite_bench [frames [sprites...]]   (default 300 frames; sizes
 //                                       10000 and 50000; JB_BENCH_SMOKE: 200
 //                                       sprites, 5 frames)
-#include <GL/glew.h>
-#include <SDL2/SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
 #include "SceneBenchSupport.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-scene/RUDOGraphicsProp.h"
-#include "testing/JBBenchTiming.h"
-#include "testing/JBTestDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -112,18 +106,9 @@ int main(int argc, char** argv) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_disable();  // the window system's and the driver's own allocations
 #endif
-    std::string why;
-    if (!jbtest::EnsureDisplay(&why)) {
-        std::printf("no display: %s\n", why.c_str());
-        return 0;
-    }
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
-    if (!gfxtest::OpenGL33Window("sprites", 1280, 720, &window, &glContext, &why)) {
-        std::printf("no OpenGL 3.3 window: %s\n", why.c_str());
-        return 0;
-    }
-    SDL_GL_SetSwapInterval(0);
+    if (!scenebench::OpenWindow("sprites", &window, &glContext)) return 0;
     // Leak checking stays off from here on: the software driver keeps blocks
     // of its own (compiled shaders, caches) past the end; the engine's own
     // objects are checked by the scene tests.
@@ -134,7 +119,6 @@ int main(int argc, char** argv) {
         RUDORegisterLuaClasses<RUDORenderMgr, RUDONode, RUDOTransform, RUDOGraphicsProp, RUDOPartition,
                                RUDOPartitionViewLayer, RUDOViewport, RUDOCamera, SbDeck>();
         RUDOLuaRuntime* runtime = RUDOLuaRuntime::Get();
-        RUDORenderMgr* render = RUDORenderMgr::Get();
         lua_State* L = runtime->GetMainState().GetLuaState();
         if (!scenebench::RunScene(L, kSbScene, n)) return 1;
         lua_getglobal(L, "layer");
@@ -147,17 +131,7 @@ int main(int argc, char** argv) {
                 total = SbFigures();
                 layer->mGatherSeconds = 0;
             }
-            auto t0 = jbbench::Clock::now();
-            lua_getglobal(L, "step");
-            lua_pcall(L, 0, 0, 0);
-            RUDONodeMgr::Get()->Update();
-            auto t1 = jbbench::Clock::now();
-            render->Render();
-            SDL_GL_SwapWindow(window);
-            glFinish();
-            auto t2 = jbbench::Clock::now();
-            total.sim += jbbench::Seconds(t0, t1);
-            total.draw += jbbench::Seconds(t1, t2);
+            scenebench::TimedFrame(L, window, total.sim, total.draw);
         }
         total.query = layer->mGatherSeconds;
         total.draw -= total.query;

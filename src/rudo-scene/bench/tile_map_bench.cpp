@@ -10,21 +10,15 @@
 //
 //   rudo-scene_tile_map_bench [frames [map size]]   (default 300 frames, 1024;
 //                                       JB_BENCH_SMOKE: 5 frames, 96)
-#include <GL/glew.h>
-#include <SDL2/SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
 #include "SceneBenchSupport.h"
 #include "rudo-deck/RUDOTileDeck2D.h"
 #include "rudo-grid/RUDOGrid.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-scene/RUDOGraphicsGridProp.h"
-#include "testing/JBBenchTiming.h"
-#include "testing/JBTestDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -89,18 +83,9 @@ int main(int argc, char** argv) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_disable();  // the window system's and the driver's own allocations
 #endif
-    std::string why;
-    if (!jbtest::EnsureDisplay(&why)) {
-        std::printf("no display: %s\n", why.c_str());
-        return 0;
-    }
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
-    if (!gfxtest::OpenGL33Window("tiles", 1280, 720, &window, &glContext, &why)) {
-        std::printf("no OpenGL 3.3 window: %s\n", why.c_str());
-        return 0;
-    }
-    SDL_GL_SetSwapInterval(0);
+    if (!scenebench::OpenWindow("tiles", &window, &glContext)) return 0;
     JBContext* context = scenebench::OpenContext(1280, 720);
     RUDORegisterLuaClasses<RUDORenderMgr, RUDONode, RUDOTransform, RUDOGrid, RUDOTileDeck2D, RUDOGraphicsGridProp,
                            RUDOPartition, RUDOPartitionViewLayer, RUDOViewport, RUDOCamera, TmbSheet>();
@@ -110,7 +95,6 @@ int main(int argc, char** argv) {
     lua_getglobal(L, "layer");
     RUDOPartitionViewLayer* layer = RUDOLuaState(L).GetLuaObject<RUDOPartitionViewLayer>(-1, false);
     lua_pop(L, 1);
-    RUDORenderMgr* render = RUDORenderMgr::Get();
     double sim = 0, draw = 0;
     const int warm = smoke ? 1 : 20;
     for (int f = 0; f < warm + frames; ++f) {
@@ -118,17 +102,7 @@ int main(int argc, char** argv) {
             sim = draw = 0;
             layer->mGatherSeconds = 0;
         }
-        auto t0 = jbbench::Clock::now();
-        lua_getglobal(L, "step");
-        lua_pcall(L, 0, 0, 0);
-        RUDONodeMgr::Get()->Update();
-        auto t1 = jbbench::Clock::now();
-        render->Render();
-        SDL_GL_SwapWindow(window);
-        glFinish();
-        auto t2 = jbbench::Clock::now();
-        sim += jbbench::Seconds(t0, t1);
-        draw += jbbench::Seconds(t1, t2);
+        scenebench::TimedFrame(L, window, sim, draw);
     }
     const double query = layer->mGatherSeconds / frames * 1e3;
     sim = sim / frames * 1e3;
