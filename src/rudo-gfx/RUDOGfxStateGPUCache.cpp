@@ -506,10 +506,14 @@ void RUDOGfxStateGPUCache::ApplyStateChanges() {
     if (mApplyDepth) return;
     if (RUDOShader* shader = mPending.mShader) shader->GetProgram()->BindTextures(*this);
     if (mPending.mDrawState.Get() != mApplied.mDrawState.Get()) {
-        // What was batched was written under the old draw state.
-        ++mApplyDepth;
-        FlushVertexCache();
-        --mApplyDepth;
+        // What was batched was written under the old draw state; an
+        // interface that takes no draw states draws it the same under the
+        // new one, so the batch goes on.
+        if (mDrawStatesIgnoredBy != Gfx()) {
+            ++mApplyDepth;
+            FlushVertexCache();
+            --mApplyDepth;
+        }
         mApplied.mDrawState = mPending.mDrawState;
     }
     if (!mDirtyFlags && !mTextureDirtyFlags) return;
@@ -551,7 +555,7 @@ void RUDOGfxStateGPUCache::DrawPrims(uint32_t primType, uint32_t base, uint32_t 
     ApplyStateChanges();
     if (!mApplied.mShader || (!mApplied.mVertexBuffer && !mApplied.mVertexArray)) return;
     JBGfx* gfx = Gfx();
-    gfx->SetDrawState(mApplied.mDrawState.Resource());
+    mDrawStatesIgnoredBy = gfx->SetDrawState(mApplied.mDrawState.Resource()) ? nullptr : gfx;
     if (RUDOIndexBuffer* ib = mApplied.mIndexBuffer) {
         const uint32_t size = ib->GetIndexSize();
         gfx->DrawElements(primType, static_cast<int32_t>(count),

@@ -209,6 +209,9 @@ protected:
     uint32_t mDirtyFlags = 0;
     uint32_t mTextureDirtyFlags = 0;
     uint32_t mApplyDepth = 0;
+    // The interface whose last SetDrawState answered that it takes no draw
+    // states (false), if any: a change of draw state need not end a batch.
+    JBGfx* mDrawStatesIgnoredBy = nullptr;
     RUDOGfxStateGPUCacheFrame* mCurrentFrame;
     RUDOGfxStateGPUCacheFrame mApplied;
     RUDOGfxStateGPUCacheFrame mPending;

@@ -1,9 +1,13 @@
 #include "rudo-scene/RUDOGraphicsPropBase.h"
 
+#include <cmath>
+
 #include "jb-gfx/JBGfx.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOMaterialMgr.h"
 #include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-render/RUDODebugLinesMgr.h"
+#include "rudo-render/RUDODraw.h"
 #include "rudo-render/RUDOScissorRect.h"
 #include "rudo-scene/RUDOPartition.h"
 #include "rudo-scene/RUDOPartitionResult.h"
@@ -198,5 +202,37 @@ void RUDOGraphicsPropBase::LoadUVTransform() {
 }
 
 void RUDOGraphicsPropBase::DrawDebug(int32_t) {
-    // Debug lines come with the drawing interface.
+    // Visibility is not asked: a hidden prop still shows where it is.
+    if (mWorldBounds.mStatus == JBBounds::BOUNDS_EMPTY) return;
+    RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
+    if (!lines || !lines->IsVisible() || !lines->SelectStyleSet(GetTypeID())) return;
+    // Most frames show none of the styles: then nothing is bound either.
+    bool any = false;
+    for (uint32_t i = DEBUG_DRAW_PARTITION_CELLS; i <= DEBUG_DRAW_WORLD_BOUNDS && !any; ++i)
+        any = lines->IsStyleVisible(i);
+    if (!any) return;
+    RUDODraw* draw = RUDODraw::Get();
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!draw || !gfx || !draw->Bind()) return;
+    RUDOGfxState& state = gfx->GetGfxState();
+    LoadVertexTransform();
+    state.SetVertexTransform(RUDOGfxStateCPUCache::MODEL_TO_DISPLAY_MTX);
+    const JBBox model = GetBounds().mBox;
+    if (lines->Bind(DEBUG_DRAW_AXIS)) draw->DrawBoxAxis(model);
+    if (lines->Bind(DEBUG_DRAW_DIAGONALS)) draw->DrawBoxDiagonals(model);
+    if (lines->Bind(DEBUG_DRAW_MODEL_BOUNDS)) draw->DrawBoxOutline(model);
+    state.SetVertexTransform(RUDOGfxStateCPUCache::WORLD_TO_DISPLAY_MTX);
+    if (lines->Bind(DEBUG_DRAW_WORLD_BOUNDS)) draw->DrawBoxOutline(mWorldBounds.mBox);
+    if (!lines->IsStyleVisible(DEBUG_DRAW_PARTITION_CELLS) && !lines->IsStyleVisible(DEBUG_DRAW_PARTITION_PADDED_CELLS))
+        return;
+    JBMetaRect<float> cell, padded;
+    if (!GetCellRect(&cell, &padded)) return;
+    const auto area = [](const JBMetaRect<float>& r) { return std::fabs(r.xMax - r.xMin) * std::fabs(r.yMax - r.yMin); };
+    if (area(cell) != 0.0f && lines->Bind(DEBUG_DRAW_PARTITION_CELLS)) draw->DrawRectOutline(cell);
+    if (area(padded) != 0.0f && lines->Bind(DEBUG_DRAW_PARTITION_PADDED_CELLS)) draw->DrawRectOutline(padded);
+}
+
+void RUDOGraphicsPropBase::FillClassTable(RUDOLuaState&) {
+    // One style per debug element; the set exists before any prop can draw.
+    RUDODebugLinesMgr::Affirm()->ReserveStyleSet(GetTypeID(), 6);
 }

@@ -100,7 +100,11 @@ public:
     void Update() override;
     void AddToSortBuffer(RUDOPartitionResultBuffer& buffer, uint32_t key) override;
     uint32_t AffirmInterfaceMask(RUDOPartition& partition) override;
+    // The debug lines of the styles shown (DEBUG_DRAW_*): model-space axis,
+    // diagonals and bounds, world bounds, the partition cell and padded cell.
     void DrawDebug(int32_t subPrimID) override;
+    // Reserves the class's debug-line style set.
+    void FillClassTable(RUDOLuaState& state) override;
 
     // --- drawing ----------------------------------------------------------------------------
     void LoadGfxState();

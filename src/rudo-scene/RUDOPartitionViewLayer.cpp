@@ -5,6 +5,7 @@
 #include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-gfx/RUDOViewProj.h"
 #include "rudo-gfx/RUDOViewport.h"
+#include "rudo-render/RUDODebugLinesMgr.h"
 #include "rudo-scene/RUDOGraphicsPropBase.h"
 
 void RUDOPartitionViewLayer::DrawContent() {
@@ -42,20 +43,41 @@ void RUDOPartitionViewLayer::DrawPartition(RUDOPartition& partition) {
     }
     // The layer's material batch is on the stack already (its pass pushed it).
     DrawResults(mResultBuffer);
+    RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
+    if (mShowDebugLines && lines && lines->IsVisible()) {
+        partition.DrawDebugBack();
+        DrawResultsDebug(mResultBuffer);
+        partition.DrawDebugFront();
+    }
     mLastRenderCount = rc;
 }
 
+namespace {
+
+// The result's hull as a drawable. The results are mostly of one class, so
+// the ancestor slot that answered last is tried first.
+RUDODrawable* PartitionViewDrawable(RUDOPartitionHull* hull, uint32_t& hint) {
+    if (!hull) return nullptr;
+    const RTTIBase* base = hull;
+    return static_cast<RUDODrawable*>(
+        base->typeRecord->AsTypeHinted(RTTITypeRecord::Get<RUDODrawable>(), base->self, hint));
+}
+
+}  // namespace
+
 void RUDOPartitionViewLayer::DrawResults(RUDOPartitionResultBuffer& buffer) {
     RUDOPartitionResult* r = buffer.GetResults();
+    uint32_t hint = 0;
     for (uint32_t i = 0; i < buffer.GetCount(); ++i)
-        if (RUDODrawable* drawable = AsType<RUDODrawable>(r[i].mHull))
+        if (RUDODrawable* drawable = PartitionViewDrawable(r[i].mHull, hint))
             drawable->Draw(static_cast<int32_t>(r[i].mSubPrimID));
 }
 
 void RUDOPartitionViewLayer::DrawResultsDebug(RUDOPartitionResultBuffer& buffer) {
     RUDOPartitionResult* r = buffer.GetResults();
+    uint32_t hint = 0;
     for (uint32_t i = 0; i < buffer.GetCount(); ++i)
-        if (RUDODrawable* drawable = AsType<RUDODrawable>(r[i].mHull))
+        if (RUDODrawable* drawable = PartitionViewDrawable(r[i].mHull, hint))
             drawable->DrawDebug(static_cast<int32_t>(r[i].mSubPrimID));
 }
 

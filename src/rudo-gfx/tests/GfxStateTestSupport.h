@@ -41,13 +41,16 @@ public:
         JBGfxRetained::GetUniformLocation(program, name, listener, user);
         if (listener) listener->OnUniformLocation(nextLocation++, user);
     }
-    // Not part of the recording: the last draw state handed over.
+    // Not part of the recording: the last draw state handed over. Answers
+    // that it takes draw states when `takesDrawStates` is set, as an
+    // interface that applies them does.
     bool SetDrawState(JBGfxResource& drawState) override {
         lastDrawState = &drawState;
-        return JBGfxRetained::SetDrawState(drawState);
+        return JBGfxRetained::SetDrawState(drawState) || takesDrawStates;
     }
     uint32_t nextLocation = 5;
     JBGfxResource* lastDrawState = nullptr;
+    bool takesDrawStates = false;
 };
 
 class TestDevice : public JBGfxDeviceClass<TestDevice> {

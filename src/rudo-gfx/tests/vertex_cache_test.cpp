@@ -90,6 +90,28 @@ TEST_F(VertexCacheTest, AStateChangeDrawsTheBatchFirst) {
     EXPECT_EQ(Draws(Take()), Lines{Elements(12, 0)});
 }
 
+TEST_F(VertexCacheTest, ADrawStateChangeEndsTheBatchOnlyWhereDrawStatesApply) {
+    JBGfxHandle a = recorder->CreateDrawState(JBGfxStateDesc());
+    JBGfxHandle b = recorder->CreateDrawState(JBGfxStateDesc());
+    // A quad, another draw state, a quad: drawn as one batch or as two.
+    auto draws = [&](bool takes) {
+        recorder->takesDrawStates = takes;
+        state->SetDrawStateHandle(a);
+        state->WriteQuad(kCorners, kUVs);
+        state->FlushToGPU();  // the interface answers at this draw
+        Take();
+        state->WriteQuad(kCorners, kUVs);
+        state->SetDrawStateHandle(b);
+        state->WriteQuad(kCorners, kUVs);
+        state->FlushToGPU();
+        return Draws(Take());
+    };
+    EXPECT_EQ(draws(true), (Lines{Elements(6, 0), Elements(6, 0)}));
+    EXPECT_EQ(recorder->lastDrawState, b.Get());
+    EXPECT_EQ(draws(false), Lines{Elements(12, 0)});
+    EXPECT_EQ(draws(true), (Lines{Elements(6, 0), Elements(6, 0)}));
+}
+
 TEST_F(VertexCacheTest, FormatsKeepTheirBuffers) {
     RUDOVertexFormatMgr* formats = RUDOVertexFormatMgr::Affirm();
     state->WriteQuad(kCorners, kUVs);

@@ -6,36 +6,18 @@
 // (the script's motion loop and the node update), partition query and sort,
 // and drawing (the rest of the frame up to the finished buffer swap).
 //
-//   rudo-scene_sprite_bench [frames]   (default 300; sizes 10000 and 50000;
-//                                       JB_BENCH_SMOKE: 200 sprites, 5 frames)
-#include <GL/glew.h>
-#include <SDL2/SDL.h>
-
+//   rudo-scene_sprite_bench [frames [sprites...]]   (default 300 frames; sizes
+//                                       10000 and 50000; JB_BENCH_SMOKE: 200
+//                                       sprites, 5 frames)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
-#include "jb-gfx/JBGfxDeviceGL3.h"
-#include "jb-gfx/JBGfxDeviceMgr.h"
-#include "jb-vfs/JBVfsStdio.h"
+#include "SceneBenchSupport.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
-#include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOTextureBase.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
-#include "rudo-gfx/RUDOViewport.h"
-#include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
-#include "rudo-render/RUDOCamera.h"
 #include "rudo-scene/RUDOGraphicsProp.h"
-#include "rudo-scene/RUDOPartitionViewLayer.h"
-#include "rudo-sim/RUDONodeGroup.h"
-#include "testing/JBBenchTiming.h"
-#include "testing/JBTestDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -44,43 +26,17 @@
 namespace {
 
 // The peer's sprite: 16x16, red by x, green by y, blue and alpha 1.
-class SbTexture : public RUDOTextureBase {
+class SbTexture : public scenebench::PixelTexture {
 public:
     RUDO_LUA_FACTORY_CLASS(SbTexture)
-    SbTexture() {
+    SbTexture() : PixelTexture(16, 16) {
         JB_RTTI_INIT(RUDOTextureBase);
-        mMinFilter = mMagFilter = JGL_SAMPLE_NEAREST;
-        mWidth = mHeight = 16;
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
-                uint8_t* p = &mPixels[(y * 16 + x) * 4];
+                uint8_t* p = &mPixels[size_t(y * 16 + x) * 4];
                 p[0] = uint8_t(x * 16), p[1] = uint8_t(y * 16), p[2] = 255, p[3] = 255;
             }
     }
-    ~SbTexture() override { Destroy(); }
-    bool OnCPUCreate() override { return true; }
-    void OnCPUDestroy() override {}
-    bool OnGPUCreate() override {
-        JBGfx* gfx = ActiveGfx();
-        JBGfxTextureDesc desc;
-        desc.width = desc.height = 16;
-        desc.internalFormat = JGL_PIXEL_FORMAT_RGBA;
-        desc.minFilter = desc.magFilter = JGL_SAMPLE_NEAREST;
-        mTexture = gfx->CreateTexture(desc);
-        struct Bytes : JBSharedConstBuffer {
-            const uint8_t* p;
-            const void* GetConstBuffer() override { return p; }
-            uint64_t GetSize() override { return 16 * 16 * 4; }
-        };
-        Bytes* bytes = new Bytes();
-        bytes->p = mPixels;
-        bytes->Retain();
-        gfx->BindTexture(mTexture.Resource());
-        gfx->AllocateTexture(mTexture.Resource(), bytes, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE);
-        bytes->Release();
-        return true;
-    }
-    uint8_t mPixels[16 * 16 * 4];
 };
 
 class SbDeck : public RUDOSpriteDeck2D {
@@ -136,23 +92,6 @@ struct SbFigures {
     double sim = 0, query = 0, draw = 0;
 };
 
-// The peer's ms per frame, or a negative number when it did not run.
-double SbPeer(const char* dir, int n, const char* mode) {
-    const char* program = std::getenv("JB_PEER_PROGRAM");
-    std::string cmd = std::string(program ? program : "love") + " " + dir + " " + std::to_string(n) + " " + mode +
-                      " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char line[512];
-    double ms = -1;
-    while (std::fgets(line, sizeof line, p)) {
-        const char* at = std::strstr(line, "ms/frame=");
-        if (at) ms = std::atof(at + 9);
-    }
-    pclose(p);
-    return ms;
-}
-
 }  // namespace
 
 RUDO_LUA_FACE(SbTexture) {}
@@ -162,55 +101,26 @@ int main(int argc, char** argv) {
     bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
     int frames = argc > 1 ? std::atoi(argv[1]) : (smoke ? 5 : 300);
     std::vector<int> sizes = smoke ? std::vector<int>{200} : std::vector<int>{10000, 50000};
+    if (argc > 2) sizes.clear();
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_disable();  // the window system's and the driver's own allocations
 #endif
-    std::string why;
-    if (!jbtest::EnsureDisplay(&why)) {
-        std::printf("no display: %s\n", why.c_str());
-        return 0;
-    }
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
-    if (!gfxtest::OpenGL33Window("sprites", 1280, 720, &window, &glContext, &why)) {
-        std::printf("no OpenGL 3.3 window: %s\n", why.c_str());
-        return 0;
-    }
-    SDL_GL_SetSwapInterval(0);
+    if (!scenebench::OpenWindow("sprites", &window, &glContext)) return 0;
     // Leak checking stays off from here on: the software driver keeps blocks
     // of its own (compiled shaders, caches) past the end; the engine's own
     // objects are checked by the scene tests.
     std::printf("%-7s %10s %10s %10s %10s | %12s %12s | %8s %8s\n", "sprites", "sim ms", "query ms", "draw ms",
                 "frame ms", "peer draw", "peer batch", "vs draw", "vs batch");
     for (int n : sizes) {
-        jb_vfs_init();
-        JBContext* context = JBContextMgr::Create();
-        RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-        {
-            RUDOScopedLuaState opened;
-            runtime->Open(opened);
-        }
-        runtime->OpenStandardLibs();
-        RUDORenderMgr* render = RUDORenderMgr::Affirm();
-        RUDONodeMgr::Affirm();
-        RUDOGfxMgr* mgr = RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
+        JBContext* context = scenebench::OpenContext(1280, 720);
         RUDORegisterLuaClasses<RUDORenderMgr, RUDONode, RUDOTransform, RUDOGraphicsProp, RUDOPartition,
                                RUDOPartitionViewLayer, RUDOViewport, RUDOCamera, SbDeck>();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        mgr->OnContextDetected();
-        mgr->SetBufferSize(1280, 720);
-        RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER)->GetProgram()->FinishInit();
+        RUDOLuaRuntime* runtime = RUDOLuaRuntime::Get();
         lua_State* L = runtime->GetMainState().GetLuaState();
-        if (luaL_loadstring(L, kSbScene) != 0) return 1;
-        lua_pushnumber(L, n);
-        if (lua_pcall(L, 1, 0, 0) != 0) {
-            std::printf("scene: %s\n", lua_tostring(L, -1));
-            return 1;
-        }
+        if (!scenebench::RunScene(L, kSbScene, n)) return 1;
         lua_getglobal(L, "layer");
         RUDOPartitionViewLayer* layer = RUDOLuaState(L).GetLuaObject<RUDOPartitionViewLayer>(-1, false);
         lua_pop(L, 1);
@@ -221,17 +131,7 @@ int main(int argc, char** argv) {
                 total = SbFigures();
                 layer->mGatherSeconds = 0;
             }
-            auto t0 = jbbench::Clock::now();
-            lua_getglobal(L, "step");
-            lua_pcall(L, 0, 0, 0);
-            RUDONodeMgr::Get()->Update();
-            auto t1 = jbbench::Clock::now();
-            render->Render();
-            SDL_GL_SwapWindow(window);
-            glFinish();
-            auto t2 = jbbench::Clock::now();
-            total.sim += jbbench::Seconds(t0, t1);
-            total.draw += jbbench::Seconds(t1, t2);
+            scenebench::TimedFrame(L, window, total.sim, total.draw);
         }
         total.query = layer->mGatherSeconds;
         total.draw -= total.query;
@@ -240,8 +140,8 @@ int main(int argc, char** argv) {
         const char* peerDir = std::getenv("JB_PEER_LOVE_SPRITES");
         double peerDraw = -1, peerBatch = -1;
         if (peerDir && !smoke) {
-            peerDraw = SbPeer(peerDir, n, "draw");
-            peerBatch = SbPeer(peerDir, n, "batch");
+            peerDraw = scenebench::PeerMsPerFrame(peerDir, std::to_string(n) + " draw");
+            peerBatch = scenebench::PeerMsPerFrame(peerDir, std::to_string(n) + " batch");
         }
         std::printf("%-7d %10.2f %10.2f %10.2f %10.2f | %12.2f %12.2f | %7.2fx %7.2fx\n", n, sim, query, draw, frame,
                     peerDraw, peerBatch, peerDraw > 0 ? frame / peerDraw : 0.0, peerBatch > 0 ? frame / peerBatch : 0.0);

@@ -11,6 +11,8 @@
 #include "rudo-deck/RUDODeck.h"
 #include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-gfx/RUDOViewport.h"
+#include "rudo-lua/serial/RUDODeserializer.h"
+#include "rudo-lua/serial/RUDOSerializer.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-scene/RUDOGraphicsProp.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"
@@ -283,4 +285,45 @@ TEST_F(PropTest, SortModeScaleAndThePropViewList) {
     EXPECT_EQ(Number("local l = RUDOPartitionViewLayer.new() l:setViewport(vp) l:getLayerPartition() "
                      "return select('#', l:getPropViewList())"),
               0);
+}
+
+TEST_F(PropTest, SavedDeckIsTheDecksObjectIdAndReadsBackAsTheRestoredDeck) {
+    RUDORegisterLuaClasses<RUDOSerializer, RUDODeserializer>();
+    ASSERT_EQ(Run("deck = PropProbeDeck.new()\n"
+                  "a = RUDOGraphicsProp.new() a:setDeck(deck) a:setLoc(3, 4)\n"
+                  "b = RUDOGraphicsProp.new() b:setDeck(deck)\n"
+                  "bare = RUDOGraphicsProp.new()\n"
+                  "script = RUDOSerializer.serializeToString({ a = a, b = b, bare = bare })"),
+              0);
+    // The saved tables as a plain reader sees them: "mDeck" is the id under
+    // which the deck object was registered, 0 for no deck.
+    ASSERT_EQ(Run(R"(
+        local classOf, tables = {}, {}
+        local d = {}
+        function d:createObject(name) return { class = name } end
+        function d:registerObjectID(o, id) classOf[id] = o.class return o end
+        function d:initObject(o, name, a, b, t) o.t = t end
+        local root = loadstring(script)(d)
+        assert(classOf[root.a.t.mDeck] == "PropProbeDeck", tostring(root.a.t.mDeck))
+        assert(root.b.t.mDeck == root.a.t.mDeck, "one deck, one id")
+        assert(root.bare.t.mDeck == 0, tostring(root.bare.t.mDeck))
+    )"),
+              0);
+    ASSERT_EQ(Run("H = RUDODeserializer.deserializeFromString(script)"), 0);
+    EXPECT_TRUE(Bool("return H.a:getDeck() ~= nil and H.a:getDeck() ~= deck"));
+    EXPECT_TRUE(Bool("return H.b:getDeck() == H.a:getDeck()"));
+    EXPECT_TRUE(Bool("return H.bare:getDeck() == nil"));
+    EXPECT_TRUE(Bool("local x, y = H.a:getLoc() return x == 3 and y == 4"));
+    // An id that names no object, or no number, leaves the prop without a deck.
+    RUDOGraphicsProp* prop = Global<RUDOGraphicsProp>("a");
+    ASSERT_NE(prop, nullptr);
+    RUDOLuaState s(L);
+    for (const char* table : {"return { mDeck = 77 }", "return { mDeck = 'deck' }", "return {}"}) {
+        ASSERT_EQ(luaL_dostring(L, table), 0);
+        JBStrongPtr<RUDODeserializer> in(new RUDODeserializer());
+        prop->SerializeDeckIn(s, *in);
+        EXPECT_EQ(prop->GetDeck(), nullptr) << table;
+        lua_pop(L, 1);
+        ASSERT_EQ(Run("a:setDeck(deck)"), 0);
+    }
 }

@@ -6,30 +6,24 @@
 // the window's centre, y up). The expectations come from the key rules and
 // the sprite rectangles, not from another backend. A layer drawn twice in
 // one frame with a kept result buffer gathers once and draws the same
-// records twice.
-#include <SDL2/SDL.h>
+// records twice. Debug lines of the styles a script shows are drawn over
+// the layer's props at the places the prop's bounds, transform and
+// partition cell give.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
-#include "../../rudo-lua/tests/RudoLuaTestFixture.h"
-#include "jb-gfx/JBGfxDeviceGL3.h"
-#include "jb-gfx/JBGfxDeviceMgr.h"
+#include "ScenePixelsSupport.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
-#include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOTextureBase.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/RUDOViewport.h"
 #include "rudo-render/RUDOCamera.h"
+#include "rudo-render/RUDODebugLinesMgr.h"
+#include "rudo-render/RUDODraw.h"
 #include "rudo-scene/RUDOGraphicsProp.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"
-#include "rudo-sim/RUDONodeGroup.h"
-#include "testing/JBTestDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -86,36 +80,16 @@ public:
     }
 };
 
-struct SpReadBack : JBGfxListener {
-    std::vector<uint8_t> bytes;
-    void OnReadPixels(JBCopyOnWrite& pixels, uintptr_t) override {
-        const uint8_t* p = static_cast<const uint8_t*>(pixels.GetBuffer());
-        bytes.assign(p, p + pixels.GetLength());
-    }
-};
-
-class ScenePixelsTest : public RudoLuaTest {
+class ScenePixelsTest : public scenetest::GLSceneTest {
 protected:
+    ScenePixelsTest() : GLSceneTest(kSpW, kSpH) {}
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("scene", kSpW, kSpH, &window, &glContext, &why)) << why;
-        RudoLuaTest::SetUp();
-        render = RUDORenderMgr::Affirm();
-        RUDONodeMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
-        RUDORegisterLuaClasses<RUDORenderMgr, RUDONode, RUDOTransform, RUDOColor, RUDOGraphicsProp, RUDOPartition,
-                               RUDOPartitionViewLayer, RUDOViewport, RUDOCamera, SpSquareDeck>();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        testing::internal::CaptureStdout();
-        mgr->OnContextDetected();
-        testing::internal::GetCapturedStdout();
-        mgr->SetBufferSize(kSpW, kSpH);
-        RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER)->GetProgram()->FinishInit();
+        GLSceneTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        RUDORegisterLuaClasses<RUDODebugLinesMgr, RUDODraw, RUDORenderMgr, RUDONode, RUDOTransform, RUDOColor,
+                               RUDOGraphicsProp, RUDOPartition, RUDOPartitionViewLayer, RUDOViewport, RUDOCamera,
+                               SpSquareDeck>();
+        RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::LINE_SHADER)->GetProgram()->FinishInit();
         ASSERT_EQ(Run(R"(
             layer = RUDOPartitionViewLayer.new()
             local vp = RUDOViewport.new()
@@ -137,39 +111,12 @@ protected:
         )"),
                   0);
     }
-    void TearDown() override {
-        if (!glContext) return;
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    // One frame; the window's pixels, top row first.
-    std::vector<uint8_t> Frame() {
-        RUDONodeMgr::Get()->Update();
-        render->Render();
-        mgr->GetGfxState().FlushToGPU();
-        JBGfx* gfx = mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE);
-        SpReadBack* read = new SpReadBack();
-        read->Retain();
-        gfx->ReadPixels(0, 0, kSpW, kSpH, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, read, 0);
-        std::vector<uint8_t> out(read->bytes.size());
-        for (int y = 0; y < kSpH && !read->bytes.empty(); ++y)
-            std::copy_n(&read->bytes[size_t(kSpH - 1 - y) * kSpW * 4], kSpW * 4, &out[size_t(y) * kSpW * 4]);
-        read->Release();
-        return out;
-    }
     // The colour at world point (x, y): its pixel, y up from the centre.
     static uint32_t At(const std::vector<uint8_t>& px, float x, float y) {
         int col = static_cast<int>(std::floor(kSpW / 2.0f + x)), row = static_cast<int>(std::floor(kSpH / 2.0f - y));
         const uint8_t* p = &px[(size_t(row) * kSpW + size_t(col)) * 4];
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDORenderMgr* render = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
 };
 
 }  // namespace
@@ -225,9 +172,7 @@ TEST_F(ScenePixelsTest, AKeptResultBufferDrawsTheSameRecordsTwiceInAFrame) {
     ASSERT_EQ(Run("A:setLoc(-3, 0) B:setLoc(3, 0) layer:setKeepResultBuffer(true) layer:setClearColor(0, 0, 0, 0) "
                   "RUDORenderMgr.setRender({layer, layer})"),
               0);
-    lua_getglobal(L, "layer");
-    RUDOPartitionViewLayer* layer = RUDOLuaState(L).GetLuaObject<RUDOPartitionViewLayer>(-1, false);
-    lua_pop(L, 1);
+    RUDOPartitionViewLayer* layer = Global<RUDOPartitionViewLayer>("layer");
     ASSERT_TRUE(layer);
     Frame();
     EXPECT_EQ(layer->mGatherCount, 1u);
@@ -241,4 +186,72 @@ TEST_F(ScenePixelsTest, AKeptResultBufferDrawsTheSameRecordsTwiceInAFrame) {
     ASSERT_EQ(Run("layer:setKeepResultBuffer(false)"), 0);
     Frame();
     EXPECT_EQ(layer->mGatherCount, 4u);  // twice in the frame without it
+}
+
+TEST_F(ScenePixelsTest, DebugLinesOfEachStyleLieWhereTheBoundsAndCellSay) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    // The camera sits half a pixel off, so that whole world coordinates are
+    // pixel centres: a one-pixel line along them lights exactly that row or
+    // column. A alone, hidden (its debug lines are still drawn), centred at
+    // (-3, 0): world bounds -8..2 x -5..5; the level's 12-unit cell holding
+    // its centre is -12..0 x 0..12, padded by half a cell -18..6 x -6..18.
+    ASSERT_EQ(Run(R"(
+        local camera = RUDOCamera.new()
+        camera:setType(RUDOCamera.CAMERA_TYPE_ORTHO)
+        camera:setLoc(0.5, 0.5, 100)
+        layer:setCamera(camera)
+        local partition = layer:getLayerPartition()
+        partition:reserveLevels(1)
+        partition:setLevel(1, 12, 8, 8)
+        B:setPartition(nil)
+        A:setLoc(-3, 0)
+        A:setVisible(false)
+        P = RUDOGraphicsProp
+        function show(style)
+            for i = 0, 5 do RUDODebugLinesMgr.setStyle(P.DEBUG_DRAW_PARTITION_CELLS + i, 0) end
+            RUDODebugLinesMgr.setStyle(style, 1, 1, 1, 0, 1)
+        end
+    )"),
+              0);
+    const uint32_t kYellow = 0xFFFF00u;
+    struct Probe {
+        float x, y;
+        bool lit;
+    };
+    struct Case {
+        const char* setup;
+        std::vector<Probe> probes;
+    } cases[] = {
+        {"show(P.DEBUG_DRAW_WORLD_BOUNDS)",
+         {{-8, 0, true}, {2, 0, true}, {-3, -5, true}, {-3, 5, true}, {-3, 0, false}, {-7, 1, false}, {3, 0, false}}},
+        {"show(P.DEBUG_DRAW_AXIS)", {{0, 0, true}, {-3, 3, true}, {-6, 0, true}, {-3, -4, true}, {0, 3, false},
+                                     {-8, 3, false}, {-3, 6, false}}},
+        {"show(P.DEBUG_DRAW_DIAGONALS)",
+         {{-1, 2, true}, {-6, -3, true}, {-5, 2, true}, {0, -3, true}, {0, 0, false}, {-8, 0, false}}},
+        // In model space: turned a quarter and squeezed to 0.4 across, the
+        // ten-unit box spans 4 units in x and 10 in y.
+        {"A:setRot(0, 0, 90) A:setScl(1, 0.4) show(P.DEBUG_DRAW_MODEL_BOUNDS)",
+         {{-5, 0, true}, {-1, 0, true}, {-3, 5, true}, {-3, -5, true}, {-8, 0, false}, {2, 0, false}}},
+        {"A:setRot(0, 0, 0) A:setScl(1, 1) show(P.DEBUG_DRAW_PARTITION_CELLS)",
+         {{-12, 6, true}, {0, 6, true}, {-6, 0, true}, {-6, 12, true}, {-18, 6, false}, {-3, -5, false}}},
+        {"show(P.DEBUG_DRAW_PARTITION_PADDED_CELLS)",
+         {{-18, 6, true}, {6, 6, true}, {-6, -6, true}, {-6, 18, true}, {-12, 6, false}, {0, 6, false}}},
+        // Nothing once the manager hides every line, or the layer its own.
+        {"show(P.DEBUG_DRAW_WORLD_BOUNDS) RUDODebugLinesMgr.showDebugLines(false)", {{-8, 0, false}, {2, 0, false}}},
+        {"RUDODebugLinesMgr.showDebugLines(true) layer:showDebugLines(false)", {{-8, 0, false}, {2, 0, false}}},
+        {"layer:showDebugLines(true) RUDODebugLinesMgr.showDebugLines(P.DEBUG_DRAW_GFX_PROP_MASTER, false)",
+         {{-8, 0, false}, {2, 0, false}}},
+        {"RUDODebugLinesMgr.showDebugLines(P.DEBUG_DRAW_GFX_PROP_MASTER, true)", {{-8, 0, true}, {2, 0, true}}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run(c.setup), 0) << c.setup;
+        std::vector<uint8_t> px = Frame();
+        ASSERT_EQ(px.size(), size_t(kSpW * kSpH * 4));
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(At(px, p.x - 0.5f, p.y - 0.5f) == kYellow, p.lit)
+                << c.setup << " at (" << p.x << ", " << p.y << ")";
+        EXPECT_EQ(At(px, 20, 20), 0u) << c.setup;
+    }
 }
