@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "jb-stream/JBCopyOnWrite.h"
 
@@ -194,6 +195,10 @@ JBGfxImmediateDX10::JBGfxImmediateDX10(JBGfxDeviceDX10* owner, ID3D10Device* dev
 
 JBGfxImmediateDX10::~JBGfxImmediateDX10() {
     if (mDefaultTexture) mDefaultTexture->Release();
+    JBDX10Release(mLooseRasterizerState);
+    JBDX10Release(mLooseBlendState);
+    JBDX10Release(mLooseDepthStencilState);
+    JBDX10Release(mExpandedIndices);
 }
 
 void JBGfxImmediateDX10::Allocate(JBGfxResource& r) {
@@ -657,10 +662,34 @@ void JBGfxImmediateDX10::ApplyDrawState() {
     if (mDrawState) {
         mDrawState->Build(mDevice, mProgram, mFramebuffer, mDepthStencil, mRasterizer, mBlend, mStencilReference);
         mLastApply = mDrawState->Apply(mDevice);
+    } else if (mProgram && mProgram->Apply(mDevice)) {
+        ApplyLooseState();
+        mLastApply = true;
     } else {
         mLastApply = false;
     }
     mDirty &= ~JBDX10_DIRTY_DRAW_STATE;
+}
+
+void JBGfxImmediateDX10::ApplyLooseState() {
+    if (!mLooseRasterizerState || std::memcmp(&mLooseRasterizer, &mRasterizer, sizeof mRasterizer) != 0) {
+        JBDX10Release(mLooseRasterizerState);
+        mDevice->CreateRasterizerState(&mRasterizer, &mLooseRasterizerState);
+        mLooseRasterizer = mRasterizer;
+    }
+    if (!mLooseBlendState || std::memcmp(&mLooseBlend, &mBlend, sizeof mBlend) != 0) {
+        JBDX10Release(mLooseBlendState);
+        mDevice->CreateBlendState(&mBlend, &mLooseBlendState);
+        mLooseBlend = mBlend;
+    }
+    if (!mLooseDepthStencilState || std::memcmp(&mLooseDepthStencil, &mDepthStencil, sizeof mDepthStencil) != 0) {
+        JBDX10Release(mLooseDepthStencilState);
+        mDevice->CreateDepthStencilState(&mDepthStencil, &mLooseDepthStencilState);
+        mLooseDepthStencil = mDepthStencil;
+    }
+    mDevice->RSSetState(mLooseRasterizerState);
+    mDevice->OMSetBlendState(mLooseBlendState, nullptr, 0xFFFFFFFFu);
+    mDevice->OMSetDepthStencilState(mLooseDepthStencilState, mStencilReference);
 }
 
 bool JBGfxImmediateDX10::PrepareDraw() {
@@ -671,18 +700,72 @@ bool JBGfxImmediateDX10::PrepareDraw() {
     return true;
 }
 
+void JBGfxImmediateDX10::DrawExpanded(JGLEnum primitive, int32_t first, int32_t count, const void* elements,
+                                      JGLEnum indexType) {
+    auto element = [&](int32_t i) -> uint32_t {
+        if (!elements) return static_cast<uint32_t>(first + i);
+        if (indexType == JGL_TYPE_SHORT || indexType == JGL_TYPE_UNSIGNED_SHORT)
+            return static_cast<const uint16_t*>(elements)[i];
+        return static_cast<const uint32_t*>(elements)[i];
+    };
+    std::vector<uint32_t> indices;
+    D3D10_PRIMITIVE_TOPOLOGY topology = D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+    if (primitive == JGL_PRIM_TRIANGLE_FAN) {
+        for (int32_t i = 1; i + 1 < count; ++i) indices.insert(indices.end(), {element(0), element(i), element(i + 1)});
+    } else {
+        topology = D3D10_PRIMITIVE_TOPOLOGY_LINESTRIP;
+        for (int32_t i = 0; i < count; ++i) indices.push_back(element(i));
+        if (count > 1) indices.push_back(element(0));
+    }
+    if (indices.empty()) return;
+    const UINT bytes = static_cast<UINT>(indices.size() * sizeof(uint32_t));
+    if (!mExpandedIndices || mExpandedIndicesSize < bytes) {
+        JBDX10Release(mExpandedIndices);
+        D3D10_BUFFER_DESC desc;
+        desc.ByteWidth = std::max<UINT>(bytes, 1024);
+        desc.Usage = D3D10_USAGE_DYNAMIC;
+        desc.BindFlags = D3D10_BIND_INDEX_BUFFER;
+        desc.CPUAccessFlags = D3D10_CPU_ACCESS_WRITE;
+        if (mDevice->CreateBuffer(&desc, nullptr, &mExpandedIndices) != S_OK) mExpandedIndices = nullptr;
+        mExpandedIndicesSize = mExpandedIndices ? desc.ByteWidth : 0;
+    }
+    void* mapped = nullptr;
+    if (!mExpandedIndices || mExpandedIndices->Map(D3D10_MAP_WRITE_DISCARD, 0, &mapped) != S_OK) return;
+    std::memcpy(mapped, indices.data(), bytes);
+    mExpandedIndices->Unmap();
+    mDevice->IASetIndexBuffer(mExpandedIndices, DXGI_FORMAT_R32_UINT, 0);
+    mDevice->IASetPrimitiveTopology(topology);
+    mDevice->DrawIndexed(static_cast<UINT>(indices.size()), 0, 0);
+}
+
 void JBGfxImmediateDX10::DrawArrays(JGLEnum primitive, int32_t first, int32_t count) {
     if (!PrepareDraw()) return;
     bool wasDirty = mDirty & JBDX10_DIRTY_DRAW_STATE;
     ApplyDrawState();
     if (wasDirty && !mLastApply) return;
+    if (primitive == JGL_PRIM_TRIANGLE_FAN || primitive == JGL_PRIM_LINE_LOOP) {
+        DrawExpanded(primitive, std::max(first, 0), count, nullptr, JGL_TYPE_UNSIGNED_INT);
+        return;
+    }
     mDevice->IASetPrimitiveTopology(Topology(primitive));
     mDevice->Draw(static_cast<UINT>(std::max(count, 0)), static_cast<UINT>(std::max(first, 0)));
 }
 
-void JBGfxImmediateDX10::DrawElements(JGLEnum primitive, int32_t count, JGLEnum indexType, JBSharedConstBuffer*,
+void JBGfxImmediateDX10::DrawElements(JGLEnum primitive, int32_t count, JGLEnum indexType, JBSharedConstBuffer* data,
                                       uint64_t offset) {
     if (!PrepareDraw()) return;
+    if (primitive == JGL_PRIM_TRIANGLE_FAN || primitive == JGL_PRIM_LINE_LOOP) {
+        // The elements are read on the CPU; without them (or with fewer than
+        // the count names) nothing is drawn.
+        const size_t size = (indexType == JGL_TYPE_SHORT || indexType == JGL_TYPE_UNSIGNED_SHORT) ? 2 : 4;
+        const void* elements = DataAt(data, offset, uint64_t(std::max(count, 0)) * size);
+        if (!elements) return;
+        bool wasDirty = mDirty & JBDX10_DIRTY_DRAW_STATE;
+        ApplyDrawState();
+        if (wasDirty && !mLastApply) return;
+        DrawExpanded(primitive, 0, count, elements, indexType);
+        return;
+    }
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
     if (indexType == JGL_TYPE_INT || indexType == JGL_TYPE_UNSIGNED_INT) format = DXGI_FORMAT_R32_UINT;
     if (indexType == JGL_TYPE_SHORT || indexType == JGL_TYPE_UNSIGNED_SHORT) format = DXGI_FORMAT_R16_UINT;
@@ -732,7 +815,8 @@ void JBGfxImmediateDX10::ReadPixels(int32_t x, int32_t y, int32_t width, int32_t
     D3D10_MAPPED_TEXTURE2D mapped;
     if (SUCCEEDED(staging->Map(0, D3D10_MAP_READ, 0, &mapped)) && mapped.pData) {
         uint64_t row = static_cast<uint64_t>(width) * bytesPerPixel;
-        if (uint8_t* to = static_cast<uint8_t*>(pixels.Alloc(row * static_cast<uint64_t>(height), static_cast<unsigned char>(0)))) {
+        if (uint8_t* to = static_cast<uint8_t*>(
+                pixels.Alloc(row * static_cast<uint64_t>(height), static_cast<unsigned char>(0)))) {
             // A row of more than 4 bytes per pixel is longer than the
             // staging row: only what the staging texture holds is copied.
             uint64_t copy = std::min<uint64_t>(row, mapped.RowPitch);

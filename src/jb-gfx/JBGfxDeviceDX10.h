@@ -172,7 +172,15 @@ private:
     void ApplyViewportAndScissor();
     void ApplyResources();
     void ApplyDrawState();
+    // Without a draw state (immediate drawing sets none): the current
+    // rasterizer, blend and depth-stencil settings, as objects kept until
+    // the settings change.
+    void ApplyLooseState();
     bool PrepareDraw();
+    // Direct3D 10 has no triangle fans or line loops: they are drawn as a
+    // triangle list and a closed line strip through indices made here, over
+    // `count` vertices from `first`, or over the given elements.
+    void DrawExpanded(JGLEnum primitive, int32_t first, int32_t count, const void* elements, JGLEnum indexType);
 
     JBGfxDeviceDX10* mOwner;
     bool mLastApply = false;
@@ -192,6 +200,15 @@ private:
     JBDX10VertexArray* mVertexArray = nullptr;
     JBDX10DrawState* mDrawState = nullptr;
     JBDX10ResourceState* mResourceState = nullptr;
+    ID3D10RasterizerState* mLooseRasterizerState = nullptr;
+    ID3D10BlendState* mLooseBlendState = nullptr;
+    ID3D10DepthStencilState* mLooseDepthStencilState = nullptr;
+    D3D10_RASTERIZER_DESC mLooseRasterizer{};
+    D3D10_BLEND_DESC mLooseBlend{};
+    D3D10_DEPTH_STENCIL_DESC mLooseDepthStencil{};
+    // The indices of the last fan or line loop drawn, grown as needed.
+    ID3D10Buffer* mExpandedIndices = nullptr;
+    UINT mExpandedIndicesSize = 0;
     JBDX10Texture* mTexture0 = nullptr;
     std::vector<JBDX10Texture*> mUnits;
     uint32_t mActiveUnit = 0;

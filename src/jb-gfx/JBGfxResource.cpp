@@ -2,7 +2,12 @@
 
 JBGfxResource JBGfxResource::EMPTY;
 
-JBGfxResource::~JBGfxResource() { delete descriptor; }
+// A record let go of before its backend deleted it (a context that ends
+// with handles still queued for deletion) still gives back its native object.
+JBGfxResource::~JBGfxResource() {
+    if (nativeObject) nativeObject->Release();
+    delete descriptor;
+}
 
 void JBGfxResource::OnRelease(uint32_t count) {
     if (count == 0 && this != &EMPTY) delete this;

@@ -635,11 +635,13 @@ TEST_F(DX10Test, LinkedProgramMakesItsInputLayoutOnce) {
     EXPECT_EQ(layout->elements[2].Format, DXGI_FORMAT_R8G8B8A8_UNORM);
     EXPECT_EQ(layout->elements[1].AlignedByteOffset, 16u);
     EXPECT_EQ(layout->elements[2].AlignedByteOffset, 24u);
-    auto draws = rec->Calls("Draw");
-    ASSERT_EQ(draws.size(), 2u);
-    EXPECT_EQ(draws[1]->values, (std::vector<int64_t>{3, 1}));
-    // A fan has no Direct3D 10 topology: it draws points.
-    EXPECT_EQ(rec->Last("IASetPrimitiveTopology")->values[0], D3D10_PRIMITIVE_TOPOLOGY_POINTLIST);
+    // A fan has no Direct3D 10 topology: its one triangle, vertices 1, 2
+    // and 3, is drawn from indices made for it.
+    ASSERT_EQ(rec->Calls("Draw").size(), 1u);
+    auto indexed = rec->Calls("DrawIndexed");
+    ASSERT_EQ(indexed.size(), 1u);
+    EXPECT_EQ(indexed[0]->values[0], 3);
+    EXPECT_EQ(rec->Last("IASetPrimitiveTopology")->values[0], D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     const D3D10Call* vb = rec->Last("IASetVertexBuffers");
     EXPECT_EQ(vb->values, (std::vector<int64_t>{0, 1, 28, 0}));
 }

@@ -73,8 +73,9 @@ struct ReadBack : JBGfxListener {
     }
 };
 
-// The window's pixels (kSize square) as RGB, top row first.
-inline Rgb ReadWindow(JBGfx* gfx) {
+// The window's pixels (kSize square) as RGB, top row first; `topRowFirst`:
+// the backend reads them so (the Direct3D 10 layer), else bottom row first.
+inline Rgb ReadWindow(JBGfx* gfx, bool topRowFirst = false) {
     ReadBack* read = new ReadBack();
     read->Retain();
     gfx->ReadPixels(0, 0, kSize, kSize, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, read, 0);
@@ -82,7 +83,8 @@ inline Rgb ReadWindow(JBGfx* gfx) {
     for (int y = 0; y < kSize && !read->bytes.empty(); ++y)
         for (int x = 0; x < kSize; ++x)
             for (int c = 0; c < 3; ++c)
-                out[(size_t(y) * kSize + x) * 3 + c] = read->bytes[(size_t(kSize - 1 - y) * kSize + x) * 4 + c];
+                out[(size_t(y) * kSize + x) * 3 + c] =
+                    read->bytes[(size_t(topRowFirst ? y : kSize - 1 - y) * kSize + x) * 4 + c];
     read->Release();
     return out;
 }

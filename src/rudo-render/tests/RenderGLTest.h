@@ -1,7 +1,8 @@
 // The set-up of the pixel tests of the areas that draw: a window with an
 // OpenGL 3.3 context, and a Lua context with the render, node, graphics,
 // material, shader and vertex-format managers on the GL3 device, its
-// buffer the window's size. Without a display the test is skipped.
+// buffer the window's size; or, with `dx10`, on the Direct3D 10 layer over
+// the same window. Without a display the test is skipped.
 //
 //     void SetUp() override {
 //         OpenRenderGL("name", width, height);
@@ -29,7 +30,7 @@
 
 class RenderGLTest : public RudoLuaTest {
 protected:
-    void OpenRenderGL(const char* title, int width, int height) {
+    void OpenRenderGL(const char* title, int width, int height, bool dx10 = false) {
         std::string why;
         if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
         ASSERT_TRUE(gfxtest::OpenGL33Window(title, width, height, &window, &glContext, &why)) << why;
@@ -40,8 +41,12 @@ protected:
         RUDOMaterialMgr::Affirm();
         RUDOShaderMgr::Affirm();
         RUDOVertexFormatMgr::Affirm();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
+        if (dx10) {
+            ASSERT_NE(dx10Backend.Select(window, width, height), nullptr) << "the Direct3D 10 layer refused the window";
+        } else {
+            JBGfxDeviceGL3::Affirm();
+            JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
+        }
         // The driver's start-up lines are no test output.
         testing::internal::CaptureStdout();
         mgr->OnContextDetected();
@@ -51,6 +56,7 @@ protected:
     void TearDown() override {
         if (!glContext) return;
         RudoLuaTest::TearDown();
+        dx10Backend.Release();
         JBContextMgr::SetCurrent(nullptr);
         SDL_GL_DeleteContext(glContext);
         SDL_DestroyWindow(window);
@@ -61,4 +67,5 @@ protected:
     SDL_GLContext glContext = nullptr;
     RUDORenderMgr* render = nullptr;
     RUDOGfxMgr* mgr = nullptr;
+    gfxtest::DX10OnWindow dx10Backend;
 };

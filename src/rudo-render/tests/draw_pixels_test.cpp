@@ -46,8 +46,10 @@ inline void ExpectGolden(const Rgb& frame, const char* name) {
 // render manager drawing a Lua render table.
 class DrawPixelsTest : public RenderGLTest {
 protected:
-    void SetUp() override {
-        OpenRenderGL("draw", kSize, kSize);
+    void SetUp() override { Open(false); }
+    void Open(bool dx10) {
+        onDX10 = dx10;
+        OpenRenderGL("draw", kSize, kSize, dx10);
         if (IsSkipped() || HasFatalFailure()) return;
         RUDOImageFormatPngInstall();
         RUDORegisterLuaClasses<RUDORenderMgr, RUDODraw, RUDOImage, RUDOTexture>();
@@ -68,30 +70,52 @@ protected:
             end)"),
                   0);
     }
+
+public:
     // Draws the scene `body` (Lua statements) and reads the window back.
     Rgb Frame(const std::string& body) {
         const std::string code = "drawScene(function() " + body + " end)";
         EXPECT_EQ(Run(code.c_str()), 0) << body;
         render->Render();
-        return drawgolden::ReadWindow(mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE));
+        return drawgolden::ReadWindow(mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE), onDX10);
     }
+    bool onDX10 = false;
+};
+
+// The same drawing on the Direct3D 10 layer.
+class DrawPixelsDX10Test : public DrawPixelsTest {
+protected:
+    void SetUp() override { Open(true); }
 };
 
 }  // namespace drawpixels
 
+using drawpixels::DrawPixelsDX10Test;
 using drawpixels::DrawPixelsTest;
+
+namespace drawpixels {
+// Scene parameters as in make_draw_goldens.py.
+void ExpectShapes(DrawPixelsTest& t) {
+    ExpectGolden(t.Frame("RUDODraw.drawCircle(32, 30, 20, 64)"), "circle.ppm");
+    ExpectGolden(t.Frame("RUDODraw.fillRoundedRect(8, 10, 56, 50, 10, 10, 64)"), "fill_rounded_rect.ppm");
+    ExpectGolden(t.Frame("RUDODraw.strokeRoundedRect(10, 12, 54, 48, 4, 0, 8, 8, 64)"), "stroke_rounded_rect.ppm");
+    ExpectGolden(t.Frame("RUDODraw.drawRay(0, 20, 1, 0.5)"), "ray.ppm");
+    ExpectGolden(t.Frame("RUDODraw.fillFan(30, 30, 58, 28, 50, 52, 22, 56, 6, 34, 18, 8)"), "fan.ppm");
+}
+}  // namespace drawpixels
 
 TEST_F(DrawPixelsTest, ShapesMatchTheirGoldens) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;  // the software driver's own blocks
 #endif
-    // Scene parameters as in make_draw_goldens.py.
-    drawpixels::ExpectGolden(Frame("RUDODraw.drawCircle(32, 30, 20, 64)"), "circle.ppm");
-    drawpixels::ExpectGolden(Frame("RUDODraw.fillRoundedRect(8, 10, 56, 50, 10, 10, 64)"), "fill_rounded_rect.ppm");
-    drawpixels::ExpectGolden(Frame("RUDODraw.strokeRoundedRect(10, 12, 54, 48, 4, 0, 8, 8, 64)"),
-                             "stroke_rounded_rect.ppm");
-    drawpixels::ExpectGolden(Frame("RUDODraw.drawRay(0, 20, 1, 0.5)"), "ray.ppm");
-    drawpixels::ExpectGolden(Frame("RUDODraw.fillFan(30, 30, 58, 28, 50, 52, 22, 56, 6, 34, 18, 8)"), "fan.ppm");
+    drawpixels::ExpectShapes(*this);
+}
+
+TEST_F(DrawPixelsDX10Test, ShapesMatchTheirGoldens) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    drawpixels::ExpectShapes(*this);
 }
 
 TEST_F(DrawPixelsTest, TextureCoversItsRectangleAndThePenComesBack) {
