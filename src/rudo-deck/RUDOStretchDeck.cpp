@@ -32,3 +32,15 @@ JBMetaVec3D<float> RUDOStretchDeck::BindStretchVertexTransform() const {
     state.SetVertexTransformMtx(toClip);
     return stretch;
 }
+
+void RUDOStretchDeck::SpanFactors(float size, float scaled, float fixedTotal, float stretchTotal, float& fixedFactor,
+                                  float& stretchFactor) {
+    if (size == 0.0f) {
+        fixedFactor = stretchFactor = 1.0f;  // every span is 0 wide anyway
+    } else if (scaled > size && size * stretchTotal != 0.0f) {
+        fixedFactor = 1.0f;
+        stretchFactor = (scaled - size * fixedTotal) / (size * stretchTotal);
+    } else {
+        fixedFactor = stretchFactor = scaled / size;
+    }
+}

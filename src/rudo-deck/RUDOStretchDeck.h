@@ -19,6 +19,15 @@ public:
     // off (stretch 1, 1, 1), else the stretch-removing transform.
     JBMetaVec3D<float> BindStretchVertexTransform() const;
 
+    // The factors of fixed and of stretching spans along one direction of
+    // model size `size` drawn at `scaled`: drawn larger, fixed spans keep
+    // their size (factor 1) and stretching spans share the rest; drawn
+    // smaller, or with nothing to stretch, every span scales alike.
+    static void SpanFactors(float size, float scaled, float fixedTotal, float stretchTotal, float& fixedFactor,
+                            float& stretchFactor);
+    // Tile counts from here on are not drawn: float counters stepped by 1 stall at 2^24.
+    static constexpr float MAX_TILES = 16777216.0f;
+
     // Above 0: stretching on.
     float mStretchFactor = 1.0f;
 };

@@ -10,20 +10,6 @@
 
 namespace {
 
-// The factors of fixed and of stretching spans along one direction of model
-// size `size` drawn at `scaled`.
-void StretchPatchFactors(float size, float scaled, float fixedTotal, float stretchTotal, float& fixedFactor,
-                         float& stretchFactor) {
-    if (size == 0.0f) {
-        fixedFactor = stretchFactor = 1.0f;  // every span is 0 wide anyway
-    } else if (scaled > size && size * stretchTotal != 0.0f) {
-        fixedFactor = 1.0f;
-        stretchFactor = (scaled - size * fixedTotal) / (size * stretchTotal);
-    } else {
-        fixedFactor = stretchFactor = scaled / size;
-    }
-}
-
 bool StretchPatchResizeSpans(JBLeanArray<RUDOStretchPatchSpan>& spans, uint64_t count) {
     const uint64_t old = spans.Size();
     if (spans.Resize(count) != JB_LEAN_OK) return false;
@@ -108,8 +94,8 @@ void RUDOStretchPatch2D::DrawCells(uint32_t index, float sx, float sy) {
         uv.Init(0.0f, 1.0f, 1.0f, 0.0f);
     const float w = std::fabs(mRect.xMax - mRect.xMin), h = std::fabs(mRect.yMax - mRect.yMin);
     float colFixed, colStretch, rowFixed, rowStretch;
-    StretchPatchFactors(w, sx * w, mColumnFixedTotal, mColumnStretchTotal, colFixed, colStretch);
-    StretchPatchFactors(h, sy * h, mRowFixedTotal, mRowStretchTotal, rowFixed, rowStretch);
+    SpanFactors(w, sx * w, mColumnFixedTotal, mColumnStretchTotal, colFixed, colStretch);
+    SpanFactors(h, sy * h, mRowFixedTotal, mRowStretchTotal, rowFixed, rowStretch);
     const float uvW = uv.xMax - uv.xMin, uvH = uv.yMax - uv.yMin;
 
     RUDOTexturedQuad quad;
