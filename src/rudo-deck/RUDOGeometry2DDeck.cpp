@@ -13,7 +13,10 @@ constexpr uint32_t kGeometryCircleSteps = 32;
 
 JBBounds RUDOGeometry2DDeckPrimCircle::GetBounds() const {
     JBBounds bounds;
-    bounds.Init(mX - mRadius, mY - mRadius, mX + mRadius, mY + mRadius, 0.0f, 0.0f);
+    JBBox box;
+    box.mMin.Init(mX - mRadius, mY - mRadius, 0.0f);
+    box.mMax.Init(mX + mRadius, mY + mRadius, 0.0f);
+    bounds.Init(box);
     return bounds;
 }
 

@@ -93,7 +93,10 @@ JBBounds RUDOQuadGridDeck::GetBounds(uint32_t) {
     if (!grid) return bounds;
     const float w = static_cast<float>(grid->mWidth) * grid->mCellWidth;
     const float h = static_cast<float>(grid->mHeight) * grid->mCellHeight;
-    bounds.Init(std::min(0.0f, w), std::min(0.0f, h), std::max(0.0f, w), std::max(0.0f, h), 0.0f, 0.0f);
+    JBBox box;
+    box.mMin.Init(std::min(0.0f, w), std::min(0.0f, h), 0.0f);
+    box.mMax.Init(std::max(0.0f, w), std::max(0.0f, h), 0.0f);
+    bounds.Init(box);
     return bounds;
 }
 

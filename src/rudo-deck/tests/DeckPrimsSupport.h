@@ -69,10 +69,13 @@ protected:
                 p.type = static_cast<uint32_t>(std::stoul(type, nullptr, 0));
                 const auto& vtx = uploads[uploads.size() - 2];
                 const auto& idx = uploads.back();
-                p.vertices.resize(vtx.first / sizeof(V));
-                std::memcpy(p.vertices.data(), d.data[vtx.second]->GetConstBuffer(), p.vertices.size() * sizeof(V));
                 p.indices.resize(std::min(idx.first / 2, count));
                 std::memcpy(p.indices.data(), d.data[idx.second]->GetConstBuffer(), p.indices.size() * 2);
+                // The first upload of a buffer sends the whole of it: the vertices are those the indices reach.
+                size_t used = 0;
+                for (uint16_t i : p.indices) used = std::max(used, size_t(i) + 1);
+                p.vertices.resize(std::min(vtx.first / sizeof(V), used));
+                std::memcpy(p.vertices.data(), d.data[vtx.second]->GetConstBuffer(), p.vertices.size() * sizeof(V));
                 out.push_back(p);
             }
         }
