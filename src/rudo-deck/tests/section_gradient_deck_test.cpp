@@ -13,6 +13,7 @@
 #include "rudo-deck/RUDOSectionDeck.h"
 #include "rudo-sim/RUDOAttribute.h"
 #include "rudo-sim/RUDOEaseDriver.h"
+#include "rudo-sim/RUDONodeGroup.h"
 
 using namespace decktest;
 
