@@ -44,3 +44,9 @@ void RUDOStretchDeck::SpanFactors(float size, float scaled, float fixedTotal, fl
         fixedFactor = stretchFactor = scaled / size;
     }
 }
+
+bool RUDOStretchDeck::ResizeUVRects(JBLeanArray<JBMetaRect<float>>& rects, uint64_t count) {
+    if (rects.Resize(count) != JB_LEAN_OK) return false;
+    for (uint64_t i = 0; i < rects.Size(); ++i) rects[i].Init(0.0f, 1.0f, 1.0f, 0.0f);
+    return true;
+}

@@ -8,17 +8,6 @@
 #include "rudo-gfx/RUDOMaterialMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
 
-namespace {
-
-bool StretchPatchResizeSpans(JBLeanArray<RUDOStretchPatchSpan>& spans, uint64_t count) {
-    const uint64_t old = spans.Size();
-    if (spans.Resize(count) != JB_LEAN_OK) return false;
-    for (uint64_t i = old; i < spans.Size(); ++i) spans[i] = RUDOStretchPatchSpan{0.0f, false};
-    return true;
-}
-
-}  // namespace
-
 RUDOStretchPatch2D::RUDOStretchPatch2D() {
     JB_RTTI_INIT(RUDOStretchDeck, RUDOMaterialBatchHolder);
     mRect.Init(0.0f, 0.0f, 0.0f, 0.0f);
@@ -35,19 +24,15 @@ void RUDOStretchPatch2D::NinePatch() {
 
 bool RUDOStretchPatch2D::ReserveRows(uint64_t count) {
     mSpansChanged = true;
-    return StretchPatchResizeSpans(mRows, count);
+    return ResizeSpans(mRows, count, RUDOStretchPatchSpan{0.0f, false});
 }
 
 bool RUDOStretchPatch2D::ReserveColumns(uint64_t count) {
     mSpansChanged = true;
-    return StretchPatchResizeSpans(mColumns, count);
+    return ResizeSpans(mColumns, count, RUDOStretchPatchSpan{0.0f, false});
 }
 
-bool RUDOStretchPatch2D::ReserveUVRects(uint64_t count) {
-    if (mUVRects.Resize(count) != JB_LEAN_OK) return false;
-    for (uint64_t i = 0; i < mUVRects.Size(); ++i) mUVRects[i].Init(0.0f, 1.0f, 1.0f, 0.0f);
-    return true;
-}
+bool RUDOStretchPatch2D::ReserveUVRects(uint64_t count) { return ResizeUVRects(mUVRects, count); }
 
 void RUDOStretchPatch2D::SetRect(const JBMetaRect<float>& rect) {
     mRect = rect;
@@ -56,11 +41,8 @@ void RUDOStretchPatch2D::SetRect(const JBMetaRect<float>& rect) {
 
 void RUDOStretchPatch2D::UpdateSpans() {
     if (!mSpansChanged) return;
-    mColumnFixedTotal = mColumnStretchTotal = mRowFixedTotal = mRowStretchTotal = 0.0f;
-    for (uint64_t i = 0; i < mColumns.Size(); ++i)
-        (mColumns[i].mCanStretch ? mColumnStretchTotal : mColumnFixedTotal) += mColumns[i].mPercent;
-    for (uint64_t i = 0; i < mRows.Size(); ++i)
-        (mRows[i].mCanStretch ? mRowStretchTotal : mRowFixedTotal) += mRows[i].mPercent;
+    SpanTotals(mColumns, mColumnFixedTotal, mColumnStretchTotal);
+    SpanTotals(mRows, mRowFixedTotal, mRowStretchTotal);
     mSpansChanged = false;
 }
 

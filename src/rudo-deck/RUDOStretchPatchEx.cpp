@@ -12,12 +12,6 @@
 
 namespace {
 
-bool PatchExResizeSpans(JBLeanArray<RUDOStretchPatchExSpan>& spans, uint64_t count) {
-    const uint64_t old = spans.Size();
-    if (spans.Resize(count) != JB_LEAN_OK) return false;
-    for (uint64_t i = old; i < spans.Size(); ++i) spans[i] = RUDOStretchPatchExSpan{0.0f, false, false};
-    return true;
-}
 
 // How many copies of `piece` fill `drawn`, the last one cut (0 for an empty
 // piece, and for more copies than the float counters can step through).
@@ -35,27 +29,20 @@ RUDOStretchPatchEx::RUDOStretchPatchEx() {
 
 bool RUDOStretchPatchEx::ReserveRows(uint64_t count) {
     mSpansChanged = true;
-    return PatchExResizeSpans(mRows, count);
+    return ResizeSpans(mRows, count, RUDOStretchPatchExSpan{0.0f, false, false});
 }
 
 bool RUDOStretchPatchEx::ReserveColumns(uint64_t count) {
     mSpansChanged = true;
-    return PatchExResizeSpans(mColumns, count);
+    return ResizeSpans(mColumns, count, RUDOStretchPatchExSpan{0.0f, false, false});
 }
 
-bool RUDOStretchPatchEx::ReserveUVRects(uint64_t count) {
-    if (mUVRects.Resize(count) != JB_LEAN_OK) return false;
-    for (uint64_t i = 0; i < mUVRects.Size(); ++i) mUVRects[i].Init(0.0f, 1.0f, 1.0f, 0.0f);
-    return true;
-}
+bool RUDOStretchPatchEx::ReserveUVRects(uint64_t count) { return ResizeUVRects(mUVRects, count); }
 
 void RUDOStretchPatchEx::UpdateTotals() {
     if (!mSpansChanged) return;
-    mColumnFixedTotal = mColumnStretchTotal = mRowFixedTotal = mRowStretchTotal = 0.0f;
-    for (uint64_t i = 0; i < mColumns.Size(); ++i)
-        (mColumns[i].mCanStretch ? mColumnStretchTotal : mColumnFixedTotal) += mColumns[i].mPercent;
-    for (uint64_t i = 0; i < mRows.Size(); ++i)
-        (mRows[i].mCanStretch ? mRowStretchTotal : mRowFixedTotal) += mRows[i].mPercent;
+    SpanTotals(mColumns, mColumnFixedTotal, mColumnStretchTotal);
+    SpanTotals(mRows, mRowFixedTotal, mRowStretchTotal);
     mSpansChanged = false;
 }
 

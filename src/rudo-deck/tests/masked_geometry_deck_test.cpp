@@ -53,13 +53,6 @@ protected:
         batchObject->Release();
         DeckPrimsTest::TearDown();
     }
-    template <class T>
-    T* Get(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
-    }
     std::vector<int> DrawnBy(const char* name) {
         Get<RUDODeck>(name)->Draw(0);
         Written w;

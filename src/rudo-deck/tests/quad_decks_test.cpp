@@ -49,13 +49,6 @@ protected:
         batchObject->Release();
         DeckPrimsTest::TearDown();
     }
-    template <class T>
-    T* Get(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
-    }
     QuadRects Drawn(RUDODeck* deck, uint32_t index, float sx, float sy) {
         Scale(sx, sy);
         deck->Draw(index);

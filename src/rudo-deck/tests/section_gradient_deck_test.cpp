@@ -32,13 +32,6 @@ protected:
         gradient = Get<RUDOGradientDeck>("gradient");
         ASSERT_TRUE(section && gradient);
     }
-    template <class T>
-    T* Get(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
-    }
     std::vector<Vertex> DrawSection() {
         section->Draw(3);
         std::vector<Prim<Vertex>> prims = Prims<Vertex>();

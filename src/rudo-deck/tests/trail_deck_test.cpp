@@ -25,15 +25,8 @@ protected:
         RUDORegisterLuaClass<RUDOAction>();
         RUDORegisterLuaClass<RUDOTrailDeck>();
         ASSERT_EQ(Run("trail = RUDOTrailDeck.new()"), 0);
-        trail = Global<RUDOTrailDeck>("trail");
+        trail = Get<RUDOTrailDeck>("trail");
         ASSERT_NE(trail, nullptr);
-    }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
     }
     // Push k of a fixture: first edge (k, 0), second edge (k, 10).
     void PushFixture(int k) { Run(("trail:push(" + std::to_string(k) + ", 0, " + std::to_string(k) + ", 10)").c_str()); }
