@@ -5,8 +5,8 @@
 RUDO_LUA_FACE(RUDOGradientDeck) {
     using Self = RUDOGradientDeck;
     // The first name is spelled so on purpose: scripts use it.
-    face.Constants({{"DIRECTION_VERITICAL", Self::DIRECTION_VERITICAL},
-                    {"DIRECTION_HORIZONTAL", Self::DIRECTION_HORIZONTAL}});
+    face.Constants(
+        {{"DIRECTION_VERITICAL", Self::DIRECTION_VERITICAL}, {"DIRECTION_HORIZONTAL", Self::DIRECTION_HORIZONTAL}});
     face.Methods({
         {"setRect", "UNNNN",
          [](Self& self, RUDOLuaCall& call) {

@@ -37,8 +37,7 @@ void RUDOSectionDeck::Draw(uint32_t) {
     const uint64_t vertices = 2 * (static_cast<uint64_t>(m) + 1);
     // More than the vertex cache can take in one strip: nothing, rather than
     // writing past its buffer.
-    if (vertices > UINT32_MAX || !state.BeginPrim(JGL_PRIM_TRIANGLE_STRIP, static_cast<uint32_t>(vertices), 0))
-        return;
+    if (vertices > UINT32_MAX || !state.BeginPrim(JGL_PRIM_TRIANGLE_STRIP, static_cast<uint32_t>(vertices), 0)) return;
     const float sweep = mAngle1 - mAngle0;
     const float d = sweep / static_cast<float>(m);
     const float inner = mRadius - mWidth;

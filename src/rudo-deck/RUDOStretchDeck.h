@@ -31,7 +31,8 @@ public:
     template <class Span>
     static void SpanTotals(const JBLeanArray<Span>& spans, float& fixedTotal, float& stretchTotal) {
         fixedTotal = stretchTotal = 0.0f;
-        for (uint64_t i = 0; i < spans.Size(); ++i) (spans[i].mCanStretch ? stretchTotal : fixedTotal) += spans[i].mPercent;
+        for (uint64_t i = 0; i < spans.Size(); ++i)
+            (spans[i].mCanStretch ? stretchTotal : fixedTotal) += spans[i].mPercent;
     }
     // Resizes to `count`, new spans `blank`; false (unchanged) when that fails.
     template <class Span>

@@ -31,8 +31,7 @@ protected:
         state->ResetState();
         state->SetShaderById(RUDOShaderMgr::DECK2D_SHADER);
         Prims<Vertex>();
-        RUDORegisterLuaClasses<RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance,
-                               RUDOGeometry2DDeck>();
+        RUDORegisterLuaClasses<RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance, RUDOGeometry2DDeck>();
         batchObject = new DeckCountingBatch();
         batchObject->Retain();
         // Six sprites over quads 0-5 (quad q at x = 10 q), in groups 0, 3, 67, 131, 195, 5.
@@ -56,7 +55,8 @@ protected:
     std::vector<int> DrawnBy(const char* name) {
         Get<RUDODeck>(name)->Draw(0);
         Written w;
-        for (const Prim<Vertex>& p : Prims<Vertex>()) w.vertices.insert(w.vertices.end(), p.vertices.begin(), p.vertices.end());
+        for (const Prim<Vertex>& p : Prims<Vertex>())
+            w.vertices.insert(w.vertices.end(), p.vertices.begin(), p.vertices.end());
         return QuadsDrawn(w);
     }
     RUDOMaskedSpriteDeck2D* deck = nullptr;
@@ -90,7 +90,9 @@ TEST_F(MaskedGeometryTest, GroupsAreBytesAndReserveClearsThem) {
 }
 
 TEST_F(MaskedGeometryTest, SourcesLendTheirOwnMaskOneLevelDeep) {
-    ASSERT_EQ(Run("a:setMask(5, true) b:setMask(3, true) c:setMask(0, true) a:setSourceInstance(b) b:setSourceInstance(c)"), 0);
+    ASSERT_EQ(
+        Run("a:setMask(5, true) b:setMask(3, true) c:setMask(0, true) a:setSourceInstance(b) b:setSourceInstance(c)"),
+        0);
     EXPECT_EQ(DrawnBy("a"), (std::vector<int>{0, 5}));  // b's own mask, not c's
     ASSERT_EQ(Run("a:setCopyMask(false)"), 0);
     EXPECT_EQ(DrawnBy("a"), (std::vector<int>{0, 1, 2, 3, 4}));
@@ -200,7 +202,7 @@ TEST_F(MaskedGeometryTest, GeometryBoundsAndIndicesOutsideTheItems) {
               0);
     RUDOGeometry2DDeck* g = Get<RUDOGeometry2DDeck>("g");
     EXPECT_EQ(String("return table.concat({g:getBounds(1)}, ' ')"), "-10 -10 0 10 10 0");
-    EXPECT_EQ(String("return table.concat({g:getBounds(2)}, ' ')"), "0 0 0 0 0 0");  // empty entry
+    EXPECT_EQ(String("return table.concat({g:getBounds(2)}, ' ')"), "0 0 0 0 0 0");   // empty entry
     EXPECT_EQ(String("return table.concat({g:getBounds()}, ' ')"), "-1 -2 0 3 4 0");  // the rect, not the items
     EXPECT_EQ(g->GetItem(1), nullptr);
     EXPECT_EQ(g->GetItem(2), nullptr);

@@ -67,16 +67,25 @@ TEST_F(QuadDecksTest, TiledQuadsFollowThePropScale) {
         QuadRects want;
     };
     const Case cases[] = {
-        {"scale (2.5, 1): two whole columns and a half", "d:setRect(0, 0, 1, 1)", 2.5f, 1.0f,
+        {"scale (2.5, 1): two whole columns and a half",
+         "d:setRect(0, 0, 1, 1)",
+         2.5f,
+         1.0f,
          {{0, 0, 1, 1, 0.5f, 0.25f, 0.75f, 0.75f},
           {1, 0, 2, 1, 0.5f, 0.25f, 0.75f, 0.75f},
           {2, 0, 2.5f, 1, 0.5f, 0.25f, 0.625f, 0.75f}}},
-        {"rect (1, 1, 2, 2) at scale 2 starts at (2, 2)", "d:setRect(1, 1, 2, 2)", 2.0f, 2.0f,
+        {"rect (1, 1, 2, 2) at scale 2 starts at (2, 2)",
+         "d:setRect(1, 1, 2, 2)",
+         2.0f,
+         2.0f,
          {{2, 2, 3, 3, 0.5f, 0.25f, 0.75f, 0.75f},
           {2, 3, 3, 4, 0.5f, 0.25f, 0.75f, 0.75f},
           {3, 2, 4, 3, 0.5f, 0.25f, 0.75f, 0.75f},
           {3, 3, 4, 4, 0.5f, 0.25f, 0.75f, 0.75f}}},
-        {"scale 0.5: one tile cut to half", "d:setRect(0, 0, 4, 2)", 0.5f, 0.5f,
+        {"scale 0.5: one tile cut to half",
+         "d:setRect(0, 0, 4, 2)",
+         0.5f,
+         0.5f,
          {{0, 0, 2, 1, 0.5f, 0.25f, 0.625f, 0.5f}}},
         {"a scale past what float counters step: nothing", "d:setRect(0, 0, 1, 1)", 3.0e7f, 1.0f, {}},
     };
@@ -102,7 +111,8 @@ TEST_F(QuadDecksTest, TiledQuadDrawsLeaveTheMaterialStackAsTheyFoundIt) {
 }
 
 TEST_F(QuadDecksTest, QuadGridCellsWithTilesGetTheirShareOfTheTexture) {
-    ASSERT_EQ(Run("grid = RUDOGrid.new() grid:initRectGrid(4, 3, 10, 10) d = RUDOQuadGridDeck.new() d:setGrid(grid)"), 0);
+    ASSERT_EQ(Run("grid = RUDOGrid.new() grid:initRectGrid(4, 3, 10, 10) d = RUDOQuadGridDeck.new() d:setGrid(grid)"),
+              0);
     RUDOGrid* grid = Get<RUDOGrid>("grid");
     RUDOQuadGridDeck* d = Get<RUDOQuadGridDeck>("d");
     d->SetParentMaterialBatch(batchObject);
@@ -157,31 +167,45 @@ TEST_F(QuadDecksTest, StretchPatchExTilesItsStretchingSpans) {
     };
     // Rect (0, 0, 10, 10) unless a case sets another; one fixed row of percent 1.
     const Case cases[] = {
-        {"a tiling column at 2.5: three tiles, the last cut", "p:setColumn(1, 1, true, true)", 2.5f, 1.0f,
+        {"a tiling column at 2.5: three tiles, the last cut",
+         "p:setColumn(1, 1, true, true)",
+         2.5f,
+         1.0f,
          {{0, 0, 10, 10, 0, 1, 1, 0}, {10, 0, 20, 10, 0, 1, 1, 0}, {20, 0, 25, 10, 0, 1, 0.5f, 0}}},
-        {"without its tile flag: one stretched quad", "p:setColumn(1, 1, true, false)", 2.5f, 1.0f,
+        {"without its tile flag: one stretched quad",
+         "p:setColumn(1, 1, true, false)",
+         2.5f,
+         1.0f,
          {{0, 0, 25, 10, 0, 1, 1, 0}}},
         {"shrinking never tiles", "p:setColumn(1, 1, true, true)", 0.5f, 1.0f, {{0, 0, 5, 10, 0, 1, 1, 0}}},
         {"unscaled: one full tile", "p:setColumn(1, 1, true, true)", 1.0f, 1.0f, {{0, 0, 10, 10, 0, 1, 1, 0}}},
         {"borders kept, the middle three tiles of 20",
          "p:setRect(0, 0, 40, 10) p:reserveColumns(3) p:setColumn(1, 0.25, false) p:setColumn(2, 0.5, true, true)"
          "p:setColumn(3, 0.25, false)",
-         2.0f, 1.0f,
+         2.0f,
+         1.0f,
          {{0, 0, 10, 10, 0, 1, 0.25f, 0},
           {10, 0, 30, 10, 0.25f, 1, 0.75f, 0},
           {30, 0, 50, 10, 0.25f, 1, 0.75f, 0},
           {50, 0, 70, 10, 0.25f, 1, 0.75f, 0},
           {70, 0, 80, 10, 0.75f, 1, 1, 0}}},
         {"both directions tile: columns outside, rows inside",
-         "p:setColumn(1, 1, true, true) p:setRow(1, 1, true, true)", 1.5f, 2.0f,
+         "p:setColumn(1, 1, true, true) p:setRow(1, 1, true, true)",
+         1.5f,
+         2.0f,
          {{0, 0, 10, 10, 0, 1, 1, 0},
           {0, 10, 10, 20, 0, 1, 1, 0},
           {10, 0, 15, 10, 0, 1, 0.5f, 0},
           {10, 10, 15, 20, 0, 1, 0.5f, 0}}},
-        {"only the row tiles", "p:setColumn(1, 1, false) p:setRow(1, 1, true, true)", 1.0f, 1.5f,
+        {"only the row tiles",
+         "p:setColumn(1, 1, false) p:setRow(1, 1, true, true)",
+         1.0f,
+         1.5f,
          {{0, 0, 10, 10, 0, 1, 1, 0}, {0, 10, 10, 15, 0, 1, 1, 0.5f}}},
         {"a tiling span of percent 0 draws nothing",
-         "p:reserveColumns(2) p:setColumn(1, 0, true, true) p:setColumn(2, 1, true, false)", 2.0f, 1.0f,
+         "p:reserveColumns(2) p:setColumn(1, 0, true, true) p:setColumn(2, 1, true, false)",
+         2.0f,
+         1.0f,
          {{0, 0, 20, 10, 0, 1, 1, 0}}},
     };
     for (const Case& c : cases) {

@@ -25,8 +25,7 @@ protected:
         DeckPrimsTest::SetUp();
         RUDONodeMgr::Affirm();
         RUDOActionStackMgr::Affirm();
-        RUDORegisterLuaClasses<RUDONode, RUDOAction, RUDOTimer, RUDOEaseDriver, RUDOSectionDeck,
-                               RUDOGradientDeck>();
+        RUDORegisterLuaClasses<RUDONode, RUDOAction, RUDOTimer, RUDOEaseDriver, RUDOSectionDeck, RUDOGradientDeck>();
         ASSERT_EQ(Run("section = RUDOSectionDeck.new() gradient = RUDOGradientDeck.new()"), 0);
         section = Get<RUDOSectionDeck>("section");
         gradient = Get<RUDOGradientDeck>("gradient");
@@ -78,10 +77,8 @@ TEST_F(SectionDeckTest, SegmentCountsFromTheSweepAndTheStep) {
         double first, segment;  // start angle and signed segment angle
     };
     const Case cases[] = {
-        {"section:setSection(90, 0)", 20, 90, -10},
-        {"section:setSection(0, 5)", 0, 0, 0},
-        {"section:setSection(0, 95)", 20, 0, 95.0 / 9},
-        {"section:setSection(0, 9.9, 1)", 20, 0, 1.1},
+        {"section:setSection(90, 0)", 20, 90, -10},     {"section:setSection(0, 5)", 0, 0, 0},
+        {"section:setSection(0, 95)", 20, 0, 95.0 / 9}, {"section:setSection(0, 9.9, 1)", 20, 0, 1.1},
         {"section:setSection(0, 90, 0)", 0, 0, 0},       // a step of 0: no count
         {"section:setSection(0, 90, 1e-30)", 0, 0, 0},   // more segments than a count holds
         {"section:setSection(0, 90, 0/0)", 0, 0, 0},     // no number at all
@@ -112,8 +109,7 @@ TEST_F(SectionDeckTest, ARadiusWithoutAWidthDrawsAPieSlice) {
 }
 
 TEST_F(SectionDeckTest, TheAnglesAreAttributes) {
-    EXPECT_EQ(Number("return RUDOSectionDeck.ATTR_ANGLE0"),
-              double((RUDOSectionDeck::GetTypeID() & 0x3FFF) << 16));
+    EXPECT_EQ(Number("return RUDOSectionDeck.ATTR_ANGLE0"), double((RUDOSectionDeck::GetTypeID() & 0x3FFF) << 16));
     EXPECT_EQ(Number("return RUDOSectionDeck.ATTR_ANGLE1 - RUDOSectionDeck.ATTR_ANGLE0"), 1.0);
     RUDOAttribute attr;
     attr.Clear();
@@ -139,7 +135,7 @@ TEST_F(SectionDeckTest, SeekingAnAngleMakesADriverOnlyWithALength) {
     ASSERT_NE(driver, nullptr);
     ASSERT_EQ(driver->GetLinkCount(), 1u);
     EXPECT_FLOAT_EQ(driver->GetLink(0).mTarget, 90.0f);  // from 90 to 180
-    EXPECT_EQ(driver->GetLink(0).mMode, 12u);           // "SMOOTH"
+    EXPECT_EQ(driver->GetLink(0).mMode, 12u);            // "SMOOTH"
     EXPECT_TRUE(RUDOAttribute::IsSameAttr(driver->GetLink(0).mDestAttrID, RUDOSectionDeck::Attr(1)));
     EXPECT_FLOAT_EQ(section->mAngle1, 90.0f);  // moved by the driver's steps, not at once
 }

@@ -29,7 +29,9 @@ protected:
         ASSERT_NE(trail, nullptr);
     }
     // Push k of a fixture: first edge (k, 0), second edge (k, 10).
-    void PushFixture(int k) { Run(("trail:push(" + std::to_string(k) + ", 0, " + std::to_string(k) + ", 10)").c_str()); }
+    void PushFixture(int k) {
+        Run(("trail:push(" + std::to_string(k) + ", 0, " + std::to_string(k) + ", 10)").c_str());
+    }
     RUDOTrailDeck* trail = nullptr;
 };
 
@@ -141,7 +143,8 @@ TEST_F(TrailDeckTest, OneLiveSpanDrawsNothingTwoDrawAStripWithVFromNewestToOldes
     EXPECT_EQ(prims[0].type, uint32_t(JGL_PRIM_TRIANGLE_STRIP));
     ASSERT_EQ(prims[0].vertices.size(), 4u);
     // Newest first: the pair of push 3 (x 3), then that of push 2 (x 2).
-    const float want[4][4] = {{3, 0, 0.25f, 0.125f}, {3, 10, 0.75f, 0.125f}, {2, 0, 0.25f, 0.875f}, {2, 10, 0.75f, 0.875f}};
+    const float want[4][4] = {
+        {3, 0, 0.25f, 0.125f}, {3, 10, 0.75f, 0.125f}, {2, 0, 0.25f, 0.875f}, {2, 10, 0.75f, 0.875f}};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const Vertex& v = prims[0].vertices[i];
