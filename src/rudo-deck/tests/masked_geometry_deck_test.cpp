@@ -82,6 +82,12 @@ TEST_F(MaskedGeometryTest, GroupsAreBytesAndReserveClearsThem) {
     ASSERT_EQ(Run("deck:setSprite(8, 1, 1, 1, 9)"), 0);
     EXPECT_EQ(deck->mSprites.Size(), 8u);
     EXPECT_EQ(deck->mMaskGroups.Size(), 6u);
+    // Index 0 would name sprite 2^32 - 1 and grow the sprites past any memory: refused and logged.
+    BeginCapture();
+    ASSERT_EQ(Run("deck:setSprite(0, 1, 1, 1, 3)"), 0);
+    const std::string log = EndCapture();
+    EXPECT_NE(log.find("out of range"), std::string::npos) << log;
+    EXPECT_EQ(deck->mSprites.Size(), 8u);
     ASSERT_EQ(Run("deck:reserveSprites(4)"), 0);
     ASSERT_EQ(deck->mMaskGroups.Size(), 4u);
     for (uint64_t i = 0; i < 4; ++i) EXPECT_EQ(deck->mMaskGroups[i], 0u) << i;
