@@ -114,13 +114,16 @@ void RUDOSpriteDeck2D::GetRun(uint32_t index, uint64_t& first, uint64_t& count) 
     }
 }
 
-void RUDOSpriteDeck2D::Draw(uint32_t index) {
+void RUDOSpriteDeck2D::Draw(uint32_t index) { DrawItem(index, RUDOGfxStateCPUCache::MODEL_TO_CLIP_MTX, 0, nullptr); }
+
+void RUDOSpriteDeck2D::DrawItem(uint32_t index, uint32_t vertexTransform, uint64_t mask,
+                                const JBLeanArray<uint8_t>* groups) {
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
     if (!gfx || !materials) return;
     RUDOGfxState& state = gfx->GetGfxState();
     RUDOTexturedQuad::BindVertexFormat();
-    state.SetVertexTransform(RUDOGfxStateCPUCache::MODEL_TO_CLIP_MTX);
+    state.SetVertexTransform(vertexTransform);
     state.SetUVTransform(RUDOGfxStateCPUCache::UV_TO_MODEL_MTX);
 
     RUDOTexturedQuad quad;
@@ -130,9 +133,15 @@ void RUDOSpriteDeck2D::Draw(uint32_t index) {
         GetRun(index, first, count);
         materials->Push();
         uint32_t material = 0;
+        bool looked = false;  // no material looked up yet in this run
         for (uint64_t k = 0; k < count; ++k) {
-            const RUDOSprite& sprite = mSprites[(first + k) % spriteCount];
-            if (k == 0 || sprite.mMaterial != material) {
+            const uint64_t at = (first + k) % spriteCount;
+            const RUDOSprite& sprite = mSprites[at];
+            if (mask) {
+                const uint32_t group = groups && at < groups->Size() ? (*groups)[at] : 0u;
+                if (mask >> (group & 63u) & 1u) continue;
+            }
+            if (!looked || sprite.mMaterial != material) {
                 if (RUDOMaterial* m = GetMaterial(sprite.mMaterial, true)) {
                     materials->Pop();
                     materials->Push(m);
@@ -140,6 +149,7 @@ void RUDOSpriteDeck2D::Draw(uint32_t index) {
                     materials->LoadGfxState();
                 }
                 material = sprite.mMaterial;
+                looked = true;
             }
             if (sprite.mQuad >= mQuads.Size()) continue;
             quad.SetVerts(mQuads[sprite.mQuad]);

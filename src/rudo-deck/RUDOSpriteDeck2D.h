@@ -77,6 +77,13 @@ public:
     JBLeanArray<RUDOSprite> mSprites;
     JBLeanArray<RUDOSpriteList> mSpriteLists;
 
+protected:
+    // The draw of item `index` through the vertex transform `vertexTransform`,
+    // skipping the sprites whose group bit (group % 64) is set in `mask`
+    // (sprite k's group is groups[k], 0 past the array): a skipped sprite
+    // looks no material up, and the first drawn one of a run always does.
+    void DrawItem(uint32_t index, uint32_t vertexTransform, uint64_t mask, const JBLeanArray<uint8_t>* groups);
+
 private:
     // The run of sprites of an item: first k and count (spriteCount > 0).
     void GetRun(uint32_t index, uint64_t& first, uint64_t& count) const;

@@ -32,3 +32,21 @@ JBMetaVec3D<float> RUDOStretchDeck::BindStretchVertexTransform() const {
     state.SetVertexTransformMtx(toClip);
     return stretch;
 }
+
+void RUDOStretchDeck::SpanFactors(float size, float scaled, float fixedTotal, float stretchTotal, float& fixedFactor,
+                                  float& stretchFactor) {
+    if (size == 0.0f) {
+        fixedFactor = stretchFactor = 1.0f;  // every span is 0 wide anyway
+    } else if (scaled > size && size * stretchTotal != 0.0f) {
+        fixedFactor = 1.0f;
+        stretchFactor = (scaled - size * fixedTotal) / (size * stretchTotal);
+    } else {
+        fixedFactor = stretchFactor = scaled / size;
+    }
+}
+
+bool RUDOStretchDeck::ResizeUVRects(JBLeanArray<JBMetaRect<float>>& rects, uint64_t count) {
+    if (rects.Resize(count) != JB_LEAN_OK) return false;
+    for (uint64_t i = 0; i < rects.Size(); ++i) rects[i].Init(0.0f, 1.0f, 1.0f, 0.0f);
+    return true;
+}

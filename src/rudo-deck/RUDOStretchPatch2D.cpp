@@ -8,31 +8,6 @@
 #include "rudo-gfx/RUDOMaterialMgr.h"
 #include "rudo-gfx/RUDOShaderMgr.h"
 
-namespace {
-
-// The factors of fixed and of stretching spans along one direction of model
-// size `size` drawn at `scaled`.
-void StretchPatchFactors(float size, float scaled, float fixedTotal, float stretchTotal, float& fixedFactor,
-                         float& stretchFactor) {
-    if (size == 0.0f) {
-        fixedFactor = stretchFactor = 1.0f;  // every span is 0 wide anyway
-    } else if (scaled > size && size * stretchTotal != 0.0f) {
-        fixedFactor = 1.0f;
-        stretchFactor = (scaled - size * fixedTotal) / (size * stretchTotal);
-    } else {
-        fixedFactor = stretchFactor = scaled / size;
-    }
-}
-
-bool StretchPatchResizeSpans(JBLeanArray<RUDOStretchPatchSpan>& spans, uint64_t count) {
-    const uint64_t old = spans.Size();
-    if (spans.Resize(count) != JB_LEAN_OK) return false;
-    for (uint64_t i = old; i < spans.Size(); ++i) spans[i] = RUDOStretchPatchSpan{0.0f, false};
-    return true;
-}
-
-}  // namespace
-
 RUDOStretchPatch2D::RUDOStretchPatch2D() {
     JB_RTTI_INIT(RUDOStretchDeck, RUDOMaterialBatchHolder);
     mRect.Init(0.0f, 0.0f, 0.0f, 0.0f);
@@ -49,19 +24,15 @@ void RUDOStretchPatch2D::NinePatch() {
 
 bool RUDOStretchPatch2D::ReserveRows(uint64_t count) {
     mSpansChanged = true;
-    return StretchPatchResizeSpans(mRows, count);
+    return ResizeSpans(mRows, count, RUDOStretchPatchSpan{0.0f, false});
 }
 
 bool RUDOStretchPatch2D::ReserveColumns(uint64_t count) {
     mSpansChanged = true;
-    return StretchPatchResizeSpans(mColumns, count);
+    return ResizeSpans(mColumns, count, RUDOStretchPatchSpan{0.0f, false});
 }
 
-bool RUDOStretchPatch2D::ReserveUVRects(uint64_t count) {
-    if (mUVRects.Resize(count) != JB_LEAN_OK) return false;
-    for (uint64_t i = 0; i < mUVRects.Size(); ++i) mUVRects[i].Init(0.0f, 1.0f, 1.0f, 0.0f);
-    return true;
-}
+bool RUDOStretchPatch2D::ReserveUVRects(uint64_t count) { return ResizeUVRects(mUVRects, count); }
 
 void RUDOStretchPatch2D::SetRect(const JBMetaRect<float>& rect) {
     mRect = rect;
@@ -70,11 +41,8 @@ void RUDOStretchPatch2D::SetRect(const JBMetaRect<float>& rect) {
 
 void RUDOStretchPatch2D::UpdateSpans() {
     if (!mSpansChanged) return;
-    mColumnFixedTotal = mColumnStretchTotal = mRowFixedTotal = mRowStretchTotal = 0.0f;
-    for (uint64_t i = 0; i < mColumns.Size(); ++i)
-        (mColumns[i].mCanStretch ? mColumnStretchTotal : mColumnFixedTotal) += mColumns[i].mPercent;
-    for (uint64_t i = 0; i < mRows.Size(); ++i)
-        (mRows[i].mCanStretch ? mRowStretchTotal : mRowFixedTotal) += mRows[i].mPercent;
+    SpanTotals(mColumns, mColumnFixedTotal, mColumnStretchTotal);
+    SpanTotals(mRows, mRowFixedTotal, mRowStretchTotal);
     mSpansChanged = false;
 }
 
@@ -108,8 +76,8 @@ void RUDOStretchPatch2D::DrawCells(uint32_t index, float sx, float sy) {
         uv.Init(0.0f, 1.0f, 1.0f, 0.0f);
     const float w = std::fabs(mRect.xMax - mRect.xMin), h = std::fabs(mRect.yMax - mRect.yMin);
     float colFixed, colStretch, rowFixed, rowStretch;
-    StretchPatchFactors(w, sx * w, mColumnFixedTotal, mColumnStretchTotal, colFixed, colStretch);
-    StretchPatchFactors(h, sy * h, mRowFixedTotal, mRowStretchTotal, rowFixed, rowStretch);
+    SpanFactors(w, sx * w, mColumnFixedTotal, mColumnStretchTotal, colFixed, colStretch);
+    SpanFactors(h, sy * h, mRowFixedTotal, mRowStretchTotal, rowFixed, rowStretch);
     const float uvW = uv.xMax - uv.xMin, uvH = uv.yMax - uv.yMin;
 
     RUDOTexturedQuad quad;

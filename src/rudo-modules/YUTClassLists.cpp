@@ -71,9 +71,16 @@
 #include "rudo-gfx/RUDOViewport.h"
 #include "rudo-deck/RUDODeckProxy.h"
 #include "rudo-deck/RUDODrawDeck.h"
+#include "rudo-deck/RUDOGeometry2DDeck.h"
+#include "rudo-deck/RUDOGradientDeck.h"
+#include "rudo-deck/RUDOMaskedSpriteDeck2D.h"
+#include "rudo-deck/RUDOSectionDeck.h"
 #include "rudo-deck/RUDOMetaTileDeck2D.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
 #include "rudo-deck/RUDOStretchPatch2D.h"
+#include "rudo-deck/RUDOStretchPatchEx.h"
+#include "rudo-deck/RUDOTiledQuadDeck.h"
+#include "rudo-deck/RUDOTrailDeck.h"
 #include "rudo-deck/RUDOTileDeck2D.h"
 #include "rudo-particles/RUDOParticleEmitter.h"
 #include "rudo-particles/RUDOParticlePexPlugin.h"
@@ -223,8 +230,11 @@ void YUTRegisterUtilLuaClasses() {
 
 void RegisterGameLuaClasses() {
     RUDORegisterLuaClasses<RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer, RUDOColorBufferTexture,
-                           RUDOMRTFrameBuffer, RUDOTransformListener, KESPHelper, PWPathGrid, PWInfluenceMap,
-                           PWInfluenceMapWalker, KESPPolyPath, KESPPolyClipper, KESPPolyPartition, KESPNavMesh>();
+                           RUDOMRTFrameBuffer, RUDOTrailDeck, RUDOSectionDeck, RUDOGradientDeck, RUDOTiledQuadDeck,
+                           RUDOQuadGridDeck, RUDOGeometry2DDeck, RUDOStretchPatchEx, RUDOTransformListener,
+                           RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance, KESPHelper, PWPathGrid,
+                           PWInfluenceMap, PWInfluenceMapWalker, KESPPolyPath, KESPPolyClipper, KESPPolyPartition,
+                           KESPNavMesh>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();
