@@ -59,7 +59,9 @@ void RUDOTrailDeck::Push(const JBMetaVec2D<float>& first, const JBMetaVec2D<floa
     }
     mFirstHistory[0] = first;
     mSecondHistory[0] = second;
-    if (++mPushCount < 4) return;
+    // A deck with no ring stores nothing: its subdivisions (up to 2^32 - 1)
+    // are not walked for spans that would all be dropped.
+    if (++mPushCount < 4 || mCapacity == 0) return;
     const uint32_t n = mSubdivisions;
     const float step = n ? 1.0f / static_cast<float>(n) : 0.0f;
     for (uint32_t i = 1; i < n; ++i) {

@@ -238,13 +238,18 @@ TEST(Win32Semaphore, CountsAndMaximum) {
     EXPECT_EQ(previous, 0);
     EXPECT_EQ(ReleaseSemaphore(s, 1, nullptr), FALSE);
     EXPECT_EQ(GetLastError(), ERROR_TOO_MANY_POSTS);
+    std::atomic<bool> tookBoth{false};
     std::thread poster([&] {
         WaitForSingleObject(s, INFINITE);
         WaitForSingleObject(s, INFINITE);
+        tookBoth = true;
         WaitForSingleObject(s, INFINITE);  // blocks until the main thread posts
     });
+    // Posting before the thread has taken both would find the count at its
+    // maximum, be refused, and leave the third wait blocked for ever.
+    while (!tookBoth) Sleep(1);
     Sleep(10);
-    ReleaseSemaphore(s, 1, nullptr);
+    EXPECT_EQ(ReleaseSemaphore(s, 1, nullptr), TRUE);
     poster.join();
     CloseHandle(s);
 }
