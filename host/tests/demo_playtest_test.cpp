@@ -33,9 +33,8 @@ namespace {
 constexpr int kSteps = 200;
 const int kShots[] = {60, 120, 180, 200};
 // The one frame with the physics debug lines shown (Tab at step 170, again
-// at 187). The Direct3D 10 layer has no line loops or triangle fans, which
-// the debug picture is drawn with (it draws their points): on that backend
-// the frame is not compared.
+// at 187). On the Direct3D 10 layer the debug picture's filled polygons do
+// not yet come out as on OpenGL: on that backend the frame is not compared.
 constexpr int kDebugLinesShot = 180;
 
 std::string DemoData() { return jbtest::SourceRoot() + "/host/tests/data/demo"; }
@@ -78,9 +77,6 @@ Play PlayDemo(const jbtest::TempDir& dir, const std::string& name, const std::st
     jbtest::WriteFileBytes(game + "/game.g", jbtest::ReadFileBytes(RUDO_GAME_ARCHIVE));
     const std::string out = game + "/run.out";
     std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy";
-    // The host's graphics objects outlive the context at exit on the
-    // Direct3D 10 layer; the leak checker is told so and checks the rest.
-    command += " LSAN_OPTIONS=print_suppressions=0:suppressions=" + jbtest::ShellQuote(DemoData() + "/exit-leaks.supp");
     command += " JB_RUN_HOST=" + jbtest::ShellQuote(RUDO_HOST_PROGRAM);
     command += " JB_RUN_SYSTEM_PACKAGE=" + jbtest::ShellQuote(RUDO_SYSTEM_PACKAGE);
     command += " RUDO_DEMO_STEPS=" + std::to_string(steps);
