@@ -143,3 +143,29 @@ TEST_F(DrawPixelsTest, SetViewRectWithoutArgumentsCoversTheWholeFrameBuffer) {
         " RUDODraw.fillRect(0, 0, 64, 64)");
     EXPECT_EQ(drawgolden::Lit(frame), drawgolden::kSize * drawgolden::kSize);
 }
+
+namespace drawpixels {
+// A pen of three different channels, drawn on either backend: each channel
+// lands where it was given.
+void ExpectPenChannels(DrawPixelsTest& t) {
+    const drawgolden::Rgb frame = t.Frame("RUDODraw.setPenColor(1, 0.5, 0.25, 1) RUDODraw.fillRect(0, 0, 64, 64)");
+    const uint8_t* p = &frame[(size_t(32) * drawgolden::kSize + 32) * 3];
+    EXPECT_NEAR(p[0], 255, 2);
+    EXPECT_NEAR(p[1], 128, 2);
+    EXPECT_NEAR(p[2], 64, 2);
+}
+}  // namespace drawpixels
+
+TEST_F(DrawPixelsTest, APenOfThreeChannelsKeepsThem) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    drawpixels::ExpectPenChannels(*this);
+}
+
+TEST_F(DrawPixelsDX10Test, APenOfThreeChannelsKeepsThem) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    drawpixels::ExpectPenChannels(*this);
+}
