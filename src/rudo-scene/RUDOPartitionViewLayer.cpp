@@ -7,6 +7,7 @@
 #include "rudo-gfx/RUDOViewport.h"
 #include "rudo-render/RUDODebugLinesMgr.h"
 #include "rudo-scene/RUDOGraphicsPropBase.h"
+#include "rudo-scene/RUDOPartitionHull.h"
 
 void RUDOPartitionViewLayer::DrawContent() {
     if (RUDOPartition* partition = mPartition.Get()) DrawPartition(*partition);
@@ -35,9 +36,9 @@ void RUDOPartitionViewLayer::DrawPartition(RUDOPartition& partition) {
         const JBFrustum& frustum = state.GetViewVolume();
         ++mGatherCount;
         double start = JBDeviceTime::GetTimeInSeconds();
-        uint32_t n = GatherAndSort(partition, mResultBuffer, frustum,
-                                   state.GetMtx(RUDOGfxStateCPUCache::WORLD_TO_VIEW_MTX), mSortMode, mSortInViewSpace,
-                                   mSortScale);
+        uint32_t n =
+            GatherAndSort(partition, mResultBuffer, frustum, state.GetMtx(RUDOGfxStateCPUCache::WORLD_TO_VIEW_MTX),
+                          mSortMode, mSortInViewSpace, mSortScale);
         mGatherSeconds += JBDeviceTime::GetTimeInSeconds() - start;
         if (n == 0) return;
     }
@@ -92,3 +93,17 @@ bool RUDOPartitionViewLayer::GetViewFrustum(JBFrustum& frustum, JBMatrix4x4& vie
     frustum.Init(inverse);
     return true;
 }
+
+namespace {
+
+// A prop's world bounds as a fitting target; another object is a bad cast.
+bool PvlHullTargetBounds(RUDOLuaState& state, int index, JBBox& box) {
+    RUDOPartitionHull* hull = state.GetLuaObject<RUDOPartitionHull>(index, true);
+    if (!hull || hull->GetWorldBounds().mStatus != JBBounds::BOUNDS_OK) return false;
+    box = hull->GetWorldBounds().mBox;
+    return true;
+}
+
+}  // namespace
+
+void RUDOPartitionViewLayer::FillClassTable(RUDOLuaState&) { RUDOTableViewLayer::sTargetBounds = PvlHullTargetBounds; }

@@ -18,6 +18,9 @@ public:
     RUDOPartitionViewLayer() { JB_RTTI_INIT(RUDOPartitionHolder, RUDOTableViewLayer); }
 
     void DrawContent() override;
+    // Hands view layers the world bounds of prop targets ("getFitting3D")
+    // when the class registers.
+    void FillClassTable(RUDOLuaState& state) override;
     void DrawPartition(RUDOPartition& partition);
     static void DrawResults(RUDOPartitionResultBuffer& buffer);
     static void DrawResultsDebug(RUDOPartitionResultBuffer& buffer);

@@ -193,7 +193,8 @@ TEST_F(PropTest, HullMethods) {
     UpdateNodes();
     EXPECT_TRUE(Bool("return a:getWorldBounds() == nil"));
     EXPECT_EQ(Number("return p:getInterfaceMask(0)"), 4294967295.0);
-    EXPECT_EQ(Number(("return p:getInterfaceMask(" + std::to_string(RUDOGraphicsPropBase::GetTypeID()) + ")").c_str()), 1);
+    EXPECT_EQ(Number(("return p:getInterfaceMask(" + std::to_string(RUDOGraphicsPropBase::GetTypeID()) + ")").c_str()),
+              1);
     // Reversed bounds still test against the normalised box.
     ASSERT_EQ(Run("a:setBounds(2, 2, 1, -2, -2, -1)"), 0);
     EXPECT_TRUE(Bool("return a:inside(1, 1, 0)"));
@@ -279,8 +280,9 @@ TEST_F(PropTest, SortModeScaleAndThePropViewList) {
         return l:getSortMode() == RUDOPartitionViewLayer.SORT_Z_DESCENDING)"));
     RUDOPartitionViewLayer* layer = Global<RUDOPartitionViewLayer>("layer");
     EXPECT_FALSE(layer->mSortInViewSpace);
-    EXPECT_TRUE(Bool("layer:setSortScale(1, 2, 3, 4) local a, b, c, d = layer:getSortScale() "
-                     "return a == 1 and b == 2 and c == 3 and d == 4"));
+    EXPECT_TRUE(
+        Bool("layer:setSortScale(1, 2, 3, 4) local a, b, c, d = layer:getSortScale() "
+             "return a == 1 and b == 2 and c == 3 and d == 4"));
     // A partition that never took a graphics prop gives nothing.
     EXPECT_EQ(Number("local l = RUDOPartitionViewLayer.new() l:setViewport(vp) l:getLayerPartition() "
                      "return select('#', l:getPropViewList())"),
@@ -326,4 +328,25 @@ TEST_F(PropTest, SavedDeckIsTheDecksObjectIdAndReadsBackAsTheRestoredDeck) {
         lua_pop(L, 1);
         ASSERT_EQ(Run("a:setDeck(deck)"), 0);
     }
+}
+
+// A prop as a 3D fitting target of a view layer: its world bounds, a box of
+// half-size 10 at the origin, seen with a 90 degree field of view across a
+// square view, put the camera 10 away (a sphere of that radius needs 10√2);
+// an object that is no prop is a bad cast and skipped.
+TEST_F(PropTest, APropIsAFittingTargetByItsWorldBounds) {
+    ASSERT_EQ(Run(R"(
+        vp = RUDOViewport.new() vp:setSize(100, 100) vp:setScale(100, 100)
+        cam = RUDOCamera.new() cam:setType(RUDOCamera.CAMERA_TYPE_3D) cam:setFieldOfView(90) cam:setLoc(0, 0, 100)
+        layer = RUDOPartitionViewLayer.new() layer:setViewport(vp) layer:setCamera(cam)
+        prop = RUDOGraphicsProp.new() prop:setBounds(-10, -10, 0, 10, 10, 0) prop:forceUpdate())"),
+              0);
+    ASSERT_EQ(Run("fx, fy, fz = layer:getFitting3D({prop})"), 0);
+    EXPECT_NEAR(Number("return fx"), 0, 1e-3);
+    EXPECT_NEAR(Number("return fy"), 0, 1e-3);
+    EXPECT_NEAR(Number("return fz"), 10, 1e-2);
+    BeginCapture();
+    ASSERT_EQ(Run("gx, gy, gz = layer:getFitting3D({prop, RUDOViewport.new()})"), 0);
+    EXPECT_NE(EndCapture(), "");
+    EXPECT_NEAR(Number("return gz"), 10, 1e-2);
 }
