@@ -708,7 +708,8 @@ void JBGfxImmediateDX10::DrawExpanded(JGLEnum primitive, int32_t first, int32_t 
             return static_cast<const uint16_t*>(elements)[i];
         return static_cast<const uint32_t*>(elements)[i];
     };
-    std::vector<uint32_t> indices;
+    std::vector<uint32_t>& indices = mExpandedScratch;
+    indices.clear();
     D3D10_PRIMITIVE_TOPOLOGY topology = D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
     if (primitive == JGL_PRIM_TRIANGLE_FAN) {
         for (int32_t i = 1; i + 1 < count; ++i) indices.insert(indices.end(), {element(0), element(i), element(i + 1)});

@@ -209,6 +209,7 @@ private:
     // The indices of the last fan or line loop drawn, grown as needed.
     ID3D10Buffer* mExpandedIndices = nullptr;
     UINT mExpandedIndicesSize = 0;
+    std::vector<uint32_t> mExpandedScratch;  // kept so a fan a frame allocates nothing
     JBDX10Texture* mTexture0 = nullptr;
     std::vector<JBDX10Texture*> mUnits;
     uint32_t mActiveUnit = 0;

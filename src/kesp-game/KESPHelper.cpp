@@ -40,11 +40,6 @@ const RUDOImage* TrueColorRGBA(const RUDOImage& image, RUDOImage& scratch) {
     return &scratch;
 }
 
-double Distance(const JBMetaVec3D<float>& p, const JBMetaVec3D<float>& q) {
-    const double dx = double(p.x) - q.x, dy = double(p.y) - q.y, dz = double(p.z) - q.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 }  // namespace
 
 KESPHelper::Rgba KESPHelper::HexColor(const std::string& text) {
@@ -92,13 +87,13 @@ void KESPHelper::MixColor(RUDOColor& a, const RUDOColor& b, float t, uint32_t mo
 }
 
 double KESPHelper::DistanceBetween(const RUDOTransform& a, const RUDOTransform& b) {
-    return Distance(a.GetLoc(), b.GetLoc());
+    return JBMetaVec3D<float>::Dist(a.GetLoc(), b.GetLoc());
 }
 
 double KESPHelper::WorldDistanceBetween(RUDOTransform& a, RUDOTransform& b) {
     a.ProcessUpdate();
     b.ProcessUpdate();
-    return Distance(a.GetLocalToWorldMtx().GetTranslation(), b.GetLocalToWorldMtx().GetTranslation());
+    return JBMetaVec3D<float>::Dist(a.GetLocalToWorldMtx().GetTranslation(), b.GetLocalToWorldMtx().GetTranslation());
 }
 
 void KESPHelper::Log(uint32_t level, const std::string& first, const std::string* second) {

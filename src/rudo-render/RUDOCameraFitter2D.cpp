@@ -86,8 +86,7 @@ float RUDOCameraFitter2D::GetFitDistance() const {
     const RUDOTransform* camera = mCamera.Get();
     if (!camera) return 0.0f;
     const JBMetaVec3D<float> loc = camera->GetLoc();
-    const float dx = loc.x - mTargetLoc.x, dy = loc.y - mTargetLoc.y, ds = camera->GetScl().x - mTargetScale;
-    return std::sqrt(dx * dx + dy * dy + ds * ds);
+    return JBMetaVec3D<float>::Dist({loc.x, loc.y, camera->GetScl().x}, {mTargetLoc.x, mTargetLoc.y, mTargetScale});
 }
 
 void RUDOCameraFitter2D::UpdateFit() {
