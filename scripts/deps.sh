@@ -49,6 +49,10 @@ PACKAGES=(
   libtess2-tulip-5.4
   # the Ogg Vorbis encoder that makes the sound tests' fixtures
   vorbis-tools
+  # movies: Ogg Theora video decoding (and the encoder that makes test clips), YUV to RGB
+  libogg-dev libtheora-dev libyuv-dev
+  # the debug UI's widget library
+  libimgui-dev
 )
 
 missing=()
