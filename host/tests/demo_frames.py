@@ -2,12 +2,20 @@
 """Compares screenshots of the demo, read with Pillow.
 
     demo_frames.py match GOLDEN SHOT    within the tolerance below
+    demo_frames.py near GOLDEN SHOT     the same, a pixel also agreeing with a
+                                        golden pixel next to its place
     demo_frames.py same A B             pixel for pixel
 
 A pixel differs when one of its colour channels differs by more than
 CHANNEL_TOLERANCE; two frames match when at most PIXEL_TOLERANCE pixels
 differ. A sprite moved by one pixel changes a column or row of its edge,
-some sixteen pixels at full contrast, so it never matches. Prints one line
+some sixteen pixels at full contrast, so it never matches. "near" is for
+thin lines lying exactly on a pixel boundary, which two rasterisers may
+light on either side of it: a pixel of SHOT agrees when the golden pixel at
+its place or at one of the eight next to it is within CHANNEL_TOLERANCE,
+and up to NEAR_PIXEL_TOLERANCE pixels may still differ (where a slanted
+outline crosses another the two pictures part by more than a pixel). A fill
+in the wrong colour or a missing outline differs in thousands. Prints one line
 saying what was found; exit status 0 when the frames agree.
 """
 import sys
@@ -17,6 +25,7 @@ from PIL import Image
 
 CHANNEL_TOLERANCE = 24
 PIXEL_TOLERANCE = 4
+NEAR_PIXEL_TOLERANCE = 200
 
 
 def load(path):
@@ -24,16 +33,22 @@ def load(path):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("match", "same"):
-        sys.exit("usage: demo_frames.py match|same A B")
+    if len(sys.argv) != 4 or sys.argv[1] not in ("match", "near", "same"):
+        sys.exit("usage: demo_frames.py match|near|same A B")
     mode, a_path, b_path = sys.argv[1:]
     a, b = load(a_path), load(b_path)
     if a.shape != b.shape:
         print("%s is %dx%d, %s is %dx%d" % (a_path, a.shape[1], a.shape[0], b_path, b.shape[1], b.shape[0]))
         return 1
     delta = np.abs(a - b).max(axis=2)
+    if mode == "near":
+        h, w = a.shape[:2]
+        padded = np.pad(a, ((1, 1), (1, 1), (0, 0)), mode="edge")
+        for dy in (0, 1, 2):
+            for dx in (0, 1, 2):
+                delta = np.minimum(delta, np.abs(padded[dy:dy + h, dx:dx + w] - b).max(axis=2))
     limit = 0 if mode == "same" else CHANNEL_TOLERANCE
-    allowed = 0 if mode == "same" else PIXEL_TOLERANCE
+    allowed = {"same": 0, "match": PIXEL_TOLERANCE, "near": NEAR_PIXEL_TOLERANCE}[mode]
     bad = np.argwhere(delta > limit)
     if len(bad) > allowed:
         y0, x0 = bad.min(axis=0)

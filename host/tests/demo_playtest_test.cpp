@@ -33,8 +33,7 @@ namespace {
 constexpr int kSteps = 200;
 const int kShots[] = {60, 120, 180, 200};
 // The one frame with the physics debug lines shown (Tab at step 170, again
-// at 187). On the Direct3D 10 layer the debug picture's filled polygons do
-// not yet come out as on OpenGL: on that backend the frame is not compared.
+// at 187).
 constexpr int kDebugLinesShot = 180;
 
 std::string DemoData() { return jbtest::SourceRoot() + "/host/tests/data/demo"; }
@@ -140,14 +139,15 @@ TEST_P(DemoPlaythrough, FramesMatchTheGoldensWithAndWithoutTheSimulationThread) 
         const std::string a = one.shots + "/" + ShotName(step), b = two.shots + "/" + ShotName(step);
         ASSERT_FALSE(jbtest::ReadFileBytes(a).empty()) << one.out;
         ASSERT_FALSE(jbtest::ReadFileBytes(b).empty()) << two.out;
-        if (dx10 && step == kDebugLinesShot) continue;
         std::string said;
         EXPECT_TRUE(FramesAgree("same", a, b, &said)) << said;
         if (UpdateGoldens() && !dx10) {
             ASSERT_TRUE(jbtest::WriteFileBytes(golden, jbtest::ReadFileBytes(a)));
             continue;
         }
-        EXPECT_TRUE(FramesAgree("match", golden, a, &said)) << said;
+        // The physics picture's outlines lie on pixel boundaries, which the
+        // Direct3D 10 layer lights a row to the other side.
+        EXPECT_TRUE(FramesAgree(dx10 && step == kDebugLinesShot ? "near" : "match", golden, a, &said)) << said;
     }
 }
 

@@ -186,6 +186,11 @@ void RUDOGraphicsPropBase::LoadGfxState() {
 
 void RUDOGraphicsPropBase::PopGfxState() {
     if (RUDOMaterialMgr* materials = RUDOMaterialMgr::Get()) materials->Pop();
+    // The prop's draw state ends with its draw. A backend that honours draw
+    // states freezes program, blend and layout in one at its first draw:
+    // left current, it would draw whatever follows (immediate shapes, a
+    // physics picture) with the prop's program and vertex layout.
+    if (RUDOGfxMgr* gfx = RUDOGfxMgr::Get()) gfx->GetGfxState().SetDrawStateHandle(JBGfxHandle());
 }
 
 void RUDOGraphicsPropBase::LoadVertexTransform() {

@@ -21,6 +21,13 @@ class Box2DLuaTest : public RudoLuaTest {
 protected:
     void SetUp() override {
         RudoLuaTest::SetUp();
+        RegisterPhysics(L);
+    }
+
+public:
+    // The simulation and the physics classes, and stepWorld, on a context
+    // made by another fixture (the pixel tests' window and managers).
+    static void RegisterPhysics(lua_State* L) {
         RUDONodeMgr::Affirm();
         RUDOActionStackMgr::Affirm();
         RUDOSim::Affirm();
@@ -43,6 +50,7 @@ protected:
         return 0;
     }
 
+protected:
     // The object of the global `name`.
     template <class T>
     T* Global(const char* name) {

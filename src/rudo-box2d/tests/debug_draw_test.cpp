@@ -2,8 +2,8 @@
 // recorder in place of the vertex cache): which items each flag draws, the
 // metres-to-units scale, the half-bright blended fill under a full-colour
 // outline, nothing from a world outside the render table, and in the
-// two-thread loop the picture taken at the hand-over. On OpenGL under
-// Xvfb: a small scene against the golden image that
+// two-thread loop the picture taken at the hand-over. Under
+// Xvfb, on both backends: a small scene against the golden image that
 // tests/make_debug_draw_golden.py computes from the scene's geometry.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "../../rudo-gfx/tests/GfxGLWindow.h"
 #include "../../rudo-gfx/tests/GfxStateTestSupport.h"
 #include "../../rudo-render/tests/DrawGolden.h"
+#include "../../rudo-render/tests/RenderGLTest.h"
 #include "Box2DTestSupport.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "rudo-box2d/RUDOBox2DDebugDraw.h"
@@ -168,43 +169,22 @@ namespace {
 
 constexpr int kDdSize = drawgolden::kSize;
 
-class Box2DDebugPixelsTest : public Box2DLuaTest {
+// The window and managers of the areas' pixel tests, on the OpenGL 3
+// backend or (parameter true) on the Direct3D 10 layer.
+class Box2DDebugPixelsTest : public RenderGLTest, public testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("physics", kDdSize, kDdSize, &window, &glContext, &why)) << why;
-        Box2DLuaTest::SetUp();
-        render = RUDORenderMgr::Affirm();
-        gfx = RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
+        OpenRenderGL("physics", kDdSize, kDdSize, GetParam());
+        if (IsSkipped() || HasFatalFailure()) return;
+        Box2DLuaTest::RegisterPhysics(L);
         RUDORegisterLuaClasses<RUDORenderMgr, RUDODraw>();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        testing::internal::CaptureStdout();
-        gfx->OnContextDetected();
-        testing::internal::GetCapturedStdout();
-        gfx->SetBufferSize(kDdSize, kDdSize);
     }
-    void TearDown() override {
-        if (!glContext) return;
-        Box2DLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDORenderMgr* render = nullptr;
-    RUDOGfxMgr* gfx = nullptr;
+    void Expect(const char* code) { EXPECT_EQ(Run(code), 0) << code; }
 };
 
 }  // namespace
 
-TEST_F(Box2DDebugPixelsTest, ASmallSceneMatchesItsGolden) {
+TEST_P(Box2DDebugPixelsTest, ASmallSceneMatchesItsGolden) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;  // the software driver's own blocks
 #endif
@@ -228,7 +208,10 @@ TEST_F(Box2DDebugPixelsTest, ASmallSceneMatchesItsGolden) {
             world,
         }))");
     render->Render();
-    const drawgolden::Rgb frame = drawgolden::ReadWindow(gfx->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE));
+    const drawgolden::Rgb frame = drawgolden::ReadWindow(mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE), GetParam());
     // Fills are a quarter of the body colour: compare channels closely.
     drawgolden::ExpectGolden(frame, std::string(JB_TEST_DIR) + "/data/debug_draw/world.ppm", 24);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Box2DDebugPixelsTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "DX10" : "GL3"; });

@@ -1,7 +1,7 @@
 // What the scene's pixel tests share: a real OpenGL 3.3 window (under Xvfb
-// when there is no display) with the graphics managers on the GL3 device and
-// the deck shader ready, and one frame rendered and read back as RGBA, top
-// row first.
+// when there is no display) with the graphics managers on the GL3 device, or
+// on the Direct3D 10 layer over the same window, and the deck shader ready;
+// one frame rendered and read back as RGBA, top row first.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -35,7 +35,7 @@ struct ReadBack : JBGfxListener {
 
 class GLSceneTest : public RudoLuaTest {
 protected:
-    GLSceneTest(int w, int h) : width(w), height(h) {}
+    GLSceneTest(int w, int h, bool onDX10 = false) : width(w), height(h), dx10(onDX10) {}
     // Skips without a display; the classes are published by the caller.
     void SetUp() override {
         std::string why;
@@ -48,8 +48,12 @@ protected:
         RUDOMaterialMgr::Affirm();
         RUDOShaderMgr::Affirm();
         RUDOVertexFormatMgr::Affirm();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
+        if (dx10) {
+            ASSERT_NE(dx10Backend.Select(window, width, height), nullptr) << "the Direct3D 10 layer refused the window";
+        } else {
+            JBGfxDeviceGL3::Affirm();
+            JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
+        }
         testing::internal::CaptureStdout();
         mgr->OnContextDetected();
         testing::internal::GetCapturedStdout();
@@ -60,6 +64,7 @@ protected:
         if (!glContext) return;
         Run("RUDORenderMgr.setRender(nil)");
         RudoLuaTest::TearDown();
+        dx10Backend.Release();
         JBContextMgr::SetCurrent(nullptr);
         SDL_GL_DeleteContext(glContext);
         SDL_DestroyWindow(window);
@@ -76,9 +81,10 @@ protected:
         gfx->ReadPixels(0, 0, width, height, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, read, 0);
         std::vector<uint8_t> out(read->bytes.size());
         const size_t row = size_t(width) * 4;
+        // The Direct3D 10 layer reads its target top row first already.
         if (out.size() == row * size_t(height))
             for (int y = 0; y < height; ++y)
-                std::copy_n(&read->bytes[size_t(height - 1 - y) * row], row, &out[size_t(y) * row]);
+                std::copy_n(&read->bytes[size_t(dx10 ? y : height - 1 - y) * row], row, &out[size_t(y) * row]);
         read->Release();
         return out;
     }
@@ -90,6 +96,8 @@ protected:
         return object;
     }
     int width, height;
+    bool dx10;
+    gfxtest::DX10OnWindow dx10Backend;
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
     RUDORenderMgr* render = nullptr;

@@ -1,5 +1,5 @@
 // Scenes of sprite props in a partition view layer on a real OpenGL 3.3
-// context under Xvfb. Two 10x10 sprites, red A and green B, overlap; each
+// context under Xvfb, on both backends. Two 10x10 sprites, red A and green B, overlap; each
 // sort mode must draw them in the order its key rule gives, so the overlap
 // shows the colour of the one drawn last, while each sprite's own part
 // shows its colour at its place (one world unit per pixel, the origin at
@@ -80,9 +80,10 @@ public:
     }
 };
 
-class ScenePixelsTest : public scenetest::GLSceneTest {
+// On the OpenGL 3 backend, or (parameter true) on the Direct3D 10 layer.
+class ScenePixelsTest : public scenetest::GLSceneTest, public testing::WithParamInterface<bool> {
 protected:
-    ScenePixelsTest() : GLSceneTest(kSpW, kSpH) {}
+    ScenePixelsTest() : GLSceneTest(kSpW, kSpH, GetParam()) {}
     void SetUp() override {
         GLSceneTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -124,7 +125,7 @@ protected:
 RUDO_LUA_FACE(SpWhiteTexture) {}
 RUDO_LUA_FACE(SpSquareDeck) {}
 
-TEST_F(ScenePixelsTest, EachSortModeDrawsTheOverlapInItsOrder) {
+TEST_P(ScenePixelsTest, EachSortModeDrawsTheOverlapInItsOrder) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;  // the software driver's own blocks
 #endif
@@ -165,7 +166,7 @@ TEST_F(ScenePixelsTest, EachSortModeDrawsTheOverlapInItsOrder) {
     }
 }
 
-TEST_F(ScenePixelsTest, AKeptResultBufferDrawsTheSameRecordsTwiceInAFrame) {
+TEST_P(ScenePixelsTest, AKeptResultBufferDrawsTheSameRecordsTwiceInAFrame) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
@@ -188,7 +189,7 @@ TEST_F(ScenePixelsTest, AKeptResultBufferDrawsTheSameRecordsTwiceInAFrame) {
     EXPECT_EQ(layer->mGatherCount, 4u);  // twice in the frame without it
 }
 
-TEST_F(ScenePixelsTest, DebugLinesOfEachStyleLieWhereTheBoundsAndCellSay) {
+TEST_P(ScenePixelsTest, DebugLinesOfEachStyleLieWhereTheBoundsAndCellSay) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
@@ -254,4 +255,37 @@ TEST_F(ScenePixelsTest, DebugLinesOfEachStyleLieWhereTheBoundsAndCellSay) {
                 << c.setup << " at (" << p.x << ", " << p.y << ")";
         EXPECT_EQ(At(px, 20, 20), 0u) << c.setup;
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ScenePixelsTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "DX10" : "GL3"; });
+
+TEST_P(ScenePixelsTest, ImmediateDrawingAfterALayerDrawsWithItsOwnState) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    // The layer's sprite first, then shapes in world units of one pixel from
+    // the bottom left: a filled blue rectangle and a white line. They must
+    // not take the sprite's program, blend or vertex layout.
+    ASSERT_EQ(Run(R"(
+        A:setLoc(-20, 0) B:setVisible(false)
+        RUDORenderMgr.setRender({layer, function()
+            RUDODraw.setMatrix(RUDODraw.VIEW_MATRIX, 1, 0, 0, 0, 1, 0)
+            RUDODraw.setMatrix(RUDODraw.PROJ_MATRIX, 2 / 64, 0, -1, 0, 2 / 48, -1)
+            RUDODraw.setMatrix(RUDODraw.WORLD_MATRIX, 1, 0, 0, 0, 1, 0)
+            RUDODraw.bind()
+            RUDODraw.setPenColor(0, 0, 1, 1)
+            RUDODraw.fillRect(40, 10, 60, 30)
+            RUDODraw.setPenColor(1, 1, 1, 1)
+            RUDODraw.drawLine(40.5, 40.5, 60.5, 40.5)
+        end}))"),
+              0);
+    std::vector<uint8_t> px = Frame();
+    ASSERT_EQ(px.size(), size_t(kSpW * kSpH * 4));
+    EXPECT_EQ(At(px, -20.5f, 0.5f), 0xFF0000u);  // the sprite
+    for (float x : {10.5f, 20.5f, 25.5f})
+        for (float y : {-12.5f, -5.5f, 4.5f}) EXPECT_EQ(At(px, x, y), 0x0000FFu) << x << ", " << y;
+    EXPECT_EQ(At(px, 15.5f, 16.5f), 0xFFFFFFu);    // on the line (x 40.5 .. 60.5, y 40.5)
+    EXPECT_EQ(At(px, 0.5f, 14.5f), 0u);           // nothing else
+    EXPECT_EQ(At(px, 5.5f, -14.5f), 0u);
 }
