@@ -429,10 +429,15 @@ void RUDOGfxStateGPUCache::ApplyViewRect(const JBMetaRect<float>& rect) {
     if (RUDOSameRect(rect, mApplied.mViewRect)) return;
     FlushVertexCache();
     mApplied.mViewRect = rect;
-    const double w = std::fabs(static_cast<double>(rect.xMax) - rect.xMin) + 0.5;
-    const double h = std::fabs(static_cast<double>(rect.yMax) - rect.yMin) + 0.5;
-    Gfx()->Viewport(static_cast<int32_t>(rect.xMin), static_cast<int32_t>(rect.yMin), static_cast<int32_t>(w),
-                    static_cast<int32_t>(h));
+    // Window rectangles count y from the top; the device counts from the
+    // bottom of the buffer. The view goes through the same mapping as the
+    // scissor box, so a viewport above the bottom edge draws where it clears.
+    JBMetaRect<float> r = rect;
+    if (RUDOFrameBuffer* fb = mApplied.mFrameBuffer) r = fb->WindowRectToBufferRect(rect);
+    const double w = std::fabs(static_cast<double>(r.xMax) - r.xMin) + 0.5;
+    const double h = std::fabs(static_cast<double>(r.yMax) - r.yMin) + 0.5;
+    Gfx()->Viewport(static_cast<int32_t>(std::min(r.xMin, r.xMax)), static_cast<int32_t>(std::min(r.yMin, r.yMax)),
+                    static_cast<int32_t>(w), static_cast<int32_t>(h));
 }
 
 void RUDOGfxStateGPUCache::ApplyScissorRect(bool enabled, const JBMetaRect<float>& rect) {

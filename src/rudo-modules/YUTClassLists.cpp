@@ -92,7 +92,7 @@
 #include "rudo-render/RUDODraw.h"
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-render/RUDOScissorRect.h"
-#include "rudo-render/RUDOTableViewLayer.h"
+#include "rudo-scene/RUDOTableViewLayer.h"
 #include "rudo-scene/RUDOGraphicsGridProp.h"
 #include "rudo-scene/RUDOGraphicsProp.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"

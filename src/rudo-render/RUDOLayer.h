@@ -15,7 +15,7 @@ class RUDOFrameBuffer;
 class RUDOMaterialBatch;
 class RUDOScissorRect;
 
-class RUDOLayer : public virtual RUDOLuaObject, public RUDODrawable {
+class RUDOLayer : public virtual RUDOLuaObject, public virtual RUDODrawable {
 public:
     RUDO_LUA_FACTORY_CLASS(RUDOLayer)
     RUDOLayer();

@@ -10,7 +10,7 @@
 #include "rudo-scene/RUDOPartitionHull.h"
 
 void RUDOPartitionViewLayer::DrawContent() {
-    if (RUDOPartition* partition = mPartition.Get()) DrawPartition(*partition);
+    if (RUDOPartition* partition = RUDOPartitionHolder::mPartition.Get()) DrawPartition(*partition);
 }
 
 uint32_t RUDOPartitionViewLayer::GatherAndSort(RUDOPartition& partition, RUDOPartitionResultBuffer& buffer,
@@ -93,17 +93,3 @@ bool RUDOPartitionViewLayer::GetViewFrustum(JBFrustum& frustum, JBMatrix4x4& vie
     frustum.Init(inverse);
     return true;
 }
-
-namespace {
-
-// A prop's world bounds as a fitting target; another object is a bad cast.
-bool PvlHullTargetBounds(RUDOLuaState& state, int index, JBBox& box) {
-    RUDOPartitionHull* hull = state.GetLuaObject<RUDOPartitionHull>(index, true);
-    if (!hull || hull->GetWorldBounds().mStatus != JBBounds::BOUNDS_OK) return false;
-    box = hull->GetWorldBounds().mBox;
-    return true;
-}
-
-}  // namespace
-
-void RUDOPartitionViewLayer::FillClassTable(RUDOLuaState&) { RUDOTableViewLayer::sTargetBounds = PvlHullTargetBounds; }

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "rudo-render/RUDOTableViewLayer.h"
+#include "rudo-scene/RUDOTableViewLayer.h"
 #include "rudo-scene/RUDOPartitionHolder.h"
 #include "rudo-scene/RUDOPartitionResult.h"
 
@@ -18,9 +18,6 @@ public:
     RUDOPartitionViewLayer() { JB_RTTI_INIT(RUDOPartitionHolder, RUDOTableViewLayer); }
 
     void DrawContent() override;
-    // Hands view layers the world bounds of prop targets ("getFitting3D")
-    // when the class registers.
-    void FillClassTable(RUDOLuaState& state) override;
     void DrawPartition(RUDOPartition& partition);
     static void DrawResults(RUDOPartitionResultBuffer& buffer);
     static void DrawResultsDebug(RUDOPartitionResultBuffer& buffer);

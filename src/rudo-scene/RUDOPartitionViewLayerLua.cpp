@@ -36,12 +36,12 @@ RUDO_LUA_FACE(RUDOPartitionViewLayer) {
         {"SORT_VECTOR_DESCENDING", B::SORT_VECTOR_ASCENDING | B::SORT_FLAG_DESCENDING},
     });
     face.Methods({
-        {"getLayerPartition", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.GetPartition()); }},
+        {"getLayerPartition", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.RUDOPartitionHolder::GetPartition()); }},
         {"setLayerPartition", "U",
-         [](T& self, RUDOLuaCall& call) { self.mPartition.Set(&self, call.NextObject<RUDOPartition>()); }},
+         [](T& self, RUDOLuaCall& call) { self.RUDOPartitionHolder::mPartition.Set(&self, call.NextObject<RUDOPartition>()); }},
         {"getPropViewList", "U",
          [](T& self, RUDOLuaCall& call) {
-             RUDOPartition* partition = self.mPartition.Get();
+             RUDOPartition* partition = self.RUDOPartitionHolder::mPartition.Get();
              if (!partition || partition->GetInterfaceMask(RUDOGraphicsPropBase::GetTypeID()) == 0) return;
              uint32_t mode = RUDOSceneToU32(call.Next(static_cast<double>(self.mSortMode)));
              bool viewSpace = call.Next(self.mSortInViewSpace);

@@ -9,12 +9,12 @@
 
 #include <vector>
 
-#include "RenderGLTest.h"
+#include "../../rudo-render/tests/RenderGLTest.h"
 #include "rudo-gfx/RUDOViewport.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-render/RUDODebugLinesMgr.h"
 #include "rudo-render/RUDODraw.h"
-#include "rudo-render/RUDOTableViewLayer.h"
+#include "rudo-scene/RUDOTableViewLayer.h"
 #include "rudo-sim/RUDOAction.h"
 #include "rudo-sim/RUDOEaseDriver.h"
 #if defined(__SANITIZE_ADDRESS__)

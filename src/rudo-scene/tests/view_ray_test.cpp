@@ -11,7 +11,7 @@
 #include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-gfx/RUDOViewport.h"
 #include "rudo-render/RUDOCamera.h"
-#include "rudo-render/RUDOTableViewLayer.h"
+#include "rudo-scene/RUDOTableViewLayer.h"
 #include "rudo-sim/RUDONodeGroup.h"
 
 namespace {

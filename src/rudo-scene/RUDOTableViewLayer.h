@@ -1,8 +1,10 @@
 // RUDOTableViewLayer: a table layer drawn through a camera and viewport.
-// The layer is a transform too: its transform places the viewport on the
-// window (in pixels, after the window mapping). A pass sets the view and
-// scissor rectangles to the viewport's window rectangle, clears, sets the
-// graphics state's view from the viewport, camera, debug camera and
+// The layer is a graphics prop too: its transform places the viewport on
+// the window (in pixels, after the window mapping), its colour tints all it
+// draws (a clear colour skips the pass), a hidden layer draws nothing, and
+// placed in a partition it is culled by its viewport. A pass sets the view
+// and scissor rectangles to the viewport's window rectangle, clears, sets
+// the graphics state's view from the viewport, camera, debug camera and
 // parallax, and draws its render table.
 //
 // The pin transform reads a view layer's world-to-window mapping and its
@@ -16,20 +18,21 @@
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-render/RUDOLayer.h"
-#include "rudo-sim/RUDOTransform.h"
+#include "rudo-scene/RUDOGraphicsProp.h"
 #include "rudo-sim/RUDOViewLayer.h"
 
 class RUDOViewport;
 
-class RUDOLuaState;
-
-class RUDOTableViewLayer : public RUDOTableLayer, public RUDOTransform, public RUDOViewLayer {
+// Scripts see the graphics prop's methods, then the layer's, then its own.
+class RUDOTableViewLayer : public RUDOGraphicsProp, public RUDOTableLayer, public RUDOViewLayer {
 public:
     RUDO_LUA_FACTORY_CLASS(RUDOTableViewLayer)
     RUDOTableViewLayer();
     ~RUDOTableViewLayer() override;
 
     void Draw(int32_t subPrimID) override;
+    // The viewport's rectangle (z 0..0); empty bounds without a viewport.
+    JBBounds GetModelBounds() override;
     // What the pass draws inside its view: the render table here; layers
     // that draw something else replace it.
     virtual void DrawContent();
@@ -55,12 +58,6 @@ public:
     // `target` (a window rectangle; its position is the answer); false
     // without a viewport or a 3D camera.
     bool BeginFitting3D(JBFrustumFitter& fitter, const JBMetaRect<float>& target) const;
-
-    // The world bounds of a script's target that is an engine object (a
-    // prop's hull), given by the area that knows hulls; false (with the
-    // bad-cast report) for any other object.
-    using TargetBoundsFn = bool (*)(RUDOLuaState& state, int index, JBBox& bounds);
-    static TargetBoundsFn sTargetBounds;
 
     RUDOLuaSharedPtr<RUDOCamera> mCamera;
     RUDOLuaSharedPtr<RUDOCamera> mDebugCamera;

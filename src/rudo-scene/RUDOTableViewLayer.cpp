@@ -1,4 +1,4 @@
-#include "rudo-render/RUDOTableViewLayer.h"
+#include "rudo-scene/RUDOTableViewLayer.h"
 
 #include "rudo-render/RUDODebugLinesMgr.h"
 
@@ -10,7 +10,7 @@
 #include "rudo-gfx/RUDOViewProj.h"
 #include "rudo-gfx/RUDOViewport.h"
 
-RUDOTableViewLayer::RUDOTableViewLayer() { JB_RTTI_INIT(RUDOTableLayer, RUDOTransform, RUDOViewLayer); }
+RUDOTableViewLayer::RUDOTableViewLayer() { JB_RTTI_INIT(RUDOGraphicsProp, RUDOTableLayer, RUDOViewLayer); }
 
 RUDOTableViewLayer::~RUDOTableViewLayer() {
     mCamera.Set(this, nullptr);
@@ -101,8 +101,6 @@ void RUDOTableViewLayer::WndToWorldRay(float x, float y, float length, JBMetaVec
     vec = {dir.x * k, dir.y * k, dir.z * k};
 }
 
-RUDOTableViewLayer::TargetBoundsFn RUDOTableViewLayer::sTargetBounds = nullptr;
-
 bool RUDOTableViewLayer::BeginFitting3D(JBFrustumFitter& fitter, const JBMetaRect<float>& target) const {
     RUDOCamera* camera = mCamera.Get();
     const RUDOViewport* viewport = mViewport.Get();
@@ -124,9 +122,14 @@ void RUDOTableViewLayer::GetFitting(JBMetaRect<float> rect, float xPad, float yP
                           (vp->GetHeight() - 2.0f * yPad) / std::fabs(rect.yMax - rect.yMin));
 }
 
+JBBounds RUDOTableViewLayer::GetModelBounds() {
+    const RUDOViewport* viewport = mViewport.Get();
+    return viewport ? JBBounds(viewport->GetRect()) : JBBounds(JBBounds::BOUNDS_EMPTY);
+}
+
 void RUDOTableViewLayer::Draw(int32_t) {
     RUDOViewport* viewport = mViewport.Get();
-    if (!mEnabled || !viewport) return;
+    if (!mEnabled || !IsVisible() || !viewport || IsClear()) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx) return;
     RUDOGfxState& state = gfx->GetGfxState();
@@ -138,9 +141,7 @@ void RUDOTableViewLayer::Draw(int32_t) {
     ClearSurface(pass.frameBuffer);
     state.SetViewProj(viewport, mCamera.Get(), mDebugCamera.Get(), mParallax);
     state.SetMtxIdentity(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX);
-    JBColorVec white;
-    white.Set(1, 1, 1, 1);
-    state.SetAmbientColor(white);
+    state.SetAmbientColor(GetFinalColor());
     DrawContent();
     RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
     if (mShowDebugLines && lines && lines->IsVisible())

@@ -2,7 +2,7 @@
 // parallax, and the conversions between window and world.
 #include "rudo-gfx/RUDOViewport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
-#include "rudo-render/RUDOTableViewLayer.h"
+#include "rudo-scene/RUDOTableViewLayer.h"
 
 namespace {
 // (x, y, z, 1) through m, divided by w.
@@ -51,9 +51,10 @@ RUDO_LUA_FACE(RUDOTableViewLayer) {
                      const float x = TvlField(call, "x"), y = TvlField(call, "y"), z = TvlField(call, "z");
                      fitter.FitSphere({x, y, z}, TvlField(call, "r"));
                  } else if (lua_type(call, -1) == LUA_TUSERDATA) {
-                     JBBox box;
-                     if (RUDOTableViewLayer::sTargetBounds && RUDOTableViewLayer::sTargetBounds(call, -1, box))
-                         fitter.FitBox(box, 0.0f);
+                     // A prop by its world bounds; another object is a bad cast.
+                     RUDOPartitionHull* hull = call.GetLuaObject<RUDOPartitionHull>(-1, true);
+                     if (hull && hull->GetWorldBounds().mStatus == JBBounds::BOUNDS_OK)
+                         fitter.FitBox(hull->GetWorldBounds().mBox, 0.0f);
                  }
              }
              const JBMetaVec3D<float> p = fitter.GetPosition();
