@@ -28,6 +28,17 @@ std::string Shell(const std::string& command) {
 
 bool HaveTool(const char* path) { return access(path, X_OK) == 0; }
 
+// Polls `done` every 50 ms for up to `seconds`: a loaded machine may take a
+// while to present a frame or to deliver an event.
+template <class F>
+bool WaitFor(F done, double seconds) {
+    for (int i = 0; i < int(seconds * 20); ++i) {
+        if (done()) return true;
+        usleep(50 * 1000);
+    }
+    return done();
+}
+
 const char kScript[] = R"(
 RUDOGfxMgr.setListener(RUDOGfxMgr.EVENT_RESIZE, function(width, height)
     print(string.format("resized to %d x %d", width, height))
@@ -62,16 +73,20 @@ TEST(HostWindow, PresentsClearedFramesAndReportsResizes) {
     }
     ASSERT_FALSE(window.empty()) << "no window appeared:\n" << Shell("cat " + log);
     while (!window.empty() && (window.back() == '\n' || window.back() == ' ')) window.pop_back();
-    usleep(500 * 1000);  // a few frames presented
-
-    std::string shot = dir.file("shot.png");
-    ASSERT_EQ(std::system(("/usr/bin/import -window " + window + " " + shot).c_str()), 0);
-    std::string pixels =
-        Shell("/usr/bin/convert " + shot + " -format '%w %h %[pixel:p{10,10}] %[pixel:p{300,220}]' info:");
+    // Frames presented: the screenshot shows the clear colour.
+    std::string shot = dir.file("shot.png"), pixels;
+    WaitFor(
+        [&] {
+            if (std::system(("/usr/bin/import -window " + window + " " + shot + " 2>/dev/null").c_str()) != 0)
+                return false;
+            pixels = Shell("/usr/bin/convert " + shot + " -format '%w %h %[pixel:p{10,10}] %[pixel:p{300,220}]' info:");
+            return pixels == "320 240 gray(0) gray(0)";
+        },
+        20);
     EXPECT_EQ(pixels, "320 240 gray(0) gray(0)") << Shell("cat " + log);
 
     ASSERT_EQ(std::system(("/usr/bin/xdotool windowsize " + window + " 400 300").c_str()), 0);
-    usleep(500 * 1000);
+    WaitFor([&] { return Shell("cat " + log).find("resized to 400 x 300\n") != std::string::npos; }, 20);
     // SIGTERM is a quit request: the loop ends and the host says goodbye.
     Shell("kill -TERM " + pid + "; for i in $(seq 200); do kill -0 " + pid + " 2>/dev/null || break; sleep 0.1; done");
     std::string out = Shell("cat " + log);
