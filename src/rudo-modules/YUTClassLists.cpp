@@ -139,6 +139,7 @@
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOPinTransform.h"
 #include "rudo-sim/RUDOScriptNode.h"
+#include "rudo-sim/RUDOShaderUniformBufferNode.h"
 #include "rudo-sim/RUDOSim.h"
 #include "rudo-sim/RUDOTimer.h"
 #include "rudo-sim/RUDOTransform.h"
@@ -208,7 +209,7 @@ void YUTRegisterSimLuaClasses() {
                            RUDOPath, RUDOPathFinder, RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform,
                            RUDOPointerSensor, RUDORegion, RUDORenderMgr, RUDOScissorRect, RUDOScriptNode,
                            RUDOSelectionMesh, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
-                           RUDOShaderUniformBuffer, RUDOSim, RUDOSpriteDeck2D, RUDOStretchPatch2D, RUDOTableLayer,
+                           RUDOShaderUniformBuffer, RUDOShaderUniformBufferNode, RUDOSim, RUDOSpriteDeck2D, RUDOStretchPatch2D, RUDOTableLayer,
                            RUDOTableViewLayer, RUDOTexture, RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform,
                            RUDOVecPathGraph, RUDOVectorTesselator, RUDOVertexArray, RUDOVertexBuffer, RUDOVertexFormat,
                            RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor, RUDOBitmapFontReader,
