@@ -110,10 +110,11 @@ world:setGravity(0, 0)
 world:start()
 local walls = world:addBody(RUDOBox2DBody.STATIC)
 
--- With the simulation on a thread of its own, props draw as they were at the
--- last render-state hand-over: the nodes of the render group are captured
--- there, so the props join it.
-local renderGroup = RUDORenderMgr.isAsync() and RUDONodeMgr.getRenderGroup()
+-- Props join the render group: with the simulation on a thread of its own
+-- they draw as they were at the last render-state hand-over, where the
+-- group's nodes are captured; in the one-thread loop the group is updated
+-- before each frame.
+local renderGroup = RUDONodeMgr.getRenderGroup()
 
 local function sprite(deck, x, y, priority)
     local prop = RUDOGraphicsProp.new()
@@ -121,7 +122,7 @@ local function sprite(deck, x, y, priority)
     prop:setLoc(x, y)
     prop:setPriority(priority)
     prop:setPartition(partition)
-    if renderGroup then prop:setNodeGroup(renderGroup) end
+    prop:setNodeGroup(renderGroup)
     return prop
 end
 
@@ -261,7 +262,7 @@ local function collect(coin)
     icon:setDeck(coinDeck)
     icon:setLoc(-WIDTH / 2 + 4 + collected * 10, HEIGHT / 2 - 10)
     icon:setPartition(hud:getLayerPartition())
-    if renderGroup then icon:setNodeGroup(renderGroup) end
+    icon:setNodeGroup(renderGroup)
     play("pickup")
 end
 

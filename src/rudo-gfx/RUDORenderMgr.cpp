@@ -51,6 +51,9 @@ void RUDORenderMgr::SyncRenderState() {
 
 void RUDORenderMgr::Render() {
     mRenderState = STATE_RENDERING;
+    // The one-thread loop has no hand-over: the render group's nodes are
+    // updated here, once a frame before it is drawn, as the hand-over would.
+    if (!IsAsync() && mFlushRenderGroup) mFlushRenderGroup();
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx) {
         mRenderState = STATE_IDLE;

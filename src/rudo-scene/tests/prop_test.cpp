@@ -122,6 +122,24 @@ TEST_F(PropTest, VisibilityFollowsTheParentThroughSetParent) {
     EXPECT_EQ(attr.FloatAt(0), 1.0f);
 }
 
+TEST_F(PropTest, InTheOneThreadLoopAPropOfTheRenderGroupUpdatesBeforeEachFrame) {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    RUDONodeGroup* renderGroup = RUDONodeMgr::Get()->GetRenderGroup();
+    ASSERT_EQ(Run("prop = RUDOGraphicsProp.new()"), 0);
+    RUDOGraphicsProp* prop = Global<RUDOGraphicsProp>("prop");
+    prop->SetNodeGroup(renderGroup);
+    render->mFlushRenderGroup = [] { RUDONodeMgr::Get()->SyncRenderGroup(); };
+    for (float x : {5.0f, 50.0f}) {
+        prop->SetLoc(x, 0, 0);
+        prop->ScheduleUpdate();
+        UpdateNodes();  // the simulation step: not this group's
+        render->Render();
+        EXPECT_EQ(prop->GetLocalToWorldMtx().m[9], x);
+    }
+    render->mFlushRenderGroup = nullptr;
+    renderGroup->SetDeferring(false);
+}
+
 TEST_F(PropTest, InTheTwoThreadLoopAMovedPropDrawsWhereItWasCapturedUntilTheNextSync) {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     RUDONodeGroup* renderGroup = RUDONodeMgr::Get()->GetRenderGroup();
