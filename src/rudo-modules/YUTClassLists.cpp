@@ -13,6 +13,8 @@
 #include "kesp-game/DQBox2DWorld.h"
 #include "kesp-game/DQRenderCommand.h"
 #include "kesp-game/DQRenderMgr.h"
+#include "kesp-game/DQWireDeck.h"
+#include "kesp-game/KESPCatmullRomPathDeck.h"
 #include "kesp-game/KESPGridHelper.h"
 #include "kesp-game/KESPHelper.h"
 #include "rudo-anim/RUDOAnim.h"
@@ -239,7 +241,8 @@ void RegisterGameLuaClasses() {
                            RUDOQuadGridDeck, RUDOGeometry2DDeck, RUDOStretchPatchEx, RUDOTransformListener,
                            RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance, KESPHelper, KESPGridHelper,
                            PWPathGrid, PWInfluenceMap, PWInfluenceMapWalker, DQBox2DBody, DQBox2DWorld,
-                           DQBox2DFixture, DQRenderMgr, DQRenderCommand, KESPPolyPath, KESPPolyClipper, KESPPolyPartition, KESPNavMesh>();
+                           DQBox2DFixture, DQRenderMgr, DQRenderCommand, KESPPolyPath, KESPPolyClipper, KESPPolyPartition, KESPNavMesh,
+                           KESPCatmullRomPathDeck, DQWireDeck>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();
