@@ -17,6 +17,7 @@
 #include "kesp-game/KESPCatmullRomPathDeck.h"
 #include "kesp-game/KESPGridHelper.h"
 #include "kesp-game/KESPHelper.h"
+#include "kesp-game/KESPMeshCombiner.h"
 #include "rudo-anim/RUDOAnim.h"
 #include "rudo-anim/RUDOAnimCurveBone.h"
 #include "rudo-anim/RUDOAnimCurveEX.h"
@@ -242,7 +243,7 @@ void RegisterGameLuaClasses() {
                            RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance, KESPHelper, KESPGridHelper,
                            PWPathGrid, PWInfluenceMap, PWInfluenceMapWalker, DQBox2DBody, DQBox2DWorld,
                            DQBox2DFixture, DQRenderMgr, DQRenderCommand, KESPPolyPath, KESPPolyClipper, KESPPolyPartition, KESPNavMesh,
-                           KESPCatmullRomPathDeck, DQWireDeck>();
+                           KESPMeshCombiner, KESPCatmullRomPathDeck, DQWireDeck>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();
