@@ -18,8 +18,7 @@ RUDO_LUA_FACE(DQBox2DBody) {
              call.Return(self.GetForwardSpeed());
          }},
         {"getHeight", "U", [](DQBox2DBody& self, RUDOLuaCall& call) { call.Return(self.mHeight); }},
-        {"setFloor", "UN",
-         [](DQBox2DBody& self, RUDOLuaCall& call) { self.SetFloor(call.Next(0)); }},
+        {"setFloor", "UN", [](DQBox2DBody& self, RUDOLuaCall& call) { self.SetFloor(call.Next(0)); }},
         {"setHeight", "UN", [](DQBox2DBody& self, RUDOLuaCall& call) { self.SetHeight(call.Next(0.0)); }},
     });
 }

@@ -26,8 +26,9 @@ bool DQWireDeck::BuildRibbon(const JBLeanArray<KESPPathPoint>& samples, JBLeanAr
         const JBMetaVec2D<float> cur{samples[i].x, samples[i].y};
         verts[2 * i] = KESPPathPoint{cur.x, cur.y, 0.0f};
         // The last two samples continue straight on.
-        const JBMetaVec2D<float> next = i + 2 < n ? JBMetaVec2D<float>{samples[i + 1].x, samples[i + 1].y}
-                                                  : JBMetaVec2D<float>{cur.x + (cur.x - prev.x), cur.y + (cur.y - prev.y)};
+        const JBMetaVec2D<float> next = i + 2 < n
+                                            ? JBMetaVec2D<float>{samples[i + 1].x, samples[i + 1].y}
+                                            : JBMetaVec2D<float>{cur.x + (cur.x - prev.x), cur.y + (cur.y - prev.y)};
         const JBMetaVec2D<float> d1 = WireUnit(cur.x - prev.x, cur.y - prev.y);
         const JBMetaVec2D<float> d2 = WireUnit(next.x - cur.x, next.y - cur.y);
         uvs[2 * i] = d1;

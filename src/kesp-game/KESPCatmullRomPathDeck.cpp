@@ -67,7 +67,8 @@ void CatmullRomSampleCurve(int32_t count, const KESPPathPoint* v, float tension,
     KESPPathPoint* next = out;
     CatmullRomSampleSpan(v[0], v[0], v[1], v[2], tension, n, next);
     next += n;
-    for (int32_t i = 0; i + 3 < count; ++i, next += n) CatmullRomSampleSpan(v[i], v[i + 1], v[i + 2], v[i + 3], tension, n, next);
+    for (int32_t i = 0; i + 3 < count; ++i, next += n)
+        CatmullRomSampleSpan(v[i], v[i + 1], v[i + 2], v[i + 3], tension, n, next);
     CatmullRomSampleSpan(v[count - 3], v[count - 2], v[count - 1], v[count - 1], tension, n, next);
     next[n] = v[count - 1];
 }

@@ -242,8 +242,8 @@ void RegisterGameLuaClasses() {
                            RUDOQuadGridDeck, RUDOGeometry2DDeck, RUDOStretchPatchEx, RUDOTransformListener,
                            RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance, KESPHelper, KESPGridHelper,
                            PWPathGrid, PWInfluenceMap, PWInfluenceMapWalker, DQBox2DBody, DQBox2DWorld,
-                           DQBox2DFixture, DQRenderMgr, DQRenderCommand, KESPPolyPath, KESPPolyClipper, KESPPolyPartition, KESPNavMesh,
-                           KESPMeshCombiner, KESPCatmullRomPathDeck, DQWireDeck>();
+                           DQBox2DFixture, DQRenderMgr, DQRenderCommand, KESPPolyPath, KESPPolyClipper,
+                           KESPPolyPartition, KESPNavMesh, KESPMeshCombiner, KESPCatmullRomPathDeck, DQWireDeck>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();

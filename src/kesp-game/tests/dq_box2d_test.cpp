@@ -137,8 +137,8 @@ TEST_F(DQBox2DTest, FloorFilterAgreesWithPlainBox2D) {
         {true, true, 0, 0.5, 0, 0.5, 2, 2, true},
     };
     for (const FloorCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "floors " << c.floorA << "/" << c.floorB << " heights " << c.heightA
-                                          << "/" << c.heightB << " groups " << c.groupA << "/" << c.groupB);
+        SCOPED_TRACE(::testing::Message() << "floors " << c.floorA << "/" << c.floorB << " heights " << c.heightA << "/"
+                                          << c.heightB << " groups " << c.groupA << "/" << c.groupB);
         MakeScene(c);
         if (!world) return;
         PlainScene plain(c);

@@ -129,7 +129,8 @@ TEST_F(CombinerTest, EveryVertexIsItsSourceConverted) {
     sources[0].format = MakeFormat(3, false, true, JGL_TYPE_UNSIGNED_BYTE);
     sources[0].verts = {{{1, 2, 3}, {}, {0.25f, 0.5f}, {1, 1, 1, 1}}, {{-4, 0, 1}, {}, {1, 0}, {1, 0.5f, 0, 1}}};
     sources[1].format = MakeFormat(2, false, false, JGL_TYPE_UNSIGNED_BYTE);  // no z, no uv
-    sources[1].verts = {{{5, 6, 0}, {}, {}, {0.2f, 0.4f, 0.6f, 0.8f}}, {{0, 0, 0}, {}, {}, {1, 1, 1, 1}},
+    sources[1].verts = {{{5, 6, 0}, {}, {}, {0.2f, 0.4f, 0.6f, 0.8f}},
+                        {{0, 0, 0}, {}, {}, {1, 1, 1, 1}},
                         {{-1, 7, 0}, {}, {}, {0, 0, 0, 1}}};
     sources[2].format = MakeFormat(3, true, true, JGL_TYPE_FLOAT);  // float colour: not the output's type
     sources[2].verts = {{{9, -9, 2}, {0, 0, 1}, {0.75f, 0.125f}, {0.5f, 0.5f, 0.5f, 0.5f}}};

@@ -33,8 +33,7 @@ namespace {
 
 std::string SplineOracle(const std::vector<std::string>& args) {
     std::string out;
-    EXPECT_EQ(jbtest::RunPython(jbtest::SourceRoot() + "/src/kesp-game/tests/spline_oracle.py", args, &out), 0)
-        << out;
+    EXPECT_EQ(jbtest::RunPython(jbtest::SourceRoot() + "/src/kesp-game/tests/spline_oracle.py", args, &out), 0) << out;
     return out;
 }
 
@@ -80,7 +79,7 @@ TEST(PathDeckEngine, SamplesMatchTheNumpyPyramid) {
         {{{-2, 4, 1}, {0, 0, 0}, {5, 1, -1}, {6, 7, 2}, {2, 9, 0}, {-4, 3, 3}}, 7, 0.5f},
         {{{0, 0, 0}, {10, 0, 0}, {10, 1, 0}, {0, 1, 0}}, 4, 0.0f},  // uniform knots
         {{{0, 0, 0}, {10, 0, 0}, {10, 1, 0}, {0, 1, 0}}, 4, 1.0f},  // chordal knots
-        {{{1, 1, 0}, {1, 1, 0}, {4, 2, 0}}, 3, 0.5f},                // coincident vertices
+        {{{1, 1, 0}, {1, 1, 0}, {4, 2, 0}}, 3, 0.5f},               // coincident vertices
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"samples", std::to_string(c.n), Num(c.tension)};

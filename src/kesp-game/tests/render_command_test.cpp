@@ -81,10 +81,10 @@ TEST_F(RenderCommandFaceTest, SwitchMaskCommands) {
         const char* name;
         uint32_t before, after;
     } const cases[] = {
-        {"none", 7, 7},                   // never initialised: nothing
-        {"all", 7, 0xFFFFFFFFu},          // the default mask
-        {"minus", 7, 0xFFFFFFFFu},        // -1 as 32-bit unsigned
-        {"four", 7, 4},                   // disabled, and acts all the same
+        {"none", 7, 7},             // never initialised: nothing
+        {"all", 7, 0xFFFFFFFFu},    // the default mask
+        {"minus", 7, 0xFFFFFFFFu},  // -1 as 32-bit unsigned
+        {"four", 7, 4},             // disabled, and acts all the same
     };
     for (const Case& c : cases) {
         materials->SetSwitchMask(c.before);
