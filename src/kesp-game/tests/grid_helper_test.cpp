@@ -14,6 +14,7 @@
 #include "rudo-lua/tests/RudoLuaTestFixture.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "testing/JBTestSupport.h"
+#include "kesp-game/tests/GameTestSupport.h"
 
 namespace {
 
@@ -105,9 +106,7 @@ protected:
         RUDONodeMgr::Affirm();
         RUDORegisterLuaClasses<KESPGridHelper, RUDOGridSpace, RUDOGrid, RUDOLogMgr, RUDONode>();
         ASSERT_EQ(Run("g = RUDOGrid.new() g:setSize(5, 5)"), 0);
-        lua_getglobal(L, "g");
-        grid = RUDOLuaState(L).GetLuaObject<RUDOGrid>(-1, false);
-        lua_pop(L, 1);
+        grid = gametest::Global<RUDOGrid>(L, "g");
         ASSERT_NE(grid, nullptr);
     }
     // The grid's values, one string per row.

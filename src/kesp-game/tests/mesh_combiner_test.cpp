@@ -25,6 +25,7 @@
 #include "rudo-vector/RUDOSelectionMesh.h"
 #include "rudo-vector/tests/MeshTestSupport.h"
 #include "testing/JBTestSupport.h"
+#include "kesp-game/tests/GameTestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -102,17 +103,10 @@ protected:
         RUDORegisterLuaClasses<KESPMeshCombiner, RUDOVertexFormat, RUDOVertexBuffer, RUDOMesh, RUDOSelectionMesh,
                                RUDOTransform, RUDOLogMgr, RUDONode>();
     }
-    void SetGlobal(const char* name, RUDOLuaObject* object) {
-        RUDOScopedLuaState s(L);
-        object->PushLuaUserdata(s);
-        lua_setglobal(L, name);
-    }
+    void SetGlobal(const char* name, RUDOLuaObject* object) { gametest::SetGlobal(L, name, object); }
     template <class T>
     T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* o = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return o;
+        return gametest::Global<T>(L, name);
     }
 };
 
@@ -326,6 +320,7 @@ protected:
         texture = JBStrongPtr<RUDOTexture>(new RUDOTexture());
         ASSERT_TRUE(texture->InitFromImage(white, "white", true));
         mgr->GetGfxState().SetDefaultTexture(texture);
+        ASSERT_EQ(Run(gametest::kPixelScene), 0);
     }
     void TearDown() override {
         if (glContext) {
@@ -335,11 +330,7 @@ protected:
         }
         RenderGLTest::TearDown();
     }
-    void SetGlobal(const char* name, RUDOLuaObject* object) {
-        RUDOScopedLuaState s(L);
-        object->PushLuaUserdata(s);
-        lua_setglobal(L, name);
-    }
+    void SetGlobal(const char* name, RUDOLuaObject* object) { gametest::SetGlobal(L, name, object); }
     JBStrongPtr<RUDOTexture> texture;
 };
 
@@ -391,14 +382,7 @@ TEST_F(CombinerPixelsTest, TheCombinedMeshMatchesThePieces) {
         combined:setTotalElements(9)
         combined:setBounds(-100, -100, -100, 100, 100, 100)
         RUDORenderMgr.setRender(function()
-            RUDODraw.setViewRect()
-            RUDODraw.setClearColor(0, 0, 0, 1)
-            RUDODraw.clear()
-            RUDODraw.setMatrix(RUDODraw.VIEW_MATRIX, 1, 0, 0, 0, 1, 0)
-            RUDODraw.setMatrix(RUDODraw.PROJ_MATRIX, 1 / 32, 0, -1, 0, 1 / 32, -1)
-            RUDODraw.setMatrix(RUDODraw.WORLD_MATRIX, 1, 0, 0, 0, 1, 0)
-            RUDODraw.bind()
-            RUDODraw.setPenColor(1, 1, 1, 1)
+            pixelScene()
             combined:draw(1)
         end)
     )"),

@@ -23,6 +23,7 @@
 #include "rudo-render/tests/DrawGolden.h"
 #include "rudo-render/tests/RenderGLTest.h"
 #include "rudo-sim/RUDONodeGroup.h"
+#include "kesp-game/tests/GameTestSupport.h"
 #include "testing/JBTestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -226,9 +227,7 @@ TEST_F(PathDeckFaceTest, EditsMarkTheDeckDirty) {
         w:setPenWidth(2)
     )"),
               0);
-    lua_getglobal(L, "w");
-    DQWireDeck* wire = RUDOLuaState(L).GetLuaObject<DQWireDeck>(-1, false);
-    lua_pop(L, 1);
+    DQWireDeck* wire = gametest::Global<DQWireDeck>(L, "w");
     ASSERT_NE(wire, nullptr);
     EXPECT_EQ(wire->mWidth, 3);
     EXPECT_FALSE(wire->mDirty);
@@ -253,18 +252,11 @@ protected:
         OpenRenderGL("path decks", drawgolden::kSize, drawgolden::kSize);
         if (IsSkipped() || HasFatalFailure()) return;
         RUDORegisterLuaClasses<RUDORenderMgr, RUDODraw, KESPCatmullRomPathDeck, DQWireDeck>();
-        // World units are pixels from the bottom left, y up.
+        ASSERT_EQ(Run(gametest::kPixelScene), 0);
         ASSERT_EQ(Run(R"(
             function drawDeck(deck)
                 RUDORenderMgr.setRender(function()
-                    RUDODraw.setViewRect()
-                    RUDODraw.setClearColor(0, 0, 0, 1)
-                    RUDODraw.clear()
-                    RUDODraw.setMatrix(RUDODraw.VIEW_MATRIX, 1, 0, 0, 0, 1, 0)
-                    RUDODraw.setMatrix(RUDODraw.PROJ_MATRIX, 1 / 32, 0, -1, 0, 1 / 32, -1)
-                    RUDODraw.setMatrix(RUDODraw.WORLD_MATRIX, 1, 0, 0, 0, 1, 0)
-                    RUDODraw.bind()
-                    RUDODraw.setPenColor(1, 1, 1, 1)
+                    pixelScene()
                     deck:draw()
                 end)
             end
@@ -311,9 +303,7 @@ TEST_F(PathDeckPixelsTest, TheLineStripFollowsTheSamples) {
 #endif
     ASSERT_EQ(Run("path = KESPCatmullRomPathDeck.new() fill(path, 8, 1) drawDeck(path)"), 0);
     const drawgolden::Rgb frame = Frame();
-    lua_getglobal(L, "path");
-    KESPCatmullRomPathDeck* path = RUDOLuaState(L).GetLuaObject<KESPCatmullRomPathDeck>(-1, false);
-    lua_pop(L, 1);
+    KESPCatmullRomPathDeck* path = gametest::Global<KESPCatmullRomPathDeck>(L, "path");
     ASSERT_NE(path, nullptr);
     ASSERT_EQ(path->mSamples.Size(), 25u);
     // Distance of a pixel centre (x, y up) from the polyline of the samples.

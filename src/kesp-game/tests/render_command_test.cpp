@@ -20,6 +20,7 @@
 #include "rudo-render/tests/DrawGolden.h"
 #include "rudo-render/tests/RenderGLTest.h"
 #include "rudo-sim/RUDONodeGroup.h"
+#include "kesp-game/tests/GameTestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -59,10 +60,7 @@ protected:
     }
     template <class T>
     T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* o = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return o;
+        return gametest::Global<T>(L, name);
     }
     RUDOCamera* Current() { return DQRenderMgr::Get()->GetCurrentCamera().Get(); }
 };
@@ -151,6 +149,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         RUDORegisterLuaClasses<RUDORenderMgr, RUDODraw, RUDOMaterialBatch, RUDOMaterialBatchSwitch, KESPRenderCommand,
                                RcSwitchProbe>();
+        ASSERT_EQ(Run(gametest::kPixelScene), 0);
     }
     drawgolden::Rgb Frame() {
         render->Render();
@@ -184,17 +183,8 @@ TEST_F(RenderCommandPixelsTest, CommandsActInTheOrderOfTheRenderTable) {
             if m then c:initSwitchMaterialMask(m) end
             return c
         end
-        -- World units are pixels from the bottom left.
-        setup = function()
-            RUDODraw.setViewRect()
-            RUDODraw.setClearColor(0, 0, 0, 1)
-            RUDODraw.clear()
-            RUDODraw.setMatrix(RUDODraw.VIEW_MATRIX, 1, 0, 0, 0, 1, 0)
-            RUDODraw.setMatrix(RUDODraw.PROJ_MATRIX, 1 / 32, 0, -1, 0, 1 / 32, -1)
-            RUDODraw.setMatrix(RUDODraw.WORLD_MATRIX, 1, 0, 0, 0, 1, 0)
-        end
-        first = {setup, mask(1), probes[1], mask(2), {probes[2], mask(), probes[3]}, mask(12), probes[4]}
-        second = {setup, probes[1]}
+        first = {pixelScene, mask(1), probes[1], mask(2), {probes[2], mask(), probes[3]}, mask(12), probes[4]}
+        second = {pixelScene, probes[1]}
         RUDORenderMgr.setRender(first)
     )"),
               0);
