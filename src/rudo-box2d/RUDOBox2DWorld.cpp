@@ -5,6 +5,7 @@
 #include "rudo-box2d/RUDOBox2DDebugDraw.h"
 #include "rudo-box2d/RUDOBox2DFixture.h"
 #include "rudo-box2d/RUDOBox2DJoint.h"
+#include "jb-core/JBStrongPtr.h"
 
 #include <initializer_list>
 
@@ -113,12 +114,15 @@ void RUDOBox2DWorld::SayGoodbye(b2Fixture* b) {
     LuaRelease(fixture);
 }
 
-RUDOBox2DBody* RUDOBox2DWorld::AddBody(uint32_t type, float x, float y) {
-    if (IsLocked()) return nullptr;
+RUDOBox2DBody* RUDOBox2DWorld::AddBody(uint32_t type, float x, float y, RUDOBox2DBody* wrapper) {
+    if (IsLocked()) {
+        JBStrongPtr<RUDOBox2DBody> unused(wrapper);  // freed as it goes
+        return nullptr;
+    }
     b2BodyDef def;
     def.type = static_cast<b2BodyType>(type);
     def.position.Set(x * mUnitsToMeters, y * mUnitsToMeters);
-    RUDOBox2DBody* body = new RUDOBox2DBody;
+    RUDOBox2DBody* body = wrapper ? wrapper : new RUDOBox2DBody;
     body->SetBody(mWorld->CreateBody(&def));
     body->mWorld = this;
     LuaRetain(body);

@@ -64,7 +64,9 @@ public:
 
     // --- factories --------------------------------------------------------------------------
     // A body of Box2D type `type` at (x, y) in script units; null while busy.
-    RUDOBox2DBody* AddBody(uint32_t type, float x, float y);
+    // `wrapper` (a new one, of any body class) takes the Box2D body; without
+    // it a plain RUDOBox2DBody is made.
+    RUDOBox2DBody* AddBody(uint32_t type, float x, float y, RUDOBox2DBody* wrapper = nullptr);
 
     // --- joints (RUDOBox2DWorldJoints.cpp) ------------------------------------------------------
     // Gives `joint` (a new wrapper) the Box2D joint of `def`, which must be

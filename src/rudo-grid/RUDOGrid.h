@@ -40,6 +40,8 @@ public:
     void Fill(uint32_t value);
     uint32_t GetTileCount() const { return static_cast<uint32_t>(mTiles.Size()); }
     const uint32_t* GetTiles() const { return mTiles.Data(); }
+    // For whole-grid passes that write the values in place.
+    uint32_t* EditTiles() { return mTiles.Data(); }
 
     // width x height tiles, all 0.
     void OnResize() override;

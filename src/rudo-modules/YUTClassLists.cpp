@@ -9,7 +9,15 @@
 // host interface's own (rudo-host/YUTCoreClasses.cpp).
 #include "rudo-modules/YUTClassLists.h"
 
+#include "kesp-game/DQBox2DBody.h"
+#include "kesp-game/DQBox2DWorld.h"
+#include "kesp-game/DQRenderCommand.h"
+#include "kesp-game/DQRenderMgr.h"
+#include "kesp-game/DQWireDeck.h"
+#include "kesp-game/KESPCatmullRomPathDeck.h"
+#include "kesp-game/KESPGridHelper.h"
 #include "kesp-game/KESPHelper.h"
+#include "kesp-game/KESPMeshCombiner.h"
 #include "rudo-anim/RUDOAnim.h"
 #include "rudo-anim/RUDOAnimCurveBone.h"
 #include "rudo-anim/RUDOAnimCurveEX.h"
@@ -233,11 +241,12 @@ void RegisterGameLuaClasses() {
     RUDORegisterLuaClasses<RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer, RUDOColorBufferTexture,
                            RUDOMRTFrameBuffer, RUDOTrailDeck, RUDOSectionDeck, RUDOGradientDeck, RUDOTiledQuadDeck,
                            RUDOQuadGridDeck, RUDOGeometry2DDeck, RUDOStretchPatchEx, RUDOTransformListener,
-                           RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance, KESPHelper, PWPathGrid,
-                           PWInfluenceMap, PWInfluenceMapWalker, KESPPolyPath, KESPPolyClipper, KESPPolyPartition,
-                           KESPNavMesh>();
+                           RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance, KESPHelper, KESPGridHelper,
+                           PWPathGrid, PWInfluenceMap, PWInfluenceMapWalker, DQBox2DBody, DQBox2DWorld,
+                           DQBox2DFixture, DQRenderMgr, DQRenderCommand, KESPPolyPath, KESPPolyClipper,
+                           KESPPolyPartition, KESPNavMesh, KESPMeshCombiner, KESPCatmullRomPathDeck, DQWireDeck>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();
-    RUDORegisterLuaClasses<KESPSteppedCoroutine>();
+    RUDORegisterLuaClasses<KESPRenderCommand, KESPSteppedCoroutine>();
 }
