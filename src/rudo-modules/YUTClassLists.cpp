@@ -9,7 +9,14 @@
 // host interface's own (rudo-host/YUTCoreClasses.cpp).
 #include "rudo-modules/YUTClassLists.h"
 
+#include "kesp-game/DQDeckCanvasProp.h"
+#include "kesp-game/DQGridProp.h"
+#include "kesp-game/DQLightProp.h"
+#include "kesp-game/DQProp.h"
+#include "kesp-game/DQPropRenderTransform.h"
 #include "kesp-game/KESPHelper.h"
+#include "kesp-game/KESPLayer.h"
+#include "kesp-game/KESPProp.h"
 #include "rudo-anim/RUDOAnim.h"
 #include "rudo-anim/RUDOAnimCurveBone.h"
 #include "rudo-anim/RUDOAnimCurveEX.h"
@@ -229,11 +236,12 @@ void YUTRegisterUtilLuaClasses() {
 // Game
 
 void RegisterGameLuaClasses() {
-    RUDORegisterLuaClasses<RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer, RUDOColorBufferTexture,
+    RUDORegisterLuaClasses<RUDOSceneContext, RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer, RUDOColorBufferTexture,
                            RUDOMRTFrameBuffer, RUDOTrailDeck, RUDOSectionDeck, RUDOGradientDeck, RUDOTiledQuadDeck,
                            RUDOQuadGridDeck, RUDOGeometry2DDeck, RUDOStretchPatchEx, RUDOTransformListener,
                            RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance, KESPHelper, PWPathGrid,
-                           PWInfluenceMap, PWInfluenceMapWalker, KESPPolyPath, KESPPolyClipper, KESPPolyPartition,
+                           PWInfluenceMap, PWInfluenceMapWalker, KESPLayer, KESPProp, KESPUIProp, DQProp,
+                           DQPropRenderTransform, DQDeckCanvasProp, DQGridProp, DQLightProp, KESPPolyPath, KESPPolyClipper, KESPPolyPartition,
                            KESPNavMesh>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
