@@ -217,9 +217,10 @@ TEST_F(PropsFaceTest, RenderTransformSettings) {
     EXPECT_EQ(p->mLogicTransform.Get(), nullptr);
     ASSERT_EQ(Run("logic = RUDOTransform.new() logic:setLoc(1, 1, 1) p:setLogicTransform(logic)"), 0);
     EXPECT_EQ(p->mLogicTransform.Get(), Global<RUDOTransformBase>("logic"));
-    // Setters' flags and the default of setRoundStep's argument (1, unlike
-    // the value after construction).
+    // Setters' flags and step (a call without its flag is refused by the
+    // letters while types are checked; see the defaults below).
     ASSERT_EQ(Run("p:setSyncRot() p:setFloorViewMode(true) p:setRoundStep(4)"), 0);
+    EXPECT_FALSE(p->mSyncRot);
     EXPECT_TRUE(p->mFloorViewMode);
     EXPECT_EQ(p->mRoundStep, 4.0f);
     ASSERT_EQ(Run("p:setFloorViewMode(false)"), 0);
@@ -317,4 +318,24 @@ TEST_F(PropsFaceTest, LightAttributesAreReadOnlyAndDrawsSchedule) {
     group->SetDeferring(false);
     group->FlushDeferred();
     render->SetAsync(false);
+}
+
+TEST_F(PropsFaceTest, MissingArgumentsTakeTheirDefaultsWhenTypesAreNotChecked) {
+    // With the check on, the letters refuse a call without the number or
+    // flag; with it off the defaults apply: a round step of 1 (the value
+    // after construction is 2), flags true, the canvas prop's step 1.
+    ASSERT_EQ(Run("p = DQPropRenderTransform.new() c = DQDeckCanvasProp.new() c:setRoundStep(8)"), 0);
+    DQPropRenderTransform* p = Global<DQPropRenderTransform>("p");
+    DQDeckCanvasProp* c = Global<DQDeckCanvasProp>("c");
+    ASSERT_EQ(Run("p:setRoundStep() c:setRoundStep() p:setSyncRot()"), 0);
+    EXPECT_EQ(p->mRoundStep, 2.0f);
+    EXPECT_EQ(c->mRoundStep, 8.0f);
+    EXPECT_FALSE(p->mSyncRot);
+    JBLog::Current()->SetTypeCheckLuaParams(false);
+    ASSERT_EQ(Run("p:setRoundStep() c:setRoundStep() p:setSyncRot() p:setFloorViewMode()"), 0);
+    JBLog::Current()->SetTypeCheckLuaParams(true);
+    EXPECT_EQ(p->mRoundStep, 1.0f);
+    EXPECT_EQ(c->mRoundStep, 1.0f);
+    EXPECT_TRUE(p->mSyncRot);
+    EXPECT_TRUE(p->mFloorViewMode);
 }
