@@ -11,7 +11,7 @@
 #include <cmath>
 #include <string>
 
-#include "../../rudo-lua/tests/RudoLuaTestFixture.h"
+#include "PropsTestSupport.h"
 #include "kesp-game/DQDeckCanvasProp.h"
 #include "kesp-game/DQLightProp.h"
 #include "kesp-game/DQProp.h"
@@ -19,8 +19,6 @@
 #include "kesp-game/KESPLayer.h"
 #include "kesp-game/KESPProp.h"
 #include "rudo-deck/RUDODeck.h"
-#include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-sim/RUDONodeGroup.h"
@@ -36,32 +34,15 @@ public:
     int draws = 0;
 };
 
-class PropsFaceTest : public RudoLuaTest {
+class PropsFaceTest : public propstest::PropsLuaTest {
 protected:
     void SetUp() override {
-        RudoLuaTest::SetUp();
-        RUDONodeMgr::Affirm();
-        render = RUDORenderMgr::Affirm();
-        RUDOGfxMgr::Affirm();
+        PropsLuaTest::SetUp();
         RUDORegisterLuaClasses<RUDONode, RUDONodeGroup, RUDOTransform, RUDOGraphicsProp, RUDOLayer, RUDOSceneContext,
                                KESPLayer, KESPProp, KESPUIProp, DQProp, DQPropRenderTransform, DQDeckCanvasProp,
                                DQLightProp, PfCountDeck>();
-        DQPropRenderTransform::sForceStepOne = false;
-    }
-    void TearDown() override {
-        render->SetAsync(false);
-        DQPropRenderTransform::sForceStepOne = false;
-        RudoLuaTest::TearDown();
-    }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
     }
     void Update() { RUDONodeMgr::Get()->Update(); }
-    RUDORenderMgr* render = nullptr;
 };
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../../rudo-lua/tests/RudoLuaTestFixture.h"
+#include "PropsTestSupport.h"
 #include "kesp-game/DQDeckCanvasProp.h"
 #include "kesp-game/DQGridProp.h"
 #include "kesp-game/DQLightProp.h"
@@ -41,16 +41,12 @@ public:
     std::vector<JBMatrix4x4> mtx;
 };
 
-class PropsNumbersTest : public RudoLuaTest {
+class PropsNumbersTest : public propstest::PropsLuaTest {
 protected:
     void SetUp() override {
-        RudoLuaTest::SetUp();
-        RUDONodeMgr::Affirm();
-        RUDORenderMgr::Affirm();
-        RUDOGfxMgr::Affirm();
+        PropsLuaTest::SetUp();
         RUDORegisterLuaClasses<RUDONode, RUDOTransform, KESPProp, DQPropRenderTransform, DQDeckCanvasProp,
                                DQLightProp>();
-        DQPropRenderTransform::sForceStepOne = false;
         DQPropRenderTransform::sZFracCounter = 0;
         path = dir.file("cases.txt");
         file = std::fopen(path.c_str(), "w");
@@ -58,15 +54,7 @@ protected:
     }
     void TearDown() override {
         if (file) std::fclose(file);
-        DQPropRenderTransform::sForceStepOne = false;
-        RudoLuaTest::TearDown();
-    }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
+        PropsLuaTest::TearDown();
     }
     // Runs the script, then one node update.
     void Prepare(const std::string& code) {

@@ -15,7 +15,7 @@
 #include "kesp-game/DQDeckCanvasProp.h"
 #include "kesp-game/DQPropRenderTransform.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
-#include "rudo-gfx/RUDOTextureBase.h"
+#include "rudo-gfx/RUDOImageTexture.h"
 #include "rudo-gfx/RUDOViewport.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"
@@ -28,51 +28,6 @@
 namespace {
 
 constexpr int kPpW = 64, kPpH = 48;
-const uint8_t kPpWhite[4] = {255, 255, 255, 255};
-
-// One white texel, sampled nearest: sprites take the prop's colour.
-class PpWhiteTexture : public RUDOTextureBase {
-public:
-    RUDO_LUA_FACTORY_CLASS(PpWhiteTexture)
-    PpWhiteTexture() {
-        JB_RTTI_INIT(RUDOTextureBase);
-        mMinFilter = mMagFilter = JGL_SAMPLE_NEAREST;
-        mWidth = mHeight = 1;
-    }
-    ~PpWhiteTexture() override { Destroy(); }
-    bool OnCPUCreate() override { return true; }
-    void OnCPUDestroy() override {}
-    bool OnGPUCreate() override {
-        JBGfx* gfx = ActiveGfx();
-        JBGfxTextureDesc desc;
-        desc.width = desc.height = 1;
-        desc.internalFormat = JGL_PIXEL_FORMAT_RGBA;
-        desc.minFilter = desc.magFilter = JGL_SAMPLE_NEAREST;
-        mTexture = gfx->CreateTexture(desc);
-        struct Bytes : JBSharedConstBuffer {
-            const void* GetConstBuffer() override { return kPpWhite; }
-            uint64_t GetSize() override { return sizeof kPpWhite; }
-        };
-        Bytes* bytes = new Bytes();
-        bytes->Retain();
-        gfx->BindTexture(mTexture.Resource());
-        gfx->AllocateTexture(mTexture.Resource(), bytes, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE);
-        bytes->Release();
-        return true;
-    }
-};
-
-// A sprite deck of one white item; scripts set its rectangle.
-class PpWhiteDeck : public RUDOSpriteDeck2D {
-public:
-    RUDO_LUA_FACTORY_CLASS(PpWhiteDeck)
-    PpWhiteDeck() {
-        JB_RTTI_INIT(RUDOSpriteDeck2D);
-        PpWhiteTexture* texture = new PpWhiteTexture;
-        texture->FinishInit();
-        InitFromTexture(texture);
-    }
-};
 
 class PropsPixelsTest : public scenetest::GLSceneTest {
 protected:
@@ -82,7 +37,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         RUDORegisterLuaClasses<RUDORenderMgr, RUDONode, RUDOTransform, RUDOColor, RUDOGraphicsProp, RUDOPartition,
                                RUDOPartitionViewLayer, RUDOViewport, RUDOCamera, DQPropRenderTransform,
-                               DQDeckCanvasProp, PpWhiteDeck>();
+                               DQDeckCanvasProp, RUDOImage, RUDOImageTexture, RUDOSpriteDeck2D>();
         DQPropRenderTransform::sForceStepOne = false;
         ASSERT_EQ(Run(R"(
             layer = RUDOPartitionViewLayer.new()
@@ -95,8 +50,13 @@ protected:
             camera:setType(RUDOCamera.CAMERA_TYPE_ORTHO)
             camera:setLoc(0, 0, 100)
             layer:setCamera(camera)
+            -- One white texel: sprites take their prop's colour.
+            white = RUDOImageTexture.new()
+            white:init(1, 1)
+            white:setRGBA(0, 0, 1, 1, 1, 1)
             function sprite(class, r, g, b, hw, hh)
-                local deck = PpWhiteDeck.new()
+                local deck = RUDOSpriteDeck2D.new()
+                deck:setTexture(white)
                 deck:setRect(-hw, -hh, hw, hh)
                 local p = class.new()
                 p:setDeck(deck)
@@ -111,9 +71,6 @@ protected:
 };
 
 }  // namespace
-
-RUDO_LUA_FACE(PpWhiteTexture) {}
-RUDO_LUA_FACE(PpWhiteDeck) {}
 
 TEST_F(PropsPixelsTest, PropsLandWhereTheTwoAndAHalfDMappingPutsThem) {
 #if defined(__SANITIZE_ADDRESS__)
