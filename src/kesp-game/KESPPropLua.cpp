@@ -10,7 +10,9 @@ RUDO_LUA_FACE(KESPProp) {
     });
     face.Methods({
         {"setWorldLoc", "U",
-         [](KESPProp& self, RUDOLuaCall& call) { self.SetWorldLoc(call.Next(JBMetaVec3D<float>{0, 0, 0})); }},
+         [](KESPProp& self, RUDOLuaCall& call) {
+             self.SetWorldLoc(call.Next(JBMetaVec3D<float>{0, 0, 0}));
+         }},
         {"setWorldRot", "U", [](KESPProp& self, RUDOLuaCall& call) { self.SetWorldRot(call.Next(0.0f)); }},
         {"isVisible", "U", [](KESPProp& self, RUDOLuaCall& call) { call.Return(self.IsVisible()); }},
         {"isLocalVisible", "U", [](KESPProp& self, RUDOLuaCall& call) { call.Return(self.IsLocalVisible()); }},

@@ -13,12 +13,14 @@
 
 #include "PropsTestSupport.h"
 #include "kesp-game/DQDeckCanvasProp.h"
+#include "kesp-game/DQGridProp.h"
 #include "kesp-game/DQLightProp.h"
 #include "kesp-game/DQProp.h"
 #include "kesp-game/DQPropRenderTransform.h"
 #include "kesp-game/KESPLayer.h"
 #include "kesp-game/KESPProp.h"
 #include "rudo-deck/RUDODeck.h"
+#include "rudo-grid/RUDOGrid.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-sim/RUDONodeGroup.h"
@@ -40,7 +42,7 @@ protected:
         PropsLuaTest::SetUp();
         RUDORegisterLuaClasses<RUDONode, RUDONodeGroup, RUDOTransform, RUDOGraphicsProp, RUDOLayer, RUDOSceneContext,
                                KESPLayer, KESPProp, KESPUIProp, DQProp, DQPropRenderTransform, DQDeckCanvasProp,
-                               DQLightProp, PfCountDeck>();
+                               DQLightProp, DQGridProp, RUDOGraphicsGridProp, PfCountDeck>();
     }
     void Update() { RUDONodeMgr::Get()->Update(); }
 };
@@ -85,9 +87,10 @@ TEST_F(PropsFaceTest, EachClassShowsItsOwnConstantsAndMethods) {
          true},
     };
     for (const Case& c : cases) {
-        const std::string code = std::string(c.expr).rfind("local", 0) == 0 || std::string(c.expr).rfind("return", 0) == 0
-                                     ? c.expr
-                                     : std::string("return ") + c.expr;
+        const std::string code =
+            std::string(c.expr).rfind("local", 0) == 0 || std::string(c.expr).rfind("return", 0) == 0
+                ? c.expr
+                : std::string("return ") + c.expr;
         EXPECT_EQ(Bool(code.c_str()), c.expected) << c.expr;
     }
     EXPECT_EQ(Number("return KESPProp.SYNC_WORLD_LOC"), double(RUDOAttribute::Pack(KESPProp::GetTypeID(), 0)));
@@ -232,9 +235,9 @@ TEST_F(PropsFaceTest, StepsThatAreNotPositiveSnapToWholeUnits) {
     )"),
               0);
     for (float step : {0.0f, -2.0f}) {
-        ASSERT_EQ(Run(("p:setRoundStep(" + std::to_string(step) + ") c:setRoundStep(" + std::to_string(step) + ")")
-                          .c_str()),
-                  0);
+        ASSERT_EQ(
+            Run(("p:setRoundStep(" + std::to_string(step) + ") c:setRoundStep(" + std::to_string(step) + ")").c_str()),
+            0);
         Update();
         const JBMetaVec3D<float> t = Global<DQPropRenderTransform>("p")->GetLocalToWorldMtx().GetTranslation();
         EXPECT_EQ(t.x, 0.0f) << step;
@@ -274,6 +277,19 @@ TEST_F(PropsFaceTest, LightAttributesAreReadOnlyAndDrawsSchedule) {
     RUDOAttribute other;
     other.Clear();
     EXPECT_FALSE(light->ApplyAttrOp(DQLightProp::Attr(2), other, RUDOAttribute::GET));
+
+    // While rendering runs on its own thread the position comes from the
+    // render-side copy of the matrix, the normal from the live one.
+    render->SetAsync(true);
+    light->mRenderRecord.mLocalToWorldMtx.Ident();
+    light->mRenderRecord.mLocalToWorldMtx.SetTranslation(-1, 4, 0.5f);
+    RUDOAttribute pos;
+    pos.Clear();
+    ASSERT_TRUE(light->ApplyAttrOp(DQLightProp::Attr(DQLightProp::ATTR_LIGHT_POS), pos, RUDOAttribute::GET));
+    EXPECT_EQ(pos.FloatAt(0), -1.0f);
+    EXPECT_EQ(pos.FloatAt(1), 4.0f);
+    EXPECT_EQ(pos.FloatAt(2), 5.0f);
+    render->SetAsync(false);
 
     // A draw schedules the light, and its follower with it.
     ASSERT_EQ(light->mState, uint32_t(RUDONode::STATE_IDLE));
@@ -319,4 +335,33 @@ TEST_F(PropsFaceTest, MissingArgumentsTakeTheirDefaultsWhenTypesAreNotChecked) {
     EXPECT_EQ(c->mRoundStep, 1.0f);
     EXPECT_TRUE(p->mSyncRot);
     EXPECT_TRUE(p->mFloorViewMode);
+}
+
+TEST_F(PropsFaceTest, GridTilesThatAreEmptyOrHiddenAreNotDrawn) {
+    EXPECT_EQ(String("return DQGridProp.getClassName()"), "DQGridProp");
+    DQGridProp* prop = new DQGridProp;
+    prop->Retain();
+    PfCountDeck* deck = new PfCountDeck;
+    RUDOGrid* grid = new RUDOGrid;
+    grid->Init(4, 1, 8, 8);
+    grid->OnResize();
+    grid->SetTile(0, 0, 2);
+    grid->SetTile(1, 0, 0);
+    grid->SetTile(2, 0, 5u | RUDOGrid::TILE_HIDE);
+    grid->SetTile(3, 0, 1u | RUDOGrid::TILE_TURN | RUDOGrid::TILE_Y_FLIP);
+    prop->SetDeck(deck);
+    prop->SetGrid(grid);
+    prop->ScheduleUpdate();
+    prop->ProcessUpdate();
+    prop->DrawGridRange(RUDOGridCoord(0, 0), RUDOGridCoord(3, 0));
+    EXPECT_EQ(deck->draws, 2);
+    prop->Release();
+    // Exactly the grid prop's rows.
+    std::vector<const RUDOLuaFace*> mine, theirs;
+    DQGridProp game;
+    RUDOGraphicsGridProp engine;
+    RUDOLuaFace::CollectFaces(static_cast<RTTIBase&>(game).typeRecord, mine);
+    RUDOLuaFace::CollectFaces(static_cast<RTTIBase&>(engine).typeRecord, theirs);
+    ASSERT_EQ(mine.size(), theirs.size() + 1);
+    EXPECT_EQ(mine.back()->CountRows() + mine.back()->GetConstants().size(), 0u);
 }

@@ -105,17 +105,34 @@ TEST_F(PropsNumbersTest, EveryWorkedNumberAgreesWithNumpy) {
         {"round_0.25_step_2", 0.25f, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2, false, false, false, 0},
         {"sync_rot_90_scale_2", 7, 3, 2, 90, 2, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, false, true, false, 0},
         {"floor_view", 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, false, false, true, 0},
-        {"own_rot_scale_and_offset", -3.3f, 8.6f, 1.2f, 0, 1, 0.4f, -1, 2.2f, 10, -400, 30, 2, 0.5f, 1, 3, false,
-         false, false, 0.003f},
+        {"own_rot_scale_and_offset",
+         -3.3f,
+         8.6f,
+         1.2f,
+         0,
+         1,
+         0.4f,
+         -1,
+         2.2f,
+         10,
+         -400,
+         30,
+         2,
+         0.5f,
+         1,
+         3,
+         false,
+         false,
+         false,
+         0.003f},
         {"sync_and_floor", 5, -2, 4, 30, 1.5f, 1, 1, 1, 0, 0, 15, 1, 2, 1, 1, false, true, true, 0},
     };
     for (const RtCase& c : rt) {
         std::string code = "logic = RUDOTransform.new() logic:setLoc(" + Num(c.lx) + ", " + Num(c.ly) + ", " +
-                           Num(c.lz) + ") logic:setRot(0, 0, " + Num(c.lrz) + ") logic:setScl(" + Num(c.lscl) +
-                           ", " + Num(c.lscl) + ", " + Num(c.lscl) + ")\n" + "p = DQPropRenderTransform.new() p:setLoc(" +
-                           Num(c.x) + ", " + Num(c.y) + ", " + Num(c.z) + ") p:setRot(" + Num(c.rx) + ", " +
-                           Num(c.ry) + ", " + Num(c.rz) + ") p:setScl(" + Num(c.sx) + ", " + Num(c.sy) + ", " +
-                           Num(c.sz) + ")\n";
+                           Num(c.lz) + ") logic:setRot(0, 0, " + Num(c.lrz) + ") logic:setScl(" + Num(c.lscl) + ", " +
+                           Num(c.lscl) + ", " + Num(c.lscl) + ")\n" + "p = DQPropRenderTransform.new() p:setLoc(" +
+                           Num(c.x) + ", " + Num(c.y) + ", " + Num(c.z) + ") p:setRot(" + Num(c.rx) + ", " + Num(c.ry) +
+                           ", " + Num(c.rz) + ") p:setScl(" + Num(c.sx) + ", " + Num(c.sy) + ", " + Num(c.sz) + ")\n";
         if (c.step != 0) code += "p:setRoundStep(" + Num(c.step) + ")\n";
         code += std::string("DQPropRenderTransform.setForceStepOne(") + (c.force ? "1" : "nil") + ")\n";
         code += std::string("p:setSyncRot(") + (c.sync ? "true" : "false") + ") p:setFloorViewMode(" +
@@ -160,7 +177,7 @@ TEST_F(PropsNumbersTest, EveryWorkedNumberAgreesWithNumpy) {
     for (const CanvasCase& c : canvas) {
         DQPropRenderTransform::sForceStepOne = c.force;
         Prepare("p = DQDeckCanvasProp.new() p:setLoc(" + Num(c.x) + ", " + Num(c.y) + ", " + Num(c.z) +
-              ") p:setRoundStep(" + Num(c.step) + ")");
+                ") p:setRoundStep(" + Num(c.step) + ")");
         const JBMetaAffine3D<float>& m = Global<DQDeckCanvasProp>("p")->GetLocalToWorldMtx();
         Write("canvas", c.name, {c.x, c.y, c.z, c.step, double(c.force)}, {m.m[9], m.m[10], m.m[11]});
     }
@@ -177,7 +194,7 @@ TEST_F(PropsNumbersTest, EveryWorkedNumberAgreesWithNumpy) {
     };
     for (const LightCase& c : lights) {
         Prepare("p = DQLightProp.new() p:setLoc(" + Num(c.x) + ", " + Num(c.y) + ", " + Num(c.z) + ") p:setRot(0, 0, " +
-              Num(c.rz) + ")");
+                Num(c.rz) + ")");
         DQLightProp* light = Global<DQLightProp>("p");
         std::vector<double> out;
         for (uint32_t index : {DQLightProp::ATTR_LIGHT_POS, DQLightProp::ATTR_LIGHT_NORMAL}) {
@@ -201,8 +218,8 @@ TEST_F(PropsNumbersTest, EveryWorkedNumberAgreesWithNumpy) {
     };
     for (const WorldLocCase& c : worldLocs) {
         Prepare("parent = RUDOTransform.new() parent:setLoc(" + Num(c.px) + ", " + Num(c.py) + ", " + Num(c.pz) +
-              ") parent:setRot(0, 0, " + Num(c.prz) + ") parent:setScl(" + Num(c.psx) + ", " + Num(c.psy) +
-              ", 1)\np = KESPProp.new() p:setParent(parent)");
+                ") parent:setRot(0, 0, " + Num(c.prz) + ") parent:setScl(" + Num(c.psx) + ", " + Num(c.psy) +
+                ", 1)\np = KESPProp.new() p:setParent(parent)");
         Prepare("p:setWorldLoc(" + Num(c.x) + ", " + Num(c.y) + ", " + Num(c.z) + ")");
         KESPProp* prop = Global<KESPProp>("p");
         const JBMetaVec3D<float> world = prop->GetLocalToWorldMtx().GetTranslation();
@@ -221,7 +238,7 @@ TEST_F(PropsNumbersTest, EveryWorkedNumberAgreesWithNumpy) {
     };
     for (const WorldRotCase& c : worldRots) {
         Prepare("parent = RUDOTransform.new() parent:setRot(0, 0, " + Num(c.prz) + ") p = KESPProp.new()" +
-              (c.parent ? " p:setParent(parent)" : ""));
+                (c.parent ? " p:setParent(parent)" : ""));
         Prepare("p:setWorldRot(" + Num(c.angle) + ")");
         KESPProp* prop = Global<KESPProp>("p");
         RUDOAttribute attr;
@@ -240,8 +257,8 @@ TEST_F(PropsNumbersTest, EveryWorkedNumberAgreesWithNumpy) {
     };
     for (const Loc2DCase& c : loc2d) {
         Prepare("source = RUDOTransform.new() source:setLoc(" + Num(c.sx) + ", " + Num(c.sy) + ", " + Num(c.sz) +
-              ") source:setRot(0, 0, " + Num(c.srz) + ")\np = KESPProp.new() p:setLoc(0, 0, " + Num(c.oldz) +
-              ") p:setAttrLink(KESPProp.SYNC_WORLD_LOC_2D, source, RUDOTransform.TRANSFORM_TRAIT)");
+                ") source:setRot(0, 0, " + Num(c.srz) + ")\np = KESPProp.new() p:setLoc(0, 0, " + Num(c.oldz) +
+                ") p:setAttrLink(KESPProp.SYNC_WORLD_LOC_2D, source, RUDOTransform.TRANSFORM_TRAIT)");
         KESPProp* prop = Global<KESPProp>("p");
         Write("loc2d", c.name, {c.sx, c.sy, c.sz, c.srz, c.oldz},
               {prop->GetLoc().x, prop->GetLoc().y, prop->GetLoc().z, prop->GetRot().z});
