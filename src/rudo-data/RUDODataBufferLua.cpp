@@ -139,6 +139,7 @@ void StartTask(RUDODataBuffer* self, RUDOLuaState& state, int32_t action) {
     RUDODataIOTask* task = new RUDODataIOTask;
     task->Init(file, self, action);
     task->SetCallback(state, 4);
+    task->HoldUserdata(state, 1);
     if (action == RUDODataIOTask::ACTION_LOAD) {
         const uint32_t mode = static_cast<uint32_t>(ArgInt(state, 5, RUDODataBuffer::NO_INFLATE));
         if (RUDODataBuffer::ShouldInflate(file, mode))

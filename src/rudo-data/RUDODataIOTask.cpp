@@ -9,6 +9,7 @@ RUDODataIOTask::~RUDODataIOTask() {
     if (buffer) buffer->LuaRelease(buffer);
     buffer = nullptr;
     onFinish.Clear();
+    bufferUserdata.Clear();
 }
 
 void RUDODataIOTask::Init(const char* name, RUDODataBuffer* dataBuffer, int32_t taskAction) {
@@ -55,7 +56,11 @@ void RUDODataIOTask::Publish() {
     RUDOScopedLuaState state;
     runtime->GetScopedState(state);
     if (!onFinish.PushRef(state)) return;
-    buffer->PushLuaUserdata(state);
+    const bool held = !bufferUserdata.IsEmpty();
+    if (!held || !bufferUserdata.PushRef(state)) {
+        if (held) lua_pop(static_cast<lua_State*>(state), 1);  // the nil of the failed push
+        buffer->PushLuaUserdata(state);
+    }
     state.Push(succeeded);
     // A script error is reported with its traceback by the runtime's handler.
     state.DebugCall(2, 0);

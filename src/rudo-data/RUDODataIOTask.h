@@ -34,6 +34,11 @@ public:
     void Init(const char* fileName, RUDODataBuffer* buffer, int32_t action);
     // The value at the index becomes the callback (nil or absent: none).
     void SetCallback(RUDOLuaState& state, int index);
+    // The buffer's userdata (the value at the index) is kept until the task
+    // goes. The buffer's retain of itself keeps the buffer, but under the
+    // collector's steps not always its userdata, which the callback would
+    // then get as nil.
+    void HoldUserdata(RUDOLuaState& state, int index) { bufferUserdata.SetRef(state, index); }
     // Inflate the loaded bytes, on the worker or at publication.
     void SetInflateOnLoad(bool inflate, bool onWorker, int32_t windowBits);
 
@@ -45,6 +50,7 @@ public:
     JBString fileName;
     RUDODataBuffer* buffer = nullptr;
     RUDOLuaStrongRef onFinish;
+    RUDOLuaStrongRef bufferUserdata;
     int32_t action = ACTION_NONE;
     bool inflate = false;
     bool inflateOnWorker = false;

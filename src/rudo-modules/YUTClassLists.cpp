@@ -11,13 +11,20 @@
 
 #include "kesp-game/DQBox2DBody.h"
 #include "kesp-game/DQBox2DWorld.h"
+#include "kesp-game/DQDeckCanvasProp.h"
+#include "kesp-game/DQGridProp.h"
+#include "kesp-game/DQLightProp.h"
+#include "kesp-game/DQProp.h"
+#include "kesp-game/DQPropRenderTransform.h"
 #include "kesp-game/DQRenderCommand.h"
 #include "kesp-game/DQRenderMgr.h"
 #include "kesp-game/DQWireDeck.h"
 #include "kesp-game/KESPCatmullRomPathDeck.h"
 #include "kesp-game/KESPGridHelper.h"
 #include "kesp-game/KESPHelper.h"
+#include "kesp-game/KESPLayer.h"
 #include "kesp-game/KESPMeshCombiner.h"
+#include "kesp-game/KESPProp.h"
 #include "rudo-anim/RUDOAnim.h"
 #include "rudo-anim/RUDOAnimCurveBone.h"
 #include "rudo-anim/RUDOAnimCurveEX.h"
@@ -217,12 +224,13 @@ void YUTRegisterSimLuaClasses() {
                            RUDOPath, RUDOPathFinder, RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform,
                            RUDOPointerSensor, RUDORegion, RUDORenderMgr, RUDOScissorRect, RUDOScriptNode,
                            RUDOSelectionMesh, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
-                           RUDOShaderUniformBuffer, RUDOShaderUniformBufferNode, RUDOSim, RUDOSpriteDeck2D, RUDOStretchPatch2D, RUDOTableLayer,
-                           RUDOTableViewLayer, RUDOTexture, RUDOTileDeck2D, RUDOTimer, RUDOTouchSensor, RUDOTransform,
-                           RUDOVecPathGraph, RUDOVectorTesselator, RUDOVertexArray, RUDOVertexBuffer, RUDOVertexFormat,
-                           RUDOVertexFormatMgr, RUDOViewport, RUDOWheelSensor, RUDOBitmapFontReader,
-                           RUDODynamicGlyphCache, RUDOFont, RUDOStaticGlyphCache, RUDOTextBundle, RUDOTextLabel,
-                           RUDOTextStyle, RUDOParticlePexPlugin, RUDOFreeTypeFontReader>();
+                           RUDOShaderUniformBuffer, RUDOShaderUniformBufferNode, RUDOSim, RUDOSpriteDeck2D,
+                           RUDOStretchPatch2D, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture, RUDOTileDeck2D,
+                           RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVecPathGraph, RUDOVectorTesselator,
+                           RUDOVertexArray, RUDOVertexBuffer, RUDOVertexFormat, RUDOVertexFormatMgr, RUDOViewport,
+                           RUDOWheelSensor, RUDOBitmapFontReader, RUDODynamicGlyphCache, RUDOFont, RUDOStaticGlyphCache,
+                           RUDOTextBundle, RUDOTextLabel, RUDOTextStyle, RUDOParticlePexPlugin,
+                           RUDOFreeTypeFontReader>();
 }
 
 // ---------------------------------------------------------------------------
@@ -238,13 +246,15 @@ void YUTRegisterUtilLuaClasses() {
 // Game
 
 void RegisterGameLuaClasses() {
-    RUDORegisterLuaClasses<RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer, RUDOColorBufferTexture,
-                           RUDOMRTFrameBuffer, RUDOTrailDeck, RUDOSectionDeck, RUDOGradientDeck, RUDOTiledQuadDeck,
-                           RUDOQuadGridDeck, RUDOGeometry2DDeck, RUDOStretchPatchEx, RUDOTransformListener,
-                           RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance, KESPHelper, KESPGridHelper,
-                           PWPathGrid, PWInfluenceMap, PWInfluenceMapWalker, DQBox2DBody, DQBox2DWorld,
-                           DQBox2DFixture, DQRenderMgr, DQRenderCommand, KESPPolyPath, KESPPolyClipper,
-                           KESPPolyPartition, KESPNavMesh, KESPMeshCombiner, KESPCatmullRomPathDeck, DQWireDeck>();
+    RUDORegisterLuaClasses<RUDOSceneContext, RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer,
+                           RUDOColorBufferTexture, RUDOMRTFrameBuffer, RUDOTrailDeck, RUDOSectionDeck, RUDOGradientDeck,
+                           RUDOTiledQuadDeck, RUDOQuadGridDeck, RUDOGeometry2DDeck, RUDOStretchPatchEx,
+                           RUDOTransformListener, RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance, KESPHelper,
+                           KESPGridHelper, PWPathGrid, PWInfluenceMap, PWInfluenceMapWalker, KESPLayer, KESPProp,
+                           KESPUIProp, DQProp, DQPropRenderTransform, DQDeckCanvasProp, DQBox2DBody, DQBox2DWorld,
+                           DQGridProp, DQBox2DFixture, DQLightProp, DQRenderMgr, DQRenderCommand, KESPPolyPath,
+                           KESPPolyClipper, KESPPolyPartition, KESPNavMesh, KESPMeshCombiner, KESPCatmullRomPathDeck,
+                           DQWireDeck>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();
