@@ -210,11 +210,13 @@ void VideoClip::decodeStep() {
         if (decoded == 0) {
             failed = true;
             log("VIDEO: " + name + ": the movie has no frames");
-        } else if (decoded < frameCount || frameCount == 0) {
-            if (frameCount) {
-                log("VIDEO: " + name + ": the movie ends after " + std::to_string(decoded) + " of its " +
-                    std::to_string(frameCount) + " frames");
-            }
+        } else if (demuxer->Truncated()) {
+            log("VIDEO: " + name + ": the file ends after " + std::to_string(decoded) + " frames, before the movie does");
+        } else if (decoded < frameCount) {
+            log("VIDEO: " + name + ": the movie ends after " + std::to_string(decoded) + " of its " +
+                std::to_string(frameCount) + " frames");
+        }
+        if (decoded > 0 && decoded != frameCount) {
             frameCount = decoded;
             duration = float(decoded / double(fps));
         }

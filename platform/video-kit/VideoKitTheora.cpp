@@ -159,6 +159,7 @@ bool TheoraDemuxer::ReadHeaders(bool withAudio, std::string& error) {
         vorbis_synthesis_init(&mVorbisDsp, &mVorbisInfo) == 0) {
         vorbis_block_init(&mVorbisDsp, &mVorbisBlock);
         mVorbisReady = mAudioOn = true;
+        mAudioNext = 0;
     }
     mFrameCount = ScanFrameCount();
     return true;
@@ -196,19 +197,21 @@ int TheoraDemuxer::ScanFrameCount() {
     return frame >= 0 && frame < (1ll << 30) ? int(frame + 1) : 0;
 }
 
-bool TheoraDemuxer::NextVideoPacket(ogg_packet& packet, bool decodeAudio) {
-    if (mAtEnd) return false;
+int TheoraDemuxer::NextVideoPacket(ogg_packet& packet, bool decodeAudio) {
+    if (mAtEnd) return 0;
     for (;;) {
         const int r = ogg_stream_packetout(&mTheoraStream, &packet);
-        if (r > 0) return true;
-        if (r < 0) continue;  // a gap in the stream: go on with what follows
+        if (r > 0) return 1;
+        if (r < 0) return -1;
         ogg_page page;
         if (!ReadPage(page)) {
             mAtEnd = true;
-            return false;
+            return 0;
         }
         PageIn(page);
-        if (mHasVorbis && ogg_page_serialno(&page) == mVorbisSerial) DecodeAudioPackets(decodeAudio && mAudioOn);
+        const int serial = ogg_page_serialno(&page);
+        if (serial == mTheoraSerial && ogg_page_eos(&page)) mSawLastPage = true;
+        if (mHasVorbis && serial == mVorbisSerial) DecodeAudioPackets(decodeAudio && mAudioOn);
     }
 }
 
@@ -278,7 +281,12 @@ void TheoraDemuxer::Convert(uint8_t* rgb, int stride) {
 
 int TheoraDemuxer::DecodeNext(uint8_t* rgb, int stride, std::string& error) {
     ogg_packet packet;
-    if (!NextVideoPacket(packet, true)) return END;
+    const int got = NextVideoPacket(packet, true);
+    if (got == 0) return END;
+    if (got < 0) {
+        error = "the data before frame " + std::to_string(mNextFrame) + " is damaged or missing";
+        return BROKEN;
+    }
     const int r = th_decode_packetin(mDecoder, &packet, nullptr);
     if (r < 0 && r != TH_DUPFRAME) {
         error = "frame " + std::to_string(mNextFrame) + " does not decode";
@@ -311,13 +319,13 @@ void TheoraDemuxer::Restart() {
     ogg_sync_reset(&mSync);
     ogg_stream_reset(&mTheoraStream);
     if (mHasVorbis) ogg_stream_reset(&mVorbisStream);
-    mAtEnd = false;
+    mAtEnd = mSawLastPage = false;
     mNextFrame = 0;
     mHaveFrame = false;
     SkipHeaderPackets();
     if (mVorbisReady) vorbis_synthesis_restart(&mVorbisDsp);
     mAudioPending.clear();
-    mAudioNext = -1;
+    mAudioNext = 0;  // the sound starts with the movie
 }
 
 bool TheoraDemuxer::SeekTo(int target, std::string& error) {
@@ -327,7 +335,9 @@ bool TheoraDemuxer::SeekTo(int target, std::string& error) {
     std::vector<KeptPacket> kept;
     ogg_packet packet;
     while (mNextFrame < target) {
-        if (!NextVideoPacket(packet, false)) return false;
+        const int got = NextVideoPacket(packet, false);
+        if (got < 0) error = "the data before frame " + std::to_string(mNextFrame) + " is damaged or missing";
+        if (got <= 0) return false;
         if (th_packet_iskeyframe(&packet) == 1) kept.clear();
         KeptPacket copy;
         copy.bytes.assign(packet.packet, packet.packet + packet.bytes);

@@ -52,6 +52,8 @@ public:
     double Fps() const;
     int FrameCount() const { return mFrameCount; }
     int NextFrame() const { return mNextFrame; }
+    // At the end of the file before the Theora stream's last page.
+    bool Truncated() const { return mAtEnd && !mSawLastPage; }
     bool HasAudio() const { return mHasVorbis && mAudioOn; }
     int AudioChannels() const { return mVorbisInfo.channels; }
     int AudioRate() const { return static_cast<int>(mVorbisInfo.rate); }
@@ -62,8 +64,9 @@ private:
     bool ReadPage(ogg_page& page);
     void PageIn(ogg_page& page);
     // The next data packet of the Theora stream (Vorbis packets met on the
-    // way are decoded when `decodeAudio`); false at the end.
-    bool NextVideoPacket(ogg_packet& packet, bool decodeAudio);
+    // way are decoded when `decodeAudio`): 1, or 0 at the end, or -1 when
+    // packets are missing (a page failed its checksum or was lost).
+    int NextVideoPacket(ogg_packet& packet, bool decodeAudio);
     void DecodeAudioPackets(bool decode);
     void EmitAudio(int64_t granule);
     void Convert(uint8_t* rgb, int stride);
@@ -90,6 +93,7 @@ private:
     int mNextFrame = 0;
     bool mHaveFrame = false;  // the decoder holds a picture (a repeat has something to repeat)
     bool mAtEnd = false;
+    bool mSawLastPage = false;
     // Sound decoded since the last known position, waiting for a page's
     // granule position to place it.
     std::vector<float> mAudioPending;

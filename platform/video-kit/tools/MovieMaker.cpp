@@ -6,7 +6,7 @@
 // Frames are converted to Y'CbCr with the BT.601 studio-range matrix and
 // 4:2:0 chroma (each chroma sample the mean of its 2 x 2 pixels); the
 // picture sits at the top left of a frame rounded up to 16 pixels. With
-// --audio a mono 44.1 kHz tone goes beside it.
+// --audio a mono 44.1 kHz tone goes beside it. Every frame ends a page.
 #include <ogg/ogg.h>
 #include <theora/theoraenc.h>
 #include <vorbis/vorbisenc.h>
@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
         buffer[1] = {fw / 2, fh / 2, fw / 2, up.data()};
         buffer[2] = {fw / 2, fh / 2, fw / 2, vp.data()};
         if (th_encode_ycbcr_in(encoder, buffer)) return 1;
-        while (th_encode_packetout(encoder, k == frames - 1, &packet) > 0) ogg_stream_packetin(&video, &packet);
-        WritePages(video, false);
+        // Each frame's sound, then the frame, on pages of their own: the
+        // streams interleave by time as a player reads them.
         if (audio) {
             const int64_t until = int64_t(k + 1) * videokit_test::kAudioRate / fps;
             const int n = int(until - samplesWritten);
@@ -154,8 +154,10 @@ int main(int argc, char** argv) {
             vorbis_analysis_wrote(&dsp, n);
             samplesWritten = until;
             drainSound();
-            WritePages(sound, false);
+            WritePages(sound, true);
         }
+        while (th_encode_packetout(encoder, k == frames - 1, &packet) > 0) ogg_stream_packetin(&video, &packet);
+        WritePages(video, true);
     }
     if (audio) {
         vorbis_analysis_wrote(&dsp, 0);

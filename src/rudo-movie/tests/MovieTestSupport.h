@@ -1,0 +1,92 @@
+// What the movie tests share: test movies made at run time by the kit's
+// movie maker (into the test's working folder, the build tree), a plain
+// file data source, and the picture's PSNR against the pattern the maker
+// encoded (video-kit/tools/TestPattern.h).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "video-kit/VideoKit.h"
+#include "video-kit/tools/TestPattern.h"
+
+namespace movietest {
+
+// Makes (once per run) the movie `name` with the maker's arguments after
+// the file name; the path, or "" when the maker failed.
+inline std::string MakeMovie(const std::string& name, const std::string& args) {
+    const std::string path = "movie_test_" + name + ".ogv";
+    const std::string command = std::string(JB_MOVIE_MAKER) + " " + path + " " + args;
+    return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+inline std::string WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return std::string();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+// A data source over bytes in memory (the kit deletes it).
+class BytesSource : public theoraplayer::DataSource {
+public:
+    explicit BytesSource(std::vector<uint8_t> bytes, std::string format = "Theora")
+        : mBytes(std::move(bytes)), mFormat(std::move(format)) {}
+    std::string getFormatName() override { return mFormat; }
+    int64_t getSize() override { return int64_t(mBytes.size()); }
+    int64_t getPosition() override { return mPos; }
+    int read(void* buffer, int count) override {
+        const int64_t n = std::max<int64_t>(0, std::min<int64_t>(count, int64_t(mBytes.size()) - mPos));
+        if (n > 0) std::memcpy(buffer, mBytes.data() + mPos, size_t(n));
+        mPos += n;
+        return int(n);
+    }
+    void seek(int64_t position) override { mPos = std::max<int64_t>(0, std::min<int64_t>(position, getSize())); }
+    std::string toString() override { return "memory (format: " + mFormat + ")"; }
+
+private:
+    std::vector<uint8_t> mBytes;
+    std::string mFormat;
+    int64_t mPos = 0;
+};
+
+// PSNR (dB) of packed RGB rows (`stride` bytes each) against frame `frame`
+// of the pattern.
+inline double PatternPsnr(const uint8_t* rgb, int stride, int width, int height, int frame) {
+    double sum = 0.0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t want[3];
+            videokit_test::PatternPixel(frame, x, y, width, height, want);
+            for (int c = 0; c < 3; ++c) {
+                const double d = double(rgb[size_t(y) * stride + size_t(x) * 3 + c]) - want[c];
+                sum += d * d;
+            }
+        }
+    const double mse = sum / (double(width) * height * 3);
+    return mse <= 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The least PSNR a decoded frame must reach against its own pattern frame
+// (the maker encodes at the highest quality; 4:2:0 chroma and the moving
+// block's edges cost the most).
+constexpr double kMinPsnr = 30.0;
+
+}  // namespace movietest
