@@ -55,6 +55,16 @@ float VideoClip::getTimePosition() {
     return static_cast<float>(time);
 }
 
+float VideoClip::getDuration() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return duration;
+}
+
+int VideoClip::getFrameCount() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return frameCount;
+}
+
 int VideoClip::getReadyFramesCount() {
     std::lock_guard<std::mutex> guard(lock);
     int ready = 0;
@@ -68,6 +78,31 @@ void VideoClip::setAutoRestart(bool value) {
         autoRestart = value;
     }
     if (owner) owner->wake.notify_all();
+}
+
+bool VideoClip::getAutoRestart() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return autoRestart;
+}
+
+void VideoClip::setPriority(float value) {
+    std::lock_guard<std::mutex> guard(lock);
+    priority = value;
+}
+
+float VideoClip::getPriority() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return priority;
+}
+
+void VideoClip::setPlaybackSpeed(float value) {
+    std::lock_guard<std::mutex> guard(lock);
+    speed = value;
+}
+
+float VideoClip::getPlaybackSpeed() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return speed;
 }
 
 void VideoClip::update(float step) {
@@ -143,7 +178,7 @@ void VideoClip::seekToFrame(int frame) {
 }
 
 void VideoClip::seek(float seconds) {
-    const double t = std::max(0.0, std::min(double(seconds), double(duration)));
+    const double t = std::max(0.0, std::min(double(seconds), double(getDuration())));
     int frame = int(std::floor(t * fps + 1e-6));
     seekToFrame(frame);
     std::lock_guard<std::mutex> guard(lock);

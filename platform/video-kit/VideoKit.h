@@ -116,8 +116,9 @@ public:
     int getWidth() const { return width; }
     int getHeight() const { return height; }
     float getFps() const { return fps; }
-    float getDuration() const { return duration; }
-    int getFrameCount() const { return frameCount; }
+    // Both shrink when the decoder finds the movie shorter than its last page said.
+    float getDuration() const;
+    int getFrameCount() const;
     float getTimePosition();
     Timer* getTimer() { return &timer; }
     int getReadyFramesCount();
@@ -133,11 +134,11 @@ public:
     void seekToFrame(int frame);
 
     void setAutoRestart(bool value);
-    bool getAutoRestart() const { return autoRestart; }
-    void setPriority(float value) { priority = value; }
-    float getPriority() const { return priority; }
-    void setPlaybackSpeed(float value) { speed = value; }
-    float getPlaybackSpeed() const { return speed; }
+    bool getAutoRestart() const;
+    void setPriority(float value);
+    float getPriority() const;
+    void setPlaybackSpeed(float value);
+    float getPlaybackSpeed() const;
 
 private:
     friend class VideoManager;
@@ -157,7 +158,7 @@ private:
     int audioChannels = 0, audioFrequency = 0;
     std::unique_ptr<AudioInterface> audio;
 
-    std::mutex lock;  // the queue, the times, the seek request, the sound queue
+    mutable std::mutex lock;  // the queue, the times, the seek request, the sound queue
     std::vector<VideoFrame> frames;  // the ring
     size_t head = 0;                 // the oldest queued frame
     size_t count = 0;                // queued (decoding or ready)
