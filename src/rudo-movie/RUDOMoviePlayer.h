@@ -4,7 +4,9 @@
 // through its own action); the player's destruction shuts the kit down,
 // which stops its workers and destroys the clips still alive. The kit's
 // manager is one object of the process: contexts that live at the same time
-// share it, and the last initialised player shuts it down.
+// share it, and the last initialised player shuts it down. Scripts see the
+// player as the context's singleton class (it has no "new": a second owner
+// of the kit would shut it down under the first).
 #pragma once
 
 #include "jb-core/JBContext.h"
@@ -12,7 +14,7 @@
 
 class RUDOMoviePlayer : public JBContextClass<RUDOMoviePlayer, RUDOLuaObject> {
 public:
-    RUDO_LUA_FACTORY_CLASS(RUDOMoviePlayer)
+    RUDO_LUA_SINGLETON_CLASS(RUDOMoviePlayer)
     RUDOMoviePlayer();
     ~RUDOMoviePlayer() override;
 
