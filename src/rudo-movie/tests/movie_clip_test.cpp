@@ -133,9 +133,9 @@ TEST_F(MovieClipTest, TextureIsYellowThenShowsTheFramesAsTheyComeDue) {
     Step(clip, 10.0 / 30.0);
     EXPECT_GE(WindowPsnr(Frame(), 10), movietest::kMinPsnr);
 
-    // After a seek the last written frame stays until the new one is due.
+    // After a seek the last written frame stays until the new one is due
+    // (the workers may reach it at any moment, so no node update runs here).
     clip->mClip->seekToFrame(25);
-    clip->Update();
     EXPECT_GE(WindowPsnr(Frame(), 10), movietest::kMinPsnr);
     ASSERT_TRUE(WaitReady(clip, 1));
     Step(clip, 0.0);
