@@ -24,6 +24,18 @@ struct ClipFormat {
 };
 constexpr ClipFormat kFormats[] = {{"Theora", ".ogv"}};
 
+template <class T>
+T ReadLocked(std::mutex& lock, const T& value) {
+    std::lock_guard<std::mutex> guard(lock);
+    return value;
+}
+
+template <class T>
+void WriteLocked(std::mutex& lock, T& field, T value) {
+    std::lock_guard<std::mutex> guard(lock);
+    field = value;
+}
+
 int NextPowerOfTwo(int v) {
     int p = 1;
     while (p < v) p <<= 1;
@@ -55,15 +67,8 @@ float VideoClip::getTimePosition() {
     return static_cast<float>(time);
 }
 
-float VideoClip::getDuration() const {
-    std::lock_guard<std::mutex> guard(lock);
-    return duration;
-}
-
-int VideoClip::getFrameCount() const {
-    std::lock_guard<std::mutex> guard(lock);
-    return frameCount;
-}
+float VideoClip::getDuration() const { return ReadLocked(lock, duration); }
+int VideoClip::getFrameCount() const { return ReadLocked(lock, frameCount); }
 
 int VideoClip::getReadyFramesCount() {
     std::lock_guard<std::mutex> guard(lock);
@@ -80,30 +85,12 @@ void VideoClip::setAutoRestart(bool value) {
     if (owner) owner->wake.notify_all();
 }
 
-bool VideoClip::getAutoRestart() const {
-    std::lock_guard<std::mutex> guard(lock);
-    return autoRestart;
-}
-
-void VideoClip::setPriority(float value) {
-    std::lock_guard<std::mutex> guard(lock);
-    priority = value;
-}
-
-float VideoClip::getPriority() const {
-    std::lock_guard<std::mutex> guard(lock);
-    return priority;
-}
-
-void VideoClip::setPlaybackSpeed(float value) {
-    std::lock_guard<std::mutex> guard(lock);
-    speed = value;
-}
-
-float VideoClip::getPlaybackSpeed() const {
-    std::lock_guard<std::mutex> guard(lock);
-    return speed;
-}
+bool VideoClip::isSeekPending() const { return ReadLocked(lock, seekTarget) >= 0; }
+bool VideoClip::getAutoRestart() const { return ReadLocked(lock, autoRestart); }
+void VideoClip::setPriority(float value) { WriteLocked(lock, priority, value); }
+float VideoClip::getPriority() const { return ReadLocked(lock, priority); }
+void VideoClip::setPlaybackSpeed(float value) { WriteLocked(lock, speed, value); }
+float VideoClip::getPlaybackSpeed() const { return ReadLocked(lock, speed); }
 
 void VideoClip::update(float step) {
     std::lock_guard<std::mutex> guard(lock);
@@ -407,14 +394,20 @@ void VideoManager::decodeAll() {
     for (VideoClip* clip : clips) {
         // Bounded: a restart, a seek and a full queue take at most this many steps.
         for (size_t i = 0; i < 2 * clip->frames.size() + 4 && !clip->busy && clip->needsDecoding(); ++i) {
-            clip->busy = true;
-            guard.unlock();
-            clip->decodeStep();
-            guard.lock();
-            clip->busy = false;
-            idle.notify_all();
+            decodeOne(clip, guard);
         }
     }
+}
+
+// One decoding step of the clip outside the manager's lock, the clip marked
+// busy meanwhile (so that it is neither picked twice nor destroyed).
+void VideoManager::decodeOne(VideoClip* clip, std::unique_lock<std::mutex>& guard) {
+    clip->busy = true;
+    guard.unlock();
+    clip->decodeStep();
+    guard.lock();
+    clip->busy = false;
+    idle.notify_all();
 }
 
 // The clip that needs frames most: the lowest fill for its priority.
@@ -447,12 +440,7 @@ void VideoManager::workerLoop() {
             wake.wait_for(guard, std::chrono::milliseconds(5));
             continue;
         }
-        clip->busy = true;
-        guard.unlock();
-        clip->decodeStep();
-        guard.lock();
-        clip->busy = false;
-        idle.notify_all();
+        decodeOne(clip, guard);
     }
 }
 

@@ -132,6 +132,7 @@ public:
     void popFrame();
     void seek(float seconds);
     void seekToFrame(int frame);
+    bool isSeekPending() const;
 
     void setAutoRestart(bool value);
     bool getAutoRestart() const;
@@ -208,6 +209,7 @@ public:
 private:
     friend class VideoClip;
     VideoClip* pickClip();
+    void decodeOne(VideoClip* clip, std::unique_lock<std::mutex>& guard);
     void workerLoop();
 
     std::mutex lock;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "video-kit/VideoKit.h"
+#include "video-kit/tests/KitTestSupport.h"
 #include "video-kit/tools/TestPattern.h"
 
 namespace movietest {
@@ -25,47 +26,8 @@ inline std::string MakeMovie(const std::string& name, const std::string& args) {
     return std::system(command.c_str()) == 0 ? path : std::string();
 }
 
-inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
-inline std::string WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return std::string();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return path;
-}
-
-// A data source over bytes in memory (the kit deletes it).
-class BytesSource : public theoraplayer::DataSource {
-public:
-    explicit BytesSource(std::vector<uint8_t> bytes, std::string format = "Theora")
-        : mBytes(std::move(bytes)), mFormat(std::move(format)) {}
-    std::string getFormatName() override { return mFormat; }
-    int64_t getSize() override { return int64_t(mBytes.size()); }
-    int64_t getPosition() override { return mPos; }
-    int read(void* buffer, int count) override {
-        const int64_t n = std::max<int64_t>(0, std::min<int64_t>(count, int64_t(mBytes.size()) - mPos));
-        if (n > 0) std::memcpy(buffer, mBytes.data() + mPos, size_t(n));
-        mPos += n;
-        return int(n);
-    }
-    void seek(int64_t position) override { mPos = std::max<int64_t>(0, std::min<int64_t>(position, getSize())); }
-    std::string toString() override { return "memory (format: " + mFormat + ")"; }
-
-private:
-    std::vector<uint8_t> mBytes;
-    std::string mFormat;
-    int64_t mPos = 0;
-};
+using videokit_test::BytesSource;
+using videokit_test::ReadFileBytes;
 
 // PSNR (dB) of packed RGB rows (`stride` bytes each) against frame `frame`
 // of the pattern.

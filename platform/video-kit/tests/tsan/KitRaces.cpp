@@ -12,38 +12,12 @@
 #include <vector>
 
 #include "video-kit/VideoKit.h"
+#include "video-kit/tests/KitTestSupport.h"
 
 namespace {
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    return bytes;
-}
-
-class Bytes : public theoraplayer::DataSource {
-public:
-    explicit Bytes(std::vector<uint8_t> b) : bytes(std::move(b)) {}
-    std::string getFormatName() override { return "Theora"; }
-    int64_t getSize() override { return int64_t(bytes.size()); }
-    int64_t getPosition() override { return pos; }
-    int read(void* buffer, int count) override {
-        int64_t n = std::min<int64_t>(count, int64_t(bytes.size()) - pos);
-        if (n <= 0) return 0;
-        std::memcpy(buffer, bytes.data() + pos, size_t(n));
-        pos += n;
-        return int(n);
-    }
-    void seek(int64_t p) override { pos = std::max<int64_t>(0, std::min<int64_t>(p, getSize())); }
-    std::string toString() override { return "race (format: Theora)"; }
-    std::vector<uint8_t> bytes;
-    int64_t pos = 0;
-};
+using videokit_test::BytesSource;
+using videokit_test::ReadFileBytes;
 
 struct Counter : theoraplayer::AudioInterface {
     void insertData(const float*, int frames) override { total += frames; }
@@ -58,7 +32,7 @@ void Quiet(const std::string&) {}
 TEST(KitRaces, WorkersAndTheUpdateThread) {
     const std::string path = "kit_races.ogv";
     ASSERT_EQ(std::system((std::string(JB_MOVIE_MAKER) + " " + path + " 64 48 30 30 --audio --keyint 6").c_str()), 0);
-    const std::vector<uint8_t> movie = ReadAll(path);
+    const std::vector<uint8_t> movie = ReadFileBytes(path);
     ASSERT_FALSE(movie.empty());
     theoraplayer::setLogFunction(Quiet);
     Factory factory;
@@ -70,7 +44,7 @@ TEST(KitRaces, WorkersAndTheUpdateThread) {
             std::vector<uint8_t> bytes = movie;
             if (i == 2) bytes.resize(bytes.size() * 2 / 3);  // cut short
             clips.push_back(
-                theoraplayer::manager->createVideoClip(new Bytes(bytes), theoraplayer::FORMAT_RGB, 8, false));
+                theoraplayer::manager->createVideoClip(new BytesSource(bytes), theoraplayer::FORMAT_RGB, 8, false));
             ASSERT_NE(clips.back(), nullptr);
             clips.back()->getTimer()->play();
         }
