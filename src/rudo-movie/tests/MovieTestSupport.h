@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,12 +19,16 @@
 
 namespace movietest {
 
-// Makes (once per run) the movie `name` with the maker's arguments after
-// the file name; the path, or "" when the maker failed.
+// Makes the movie `name` with the maker's arguments after the file name;
+// the path, or "" when the maker failed. Test programs run side by side
+// (one per test case): each writes a file of its own and renames it into
+// place, so a reader never meets a half-written movie.
 inline std::string MakeMovie(const std::string& name, const std::string& args) {
     const std::string path = "movie_test_" + name + ".ogv";
-    const std::string command = std::string(JB_MOVIE_MAKER) + " " + path + " " + args;
-    return std::system(command.c_str()) == 0 ? path : std::string();
+    const std::string part = path + "." + std::to_string(getpid()) + ".part";
+    const std::string command = std::string(JB_MOVIE_MAKER) + " " + part + " " + args;
+    if (std::system(command.c_str()) != 0 || std::rename(part.c_str(), path.c_str()) != 0) return std::string();
+    return path;
 }
 
 using videokit_test::BytesSource;
