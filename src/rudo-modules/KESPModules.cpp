@@ -1,8 +1,8 @@
 // The studio modules' lists. Of the studio's modules only the packed-archive
 // provider and tools, audio, the online services, the network, the HTTP
-// endpoint, the script extension modules and the game's classes exist; the
-// debug interface and the movie player have no module yet, and take their
-// places in these lists when they come.
+// endpoint, the movie player, the script extension modules and the game's
+// classes exist; the debug interface has no module yet, and takes its place
+// in these lists when it comes.
 #include "rudo-modules/KESPModules.h"
 
 #include "rudo-audio/RUDOFMODStudio.h"
@@ -11,6 +11,7 @@
 #include "rudo-modules/YUTClassLists.h"
 #include "rudo-http/RUDOHttpModule.h"
 #include "rudo-luaext/KESPLuaExtensions.h"
+#include "rudo-movie/RUDOMoviePlayer.h"
 #include "rudo-net/KESPNetworkModule.h"
 #include "rudo-online/RUDOOnlineModule.h"
 
@@ -22,14 +23,16 @@ void KESPModulesContextInitialize() {
     KESPSteamworksContextInitialize();
     KESPNetworkContextInitialize();
     KESPHttpServerContextInitialize();
+    RUDOMovieContextInitialize();
     KESPOpenLuaExtensions();
     RegisterGameLuaClasses();
 }
 
 // After the simulation step: audio first, then the online services'
-// callbacks, then the network.
+// callbacks, then the network, then the movie player.
 void KESPModulesUpdate() {
     YUTFMODStudioUpdate();
     KESPSteamworksUpdate();
     KESPNetworkUpdate();
+    RUDOMovieUpdate();
 }
