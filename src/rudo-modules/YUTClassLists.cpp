@@ -24,6 +24,11 @@
 #include "rudo-collision/RUDOCollisionDeck.h"
 #include "rudo-collision/RUDOCollisionProp.h"
 #include "rudo-collision/RUDOCollisionWorld.h"
+#include "rudo-skeleton/RUDOSpineAnimation.h"
+#include "rudo-skeleton/RUDOSpineAtlas.h"
+#include "rudo-skeleton/RUDOSpineSkeleton.h"
+#include "rudo-skeleton/RUDOSpineSkeletonSimple.h"
+#include "rudo-skeleton/RUDOSpineSlot.h"
 #include "rudo-steer/RUDOSteerBehaviourAvoid.h"
 #include "rudo-steer/RUDOSteerBehaviourConstant.h"
 #include "rudo-steer/RUDOSteerBehaviourFlock.h"
@@ -230,7 +235,9 @@ void YUTRegisterUtilLuaClasses() {
 
 void RegisterGameLuaClasses() {
     RUDORegisterLuaClasses<RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer, RUDOColorBufferTexture,
-                           RUDOMRTFrameBuffer, RUDOTrailDeck, RUDOSectionDeck, RUDOGradientDeck, RUDOTiledQuadDeck,
+                           RUDOMRTFrameBuffer, RUDOSpineAtlas, RUDOSpineSkeletonData, RUDOSpineSlot,
+                           RUDOSpineSkeleton, RUDOSpineSkeletonSimple, RUDOSpineAnimationMixTable,
+                           RUDOSpineAnimation, RUDOSpineAnimationTrack, RUDOSpineAnimationSpan, RUDOTrailDeck, RUDOSectionDeck, RUDOGradientDeck, RUDOTiledQuadDeck,
                            RUDOQuadGridDeck, RUDOGeometry2DDeck, RUDOStretchPatchEx, RUDOTransformListener,
                            RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance, KESPHelper, PWPathGrid,
                            PWInfluenceMap, PWInfluenceMapWalker, KESPPolyPath, KESPPolyClipper, KESPPolyPartition,
