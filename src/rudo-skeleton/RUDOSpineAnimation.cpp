@@ -6,11 +6,22 @@
 
 #include "skeleton-runtime/SkRuntime.h"
 
-// --- spans ---------------------------------------------------------------------------------
+// --- tracks and spans ---------------------------------------------------------------------------------
+
+void RUDOSpineAnimationTrack::SetOwner(RUDOSpineAnimation* owner) {
+    if (mOwner) mOwner->Release();
+    mOwner = owner ? static_cast<JBRefCountedObject*>(owner)->GetHandle() : nullptr;
+    if (mOwner && mOwner->GetRefCount() == 0) mOwner->Retain();
+}
+
+RUDOSpineAnimation* RUDOSpineAnimationTrack::GetOwner() const {
+    return mOwner && mOwner->GetObject() ? dynamic_cast<RUDOSpineAnimation*>(mOwner->GetObject()) : nullptr;
+}
 
 RUDOSpineAnimationSpan* RUDOSpineAnimationTrack::AddSpan(float start, const char* name, bool loop, float offset,
                                                           float length, bool reverse) {
-    RUDOSpineSkeletonData* data = mOwner ? mOwner->mSkeletonData.Get() : nullptr;
+    RUDOSpineAnimation* owner = GetOwner();
+    RUDOSpineSkeletonData* data = owner ? owner->mSkeletonData.Get() : nullptr;
     skAnimation* animation = data && name ? data->FindAnimation(name) : nullptr;
     if (!animation) return nullptr;
     RUDOSpineAnimationSpan* span = new RUDOSpineAnimationSpan();
@@ -21,9 +32,9 @@ RUDOSpineAnimationSpan* RUDOSpineAnimationTrack::AddSpan(float start, const char
     span->mReverse = reverse;
     span->mLength = length >= 0 ? length : animation->duration - offset;
     span->mEnd = start + span->mLength;
-    if (mSpans.Size() && mOwner->mMixTable.Get()) {
+    if (mSpans.Size() && owner->mMixTable.Get()) {
         RUDOSpineAnimationSpan* last = mSpans[mSpans.Size() - 1];
-        if (const RUDOSpineAnimationMixEntry* entry = mOwner->mMixTable.Get()->GetMix(last->mAnimation->name, name))
+        if (const RUDOSpineAnimationMixEntry* entry = owner->mMixTable.Get()->GetMix(last->mAnimation->name, name))
             last->mMixDuration = entry->mMixDuration;
     }
     mSpans.Add(this, span);
@@ -32,7 +43,8 @@ RUDOSpineAnimationSpan* RUDOSpineAnimationTrack::AddSpan(float start, const char
 
 int RUDOSpineAnimationTrack::ApplySpanAt(RUDOSpineAnimationSpan* span, float previous, float time, float weight,
                                          bool mix) {
-    RUDOSpineSkeletonBase* prop = mOwner ? mOwner->mSkeleton.Get() : nullptr;
+    RUDOSpineAnimation* owner = GetOwner();
+    RUDOSpineSkeletonBase* prop = owner ? owner->mSkeleton.Get() : nullptr;
     skSkeleton* skeleton = prop ? prop->GetSkeleton() : nullptr;
     if (!skeleton) return 0;
     const float duration = span->mAnimation->duration;
@@ -42,10 +54,10 @@ int RUDOSpineAnimationTrack::ApplySpanAt(RUDOSpineAnimationSpan* span, float pre
     };
     int count = 0;
     if (mix)
-        skAnimation_mix(span->mAnimation, skeleton, animTime(previous), animTime(time), span->mLoop, mOwner->mEvents,
+        skAnimation_mix(span->mAnimation, skeleton, animTime(previous), animTime(time), span->mLoop, owner->mEvents,
                         &count, RUDOSpineAnimation::EVENT_BUFFER_SIZE, weight);
     else
-        skAnimation_apply(span->mAnimation, skeleton, animTime(previous), animTime(time), span->mLoop, mOwner->mEvents,
+        skAnimation_apply(span->mAnimation, skeleton, animTime(previous), animTime(time), span->mLoop, owner->mEvents,
                           &count, RUDOSpineAnimation::EVENT_BUFFER_SIZE);
     return count;
 }
@@ -65,10 +77,7 @@ RUDOSpineAnimation::RUDOSpineAnimation() {
     mEvents = static_cast<skEvent**>(calloc(EVENT_BUFFER_SIZE, sizeof(skEvent*)));
 }
 
-RUDOSpineAnimation::~RUDOSpineAnimation() {
-    for (RUDOSpineAnimationTrack* track : mTracks) track->mOwner = nullptr;
-    free(mEvents);
-}
+RUDOSpineAnimation::~RUDOSpineAnimation() { free(mEvents); }
 
 void RUDOSpineAnimation::OnUpdate(double step) {
     DoStep(static_cast<float>(step));
@@ -79,14 +88,14 @@ void RUDOSpineAnimation::OnUpdate(double step) {
 
 RUDOSpineAnimationTrack* RUDOSpineAnimation::AddTrack() {
     RUDOSpineAnimationTrack* track = new RUDOSpineAnimationTrack();
-    track->mOwner = this;
+    track->SetOwner(this);
     mTracks.Add(this, track);
     return track;
 }
 
 bool RUDOSpineAnimation::RemoveTrack(RUDOSpineAnimationTrack* track) {
-    if (!track || track->mOwner != this) return false;
-    track->mOwner = nullptr;
+    if (!track || track->GetOwner() != this || !mTracks.Contains(track)) return false;
+    track->SetOwner(nullptr);
     return mTracks.Remove(track);
 }
 
@@ -97,7 +106,7 @@ void RUDOSpineAnimation::Apply(float previous, float time) {
     // Reports run script code, which may change the track list: walk a copy.
     const std::vector<RUDOSpineAnimationTrack*> tracks(mTracks.begin(), mTracks.end());
     for (RUDOSpineAnimationTrack* track : tracks) {
-        if (track->mOwner != this) continue;
+        if (!mTracks.Contains(track)) continue;  // removed by a listener
         struct Active {
             RUDOSpineAnimationSpan* span;
             float weight;

@@ -43,6 +43,12 @@ public:
     static constexpr int MAX_ACTIVE_SPANS = 8;
 
     RUDOSpineAnimationTrack() { JB_RTTI_INIT(RUDOLuaObject); }
+    ~RUDOSpineAnimationTrack() override { SetOwner(nullptr); }
+
+    // The animation that made the track, through a weak handle: a track a
+    // script keeps may outlive it.
+    void SetOwner(RUDOSpineAnimation* owner);
+    RUDOSpineAnimation* GetOwner() const;
 
     RUDOSpineAnimationSpan* AddSpan(float start, const char* name, bool loop, float offset, float length, bool reverse);
     bool RemoveSpan(RUDOSpineAnimationSpan* span) { return mSpans.Remove(span); }
@@ -53,9 +59,10 @@ public:
     int MixSpan(RUDOSpineAnimationSpan* span, float previous, float time, float weight);
 
     RUDOLuaSharedList<RUDOSpineAnimationSpan> mSpans;  // oldest first
-    RUDOSpineAnimation* mOwner = nullptr;
 
 private:
+    JBRefCountedObjectHandle* mOwner = nullptr;
+
     int ApplySpanAt(RUDOSpineAnimationSpan* span, float previous, float time, float weight, bool mix);
 };
 

@@ -31,8 +31,10 @@ void RUDOSpineAtlas::AddRegion(const char* name, RUDOTexture* texture, float wid
     region->index = index;
     region->rotate = rotate ? 1 : 0;
     region->texture = static_cast<RUDOTextureBase*>(texture);
-    const float pw = pageWidth >= 0 ? pageWidth : static_cast<float>(texture->GetWidth());
-    const float ph = pageHeight >= 0 ? pageHeight : static_cast<float>(texture->GetHeight());
+    uint32_t tw = 0, th = 0;
+    RUDOSpineTextureSize(texture, &tw, &th);
+    const float pw = pageWidth >= 0 ? pageWidth : static_cast<float>(tw);
+    const float ph = pageHeight >= 0 ? pageHeight : static_cast<float>(th);
     region->u = static_cast<float>(region->x) / pw;
     region->v = static_cast<float>(region->y) / ph;
     const int w = rotate ? region->height : region->width;

@@ -8,7 +8,21 @@
 #include "rudo-skeleton/RUDOSpineSlot.h"
 #include "skeleton-runtime/SkRuntime.h"
 
+// At runtime close the holds are dropped before the objects go, in any
+// order, so a slot prop may be gone by now: only live ones are touched.
 RUDOSpineSkeleton::~RUDOSpineSkeleton() { Unload(); }
+
+void RUDOSpineSkeleton::ReleaseSlotProps() {
+    for (auto& entry : mSlotProps) {
+        RUDOSpineSlot* prop = entry.second.prop;
+        if (entry.second.handle->GetObject()) {
+            prop->Detach();
+            LuaRelease(prop);
+        }
+        entry.second.handle->Release();
+    }
+    mSlotProps.clear();
+}
 
 void RUDOSpineSkeleton::OnLoad(RUDOSpineSkeletonData*, float zStep) {
     for (int i = 0; i < mSkeleton->slotsCount; ++i) {
@@ -17,7 +31,9 @@ void RUDOSpineSkeleton::OnLoad(RUDOSpineSkeletonData*, float zStep) {
         LuaRetain(prop);
         prop->Bind(this, slot);
         prop->RefreshTexture();
-        mSlotProps[slot] = prop;
+        JBRefCountedObjectHandle* handle = prop->GetHandle();
+        if (handle->GetRefCount() == 0) handle->Retain();
+        mSlotProps[slot] = SlotEntry{prop, handle};
         prop->SetAttrLink(RUDOColor::Attr(RUDOColor::INHERIT_COLOR), this, RUDOColor::Attr(RUDOColor::COLOR_TRAIT));
         prop->SetAttrLink(RUDOGraphicsPropBase::Attr(RUDOGraphicsPropBase::INHERIT_VISIBLE), this,
                           RUDOGraphicsPropBase::Attr(RUDOGraphicsPropBase::ATTR_VISIBLE));
@@ -34,11 +50,7 @@ void RUDOSpineSkeleton::OnLoad(RUDOSpineSkeletonData*, float zStep) {
 }
 
 void RUDOSpineSkeleton::OnUnload() {
-    for (auto& entry : mSlotProps) {
-        entry.second->Detach();
-        LuaRelease(entry.second);
-    }
-    mSlotProps.clear();
+    ReleaseSlotProps();
     DisposeSkeleton();
 }
 
@@ -46,7 +58,7 @@ void RUDOSpineSkeleton::UpdateSpine() {
     if (!mSkeleton) return;
     skSkeleton_updateWorldTransform(mSkeleton);
     for (auto& entry : mSlotProps) {
-        RUDOSpineSlot* prop = entry.second;
+        RUDOSpineSlot* prop = entry.second.prop;
         const skSlot* slot = entry.first;
         const skBone* b = slot->bone;
         const uint32_t lock = prop->mLockFlags;
@@ -69,7 +81,7 @@ void RUDOSpineSkeleton::UpdateSpine() {
 
 RUDOSpineSlot* RUDOSpineSkeleton::GetSlotProp(skSlot* slot) const {
     auto it = mSlotProps.find(slot);
-    return it == mSlotProps.end() ? nullptr : it->second;
+    return it == mSlotProps.end() ? nullptr : it->second.prop;
 }
 
 RUDOSpineSlot* RUDOSpineSkeleton::FindSlotProp(const char* name) const {
@@ -78,5 +90,5 @@ RUDOSpineSlot* RUDOSpineSkeleton::FindSlotProp(const char* name) const {
 }
 
 void RUDOSpineSkeleton::ForceUpdateSlots() {
-    for (auto& entry : mSlotProps) entry.second->ForceUpdate();
+    for (auto& entry : mSlotProps) entry.second.prop->ForceUpdate();
 }

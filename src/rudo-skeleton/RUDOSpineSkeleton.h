@@ -27,5 +27,12 @@ public:
     void ForceUpdateSlots();
 
 private:
-    std::map<skSlot*, RUDOSpineSlot*> mSlotProps;  // each retained in Lua
+    struct SlotEntry {
+        RUDOSpineSlot* prop;               // retained in Lua
+        JBRefCountedObjectHandle* handle;  // tells the destructor whether it still lives
+    };
+    // Detaches and gives back every slot prop still alive.
+    void ReleaseSlotProps();
+
+    std::map<skSlot*, SlotEntry> mSlotProps;
 };

@@ -52,8 +52,13 @@ void SpineCreatePageTexture(skAtlasPage* page, const char* path) {
     texture->InitFromFile(path, RUDOImage::TRUECOLOR, nullptr);
     texture->SetFilter(SpineFilter(page->minFilter, true), SpineFilter(page->magFilter, true));
     page->rendererObject = static_cast<RUDOTextureBase*>(texture);
-    page->width = static_cast<int>(texture->GetWidth());
-    page->height = static_cast<int>(texture->GetHeight());
+    // A page image that does not load keeps the size the atlas gives.
+    uint32_t w = 0, h = 0;
+    RUDOSpineTextureSize(texture, &w, &h);
+    if (w > 0 && h > 0) {
+        page->width = static_cast<int>(w);
+        page->height = static_cast<int>(h);
+    }
 }
 
 void SpineDisposePageTexture(skAtlasPage* page) {
@@ -62,6 +67,15 @@ void SpineDisposePageTexture(skAtlasPage* page) {
 }
 
 }  // namespace
+
+void RUDOSpineTextureSize(RUDOTexture* texture, uint32_t* width, uint32_t* height) {
+    *width = texture->GetWidth();
+    *height = texture->GetHeight();
+    if ((*width == 0 || *height == 0) && texture->GetImage()) {
+        *width = texture->GetImage()->GetWidth();
+        *height = texture->GetImage()->GetHeight();
+    }
+}
 
 void RUDOSpineInstallHooks() {
     skHook_readFile = SpineReadFile;

@@ -9,6 +9,7 @@
 // pages engine textures (RUDOSpineInstallHooks).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
@@ -19,8 +20,13 @@ struct skAtlas;
 struct skSkeletonData;
 class RUDOSpineAtlas;
 
+class RUDOTexture;
+
 // Sets the runtime's file-read and page-texture hooks (once).
 void RUDOSpineInstallHooks();
+// A texture's size in pixels: the GPU texture's, or before it is made the
+// size of the image it holds (0 when it has neither).
+void RUDOSpineTextureSize(RUDOTexture* texture, uint32_t* width, uint32_t* height);
 
 class RUDOSpineSkeletonData : public virtual RUDOLuaObject {
 public:
