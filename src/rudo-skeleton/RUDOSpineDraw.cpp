@@ -6,6 +6,8 @@
 #include "jb-gfx/JGLEnum.h"
 #include "rudo-gfx/RUDOBlendMode.h"
 #include "rudo-gfx/RUDOGfxState.h"
+#include "rudo-gfx/RUDOMaterialMgr.h"
+#include "rudo-gfx/RUDOShaderMgr.h"
 #include "skeleton-runtime/SkRuntime.h"
 
 namespace {
@@ -60,6 +62,13 @@ bool RUDOSpineComputeSlotGeometry(const skSlot* slot, bool slotPropOrder, RUDOSp
         }
         default:
             return false;
+    }
+}
+
+void RUDOSpineLoadMaterial() {
+    if (RUDOMaterialMgr* materials = RUDOMaterialMgr::Get()) {
+        materials->SetShaderById(RUDOShaderMgr::DECK2D_SHADER);
+        materials->LoadGfxState();
     }
 }
 

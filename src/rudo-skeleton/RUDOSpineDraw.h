@@ -26,6 +26,9 @@ struct RUDOSpineSlotGeometry {
 // `regionOrder` picks the region's triangles: 0 1 2, 2 3 0 (the simple
 // skeleton's) or 0 1 3, 1 2 3 (the slot prop's).
 bool RUDOSpineComputeSlotGeometry(const skSlot* slot, bool slotPropOrder, RUDOSpineSlotGeometry* out);
+// The material stack's state to the GPU, with the deck shader when the
+// materials name none.
+void RUDOSpineLoadMaterial();
 // The blend mode of a runtime blend-mode value; false for an unknown value.
 bool RUDOSpineBlendMode(int mode, RUDOBlendMode* out);
 // One primitive of triangles: whole triangles of the indices, each vertex

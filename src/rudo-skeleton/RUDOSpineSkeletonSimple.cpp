@@ -18,6 +18,7 @@ void RUDOSpineSkeletonSimple::Draw(int32_t) {
     LoadGfxState();
     LoadVertexTransform();
     LoadUVTransform();
+    RUDOSpineLoadMaterial();
     state.SetVertexFormatById(RUDOVertexFormatMgr::XYZWUVC);
     state.SetVertexTransform(RUDOGfxStateCPUCache::MODEL_TO_DISPLAY_MTX);
     state.SetUVTransform(RUDOGfxStateCPUCache::UV_TO_MODEL_MTX);

@@ -54,6 +54,7 @@ void RUDOSpineSlot::Draw(int32_t subPrimID) {
     LoadGfxState();
     LoadVertexTransform();
     LoadUVTransform();
+    RUDOSpineLoadMaterial();
     // The vertices are in skeleton space: the skeleton's transform takes them
     // into the world, and the view on from there.
     JBMatrix4x4 skeletonToWorld;

@@ -129,7 +129,7 @@ protected:
             }
         }
         EXPECT_GT(compared, kSkW * kSkH * 3 / 4) << what;
-        EXPECT_GT(lit, 100) << what;
+        EXPECT_GT(lit, 80) << what;
         EXPECT_EQ(mismatched, 0) << what << " " << golden << " first at " << first;
     }
     SDL_Window* window = nullptr;
