@@ -65,7 +65,13 @@ TEST_F(SkeletonTest, DataLoadsAndAnswersNameQueries) {
         none = select("#", data:getAnimationDuration("nope"))
         fromString = data:loadFromString("{}", "")
         still = data:getAnimationDuration("walk")
+        -- A second load replaces the data; skeletons built from the first keep theirs.
+        first = RUDOSpineSkeletonSimple.new()
+        first:load(data)
+        again = data:load(DIR .. "rig.json", DIR .. "rig.atlas")
+        firstRot = first:getBoneRot("hip")
     )");
+    EXPECT_TRUE(Bool("return again == true and firstRot == 30"));
     EXPECT_EQ(Number("return before"), 0);
     EXPECT_TRUE(Bool("return ok"));
     EXPECT_TRUE(Bool("return bones.root == 0 and bones.hip == 1 and bones.aim == 8"));
@@ -421,6 +427,17 @@ TEST_F(AnimationTest, SpansLengthsAndMissingAnimations) {
     EXPECT_TRUE(Bool("return missing == 0 and nodata == 0 and tracks == 1"));
     Expect("anim:removeTrack(other); anim:removeTrack(track)");
     EXPECT_EQ(Number("return select('#', anim:getTracks())"), 0);
+    // A track outlives the animation that made it: it has no owner any more.
+    Expect(R"(
+        local a = RUDOSpineAnimation.new()
+        a:init(data)
+        orphan = a:addTrack()
+        a = nil
+        other = nil
+        collectgarbage(); collectgarbage()
+        orphaned = select("#", orphan:addSpan(0, "walk", false))
+    )");
+    EXPECT_EQ(Number("return orphaned"), 0);
 }
 
 TEST_F(AnimationTest, MixTableGivesTheEarlierSpanItsMixDuration) {
