@@ -75,9 +75,7 @@ void SkApplyTimeline(const skTimeline* t, skSkeleton* sk, float lastTime, float 
     int key;
     float share;
     switch (t->type) {
-        case SK_TIMELINE_EVENT:
-            SkFireEvents(t, lastTime, time, events, count, capacity);
-            return;
+        case SK_TIMELINE_EVENT: SkFireEvents(t, lastTime, time, events, count, capacity); return;
         case SK_TIMELINE_ROTATE: {
             if (!SkKeyShare(t, time, &key, &share)) return;
             skBone* bone = sk->bones[t->index];

@@ -95,13 +95,9 @@ skAtlasRegion* skAtlas_findRegion(const skAtlas* atlas, const char* name) {
 }
 
 skAtlasFilter skAtlas_filterFromName(const char* name) {
-    static const char* const names[] = {"Nearest",
-                                        "Linear",
-                                        "MipMap",
-                                        "MipMapNearestNearest",
-                                        "MipMapLinearNearest",
-                                        "MipMapNearestLinear",
-                                        "MipMapLinearLinear"};
+    static const char* const names[] = {
+        "Nearest",           "Linear", "MipMap", "MipMapNearestNearest", "MipMapLinearNearest", "MipMapNearestLinear",
+        "MipMapLinearLinear"};
     for (int i = 0; i < 7; ++i)
         if (strcmp(name, names[i]) == 0) return static_cast<skAtlasFilter>(SK_FILTER_NEAREST + i);
     return SK_FILTER_UNKNOWN;

@@ -144,6 +144,29 @@ void SkJsonWeights(SkJsonContext& cx, skWeightedMeshAttachment* m, json_t* verti
     memcpy(m->weights, weights.data(), weights.size() * sizeof(float));
 }
 
+// A mesh kind's record with its name, path, colour and region (*out set
+// first, so that a failure after it frees the record).
+template <class M>
+M* SkJsonNewMesh(SkJsonContext& cx, skAttachmentType type, const char* name, const char* path, const float* color,
+                 skAttachment** out) {
+    auto* m = SK_NEW(M);
+    *out = &m->super;
+    m->super.type = type;
+    m->super.name = SkJsonDup(name);
+    m->path = SkJsonDup(path);
+    m->r = color[0], m->g = color[1], m->b = color[2], m->a = color[3];
+    m->region = SkJsonRegion(cx, path);
+    return m;
+}
+
+// The texture coordinates of a mesh's region UVs, and its hull.
+template <class M>
+void SkJsonFinishMesh(M* m, json_t* map, int uvCount) {
+    m->uvs = SK_ARRAY(float, uvCount);
+    skMesh_updateUVs(m->region, m->regionUVs, uvCount, m->uvs);
+    m->hullLength = SkJsonInt(map, "hull", 0) * 2;
+}
+
 skAttachment* SkJsonAttachment(SkJsonContext& cx, json_t* map, const char* name, int slotIndex) {
     const float scale = cx.reader->scale;
     const char* typeName = SkJsonString(map, "type", "region");
@@ -194,13 +217,7 @@ skAttachment* SkJsonAttachment(SkJsonContext& cx, json_t* map, const char* name,
     skAttachment* out = nullptr;
     try {
         if (mesh) {
-            auto* m = SK_NEW(skMeshAttachment);
-            out = &m->super;
-            m->super.type = SK_ATTACHMENT_MESH;
-            m->super.name = SkJsonDup(attName);
-            m->path = SkJsonDup(path);
-            m->r = color[0], m->g = color[1], m->b = color[2], m->a = color[3];
-            m->region = SkJsonRegion(cx, path);
+            auto* m = SkJsonNewMesh<skMeshAttachment>(cx, SK_ATTACHMENT_MESH, attName, path, color, &out);
             if (!linked) {
                 m->ownsGeometry = 1;
                 m->vertices = SkJsonFloats(json_object_get(map, "vertices"), &m->verticesCount, scale);
@@ -208,18 +225,11 @@ skAttachment* SkJsonAttachment(SkJsonContext& cx, json_t* map, const char* name,
                 int uvCount = 0;
                 m->regionUVs = SkJsonFloats(json_object_get(map, "uvs"), &uvCount, 1.0f);
                 if (uvCount != m->verticesCount) SkJsonFail("Mesh uvs do not match its vertices");
-                m->uvs = SK_ARRAY(float, uvCount);
-                skMesh_updateUVs(m->region, m->regionUVs, uvCount, m->uvs);
-                m->hullLength = SkJsonInt(map, "hull", 0) * 2;
+                SkJsonFinishMesh(m, map, uvCount);
             }
         } else {
-            auto* m = SK_NEW(skWeightedMeshAttachment);
-            out = &m->super;
-            m->super.type = SK_ATTACHMENT_WEIGHTED_MESH;
-            m->super.name = SkJsonDup(attName);
-            m->path = SkJsonDup(path);
-            m->r = color[0], m->g = color[1], m->b = color[2], m->a = color[3];
-            m->region = SkJsonRegion(cx, path);
+            auto* m =
+                SkJsonNewMesh<skWeightedMeshAttachment>(cx, SK_ATTACHMENT_WEIGHTED_MESH, attName, path, color, &out);
             if (!linked) {
                 m->ownsGeometry = 1;
                 m->regionUVs = SkJsonFloats(json_object_get(map, "uvs"), &m->uvsCount, 1.0f);
@@ -228,9 +238,7 @@ skAttachment* SkJsonAttachment(SkJsonContext& cx, json_t* map, const char* name,
                 for (int i = 0; i < m->bonesCount; i += m->bones[i] + 1) ++pairs;
                 if (pairs * 2 != m->uvsCount) SkJsonFail("Mesh uvs do not match its vertices");
                 m->triangles = SkJsonInts(json_object_get(map, "triangles"), &m->trianglesCount, m->uvsCount / 2);
-                m->uvs = SK_ARRAY(float, m->uvsCount);
-                skMesh_updateUVs(m->region, m->regionUVs, m->uvsCount, m->uvs);
-                m->hullLength = SkJsonInt(map, "hull", 0) * 2;
+                SkJsonFinishMesh(m, map, m->uvsCount);
             }
         }
     } catch (...) {
@@ -291,7 +299,7 @@ skTimeline* SkJsonTimeline(skTimelineType type, int index, json_t* keys, int str
     t->index = index;
     t->framesCount = static_cast<int>(json_array_size(keys));
     t->stride = stride;
-    t->frames = SK_ARRAY(float, t->framesCount * stride);
+    t->frames = SK_ARRAY(float, t->framesCount* stride);
     t->curveTypes = SK_ARRAY(int, t->framesCount);
     t->curvePoints = SK_ARRAY(float, t->framesCount * 2 * SK_BEZIER_SEGMENTS);
     return t;
@@ -347,9 +355,10 @@ void SkJsonBoneTimelines(SkJsonContext& cx, SkJsonAnimationBuilder& b, json_t* b
             const bool translate = strcmp(kind, "translate") == 0;
             if (!rotate && !translate && strcmp(kind, "scale") != 0)
                 SkJsonFail(std::string("Invalid timeline type for a bone: ") + kind);
-            skTimeline* t = b.Add(SkJsonTimeline(
-                rotate ? SK_TIMELINE_ROTATE : translate ? SK_TIMELINE_TRANSLATE : SK_TIMELINE_SCALE, bone->index, keys,
-                rotate ? 2 : 3));
+            skTimeline* t = b.Add(SkJsonTimeline(rotate      ? SK_TIMELINE_ROTATE
+                                                 : translate ? SK_TIMELINE_TRANSLATE
+                                                             : SK_TIMELINE_SCALE,
+                                                 bone->index, keys, rotate ? 2 : 3));
             const float scale = translate ? cx.reader->scale : 1.0f;
             const float fallback = translate || rotate ? 0.0f : 1.0f;
             for (int k = 0; k < t->framesCount; ++k) {
@@ -742,7 +751,8 @@ skSkeletonData* skSkeletonJson_readSkeletonData(skSkeletonJson* self, const char
         for (const SkJsonLinkedMesh& l : cx.linked) {
             bool listed = false;
             for (int i = 0; i < cx.data->skinsCount && !listed; ++i)
-                for (skSkinEntry* e = cx.data->skins[i]->entries; e && !listed; e = e->next) listed = e->attachment == l.mesh;
+                for (skSkinEntry* e = cx.data->skins[i]->entries; e && !listed; e = e->next)
+                    listed = e->attachment == l.mesh;
             if (!listed) skAttachment_dispose(l.mesh);
         }
         skSkeletonData_dispose(cx.data);

@@ -20,7 +20,7 @@ void* sk_calloc(size_t count, size_t size, const char* file, int line);
 void* sk_malloc(size_t size, const char* file, int line);
 void sk_free(void* block);
 char* sk_strdup(const char* text, const char* file, int line);
-#define SK_NEW(T) static_cast<T*>(sk_calloc(1, sizeof(T), __FILE__, __LINE__))
+#define SK_NEW(T)      static_cast<T*>(sk_calloc(1, sizeof(T), __FILE__, __LINE__))
 #define SK_ARRAY(T, n) static_cast<T*>(sk_calloc((n) > 0 ? static_cast<size_t>(n) : 1, sizeof(T), __FILE__, __LINE__))
 
 struct skAtlasPage;

@@ -143,7 +143,7 @@ void skSkeletonData_dispose(skSkeletonData* self) {
 
 void skRegionAttachment_setUVs(skRegionAttachment* self, float u, float v, float u2, float v2, int rotate) {
     float* t = self->uvs;
-    if (rotate) {  // the region lies a quarter turn on its page
+    if (rotate) {              // the region lies a quarter turn on its page
         t[0] = u2, t[1] = v2;  // bottom left
         t[2] = u, t[3] = v2;   // top left
         t[4] = u, t[5] = v;    // top right
@@ -235,37 +235,28 @@ void skWeightedMeshAttachment_computeWorldVertices(const skWeightedMeshAttachmen
 int skAttachment_worldVerticesLength(const skAttachment* attachment) {
     if (!attachment) return 0;
     switch (attachment->type) {
-        case SK_ATTACHMENT_REGION:
-            return 8;
-        case SK_ATTACHMENT_MESH:
-            return reinterpret_cast<const skMeshAttachment*>(attachment)->verticesCount;
+        case SK_ATTACHMENT_REGION: return 8;
+        case SK_ATTACHMENT_MESH: return reinterpret_cast<const skMeshAttachment*>(attachment)->verticesCount;
         case SK_ATTACHMENT_WEIGHTED_MESH:
             return reinterpret_cast<const skWeightedMeshAttachment*>(attachment)->uvsCount;
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
 skAtlasRegion* skAttachment_region(const skAttachment* attachment) {
     if (!attachment) return nullptr;
     switch (attachment->type) {
-        case SK_ATTACHMENT_REGION:
-            return reinterpret_cast<const skRegionAttachment*>(attachment)->region;
-        case SK_ATTACHMENT_MESH:
-            return reinterpret_cast<const skMeshAttachment*>(attachment)->region;
-        case SK_ATTACHMENT_WEIGHTED_MESH:
-            return reinterpret_cast<const skWeightedMeshAttachment*>(attachment)->region;
-        default:
-            return nullptr;
+        case SK_ATTACHMENT_REGION: return reinterpret_cast<const skRegionAttachment*>(attachment)->region;
+        case SK_ATTACHMENT_MESH: return reinterpret_cast<const skMeshAttachment*>(attachment)->region;
+        case SK_ATTACHMENT_WEIGHTED_MESH: return reinterpret_cast<const skWeightedMeshAttachment*>(attachment)->region;
+        default: return nullptr;
     }
 }
 
 void skAttachment_dispose(skAttachment* attachment) {
     if (!attachment) return;
     switch (attachment->type) {
-        case SK_ATTACHMENT_REGION:
-            sk_free(reinterpret_cast<skRegionAttachment*>(attachment)->path);
-            break;
+        case SK_ATTACHMENT_REGION: sk_free(reinterpret_cast<skRegionAttachment*>(attachment)->path); break;
         case SK_ATTACHMENT_MESH: {
             auto* m = reinterpret_cast<skMeshAttachment*>(attachment);
             sk_free(m->path);
@@ -321,7 +312,8 @@ void skBone_updateWorldTransform(skBone* self) {
             self->worldScaleX = self->scaleX;
             self->worldScaleY = self->scaleY;
         }
-        self->worldRotation = self->data->inheritRotation ? p->worldRotation + self->appliedRotation : self->appliedRotation;
+        self->worldRotation =
+            self->data->inheritRotation ? p->worldRotation + self->appliedRotation : self->appliedRotation;
     } else {
         self->worldX = self->x;
         self->worldY = self->y;
@@ -346,8 +338,8 @@ void skSlot_setToSetupPose(skSlot* self) {
     const skSlotData* d = self->data;
     self->r = d->r, self->g = d->g, self->b = d->b, self->a = d->a;
     skSkeleton* skeleton = self->bone->skeleton;
-    skSlot_setAttachment(self, d->attachmentName ? skSkeleton_getAttachment(skeleton, d->index, d->attachmentName)
-                                                 : nullptr);
+    skSlot_setAttachment(self,
+                         d->attachmentName ? skSkeleton_getAttachment(skeleton, d->index, d->attachmentName) : nullptr);
 }
 
 // --- constraints ---------------------------------------------------------------------------
@@ -363,7 +355,8 @@ void skIkConstraint_apply(skIkConstraint* self) {
     const float alpha = self->mix;
     if (self->bonesCount == 1) {
         skBone* bone = self->bones[0];
-        const float aim = atan2f(t->worldY - bone->worldY, t->worldX - bone->worldX) * kSkRadDeg - SkParentRotation(bone);
+        const float aim =
+            atan2f(t->worldY - bone->worldY, t->worldX - bone->worldX) * kSkRadDeg - SkParentRotation(bone);
         bone->appliedRotation = bone->rotation + (aim - bone->rotation) * alpha;
         return;
     }

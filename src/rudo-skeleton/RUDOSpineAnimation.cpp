@@ -19,7 +19,7 @@ RUDOSpineAnimation* RUDOSpineAnimationTrack::GetOwner() const {
 }
 
 RUDOSpineAnimationSpan* RUDOSpineAnimationTrack::AddSpan(float start, const char* name, bool loop, float offset,
-                                                          float length, bool reverse) {
+                                                         float length, bool reverse) {
     RUDOSpineAnimation* owner = GetOwner();
     RUDOSpineSkeletonData* data = owner ? owner->mSkeletonData.Get() : nullptr;
     skAnimation* animation = data && name ? data->FindAnimation(name) : nullptr;

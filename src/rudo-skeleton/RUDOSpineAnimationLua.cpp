@@ -25,12 +25,14 @@ RUDO_LUA_FACE(RUDOSpineAnimation) {
     face.Methods({
         {"init", "UU",
          [](T& self, RUDOLuaCall& call) {
-             if (RUDOSpineSkeletonData* data = call.NextObject<RUDOSpineSkeletonData>()) self.mSkeletonData.Set(&self, data);
+             if (RUDOSpineSkeletonData* data = call.NextObject<RUDOSpineSkeletonData>())
+                 self.mSkeletonData.Set(&self, data);
          }},
         {"setSkeleton", "UU", [](T& self, RUDOLuaCall& call) { SpineSetMember(self, self.mSkeleton, call); }},
         {"setMixTable", "UU", [](T& self, RUDOLuaCall& call) { SpineSetMember(self, self.mMixTable, call); }},
         {"setBlending", "UN", [](T& self, RUDOLuaCall& call) { self.mBlendFactor = call.Next(1.0f); }},
-        {"addTrack", "U", [](T& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.AddTrack())); }},
+        {"addTrack", "U",
+         [](T& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.AddTrack())); }},
         {"removeTrack", "UU",
          [](T& self, RUDOLuaCall& call) { self.RemoveTrack(call.NextObject<RUDOSpineAnimationTrack>()); }},
         {"getTracks", "U",
@@ -55,7 +57,8 @@ RUDO_LUA_FACE(RUDOSpineAnimationTrack) {
              if (RUDOSpineAnimationSpan* span = self.AddSpan(start, name, loop, offset, length, reverse))
                  call.Return(static_cast<RUDOLuaObject*>(span));
          }},
-        {"removeSpan", "UU", [](T& self, RUDOLuaCall& call) { self.RemoveSpan(call.NextObject<RUDOSpineAnimationSpan>()); }},
+        {"removeSpan", "UU",
+         [](T& self, RUDOLuaCall& call) { self.RemoveSpan(call.NextObject<RUDOSpineAnimationSpan>()); }},
         {"clear", "U", [](T& self, RUDOLuaCall&) { self.Clear(); }},
     });
 }

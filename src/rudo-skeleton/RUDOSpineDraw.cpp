@@ -60,8 +60,7 @@ bool RUDOSpineComputeSlotGeometry(const skSlot* slot, bool slotPropOrder, RUDOSp
             out->vertexCount = m->uvsCount / 2;
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 
@@ -86,8 +85,7 @@ bool RUDOSpineBlendMode(int mode, RUDOBlendMode* out) {
         case SK_BLEND_SCREEN:
             out->Init(JGL_BLEND_FACTOR_ONE, JGL_BLEND_FACTOR_ONE_MINUS_SRC_COLOR, JGL_BLEND_MODE_ADD);
             return true;
-        default:
-            return false;
+        default: return false;
     }
 }
 

@@ -30,19 +30,13 @@ char* SpineReadFile(const char* path, int* length) {
 
 JGLEnum SpineFilter(skAtlasFilter filter, bool min) {
     switch (filter) {
-        case SK_FILTER_NEAREST:
-            return JGL_SAMPLE_NEAREST;
+        case SK_FILTER_NEAREST: return JGL_SAMPLE_NEAREST;
         case SK_FILTER_MIPMAP:
-        case SK_FILTER_MIPMAP_LINEAR_LINEAR:
-            return min ? JGL_SAMPLE_LINEAR_MIPMAP_LINEAR : JGL_SAMPLE_LINEAR;
-        case SK_FILTER_MIPMAP_NEAREST_NEAREST:
-            return min ? JGL_SAMPLE_NEAREST_MIPMAP_NEAREST : JGL_SAMPLE_NEAREST;
-        case SK_FILTER_MIPMAP_LINEAR_NEAREST:
-            return min ? JGL_SAMPLE_LINEAR_MIPMAP_NEAREST : JGL_SAMPLE_LINEAR;
-        case SK_FILTER_MIPMAP_NEAREST_LINEAR:
-            return min ? JGL_SAMPLE_NEAREST_MIPMAP_LINEAR : JGL_SAMPLE_NEAREST;
-        default:
-            return JGL_SAMPLE_LINEAR;
+        case SK_FILTER_MIPMAP_LINEAR_LINEAR: return min ? JGL_SAMPLE_LINEAR_MIPMAP_LINEAR : JGL_SAMPLE_LINEAR;
+        case SK_FILTER_MIPMAP_NEAREST_NEAREST: return min ? JGL_SAMPLE_NEAREST_MIPMAP_NEAREST : JGL_SAMPLE_NEAREST;
+        case SK_FILTER_MIPMAP_LINEAR_NEAREST: return min ? JGL_SAMPLE_LINEAR_MIPMAP_NEAREST : JGL_SAMPLE_LINEAR;
+        case SK_FILTER_MIPMAP_NEAREST_LINEAR: return min ? JGL_SAMPLE_NEAREST_MIPMAP_LINEAR : JGL_SAMPLE_NEAREST;
+        default: return JGL_SAMPLE_LINEAR;
     }
 }
 

@@ -12,7 +12,8 @@ RUDO_LUA_FACE(RUDOSpineSkeleton) {
              skSkeleton* sk = self.GetSkeleton();
              if (!sk) return;
              for (int i = 0; i < sk->slotsCount; ++i)
-                 if (RUDOSpineSlot* prop = self.GetSlotProp(sk->slots[i])) call.Return(static_cast<RUDOLuaObject*>(prop));
+                 if (RUDOSpineSlot* prop = self.GetSlotProp(sk->slots[i]))
+                     call.Return(static_cast<RUDOLuaObject*>(prop));
          }},
         {"findSlotProp", "US",
          [](T& self, RUDOLuaCall& call) {

@@ -27,7 +27,9 @@ void RUDOSpineSlot::SetLock(uint32_t flags, bool on) {
 
 void RUDOSpineSlot::RefreshTexture() {
     skAtlasRegion* region = mSlot ? skAttachment_region(mSlot->attachment) : nullptr;
-    void* texture = region ? (region->texture ? region->texture : region->page ? region->page->rendererObject : nullptr)
+    void* texture = region ? (region->texture ? region->texture
+                              : region->page  ? region->page->rendererObject
+                                              : nullptr)
                            : nullptr;
     RUDOTextureBase* held = static_cast<RUDOTextureBase*>(texture);
     if (held != mTexture.Get()) mTexture.Set(this, held);

@@ -36,6 +36,14 @@ protected:
         dataDir = JB_TEST_DIR "/data/";
         lua_pushstring(L, dataDir.c_str());
         lua_setglobal(L, "DIR");
+        // The rig fixture of tests/data, loaded.
+        Expect(R"(
+            function loadRig()
+                local data = RUDOSpineSkeletonData.new()
+                assert(data:load(DIR .. "rig.json", DIR .. "rig.atlas"))
+                return data
+            end
+        )");
     }
     // A white texture of the size given, published as the global `name`.
     void PublishTexture(const char* name, uint32_t w, uint32_t h) {

@@ -141,8 +141,7 @@ TEST_F(SkeletonTest, LoadWithAtlasFindsScriptRegions) {
 
 TEST_F(SkeletonTest, BoneAndSlotMethodsOnALoadedProp) {
     Expect(R"(
-        data = RUDOSpineSkeletonData.new()
-        data:load(DIR .. "rig.json", DIR .. "rig.atlas")
+        data = loadRig()
         prop = RUDOSpineSkeletonSimple.new()
         early = select("#", prop:getBoneRot("hip"))
         loaded = prop:load(data)
@@ -174,8 +173,7 @@ TEST_F(SkeletonTest, BoneAndSlotMethodsOnALoadedProp) {
 
 TEST_F(SkeletonTest, AttachmentsAndSkinsThroughTheProp) {
     Expect(R"(
-        data = RUDOSpineSkeletonData.new()
-        data:load(DIR .. "rig.json", DIR .. "rig.atlas")
+        data = loadRig()
         prop = RUDOSpineSkeletonSimple.new()
         prop:load(data)
     )");
@@ -210,8 +208,7 @@ protected:
     void SetUp() override {
         SkeletonTest::SetUp();
         Expect(R"(
-            data = RUDOSpineSkeletonData.new()
-            data:load(DIR .. "rig.json", DIR .. "rig.atlas")
+            data = loadRig()
             sk = RUDOSpineSkeleton.new()
             sk:load(data, 0.01)
             props = { sk:getSlotProps() }
@@ -283,11 +280,11 @@ TEST_F(SlotPropTest, LocksKeepWhatTheAnimationWouldChange) {
     )");
     const skSkeleton* sk = skeleton->GetSkeleton();
     RUDOSpineSlot* body = Prop(0);
-    EXPECT_FLOAT_EQ(body->mR, 1.0f);  // prop colour kept
+    EXPECT_FLOAT_EQ(body->mR, 1.0f);         // prop colour kept
     EXPECT_FLOAT_EQ(sk->slots[0]->r, 1.0f);  // and the slot's
     EXPECT_EQ(sk->slots[0]->lock, SK_LOCK_COLOR);
-    EXPECT_FLOAT_EQ(body->GetLoc().x, 10.0f);  // location kept
-    EXPECT_FLOAT_EQ(body->GetScl().x, 1.5f);   // scale kept
+    EXPECT_FLOAT_EQ(body->GetLoc().x, 10.0f);                              // location kept
+    EXPECT_FLOAT_EQ(body->GetScl().x, 1.5f);                               // scale kept
     EXPECT_FLOAT_EQ(body->GetRot().z, sk->slots[0]->bone->worldRotation);  // rotation follows
     EXPECT_NE(body->GetRot().z, 30.0f);
     EXPECT_STREQ(sk->slots[1]->attachment->name, "armmesh");
@@ -335,7 +332,8 @@ TEST(SkeletonGeometry, MeshOverAHundredVerticesDoesNotOverflow) {
     for (int i = 0; i < n; ++i) {
         vertices += (i ? "," : "") + std::to_string(i) + "," + std::to_string(i % 7);
         uvs += std::string(i ? "," : "") + "0,0";
-        if (i + 2 < n) triangles += (i ? "," : "") + std::to_string(i) + "," + std::to_string(i + 1) + "," + std::to_string(i + 2);
+        if (i + 2 < n)
+            triangles += (i ? "," : "") + std::to_string(i) + "," + std::to_string(i + 1) + "," + std::to_string(i + 2);
     }
     const std::string json = R"({"bones":[{"name":"b","x":5}],"slots":[{"name":"s","bone":"b","attachment":"m"}],)"
                              R"("skins":{"default":{"s":{"m":{"type":"mesh","path":"r","vertices":[)" +
@@ -389,8 +387,7 @@ protected:
     void SetUp() override {
         SkeletonTest::SetUp();
         Expect(R"(
-            data = RUDOSpineSkeletonData.new()
-            data:load(DIR .. "rig.json", DIR .. "rig.atlas")
+            data = loadRig()
             sk = RUDOSpineSkeletonSimple.new()
             sk:load(data)
             anim = RUDOSpineAnimation.new()
@@ -404,9 +401,7 @@ protected:
         anim = Global<RUDOSpineAnimation>("anim");
         sk = Global<RUDOSpineSkeletonSimple>("sk")->GetSkeleton();
     }
-    std::string Fired() {
-        return String("local s = table.concat(fired, ' '); fired = {}; return s");
-    }
+    std::string Fired() { return String("local s = table.concat(fired, ' '); fired = {}; return s"); }
     float HipRotation() { return skSkeleton_findBone(sk, "hip")->rotation; }
     RUDOSpineAnimation* anim = nullptr;
     skSkeleton* sk = nullptr;
@@ -481,7 +476,8 @@ TEST_F(AnimationTest, FadingSpanIsMixedOverTheOlderOne) {
         Expect(("anim:apply(" + std::to_string(c.time) + ")").c_str());
         skAnimation_apply(skSkeletonData_findAnimation(data, "walk"), reference, -1, c.time, 1, nullptr, nullptr, 0);
         if (c.weight >= 0.99f)
-            skAnimation_apply(skSkeletonData_findAnimation(data, "swing"), reference, -1, c.time, 0, nullptr, nullptr, 0);
+            skAnimation_apply(skSkeletonData_findAnimation(data, "swing"), reference, -1, c.time, 0, nullptr, nullptr,
+                              0);
         else
             skAnimation_mix(skSkeletonData_findAnimation(data, "swing"), reference, -1, c.time, 0, nullptr, nullptr, 0,
                             c.weight);

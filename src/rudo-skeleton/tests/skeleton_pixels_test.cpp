@@ -123,9 +123,9 @@ protected:
             if (w[0] || w[1] || w[2]) ++lit;
             if (std::abs(p[0] - w[0]) > 2 || std::abs(p[1] - w[1]) > 2 || std::abs(p[2] - w[2]) > 2) {
                 if (!mismatched++)
-                    first = std::to_string(i % kSkW) + "," + std::to_string(i / kSkW) + ": got " + std::to_string(p[0]) +
-                            "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + " want " + std::to_string(w[0]) +
-                            "," + std::to_string(w[1]) + "," + std::to_string(w[2]);
+                    first = std::to_string(i % kSkW) + "," + std::to_string(i / kSkW) + ": got " +
+                            std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + " want " +
+                            std::to_string(w[0]) + "," + std::to_string(w[1]) + "," + std::to_string(w[2]);
             }
         }
         EXPECT_GT(compared, kSkW * kSkH * 3 / 4) << what;

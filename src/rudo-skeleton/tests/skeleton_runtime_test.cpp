@@ -42,7 +42,8 @@ protected:
     static void SetUpTestSuite() {
         if (!jbtest::PythonHas("numpy")) return;
         std::string out;
-        if (jbtest::RunPython(JB_TEST_DIR "/skeleton_oracle.py", {kRigDir + "rig.json", kRigDir + "rig.atlas"}, &out) == 0)
+        if (jbtest::RunPython(JB_TEST_DIR "/skeleton_oracle.py", {kRigDir + "rig.json", kRigDir + "rig.atlas"}, &out) ==
+            0)
             expected = json_loads(out.c_str(), 0, nullptr);
     }
     static void TearDownTestSuite() {
@@ -78,9 +79,13 @@ protected:
         json_object_foreach(json_object_get(pose, "bones"), name, values) {
             skBone* b = skSkeleton_findBone(skeleton, name);
             ASSERT_NE(b, nullptr) << name;
-            const float got[14] = {b->x,      b->y,      b->rotation,      b->scaleX,      b->scaleY,
-                                   b->worldX, b->worldY, b->worldRotation, b->worldScaleX, b->worldScaleY,
-                                   b->a,      b->b,      b->c,             b->d};
+            const float got[14] = {b->x,           b->y,
+                                   b->rotation,    b->scaleX,
+                                   b->scaleY,      b->worldX,
+                                   b->worldY,      b->worldRotation,
+                                   b->worldScaleX, b->worldScaleY,
+                                   b->a,           b->b,
+                                   b->c,           b->d};
             for (int i = 0; i < 14; ++i)
                 EXPECT_NEAR(got[i], json_number_value(json_array_get(values, i)), 2e-3)
                     << where << " bone " << name << " value " << i;
@@ -94,7 +99,8 @@ protected:
                 EXPECT_NEAR(color[i], json_number_value(json_array_get(json_object_get(slot, "color"), i)), 1e-4)
                     << where << " slot " << name;
             json_t* att = json_object_get(slot, "attachment");
-            EXPECT_STREQ(s->attachment ? s->attachment->name : nullptr, json_is_string(att) ? json_string_value(att) : nullptr)
+            EXPECT_STREQ(s->attachment ? s->attachment->name : nullptr,
+                         json_is_string(att) ? json_string_value(att) : nullptr)
                 << where << " slot " << name;
         }
         json_t* order = json_object_get(pose, "order");
@@ -116,18 +122,18 @@ protected:
             std::vector<float> got(static_cast<size_t>(skAttachment_worldVerticesLength(s->attachment)));
             switch (s->attachment->type) {
                 case SK_ATTACHMENT_REGION:
-                    skRegionAttachment_computeWorldVertices(reinterpret_cast<skRegionAttachment*>(s->attachment), s->bone,
-                                                            got.data());
+                    skRegionAttachment_computeWorldVertices(reinterpret_cast<skRegionAttachment*>(s->attachment),
+                                                            s->bone, got.data());
                     break;
                 case SK_ATTACHMENT_MESH:
-                    skMeshAttachment_computeWorldVertices(reinterpret_cast<skMeshAttachment*>(s->attachment), s, got.data());
+                    skMeshAttachment_computeWorldVertices(reinterpret_cast<skMeshAttachment*>(s->attachment), s,
+                                                          got.data());
                     break;
                 case SK_ATTACHMENT_WEIGHTED_MESH:
                     skWeightedMeshAttachment_computeWorldVertices(
                         reinterpret_cast<skWeightedMeshAttachment*>(s->attachment), s, got.data());
                     break;
-                default:
-                    FAIL() << name;
+                default: FAIL() << name;
             }
             ASSERT_EQ(got.size(), json_array_size(vertices)) << where << " " << name;
             for (size_t i = 0; i < got.size(); ++i)
@@ -195,7 +201,8 @@ TEST_F(SkeletonRuntimeTest, EventsFireInOrderBetweenTwoTimes) {
                           events, &count, 8);
         json_t* names = json_object_get(c, "names");
         ASSERT_EQ(static_cast<size_t>(count), json_array_size(names)) << "from " << last << " to " << time;
-        for (int k = 0; k < count; ++k) EXPECT_STREQ(events[k]->data->name, json_string_value(json_array_get(names, k)));
+        for (int k = 0; k < count; ++k)
+            EXPECT_STREQ(events[k]->data->name, json_string_value(json_array_get(names, k)));
     }
 }
 
@@ -300,7 +307,8 @@ TEST(SkeletonRuntimeReaders, RefusedSkeletonsSayWhy) {
         {R"({"bones":[{"name":"a"}],"ik":[{"name":"k","bones":["a"],"target":"q"}]})", "Target bone not found: q"},
         {R"({"bones":[{"name":"a"}],"animations":{"x":{"bones":{"a":{"rotate":[{"time":1},{"time":0}]}}}}})",
          "Keys out of time order"},
-        {R"({"bones":[{"name":"a"}],"animations":{"x":{"events":[{"time":0,"name":"nope"}]}}})", "Event not found: nope"},
+        {R"({"bones":[{"name":"a"}],"animations":{"x":{"events":[{"time":0,"name":"nope"}]}}})",
+         "Event not found: nope"},
         {R"({"bones":[{"name":"a"}],"slots":[{"name":"s","bone":"a","color":"12"}]})", "Invalid color: 12"},
     };
     for (const auto& c : cases) {
@@ -319,12 +327,13 @@ TEST(SkeletonRuntimeReaders, RefusedSkeletonsSayWhy) {
 
 TEST(SkeletonRuntimeReaders, MalformedAtlasesGiveNoAtlas) {
     const char* bad[] = {
-        "xy: 1, 2\n",                               // a key before any page
-        "\np.png\nsize: 64\n",                      // one number for a size
-        "\np.png\nsize: 8,8\nr\n  xy: 1, x\n",      // not a number
+        "xy: 1, 2\n",                                // a key before any page
+        "\np.png\nsize: 64\n",                       // one number for a size
+        "\np.png\nsize: 8,8\nr\n  xy: 1, x\n",       // not a number
         "\np.png\nsize: 8,8\nr\n  rotate: maybe\n",  // not a boolean
     };
-    for (const char* text : bad) EXPECT_EQ(skAtlas_parse(text, static_cast<int>(strlen(text)), "", nullptr), nullptr) << text;
+    for (const char* text : bad)
+        EXPECT_EQ(skAtlas_parse(text, static_cast<int>(strlen(text)), "", nullptr), nullptr) << text;
     const char* good = "\np.png\nsize: 8,8\nr\n  xy: 2, 4\n  size: 2, 2\n";
     skAtlas* atlas = skAtlas_parse(good, static_cast<int>(strlen(good)), "", nullptr);
     ASSERT_NE(atlas, nullptr);
