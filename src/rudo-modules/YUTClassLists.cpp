@@ -39,6 +39,11 @@
 #include "rudo-collision/RUDOCollisionDeck.h"
 #include "rudo-collision/RUDOCollisionProp.h"
 #include "rudo-collision/RUDOCollisionWorld.h"
+#include "rudo-skeleton/RUDOSpineAnimation.h"
+#include "rudo-skeleton/RUDOSpineAtlas.h"
+#include "rudo-skeleton/RUDOSpineSkeleton.h"
+#include "rudo-skeleton/RUDOSpineSkeletonSimple.h"
+#include "rudo-skeleton/RUDOSpineSlot.h"
 #include "rudo-steer/RUDOSteerBehaviourAvoid.h"
 #include "rudo-steer/RUDOSteerBehaviourConstant.h"
 #include "rudo-steer/RUDOSteerBehaviourFlock.h"
@@ -247,14 +252,17 @@ void YUTRegisterUtilLuaClasses() {
 
 void RegisterGameLuaClasses() {
     RUDORegisterLuaClasses<RUDOSceneContext, RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer,
-                           RUDOColorBufferTexture, RUDOMRTFrameBuffer, RUDOTrailDeck, RUDOSectionDeck, RUDOGradientDeck,
-                           RUDOTiledQuadDeck, RUDOQuadGridDeck, RUDOGeometry2DDeck, RUDOStretchPatchEx,
-                           RUDOTransformListener, RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance, KESPHelper,
-                           KESPGridHelper, PWPathGrid, PWInfluenceMap, PWInfluenceMapWalker, KESPLayer, KESPProp,
-                           KESPUIProp, DQProp, DQPropRenderTransform, DQDeckCanvasProp, DQBox2DBody, DQBox2DWorld,
-                           DQGridProp, DQBox2DFixture, DQLightProp, DQRenderMgr, DQRenderCommand, KESPPolyPath,
-                           KESPPolyClipper, KESPPolyPartition, KESPNavMesh, KESPMeshCombiner, KESPCatmullRomPathDeck,
-                           DQWireDeck>();
+                           RUDOColorBufferTexture, RUDOMRTFrameBuffer, RUDOSpineAtlas, RUDOSpineSkeletonData,
+                           RUDOSpineSlot, RUDOSpineSkeleton, RUDOSpineSkeletonSimple, RUDOSpineAnimationMixTable,
+                           RUDOSpineAnimation, RUDOSpineAnimationTrack, RUDOSpineAnimationSpan, RUDOTrailDeck,
+                           RUDOSectionDeck, RUDOGradientDeck, RUDOTiledQuadDeck, RUDOQuadGridDeck, RUDOGeometry2DDeck,
+                           RUDOStretchPatchEx, RUDOTransformListener, RUDOMaskedSpriteDeck2D,
+                           RUDOMaskedSpriteDeck2DInstance, KESPHelper, KESPGridHelper, PWPathGrid, PWInfluenceMap,
+                           PWInfluenceMapWalker, KESPLayer, KESPProp, KESPUIProp, DQProp, DQPropRenderTransform,
+                           DQDeckCanvasProp, DQBox2DBody, DQBox2DWorld, DQGridProp, DQBox2DFixture, DQLightProp,
+                           DQRenderMgr, DQRenderCommand, KESPPolyPath, KESPPolyClipper, KESPPolyPartition, KESPNavMesh,
+                           KESPMeshCombiner, KESPCatmullRomPathDeck, DQWireDeck,
+                           RUDORegisterLuaClasses<RUDOManualTimer>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();

@@ -1,0 +1,27 @@
+// Script face of the mix table.
+#include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-skeleton/RUDOSpineAnimationMixTable.h"
+
+RUDO_LUA_FACE(RUDOSpineAnimationMixTable) {
+    using T = RUDOSpineAnimationMixTable;
+    face.Methods({
+        {"setMix", "USSN",
+         [](T& self, RUDOLuaCall& call) {
+             const char* from = call.Next<const char*>("");
+             const char* to = call.Next<const char*>("");
+             const float mix = call.Next(0.0f), second = call.Next(0.0f);
+             RUDOSpineAnimationMixEntry& entry = self.AffirmMix(from, to);
+             entry.mFrom = from;
+             entry.mTo = to;
+             entry.mMixDuration = mix;
+             entry.mSecondValue = second;
+         }},
+        {"getMix", "USS",
+         [](T& self, RUDOLuaCall& call) {
+             const char* from = call.Next<const char*>("");
+             const char* to = call.Next<const char*>("");
+             if (const RUDOSpineAnimationMixEntry* entry = self.GetMix(from, to))
+                 call.Return(entry->mMixDuration, entry->mSecondValue);
+         }},
+    });
+}

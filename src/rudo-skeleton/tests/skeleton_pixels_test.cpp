@@ -1,0 +1,176 @@
+// A two-bone skeleton drawn on a real OpenGL 3.3 context under Xvfb at two
+// poses, whole (RUDOSpineSkeletonSimple) and through its slot props
+// (RUDOSpineSkeleton), compared with the frames make_skeleton_goldens.py
+// computes from the fixture (tests/data/pose.json, pose_a.png, pose_b.png).
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../rudo-gfx/tests/GfxGLWindow.h"
+#include "../../rudo-gfx/tests/GfxPixelsSupport.h"
+#include "SkeletonTestSupport.h"
+#include "jb-gfx/JBGfxDeviceGL3.h"
+#include "jb-gfx/JBGfxDeviceMgr.h"
+#include "jb-stream/JBFileStream.h"
+#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-image/RUDOImageFormatPng.h"
+#include "rudo-render/RUDOCamera.h"
+#include "rudo-scene/RUDOPartitionViewLayer.h"
+#include "testing/JBTestDisplay.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+constexpr int kSkW = 64, kSkH = 48;
+
+// RGB pixels of a golden frame, top row first.
+std::vector<uint8_t> ReadGolden(const std::string& path) {
+    RUDOImage image;
+    JBFileStream stream;
+    if (!stream.OpenRead(path.c_str())) return {};
+    RUDOImageFormatPng png;
+    if (!png.ReadImage(image, stream, RUDOImage::TRUECOLOR)) return {};
+    std::vector<uint8_t> out;
+    for (uint32_t y = 0; y < image.GetHeight(); ++y)
+        for (uint32_t x = 0; x < image.GetWidth(); ++x) {
+            const uint32_t c = image.GetColor(x, y);
+            out.push_back(c & 0xFF);
+            out.push_back((c >> 8) & 0xFF);
+            out.push_back((c >> 16) & 0xFF);
+        }
+    return out;
+}
+
+class SkeletonPixelsTest : public SkeletonTest {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
+        ASSERT_TRUE(gfxtest::OpenGL33Window("skeleton", kSkW, kSkH, &window, &glContext, &why)) << why;
+        SkeletonTest::SetUp();
+        render = RUDORenderMgr::Get();
+        mgr = RUDOGfxMgr::Get();
+        RUDOShaderMgr::Affirm();
+        RUDOVertexFormatMgr::Affirm();
+        RUDORegisterLuaClasses<RUDORenderMgr, RUDOShaderMgr, RUDOPartitionViewLayer, RUDOViewport, RUDOCamera>();
+        JBGfxDeviceGL3::Affirm();
+        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
+        mgr->SetActiveGfx(nullptr);
+        testing::internal::CaptureStdout();
+        mgr->OnContextDetected();
+        testing::internal::GetCapturedStdout();
+        mgr->SetBufferSize(kSkW, kSkH);
+        RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER)->GetProgram()->FinishInit();
+        PublishTexture("white", 1, 1);
+        Expect(R"(
+            layer = RUDOPartitionViewLayer.new()
+            local vp = RUDOViewport.new()
+            vp:setSize(0, 0, 64, 48)
+            vp:setScale(64, 48)
+            layer:setViewport(vp)
+            layer:setClearColor(0, 0, 0, 1)
+            RUDORenderMgr.setRender({layer})
+            atlas = RUDOSpineAtlas.new()
+            atlas:addRegion("white", white, 1, 1, 1, 1)
+            data = RUDOSpineSkeletonData.new()
+            assert(data:loadWithAtlas(DIR .. "pose.json", atlas))
+            shader = RUDOShaderMgr.getShader(RUDOShaderMgr.DECK2D_SHADER)
+        )");
+    }
+    void TearDown() override {
+        if (!glContext) return;
+        SkeletonTest::TearDown();
+        JBContextMgr::SetCurrent(nullptr);
+        SDL_GL_DeleteContext(glContext);
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    // One frame; the window's pixels, top row first.
+    std::vector<uint8_t> Frame() {
+        UpdateNodes();
+        render->Render();
+        mgr->GetGfxState().FlushToGPU();
+        JBGfx* gfx = mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE);
+        gfxtest::ReadBack* read = new gfxtest::ReadBack();
+        read->Retain();
+        gfx->ReadPixels(0, 0, kSkW, kSkH, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, read, 0);
+        std::vector<uint8_t> out(read->bytes.size());
+        for (int y = 0; y < kSkH && !read->bytes.empty(); ++y)
+            std::copy_n(&read->bytes[size_t(kSkH - 1 - y) * kSkW * 4], kSkW * 4, &out[size_t(y) * kSkW * 4]);
+        read->Release();
+        return out;
+    }
+    // The frame against a golden: every pixel the golden calls, within 2 levels.
+    void ExpectGolden(const char* golden, const char* what) {
+        const std::vector<uint8_t> want = ReadGolden(dataDir + golden);
+        ASSERT_EQ(want.size(), size_t(kSkW * kSkH * 3)) << golden;
+        const std::vector<uint8_t> px = Frame();
+        ASSERT_EQ(px.size(), size_t(kSkW * kSkH * 4));
+        int compared = 0, lit = 0, mismatched = 0;
+        std::string first;
+        for (int i = 0; i < kSkW * kSkH; ++i) {
+            const uint8_t* w = &want[size_t(i) * 3];
+            if (w[0] == 255 && w[1] == 0 && w[2] == 255) continue;  // too near an edge to call
+            const uint8_t* p = &px[size_t(i) * 4];
+            ++compared;
+            if (w[0] || w[1] || w[2]) ++lit;
+            if (std::abs(p[0] - w[0]) > 2 || std::abs(p[1] - w[1]) > 2 || std::abs(p[2] - w[2]) > 2) {
+                if (!mismatched++)
+                    first = std::to_string(i % kSkW) + "," + std::to_string(i / kSkW) + ": got " +
+                            std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + " want " +
+                            std::to_string(w[0]) + "," + std::to_string(w[1]) + "," + std::to_string(w[2]);
+            }
+        }
+        EXPECT_GT(compared, kSkW * kSkH * 3 / 4) << what;
+        EXPECT_GT(lit, 80) << what;
+        EXPECT_EQ(mismatched, 0) << what << " " << golden << " first at " << first;
+    }
+    SDL_Window* window = nullptr;
+    SDL_GLContext glContext = nullptr;
+    RUDORenderMgr* render = nullptr;
+    RUDOGfxMgr* mgr = nullptr;
+};
+
+TEST_F(SkeletonPixelsTest, WholeSkeletonAtTwoPosesMatchesTheGoldens) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;  // the software driver's own blocks
+#endif
+    Expect(R"(
+        sk = RUDOSpineSkeletonSimple.new()
+        sk:load(data)
+        sk:setShader(shader)
+        sk:setTexture(white)
+        sk:setPartition(layer:getLayerPartition())
+    )");
+    ExpectGolden("pose_a.png", "simple, pose a");
+    Expect("sk:setBoneRot('upper', 60); sk:setBoneRot('lower', -90)");
+    ExpectGolden("pose_b.png", "simple, pose b");
+}
+
+TEST_F(SkeletonPixelsTest, SlotPropsAtTwoPosesMatchTheGoldens) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    Expect(R"(
+        sk = RUDOSpineSkeleton.new()
+        sk:load(data)
+        for _, p in ipairs({sk:getSlotProps()}) do
+            p:setShader(shader)
+            p:setTexture(white)
+        end
+        sk:setPartition(layer:getLayerPartition())
+        sk:forceUpdateSlots()
+    )");
+    ExpectGolden("pose_a.png", "slot props, pose a");
+    Expect("sk:setBoneRot('upper', 60); sk:setBoneRot('lower', -90); sk:updateSpine()");
+    ExpectGolden("pose_b.png", "slot props, pose b");
+}
+
+}  // namespace
