@@ -122,6 +122,7 @@ RUDOImGui::RUDOImGui() { JB_RTTI_INIT(RUDOGraphicsProp, RUDOAction); }
 RUDOImGui::~RUDOImGui() {
     if (mContext) {
         ImGui::SetCurrentContext(mContext);
+        RUDOImGuiCompat::ForgetContext(mContext);
         ImGui::DestroyContext(mContext);
         ImGui::SetCurrentContext(nullptr);
         mContext = nullptr;
@@ -211,6 +212,9 @@ void RUDOImGui::RunFrame() {
         ImGui::ErrorCheckEndFrameRecover(UiRecoverReport, this);
     }
     ImGui::Render();
+    std::vector<PendingFont> fonts;
+    fonts.swap(mPendingFonts);
+    for (const PendingFont& f : fonts) SetFont(f.path.c_str(), f.size);
 }
 
 // ---------------------------------------------------------------------------
@@ -482,6 +486,13 @@ void RUDOImGui::SendMouseWheel(float x, float y) {
 
 void RUDOImGui::SetFont(const char* path, float size) {
     if (!MakeCurrent()) return;
+    // The library locks its atlas while a frame is open (it would abort on
+    // a change): a font asked for from the frame callback is added once
+    // the frame has rendered.
+    if (mContext->WithinFrameScope) {
+        mPendingFonts.push_back({path ? path : "", size});
+        return;
+    }
     ImGuiIO& io = ImGui::GetIO();
     mAtlas = nullptr;
     ImFont* font = UiAddFont(*io.Fonts, path, size);

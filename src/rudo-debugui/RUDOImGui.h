@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "rudo-gfx/RUDOBlendMode.h"
@@ -145,10 +146,15 @@ public:
     RUDOBlendMode mBlendMode;
 
 private:
+    struct PendingFont {
+        std::string path;
+        float size;
+    };
     void RebuildAtlas();
     void RaiseCaptureEvents();
     const RUDOImGuiDrawData& DrawingCopy() const;
 
+    std::vector<PendingFont> mPendingFonts;
     ImGuiContext* mContext = nullptr;
     bool mEnabled = true;
     bool mInitialised = false;

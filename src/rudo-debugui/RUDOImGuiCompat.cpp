@@ -253,6 +253,8 @@ void ApplyKey(ImGuiIO& io, uint32_t key, bool down) {
 
 void BeginFrameGuard() { CompatStack().clear(); }
 
+void ForgetContext(ImGuiContext* context) { gCompatOpen.erase(context); }
+
 void Opened(Scope scope) { CompatStack().push_back(scope); }
 
 uint32_t OpenCount() { return static_cast<uint32_t>(CompatStack().size()); }

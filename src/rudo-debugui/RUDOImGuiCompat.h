@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+struct ImGuiContext;
 struct ImGuiIO;
 struct lua_State;
 
@@ -69,6 +70,8 @@ void ApplyKey(ImGuiIO& io, uint32_t key, bool down);
 const char* KeyName(int32_t key);
 
 void BeginFrameGuard();
+// Drops the records kept for a context about to be destroyed.
+void ForgetContext(ImGuiContext* context);
 // Records an opened scope or pushed entry.
 void Opened(Scope scope);
 // Closes the innermost record of `scope` through the library (closing the
