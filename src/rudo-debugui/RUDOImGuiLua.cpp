@@ -139,6 +139,96 @@ bool UiMousePosValid(float x, float y) {
     return ImGui::IsMousePosValid(&p);
 }
 
+ImTextureID UiTexture(unsigned int id) { return reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(id)); }
+
+// The identifier form of the image button, on the library's inner button
+// (the packaged library has only the form without an identifier).
+bool UiImageButton(const char* id, unsigned int texture, const ImVec2& size, const ImVec2& uv0, const ImVec2& uv1,
+                   const ImVec4& bg, const ImVec4& tint) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (window->SkipItems) return false;
+    return ImGui::ImageButtonEx(window->GetID(id), UiTexture(texture), size, uv0, uv1, ImGui::GetStyle().FramePadding,
+                                bg, tint);
+}
+
+// Up to 255 items of the table, each read as text from the top of the
+// stack (a number becomes its text, which stays there until the call is
+// over); the count is held to the items read.
+bool UiCombo(lua_State* L, const char* label, int* current, int items, int count, int height) {
+    const char* texts[256] = {};
+    const int length = static_cast<int>(lua_objlen(L, items));
+    const int m = length >= 256 ? 255 : length;
+    luaL_checkstack(L, m + 1, "RUDOImGui.Combo");
+    int read = 0;
+    for (int i = 1; i <= m; ++i) {
+        lua_rawgeti(L, items, i);
+        const char* text = lua_tostring(L, -1);
+        texts[read++] = text ? text : "";
+    }
+    const bool changed = ImGui::Combo(label, current, texts, count < read ? (count > 0 ? count : 0) : read, height);
+    lua_pop(L, m);
+    return changed;
+}
+
+void* UiMutable(const void* data) { return const_cast<void*>(data); }
+
+// The value slots hold eight bytes, wide enough for every data type; the
+// library needs a value and a data type it knows.
+bool UiScalar(lua_State* L, const char* name, int type, const void* data) {
+    if (type < 0 || type >= ImGuiDataType_COUNT) luaL_error(L, "%s: unknown data type %d", name, type);
+    if (!data) luaL_error(L, "%s: needs a boolean, number or string value", name);
+    return true;
+}
+
+bool UiScalarRange(lua_State* L, const char* name, int type, const void* data, const void* min, const void* max) {
+    UiScalar(L, name, type, data);
+    if (!min || !max) luaL_error(L, "%s: needs a minimum and a maximum", name);
+    return true;
+}
+
+bool UiInputTextMultiline(const char* label, const char* text, unsigned int size, const ImVec2& box, int flags,
+                          std::string& edited) {
+    char buffer[256];
+    std::strncpy(buffer, text, sizeof buffer - 1);
+    buffer[sizeof buffer - 1] = 0;
+    const size_t n = size == 0 ? 1 : size > sizeof buffer ? sizeof buffer : size;
+    const bool changed = ImGui::InputTextMultiline(label, buffer, n, box, flags);
+    edited = buffer;
+    return changed;
+}
+
+bool UiInputTextWithHint(const char* label, const char* hint, const char* text, unsigned int size, int flags,
+                         std::string& edited) {
+    char buffer[256];
+    std::strncpy(buffer, text, sizeof buffer - 1);
+    buffer[sizeof buffer - 1] = 0;
+    const size_t n = size == 0 ? 1 : size > sizeof buffer ? sizeof buffer : size;
+    const bool changed = ImGui::InputTextWithHint(label, hint, buffer, n, flags);
+    edited = buffer;
+    return changed;
+}
+
+// The reference colour is one number: a grey of that level, opaque.
+bool UiColorPicker4(const char* label, float* col, int flags, float* ref) {
+    const float reference[4] = {*ref, *ref, *ref, 1.0f};
+    return ImGui::ColorPicker4(label, col, flags, reference);
+}
+
+// The payload is copied from the value slot: at most its eight bytes, and
+// nothing without a value.
+bool UiSetPayload(const char* type, const void* data, unsigned int size, int cond) {
+    size_t n = size > sizeof(UiSlot) ? sizeof(UiSlot) : size;
+    if (!data) n = 0;
+    return ImGui::SetDragDropPayload(type, n ? data : nullptr, n, cond);
+}
+
+// The library's own check aborts on a mismatch: compared here instead.
+bool UiCheckVersion(const char* version, unsigned int io, unsigned int style, unsigned int vec2, unsigned int vec4,
+                    unsigned int vert, unsigned int idx) {
+    return std::strcmp(version, IMGUI_VERSION) == 0 && io == sizeof(ImGuiIO) && style == sizeof(ImGuiStyle) &&
+           vec2 == sizeof(ImVec2) && vec4 == sizeof(ImVec4) && vert == sizeof(ImDrawVert) && idx == sizeof(ImDrawIdx);
+}
+
 #include "RUDOImGuiBindings.inc"
 
 // --- class constants ------------------------------------------------------------------------

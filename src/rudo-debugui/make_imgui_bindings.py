@@ -15,6 +15,7 @@ or closes. Parameter kinds:
     c colour index   sv style variable k key (script numbering, translated)
     cb callback (none, no position)    fmt formatted text (shown literally)
     os a text result the call writes (no position)
+    tbl a table (its stack position)
     *t *i *u *f *d in/out values, *f2..*f4 *i2..*i4 in/out arrays
 
 "name=default" makes a parameter optional; "~value" gives the value the
@@ -89,6 +90,10 @@ def emit_read(p, out):
     opt = p.optional
     if k == 'os':
         out.append(f'    std::string {v};')
+        return
+    if k == 'tbl':
+        out.append(f'    luaL_checktype(L, p_, LUA_TTABLE);')
+        out.append(f'    const int {v} = p_++;')
         return
     if k == 'cb':
         out.append(f'    void* {v} = nullptr;')
@@ -284,7 +289,7 @@ def gen_cpp(rows):
 
 # --- test cases -------------------------------------------------------------
 
-GOOD = {'s': '"x"', 'fmt': '"x %d %s 100%"', 't': 'true', 'i': '0', 'u': '1', 'f': '1', 'd': '1',
+GOOD = {'tbl': '{"a", 2, "c"}', 's': '"x"', 'fmt': '"x %d %s 100%"', 't': 'true', 'i': '0', 'u': '1', 'f': '1', 'd': '1',
         'p': '1', 'id': '"node"', 'c': '2', 'sv': '0', 'k': '546', 'cb': None}
 
 
@@ -368,8 +373,8 @@ def gen_cases(rows):
             vals = good_values(p)
             if strict(p):
                 case(row, lead, '#%d' % pos, prefix)
-                case(row, lead + ['{}'] + [v for q in row.params[row.params.index(p) + 1:]
-                                           for v in good_values(q)][:0], '#%d' % pos, prefix)
+                # a value of the wrong kind: a table, or a number for a table
+                case(row, lead + ['1' if p.kind == 'tbl' else '{}'], '#%d' % pos, prefix)
             lead = lead + vals
             pos += len(vals)
         if all(not p.optional for p in row.params[:len(required)]):

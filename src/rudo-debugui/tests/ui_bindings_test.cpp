@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "UiTestSupport.h"
 #include "rudo-debugui/RUDOImGuiCompat.h"
 #include "testing/JBTestSupport.h"
@@ -62,6 +64,10 @@ TEST_F(UiBindingsTest, EveryBindingWithValidAndInvalidArguments) {
     )"),
               0);
     const int count = static_cast<int>(Number("return #cases"));
+    // The settings and log bindings write the files they are given: here.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
     ASSERT_GT(count, 600);
     BeginCapture();
     for (int i = 1; i <= count; ++i) {
@@ -84,6 +90,7 @@ TEST_F(UiBindingsTest, EveryBindingWithValidAndInvalidArguments) {
                           .c_str());
     }
     EndCapture();
+    ASSERT_EQ(chdir(cwd), 0);
     ASSERT_EQ(Run(R"(
         failures = {}
         for i, c in ipairs(cases) do
@@ -105,7 +112,7 @@ TEST_F(UiBindingsTest, EveryBindingWithValidAndInvalidArguments) {
     EXPECT_EQ(String("return failureText"), "");
     EXPECT_EQ(ui->mUnbalancedFrames, 0u);
     EXPECT_TRUE(ui->IsEnabled());
-    EXPECT_GT(Number("local n = 0 for _ in pairs(names) do n = n + 1 end return n"), 300);
+    EXPECT_GT(Number("local n = 0 for _ in pairs(names) do n = n + 1 end return n"), 330);
 }
 
 TEST_F(UiBindingsTest, CallFormsOfTheTellingRows) {
@@ -158,6 +165,43 @@ TEST_F(UiBindingsTest, CallFormsOfTheTellingRows) {
     EXPECT_EQ(String("return r.version"), "1.89.5 WIP");
     EXPECT_NE(String("return r.colon").find("'Begin' on bad self (string expected, got userdata)"), std::string::npos);
     EXPECT_EQ(String("return tostring(r.input[1]) .. ',' .. r.input[2]"), "false,abc");
+}
+
+TEST_F(UiBindingsTest, CallFormsOfTheWidgetFamilies) {
+    Frame(R"(
+        w = {}
+        ui.SetNextWindowSize(300, 300, 1)
+        ui.Begin('w')
+        local many = {}
+        for i = 1, 300 do many[i] = 'item' .. i end
+        w.combo = {ui.Combo('c', 2, {'a', 7, 'c'}, 3, 5)}
+        w.comboMany = {ui.Combo('m', 0, many, 300)}
+        w.comboErr = select(2, pcall(ui.Combo, 'c', 0, 'notatable', 1))
+        w.pick6 = select(2, pcall(ui.ColorPicker4, 'p', 1, 0, 0, 1, 0))
+        w.pick7 = select('#', ui.ColorPicker4('p', 1, 0, 0, 1, 0, 0.5))
+        w.plot5 = select(2, pcall(ui.PlotLines, 'l', 1, 1, 100, 20))
+        w.plot9 = {ui.PlotLines('l', 0.5, 1, 0, '', -1, 1, 100, 20)}
+        w.scalar = select('#', ui.DragScalar('s', RUDOImGui.DataType_Double, 3.5))
+        w.scalarNone = select(2, pcall(ui.DragScalar, 's', RUDOImGui.DataType_Double, nil))
+        w.slider = select(2, pcall(ui.SliderScalar, 's', RUDOImGui.DataType_Float, 1))
+        w.imageButton2 = {ui.ImageButton_2(1, 16, 16, 3)}
+        w.value4 = pcall(ui.Value_4, 'v', 1.5)
+        w.check = pcall(ui.DebugCheckVersionAndDataLayout, '1.89.5 WIP', 1, 1, 1, 1, 1, 1)
+        ui.End()
+    )");
+    EXPECT_EQ(String("return tostring(w.combo[1]) .. ',' .. w.combo[2]"), "false,2");
+    EXPECT_EQ(Number("return #w.comboMany"), 2);
+    EXPECT_NE(String("return w.comboErr").find("table expected, got string"), std::string::npos);
+    EXPECT_NE(String("return w.pick6").find("bad argument #7 "), std::string::npos);
+    EXPECT_EQ(Number("return w.pick7"), 6);
+    EXPECT_NE(String("return w.plot5").find("bad argument #6 "), std::string::npos);
+    EXPECT_EQ(Number("return w.plot9[2]"), 0.5);
+    EXPECT_EQ(Number("return w.scalar"), 1);
+    EXPECT_NE(String("return w.scalarNone").find("needs a boolean, number or string value"), std::string::npos);
+    EXPECT_NE(String("return w.slider").find("needs a minimum and a maximum"), std::string::npos);
+    EXPECT_EQ(Number("return #w.imageButton2"), 1);
+    EXPECT_TRUE(Bool("return w.value4"));
+    EXPECT_TRUE(Bool("return w.check"));
 }
 
 TEST_F(UiBindingsTest, UnbalancedCallsAreRefusedOrClosedAndReported) {
