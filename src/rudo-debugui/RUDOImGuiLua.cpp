@@ -111,15 +111,22 @@ void UiSeparatorText(const char* label) {
 }
 
 // The text buffer of the text inputs: 256 bytes. A longer text is cut to
-// the buffer; a size above it is held to it.
+// the buffer; a size above it is held to it (and 0 to one byte).
+struct UiTextBuffer {
+    char bytes[256];
+    size_t size;
+    UiTextBuffer(const char* text, unsigned int wanted) {
+        std::strncpy(bytes, text, sizeof bytes - 1);
+        bytes[sizeof bytes - 1] = 0;
+        size = wanted == 0 ? 1 : wanted > sizeof bytes ? sizeof bytes : wanted;
+        bytes[size - 1] = 0;
+    }
+};
+
 bool UiInputText(const char* label, const char* text, unsigned int size, int flags, std::string& edited) {
-    char buffer[256];
-    std::strncpy(buffer, text, sizeof buffer - 1);
-    buffer[sizeof buffer - 1] = 0;
-    const size_t n = size > sizeof buffer ? sizeof buffer : size;
-    if (n == 0) buffer[0] = 0;
-    const bool changed = ImGui::InputText(label, buffer, n ? n : 1, flags);
-    edited = buffer;
+    UiTextBuffer b(text, size);
+    const bool changed = ImGui::InputText(label, b.bytes, b.size, flags);
+    edited = b.bytes;
     return changed;
 }
 
@@ -188,23 +195,17 @@ bool UiScalarRange(lua_State* L, const char* name, int type, const void* data, c
 
 bool UiInputTextMultiline(const char* label, const char* text, unsigned int size, const ImVec2& box, int flags,
                           std::string& edited) {
-    char buffer[256];
-    std::strncpy(buffer, text, sizeof buffer - 1);
-    buffer[sizeof buffer - 1] = 0;
-    const size_t n = size == 0 ? 1 : size > sizeof buffer ? sizeof buffer : size;
-    const bool changed = ImGui::InputTextMultiline(label, buffer, n, box, flags);
-    edited = buffer;
+    UiTextBuffer b(text, size);
+    const bool changed = ImGui::InputTextMultiline(label, b.bytes, b.size, box, flags);
+    edited = b.bytes;
     return changed;
 }
 
 bool UiInputTextWithHint(const char* label, const char* hint, const char* text, unsigned int size, int flags,
                          std::string& edited) {
-    char buffer[256];
-    std::strncpy(buffer, text, sizeof buffer - 1);
-    buffer[sizeof buffer - 1] = 0;
-    const size_t n = size == 0 ? 1 : size > sizeof buffer ? sizeof buffer : size;
-    const bool changed = ImGui::InputTextWithHint(label, hint, buffer, n, flags);
-    edited = buffer;
+    UiTextBuffer b(text, size);
+    const bool changed = ImGui::InputTextWithHint(label, hint, b.bytes, b.size, flags);
+    edited = b.bytes;
     return changed;
 }
 

@@ -140,40 +140,23 @@ def emit_read(p, out):
         out.append(f'    {ctype} {v} = {reader};')
         out.append('    ++p_;')
         return
-    if k == 't':
+    # Scalars: (C type, required read, optional read), each read of p_.
+    scalar = {
+        't': ('bool', 'lua_toboolean(L, p_++) != 0', 'lua_toboolean(L, p_++) != 0'),
+        'i': ('int', 'UiTruncate(luaL_checknumber(L, p_++))', 'UiTruncate(lua_tonumber(L, p_++))'),
+        'u': ('unsigned int', '(unsigned int)luaL_checkinteger(L, p_++)', '(unsigned int)luaL_checkinteger(L, p_++)'),
+        'f': ('float', 'float(luaL_checknumber(L, p_++))', 'float(luaL_checknumber(L, p_++))'),
+        'd': ('double', 'luaL_checknumber(L, p_++)', 'lua_tonumber(L, p_++)'),
+    }
+    for alias in ('c', 'sv', 'k'):
+        scalar[alias] = scalar['i']
+    if k in scalar:
+        ctype, required, optional = scalar[k]
         if opt:
-            out.append(f'    bool {v} = {p.default};')
-            out.append(f'    if (p_ <= n_) {v} = lua_toboolean(L, p_++) != 0;')
+            out.append(f'    {ctype} {v} = {p.default};')
+            out.append(f'    if (p_ <= n_) {v} = {optional};')
         else:
-            out.append(f'    bool {v} = lua_toboolean(L, p_++) != 0;')
-        return
-    if k in ('i', 'c', 'sv', 'k'):
-        if opt:
-            out.append(f'    int {v} = {p.default};')
-            out.append(f'    if (p_ <= n_) {v} = UiTruncate(lua_tonumber(L, p_++));')
-        else:
-            out.append(f'    int {v} = UiTruncate(luaL_checknumber(L, p_++));')
-        return
-    if k == 'u':
-        if opt:
-            out.append(f'    unsigned int {v} = {p.default};')
-            out.append(f'    if (p_ <= n_) {v} = (unsigned int)luaL_checkinteger(L, p_++);')
-        else:
-            out.append(f'    unsigned int {v} = (unsigned int)luaL_checkinteger(L, p_++);')
-        return
-    if k == 'f':
-        if opt:
-            out.append(f'    float {v} = {p.default};')
-            out.append(f'    if (p_ <= n_) {v} = float(luaL_checknumber(L, p_++));')
-        else:
-            out.append(f'    float {v} = float(luaL_checknumber(L, p_++));')
-        return
-    if k == 'd':
-        if opt:
-            out.append(f'    double {v} = {p.default};')
-            out.append(f'    if (p_ <= n_) {v} = lua_tonumber(L, p_++);')
-        else:
-            out.append(f'    double {v} = luaL_checknumber(L, p_++);')
+            out.append(f'    {ctype} {v} = {required};')
         return
     raise SystemExit(f'unknown kind {p.kind}')
 

@@ -187,6 +187,9 @@ TEST_F(UiBindingsTest, CallFormsOfTheWidgetFamilies) {
         w.imageButton2 = {ui.ImageButton_2(1, 16, 16, 3)}
         w.value4 = pcall(ui.Value_4, 'v', 1.5)
         w.check = pcall(ui.DebugCheckVersionAndDataLayout, '1.89.5 WIP', 1, 1, 1, 1, 1, 1)
+        ui.ProgressBar(0.5)
+        w.bar = {ui.GetItemRectMin(), ui.GetItemRectMax()}
+        w.avail = ui.GetContentRegionAvail()
         ui.End()
     )");
     EXPECT_EQ(String("return tostring(w.combo[1]) .. ',' .. w.combo[2]"), "false,2");
@@ -202,6 +205,9 @@ TEST_F(UiBindingsTest, CallFormsOfTheWidgetFamilies) {
     EXPECT_EQ(Number("return #w.imageButton2"), 1);
     EXPECT_TRUE(Bool("return w.value4"));
     EXPECT_TRUE(Bool("return w.check"));
+    // The bar's default width fills the line, as the library's own default
+    // does (the most negative float would leave a bar of 4 pixels).
+    EXPECT_GT(Number("return w.bar[2].x - w.bar[1].x"), 100);
 }
 
 TEST_F(UiBindingsTest, UnbalancedCallsAreRefusedOrClosedAndReported) {
