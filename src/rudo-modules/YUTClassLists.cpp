@@ -46,7 +46,6 @@
 #include "rudo-datautil/RUDOParser.h"
 #include "rudo-datautil/RUDOSimplexNoise.h"
 #include "rudo-datautil/RUDOXmlParser.h"
-#include "rudo-debugui/RUDOImGui.h"
 #include "rudo-files/RUDOFileSystem.h"
 #include "rudo-files/RUDOHashWriter.h"
 #include "rudo-gfx/RUDOColorBufferTexture.h"
@@ -239,5 +238,5 @@ void RegisterGameLuaClasses() {
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();
-    RUDORegisterLuaClasses<KESPSteppedCoroutine, RUDOImGui>();
+    RUDORegisterLuaClasses<KESPSteppedCoroutine>();
 }
