@@ -1,0 +1,509 @@
+// The debug interface prop: life cycle; frame; render resources; capture;
+// drawing; input, fonts and style.
+#include "rudo-debugui/RUDOImGui.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "jb-gfx/JBGfxDevice.h"
+#include "jb-gfx/JBGfxDeviceMgr.h"
+#include "jb-math/JBColor.h"
+#include "jb-vfs/JBVfsStdio.h"
+#include "rudo-debugui/RUDOImGuiCompat.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDOGfxStateCPUCache.h"
+#include "rudo-gfx/RUDOImageTexture.h"
+#include "rudo-gfx/RUDOIndexBuffer.h"
+#include "rudo-gfx/RUDOMaterialMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/RUDOShaderProgram.h"
+#include "rudo-gfx/RUDOShaderUniform.h"
+#include "rudo-gfx/RUDOShaderUniformFormat.h"
+#include "rudo-gfx/RUDOVertexArray.h"
+#include "rudo-gfx/RUDOVertexBuffer.h"
+#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-sim/RUDOSim.h"
+
+namespace {
+
+// The shaders: positions in display pixels through the model-to-world and
+// world-to-clip matrices; the atlas sampled and multiplied by the colour.
+const char* const kUiGL3Vertex =
+    "uniform Main { mat4 mtxModelToWorld; mat4 mtxWorldToClip; }; in vec2 position; in vec2 uv; in vec4 color; "
+    "out MEDP vec2 uvVarying; out LOWP vec4 colorVarying; void main () { uvVarying = uv; colorVarying = color; "
+    "gl_Position = (mtxWorldToClip * mtxModelToWorld) * vec4(position, 0.0, 1.0); }";
+const char* const kUiGL3Fragment =
+    "in MEDP vec2 uvVarying; in LOWP vec4 colorVarying; uniform sampler2D sampler; out vec4 FragColor; "
+    "void main () { FragColor = texture(sampler, uvVarying) * colorVarying; }";
+const char* const kUiDX10Vertex =
+    "cbuffer Main : register(b1) { row_major float4x4 mtxModelToWorld : packoffset(c0); row_major float4x4 "
+    "mtxWorldToClip : packoffset(c4); }; struct VSInput { float4 position:POSITION; float2 uv:TEXCOORD0; float4 "
+    "color:COLOR0; }; struct PSInput { float4 colorVarying:TEXCOORD0; float2 uvVarying:TEXCOORD1; float4 "
+    "gl_Position:SV_Position; }; PSInput main ( VSInput input ) { PSInput output; output.gl_Position = mul( "
+    "float4(input.position.xy, 0.0, 1.0), mul(mtxModelToWorld, mtxWorldToClip) ); output.uvVarying = input.uv; "
+    "output.colorVarying = input.color; return output; }";
+const char* const kUiDX10Pixel =
+    "Texture2D<float4> tex : register(t0); SamplerState ss : register(s0); struct PSInput { float4 "
+    "colorVarying:TEXCOORD0; float2 uvVarying:TEXCOORD1; }; float4 main ( PSInput input ) : SV_Target { return "
+    "tex.Sample ( ss, input.uvVarying ) * input.colorVarying; }";
+const char* const kUiPlainVertex =
+    "uniform mat4 mtxModelToWorld; uniform mat4 mtxWorldToClip; attribute vec2 position; attribute vec2 uv; "
+    "attribute vec4 color; varying MEDP vec2 uvVarying; varying LOWP vec4 colorVarying; void main () { uvVarying = "
+    "uv; colorVarying = color; gl_Position = (mtxWorldToClip * mtxModelToWorld) * vec4(position, 0.0, 1.0); }";
+const char* const kUiPlainFragment =
+    "varying MEDP vec2 uvVarying; varying LOWP vec4 colorVarying; uniform sampler2D sampler; void main () { "
+    "gl_FragColor = texture2D(sampler, uvVarying) * colorVarying; }";
+
+char gUiClipboard[16384];
+
+const char* UiClipboardGet(void*) {
+    RUDOSim* sim = RUDOSim::Get();
+    if (!sim || !sim->mClipboardRead) return nullptr;
+    gUiClipboard[0] = 0;
+    sim->mClipboardRead(gUiClipboard, static_cast<int>(sizeof gUiClipboard));
+    gUiClipboard[sizeof gUiClipboard - 1] = 0;
+    return gUiClipboard;
+}
+
+void UiClipboardSet(void*, const char* text) {
+    RUDOSim* sim = RUDOSim::Get();
+    if (sim && sim->mClipboardWrite) sim->mClipboardWrite(text ? text : "");
+}
+
+// Reads a whole file through the engine's file system into a block of the
+// library's allocator (the atlas takes it over); null when unreadable.
+void* UiReadFont(const char* path, int& size) {
+    size = 0;
+    JBVfsFile* f = path ? jb_fopen(path, "rb") : nullptr;
+    if (!f) return nullptr;
+    std::string bytes;
+    char chunk[8192];
+    for (size_t n; (n = jb_fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+    jb_fclose(f);
+    if (bytes.empty() || bytes.size() > 64u * 1024u * 1024u) return nullptr;
+    void* block = ImGui::MemAlloc(bytes.size());
+    std::memcpy(block, bytes.data(), bytes.size());
+    size = static_cast<int>(bytes.size());
+    return block;
+}
+
+// Adds a font file at `px` pixels; the font, or null when it cannot be read.
+ImFont* UiAddFont(ImFontAtlas& atlas, const char* path, float px) {
+    int size = 0;
+    void* data = UiReadFont(path, size);
+    if (!data) return nullptr;
+    ImFont* font = atlas.AddFontFromMemoryTTF(data, size, px);
+    return font;
+}
+
+void UiRecoverReport(void* prop, const char* fmt, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    RUDOLogMgr::LogF(nullptr, LOG_ERROR, "RUDOImGui %p: unbalanced frame closed: %s\n", prop, text);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+RUDOImGui::RUDOImGui() { JB_RTTI_INIT(RUDOGraphicsProp, RUDOAction); }
+
+RUDOImGui::~RUDOImGui() {
+    if (mContext) {
+        ImGui::SetCurrentContext(mContext);
+        RUDOImGuiCompat::ForgetContext(mContext);
+        ImGui::DestroyContext(mContext);
+        ImGui::SetCurrentContext(nullptr);
+        mContext = nullptr;
+    }
+    mCallback.Clear();
+}
+
+bool RUDOImGui::MakeCurrent() const {
+    if (!mContext) return false;
+    ImGui::SetCurrentContext(mContext);
+    return true;
+}
+
+void RUDOImGui::Init() {
+    if (mInitialised) return;
+    mContext = ImGui::CreateContext();
+    ImGui::SetCurrentContext(mContext);
+    ImGuiIO& io = ImGui::GetIO();
+    // The packaged library has neither docking nor multiple viewports: the
+    // docking flag the scripts see is kept as a constant only.
+    io.GetClipboardTextFn = UiClipboardGet;
+    io.SetClipboardTextFn = UiClipboardSet;
+    RUDOImGuiCompat::InstallKeyMap(io);
+    CreateRenderResources();
+    io.IniFilename = nullptr;
+    ThemeDark();
+}
+
+// ---------------------------------------------------------------------------
+// Frame
+
+void RUDOImGui::OnUpdate(double) {
+    StepFrame();
+    ScheduleUpdate();
+}
+
+void RUDOImGui::RaiseCaptureEvents() {
+    const ImGuiIO& io = ImGui::GetIO();
+    struct Flag {
+        bool now;
+        bool& remembered;
+        uint32_t on, off;
+    } flags[3] = {{io.WantCaptureMouse, mMouseCaptured, EVENT_CAPTURE_MOUSE, EVENT_RELEASE_MOUSE},
+                  {io.WantCaptureKeyboard, mKeyboardCaptured, EVENT_CAPTURE_KEYBOARD, EVENT_RELEASE_KEYBOARD},
+                  {io.WantTextInput, mTextInput, EVENT_START_TEXTINPUT, EVENT_STOP_TEXTINPUT}};
+    for (Flag& f : flags) {
+        if (f.now == f.remembered) continue;
+        f.remembered = f.now;
+        InvokeListenerWithSelf(f.now ? f.on : f.off);
+        ImGui::SetCurrentContext(mContext);  // a listener may have switched it
+    }
+}
+
+void RUDOImGui::StepFrame() {
+    if (!mInitialised || !mEnabled) return;
+    ImGui::SetCurrentContext(mContext);
+    RUDOSim* sim = RUDOSim::Get();
+    const double now = sim ? sim->mSimTime : 0.0;
+    ImGuiIO& io = ImGui::GetIO();
+    // The library refuses a zero step after its first frame.
+    const float dt = mLastFrameTime < 0 ? 0.0f : static_cast<float>(now - mLastFrameTime);
+    io.DeltaTime = ImGui::GetFrameCount() > 0 && !(dt > 0) ? 1e-6f : dt;
+    mLastFrameTime = now;
+    RaiseCaptureEvents();
+    RunFrame();
+}
+
+void RUDOImGui::RunFrame() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(mDisplayW > 0 ? mDisplayW : 0, mDisplayH > 0 ? mDisplayH : 0);
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    ImGui::NewFrame();
+    RUDOImGuiCompat::BeginFrameGuard();
+    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive(); runtime && !mCallback.IsEmpty()) {
+        RUDOScopedLuaState state;
+        runtime->GetScopedState(state);
+        if (mCallback.PushRef(state)) {
+            if (PushLuaUserdata(state)) state.DebugCall(1, 0);
+            else state.Pop(1);
+        }
+    }
+    ImGui::SetCurrentContext(mContext);  // the callback may have made another current
+    // A callback that stopped half way (a script error, a missing End) leaves
+    // windows and stacks open; the library would abort on them at Render.
+    if (RUDOImGuiCompat::FrameUnbalanced()) {
+        ++mUnbalancedFrames;
+        ImGui::ErrorCheckEndFrameRecover(UiRecoverReport, this);
+    }
+    ImGui::Render();
+    std::vector<PendingFont> fonts;
+    fonts.swap(mPendingFonts);
+    for (const PendingFont& f : fonts) SetFont(f.path.c_str(), f.size);
+}
+
+// ---------------------------------------------------------------------------
+// Render resources
+
+void RUDOImGui::RebuildAtlas() {
+    ImGuiIO& io = ImGui::GetIO();
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    JBStrongPtr<RUDOImageTexture> texture(new RUDOImageTexture());
+    texture->Init(static_cast<uint32_t>(w), static_cast<uint32_t>(h), JBColorFormat::RGBA_8888,
+                  RUDOImage::PIXEL_FMT_TRUECOLOR);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(texture->GetRowAddrMutable(static_cast<uint32_t>(y)), pixels + size_t(y) * size_t(w) * 4,
+                    size_t(w) * 4);
+    texture->SetWrap(JGL_WRAP_MODE_REPEAT);
+    texture->SetFilter(JGL_SAMPLE_LINEAR, JGL_SAMPLE_LINEAR);
+    texture->mDebugName = "debug interface font atlas";
+    texture->Invalidate();
+    mAtlas = texture;
+    io.Fonts->SetTexID(static_cast<ImTextureID>(mAtlas.Get()));
+    if (mShader) mMaterial.SetTexture(mAtlas.Get());
+}
+
+void RUDOImGui::CreateRenderResources() {
+    if (mInitialised) return;
+    ImGuiIO& io = ImGui::GetIO();
+    ImFont* font = UiAddFont(*io.Fonts, "imgui_font.ttf", 18.0f);
+    if (!font) io.Fonts->AddFontDefault();
+    RebuildAtlas();
+    if (font) io.FontDefault = font;
+
+    mFormat = new RUDOVertexFormat();
+    mFormat->DeclareAttribute(0, JGL_TYPE_FLOAT, 2, RUDOVertexFormat::ATTRIBUTE_COORD, false);
+    mFormat->DeclareAttribute(1, JGL_TYPE_FLOAT, 2, RUDOVertexFormat::ATTRIBUTE_TEX_COORD, false);
+    mFormat->DeclareAttribute(2, JGL_TYPE_UNSIGNED_BYTE, 4, RUDOVertexFormat::ATTRIBUTE_COLOR, true);
+
+    RUDOShaderProgram* program = new RUDOShaderProgram();
+    mProgram = program;
+    program->SetVertexAttribute(0, "position", JGL_ATTRIBUTE_TYPE_VEC2);
+    program->SetVertexAttribute(1, "uv", JGL_ATTRIBUTE_TYPE_VEC2);
+    program->SetVertexAttribute(2, "color", JGL_ATTRIBUTE_TYPE_RGBA8);
+    JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
+    const std::string name = device ? device->GetName() : "";
+    const char* const uniforms[2] = {"mtxModelToWorld", "mtxWorldToClip"};
+    const uint32_t globals[2] = {RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX, RUDOGfxStateCPUCache::WORLD_TO_CLIP_MTX};
+    if (name == "GL3" || name == "DX10") {
+        RUDOShaderUniformFormat* format = new RUDOShaderUniformFormat();
+        format->SetMemoryLayout(RUDOShaderUniformFormat::MEMORY_LAYOUT_STD140);
+        format->ReserveUniforms(2);
+        for (uint32_t i = 0; i < 2; ++i)
+            format->DeclareUniform(i, uniforms[i], RUDOShaderUniform::UNIFORM_TYPE_FLOAT,
+                                   RUDOShaderUniform::UNIFORM_WIDTH_MATRIX_4X4, 1);
+        program->ReserveUniformBlocks(1);
+        program->DeclareUniformBlock(0, "Main", format, name == "DX10" ? 1 : -1, 0);
+        if (name == "DX10") program->Load(kUiDX10Vertex, kUiDX10Pixel);
+        else program->Load(kUiGL3Vertex, kUiGL3Fragment);
+        program->ReserveGlobals(2);
+        for (uint32_t i = 0; i < 2; ++i) program->SetGlobal(i, globals[i], 1, i, 0);
+    } else {
+        program->ReserveUniforms(2);
+        for (uint32_t i = 0; i < 2; ++i)
+            program->DeclareUniform(i, uniforms[i], RUDOShaderUniform::UNIFORM_TYPE_FLOAT,
+                                    RUDOShaderUniform::UNIFORM_WIDTH_MATRIX_4X4, 1);
+        program->Load(kUiPlainVertex, kUiPlainFragment);
+        program->ReserveGlobals(2);
+        for (uint32_t i = 0; i < 2; ++i) program->SetGlobal(i, globals[i], 0, i, 0);
+    }
+
+    mVertexBuffer = new RUDOVertexBuffer();
+    mVertexBuffer->SetFormat(mFormat.Get());
+    mVertexBuffer->SetUsageHint(RUDOGfxBuffer::BUFFER_USAGE_STREAM_DRAW);
+    mVertexBuffer->Reserve(32);
+    mIndexBuffer = new RUDOIndexBuffer();
+    mIndexBuffer->SetIndexSize(2);
+    mIndexBuffer->SetUsageHint(RUDOGfxBuffer::BUFFER_USAGE_STREAM_DRAW);
+    mIndexBuffer->Reserve(32);
+    mVertexArray = new RUDOVertexArray();
+    mVertexArray->ReserveVertexBuffers(1);
+    mVertexArray->SetVertexBuffer(0, mVertexBuffer.Get(), mFormat.Get());
+    mInitialised = true;
+}
+
+void RUDOImGui::AffirmMaterial() {
+    if (mShader || !mProgram) return;
+    mShader = new RUDOShader();
+    mShader->SetProgram(mProgram.Get());
+    mBlendMode.SetBlend(JGL_BLEND_MODE_ADD, JGL_BLEND_FACTOR_SRC_ALPHA, JGL_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA);
+    mMaterial.SetBlendMode(mBlendMode);
+    mMaterial.SetCullMode(0);
+    mMaterial.SetDepthMask(false);
+    mMaterial.SetDepthTest(JGL_DEPTH_ALWAYS);
+    mMaterial.SetShader(mShader.Get());
+    mMaterial.SetTexture(mAtlas.Get());
+}
+
+// ---------------------------------------------------------------------------
+// Capture
+
+void RUDOImGuiDrawData::Clear() {
+    mLists.clear();
+    mCommands.clear();
+    mUsed = 0;
+}
+
+void RUDOImGuiDrawData::Capture(const ImDrawData* data) {
+    Clear();
+    if (!data || !data->Valid) return;
+    mLists.resize(static_cast<size_t>(data->CmdListsCount));
+    auto append = [this](const void* bytes, uint64_t n) {
+        if (mBytes.size() < mUsed + n) mBytes.resize(mUsed + n);
+        if (n) std::memcpy(mBytes.data() + mUsed, bytes, n);
+        mUsed += n;
+    };
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+        const ImDrawList* list = data->CmdLists[i];
+        List& rec = mLists[size_t(i)];
+        rec.vertexOffset = mUsed;
+        rec.vertexBytes = uint64_t(list->VtxBuffer.Size) * VERTEX_SIZE;
+        append(list->VtxBuffer.Data, rec.vertexBytes);
+        rec.indexOffset = mUsed;
+        rec.indexBytes = uint64_t(list->IdxBuffer.Size) * 2;
+        append(list->IdxBuffer.Data, rec.indexBytes);
+        rec.firstCommand = static_cast<uint32_t>(mCommands.size());
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            Command c;
+            c.clip[0] = cmd.ClipRect.x, c.clip[1] = cmd.ClipRect.y;
+            c.clip[2] = cmd.ClipRect.z, c.clip[3] = cmd.ClipRect.w;
+            c.elements = cmd.ElemCount;
+            c.callback = cmd.UserCallback != nullptr;
+            mCommands.push_back(c);
+        }
+        rec.endCommand = static_cast<uint32_t>(mCommands.size());
+    }
+}
+
+bool RUDOImGuiDrawData::LoadList(uint32_t index, RUDOVertexBuffer& vb, RUDOIndexBuffer& ib) const {
+    if (index >= mLists.size()) return false;
+    const List& rec = mLists[index];
+    vb.Reserve(rec.vertexBytes);
+    if (rec.vertexBytes) vb.WriteBytes(mBytes.data() + rec.vertexOffset, rec.vertexBytes);
+    vb.ScheduleFullUpload();
+    ib.Reserve(rec.indexBytes);
+    if (rec.indexBytes) ib.WriteBytes(mBytes.data() + rec.indexOffset, rec.indexBytes);
+    ib.ScheduleFullUpload();
+    return true;
+}
+
+void RUDOImGui::Update() {
+    if (!mContext) return;
+    RUDOGraphicsProp::Update();
+    ImGui::SetCurrentContext(mContext);
+    AffirmMaterial();
+    const ImGuiIO& io = ImGui::GetIO();
+    const int w = static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x);
+    const int h = static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y);
+    if (w != 0 && h != 0) mDrawData.Capture(ImGui::GetDrawData());
+    else mDrawData.Clear();
+}
+
+void RUDOImGui::CaptureRenderState() {
+    RUDOGraphicsProp::CaptureRenderState();
+    mRenderDrawData.mBytes.resize(mDrawData.mUsed);
+    if (mDrawData.mUsed) std::memcpy(mRenderDrawData.mBytes.data(), mDrawData.mBytes.data(), mDrawData.mUsed);
+    mRenderDrawData.mUsed = mDrawData.mUsed;
+    mRenderDrawData.mCommands = mDrawData.mCommands;
+    mRenderDrawData.mLists = mDrawData.mLists;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+const RUDOImGuiDrawData& RUDOImGui::DrawingCopy() const {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    return render && render->UsesCapturedState() ? mRenderDrawData : mDrawData;
+}
+
+void RUDOImGui::Draw(int32_t) {
+    const RUDOImGuiDrawData& copy = DrawingCopy();
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
+    if (!IsVisible() || !mInitialised || !mEnabled || copy.mLists.empty() || !gfx || !materials || !mShader) return;
+    RUDOGfxState& state = gfx->GetGfxState();
+    auto noBuffers = [&state] {
+        state.SetIndexBuffer(nullptr);
+        state.SetVertexBuffer(nullptr);
+        state.SetVertexArray(nullptr);
+        state.ApplyStateChanges();
+    };
+    noBuffers();
+    LoadGfxState();
+    LoadVertexTransform();
+    LoadUVTransform();
+    materials->Push(&mMaterial);
+    materials->LoadGfxState();
+    materials->Pop();
+    noBuffers();
+    RUDOVertexArray& va = *mVertexArray.Get();
+    RUDOVertexBuffer& vb = *mVertexBuffer.Get();
+    RUDOIndexBuffer& ib = *mIndexBuffer.Get();
+    // The vertex array carries the vertex buffer: binding it before each
+    // list's upload keeps the format's attribute pointers valid.
+    if (state.SetVertexArray(&va)) {
+        for (uint32_t i = 0; i < copy.mLists.size(); ++i) {
+            copy.LoadList(i, vb, ib);
+            vb.Affirm();
+            ib.Affirm();
+            state.SetVertexArray(nullptr);
+            state.SetVertexArray(&va);
+            if (!state.SetIndexBuffer(&ib)) continue;
+            const RUDOImGuiDrawData::List& rec = copy.mLists[i];
+            uint32_t first = 0;
+            for (uint32_t c = rec.firstCommand; c < rec.endCommand; ++c) {
+                const RUDOImGuiDrawData::Command& cmd = copy.mCommands[c];
+                if (!cmd.callback && cmd.elements) {
+                    JBMetaRect<float> clip;
+                    clip.xMin = cmd.clip[0], clip.yMin = cmd.clip[1];
+                    clip.xMax = cmd.clip[2], clip.yMax = cmd.clip[3];
+                    state.SetScissorRect(clip);
+                    state.DrawPrims(JGL_PRIM_TRIANGLES, first, cmd.elements);
+                }
+                first += cmd.elements;
+            }
+            state.SetIndexBuffer(nullptr);
+        }
+        state.SetVertexArray(nullptr);
+    }
+    state.ClearScissorRect();
+    PopGfxState();
+}
+
+// ---------------------------------------------------------------------------
+// Input, fonts and style
+
+void RUDOImGui::SendKey(uint32_t key, bool down) {
+    if (!mContext) return;
+    ImGuiIO& io = mContext->IO;
+    RUDOImGuiCompat::ApplyKey(io, key, down);
+}
+
+void RUDOImGui::SendModifiers(bool shift, bool ctrl, bool alt, bool super, bool shortcut) {
+    if (!mContext) return;
+    ImGuiIO& io = mContext->IO;
+    RUDOImGuiCompat::ApplyKey(io, RUDOImGuiCompat::MOD_SHIFT, shift);
+    RUDOImGuiCompat::ApplyKey(io, RUDOImGuiCompat::MOD_CTRL, ctrl);
+    RUDOImGuiCompat::ApplyKey(io, RUDOImGuiCompat::MOD_ALT, alt);
+    RUDOImGuiCompat::ApplyKey(io, RUDOImGuiCompat::MOD_SUPER, super);
+    RUDOImGuiCompat::ApplyKey(io, RUDOImGuiCompat::MOD_SHORTCUT, shortcut);
+}
+
+void RUDOImGui::SendText(const char* text) {
+    if (mContext && text) mContext->IO.AddInputCharactersUTF8(text);
+}
+
+void RUDOImGui::SendMouseMove(float x, float y) {
+    if (mContext) mContext->IO.MousePos = ImVec2(x, y);
+}
+
+void RUDOImGui::SendMouseButton(uint32_t button, bool down) {
+    if (mContext && button < 3) mContext->IO.MouseDown[button] = down;
+}
+
+void RUDOImGui::SendMouseWheel(float x, float y) {
+    if (!mContext) return;
+    mContext->IO.MouseWheelH += x;
+    mContext->IO.MouseWheel += y;
+}
+
+void RUDOImGui::SetFont(const char* path, float size) {
+    if (!MakeCurrent()) return;
+    // The library locks its atlas while a frame is open (it would abort on
+    // a change): a font asked for from the frame callback is added once
+    // the frame has rendered.
+    if (mContext->WithinFrameScope) {
+        mPendingFonts.push_back({path ? path : "", size});
+        return;
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    mAtlas = nullptr;
+    ImFont* font = UiAddFont(*io.Fonts, path, size);
+    io.Fonts->ClearTexData();
+    io.Fonts->Build();
+    RebuildAtlas();
+    if (font) io.FontDefault = font;
+}
+
+void RUDOImGui::SetStyleColor(int32_t index, float r, float g, float b, float a) {
+    if (!MakeCurrent()) return;
+    const int32_t target = RUDOImGuiCompat::Col(index);
+    if (target >= 0) ImGui::GetStyle().Colors[target] = ImVec4(r, g, b, a);
+}
