@@ -66,6 +66,7 @@
 #include "rudo-datautil/RUDOParser.h"
 #include "rudo-datautil/RUDOSimplexNoise.h"
 #include "rudo-datautil/RUDOXmlParser.h"
+#include "rudo-debugui/RUDOImGui.h"
 #include "rudo-files/RUDOFileSystem.h"
 #include "rudo-files/RUDOHashWriter.h"
 #include "rudo-gfx/RUDOColorBufferTexture.h"
@@ -266,5 +267,5 @@ void RegisterGameLuaClasses() {
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();
-    RUDORegisterLuaClasses<KESPRenderCommand, KESPSteppedCoroutine>();
+    RUDORegisterLuaClasses<KESPRenderCommand, KESPSteppedCoroutine, RUDOImGui>();
 }
