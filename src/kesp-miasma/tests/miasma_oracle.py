@@ -135,12 +135,11 @@ class Cell:
 
 
 class Field:
-    def __init__(self, seed, loc):
+    def __init__(self, seed, loc, transforms=(True, True, False)):
+        """`transforms`: per target, whether it has a transform."""
         self.rng = Sfmt(seed)
         self.cells = {}
-        self.targets = [dict(t=True, inside=0, was=0, local=[F(0), F(0)], world=[F(0), F(0)]),
-                        dict(t=True, inside=0, was=0, local=[F(0), F(0)], world=[F(0), F(0)]),
-                        dict(t=False, inside=0, was=0, local=[F(0), F(0)], world=[F(0), F(0)])]
+        self.targets = [dict(t=t, inside=0, was=0, local=[F(0), F(0)], world=[F(0), F(0)]) for t in transforms]
         self.loc = loc
         self.p = dict(CellWidth=F(50), CellHeight=F(50), Density=F(1), ReactionRangeMin=F(50),
                       ReactionRangeMax=F(100), MinCellStrength=F(0), CleanFadeSpeed=F(0.25))
