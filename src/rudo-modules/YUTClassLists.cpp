@@ -10,6 +10,7 @@
 #include "rudo-modules/YUTClassLists.h"
 
 #include "kesp-game/KESPHelper.h"
+#include "kesp-miasma/DQMiasmaFieldRenderer.h"
 #include "rudo-anim/RUDOAnim.h"
 #include "rudo-anim/RUDOAnimCurveBone.h"
 #include "rudo-anim/RUDOAnimCurveEX.h"
@@ -234,7 +235,7 @@ void RegisterGameLuaClasses() {
                            RUDOQuadGridDeck, RUDOGeometry2DDeck, RUDOStretchPatchEx, RUDOTransformListener,
                            RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance, KESPHelper, PWPathGrid,
                            PWInfluenceMap, PWInfluenceMapWalker, KESPPolyPath, KESPPolyClipper, KESPPolyPartition,
-                           KESPNavMesh>();
+                           KESPNavMesh, DQMiasmaFieldRenderer>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();
