@@ -4,6 +4,7 @@
 #include "kesp-miasma/DQMiasmaFieldRenderer.h"
 
 #include <ctime>
+#include <new>
 
 #include "jb-gfx/JGLEnum.h"
 #include "kesp-miasma/DQIcoSphere.h"
@@ -184,18 +185,10 @@ void DQMiasmaFieldRenderer::RemoveCell(DQMiasmaCellKey key) {
     mCells.erase(key);
 }
 
-void DQMiasmaFieldRenderer::RemoveCol(int32_t column) {
+void DQMiasmaFieldRenderer::RemoveLine(bool columns, int32_t index) {
     std::lock_guard<std::mutex> hold(mLock);
     for (auto it = mCells.begin(); it != mCells.end();) {
-        if (it->first.first == column) it = mCells.erase(it);
-        else ++it;
-    }
-}
-
-void DQMiasmaFieldRenderer::RemoveRow(int32_t row) {
-    std::lock_guard<std::mutex> hold(mLock);
-    for (auto it = mCells.begin(); it != mCells.end();) {
-        if (it->first.second == row) it = mCells.erase(it);
+        if ((columns ? it->first.first : it->first.second) == index) it = mCells.erase(it);
         else ++it;
     }
 }
@@ -217,7 +210,11 @@ size_t DQMiasmaFieldRenderer::CountCells() {
 
 void DQMiasmaFieldRenderer::ReserveTargets(uint32_t count) {
     std::lock_guard<std::mutex> hold(mLock);
-    mTargets.resize(count);
+    // Out of memory: the list stays as it was.
+    try {
+        mTargets.resize(count);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void DQMiasmaFieldRenderer::SetTarget(uint32_t index, RUDOTransformBase* transform) {

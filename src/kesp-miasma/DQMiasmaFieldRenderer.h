@@ -110,8 +110,8 @@ public:
     void LockCell(DQMiasmaCellKey key, bool lock);
     void RemoveCell(DQMiasmaCellKey key);
     // Zero-based column (or row): every cell in it.
-    void RemoveCol(int32_t column);
-    void RemoveRow(int32_t row);
+    void RemoveCol(int32_t column) { RemoveLine(true, column); }
+    void RemoveRow(int32_t row) { RemoveLine(false, row); }
     // Value of the cell; false when there is none.
     bool GetCellValue(DQMiasmaCellKey key, int32_t& value);
     size_t CountCells();
@@ -170,6 +170,7 @@ public:
 
 private:
     void BuildSporeMesh();
+    void RemoveLine(bool columns, int32_t index);
     bool BindSporeMesh();
     std::vector<DQMiasmaDrawnSpore> mDrawn;  // the draw's scratch
     std::mutex mLock;

@@ -55,14 +55,23 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
          [](T& self, RUDOLuaCall& call) {
              const int table = call.Position();
              if (lua_type(call, table) != LUA_TTABLE) return;
+             // Read first, then stored under the lock: reading a field may
+             // run script code (a metatable's __index) that calls the field.
+             float values[7] = {self.mCellWidth,        self.mCellHeight,      self.mDensity,
+                                self.mReactionRangeMin, self.mReactionRangeMax, self.mCleanFadeSpeed,
+                                self.mMinCellStrength};
+             static const char* const kNames[7] = {"CellWidth",        "CellHeight",     "Density",
+                                                   "ReactionRangeMin", "ReactionRangeMax", "CleanFadeSpeed",
+                                                   "MinCellStrength"};
+             for (int i = 0; i < 7; ++i) MiasmaParam(call, table, kNames[i], values[i]);
              std::lock_guard<std::mutex> hold(self.GetLock());
-             MiasmaParam(call, table, "CellWidth", self.mCellWidth);
-             MiasmaParam(call, table, "CellHeight", self.mCellHeight);
-             MiasmaParam(call, table, "Density", self.mDensity);
-             MiasmaParam(call, table, "ReactionRangeMin", self.mReactionRangeMin);
-             MiasmaParam(call, table, "ReactionRangeMax", self.mReactionRangeMax);
-             MiasmaParam(call, table, "CleanFadeSpeed", self.mCleanFadeSpeed);
-             MiasmaParam(call, table, "MinCellStrength", self.mMinCellStrength);
+             self.mCellWidth = values[0];
+             self.mCellHeight = values[1];
+             self.mDensity = values[2];
+             self.mReactionRangeMin = values[3];
+             self.mReactionRangeMax = values[4];
+             self.mCleanFadeSpeed = values[5];
+             self.mMinCellStrength = values[6];
          }},
         {"setTarget", "UNU",
          [](T& self, RUDOLuaCall& call) {

@@ -370,3 +370,12 @@ TEST_F(MiasmaFieldTest, SporeMatrixTurnsAndPlaces) {
     EXPECT_NEAR(p.y, 22 + 2 * sz * cy, 1e-4);
     EXPECT_NEAR(p.z, -17 - 2 * sy, 1e-4);
 }
+
+TEST_F(MiasmaFieldTest, SettingsReadThroughAMetatableMayCallTheField) {
+    // The table's fields come from script code that calls the field itself.
+    Expect("field:setParam(setmetatable({}, {__index = function(t, k)"
+           " if k == 'Density' then field:setCell(9, 9, 1, 0) return 2 end end}))");
+    EXPECT_EQ(field->mDensity, 2.0f);
+    EXPECT_TRUE(Cell(8, 8));
+    EXPECT_EQ(field->mCellWidth, 50.0f);
+}
