@@ -24,20 +24,36 @@ TEST_F(MiasmaTest, DrawingWhileScriptsChangeTheFieldIsSafe) {
     RUDOMaterialMgr::Affirm();
     RUDOShaderMgr::Affirm();
     mgr->SetActiveGfx(&recorder);
+    struct Detach {
+        RUDOGfxMgr* mgr;
+        ~Detach() { mgr->SetActiveGfx(nullptr); }
+    } detach{mgr};
     mgr->OnContextDetected();
-    // Identity view and projection: the view is -1..1, so 0.1-unit cells.
+    mgr->GetGfxState().SetMtxIdentity(RUDOGfxStateCPUCache::WORLD_TO_VIEW_MTX);
+    // The plane z = 0 in the middle of the depth range of either convention.
+    JBMatrix4x4 proj;
+    proj.Ident();
+    proj.At(2, 2) = 0.25f;
+    proj.At(2, 3) = 0.5f;
+    mgr->GetGfxState().SetMtx(RUDOGfxStateCPUCache::VIEW_TO_CLIP_MTX, proj);
+    // The view is -1..1 in x and y, so 0.1-unit cells.
     Expect(R"(
         field = DQMiasmaFieldRenderer.new()
         field:setParam({CellWidth = 0.1, CellHeight = 0.1, CleanFadeSpeed = 20})
         a = RUDOTransform.new() b = RUDOTransform.new()
         field:reserveTargets(2) field:setTarget(1, a) field:setTarget(2, b)
-        for r = 1, 10 do for c = 1, 10 do field:setCell(c, r, 1, -1) end end)");
+        for r = 1, 10 do for c = 1, 10 do field:setCell(c, r, 1, -1) end end
+        field:forceUpdate())");
     DQMiasmaFieldRenderer* field = Global<DQMiasmaFieldRenderer>("field");
     RUDOTransformBase* targets[2] = {Global<RUDOTransformBase>("a"), Global<RUDOTransformBase>("b")};
     ASSERT_TRUE(field);
     // The spores are drawn: a first draw on this thread grows them.
-    for (int i = 0; i < 20; ++i) field->Draw(-1);
+    for (int i = 0; i < 20; ++i) {
+        mgr->GetResourceClerk().Update();  // as each frame does: creates what is pending
+        field->Draw(-1);
+    }
     ASSERT_GT(recorder.GetRecordCount(), 0u);
+    ASSERT_GT(field->FindCell({3, 3})->mSpores[0].mScale, 0.2f) << "the draw reaches the cells";
 
     std::atomic<bool> done{false};
     std::atomic<int> draws{0};
@@ -65,5 +81,4 @@ TEST_F(MiasmaTest, DrawingWhileScriptsChangeTheFieldIsSafe) {
     done.store(true);
     render.join();
     EXPECT_GE(draws.load(), 50);
-    mgr->SetActiveGfx(nullptr);
 }
