@@ -16,7 +16,9 @@
 DQMiasmaFieldRenderer::DQMiasmaFieldRenderer() : mRandom(new JBSfmtState()) {
     JB_RTTI_INIT(RUDOGraphicsProp, RUDOAction);
     Seed(static_cast<uint32_t>(std::time(nullptr)));
-    BuildSporeMesh();
+    // The sphere is made with the first cell (BuildSporeMesh): the class's
+    // registration builds a field of its own only to read its class, and a
+    // field with no cells draws no spore.
 }
 
 DQMiasmaFieldRenderer::~DQMiasmaFieldRenderer() {
@@ -31,6 +33,7 @@ void DQMiasmaFieldRenderer::Seed(uint32_t seed) {
 }
 
 void DQMiasmaFieldRenderer::BuildSporeMesh() {
+    if (mSporeMesh) return;
     DQIcoSphere sphere(2);
     const std::vector<uint32_t>& triangles = sphere.GetLevel(1);
     RUDOVertexFormat* format = RUDOVertexFormatMgr::Affirm()->GetFormat(RUDOVertexFormatMgr::XYZWUVC);
@@ -129,6 +132,7 @@ void DQMiasmaFieldRenderer::RandomOffset(float width, float height, float& dx, f
 // --- cells -------------------------------------------------------------------------------
 
 DQMiasmaCell& DQMiasmaFieldRenderer::AffirmCell(DQMiasmaCellKey key) {
+    BuildSporeMesh();
     std::unique_ptr<DQMiasmaCell>& slot = mCells[key];
     if (!slot) {
         slot.reset(new DQMiasmaCell());

@@ -143,6 +143,7 @@ public:
     static JBMetaAffine3D<float> BuildSporeMatrix(const DQMiasmaSpore& spore, float age, const float loc[3]);
 
     std::mutex& GetLock() { return mLock; }
+    // Null until the first cell is made.
     DQMiasmaSporeMesh* GetSporeMesh() const { return mSporeMesh.Get(); }
     const std::map<DQMiasmaCellKey, std::unique_ptr<DQMiasmaCell>>& GetCells() const { return mCells; }
     const std::vector<DQMiasmaFieldTarget>& GetTargets() const { return mTargets; }

@@ -96,6 +96,10 @@ TEST_F(SporeMeshTest, TheFieldsSphereBuffersAndName) {
     Expect("field = DQMiasmaFieldRenderer.new()");
     DQMiasmaFieldRenderer* field = Global<DQMiasmaFieldRenderer>("field");
     ASSERT_TRUE(field);
+    // Made with the first cell, so that a field only made to read its
+    // class (the class's registration) leaves nothing behind.
+    EXPECT_FALSE(field->GetSporeMesh());
+    Expect("field:lockCell(1, 1)");
     DQMiasmaSporeMesh* mesh = field->GetSporeMesh();
     ASSERT_TRUE(mesh);
     EXPECT_EQ(mesh->mTotalElements, 240u);
