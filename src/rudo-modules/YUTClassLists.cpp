@@ -25,6 +25,7 @@
 #include "kesp-game/KESPLayer.h"
 #include "kesp-game/KESPMeshCombiner.h"
 #include "kesp-game/KESPProp.h"
+#include "kesp-miasma/DQMiasmaFieldRenderer.h"
 #include "rudo-anim/RUDOAnim.h"
 #include "rudo-anim/RUDOAnimCurveBone.h"
 #include "rudo-anim/RUDOAnimCurveEX.h"
@@ -262,7 +263,7 @@ void RegisterGameLuaClasses() {
                            PWInfluenceMapWalker, KESPLayer, KESPProp, KESPUIProp, DQProp, DQPropRenderTransform,
                            DQDeckCanvasProp, DQBox2DBody, DQBox2DWorld, DQGridProp, DQBox2DFixture, DQLightProp,
                            DQRenderMgr, DQRenderCommand, KESPPolyPath, KESPPolyClipper, KESPPolyPartition, KESPNavMesh,
-                           KESPMeshCombiner, KESPCatmullRomPathDeck, DQWireDeck,
+                           KESPMeshCombiner, KESPCatmullRomPathDeck, DQWireDeck, DQMiasmaFieldRenderer,
                            RUDORegisterLuaClasses<RUDOManualTimer>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.

@@ -1,0 +1,86 @@
+// Script face of the miasma field: cells by 1-based column and row, the
+// target list and the settings table.
+#include "kesp-miasma/DQMiasmaFieldRenderer.h"
+#include "rudo-lua/object/RUDOLuaFace.h"
+
+namespace {
+
+// The zero-based key of the next two arguments (1-based column and row).
+DQMiasmaCellKey MiasmaKeyArgs(RUDOLuaCall& call) {
+    const int32_t column = call.Next(int32_t{1}), row = call.Next(int32_t{1});
+    return {column - 1, row - 1};
+}
+
+// A number field of the table at `index` replaces the setting; anything
+// else keeps it.
+void MiasmaParam(RUDOLuaCall& call, int index, const char* name, float& setting) {
+    lua_getfield(call, index, name);
+    if (lua_type(call, -1) == LUA_TNUMBER) setting = static_cast<float>(lua_tonumber(call, -1));
+    lua_pop(call, 1);
+}
+
+}  // namespace
+
+RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
+    using T = DQMiasmaFieldRenderer;
+    face.Constants({{"EVENT_ENTER_MIASMA", T::EVENT_ENTER_MIASMA}, {"EVENT_EXIT_MIASMA", T::EVENT_EXIT_MIASMA}});
+    face.Methods({
+        {"cleanCell", "UNN",
+         [](T& self, RUDOLuaCall& call) {
+             const DQMiasmaCellKey key = MiasmaKeyArgs(call);
+             self.CleanCell(key, call.Next(1.0f));
+         }},
+        {"getCell", "UNN",
+         [](T& self, RUDOLuaCall& call) {
+             int32_t value = 0;
+             if (self.GetCellValue(MiasmaKeyArgs(call), value)) call.Return(static_cast<double>(value));
+         }},
+        {"lockCell", "UNN",
+         [](T& self, RUDOLuaCall& call) {
+             const DQMiasmaCellKey key = MiasmaKeyArgs(call);
+             self.LockCell(key, call.Next(true));
+         }},
+        {"rebuild", "U", [](T&, RUDOLuaCall&) {}},
+        {"removeCell", "UNN", [](T& self, RUDOLuaCall& call) { self.RemoveCell(MiasmaKeyArgs(call)); }},
+        {"removeCol", "UN", [](T& self, RUDOLuaCall& call) { self.RemoveCol(call.Next(int32_t{1}) - 1); }},
+        {"removeRow", "UN", [](T& self, RUDOLuaCall& call) { self.RemoveRow(call.Next(int32_t{1}) - 1); }},
+        {"reserveTargets", "U", [](T& self, RUDOLuaCall& call) { self.ReserveTargets(call.Next(0u)); }},
+        {"setCell", "UNNN",
+         [](T& self, RUDOLuaCall& call) {
+             const DQMiasmaCellKey key = MiasmaKeyArgs(call);
+             const int32_t value = call.Next(int32_t{1});
+             self.SetCell(key, value, call.Next(0.0f));
+         }},
+        {"setParam", "U",
+         [](T& self, RUDOLuaCall& call) {
+             const int table = call.Position();
+             if (lua_type(call, table) != LUA_TTABLE) return;
+             // Read first, then stored under the lock: reading a field may
+             // run script code (a metatable's __index) that calls the field.
+             float values[7] = {self.mCellWidth,        self.mCellHeight,      self.mDensity,
+                                self.mReactionRangeMin, self.mReactionRangeMax, self.mCleanFadeSpeed,
+                                self.mMinCellStrength};
+             static const char* const kNames[7] = {"CellWidth",        "CellHeight",     "Density",
+                                                   "ReactionRangeMin", "ReactionRangeMax", "CleanFadeSpeed",
+                                                   "MinCellStrength"};
+             for (int i = 0; i < 7; ++i) MiasmaParam(call, table, kNames[i], values[i]);
+             std::lock_guard<std::mutex> hold(self.GetLock());
+             self.mCellWidth = values[0];
+             self.mCellHeight = values[1];
+             self.mDensity = values[2];
+             self.mReactionRangeMin = values[3];
+             self.mReactionRangeMax = values[4];
+             self.mCleanFadeSpeed = values[5];
+             self.mMinCellStrength = values[6];
+         }},
+        {"setTarget", "UNU",
+         [](T& self, RUDOLuaCall& call) {
+             // 0 and negative indices wrap to large ones and are ignored.
+             const uint32_t index = static_cast<uint32_t>(call.Next(int32_t{1})) - 1u;
+             // Absent or not a userdata: a target cannot be cleared this way.
+             if (call.NextType() != LUA_TUSERDATA) return;
+             RUDOTransformBase* transform = call.NextObject<RUDOTransformBase>();
+             if (transform) self.SetTarget(index, transform);
+         }},
+    });
+}

@@ -1,0 +1,34 @@
+// What the miasma tests share: a Lua context with the managers a field
+// needs (nodes, actions, graphics, vertex formats) and the field's class
+// published beside transforms and actions.
+#pragma once
+
+#include "../../rudo-lua/tests/RudoLuaTestFixture.h"
+#include "kesp-miasma/DQMiasmaFieldRenderer.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDONodeGroup.h"
+#include "rudo-sim/RUDOTransform.h"
+
+class MiasmaTest : public RudoLuaTest {
+protected:
+    void SetUp() override {
+        RudoLuaTest::SetUp();
+        RUDONodeMgr::Affirm();
+        RUDOActionStackMgr::Affirm();
+        RUDOGfxMgr::Affirm();
+        RUDOVertexFormatMgr::Affirm();
+        RUDORegisterLuaClasses<RUDOLogMgr, RUDONode, RUDOTransform, RUDOAction, RUDOActionTree,
+                               DQMiasmaFieldRenderer>();
+    }
+    template <class T>
+    T* Global(const char* name) {
+        lua_getglobal(L, name);
+        T* t = RUDOLuaState(L).GetLuaObject<T>(-1, false);
+        lua_pop(L, 1);
+        return t;
+    }
+    void Expect(const char* code) { ASSERT_EQ(Run(code), 0) << code; }
+};
