@@ -263,8 +263,7 @@ void RegisterGameLuaClasses() {
                            PWInfluenceMapWalker, KESPLayer, KESPProp, KESPUIProp, DQProp, DQPropRenderTransform,
                            DQDeckCanvasProp, DQBox2DBody, DQBox2DWorld, DQGridProp, DQBox2DFixture, DQLightProp,
                            DQRenderMgr, DQRenderCommand, KESPPolyPath, KESPPolyClipper, KESPPolyPartition, KESPNavMesh,
-                           KESPMeshCombiner, KESPCatmullRomPathDeck, DQWireDeck, DQMiasmaFieldRenderer,
-                           RUDORegisterLuaClasses<RUDOManualTimer>();
+                           KESPMeshCombiner, KESPCatmullRomPathDeck, DQWireDeck, DQMiasmaFieldRenderer>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();
