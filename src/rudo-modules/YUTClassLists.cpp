@@ -9,6 +9,9 @@
 // host interface's own (rudo-host/YUTCoreClasses.cpp).
 #include "rudo-modules/YUTClassLists.h"
 
+#include "kesp-fx/DQMetaballParticleSystem.h"
+#include "kesp-fx/DQMiasmaTilemapTool.h"
+#include "kesp-fx/DQParticleSystemEx.h"
 #include "kesp-game/KESPHelper.h"
 #include "rudo-anim/RUDOAnim.h"
 #include "rudo-anim/RUDOAnimCurveBone.h"
@@ -231,10 +234,10 @@ void YUTRegisterUtilLuaClasses() {
 void RegisterGameLuaClasses() {
     RUDORegisterLuaClasses<RUDOManualTimer, RUDORandom, RUDOSimplexNoise, RUDORenderBuffer, RUDOColorBufferTexture,
                            RUDOMRTFrameBuffer, RUDOTrailDeck, RUDOSectionDeck, RUDOGradientDeck, RUDOTiledQuadDeck,
-                           RUDOQuadGridDeck, RUDOGeometry2DDeck, RUDOStretchPatchEx, RUDOTransformListener,
+                           RUDOQuadGridDeck, DQParticleSystemEx, RUDOGeometry2DDeck, RUDOStretchPatchEx, RUDOTransformListener,
                            RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance, KESPHelper, PWPathGrid,
                            PWInfluenceMap, PWInfluenceMapWalker, KESPPolyPath, KESPPolyClipper, KESPPolyPartition,
-                           KESPNavMesh>();
+                           KESPNavMesh, DQMetaballParticleSystem, DQMiasmaTilemapTool>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();
