@@ -145,3 +145,47 @@ TEST_F(FxTest, TilemapToolKeepsItsGridAndAnEmptyMesh) {
     const std::string self = Logged("DQMiasmaTilemapTool.getInterfaceTable().getMesh(RUDOGrid.new())");
     EXPECT_NE(self.find("Bad cast at position 1"), std::string::npos) << self;
 }
+
+// The coverage pass by itself, under identity matrices (display = world =
+// the prop's space): a 10 x 10 grid, items reaching 0.1 each way.
+TEST_F(FxTest, CoverageStampsTheSquaresOfTheSprites) {
+    struct Case {
+        const char* name;
+        float x, y, scale, opacity, coverageScale;
+        int col0, col1, row0, row1;  // the marked block; col0 > col1: nothing
+    };
+    const std::vector<Case> cases = {
+        {"centre", 0, 0, 1, 1, 1, 4, 5, 4, 5},          // 4.5 .. 5.5, truncated
+        {"too faint", 0, 0, 1, 0.005f, 1, 1, 0, 1, 0},  // drawn, not marked
+        {"whole display", 0, 0, 20, 1, 1, 0, 9, 0, 9},  // the upper ends clamp to 10, outside the grid
+        {"coverage scale", 0.45f, -0.45f, 1, 1, 2, 6, 8, 1, 3},
+        {"off the display", 3, 3, 1, 1, 1, 1, 0, 1, 0},  // clamped to column and row 10: outside
+        {"flat sprite", 0, 0, 0, 1, 1, 1, 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JBStrongPtr<DQParticleSystemEx> s(new DQParticleSystemEx());
+        JBStrongPtr<RUDOGrid> grid(new RUDOGrid());
+        grid->Init(10, 10, 1, 1);
+        grid->OnResize();
+        grid->Fill(0);
+        s->SetDeck(new FxSquareDeck());
+        s->ReserveSprites(4);
+        s->mCoverageGrid.Set(s.Get(), grid);
+        s->mCoverageScale = c.coverageScale;
+        YUTParticleSprite sp;
+        sp.SetDefaults();
+        sp.mLoc[0] = c.x;
+        sp.mLoc[1] = c.y;
+        sp.mScale[0] = sp.mScale[1] = c.scale;
+        sp.mColor[3] = c.opacity;
+        ASSERT_TRUE(s->PushSprite(sp));
+        RUDONodeMgr::Get()->Update();
+        s->MarkCoverage();
+        for (int row = 0; row < 10; ++row)
+            for (int col = 0; col < 10; ++col) {
+                const bool want = col >= c.col0 && col <= c.col1 && row >= c.row0 && row <= c.row1;
+                EXPECT_EQ(grid->GetTile(col, row), want ? 1u : 0u) << col << "," << row;
+            }
+    }
+}
