@@ -83,10 +83,7 @@ protected:
     }
     template <class T>
     T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* t = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return t;
+        return FxGlobal<T>(L, name);
     }
     JBStrongPtr<ParticleWhiteTexture> white;
     static bool LitAt(const drawgolden::Rgb& f, int col, int row) {
