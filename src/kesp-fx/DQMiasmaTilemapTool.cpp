@@ -5,8 +5,7 @@
 
 DQMiasmaTilemapTool::DQMiasmaTilemapTool() {
     JB_RTTI_INIT(RUDOLuaObject);
-    DQMiasmaTilemapMesh* mesh = new DQMiasmaTilemapMesh();
-    mesh->mPrimType = JGL_PRIM_TRIANGLES;
-    mMesh.Set(this, mesh);
+    mMesh = JBStrongPtr<DQMiasmaTilemapMesh>(new DQMiasmaTilemapMesh());
+    mMesh->mPrimType = JGL_PRIM_TRIANGLES;
     mBuffer = JBStrongPtr<RUDOGfxBuffer>(new RUDOVertexBuffer());
 }

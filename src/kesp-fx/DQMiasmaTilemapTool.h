@@ -29,6 +29,8 @@ public:
 
 private:
     RUDOLuaSharedPtr<RUDOGrid> mTargetGrid;
-    RUDOLuaSharedPtr<DQMiasmaTilemapMesh> mMesh;
+    // Native holds only: the registration's prototype must leave nothing
+    // behind for the collector.
+    JBStrongPtr<DQMiasmaTilemapMesh> mMesh;
     JBStrongPtr<RUDOGfxBuffer> mBuffer;
 };
