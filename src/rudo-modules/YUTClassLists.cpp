@@ -9,6 +9,9 @@
 // host interface's own (rudo-host/YUTCoreClasses.cpp).
 #include "rudo-modules/YUTClassLists.h"
 
+#include "kesp-fx/DQMetaballParticleSystem.h"
+#include "kesp-fx/DQMiasmaTilemapTool.h"
+#include "kesp-fx/DQParticleSystemEx.h"
 #include "kesp-game/DQBox2DBody.h"
 #include "kesp-game/DQBox2DWorld.h"
 #include "kesp-game/DQDeckCanvasProp.h"
@@ -257,13 +260,14 @@ void RegisterGameLuaClasses() {
                            RUDOColorBufferTexture, RUDOMRTFrameBuffer, RUDOSpineAtlas, RUDOSpineSkeletonData,
                            RUDOSpineSlot, RUDOSpineSkeleton, RUDOSpineSkeletonSimple, RUDOSpineAnimationMixTable,
                            RUDOSpineAnimation, RUDOSpineAnimationTrack, RUDOSpineAnimationSpan, RUDOTrailDeck,
-                           RUDOSectionDeck, RUDOGradientDeck, RUDOTiledQuadDeck, RUDOQuadGridDeck, RUDOGeometry2DDeck,
-                           RUDOStretchPatchEx, RUDOTransformListener, RUDOMaskedSpriteDeck2D,
+                           RUDOSectionDeck, RUDOGradientDeck, RUDOTiledQuadDeck, RUDOQuadGridDeck, DQParticleSystemEx,
+                           RUDOGeometry2DDeck, RUDOStretchPatchEx, RUDOTransformListener, RUDOMaskedSpriteDeck2D,
                            RUDOMaskedSpriteDeck2DInstance, KESPHelper, KESPGridHelper, PWPathGrid, PWInfluenceMap,
                            PWInfluenceMapWalker, KESPLayer, KESPProp, KESPUIProp, DQProp, DQPropRenderTransform,
                            DQDeckCanvasProp, DQBox2DBody, DQBox2DWorld, DQGridProp, DQBox2DFixture, DQLightProp,
                            DQRenderMgr, DQRenderCommand, KESPPolyPath, KESPPolyClipper, KESPPolyPartition, KESPNavMesh,
-                           KESPMeshCombiner, KESPCatmullRomPathDeck, DQWireDeck, DQMiasmaFieldRenderer>();
+                           KESPMeshCombiner, KESPCatmullRomPathDeck, DQMetaballParticleSystem, DQWireDeck,
+                           DQMiasmaTilemapTool, DQMiasmaFieldRenderer>();
     // The HMG image format is installed here, after the 55th class of the
     // module's order.
     RUDOImageFormatHmgInstall();

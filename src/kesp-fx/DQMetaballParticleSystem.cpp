@@ -1,0 +1,42 @@
+// The metaball particle system: the update that turns the sprite ring into
+// balls and rebuilds the mesh, and the draw of that mesh.
+#include "kesp-fx/DQMetaballParticleSystem.h"
+
+#include "rudo-deck/RUDOSpriteDeck2D.h"
+
+void DQMetaballParticleSystem::Init(int32_t n) {
+    std::unique_ptr<DQMarchingCubes> mesher(new DQMarchingCubes());
+    mesher->Setup(n);
+    mMesher = std::move(mesher);
+    SetDeck(new RUDOSpriteDeck2D());
+}
+
+void DQMetaballParticleSystem::RebuildMesh() {
+    if (!mMesher) return;
+    mMesher->ClearBalls();
+    const uint32_t capacity = GetSpriteCapacity();
+    uint32_t count = mSpriteCount, start = 0;
+    if (count > capacity) {
+        start = count % capacity;
+        count = capacity;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const YUTParticleSprite& s = mSprites[(start + i) % capacity];
+        if (double(s.mColor[3]) < 0.05) continue;
+        mMesher->AddBall(0.01f * s.mLoc[0], 0.01f * s.mLoc[1], 0.0f, s.mColor[3]);
+    }
+    mMesher->Build();
+}
+
+void DQMetaballParticleSystem::OnUpdate(double step) {
+    RUDOParticleSystem::OnUpdate(step);
+    RebuildMesh();
+}
+
+void DQMetaballParticleSystem::Draw(int32_t) {
+    if (!IsVisible() || !mMesher || IsClear()) return;
+    LoadGfxState();
+    LoadVertexTransform();
+    mMesher->GetMesh()->Draw(0);
+    PopGfxState();
+}
