@@ -137,11 +137,34 @@ endif()
 # a program, or in the smoke build the object files of one entry of
 # jb_bench_smoke. Either way an area's CMakeLists adds libraries,
 # definitions and test properties to it by that name.
+# The smoke build's bench files share a precompiled header of the standard
+# headers (most of what each parses); its holder is compiled as they are.
+function(jb_bench_pch target)
+  if(NOT JB_TEST_PCH)
+    return()
+  endif()
+  if(NOT TARGET jb_bench_pch)
+    set(src ${CMAKE_BINARY_DIR}/jb_bench_pch.cpp)
+    if(NOT EXISTS ${src})
+      file(WRITE ${src} "// The holder of the smoke benches' shared precompiled header.\n")
+    endif()
+    add_library(jb_bench_pch OBJECT EXCLUDE_FROM_ALL ${src})
+    if(JB_BENCH_COMPILE_OPTIONS)
+      target_compile_options(jb_bench_pch PRIVATE ${JB_BENCH_COMPILE_OPTIONS})
+    endif()
+    target_precompile_headers(jb_bench_pch PRIVATE
+      <algorithm> <atomic> <chrono> <cmath> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
+      <mutex> <random> <set> <sstream> <string> <thread> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM jb_bench_pch)
+endfunction()
+
 function(jb_add_bench area b)
   get_filename_component(bname ${b} NAME_WE)
   set(p ${area}_${bname})
   if(JB_BENCH_SMOKE)
     add_library(${p} OBJECT ${b})
+    jb_bench_pch(${p})
     string(MAKE_C_IDENTIFIER ${p} entry)
     target_compile_definitions(${p} PRIVATE main=jb_bench_main_${entry})
     file(READ ${b} text)
