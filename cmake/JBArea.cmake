@@ -353,6 +353,10 @@ function(jb_add_tsan_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} jb_testsupport GTest::gtest GTest::gtest_main)
+  # Compiled as the test programs are: test-file options, unity batches and
+  # the shared precompiled header (of this build's own flags).
+  jb_test_program_options(${T_NAME})
+  jb_test_program_pch(${T_NAME})
   jb_test_xml_args(xml ${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${xml})
   set_tests_properties(${T_NAME} PROPERTIES LABELS tsan)
