@@ -5,7 +5,8 @@
 # builds library NAME from the *.cpp/*.c directly in the area's folder (and its
 # subfolders other than tests/ and bench/), exposes src/ as the include root
 # (so code includes "jb-core/JBRTTI.h"), builds tests/*.cpp into NAME_tests
-# registered with CTest, and bench/*.cpp into one program each.
+# registered with CTest, and bench/*.cpp into one program each (in the smoke
+# build, JB_BENCH_SMOKE, into entries of one program, jb_add_bench below).
 #
 # The test program is registered one CTest test per test case (discovered
 # after the build), or with JB_TEST_PER_PROGRAM as one CTest test running the
@@ -124,6 +125,160 @@ if(NOT TARGET jb_benches)
   add_custom_target(jb_benches)
 endif()
 
+# The smoke run's benches (JB_BENCH_SMOKE) share one program: each bench file
+# is compiled as before (its main renamed after the bench), and one link of
+# jb_bench_smoke takes the place of a link per bench, each of which pulled in
+# the sanitized libraries once more. The program runs the bench its first
+# argument names, with the arguments after it; each bench stays a CTest test
+# of its own under its own name. Release bench builds keep one program per
+# bench (the figures come from those).
+#
+# jb_add_bench(AREA FILE) adds the bench FILE of AREA as target AREA_NAME:
+# a program, or in the smoke build the object files of one entry of
+# jb_bench_smoke. Either way an area's CMakeLists adds libraries,
+# definitions and test properties to it by that name.
+# The smoke build's bench files share a precompiled header of the standard
+# headers (most of what each parses); its holder is compiled as they are.
+function(jb_bench_pch target)
+  if(NOT JB_TEST_PCH)
+    return()
+  endif()
+  if(NOT TARGET jb_bench_pch)
+    set(src ${CMAKE_BINARY_DIR}/jb_bench_pch.cpp)
+    if(NOT EXISTS ${src})
+      file(WRITE ${src} "// The holder of the smoke benches' shared precompiled header.\n")
+    endif()
+    add_library(jb_bench_pch OBJECT EXCLUDE_FROM_ALL ${src})
+    if(JB_BENCH_COMPILE_OPTIONS)
+      target_compile_options(jb_bench_pch PRIVATE ${JB_BENCH_COMPILE_OPTIONS})
+    endif()
+    target_precompile_headers(jb_bench_pch PRIVATE
+      <algorithm> <atomic> <chrono> <cmath> <cstdio> <cstdlib> <cstring> <functional> <map> <memory>
+      <mutex> <random> <set> <sstream> <string> <thread> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM jb_bench_pch)
+endfunction()
+
+function(jb_add_bench area b)
+  get_filename_component(bname ${b} NAME_WE)
+  set(p ${area}_${bname})
+  if(JB_BENCH_SMOKE)
+    add_library(${p} OBJECT ${b})
+    jb_bench_pch(${p})
+    string(MAKE_C_IDENTIFIER ${p} entry)
+    target_compile_definitions(${p} PRIVATE main=jb_bench_main_${entry})
+    file(READ ${b} text)
+    if(text MATCHES "int[ \t]+main[ \t]*\\([ \t]*(void)?[ \t]*\\)")
+      set(args "")
+    else()
+      set(args "int, char**")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY JB_SMOKE_BENCHES "${p}|${entry}|${args}")
+  else()
+    add_executable(${p} ${b})
+  endif()
+  target_link_libraries(${p} PRIVATE ${area})
+  if(JB_BENCH_COMPILE_OPTIONS)
+    target_compile_options(${p} PRIVATE ${JB_BENCH_COMPILE_OPTIONS})
+  endif()
+  if(TARGET benchmark::benchmark)
+    target_link_libraries(${p} PRIVATE benchmark::benchmark)
+  endif()
+  add_dependencies(jb_benches ${p})
+  # The smoke run: each bench reads JB_BENCH_SMOKE and picks small sizes,
+  # so it only proves the program still runs; its figures mean nothing.
+  # In the sanitizer build (where the test command runs them) the leak
+  # checker skips the desktop libraries' own allocations.
+  if(JB_BENCH_SMOKE)
+    add_test(NAME ${p} COMMAND jb_bench_smoke ${p} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${p} PROPERTIES LABELS bench ENVIRONMENT "JB_BENCH_SMOKE=1;JB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    if(JB_SANITIZE)
+      set_property(TEST ${p} APPEND PROPERTY ENVIRONMENT
+        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/bench-leaks.supp")
+    endif()
+  endif()
+endfunction()
+
+# Links jb_bench_smoke once every area has added its benches (deferred to the
+# end of the top directory, so the areas' own settings on their benches are
+# in place). A bench an area leaves out of the build (EXCLUDE_FROM_ALL) stays
+# out of the program too.
+function(jb_add_bench_smoke_program)
+  get_property(benches GLOBAL PROPERTY JB_SMOKE_BENCHES)
+  if(NOT benches)
+    return()
+  endif()
+  set(decls "")
+  set(rows "")
+  set(members "")
+  set(exports OFF)
+  foreach(row ${benches})
+    string(REPLACE "|" ";" row "${row}")
+    list(GET row 0 p)
+    list(GET row 1 entry)
+    list(LENGTH row n)
+    set(args "")
+    if(n GREATER 2)
+      list(GET row 2 args)
+    endif()
+    get_target_property(skip ${p} EXCLUDE_FROM_ALL)
+    if(skip)
+      continue()
+    endif()
+    get_target_property(exp ${p} ENABLE_EXPORTS)
+    if(exp)
+      set(exports ON)
+    endif()
+    list(APPEND members ${p})
+    string(APPEND decls "int jb_bench_main_${entry}(${args});\n")
+    if(args)
+      string(APPEND rows "    {\"${p}\", jb_bench_main_${entry}},\n")
+    else()
+      string(APPEND rows "    {\"${p}\", [](int, char**) { return jb_bench_main_${entry}(); }},\n")
+    endif()
+  endforeach()
+  set(src ${CMAKE_BINARY_DIR}/jb_bench_smoke.cpp)
+  file(CONFIGURE OUTPUT ${src} @ONLY CONTENT [[
+// Generated by cmake/JBArea.cmake: the smoke build's benches in one program.
+#include <cstdio>
+#include <cstring>
+
+@decls@
+namespace {
+struct JBSmokeBench {
+    const char* name;
+    int (*run)(int, char**);
+};
+const JBSmokeBench kJBSmokeBenches[] = {
+@rows@};
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2) {
+        for (const JBSmokeBench& b : kJBSmokeBenches) {
+            // The bench sees its own name as its program name.
+            if (std::strcmp(argv[1], b.name) == 0) return b.run(argc - 1, argv + 1);
+        }
+    }
+    std::fprintf(stderr, "usage: %s BENCH [ARGS...]; the benches:\n", argv[0]);
+    for (const JBSmokeBench& b : kJBSmokeBenches) std::fprintf(stderr, "  %s\n", b.name);
+    return 2;
+}
+]])
+  add_executable(jb_bench_smoke ${src})
+  target_link_libraries(jb_bench_smoke PRIVATE ${members})
+  if(JB_BENCH_COMPILE_OPTIONS)
+    target_compile_options(jb_bench_smoke PRIVATE ${JB_BENCH_COMPILE_OPTIONS})
+  endif()
+  if(exports)
+    set_target_properties(jb_bench_smoke PROPERTIES ENABLE_EXPORTS ON)
+  endif()
+  add_dependencies(jb_benches jb_bench_smoke)
+endfunction()
+if(JB_BENCH_SMOKE)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL jb_add_bench_smoke_program)
+endif()
+
 function(jb_add_area)
   cmake_parse_arguments(A "" "NAME" "DEPS;TEST_DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -177,29 +332,7 @@ function(jb_add_area)
   if(JB_BUILD_BENCH)
     file(GLOB benches CONFIGURE_DEPENDS ${dir}/bench/*.cpp)
     foreach(b ${benches})
-      get_filename_component(bname ${b} NAME_WE)
-      set(p ${A_NAME}_${bname})
-      add_executable(${p} ${b})
-      target_link_libraries(${p} PRIVATE ${A_NAME})
-      if(JB_BENCH_COMPILE_OPTIONS)
-        target_compile_options(${p} PRIVATE ${JB_BENCH_COMPILE_OPTIONS})
-      endif()
-      if(TARGET benchmark::benchmark)
-        target_link_libraries(${p} PRIVATE benchmark::benchmark)
-      endif()
-      add_dependencies(jb_benches ${p})
-      # The smoke run: each bench reads JB_BENCH_SMOKE and picks small sizes,
-      # so it only proves the program still runs; its figures mean nothing.
-      # In the sanitizer build (where the test command runs them) the leak
-      # checker skips the desktop libraries' own allocations.
-      if(JB_BENCH_SMOKE)
-        add_test(NAME ${p} COMMAND ${p} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-        set_tests_properties(${p} PROPERTIES LABELS bench ENVIRONMENT "JB_BENCH_SMOKE=1;JB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-        if(JB_SANITIZE)
-          set_property(TEST ${p} APPEND PROPERTY ENVIRONMENT
-            "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/bench-leaks.supp")
-        endif()
-      endif()
+      jb_add_bench(${A_NAME} ${b})
     endforeach()
   endif()
 endfunction()
@@ -220,6 +353,10 @@ function(jb_add_tsan_test)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_DEPS} jb_testsupport GTest::gtest GTest::gtest_main)
+  # Compiled as the test programs are: test-file options, unity batches and
+  # the shared precompiled header (of this build's own flags).
+  jb_test_program_options(${T_NAME})
+  jb_test_program_pch(${T_NAME})
   jb_test_xml_args(xml ${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${xml})
   set_tests_properties(${T_NAME} PROPERTIES LABELS tsan)

@@ -70,6 +70,20 @@ int RunCommand(const std::string& cmd, std::string* out) {
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
+std::vector<int> RunGlslangEach(const std::string& args, const std::string& stage,
+                                const std::vector<std::string>& paths, std::vector<std::string>* outs) {
+    const std::string command = "glslangValidator " + args + (args.empty() ? "" : " ") + "-S " + stage;
+    std::vector<int> status(paths.size(), 0);
+    if (outs) outs->assign(paths.size(), std::string());
+    if (paths.empty()) return status;
+    std::string all = command;
+    for (const std::string& p : paths) all += " " + ShellQuote(p);
+    if (RunCommand(all + " 2>&1") == 0) return status;
+    for (size_t i = 0; i < paths.size(); ++i)
+        status[i] = RunCommand(command + " " + ShellQuote(paths[i]) + " 2>&1", outs ? &(*outs)[i] : nullptr);
+    return status;
+}
+
 int RunPython(const std::string& script, const std::vector<std::string>& args, std::string* out) {
     std::string cmd = "/usr/bin/python3 " + ShellQuote(script);
     for (const auto& a : args) cmd += " " + ShellQuote(a);

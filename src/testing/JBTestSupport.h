@@ -48,6 +48,15 @@ int RunCommand(const std::string& cmd, std::string* out = nullptr);
 // Quotes one word for the shell.
 std::string ShellQuote(const std::string& s);
 
+// Checks GLSL sources of one stage with the reference compiler,
+// glslangValidator ARGS -S STAGE, in one run (each file its own compilation
+// unit: no SPIR-V output, whose modes link their inputs together). When that
+// run fails, each file is checked again alone, so every failure keeps its own
+// status and message. Returns the exit status per path, the compiler's output
+// in (*outs)[i] when asked.
+std::vector<int> RunGlslangEach(const std::string& args, const std::string& stage,
+                                const std::vector<std::string>& paths, std::vector<std::string>* outs = nullptr);
+
 }  // namespace jbtest
 
 // Skip the current test, with a message, when Python oracle modules are missing.

@@ -164,6 +164,12 @@ TEST_F(JBGfxDeviceTest, BuiltinShadersPassTheReferenceCompiler) {
     };
     JBGfxDeviceGL* classic = JBGfxDeviceGL::Affirm();
     JBGfxDeviceGL3* gl3 = JBGfxDeviceGL3::Affirm();
+    // Every source of a stage goes through one run of the compiler.
+    struct Checked {
+        std::string path, what;
+    };
+    std::vector<Checked> checked[2];
+    const char* stageNames[2] = {"vert", "frag"};
     for (int pass = 0; pass < 3; ++pass) {
         JBGfxDevice* device = pass == 0 ? static_cast<JBGfxDevice*>(gl3) : classic;
         classic->SetIsES(pass == 2);
@@ -172,25 +178,28 @@ TEST_F(JBGfxDeviceTest, BuiltinShadersPassTheReferenceCompiler) {
             device->GetBuiltinShaderSource(kind, v, f);
             const struct {
                 JGLEnum type;
-                const char* stage;
                 std::string* body;
-            } stages[] = {{JGL_SHADER_TYPE_VERTEX, "vert", &v}, {JGL_SHADER_TYPE_FRAGMENT, "frag", &f}};
-            for (const auto& st : stages) {
+            } stages[] = {{JGL_SHADER_TYPE_VERTEX, &v}, {JGL_SHADER_TYPE_FRAGMENT, &f}};
+            for (int s = 0; s < 2; ++s) {
                 // Classic sources carry no version line: a desktop driver then
                 // reads GLSL 1.10 and an ES one GLSL ES 1.00, which the
                 // reference compiler is told explicitly.
                 std::string source = pass == 2 ? "#version 100\n" : pass == 1 ? "#version 110\n" : "";
-                device->AppendShaderPrelude(st.type, source);
-                source += *st.body + "\n";
-                std::string path = dir.file("k" + std::to_string(kind) + "." + st.stage);
+                device->AppendShaderPrelude(stages[s].type, source);
+                source += *stages[s].body + "\n";
+                std::string path = dir.file("p" + std::to_string(pass) + "k" + std::to_string(kind) + "." + stageNames[s]);
                 ASSERT_TRUE(jbtest::WriteFileText(path, source));
-                std::string command =
-                    "/usr/bin/glslangValidator -S " + std::string(st.stage) + " " + path + " > " + path + ".log 2>&1";
-                EXPECT_EQ(std::system(command.c_str()), 0)
-                    << device->GetName() << " pass " << pass << " kind " << kind << " " << st.stage << ":\n"
-                    << source;
+                checked[s].push_back({path, std::string(device->GetName()) + " pass " + std::to_string(pass) + " kind " +
+                                                std::to_string(kind) + " " + stageNames[s] + ":\n" + source});
             }
         }
+    }
+    for (int s = 0; s < 2; ++s) {
+        std::vector<std::string> paths;
+        for (const Checked& c : checked[s]) paths.push_back(c.path);
+        std::vector<std::string> out;
+        const std::vector<int> rc = jbtest::RunGlslangEach("", stageNames[s], paths, &out);
+        for (size_t k = 0; k < paths.size(); ++k) EXPECT_EQ(rc[k], 0) << checked[s][k].what << out[k];
     }
 }
 

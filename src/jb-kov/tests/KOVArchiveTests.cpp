@@ -542,7 +542,9 @@ const JBAllocHooks kCountingHooks = {CountingMalloc, CountingCalloc, CountingRea
 // keeps no more than a few chunk buffers: its largest load is not kept
 // resident for the life of the mount.
 TEST_F(KOVArchiveTest, TheBlockPoolDoesNotKeepLargeLoads) {
-    const size_t big = size_t(48) << 20;
+    // Large enough that half of it is still more than the pool may keep, so
+    // the bounds below hold only if no whole large load stays pooled.
+    const size_t big = size_t(2 * KOV::Archive::kPoolBytes) + (size_t(2) << 20);
     std::vector<uint8_t> content = Content(big, 11);
     std::string path = Pack(dir, "big.kov", {{"big.lz4", 1, content}, {"big.zst", 2, content}, {"small", 0, Content(1000, 3)}});
     content = std::vector<uint8_t>();

@@ -37,22 +37,34 @@ TEST_F(BuiltinSourcesTest, EveryBuiltinSourcePassesGlslangValidator) {
     };
     int checked = 0;
     for (const Device& d : devices) {
-        for (uint32_t kind = 0; kind < 8; ++kind) {
-            std::string sources[2];
-            d.device->GetBuiltinShaderSource(kind, sources[0], sources[1]);
-            const char* stages[2] = {"vert", "frag"};
-            for (int s = 0; s < 2; ++s) {
+        const char* stages[2] = {"vert", "frag"};
+        for (int s = 0; s < 2; ++s) {
+            std::vector<std::string> paths, sources;
+            for (uint32_t kind = 0; kind < 8; ++kind) {
+                std::string both[2];
+                d.device->GetBuiltinShaderSource(kind, both[0], both[1]);
                 SCOPED_TRACE(std::string(d.name) + " kind " + std::to_string(kind) + " " + stages[s]);
-                ASSERT_FALSE(sources[s].empty());
-                const std::string path = dir.file(std::string(d.name) + std::to_string(kind) + "." + stages[s] +
-                                                  d.extension);
-                ASSERT_TRUE(jbtest::WriteFileText(path, d.prelude + sources[s] + "\n"));
-                std::string out;
-                const int rc = jbtest::RunCommand(std::string("glslangValidator ") + d.flags + " -S " + stages[s] +
-                                                      (*d.flags ? " -o " + jbtest::ShellQuote(path + ".spv") : "") +
-                                                      " " + jbtest::ShellQuote(path) + " 2>&1",
-                                                  &out);
-                EXPECT_EQ(rc, 0) << out << "\n" << sources[s];
+                ASSERT_FALSE(both[s].empty());
+                paths.push_back(dir.file(std::string(d.name) + std::to_string(kind) + "." + stages[s] + d.extension));
+                sources.push_back(both[s]);
+                ASSERT_TRUE(jbtest::WriteFileText(paths.back(), d.prelude + both[s] + "\n"));
+            }
+            // The GLSL sources of a stage go through one run of the compiler;
+            // the HLSL ones become SPIR-V, which it makes one file at a time.
+            std::vector<int> rc(paths.size());
+            std::vector<std::string> out(paths.size());
+            if (*d.flags == 0) {
+                rc = jbtest::RunGlslangEach("", stages[s], paths, &out);
+            } else {
+                for (size_t k = 0; k < paths.size(); ++k)
+                    rc[k] = jbtest::RunCommand(std::string("glslangValidator ") + d.flags + " -S " + stages[s] +
+                                                   " -o " + jbtest::ShellQuote(paths[k] + ".spv") + " " +
+                                                   jbtest::ShellQuote(paths[k]) + " 2>&1",
+                                               &out[k]);
+            }
+            for (size_t k = 0; k < paths.size(); ++k) {
+                SCOPED_TRACE(std::string(d.name) + " kind " + std::to_string(k) + " " + stages[s]);
+                EXPECT_EQ(rc[k], 0) << out[k] << "\n" << sources[k];
                 ++checked;
             }
         }

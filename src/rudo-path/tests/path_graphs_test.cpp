@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -26,13 +27,24 @@ JBStrongPtr<RUDOGrid> MakeGrid(int32_t w, int32_t h, uint32_t shape, uint32_t fi
     return g;
 }
 
-// Runs path_oracle.py on a JSON document; its lines in `out`.
+// Runs path_oracle.py on a JSON document; its lines in `out`. The answers
+// are kept per document: search modes that share a graph ask about the same
+// one, and the oracle's answer for it does not change.
 bool RunPathOracle(const std::string& doc, std::string& out) {
+    static std::map<std::string, std::string> answered;
+    const auto known = answered.find(doc);
+    if (known != answered.end()) {
+        out = known->second;
+        return true;
+    }
     jbtest::TempDir dir;
     if (!jbtest::WriteFileText(dir.file("q.json"), doc)) return false;
     const std::string script = jbtest::SourceRoot() + "/src/rudo-path/tests/path_oracle.py";
-    return jbtest::RunCommand("/usr/bin/python3 " + jbtest::ShellQuote(script) + " < " + jbtest::ShellQuote(dir.file("q.json")),
-                              &out) == 0;
+    if (jbtest::RunCommand("/usr/bin/python3 " + jbtest::ShellQuote(script) + " < " + jbtest::ShellQuote(dir.file("q.json")),
+                           &out) != 0)
+        return false;
+    answered[doc] = out;
+    return true;
 }
 
 std::vector<int32_t> PathOf(const RUDOPathFinder& f) {
