@@ -141,25 +141,8 @@ TEST_F(ViewLayerPixelsTest, ATableViewLayerDrawsThroughItsCamera) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
-    LpWhiteTexture* tex = new LpWhiteTexture;
-    tex->Retain();
-    tex->FinishInit();
-    RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER)->GetProgram()->FinishInit();
-    LpSquare* square = new LpSquare;
-    square->texture = tex;
-    {
-        RUDOScopedLuaState s(L);
-        square->PushLuaUserdata(s);
-        lua_setglobal(L, "square");
-    }
-    ASSERT_EQ(Run(R"(
-        vp = RUDOViewport.new(); vp:setSize(64, 48); vp:setScale(64, 48)
-        cam = RUDOCamera.new()
-        layer = RUDOTableViewLayer.new(); layer:setViewport(vp); layer:setCamera(cam)
-        layer:setClearColor(0, 0, 0, 1); layer:setRenderTable({square})
-        RUDORenderMgr.setRender({layer})
-    )"),
-              0);
+    MakeScene();
+    ASSERT_EQ(Run("cam = RUDOCamera.new() layer:setCamera(cam) RUDORenderMgr.setRender({layer})"), 0);
     RUDOCamera* cam = nullptr;
     RUDOTableViewLayer* layer = nullptr;
     {
@@ -203,6 +186,4 @@ TEST_F(ViewLayerPixelsTest, ATableViewLayerDrawsThroughItsCamera) {
     ASSERT_EQ(Run("vp:setSize(200, 200)"), 0);
     EXPECT_EQ(String("return string.format('%g %g %g', layer:getFitting(0, 0, 100, 50))"), "50 25 2");
     EXPECT_EQ(mgr->LogErrors(), 0u);
-    ASSERT_EQ(Run("RUDORenderMgr.setRender(nil); square = nil"), 0);
-    tex->Release();
 }
