@@ -7,6 +7,7 @@
 
 #include "jb-stream/JBFileStream.h"
 #include "rudo-datautil/RUDOXmlParser.h"
+#include "rudo-datautil/RUDOXmlText.h"
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
@@ -60,7 +61,7 @@ void XmlPushDocument(RUDOLuaCall& call, const std::string& text) {
         return;
     }
     TiXmlDocument doc;
-    doc.Parse(text.c_str());
+    RUDOParseXmlText(doc, text);
     const TiXmlElement* root = doc.FirstChildElement();
     if (!root) {
         call.ReturnNil();

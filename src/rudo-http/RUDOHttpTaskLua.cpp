@@ -7,6 +7,7 @@
 
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-http/RUDOHttpTask.h"
+#include "rudo-datautil/RUDOXmlText.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
@@ -141,7 +142,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
              if (self.mBody.empty()) return;
              std::string text(self.mBody.begin(), self.mBody.end());
              TiXmlDocument document;
-             document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+             RUDOParseXmlText(document, text);
              const TiXmlElement* root = document.FirstChildElement();
              if (root) PushHttpXmlElement(call, root);
              else lua_pushnil(call);

@@ -4,6 +4,7 @@
 
 #include <locale.h>
 #include <tinyxml.h>
+#include "rudo-datautil/RUDOXmlText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -53,7 +54,7 @@ float PexRndFloor0(float c, float v) { return PexRnd(c - v > 0.0f ? c - v : 0.0f
 
 void RUDOParticlePexPlugin::LoadText(const char* path, const std::string& text) {
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    RUDOParseXmlText(doc, text);
     LoadConfig(path, doc.FirstChildElement());
 }
 
