@@ -11,17 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
-#include "../../rudo-lua/tests/RudoLuaTestFixture.h"
-#include "jb-gfx/JBGfxDeviceGL3.h"
-#include "jb-gfx/JBGfxDeviceMgr.h"
-#include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
-#include "rudo-sim/RUDONodeGroup.h"
-#include "testing/JBTestDisplay.h"
+#include "../../rudo-render/tests/RenderGLTest.h"
 
 namespace scenetest {
 
@@ -33,42 +23,18 @@ struct ReadBack : JBGfxListener {
     }
 };
 
-class GLSceneTest : public RudoLuaTest {
+class GLSceneTest : public RenderGLTest {
 protected:
     GLSceneTest(int w, int h, bool onDX10 = false) : width(w), height(h), dx10(onDX10) {}
     // Skips without a display; the classes are published by the caller.
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("scene", width, height, &window, &glContext, &why)) << why;
-        RudoLuaTest::SetUp();
-        render = RUDORenderMgr::Affirm();
-        RUDONodeMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
-        if (dx10) {
-            ASSERT_NE(dx10Backend.Select(window, width, height), nullptr) << "the Direct3D 10 layer refused the window";
-        } else {
-            JBGfxDeviceGL3::Affirm();
-            JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        }
-        testing::internal::CaptureStdout();
-        mgr->OnContextDetected();
-        testing::internal::GetCapturedStdout();
-        mgr->SetBufferSize(width, height);
+        OpenRenderGL("scene", width, height, dx10);
+        if (IsSkipped() || HasFatalFailure()) return;
         RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER)->GetProgram()->FinishInit();
     }
     void TearDown() override {
-        if (!glContext) return;
-        Run("RUDORenderMgr.setRender(nil)");
-        RudoLuaTest::TearDown();
-        dx10Backend.Release();
-        JBContextMgr::SetCurrent(nullptr);
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (glContext) Run("RUDORenderMgr.setRender(nil)");
+        RenderGLTest::TearDown();
     }
     // One frame after a node update; the window's pixels, RGBA, top row first.
     std::vector<uint8_t> Frame() {
@@ -97,11 +63,6 @@ protected:
     }
     int width, height;
     bool dx10;
-    gfxtest::DX10OnWindow dx10Backend;
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDORenderMgr* render = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
 };
 
 }  // namespace scenetest
