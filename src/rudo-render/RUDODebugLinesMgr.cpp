@@ -29,6 +29,17 @@ bool RUDODebugLinesMgr::IsStyleVisible(uint32_t index) const {
            mCurrent->styles.data[index].state == RUDODebugLineStyle::SHOWN;
 }
 
+bool RUDODebugLinesMgr::AnyStyleShown() const {
+    if (!mShow) return false;
+    for (const auto& entry : mSets) {
+        const RUDODebugLineStyleSet& set = *entry.second;
+        if (!set.enabled) continue;
+        for (uint64_t i = 0; i < set.styles.size; ++i)
+            if (set.styles.data[i].state == RUDODebugLineStyle::SHOWN) return true;
+    }
+    return false;
+}
+
 bool RUDODebugLinesMgr::Bind(uint32_t index) {
     RUDODraw* draw = RUDODraw::Get();
     return draw && Bind(index, *draw);

@@ -65,6 +65,10 @@ public:
     bool Bind(uint32_t index, RUDOAbstractDrawShape& shape);
     bool IsStyleVisible(uint32_t index) const;
     bool IsVisible() const { return mShow; }
+    // True when some enabled set shows some style: otherwise no debug
+    // element of any class draws, and a walk over many objects that only
+    // draws their debug lines can be skipped.
+    bool AnyStyleShown() const;
 
     // What the script functions do.
     void SetStyle(uint32_t styleId, float width, uint32_t color);

@@ -47,7 +47,9 @@ void RUDOPartitionViewLayer::DrawPartition(RUDOPartition& partition) {
     RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
     if (mShowDebugLines && lines && lines->IsVisible()) {
         partition.DrawDebugBack();
-        DrawResultsDebug(mResultBuffer);
+        // A second walk over every result touches each prop again: with no
+        // style shown it would draw nothing, so it is left out.
+        if (lines->AnyStyleShown()) DrawResultsDebug(mResultBuffer);
         partition.DrawDebugFront();
     }
     mLastRenderCount = rc;

@@ -115,3 +115,28 @@ TEST_F(DebugLinesTest, SetStyleLeavesTheSelectedSetAlone) {
     EXPECT_TRUE(mgr->IsStyleVisible(0));
     EXPECT_EQ(mgr->GetStyleSet(kDlOther)->styles.data[0].state, uint32_t(RUDODebugLineStyle::SHOWN));
 }
+
+// Whether any debug walk can draw at all follows the same rules as drawing:
+// a shown style of an enabled set, with the show flag on.
+TEST_F(DebugLinesTest, AnyStyleShownFollowsWhatCouldDraw) {
+    const std::string other = std::to_string(kDlOther * 65536);
+    const std::string master = std::to_string(kDlOther * 65536 + 0xFFFF);
+    const struct {
+        const char* step;
+        std::string code;
+        bool shown;
+    } steps[] = {
+        {"no style set yet", "", false},
+        {"a master constant sets no style", "RUDODebugLinesMgr.setStyle(" + master + ", 2)", false},
+        {"another class's style shown", "RUDODebugLinesMgr.setStyle(" + other + ", 2)", true},
+        {"its set disabled", "RUDODebugLinesMgr.showDebugLines(" + master + ", false)", false},
+        {"its set enabled again", "RUDODebugLinesMgr.showDebugLines(" + master + ")", true},
+        {"the show flag off", "RUDODebugLinesMgr.showDebugLines(false)", false},
+        {"the show flag on", "RUDODebugLinesMgr.showDebugLines(true)", true},
+        {"the style hidden by width 0", "RUDODebugLinesMgr.setStyle(" + other + ", 0)", false},
+    };
+    for (const auto& s : steps) {
+        if (!s.code.empty()) ASSERT_EQ(Run(s.code.c_str()), 0) << s.step;
+        EXPECT_EQ(mgr->AnyStyleShown(), s.shown) << s.step;
+    }
+}
