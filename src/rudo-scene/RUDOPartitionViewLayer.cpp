@@ -68,12 +68,27 @@ RUDODrawable* PartitionViewDrawable(RUDOPartitionHull* hull, uint32_t& hint) {
 
 }  // namespace
 
+// Results come in cell or sort order, not in the order the props were made,
+// so each draw would wait on memory for a prop the caches have not seen
+// since the last frame. The props a few results ahead are asked for while
+// the current one draws: first the hull's record, then, once that has
+// arrived, the whole prop its draw reads (state, deck, colour, matrices).
 void RUDOPartitionViewLayer::DrawResults(RUDOPartitionResultBuffer& buffer) {
+    constexpr uint32_t kRecordAhead = 8, kPropAhead = 4, kPropBytes = 1024;
     RUDOPartitionResult* r = buffer.GetResults();
+    const uint32_t count = buffer.GetCount();
     uint32_t hint = 0;
-    for (uint32_t i = 0; i < buffer.GetCount(); ++i)
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i + kRecordAhead < count) __builtin_prefetch(r[i + kRecordAhead].mHull);
+        if (i + kPropAhead < count) {
+            if (const RTTIBase* ahead = r[i + kPropAhead].mHull) {
+                const char* self = static_cast<const char*>(ahead->self);
+                for (uint32_t at = 0; at < kPropBytes; at += 64) __builtin_prefetch(self + at);
+            }
+        }
         if (RUDODrawable* drawable = PartitionViewDrawable(r[i].mHull, hint))
             drawable->Draw(static_cast<int32_t>(r[i].mSubPrimID));
+    }
 }
 
 void RUDOPartitionViewLayer::DrawResultsDebug(RUDOPartitionResultBuffer& buffer) {
