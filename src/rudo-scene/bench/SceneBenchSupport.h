@@ -32,12 +32,14 @@
 
 namespace scenebench {
 
-// An RGBA texture of the pixels a derived class fills in its constructor.
+// An RGBA texture of the pixels a derived class fills in its constructor,
+// sampled with `filter` and clamped at its edges (the peer's own settings
+// for the same picture).
 class PixelTexture : public RUDOTextureBase {
 public:
-    PixelTexture(uint32_t w, uint32_t h) : mPixels(size_t(w) * h * 4) {
+    PixelTexture(uint32_t w, uint32_t h, JGLEnum filter = JGL_SAMPLE_NEAREST) : mPixels(size_t(w) * h * 4) {
         JB_RTTI_INIT(RUDOTextureBase);
-        mMinFilter = mMagFilter = JGL_SAMPLE_NEAREST;
+        mMinFilter = mMagFilter = filter;
         mWidth = w;
         mHeight = h;
     }
@@ -50,7 +52,7 @@ public:
         desc.width = mWidth;
         desc.height = mHeight;
         desc.internalFormat = JGL_PIXEL_FORMAT_RGBA;
-        desc.minFilter = desc.magFilter = JGL_SAMPLE_NEAREST;
+        desc.minFilter = desc.magFilter = mMinFilter;
         mTexture = gfx->CreateTexture(desc);
         struct Bytes : JBSharedConstBuffer {
             const std::vector<uint8_t>* p;
@@ -63,7 +65,8 @@ public:
         gfx->BindTexture(mTexture.Resource());
         gfx->AllocateTexture(mTexture.Resource(), bytes, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE);
         bytes->Release();
-        return true;
+        // The device takes the sampling state apart from the creation.
+        return OnGPUUpdate();
     }
     std::vector<uint8_t> mPixels;
 };

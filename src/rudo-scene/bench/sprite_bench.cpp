@@ -25,11 +25,12 @@
 
 namespace {
 
-// The peer's sprite: 16x16, red by x, green by y, blue and alpha 1.
+// The peer's sprite: 16x16, red by x, green by y, blue and alpha 1, with
+// the peer's default filtering (linear).
 class SbTexture : public scenebench::PixelTexture {
 public:
     RUDO_LUA_FACTORY_CLASS(SbTexture)
-    SbTexture() : PixelTexture(16, 16) {
+    SbTexture() : PixelTexture(16, 16, JGL_SAMPLE_LINEAR) {
         JB_RTTI_INIT(RUDOTextureBase);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
