@@ -19,8 +19,11 @@ for d in "${dirs[@]}"; do
     echo "no CTest records in $d (run the test command first)" >&2
     exit 1
   fi
-  # Rows "name runs average-seconds" up to the list of failed tests.
-  awk '/^---/ { exit } NF == 3 { printf "%s %.1f\n", $1, $3 }' "$data" >>"$rows"
+  # Rows "name runs average-seconds" up to the list of failed tests; only
+  # the tests the build names (programs, benches, fuzz targets: no dot), not
+  # the cases found in a program after the build, whose order their
+  # CMakeLists gives.
+  awk '/^---/ { exit } NF == 3 && $1 !~ /\./ { printf "%s %.1f\n", $1, $3 }' "$data" >>"$rows"
 done
 {
   echo "# Seconds each test took in a run of the test command (scripts/test.sh, CI=true),"
