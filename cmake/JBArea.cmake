@@ -12,13 +12,53 @@
 # after the build), or with JB_TEST_PER_PROGRAM as one CTest test running the
 # whole program once and writing its results to JB_TEST_RESULTS_DIR/NAME_tests.xml.
 
-# Unity batching of a library's sources (see the top CMakeLists). A source
-# that must stay a translation unit of its own is marked in its area's
-# CMakeLists with the source property SKIP_UNITY_BUILD_INCLUSION.
-function(jb_library_unity target)
+# The start order of the test command's runs. CTest starts the costliest
+# tests first, by their times in earlier runs of the same build folder; a
+# clean clone has none, and a long program started last would keep one core
+# busy after the rest are done. cmake/test-costs.txt lists the seconds each
+# test program, race test, bench and fuzz target took in a run of the test
+# command (scripts/test-costs.sh rewrites it from a run's CTest records); a
+# test missing from it (a new one) starts after the listed ones.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/test-costs.txt jb_cost_rows REGEX "^[^#]")
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_LIST_DIR}/test-costs.txt)
+foreach(row ${jb_cost_rows})
+  if(row MATCHES "^([^ ]+) +([0-9.]+)")
+    set_property(GLOBAL PROPERTY JB_TEST_COST_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+  endif()
+endforeach()
+function(jb_test_cost test)
+  get_property(cost GLOBAL PROPERTY JB_TEST_COST_${test})
+  if(cost)
+    set_tests_properties(${test} PROPERTIES COST ${cost})
+  endif()
+endfunction()
+
+# Unity batching of a library's sources (see the top CMakeLists), and the
+# libraries' compile options of the test command's builds
+# (JB_LIB_COMPILE_OPTIONS, there -O0). A source that must stay a translation
+# unit of its own is marked in its area's CMakeLists with the source property
+# SKIP_UNITY_BUILD_INCLUSION. A library whose code a fuzz target's runs go
+# through keeps the build type's optimisation (jb_fuzz_guided): the fuzz runs
+# are a fixed number of executions, so slower code only makes them longer.
+function(jb_library_options target)
   if(JB_UNITY_LIBS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JB_UNITY_LIB_BATCH})
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  if(JB_LIB_COMPILE_OPTIONS)
+    target_compile_options(${target} PRIVATE
+      "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:JB_FUZZ_GUIDED>>>:${JB_LIB_COMPILE_OPTIONS}>")
+  endif()
+endfunction()
+
+# Marks a library as the code a fuzz target explores: it carries libFuzzer's
+# coverage instrumentation (on every library it would cost a tenth more
+# compile time for nothing) and keeps the build type's optimisation.
+function(jb_fuzz_guided target)
+  if(JB_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    set_target_properties(${target} PROPERTIES JB_FUZZ_GUIDED ON)
   endif()
 endfunction()
 
@@ -92,11 +132,9 @@ function(jb_add_fuzz_targets area dir)
     return()
   endif()
   file(GLOB fuzzers CONFIGURE_DEPENDS ${dir}/fuzz/fuzz_*.cpp)
-  # The decoder's own library guides the fuzzer: it alone carries the
-  # coverage instrumentation (on every library it would cost a tenth more
-  # compile time for nothing).
+  # The decoder's own library guides the fuzzer.
   if(fuzzers)
-    target_compile_options(${area} PRIVATE -fsanitize=fuzzer-no-link)
+    jb_fuzz_guided(${area})
   endif()
   foreach(f ${fuzzers})
     get_filename_component(fname ${f} NAME_WE)
@@ -118,6 +156,7 @@ function(jb_add_fuzz_targets area dir)
     add_test(NAME ${p} COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
              ${CMAKE_SOURCE_DIR}/scripts/fuzz-run.sh ${work} $<TARGET_FILE:${p}> ${args} ${corpus})
     set_tests_properties(${p} PROPERTIES LABELS fuzz)
+    jb_test_cost(${p})
   endforeach()
 endfunction()
 
@@ -192,6 +231,7 @@ function(jb_add_bench area b)
   if(JB_BENCH_SMOKE)
     add_test(NAME ${p} COMMAND jb_bench_smoke ${p} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${p} PROPERTIES LABELS bench ENVIRONMENT "JB_BENCH_SMOKE=1;JB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    jb_test_cost(${p})
     if(JB_SANITIZE)
       set_property(TEST ${p} APPEND PROPERTY ENVIRONMENT
         "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/bench-leaks.supp")
@@ -298,7 +338,7 @@ function(jb_add_area)
     add_library(${A_NAME} STATIC ${srcs})
     target_include_directories(${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform)
     target_link_libraries(${A_NAME} PUBLIC ${A_DEPS})
-    jb_library_unity(${A_NAME})
+    jb_library_options(${A_NAME})
   else()
     add_library(${A_NAME} INTERFACE)
     target_include_directories(${A_NAME} INTERFACE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform)
@@ -318,6 +358,7 @@ function(jb_add_area)
         jb_test_xml_args(xml ${t})
         add_test(NAME ${t} COMMAND ${t} ${xml} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
         set_tests_properties(${t} PROPERTIES ENVIRONMENT "JB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        jb_test_cost(${t})
       else()
         gtest_discover_tests(${t}
           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
@@ -360,5 +401,6 @@ function(jb_add_tsan_test)
   jb_test_xml_args(xml ${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${xml})
   set_tests_properties(${T_NAME} PROPERTIES LABELS tsan)
+  jb_test_cost(${T_NAME})
   add_dependencies(jb_tsan_tests ${T_NAME})
 endfunction()

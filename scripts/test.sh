@@ -116,9 +116,12 @@ linker=(-DJB_LINKER=lld)
 clang=(env CC=clang-14 CXX=clang++-14)
 
 # --- sanitizer build and tests -------------------------------------------
-# Libraries at -O1 -g1 (the Check build type), test files at -O0 -g1 in unity
-# batches: the test files are most of the code compiled, and gain nothing from
-# optimisation. The bench programs are built here too, for their smoke run
+# Libraries and test files at -O0 -g1, in unity batches: -O1 (the Check build
+# type's) compiles the libraries in nearly twice the time, and the tests spend
+# most of their time outside our code (the software renderer, the Lua virtual
+# machine, Python oracles), so it buys back less than it costs. The libraries
+# a fuzz target explores keep -O1 (jb_fuzz_guided): a fuzz run is a fixed
+# number of executions. The bench programs are built here too, for their smoke run
 # (their files at -O0 as well, since that run only shows they work):
 # compiling the libraries once more, optimised, only to run each bench a
 # moment would cost more than all the tests. The bench files are compiled
@@ -130,7 +133,7 @@ rm -rf "$build/test-results" "$build/Testing/Temporary/LastTestsFailed.log"
 phase "configure" stop "${clang[@]}" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Check \
   -DJB_SANITIZE=ON -DJB_FUZZ=ON -DJB_FUZZ_RUNS="${JB_FUZZ_RUNS:-3000}" \
   -DJB_BUILD_BENCH=ON -DJB_BENCH_SMOKE=ON -DJB_UNITY_TESTS=ON \
-  -DJB_TEST_COMPILE_OPTIONS=-O0 -DJB_BENCH_COMPILE_OPTIONS="-O0;-fno-sanitize=all" \
+  -DJB_TEST_COMPILE_OPTIONS=-O0 -DJB_LIB_COMPILE_OPTIONS=-O0 -DJB_BENCH_COMPILE_OPTIONS="-O0;-fno-sanitize=all" \
   -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
 phase "build" stop cmake --build "$build" -j "$jobs" --target all jb_fuzz_targets
 
@@ -140,9 +143,12 @@ phase "tests" go ctest --test-dir "$build" -LE "bench|fuzz" --output-on-failure 
 keep_failed_list "$build"
 
 # --- race tests, once more under ThreadSanitizer in a build of their own ----
+# Compiled at -O0 as the sanitizer build is (ThreadSanitizer watches every
+# memory access the code makes at any level).
 rm -rf "$tsan/test-results" "$tsan/Testing/Temporary/LastTestsFailed.log"
 phase "race tests: configure" stop "${clang[@]}" cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Check \
-  -DJB_TSAN=ON -DJB_BUILD_BENCH=OFF -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
+  -DJB_TSAN=ON -DJB_BUILD_BENCH=OFF -DJB_TEST_COMPILE_OPTIONS=-O0 -DJB_LIB_COMPILE_OPTIONS=-O0 \
+  -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
 phase "race tests: build" stop cmake --build "$tsan" -j "$jobs" --target jb_tsan_tests
 phase "race tests" go env TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" \
   ctest --test-dir "$tsan" -L tsan --output-on-failure -j "$jobs" --timeout 600

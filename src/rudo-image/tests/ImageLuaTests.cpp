@@ -4,6 +4,7 @@
 // bytes. Also the image and blend-function readers of other script faces.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,29 +112,52 @@ TEST_F(ImageLuaTest, ProcessingMethodsMatchNumpy) {
          "e=np.where(keep[:,:,None],e,r)",
          1},
     };
+    // Every case's result is written first, then one Python process checks
+    // them all (one numpy start instead of one per case), printing one line
+    // per case: the largest difference in byte steps, or the error.
     jbtest::TempDir tmp;
-    std::string in = tmp.file("in.raw"), out = tmp.file("out.raw");
+    std::string in = tmp.file("in.raw");
     ASSERT_TRUE(jbtest::WriteFileBytes(in, input));
+    std::string code =
+        "import sys,numpy as np,scipy.ndimage as nd\n"
+        "w,h=8,6\n"
+        "a=np.frombuffer(open(sys.argv[1],'rb').read(),np.uint8).reshape(h,w,4)\n"
+        "f=a.astype(np.float64)/255\n"
+        "def each(fn): return np.stack([fn(f[:,:,c]) for c in range(4)],axis=2)\n"
+        "def pack(x): return np.trunc(np.clip(x,0,1)*255).astype(int)\n"
+        "cases=[]\n";
+    std::vector<std::string> args = {in};
     for (const LuaCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Run(c.lua), 0);
         EXPECT_EQ(Number("local w, h = r:getSize() return w * 1000 + h"), c.rw * 1000 + c.rh);
         std::string bytes = String("return r:getData()");
         ASSERT_EQ(bytes.size(), size_t(c.rw) * c.rh * 4);
+        std::string out = tmp.file("out" + std::to_string(args.size()) + ".raw");
         ASSERT_TRUE(jbtest::WriteFileBytes(out, std::vector<uint8_t>(bytes.begin(), bytes.end())));
-        std::string code = std::string(
-                               "import sys,numpy as np,scipy.ndimage as nd\n"
-                               "w,h,rw,rh=8,6,int(sys.argv[3]),int(sys.argv[4])\n"
-                               "a=np.frombuffer(open(sys.argv[1],'rb').read(),np.uint8).reshape(h,w,4)\n"
-                               "r=np.frombuffer(open(sys.argv[2],'rb').read(),np.uint8).reshape(rh,rw,4).astype(int)\n"
-                               "f=a.astype(np.float64)/255\n"
-                               "def each(fn): return np.stack([fn(f[:,:,c]) for c in range(4)],axis=2)\n"
-                               "def pack(x): return np.trunc(np.clip(x,0,1)*255).astype(int)\n") +
-                           c.numpy + "\nprint(int(np.abs(np.asarray(e).astype(int)-r).max()))\n";
-        std::string text;
-        ASSERT_EQ(jbtest::RunPythonCode(code, {in, out, std::to_string(c.rw), std::to_string(c.rh)}, &text), 0)
-            << text;
-        EXPECT_LE(std::stoi(text), c.tolerance) << text;
+        args.push_back(out);
+        // The case's lines become the body of a function of r.
+        std::string body = "    ";
+        for (const char* q = c.numpy; *q; ++q) body += *q == '\n' ? std::string("\n    ") : std::string(1, *q);
+        code += "def case(r):\n" + body + "\n    return e\n" + "cases.append((case," + std::to_string(c.rw) + "," +
+                std::to_string(c.rh) + "))\n";
+    }
+    code +=
+        "for i,(fn,rw,rh) in enumerate(cases):\n"
+        "    try:\n"
+        "        r=np.frombuffer(open(sys.argv[2+i],'rb').read(),np.uint8).reshape(rh,rw,4).astype(int)\n"
+        "        print(int(np.abs(np.asarray(fn(r)).astype(int)-r).max()))\n"
+        "    except Exception as x:\n"
+        "        print('error: %r' % x)\n";
+    std::string text;
+    ASSERT_EQ(jbtest::RunPythonCode(code, args, &text), 0) << text;
+    std::istringstream lines(text);
+    for (const LuaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line)) << text;
+        ASSERT_FALSE(line.empty() || line.compare(0, 6, "error:") == 0) << line;
+        EXPECT_LE(std::stoi(line), c.tolerance) << line;
     }
 }
 
