@@ -246,11 +246,12 @@ TEST_F(ShaderGLTest, OpenGL3BlockWithoutBindingPointIsBoundAtItsOwnIndex) {
     program->ReserveUniformBlocks(2);
     program->DeclareUniformBlock(0, "Zeta", format, -1, 0);
     program->DeclareUniformBlock(1, "Alpha", format, 5, 0);
-    program->Load("in vec4 position;\n"
-                  "layout(std140) uniform Alpha { vec4 first; };\n"
-                  "layout(std140) uniform Zeta { vec4 offset; };\n"
-                  "void main() { gl_Position = position + first + offset; }\n",
-                  kGlobalsFragment);
+    program->Load(
+        "in vec4 position;\n"
+        "layout(std140) uniform Alpha { vec4 first; };\n"
+        "layout(std140) uniform Zeta { vec4 offset; };\n"
+        "void main() { gl_Position = position + first + offset; }\n",
+        kGlobalsFragment);
     JBStrongPtr<RUDOShader> shader(new RUDOShader());
     shader->SetProgram(program);
     const float offset[4] = {0.5f, -1.0f, 2.0f, 0.125f};

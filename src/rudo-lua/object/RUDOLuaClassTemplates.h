@@ -166,9 +166,9 @@ public:
 // from an area below (Name): scripts see one class of that name, with the
 // rows of both. The base keeps its own face and can still be a class of its
 // own where the extending area is not linked.
-#define RUDO_LUA_FACTORY_CLASS_AS(T, Name)                    \
-    const char* TypeName() const override { return #Name; } \
-    RUDO_LUA_FACE_BASE(T)                                     \
+#define RUDO_LUA_FACTORY_CLASS_AS(T, Name)                          \
+    const char* TypeName() const override { return #Name; }         \
+    RUDO_LUA_FACE_BASE(T)                                           \
     static uint32_t GetTypeID() { return ::JBLuaTypeID<T>::Get(); } \
     RUDOLuaClass* GetClassObject() override { return ::RUDOLuaFactoryClass<T>::Get(); }
 

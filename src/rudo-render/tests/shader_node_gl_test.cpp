@@ -87,8 +87,7 @@ TEST_F(ShaderNodeGLTest, LinkedUniformsReachTheUploadedValues) {
                   "x = RUDOTransform.new() x:setLoc(3, -4, 5) x:setRot(0, 0, 30) x:setScl(2, 0.5, 1)\n"
                   "s:setAttrLink(s:getAttributeID(0, 1, 1), c, RUDOColor.COLOR_TRAIT)\n"
                   "s:setAttrLink(s:getAttributeID(0, 2, 1), c, RUDOColor.ATTR_B_COL)\n"
-                  "s:setAttrLink(s:getAttributeID(0, 3, 1), x, RUDOTransform.TRANSFORM_TRAIT)\n"
-                  "RUDONodeMgr.update()\n"),
+                  "s:setAttrLink(s:getAttributeID(0, 3, 1), x, RUDOTransform.TRANSFORM_TRAIT)\n"),
               0);
     lua_getglobal(L, "s");
     RUDOShader* shader = lua.GetLuaObject<RUDOShader>(-1, false);
@@ -101,31 +100,33 @@ TEST_F(ShaderNodeGLTest, LinkedUniformsReachTheUploadedValues) {
     shader->GetProgram()->Affirm();
     ASSERT_EQ(shader->GetProgram()->GetFailedCreations(), 0u);
 
-    Apply(shader);
-    float tint[4] = {}, alpha = 0, world[16] = {}, expected[16];
-    ReadBack(shader, "tint", tint);
-    ReadBack(shader, "alpha", &alpha);
-    ReadBack(shader, "world", world);
-    const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(tint[k], colour[k]) << k;
-    EXPECT_EQ(alpha, 0.75f);
-    WorldMatrix(3, -4, 5, 30, 2, 0.5f, 1, expected);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(world[i], expected[i], 1e-5f) << i;
-
-    // The sources change; the next update and draw upload the new values.
-    ASSERT_EQ(Run("c:setColor(1, 0, 0.125, 0.5)\n"
-                  "x:setLoc(-1, 2, 0) x:setRot(0, 0, -45) x:setScl(1, 3, 1)\n"
-                  "RUDONodeMgr.update()\n"),
-              0);
-    Apply(shader);
-    ReadBack(shader, "tint", tint);
-    ReadBack(shader, "alpha", &alpha);
-    ReadBack(shader, "world", world);
-    const float changed[4] = {1.0f, 0.0f, 0.125f, 0.5f};
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(tint[k], changed[k]) << k;
-    EXPECT_EQ(alpha, 0.125f);
-    WorldMatrix(-1, 2, 0, -45, 1, 3, 1, expected);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(world[i], expected[i], 1e-5f) << i;
+    // Each step runs its script (the sources change, the nodes update),
+    // applies the same shader again and reads what the driver holds: the
+    // colour, its blue component, and the transform's world matrix.
+    struct Step {
+        const char* script;
+        float colour[4];
+        float x, y, z, degrees, sx, sy, sz;
+    };
+    const char* change =
+        "c:setColor(1, 0, 0.125, 0.5) x:setLoc(-1, 2, 0) x:setRot(0, 0, -45) x:setScl(1, 3, 1) RUDONodeMgr.update()";
+    const Step steps[] = {
+        {"RUDONodeMgr.update()", {0.25f, 0.5f, 0.75f, 1.0f}, 3, -4, 5, 30, 2, 0.5f, 1},
+        {change, {1.0f, 0.0f, 0.125f, 0.5f}, -1, 2, 0, -45, 1, 3, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.script);
+        ASSERT_EQ(Run(step.script), 0);
+        Apply(shader);
+        float tint[4] = {}, alpha = 0, world[16] = {}, expected[16];
+        ReadBack(shader, "tint", tint);
+        ReadBack(shader, "alpha", &alpha);
+        ReadBack(shader, "world", world);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(tint[k], step.colour[k]) << k;
+        EXPECT_EQ(alpha, step.colour[2]);
+        WorldMatrix(step.x, step.y, step.z, step.degrees, step.sx, step.sy, step.sz, expected);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(world[i], expected[i], 1e-5f) << i;
+    }
 
     mgr->GetGfxState().SetShader(nullptr);
     mgr->GetGfxState().ApplyStateChanges();
