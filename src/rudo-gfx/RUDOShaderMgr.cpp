@@ -27,7 +27,7 @@ bool SourceDeclaresBlock(const std::string& source, const char* name) {
 RUDOShader* RUDOShaderMgr::GetShader(uint32_t id) {
     if (id >= TOTAL_BASE_SHADERS) return nullptr;
     if (mShaders[id]) return mShaders[id];
-    RUDOShader* shader = new RUDOShader();
+    RUDOShader* shader = RUDOShader::Make();
     mShaders[id] = shader;
     if (RUDOShaderProgram* program = GetProgram(id)) shader->SetProgram(program);
     return shader;

@@ -4,6 +4,7 @@
 // creation and binding; shaders.
 #include "rudo-gfx/RUDOShaderProgram.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "jb-gfx/JBGfx.h"
@@ -258,6 +259,17 @@ void RUDOShaderProgram::OnGPUDeleteOrDiscard(bool shouldDelete) {
 
 // ---------------------------------------------------------------------------
 // Shaders
+
+namespace {
+std::atomic<RUDOShader::Maker> gShaderMaker{nullptr};
+}  // namespace
+
+RUDOShader* RUDOShader::Make() {
+    const Maker maker = gShaderMaker.load(std::memory_order_acquire);
+    return maker ? maker() : new RUDOShader();
+}
+
+void RUDOShader::SetMaker(Maker maker) { gShaderMaker.store(maker, std::memory_order_release); }
 
 void RUDOShader::SetProgram(RUDOShaderProgram* program) {
     if (program == mProgram.Get()) return;

@@ -140,6 +140,14 @@ public:
     RUDO_LUA_FACTORY_CLASS(RUDOShader)
     RUDOShader() { JB_RTTI_INIT(RUDOLuaObject); }
 
+    // Makes the shaders the engine creates for itself (the built-ins): a
+    // plain shader, or what the installed maker makes (the simulation area
+    // installs one that makes shaders that are nodes, so that every shader
+    // scripts meet is of the one class they see).
+    using Maker = RUDOShader* (*)();
+    static RUDOShader* Make();
+    static void SetMaker(Maker maker);
+
     // Gives the own values the program's default-uniform format (re-created,
     // every byte 0xFF); null keeps the values and their format.
     void SetProgram(RUDOShaderProgram* program);

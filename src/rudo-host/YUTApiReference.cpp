@@ -241,9 +241,14 @@ std::string YUTWriteApiReference() {
     for (const ApiClass& c : classes) {
         out += "\n## " + c.name + "\n\n";
         out += c.kind == "singleton" ? "Singleton." : "Factory class.";
+        // A class that takes over the script name of the base it extends
+        // writes that base's rows as its own.
+        const RUDOLuaFace* rows = c.ownFace && c.ownFace->GetClassName() == c.name ? c.ownFace : nullptr;
         std::vector<std::string> inherited;
         for (const RUDOLuaFace* face : c.faces) {
-            if (face != c.ownFace) inherited.push_back(face->GetClassName());
+            if (face == c.ownFace) continue;
+            if (face->GetClassName() == c.name) rows = face;
+            else inherited.push_back(face->GetClassName());
         }
         if (!inherited.empty()) {
             out += " Rows from: ";
@@ -251,8 +256,8 @@ std::string YUTWriteApiReference() {
             out += ".";
         }
         out += "\n";
-        if (c.ownFace && c.ownFace->GetClassName() == c.name) {
-            WriteFace(out, DescribeFace(c.ownFace), c.kind == "singleton");
+        if (rows) {
+            WriteFace(out, DescribeFace(rows), c.kind == "singleton");
         } else if (!c.ownFace) {
             out += "\nNo rows of its own.\n";
         }

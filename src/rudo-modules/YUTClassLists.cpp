@@ -164,6 +164,7 @@
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOPinTransform.h"
 #include "rudo-sim/RUDOScriptNode.h"
+#include "rudo-sim/RUDOShaderNode.h"
 #include "rudo-sim/RUDOShaderUniformBufferNode.h"
 #include "rudo-sim/RUDOSim.h"
 #include "rudo-sim/RUDOTimer.h"
@@ -218,6 +219,8 @@ void YUTRegisterSteerLuaClasses() {
 // Simulation
 
 void YUTRegisterSimLuaClasses() {
+    // The built-in shaders are nodes too: scripts see the one "RUDOShader".
+    RUDOShaderNode::InstallAsShaderMaker();
     RUDORegisterLuaClasses<RUDOAction, RUDOActionTree, RUDOAnim, RUDOAnimCurve, RUDOAnimCurveBone, RUDOAnimCurveQuat,
                            RUDOAnimCurveVec, RUDOAnimCurveEX, RUDOButtonSensor, RUDOCamera, RUDOCameraAnchor2D,
                            RUDOCameraFitter2D, RUDOCollisionDeck, RUDOCollisionProp, RUDOCollisionWorld, RUDOColor,
@@ -233,7 +236,7 @@ void YUTRegisterSimLuaClasses() {
                            RUDOParticleSystem, RUDOParticleTimedEmitter, RUDOPartition, RUDOPartitionViewLayer,
                            RUDOPath, RUDOPathFinder, RUDOPathStepper, RUDOPathTerrainDeck, RUDOPinTransform,
                            RUDOPointerSensor, RUDORegion, RUDORenderMgr, RUDOScissorRect, RUDOScriptNode,
-                           RUDOSelectionMesh, RUDOShader, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
+                           RUDOSelectionMesh, RUDOShaderNode, RUDOShaderMgr, RUDOShaderProgram, RUDOShaderUniformFormat,
                            RUDOShaderUniformBuffer, RUDOShaderUniformBufferNode, RUDOSim, RUDOSpriteDeck2D,
                            RUDOStretchPatch2D, RUDOTableLayer, RUDOTableViewLayer, RUDOTexture, RUDOTileDeck2D,
                            RUDOTimer, RUDOTouchSensor, RUDOTransform, RUDOVecPathGraph, RUDOVectorTesselator,

@@ -2,7 +2,9 @@
 // links on the OpenGL 3 backend and on the Direct3D 10 backend over its
 // OpenGL layer (the link status asked of the driver itself); the view
 // globals read back with glGetUniformfv; a broken fragment source is
-// logged with the program's name and nothing crashes.
+// logged with the program's name and nothing crashes; two shaders on one
+// program upload alternately, and a block without a binding point is bound
+// at its own index.
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -179,6 +181,109 @@ TEST_F(ShaderGLTest, OpenGL3BrokenFragmentIsLoggedWithTheProgramName) {
     mgr->GetGfxState().SetShader(nullptr);
     mgr->GetGfxState().ApplyStateChanges();
     mgr->LogErrors();
+}
+
+// Two shaders on one program: each apply that changes the shader uploads
+// that shader's value, read back from the driver; applying the same
+// unchanged shader again sends nothing (a value set behind the cache's back
+// stays), and a change is sent at the next apply.
+TEST_F(ShaderGLTest, OpenGL3TwoShadersOnOneProgramUploadAlternately) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    UseGL3();
+    JBStrongPtr<RUDOShaderProgram> program(new RUDOShaderProgram());
+    program->SetVertexAttribute(0, "position", JGL_ATTRIBUTE_TYPE_VEC4);
+    program->ReserveUniforms(1);
+    program->DeclareUniform(0, "value", 0, 1, 1);
+    program->Load("in vec4 position;\nuniform float value;\nvoid main() { gl_Position = position * value; }\n",
+                  kGlobalsFragment);
+    JBStrongPtr<RUDOShader> a(new RUDOShader()), b(new RUDOShader());
+    a->SetProgram(program);
+    b->SetProgram(program);
+    a->GetUniformHandle(0, 0, 0).SetValue(1.5f);
+    b->GetUniformHandle(0, 0, 0).SetValue(-4.0f);
+    BeginFrame();
+    RUDOGfxState& state = mgr->GetGfxState();
+    auto applied = [&](RUDOShader* shader) {
+        EXPECT_TRUE(state.SetShader(shader));
+        state.ApplyStateChanges();
+        const GLuint name = program->GetProgramHandle().Resource().nativeName;
+        GLfloat value = 0;
+        glGetUniformfv(name, glGetUniformLocation(name, "value"), &value);
+        return value;
+    };
+    EXPECT_EQ(applied(a), 1.5f);
+    EXPECT_EQ(applied(b), -4.0f);
+    EXPECT_EQ(applied(a), 1.5f);
+    EXPECT_EQ(applied(b), -4.0f);
+    const GLuint name = program->GetProgramHandle().Resource().nativeName;
+    glUniform1f(glGetUniformLocation(name, "value"), 7.0f);  // the program is bound
+    EXPECT_EQ(applied(b), 7.0f);                             // unchanged: nothing sent
+    b->GetUniformHandle(0, 0, 0).SetValue(0.25f);
+    EXPECT_EQ(applied(b), 0.25f);
+    state.SetShader(nullptr);
+    state.ApplyStateChanges();
+    EXPECT_EQ(mgr->LogErrors(), 0u);
+}
+
+// A block declared without a binding point is bound at the index the
+// driver gave it (asked of the driver, and not 0, where every block starts),
+// and the shader's buffer for it, holding the shader's values, is what the
+// driver has at that point after the apply.
+TEST_F(ShaderGLTest, OpenGL3BlockWithoutBindingPointIsBoundAtItsOwnIndex) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    UseGL3();
+    JBStrongPtr<RUDOShaderUniformFormat> format(new RUDOShaderUniformFormat());
+    format->SetMemoryLayout(RUDOShaderUniformFormat::MEMORY_LAYOUT_STD140);
+    format->ReserveUniforms(1);
+    format->DeclareUniform(0, "offset", 0, 4, 1);
+    JBStrongPtr<RUDOShaderProgram> program(new RUDOShaderProgram());
+    program->SetDebugName("blocks");
+    program->SetVertexAttribute(0, "position", JGL_ATTRIBUTE_TYPE_VEC4);
+    program->ReserveUniformBlocks(2);
+    program->DeclareUniformBlock(0, "Zeta", format, -1, 0);
+    program->DeclareUniformBlock(1, "Alpha", format, 5, 0);
+    program->Load(
+        "in vec4 position;\n"
+        "layout(std140) uniform Alpha { vec4 first; };\n"
+        "layout(std140) uniform Zeta { vec4 offset; };\n"
+        "void main() { gl_Position = position + first + offset; }\n",
+        kGlobalsFragment);
+    JBStrongPtr<RUDOShader> shader(new RUDOShader());
+    shader->SetProgram(program);
+    const float offset[4] = {0.5f, -1.0f, 2.0f, 0.125f};
+    shader->GetUniformHandle(1, 0, 0).SetValue(offset);
+    BeginFrame();
+    RUDOGfxState& state = mgr->GetGfxState();
+    ASSERT_TRUE(state.SetShader(shader));
+    state.ApplyStateChanges();
+    ASSERT_EQ(program->GetFailedCreations(), 0u);
+    const GLuint name = program->GetProgramHandle().Resource().nativeName;
+    const GLuint index = glGetUniformBlockIndex(name, "Zeta");
+    ASSERT_NE(index, GL_INVALID_INDEX);
+    ASSERT_NE(index, 0u) << "block index 0 would pass without any binding";
+    GLint binding = -1;
+    glGetActiveUniformBlockiv(name, index, GL_UNIFORM_BLOCK_BINDING, &binding);
+    EXPECT_EQ(binding, static_cast<GLint>(index));
+    glGetActiveUniformBlockiv(name, glGetUniformBlockIndex(name, "Alpha"), GL_UNIFORM_BLOCK_BINDING, &binding);
+    EXPECT_EQ(binding, 5);
+    RUDOShaderUniformBuffer* buffer = shader->GetUniformBuffer(1);
+    ASSERT_NE(buffer, nullptr);
+    GLint bound = 0;
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, index, &bound);
+    ASSERT_NE(bound, 0);
+    EXPECT_EQ(static_cast<GLuint>(bound), buffer->GetRingHandle(buffer->GetCurrent()).Resource().nativeName);
+    float stored[4] = {};
+    glBindBuffer(GL_UNIFORM_BUFFER, static_cast<GLuint>(bound));
+    glGetBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof stored, stored);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(stored[k], offset[k]) << k;
+    state.SetShader(nullptr);
+    state.ApplyStateChanges();
+    EXPECT_EQ(mgr->LogErrors(), 0u);
 }
 
 TEST_F(ShaderGLTest, Direct3D10BuiltinsLink) {

@@ -162,6 +162,16 @@ public:
     RUDO_LUA_CLASS_COMMON(T)      \
     RUDOLuaClass* GetClassObject() override { return ::RUDOLuaFactoryClass<T>::Get(); }
 
+// A factory class that takes over the script name of a class it extends
+// from an area below (Name): scripts see one class of that name, with the
+// rows of both. The base keeps its own face and can still be a class of its
+// own where the extending area is not linked.
+#define RUDO_LUA_FACTORY_CLASS_AS(T, Name)                          \
+    const char* TypeName() const override { return #Name; }         \
+    RUDO_LUA_FACE_BASE(T)                                           \
+    static uint32_t GetTypeID() { return ::JBLuaTypeID<T>::Get(); } \
+    RUDOLuaClass* GetClassObject() override { return ::RUDOLuaFactoryClass<T>::Get(); }
+
 #define RUDO_LUA_SINGLETON_CLASS(T) \
     RUDO_LUA_CLASS_COMMON(T)        \
     RUDOLuaClass* GetClassObject() override { return ::RUDOLuaSingletonClass<T>::Get(); }
