@@ -6,6 +6,7 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "rudo-debugui/RUDOImGui.h"
 #include "rudo-debugui/RUDOImGuiCompat.h"
 #include "rudo-debugui/RUDOImGuiConstants.h"
+#include "rudo-debugui/RUDOImGuiRecovery.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
