@@ -65,7 +65,7 @@ extern "C" void __assert_fail(const char* assertion, const char* file, unsigned 
         }
         jb_assert_failed(assertion, function, file, static_cast<int>(line));
     }
-    std::fprintf(stderr, "%s: %s:%u: %s: Assertion `%s' failed.\n", program_invocation_short_name, file, line,
-                 function, assertion);
+    std::fprintf(stderr, "%s: %s:%u: %s: Assertion `%s' failed.\n", program_invocation_short_name, file, line, function,
+                 assertion);
     std::abort();
 }
