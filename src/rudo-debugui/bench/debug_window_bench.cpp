@@ -161,6 +161,12 @@ int main(int argc, char** argv) {
     }
     opened.mgr->SetActiveGfx(nullptr);
     runtime->Close();
+    // The prop's destructor destroys its context and leaves none current
+    // (the C++ frames above made it current last).
+    if (ImGui::GetCurrentContext() != nullptr) {
+        std::printf("debug_window_bench: the prop outlived the teardown\n");
+        return 1;
+    }
     JBContextMgr::Delete(opened.context);
     JBContextMgr::SetCurrent(nullptr);
     return 0;
