@@ -423,6 +423,7 @@ void RUDOImGui::Update() {
 
 void RUDOImGui::CaptureRenderState() {
     RUDOGraphicsProp::CaptureRenderState();
+    mRenderVisible = IsVisible();
     mRenderDrawData.mBytes.resize(mDrawData.mUsed);
     if (mDrawData.mUsed) std::memcpy(mRenderDrawData.mBytes.data(), mDrawData.mBytes.data(), mDrawData.mUsed);
     mRenderDrawData.mUsed = mDrawData.mUsed;
@@ -433,16 +434,21 @@ void RUDOImGui::CaptureRenderState() {
 // ---------------------------------------------------------------------------
 // Drawing
 
-const RUDOImGuiDrawData& RUDOImGui::DrawingCopy() const {
+const RUDOImGuiDrawData& RUDOImGui::DrawingCopy(bool& visible) const {
     RUDORenderMgr* render = RUDORenderMgr::Get();
-    return render && render->UsesCapturedState() ? mRenderDrawData : mDrawData;
+    // Under the captured-state rule the render thread reads only what the
+    // hand-over copied: the lists and the visibility of that moment.
+    const bool captured = render && render->UsesCapturedState();
+    visible = captured ? mRenderVisible : IsVisible();
+    return captured ? mRenderDrawData : mDrawData;
 }
 
 void RUDOImGui::Draw(int32_t) {
-    const RUDOImGuiDrawData& copy = DrawingCopy();
+    bool visible = false;
+    const RUDOImGuiDrawData& copy = DrawingCopy(visible);
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
-    if (!IsVisible() || !mInitialised || !mEnabled || copy.mLists.empty() || !gfx || !materials || !mShader) return;
+    if (!visible || !mInitialised || !mEnabled || copy.mLists.empty() || !gfx || !materials || !mShader) return;
     RUDOGfxState& state = gfx->GetGfxState();
     auto noBuffers = [&state] {
         state.SetIndexBuffer(nullptr);

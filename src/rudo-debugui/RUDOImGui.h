@@ -129,6 +129,7 @@ public:
     // --- fields -----------------------------------------------------------------------------
     RUDOImGuiDrawData mDrawData;
     RUDOImGuiDrawData mRenderDrawData;  // the render thread's copy, taken at the hand-over
+    bool mRenderVisible = false;        // the visibility at that hand-over
     double mLastFrameTime = -1.0;
     float mDisplayW = 0, mDisplayH = 0;
     bool mMouseCaptured = false;
@@ -155,7 +156,8 @@ private:
     };
     void RebuildAtlas();
     void RaiseCaptureEvents();
-    const RUDOImGuiDrawData& DrawingCopy() const;
+    // The copy Draw reads, and the visibility that goes with it.
+    const RUDOImGuiDrawData& DrawingCopy(bool& visible) const;
 
     std::vector<PendingFont> mPendingFonts;
     ImGuiContext* mContext = nullptr;

@@ -33,14 +33,7 @@ class UiRecoveryTest : public RudoLuaTest {
 protected:
     void SetUp() override {
         RudoLuaTest::SetUp();
-        RUDONodeMgr::Affirm();
-        RUDOActionStackMgr::Affirm();
-        RUDOSim::Affirm();
-        RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
-        RUDORegisterLuaClasses<RUDOImGui>();
+        UiAffirmManagers();
         lua_register(L, "engineAssert", RecoveryEngineAssert);
         ASSERT_EQ(Run("ui = RUDOImGui.new(); ui:init(); ui:setSize(640, 480)"
                       " other = RUDOImGui.new(); other:init(); other:setSize(640, 480)"

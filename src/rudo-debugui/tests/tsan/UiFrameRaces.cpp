@@ -53,6 +53,10 @@ const char* const kUiRacesScript = R"(
 TEST(UiFrameRaces, FramesAndNodeUpdatesBesideTheRenderThread) {
     JBContext* context = JBContextMgr::Create();
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
+    {
+        RUDOScopedLuaState opened;
+        runtime->Open(opened);
+    }
     runtime->OpenStandardLibs();
     RUDONodeMgr::Affirm();
     RUDOActionStackMgr::Affirm();
