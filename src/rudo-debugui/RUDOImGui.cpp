@@ -199,7 +199,7 @@ void RUDOImGui::StepFrame() {
     if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->GetScopedState(stack);
     RUDOImGuiRecovery::BeginFrameStep();
     void* recovery = jb_set_assert_recovery(jb_calloc(1, JB_ASSERT_RECOVERY_SIZE));
-    bool recovered = true;
+    volatile bool recovered = true;  // read after a return to the recovery point
     if (JB_ASSERT_SETJMP(recovery) == 0) {
         RunFrame();
         recovered = false;
