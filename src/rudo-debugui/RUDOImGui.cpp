@@ -5,16 +5,21 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <lua.hpp>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "jb-core/jb_alloc.h"
+#include "jb-core/jb_assert.h"
 #include "jb-gfx/JBGfxDevice.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-math/JBColor.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-debugui/RUDOImGuiCompat.h"
+#include "rudo-debugui/RUDOImGuiRecovery.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOGfxStateCPUCache.h"
 #include "rudo-gfx/RUDOImageTexture.h"
@@ -187,8 +192,39 @@ void RUDOImGui::StepFrame() {
     io.DeltaTime = ImGui::GetFrameCount() > 0 && !(dt > 0) ? 1e-6f : dt;
     mLastFrameTime = now;
     RaiseCaptureEvents();
-    RunFrame();
+    // The script stack as it was: a return to the recovery point below
+    // leaves the interrupted callback's values on it (its own frames ran on
+    // a thread of their own, left behind whole).
+    RUDOScopedLuaState stack;
+    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->GetScopedState(stack);
+    RUDOImGuiRecovery::BeginFrameStep();
+    void* recovery = jb_set_assert_recovery(jb_calloc(1, JB_ASSERT_RECOVERY_SIZE));
+    volatile bool recovered = true;  // read after a return to the recovery point
+    if (JB_ASSERT_SETJMP(recovery) == 0) {
+        RunFrame();
+        recovered = false;
+    }
+    jb_set_assert_recovery(nullptr);
+    const bool refused = RUDOImGuiRecovery::EndFrameStep();
+    // An abandoned frame leaves the library's state half changed: the prop
+    // runs and draws no more.
+    if (recovered || refused) {
+        mEnabled = false;
+        RUDOLogMgr::LogF(nullptr, LOG_ERROR, "RUDOImGui %p: frame abandoned after a failed check; disabled\n",
+                         static_cast<void*>(this));
+    }
 }
+
+namespace {
+
+// The body of the thread the frame callback runs on: the callback and the
+// prop below it, called with the runtime's error report.
+int UiCallbackThread(lua_State* L) {
+    RUDOLuaState(L).DebugCall(1, 0);
+    return 0;
+}
+
+}  // namespace
 
 void RUDOImGui::RunFrame() {
     ImGuiIO& io = ImGui::GetIO();
@@ -199,12 +235,21 @@ void RUDOImGui::RunFrame() {
     if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive(); runtime && !mCallback.IsEmpty()) {
         RUDOScopedLuaState state;
         runtime->GetScopedState(state);
+        // A thread of its own, so that a return to the frame step's recovery
+        // point leaves no frames of the main thread behind.
+        lua_State* thread = lua_newthread(state);
+        lua_pushcfunction(thread, UiCallbackThread);
         if (mCallback.PushRef(state)) {
-            if (PushLuaUserdata(state)) state.DebugCall(1, 0);
-            else state.Pop(1);
+            lua_xmove(state, thread, 1);
+            if (PushLuaUserdata(state)) {
+                lua_xmove(state, thread, 1);
+                lua_resume(thread, 2);
+            }
         }
     }
     ImGui::SetCurrentContext(mContext);  // the callback may have made another current
+    // A refused library call leaves the frame half built: it is not rendered.
+    if (RUDOImGuiRecovery::StepAbandoned()) return;
     // A callback that stopped half way (a script error, a missing End) leaves
     // windows and stacks open; the library would abort on them at Render.
     if (RUDOImGuiCompat::FrameUnbalanced()) {
@@ -378,6 +423,7 @@ void RUDOImGui::Update() {
 
 void RUDOImGui::CaptureRenderState() {
     RUDOGraphicsProp::CaptureRenderState();
+    mRenderVisible = IsVisible();
     mRenderDrawData.mBytes.resize(mDrawData.mUsed);
     if (mDrawData.mUsed) std::memcpy(mRenderDrawData.mBytes.data(), mDrawData.mBytes.data(), mDrawData.mUsed);
     mRenderDrawData.mUsed = mDrawData.mUsed;
@@ -388,16 +434,21 @@ void RUDOImGui::CaptureRenderState() {
 // ---------------------------------------------------------------------------
 // Drawing
 
-const RUDOImGuiDrawData& RUDOImGui::DrawingCopy() const {
+const RUDOImGuiDrawData& RUDOImGui::DrawingCopy(bool& visible) const {
     RUDORenderMgr* render = RUDORenderMgr::Get();
-    return render && render->UsesCapturedState() ? mRenderDrawData : mDrawData;
+    // Under the captured-state rule the render thread reads only what the
+    // hand-over copied: the lists and the visibility of that moment.
+    const bool captured = render && render->UsesCapturedState();
+    visible = captured ? mRenderVisible : IsVisible();
+    return captured ? mRenderDrawData : mDrawData;
 }
 
 void RUDOImGui::Draw(int32_t) {
-    const RUDOImGuiDrawData& copy = DrawingCopy();
+    bool visible = false;
+    const RUDOImGuiDrawData& copy = DrawingCopy(visible);
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
-    if (!IsVisible() || !mInitialised || !mEnabled || copy.mLists.empty() || !gfx || !materials || !mShader) return;
+    if (!visible || !mInitialised || !mEnabled || copy.mLists.empty() || !gfx || !materials || !mShader) return;
     RUDOGfxState& state = gfx->GetGfxState();
     auto noBuffers = [&state] {
         state.SetIndexBuffer(nullptr);

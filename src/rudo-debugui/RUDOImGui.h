@@ -10,12 +10,15 @@
 //
 // The library is the packaged 1.86 build with its assertions on: the
 // bindings guard the begin/end pairs they can check, and a frame left
-// unbalanced by its callback is closed before Render and reported.
+// unbalanced by its callback is closed before Render and reported. A check
+// the library fails during a frame step (RUDOImGuiRecovery.h), or an engine
+// assertion report there, abandons the frame and disables the prop for good.
 //
 // Sections (RUDOImGui.cpp): life cycle; frame; render resources; capture;
 // drawing; input, fonts and style.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -87,7 +90,7 @@ public:
     void StepFrame();
     void RunFrame();
     bool IsInitialised() const { return mInitialised; }
-    bool IsEnabled() const { return mEnabled; }
+    bool IsEnabled() const { return mEnabled.load(std::memory_order_relaxed); }
     ImGuiContext* GetContext() const { return mContext; }
     // Makes the prop's context current (nothing without one); false without.
     bool MakeCurrent() const;
@@ -126,6 +129,7 @@ public:
     // --- fields -----------------------------------------------------------------------------
     RUDOImGuiDrawData mDrawData;
     RUDOImGuiDrawData mRenderDrawData;  // the render thread's copy, taken at the hand-over
+    bool mRenderVisible = false;        // the visibility at that hand-over
     double mLastFrameTime = -1.0;
     float mDisplayW = 0, mDisplayH = 0;
     bool mMouseCaptured = false;
@@ -152,10 +156,11 @@ private:
     };
     void RebuildAtlas();
     void RaiseCaptureEvents();
-    const RUDOImGuiDrawData& DrawingCopy() const;
+    // The copy Draw reads, and the visibility that goes with it.
+    const RUDOImGuiDrawData& DrawingCopy(bool& visible) const;
 
     std::vector<PendingFont> mPendingFonts;
     ImGuiContext* mContext = nullptr;
-    bool mEnabled = true;
+    std::atomic<bool> mEnabled{true};  // read by the render thread's Draw
     bool mInitialised = false;
 };

@@ -6,12 +6,15 @@
 #include <lua.hpp>
 
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "rudo-debugui/RUDOImGui.h"
 #include "rudo-debugui/RUDOImGuiCompat.h"
+#include "rudo-debugui/RUDOImGuiConstants.h"
+#include "rudo-debugui/RUDOImGuiRecovery.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
@@ -543,6 +546,8 @@ void RUDOImGui::FillClassTable(RUDOLuaState& state) {
         set(std::string("Col_") + kUiColNames[i], i);
     for (int32_t i = 0; i < int32_t(sizeof kUiStyleVarNames / sizeof kUiStyleVarNames[0]); ++i)
         set(std::string("StyleVar_") + kUiStyleVarNames[i], i);
+    for (uint32_t i = 0; i < kRUDOImGuiFlagConstantCount; ++i)
+        set(kRUDOImGuiFlagConstants[i].name, kRUDOImGuiFlagConstants[i].value);
 }
 
 void RUDOImGui::FillInterfaceTable(RUDOLuaState& state) { luaL_register(state, nullptr, kUiBindings); }

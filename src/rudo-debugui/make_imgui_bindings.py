@@ -239,6 +239,11 @@ def gen_cpp(rows):
         m = re.match(r'needs=(\w+)$', scope)
         if m:
             pre = f'    RUDOImGuiCompat::Require(L, RUDOImGuiCompat::{m.group(1)}, "{row.name}");'
+        if pre or call:
+            # A failed check of the library inside the call comes back here
+            # and becomes a script error (RUDOImGuiRecovery.h).
+            out.append('    RUDOImGuiRecovery::Landing landing_;')
+            out.append(f'    if (setjmp(landing_.buf) != 0) RUDOImGuiRecovery::Refused(L, "{row.name}");')
         if pre:
             out.append(pre)
         if call:

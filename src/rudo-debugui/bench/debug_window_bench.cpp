@@ -14,10 +14,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "../../rudo-gfx/bench/GfxBenchContext.h"
 #include "jb-core/JBContext.h"
 #include "rudo-debugui/RUDOImGui.h"
@@ -78,11 +74,6 @@ int main(int argc, char** argv) {
 
     RUDOImGui* ui = nullptr;
     {
-#if defined(__SANITIZE_ADDRESS__)
-        // The prop made here outlives this program's hand-made teardown of
-        // the recording context (the tests see props freed); not chased.
-        __lsan::ScopedDisabler benchTeardown;
-#endif
         RUDOScopedLuaState L;
         runtime->GetScopedState(L);
         const std::string make = "ui = RUDOImGui.new() ui:init() ui:setSize(1280, 720)";
@@ -170,6 +161,12 @@ int main(int argc, char** argv) {
     }
     opened.mgr->SetActiveGfx(nullptr);
     runtime->Close();
+    // The prop's destructor destroys its context and leaves none current
+    // (the C++ frames above made it current last).
+    if (ImGui::GetCurrentContext() != nullptr) {
+        std::printf("debug_window_bench: the prop outlived the teardown\n");
+        return 1;
+    }
     JBContextMgr::Delete(opened.context);
     JBContextMgr::SetCurrent(nullptr);
     return 0;

@@ -27,6 +27,18 @@ inline RUDOImGui* UiFromGlobal(lua_State* L, const char* name) {
     return ui;
 }
 
+// The managers a prop needs, and the class registered.
+inline void UiAffirmManagers() {
+    RUDONodeMgr::Affirm();
+    RUDOActionStackMgr::Affirm();
+    RUDOSim::Affirm();
+    RUDOGfxMgr::Affirm();
+    RUDOMaterialMgr::Affirm();
+    RUDOShaderMgr::Affirm();
+    RUDOVertexFormatMgr::Affirm();
+    RUDORegisterLuaClasses<RUDOImGui>();
+}
+
 // Steps one frame of `ui` at simulation time `time`.
 inline void UiStep(RUDOImGui* ui, double time) {
     RUDOSim::Get()->mSimTime = time;

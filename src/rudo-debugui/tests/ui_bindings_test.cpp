@@ -20,14 +20,7 @@ class UiBindingsTest : public RudoLuaTest {
 protected:
     void SetUp() override {
         RudoLuaTest::SetUp();
-        RUDONodeMgr::Affirm();
-        RUDOActionStackMgr::Affirm();
-        RUDOSim::Affirm();
-        RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
-        RUDORegisterLuaClasses<RUDOImGui>();
+        UiAffirmManagers();
         ASSERT_EQ(Run("ui = RUDOImGui.new(); ui:init(); ui:setSize(640, 480)"), 0);
         ui = UiFromGlobal(L, "ui");
         ASSERT_NE(ui, nullptr);

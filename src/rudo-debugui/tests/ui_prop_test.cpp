@@ -8,6 +8,8 @@
 #include "UiTestSupport.h"
 #include "rudo-debugui/RUDOImGuiCompat.h"
 #include "rudo-gfx/RUDOImageTexture.h"
+#include "rudo-scene/RUDOGraphicsProp.h"
+#include "testing/JBTestSupport.h"
 
 namespace {
 
@@ -15,14 +17,7 @@ class UiPropTest : public RudoLuaTest {
 protected:
     void SetUp() override {
         RudoLuaTest::SetUp();
-        RUDONodeMgr::Affirm();
-        RUDOActionStackMgr::Affirm();
-        RUDOSim::Affirm();
-        RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
-        RUDORegisterLuaClasses<RUDOImGui>();
+        UiAffirmManagers();
         ASSERT_EQ(Run("ui = RUDOImGui.new(); ui:init(); ui:setSize(640, 480)"), 0);
         ui = UiFromGlobal(L, "ui");
         ASSERT_NE(ui, nullptr);
@@ -76,6 +71,61 @@ TEST_F(UiPropTest, ClassConstantsFollowTheDockingBuildsNumbers) {
     for (const auto& r : rows)
         EXPECT_EQ(Number((std::string("return RUDOImGui.") + r.name).c_str()), r.value) << r.name;
     EXPECT_EQ(String("return RUDOImGui.IMGUI_VERSION"), "1.89.5 WIP");
+}
+
+// Every enumeration constant against the table ui_constants_oracle.py
+// computes from the packaged header and the scripts' numbering; and no
+// constant of those groups beyond it.
+TEST_F(UiPropTest, EnumerationConstantsMatchTheTableComputedFromTheHeader) {
+    std::string table;
+    ASSERT_EQ(jbtest::RunPython(jbtest::SourceRoot() + "/src/rudo-debugui/tests/ui_constants_oracle.py", {}, &table), 0)
+        << table;
+    lua_pushstring(L, table.c_str());
+    lua_setglobal(L, "oracle");
+    ASSERT_EQ(Run(R"(
+        expected, groups, bad, count = {}, {}, {}, 0
+        for name, value in oracle:gmatch('(%S+) (%S+)\n') do
+            expected[name] = tonumber(value)
+            groups[name:match('^(%w+)_')] = true
+            count = count + 1
+        end
+        for name, value in pairs(expected) do
+            if RUDOImGui[name] ~= value then
+                bad[#bad + 1] = name .. '=' .. tostring(RUDOImGui[name]) .. ' (want ' .. value .. ')'
+            end
+        end
+        for name, value in pairs(RUDOImGui) do
+            local group = type(name) == 'string' and name:match('^(%w+)_')
+            if group and groups[group] and expected[name] == nil then bad[#bad + 1] = name .. ' (extra)' end
+        end
+        table.sort(bad)
+    )"),
+              0);
+    EXPECT_EQ(Number("return count"), 623);
+    EXPECT_EQ(String("return table.concat(bad, ', ')"), "");
+}
+
+// The action's and the graphics prop base's constants answer from the
+// class table as they do from the graphics prop's own.
+TEST_F(UiPropTest, ClassTableCarriesTheActionAndGraphicsPropConstants) {
+    RUDORegisterLuaClasses<RUDOGraphicsProp>();
+    ASSERT_EQ(Run(R"(
+        missing, seen = {}, 0
+        for name, value in pairs(RUDOGraphicsProp) do
+            if type(value) == 'number' and name:match('^[A-Z][A-Z0-9_]+$') then
+                seen = seen + 1
+                if RUDOImGui[name] ~= value then missing[#missing + 1] = name end
+            end
+        end
+        table.sort(missing)
+    )"),
+              0);
+    EXPECT_GT(Number("return seen"), 60);
+    EXPECT_EQ(String("return table.concat(missing, ', ')"), "");
+    EXPECT_EQ(Number("return RUDOImGui.EVENT_STOP"), 5);
+    EXPECT_EQ(Number("return RUDOImGui.GL_ONE_MINUS_SRC_ALPHA"),
+              Number("return RUDOGraphicsProp.GL_ONE_MINUS_SRC_ALPHA"));
+    EXPECT_EQ(String("return type(RUDOImGui.IMGUI_VERSION)"), "string");
 }
 
 TEST_F(UiPropTest, FrameStepsDeltaTimeAndCaptureEvents) {
