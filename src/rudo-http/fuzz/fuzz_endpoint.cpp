@@ -222,6 +222,18 @@ void StartEndpoint() {
 // ---------------------------------------------------------------------------
 // One connection
 
+// Searched by hand: the library search functions report what they compare
+// to libFuzzer, which would then write the marker into requests.
+bool ContainsMarker(const char* text, size_t n) {
+    const size_t m = sizeof kOutsideMarker - 1;
+    for (size_t i = 0; i + m <= n; ++i) {
+        size_t j = 0;
+        while (j < m && text[i + j] == kOutsideMarker[j]) ++j;
+        if (j == m) return true;
+    }
+    return false;
+}
+
 // Features of the replies: each reply's status by its place on the
 // connection, and how many replies there were.
 void NoteReplies(const std::string& answer) {
@@ -284,7 +296,9 @@ void RunConnection(const uint8_t* data, size_t size) {
         }
     }
     close(fd);
-    if (answer.find(kOutsideMarker) != std::string::npos) {
+    // A request may carry the marker's text itself (and have it echoed).
+    if (ContainsMarker(answer.data(), answer.size()) &&
+        !ContainsMarker(reinterpret_cast<const char*>(data), size)) {
         fprintf(stderr, "the endpoint answered a file from outside its document root\n");
         abort();
     }
