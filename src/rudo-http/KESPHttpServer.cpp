@@ -20,6 +20,16 @@ namespace {
 void HttpServerEndRequest(const mg_connection*, int) { jb_printf("\n"); }
 int HttpServerLogMessage(const mg_connection*, const char*) { return 0; }
 
+// The listener's status: a number whose whole part an unsigned 32-bit code
+// holds; anything else (not a number, negative, too large, infinite, NaN)
+// answers 400. The status may come from the request itself.
+uint32_t AnswerStatus(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TNUMBER) return 400;
+    const double status = lua_tonumber(L, index);
+    if (!(status > -1.0 && status < 4294967296.0)) return 400;
+    return static_cast<uint32_t>(status);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -184,7 +194,7 @@ void KESPHttpServer::Answer(KESPHttpCommandRequest* record) {
         lua_settop(L, top);
         return;
     }
-    record->status = lua_type(L, top + 1) == LUA_TNUMBER ? static_cast<uint32_t>(lua_tonumber(L, top + 1)) : 400;
+    record->status = AnswerStatus(L, top + 1);
     record->contentType = lua_type(L, top + 2) == LUA_TSTRING ? lua_tostring(L, top + 2) : "text/plain";
     size_t n = 0;
     const char* body = nullptr;

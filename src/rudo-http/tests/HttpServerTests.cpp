@@ -163,6 +163,37 @@ TEST_F(HttpServerTest, TheListenersAnswersBecomeTheReplies) {
     }
 }
 
+// A status taken from the request (here the query's number) may be no
+// status at all: one that no unsigned 32-bit code holds answers as a
+// non-number does, with 400; a fraction keeps its whole part.
+TEST_F(HttpServerTest, AStatusNumberNoCodeHoldsBecomes400) {
+    const int port = StartServer();
+    ASSERT_GT(port, 0);
+    ASSERT_EQ(Run("server:setListener(KESPHttpServer.EVENT_HANDLE_REQUEST, function(self, method, uri, query)\n"
+                  "  return load('return ' .. query)(), 'text/plain', 'x'\n"
+                  "end)\n"),
+              0);
+    struct Case {
+        const char* expression;
+        const char* status;
+    } cases[] = {
+        {"-1", "HTTP/1.1 400 OK"},
+        {"4294967296", "HTTP/1.1 400 OK"},
+        {"1e309", "HTTP/1.1 400 OK"},
+        {"-1e309", "HTTP/1.1 400 OK"},
+        {"0/0", "HTTP/1.1 400 OK"},
+        {"404.9", "HTTP/1.1 404 OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        auto f = Request(Url(port, std::string("/code?") + c.expression), "body");
+        CurlAnswer a = StepUntil(f);
+        ASSERT_EQ(a.exitCode, 0);
+        EXPECT_EQ(StatusLine(a.head), c.status);
+        EXPECT_EQ(a.body, "x");
+    }
+}
+
 TEST_F(HttpServerTest, TheListenerGetsTheRequestWithItsHeaders) {
     const int port = StartServer();
     ASSERT_EQ(Run("seen = nil\n"
