@@ -349,8 +349,16 @@ inline bool CheckMethod(const RUDOLuaFace::Binding* b, RUDOLuaCall& call, bool s
     return true;
 }
 
+// The copies must stay apart: identical-code folding would merge them back
+// into one (see RUDOLuaFaceOf::Methods).
+#if defined(__GNUC__) && !defined(__clang__)
+#define RUDO_FACE_KEEP_COPY __attribute__((no_icf))
+#else
+#define RUDO_FACE_KEEP_COPY
+#endif
+
 template <class T, int Copy = 0>
-int MethodEntry(lua_State* L) {
+RUDO_FACE_KEEP_COPY int MethodEntry(lua_State* L) {
     const RUDOLuaFace::Binding* b = BindingOf(L);
     const RUDOLuaFace::Row* row = b->row;
     // The tag test reads and changes nothing, so it may come before the
