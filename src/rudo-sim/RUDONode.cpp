@@ -265,8 +265,12 @@ void RUDONode::AssignOrderKey() {
 
 void RUDONode::ProcessUpdate() {
     if (mState != STATE_SCHEDULED) return;
-    if (!mInputs) {
-        // Nothing to pull: no walk needed.
+    // Nothing to pull and no source waiting for its own update (the common
+    // case: sources sit ahead in the list and have run): no walk needed.
+    bool direct = true;
+    for (RUDONodeLink* link = mInputs; link && direct; link = link->mNextInput)
+        direct = !link->mPull && link->mSourceNode->mState != STATE_SCHEDULED;
+    if (direct) {
         uint32_t noted = sUpdateCount++;
         mState = STATE_UPDATING;
         InvokeListenerWithSelf(EVENT_NODE_PRE_UPDATE);
