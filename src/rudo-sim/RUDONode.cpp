@@ -190,7 +190,9 @@ void RUDONode::ScheduleUpdate() {
         }
         stack.back().next = link->mNextOutput;
         RUDONode* dest = link->mDestNode;
-        if (dest->mState != STATE_SCHEDULED && dest->ScheduleSelf()) stack.push_back({dest, dest->mOutputs});
+        // A dependent with no dependents of its own needs no frame.
+        if (dest->mState != STATE_SCHEDULED && dest->ScheduleSelf() && dest->mOutputs)
+            stack.push_back({dest, dest->mOutputs});
     }
 }
 
