@@ -140,7 +140,7 @@ void** LayoutBlock(lua_State* L) {
     void** block = static_cast<void**>(lua_touserdata(L, 1));
     if (!block || lua_objlen(L, 1) != 2 * sizeof(void*)) return nullptr;
     return reinterpret_cast<uintptr_t>(block[1]) == (reinterpret_cast<uintptr_t>(block) ^ kLayoutSecret) ? block
-                                                                                                      : nullptr;
+                                                                                                         : nullptr;
 }
 int LayoutSetLoc(lua_State* L) {
     void** block = LayoutBlock(L);
