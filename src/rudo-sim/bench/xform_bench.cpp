@@ -183,6 +183,11 @@ int main(int argc, char** argv) {
 
     // The rows take turns, round after round, so that a busy machine slows
     // them alike; each prints min / median / max over the rounds.
+    // One untimed round first: first-use costs (lists, stacks, pages) stay out.
+    engineRow();
+    glmRow();
+    rotatingRow();
+    eigenRow();
     std::vector<double> engine, rotating, glmNs, eigenNs;
     for (int round = 0; round < rounds; ++round) {
         engine.push_back(engineRow());
