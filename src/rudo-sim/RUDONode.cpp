@@ -178,19 +178,30 @@ bool RUDONode::ScheduleSelf() {
 
 void RUDONode::ScheduleUpdate() {
     if (!ScheduleSelf() || !mOutputs) return;
-    // Depth first over the dependents, in output-list order.
+    // Depth first over the dependents, in output-list order. While the
+    // direct dependents have no dependents of their own, no walk stack is
+    // needed (a dependent with none never needs a frame).
+    RUDONodeLink* link = mOutputs;
+    RUDONode* deeper = nullptr;
+    for (; link && !deeper; link = link->mNextOutput) {
+        RUDONode* dest = link->mDestNode;
+        if (dest->mState != STATE_SCHEDULED && dest->ScheduleSelf() && dest->mOutputs) deeper = dest;
+    }
+    if (!deeper) return;
     std::vector<WalkFrame>& stack = WalkStack();
     size_t base = stack.size();
-    stack.push_back({this, mOutputs});
+    stack.push_back({this, link});
+    stack.push_back({deeper, deeper->mOutputs});
     while (stack.size() > base) {
-        RUDONodeLink* link = stack.back().next;
-        if (!link) {
+        RUDONodeLink* next = stack.back().next;
+        if (!next) {
             stack.pop_back();
             continue;
         }
-        stack.back().next = link->mNextOutput;
-        RUDONode* dest = link->mDestNode;
-        if (dest->mState != STATE_SCHEDULED && dest->ScheduleSelf()) stack.push_back({dest, dest->mOutputs});
+        stack.back().next = next->mNextOutput;
+        RUDONode* dest = next->mDestNode;
+        if (dest->mState != STATE_SCHEDULED && dest->ScheduleSelf() && dest->mOutputs)
+            stack.push_back({dest, dest->mOutputs});
     }
 }
 
@@ -265,8 +276,12 @@ void RUDONode::AssignOrderKey() {
 
 void RUDONode::ProcessUpdate() {
     if (mState != STATE_SCHEDULED) return;
-    if (!mInputs) {
-        // Nothing to pull: no walk needed.
+    // Nothing to pull and no source waiting for its own update (the common
+    // case: sources sit ahead in the list and have run): no walk needed.
+    bool direct = true;
+    for (RUDONodeLink* link = mInputs; link && direct; link = link->mNextInput)
+        direct = !link->mPull && link->mSourceNode->mState != STATE_SCHEDULED;
+    if (direct) {
         uint32_t noted = sUpdateCount++;
         mState = STATE_UPDATING;
         InvokeListenerWithSelf(EVENT_NODE_PRE_UPDATE);

@@ -15,17 +15,10 @@ void RUDOTransform::Reset() {
     mRot = {0, 0, 0};
 }
 
-void RUDOTransform::Trig(int axis, float radians, float& c, float& s) {
-    AngleTrig& t = mTrig[axis];
-    uint32_t bits;
-    std::memcpy(&bits, &radians, sizeof bits);
-    if (bits != t.bits) {
-        t.bits = bits;
-        t.cos = JBFloat::Cos(radians);
-        t.sin = JBFloat::Sin(radians);
-    }
-    c = t.cos;
-    s = t.sin;
+void RUDOTransform::NewTrig(AngleTrig& t, uint32_t bits, float radians) {
+    t.bits = bits;
+    t.cos = JBFloat::Cos(radians);
+    t.sin = JBFloat::Sin(radians);
 }
 
 void RUDOTransform::BuildLocalToWorldMtx(JBMetaAffine3D<float>& out) {

@@ -15,6 +15,8 @@
 // Many scene classes derive from it (props, cameras, emitters…).
 #pragma once
 
+#include <cstring>
+
 #include <cmath>
 #include <cstdint>
 
@@ -99,5 +101,14 @@ private:
         float sin = 0.0f;
     };
     AngleTrig mTrig[3];
-    void Trig(int axis, float radians, float& c, float& s);
+    // Inline: on the common path it is one compare per angle.
+    void Trig(int axis, float radians, float& c, float& s) {
+        AngleTrig& t = mTrig[axis];
+        uint32_t bits;
+        std::memcpy(&bits, &radians, sizeof bits);
+        if (bits != t.bits) NewTrig(t, bits, radians);
+        c = t.cos;
+        s = t.sin;
+    }
+    static void NewTrig(AngleTrig& t, uint32_t bits, float radians);
 };

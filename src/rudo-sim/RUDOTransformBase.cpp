@@ -66,16 +66,29 @@ bool RUDOTransformBase::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32
 void RUDOTransformBase::Update() {
     BuildLocalToWorldMtx(mLocalToWorldMtx);
 
-    JBMetaAffine3D<float> identity;
-    identity.Ident();
-    RUDOAttribute attr;
-    attr.Clear();
-    if (GetLinkedValue(AttrInheritTransform(), attr)) {
+    // The parent: the first readable INHERIT_TRANSFORM link, else the first
+    // readable INHERIT_LOC link, found in one walk over the inputs.
+    const uint32_t whole = AttrInheritTransform(), locOnly = AttrInheritLoc();
+    RUDONodeLink* found = nullptr;
+    bool foundWhole = false;
+    for (RUDONodeLink* link = mInputs; link; link = link->mNextInput) {
+        if (!(link->mSourceAttrID & RUDOAttribute::ATTR_READ)) continue;
+        if (RUDOAttribute::IsSameAttr(link->mDestAttrID, whole)) {
+            found = link;
+            foundWhole = true;
+            break;
+        }
+        if (!found && RUDOAttribute::IsSameAttr(link->mDestAttrID, locOnly)) found = link;
+    }
+    if (found) {
+        RUDOAttribute attr;
+        attr.Clear();
+        found->mSourceNode->ApplyAttrOp(found->mSourceAttrID, attr, RUDOAttribute::GET);
+        JBMetaAffine3D<float> identity;
+        identity.Ident();
         JBMetaAffine3D<float> parent = attr.GetAffine3D(identity);
-        JBMetaAffine3D<float>::Multiply(mLocalToWorldMtx, mLocalToWorldMtx, parent);
-    } else if (GetLinkedValue(AttrInheritLoc(), attr)) {
-        JBMetaAffine3D<float> parent = attr.GetAffine3D(identity);
-        parent.TransformPoint(mLocalToWorldMtx.m[9], mLocalToWorldMtx.m[10], mLocalToWorldMtx.m[11]);
+        if (foundWhole) JBMetaAffine3D<float>::Multiply(mLocalToWorldMtx, mLocalToWorldMtx, parent);
+        else parent.TransformPoint(mLocalToWorldMtx.m[9], mLocalToWorldMtx.m[10], mLocalToWorldMtx.m[11]);
     }
 
     JBMetaAffine3D<float>::Inverse(mWorldToLocalMtx, mLocalToWorldMtx);

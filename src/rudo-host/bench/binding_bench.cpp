@@ -14,9 +14,11 @@
 // Prints ns per call pair and per object, the ratios, and the targets: a
 // checked face call within 1.2x of the plain C-API method, an object within
 // 2x of a plain userdata, the face within 5% of the hand-written prologue.
-// Beside them, the floors: the face's checks and an engine object's userdata
-// with its two tables, each written in the plain C API with nothing behind.
+// Beside them, the floors: the face's checks and an engine object's tagged
+// userdata with its shared metatable, each written in the plain C API with
+// nothing behind.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -123,20 +125,22 @@ void OpenPlain(lua_State* L) {
 
 // What the engine's safety and layout cost by themselves, written in the plain
 // C API with no engine object behind: the floor the face is measured against.
-//   layoutNew()   an 8-byte userdata tagged by its environment (the registry),
-//                 its own metatable with "__gc", "__tostring", "rudo",
-//                 "__index" and "__newindex" leading to a member table whose
-//                 metatable is the shared method table: an engine object's
-//                 userdata and its two tables, nothing more.
-//   setLoc/getLoc on it: the checks of a checked face method (the type of
-//                 each argument, the tag and the block size), then the work.
+//   layoutNew()   a two-word userdata (the object pointer, then a tag: the
+//                 block's address mixed with a secret) whose metatable is
+//                 one table shared by every object of the class, with
+//                 "__gc", "__tostring", "rudo", "__index" (the method table)
+//                 and "__newindex": an engine object's userdata as it is
+//                 made before a script writes a field on it.
+//   setLoc/getLoc on it: the checks of a checked face method (the block
+//                 size and tag of argument 1, the type of each argument),
+//                 then the work.
 double gLayoutLoc[3];
+const uintptr_t kLayoutSecret = 0x5bd1e995a5a5a5a5u;
 void** LayoutBlock(lua_State* L) {
-    lua_getfenv(L, 1);
-    bool tagged = lua_rawequal(L, -1, LUA_REGISTRYINDEX) != 0;
-    lua_settop(L, -2);
-    if (!tagged || lua_objlen(L, 1) != sizeof(void*)) return nullptr;
-    return static_cast<void**>(lua_touserdata(L, 1));
+    void** block = static_cast<void**>(lua_touserdata(L, 1));
+    if (!block || lua_objlen(L, 1) != 2 * sizeof(void*)) return nullptr;
+    return reinterpret_cast<uintptr_t>(block[1]) == (reinterpret_cast<uintptr_t>(block) ^ kLayoutSecret) ? block
+                                                                                                         : nullptr;
 }
 int LayoutSetLoc(lua_State* L) {
     void** block = LayoutBlock(L);
@@ -162,41 +166,33 @@ int LayoutGC(lua_State* L) {
     if (void** block = static_cast<void**>(lua_touserdata(L, 1))) *block = nullptr;
     return 0;
 }
-// Upvalues: the method table, and the one C function both metamethods share
-// (made once, as the engine's are).
+// Upvalue: the class's shared metatable (made once, as the engine's is).
 int LayoutNew(lua_State* L) {
-    void** block = static_cast<void**>(lua_newuserdata(L, sizeof(void*)));
-    *block = gLayoutLoc;
-    lua_pushvalue(L, LUA_REGISTRYINDEX);
-    lua_setfenv(L, -2);
-    lua_createtable(L, 0, 6);
-    lua_newtable(L);
-    lua_pushvalue(L, lua_upvalueindex(2));
-    lua_setfield(L, -3, "__gc");
-    lua_pushvalue(L, lua_upvalueindex(2));
-    lua_setfield(L, -3, "__tostring");
-    lua_pushboolean(L, 1);
-    lua_setfield(L, -3, "rudo");
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -3, "__index");
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -3, "__newindex");
+    void** block = static_cast<void**>(lua_newuserdata(L, 2 * sizeof(void*)));
+    block[0] = gLayoutLoc;
+    block[1] = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(block) ^ kLayoutSecret);
     lua_pushvalue(L, lua_upvalueindex(1));
-    lua_setmetatable(L, -2);
-    lua_setmetatable(L, -2);
     lua_setmetatable(L, -2);
     return 1;
 }
+int LayoutFirstWrite(lua_State*) { return 0; }
 void OpenLayout(lua_State* L) {
-    lua_newtable(L);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -2, "__index");
+    lua_createtable(L, 0, 6);  // the shared metatable
+    lua_newtable(L);           // the method table
     lua_pushcfunction(L, LayoutSetLoc);
     lua_setfield(L, -2, "setLoc");
     lua_pushcfunction(L, LayoutGetLoc);
     lua_setfield(L, -2, "getLoc");
+    lua_setfield(L, -2, "__index");
     lua_pushcfunction(L, LayoutGC);
-    lua_pushcclosure(L, LayoutNew, 2);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, -3, "__gc");
+    lua_setfield(L, -2, "__tostring");
+    lua_pushboolean(L, 1);
+    lua_setfield(L, -2, "rudo");
+    lua_pushcfunction(L, LayoutFirstWrite);
+    lua_setfield(L, -2, "__newindex");
+    lua_pushcclosure(L, LayoutNew, 1);
     lua_setglobal(L, "layoutNew");
 }
 

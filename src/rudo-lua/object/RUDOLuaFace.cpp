@@ -3,12 +3,17 @@
 // Every row becomes a C closure over one userdata holding (row, log,
 // singleton): the row says which body to run and which letters to check,
 // the log is the context's switch for the check, read with no lookup at
-// call time.
+// call time. An instance method's closure runs a C function of its own
+// row's (one of a fixed set of slots, while they last), which finds the row
+// in its slot: the common call reads no upvalue.
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 #include <cstring>
 
 #include <algorithm>
+#include <array>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -22,7 +27,39 @@ void Walk(const RTTITypeRecord* record, std::vector<const RTTITypeRecord*>& seen
     if (record->extra) out.push_back(static_cast<const RUDOLuaFace*>(record->extra));
 }
 
+// The method slots: rows are made once and never move, so a slot keeps its
+// row for the life of the program.
+constexpr size_t kFaceRowSlots = 4096;
+const RUDOLuaFace::Row* gFaceSlotRows[kFaceRowSlots];
+size_t gFaceSlotsUsed = 0;
+std::mutex gFaceSlotLock;
+
+template <size_t I>
+int FaceSlotEntry(lua_State* L) {
+    const RUDOLuaFace::Row* row = gFaceSlotRows[I];
+    return row->rowEntry(L, row);
+}
+template <size_t... I>
+constexpr std::array<lua_CFunction, sizeof...(I)> MakeFaceSlotEntries(std::index_sequence<I...>) {
+    return {{&FaceSlotEntry<I>...}};
+}
+constexpr std::array<lua_CFunction, kFaceRowSlots> kFaceSlotEntries =
+    MakeFaceSlotEntries(std::make_index_sequence<kFaceRowSlots>());
+
 }  // namespace
+
+void RUDOLuaFace::AddMethodRow(const char* name, const char* letters, void* body,
+                               int (*rowEntry)(lua_State*, const Row*), lua_CFunction bindingEntry,
+                               lua_CFunction singletonEntry) {
+    AddRow(name, letters, body, bindingEntry, singletonEntry, METHOD);
+    Row* row = mRows.back();
+    row->rowEntry = rowEntry;
+    std::lock_guard<std::mutex> lock(gFaceSlotLock);
+    if (gFaceSlotsUsed < kFaceRowSlots) {
+        gFaceSlotRows[gFaceSlotsUsed] = row;
+        row->entry = kFaceSlotEntries[gFaceSlotsUsed++];
+    }
+}
 
 void RUDOLuaFace::Functions(std::initializer_list<RUDOLuaFunction> functions) {
     for (const RUDOLuaFunction& f : functions)

@@ -211,6 +211,10 @@ public:
         signed char types[kMaxTypes] = {};
         // Letters "U" then only "N": how many "N"; -1 for any other letters.
         int8_t numbersAfterSelf = -1;
+        // An instance method's work, given its row. `entry` reaches it with
+        // the row from a slot of its own (no upvalue read on the call path)
+        // while such slots last, else through the closure's binding.
+        int (*rowEntry)(lua_State* L, const Row* row) = nullptr;
     };
 
     explicit RUDOLuaFace(const char* className) : mClassName(className) {}
@@ -224,6 +228,10 @@ public:
     void Functions(std::initializer_list<RUDOLuaFunction> functions);
     void AddRow(const char* name, const char* letters, void* body, lua_CFunction entry, lua_CFunction singletonEntry,
                 Kind kind);
+    // An instance method row: `rowEntry` does the work; `bindingEntry` finds
+    // the row through the closure's binding, for when the slots are used up.
+    void AddMethodRow(const char* name, const char* letters, void* body, int (*rowEntry)(lua_State*, const Row*),
+                      lua_CFunction bindingEntry, lua_CFunction singletonEntry);
     // The rows are instance methods only, never a singleton's (the object
     // base's own methods).
     void InstanceOnly() { mInstanceOnly = true; }
@@ -329,13 +337,14 @@ inline T* CastSelf(RUDOLuaObject* object, const RUDOLuaFace::Row* row) {
 // tagged argument 1 is certainly a full userdata, so a leading "U" needs no
 // second look (each C API call counts in a method's cost). Rows whose
 // letters after the "U" are all "N" (most setters) test the number types
-// directly; anything else, and any mismatch, takes the general match and
-// then the full check, which writes the report.
-inline bool CheckMethod(const RUDOLuaFace::Binding* b, RUDOLuaCall& call, bool selfTagged) {
-    const RUDOLuaFace::Row* row = b->row;
-    if (!row->letters || !b->log->GetTypeCheckLuaParams()) return true;
+// directly: a call that passes is taken whether checking is on or off
+// (checking only ever refuses calls, and the reads give the same numbers),
+// so the switch, and the closure's binding that leads to it, are read only
+// when the test fails. Anything else, and any mismatch, takes the general
+// match and then the full check, which writes the report.
+inline bool CheckMethod(lua_State* L, const RUDOLuaFace::Row* row, RUDOLuaCall& call, bool selfTagged) {
+    if (!row->letters) return true;
     if (selfTagged && row->numbersAfterSelf >= 0) {
-        lua_State* L = call;
         bool numbers = true;
         for (int i = 0; i < row->numbersAfterSelf && numbers; ++i) numbers = lua_type(L, 2 + i) == LUA_TNUMBER;
         if (numbers) {
@@ -343,22 +352,29 @@ inline bool CheckMethod(const RUDOLuaFace::Binding* b, RUDOLuaCall& call, bool s
             return true;
         }
     }
+    if (!BindingOf(L)->log->GetTypeCheckLuaParams()) return true;
     int skip = selfTagged && row->letters[0] == 'U' ? 1 : 0;
     if (!MatchTypes(call, row, 1, skip) && !call.CheckParams(1 + skip, row->letters + skip, true)) return false;
     call.SetChecked(1, row->numberMask);
     return true;
 }
 
+// The copies must stay apart: identical-code folding would merge them back
+// into one (see RUDOLuaFaceOf::Methods).
+#if defined(__GNUC__) && !defined(__clang__)
+#define RUDO_FACE_KEEP_COPY __attribute__((no_icf))
+#else
+#define RUDO_FACE_KEEP_COPY
+#endif
+
 template <class T, int Copy = 0>
-int MethodEntry(lua_State* L) {
-    const RUDOLuaFace::Binding* b = BindingOf(L);
-    const RUDOLuaFace::Row* row = b->row;
+RUDO_FACE_KEEP_COPY int MethodRowEntry(lua_State* L, const RUDOLuaFace::Row* row) {
     // The tag test reads and changes nothing, so it may come before the
     // letters check without changing what is reported.
     void** block = RUDOLuaState::UserDataBlockAt(L, 1);
     RUDOLuaObject* object = block ? static_cast<RUDOLuaObject*>(*block) : nullptr;
     RUDOLuaCall call(L, 2);
-    if (!CheckMethod(b, call, object != nullptr)) return 0;
+    if (!CheckMethod(L, row, call, object != nullptr)) return 0;
     if (!object) return 0;
     T* self = CastSelf<T>(object, row);
     if (!self) {
@@ -367,6 +383,13 @@ int MethodEntry(lua_State* L) {
     }
     reinterpret_cast<void (*)(T&, RUDOLuaCall&)>(row->body)(*self, call);
     return call.Finish();
+}
+
+// The same reached through the closure's binding.
+template <class T>
+int MethodEntry(lua_State* L) {
+    const RUDOLuaFace::Row* row = BindingOf(L)->row;
+    return row->rowEntry(L, row);
 }
 
 // The singleton comes with the closure: class tables are per context, like
@@ -395,13 +418,13 @@ int FunctionEntry(lua_State* L);
 // whose every prediction flips from call to call.
 template <class T>
 void RUDOLuaFaceOf<T>::Methods(std::initializer_list<RUDOLuaMethod<T>> methods) {
-    static constexpr lua_CFunction kEntries[] = {
-        &rudo_face_detail::MethodEntry<T, 0>, &rudo_face_detail::MethodEntry<T, 1>,
-        &rudo_face_detail::MethodEntry<T, 2>, &rudo_face_detail::MethodEntry<T, 3>};
+    static constexpr int (*kEntries[])(lua_State*, const Row*) = {
+        &rudo_face_detail::MethodRowEntry<T, 0>, &rudo_face_detail::MethodRowEntry<T, 1>,
+        &rudo_face_detail::MethodRowEntry<T, 2>, &rudo_face_detail::MethodRowEntry<T, 3>};
     size_t index = 0;
     for (const RUDOLuaMethod<T>& m : methods) {
-        AddRow(m.name, m.letters, reinterpret_cast<void*>(m.body), kEntries[index++ % 4],
-               &rudo_face_detail::SingletonMethodEntry<T>, METHOD);
+        AddMethodRow(m.name, m.letters, reinterpret_cast<void*>(m.body), kEntries[index++ % 4],
+                     &rudo_face_detail::MethodEntry<T>, &rudo_face_detail::SingletonMethodEntry<T>);
     }
 }
 

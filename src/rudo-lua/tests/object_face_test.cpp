@@ -290,3 +290,67 @@ TEST_F(ObjectTest, EngineClassRefusesNewButTheEngineMakesIt) {
     SetGlobal("made", made);
     EXPECT_EQ(String("return made:getClassName()"), "RUDOSampleEngineOnly");
 }
+
+// --- methods past the entry slots ---------------------------------------------------
+
+// A class whose face is made once every method slot is taken: its methods
+// find their rows through their closures' bindings and must behave exactly
+// as slotted ones do (checks, reports, foreign and stale selves, checking off).
+class RUDOSlotlessThing : public virtual RUDOLuaObject {
+public:
+    RUDO_LUA_FACTORY_CLASS(RUDOSlotlessThing)
+    RUDOSlotlessThing() { JB_RTTI_INIT(RUDOLuaObject); }
+    double x = 0, y = 0;
+};
+
+RUDO_LUA_FACE(RUDOSlotlessThing) {
+    face.Methods({
+        {"setPair", "UNN",
+         [](RUDOSlotlessThing& self, RUDOLuaCall& call) {
+             self.x = call.Next(-1.0);
+             self.y = call.Next(-1.0);
+         }},
+        {"getPair", "U", [](RUDOSlotlessThing& self, RUDOLuaCall& call) { call.Return(self.x, self.y); }},
+    });
+}
+
+TEST_F(ObjectTest, MethodsPastTheSlotsBehaveAsSlottedOnes) {
+    // Taking every slot that is left: a throwaway face's rows.
+    static RUDOLuaFace filler("RUDOSlotFiller");
+    for (int i = 0; i < 5000; ++i)
+        filler.AddMethodRow("fill", "U", nullptr, nullptr, &rudo_face_detail::MethodEntry<RUDOSlotlessThing>, nullptr);
+    RUDORegisterLuaClass<RUDOSlotlessThing>();
+    auto* doomed = new RUDOSlotlessThing;
+    SetGlobal("stale", doomed);
+    delete doomed;
+    // Its methods do run through the binding.
+    ASSERT_EQ(Run("slotless = RUDOSlotlessThing.getInterfaceTable().setPair"), 0);
+    lua_getglobal(L, "slotless");
+    EXPECT_EQ(lua_tocfunction(L, -1), &rudo_face_detail::MethodEntry<RUDOSlotlessThing>);
+    lua_pop(L, 1);
+
+    for (const char* cls : {"RUDOSlotlessThing", "RUDOSampleThing"}) {
+        SCOPED_TRACE(cls);
+        std::string make = std::string("local t = ") + cls + ".new() ";
+        std::string set = std::string(cls) == "RUDOSlotlessThing" ? "setPair" : "setLoc";
+        std::string get = std::string(cls) == "RUDOSlotlessThing" ? "getPair" : "getLoc";
+        EXPECT_EQ(Number((make + "t:" + set + "(4, 5, 0) local x, y = t:" + get + "() return x * 10 + y").c_str()), 45);
+        BeginCapture();
+        EXPECT_EQ(Number((make + "return select('#', t:" + set + "('x', 2, 0))").c_str()), 0);
+        std::string log = EndCapture();
+        EXPECT_NE(log.find("Param type mismatch at position 2: expected a 'number' but got a 'string'"),
+                  std::string::npos)
+            << log;
+        // Foreign, stale and wrong-class selves: nothing runs, nothing returns.
+        std::string f = std::string("local f = ") + cls + ".getInterfaceTable()." + get + " ";
+        EXPECT_EQ(Number((f + "return select('#', f(io.stdout)) + select('#', f(stale)) + select('#', f({}))").c_str()),
+                  0);
+        // With checking off a wrong argument reads the default; right ones still go through.
+        JBLog::Current()->SetTypeCheckLuaParams(false);
+        BeginCapture();
+        EXPECT_EQ(Number((make + "t:" + set + "('x', 5, 0) local x, y = t:" + get + "() return y").c_str()), 5);
+        EXPECT_EQ(Number((make + "t:" + set + "(7, 8, 0) local x, y = t:" + get + "() return x + y").c_str()), 15);
+        EXPECT_EQ(EndCapture(), "");
+        JBLog::Current()->SetTypeCheckLuaParams(true);
+    }
+}

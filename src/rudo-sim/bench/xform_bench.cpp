@@ -3,9 +3,13 @@
 // the engine's node update, beside the same math written with GLM and with
 // Eigen in the same run; also the engine's figure when every angle changes
 // on every pass (GLM and Eigen compute the sines each time anyway).
-// Usage: rudo-sim_xform_bench [transforms, default 10000] [passes, default 200]
-// (JB_BENCH_SMOKE set: defaults 200 transforms, 5 passes, a run check only)
+// Usage: rudo-sim_xform_bench [transforms, default 10000] [passes a round, default 40]
+//        [rounds, default 9]
+// The rows take turns in each round; each prints min / median / max over the
+// rounds, and the ratios are those of the medians.
+// (JB_BENCH_SMOKE set: defaults 200 transforms, 5 passes, 1 round, a run check only)
 #include <Eigen/Geometry>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +39,14 @@ Params MakeParams(size_t i) {
             {10 + f, 20, 30 + f},
             {1.5f, 0.5f + 0.01f * f, 1},
             {0.1f, 0, 0.05f, 0, 0, 0.02f}};
+}
+
+struct Spread {
+    double min, median, max;
+};
+Spread SpreadOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return {v.front(), v[v.size() / 2], v.back()};
 }
 
 float Sink(const float* m, int n) {
@@ -83,7 +95,9 @@ Eigen::Affine3f EigenLocal(const Params& p) {
 int main(int argc, char** argv) {
     const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
     size_t n = argc > 1 ? static_cast<size_t>(std::atol(argv[1])) : smoke ? 200 : 10000;
-    int passes = argc > 2 ? std::atoi(argv[2]) : smoke ? 5 : 200;
+    int passes = argc > 2 ? std::atoi(argv[2]) : smoke ? 5 : 40;
+    int rounds = argc > 3 ? std::atoi(argv[3]) : smoke ? 1 : 9;
+    if (rounds <= 0) rounds = 1;
     if (n < 2) n = 2;
     if (passes <= 0) passes = 1;
     JBContext* context = JBContextMgr::Create();
@@ -108,67 +122,94 @@ int main(int argc, char** argv) {
     }
 
     float sink = 0;
-    auto a = Clock::now();
-    for (int pass = 0; pass < passes; ++pass) {
-        for (RUDOTransform* t : nodes) t->ScheduleUpdate();
-        group->Update();
-        sink += nodes[n - 1]->GetWorldToLocalMtx().m[9];
-    }
-    auto b = Clock::now();
-    double engine = Seconds(a, b) * 1e9 / (static_cast<double>(n) * passes);
-
+    // Each row's passes, timed as one sample.
+    auto engineRow = [&] {
+        auto a = Clock::now();
+        for (int pass = 0; pass < passes; ++pass) {
+            for (RUDOTransform* t : nodes) t->ScheduleUpdate();
+            group->Update();
+            sink += nodes[n - 1]->GetWorldToLocalMtx().m[9];
+        }
+        return Seconds(a, Clock::now()) * 1e9 / (static_cast<double>(n) * passes);
+    };
     // The same with every angle new on every pass: nodes keep the cosines
     // and sines of unchanged angles, so this is the price when all rotate.
-    a = Clock::now();
-    for (int pass = 0; pass < passes; ++pass) {
-        const float turn = static_cast<float>(pass + 1);
+    int turns = 0;
+    auto rotatingRow = [&] {
+        auto a = Clock::now();
+        for (int pass = 0; pass < passes; ++pass) {
+            const float turn = static_cast<float>(turns++ % 200 + 1);
+            for (size_t i = 0; i < n; ++i) {
+                const Params& p = params[i];
+                nodes[i]->SetRot(p.rot[0] + turn, p.rot[1] + turn, p.rot[2] + turn);
+                nodes[i]->ScheduleUpdate();
+            }
+            group->Update();
+            sink += nodes[n - 1]->GetWorldToLocalMtx().m[9];
+        }
+        double ns = Seconds(a, Clock::now()) * 1e9 / (static_cast<double>(n) * passes);
         for (size_t i = 0; i < n; ++i) {
             const Params& p = params[i];
-            nodes[i]->SetRot(p.rot[0] + turn, p.rot[1] + turn, p.rot[2] + turn);
-            nodes[i]->ScheduleUpdate();
+            nodes[i]->SetRot(p.rot[0], p.rot[1], p.rot[2]);
         }
-        group->Update();
-        sink += nodes[n - 1]->GetWorldToLocalMtx().m[9];
-    }
-    b = Clock::now();
-    double rotating = Seconds(a, b) * 1e9 / (static_cast<double>(n) * passes);
-    for (size_t i = 0; i < n; ++i) {
-        const Params& p = params[i];
-        nodes[i]->SetRot(p.rot[0], p.rot[1], p.rot[2]);
-    }
-
+        return ns;
+    };
     std::vector<glm::mat4> gWorld(n), gInverse(n);
-    a = Clock::now();
-    for (int pass = 0; pass < passes; ++pass) {
-        for (size_t i = 0; i < n; ++i) {
-            glm::mat4 local = GlmLocal(params[i]);
-            gWorld[i] = (i % 2) ? gWorld[i - 1] * local : local;
-            gInverse[i] = glm::affineInverse(gWorld[i]);
+    auto glmRow = [&] {
+        auto a = Clock::now();
+        for (int pass = 0; pass < passes; ++pass) {
+            for (size_t i = 0; i < n; ++i) {
+                glm::mat4 local = GlmLocal(params[i]);
+                gWorld[i] = (i % 2) ? gWorld[i - 1] * local : local;
+                gInverse[i] = glm::affineInverse(gWorld[i]);
+            }
+            sink += gInverse[n - 1][3][0];
         }
-        sink += gInverse[n - 1][3][0];
-    }
-    b = Clock::now();
-    double glmNs = Seconds(a, b) * 1e9 / (static_cast<double>(n) * passes);
-
+        return Seconds(a, Clock::now()) * 1e9 / (static_cast<double>(n) * passes);
+    };
     std::vector<Eigen::Affine3f> eWorld(n), eInverse(n);
-    a = Clock::now();
-    for (int pass = 0; pass < passes; ++pass) {
-        for (size_t i = 0; i < n; ++i) {
-            Eigen::Affine3f local = EigenLocal(params[i]);
-            eWorld[i] = (i % 2) ? eWorld[i - 1] * local : local;
-            eInverse[i] = eWorld[i].inverse(Eigen::Affine);
+    auto eigenRow = [&] {
+        auto a = Clock::now();
+        for (int pass = 0; pass < passes; ++pass) {
+            for (size_t i = 0; i < n; ++i) {
+                Eigen::Affine3f local = EigenLocal(params[i]);
+                eWorld[i] = (i % 2) ? eWorld[i - 1] * local : local;
+                eInverse[i] = eWorld[i].inverse(Eigen::Affine);
+            }
+            sink += eInverse[n - 1].translation().x();
         }
-        sink += eInverse[n - 1].translation().x();
-    }
-    b = Clock::now();
-    double eigenNs = Seconds(a, b) * 1e9 / (static_cast<double>(n) * passes);
+        return Seconds(a, Clock::now()) * 1e9 / (static_cast<double>(n) * passes);
+    };
 
-    std::printf("%zu transforms (half of them children), %d passes\n", n, passes);
-    std::printf("%-40s %9.1f ns\n", "engine: node update (compose + inverse)", engine);
-    std::printf("%-40s %9.1f ns   ratio %5.2f\n", "GLM: same math, mat4", glmNs, engine / glmNs);
-    std::printf("%-40s %9.1f ns   ratio %5.2f (to GLM)\n", "engine: every angle new each pass", rotating,
-                rotating / glmNs);
-    std::printf("%-40s %9.1f ns   ratio %5.2f\n", "Eigen: same math, Affine3f", eigenNs, engine / eigenNs);
+    // The rows take turns, round after round, so that a busy machine slows
+    // them alike; each prints min / median / max over the rounds.
+    // One untimed round first: first-use costs (lists, stacks, pages) stay out.
+    engineRow();
+    glmRow();
+    rotatingRow();
+    eigenRow();
+    std::vector<double> engine, rotating, glmNs, eigenNs;
+    for (int round = 0; round < rounds; ++round) {
+        engine.push_back(engineRow());
+        glmNs.push_back(glmRow());
+        rotating.push_back(rotatingRow());
+        eigenNs.push_back(eigenRow());
+    }
+    Spread e = SpreadOf(engine), r = SpreadOf(rotating), g = SpreadOf(glmNs), k = SpreadOf(eigenNs);
+
+    std::printf("%zu transforms (half of them children), %d passes a round, %d rounds\n", n, passes, rounds);
+    std::printf("ns a node, min / median / max; ratios of the medians\n");
+    auto row = [](const char* name, const Spread& s) {
+        std::printf("%-40s %7.1f / %7.1f / %7.1f ns", name, s.min, s.median, s.max);
+    };
+    row("engine: node update (compose + inverse)", e);
+    std::printf("\n");
+    row("GLM: same math, mat4", g);
+    std::printf("   ratio %5.2f (target 1.5)\n", e.median / g.median);
+    row("engine: every angle new each pass", r);
+    std::printf("   ratio %5.2f (to GLM)\n", r.median / g.median);
+    row("Eigen: same math, Affine3f", k);
+    std::printf("   ratio %5.2f\n", e.median / k.median);
     std::printf("(checksum %g)\n", static_cast<double>(sink + Sink(nodes[0]->GetLocalToWorldMtx().m, 12)));
 
     for (RUDOTransform* t : nodes) t->ClearAllLinks(false);
