@@ -6,6 +6,7 @@
 #include "rudo-gfx/RUDOMaterialBatch.h"
 #include "rudo-skeleton/RUDOSpineDraw.h"
 #include "rudo-skeleton/RUDOSpineSlot.h"
+#include "rudo-sim/RUDONodeGroup.h"
 #include "skeleton-runtime/SkRuntime.h"
 
 // At runtime close the holds are dropped before the objects go, in any
@@ -29,6 +30,9 @@ void RUDOSpineSkeleton::OnLoad(RUDOSpineSkeletonData*, float zStep) {
         skSlot* slot = mSkeleton->slots[i];
         RUDOSpineSlot* prop = new RUDOSpineSlot();
         LuaRetain(prop);
+        // Updated where the skeleton is: in the render group of the
+        // two-thread loop they take their copies at the hand-over with it.
+        if (RUDONodeGroup* group = GetNodeGroup()) prop->SetNodeGroup(group);
         prop->Bind(this, slot);
         prop->RefreshTexture();
         JBRefCountedObjectHandle* handle = prop->GetHandle();
