@@ -60,6 +60,10 @@ public:
     uint32_t GetRingSize() const { return static_cast<uint32_t>(mRing.size()); }
     uint32_t GetCurrent() const { return mCurrent; }
     const JBGfxHandle& GetRingHandle(uint32_t i) const { return mRing[i]; }
+    // The native buffer binding uses now (null without a ring).
+    const JBGfxResource* GetCurrentNative() const {
+        return mUseRing && mCurrent < mRing.size() ? mRing[mCurrent].Get() : nullptr;
+    }
     bool UsesRing() const { return mUseRing; }
 
     // RUDOGfxResource

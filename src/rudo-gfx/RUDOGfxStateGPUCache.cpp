@@ -88,9 +88,16 @@ bool RUDOGfxStateGPUCache::SetTexture(RUDOTextureBase* texture, uint32_t unit) {
     if (unit >= mTextureUnits) return true;
     mPending.mTextures[unit] = texture;
     const uint32_t bit = 1u << unit;
-    mTextureDirtyFlags =
-        texture != mApplied.mTextures[unit].Get() ? (mTextureDirtyFlags | bit) : (mTextureDirtyFlags & ~bit);
+    mTextureDirtyFlags = TextureDiffers(unit) ? (mTextureDirtyFlags | bit) : (mTextureDirtyFlags & ~bit);
     return true;
+}
+
+bool RUDOGfxStateGPUCache::TextureDiffers(uint32_t unit) const {
+    // No texture draws with the default one, which the unit need not hold:
+    // after a reset it holds nothing, and a creation may have bound another.
+    RUDOTextureBase* wanted = mPending.mTextures[unit];
+    if (!wanted) wanted = mDefaultTexture;
+    return wanted != mApplied.mTextures[unit].Get();
 }
 
 void RUDOGfxStateGPUCache::SetBlendMode(uint32_t sourceFactor, uint32_t destFactor, uint32_t equation) {
@@ -712,6 +719,6 @@ void RUDOGfxStateGPUCache::RecomputeDirtyFlags() {
     SetVertexFormat(p.mVertexFormat);
     mTextureDirtyFlags = 0;
     for (uint32_t unit = 0; unit < mTextureUnits; ++unit) {
-        if (p.mTextures[unit].Get() != mApplied.mTextures[unit].Get()) mTextureDirtyFlags |= 1u << unit;
+        if (TextureDiffers(unit)) mTextureDirtyFlags |= 1u << unit;
     }
 }

@@ -204,6 +204,8 @@ protected:
     static JBGfx* Gfx();
     void FlushVertexCache();
     void SetBit(uint32_t bit, bool set) { mDirtyFlags = set ? (mDirtyFlags | bit) : (mDirtyFlags & ~bit); }
+    // Whether the unit's pending texture (the default one for none) is not the one applied.
+    bool TextureDiffers(uint32_t unit) const;
 
     uint32_t mTextureUnits = 0;
     uint32_t mDirtyFlags = 0;

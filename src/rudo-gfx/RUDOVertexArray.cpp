@@ -32,13 +32,20 @@ void RUDOVertexBufferWithFormat::Bind() {
     mFormat->Bind(bytes);
     mBuffer->Unbind();
     mBoundBuffer = bytes;
+    mBoundNative = mBuffer->GetCurrentNative();
     mBound = true;
 }
 
 void RUDOVertexBufferWithFormat::Unbind() {
     if (mFormat) mFormat->Unbind();
     mBoundBuffer = nullptr;
+    mBoundNative = nullptr;
     mBound = false;
+}
+
+bool RUDOVertexBufferWithFormat::IsStale() const {
+    if (!mBuffer || !mFormat) return false;
+    return mBuffer->GetState() == STATE_GPU_UPDATE_PENDING || mBuffer->GetCurrentNative() != mBoundNative;
 }
 
 // ---------------------------------------------------------------------------
@@ -140,7 +147,14 @@ void RUDOVertexArray::OnGPUBind() {
         BindVertexBuffers();
         return;
     }
-    if (JBGfx* gfx = ActiveGfx()) gfx->BindVertexArray(mVAOs[mCurrentVAO].Resource());
+    JBGfx* gfx = ActiveGfx();
+    if (!gfx) return;
+    gfx->BindVertexArray(mVAOs[mCurrentVAO].Resource());
+    // The native array keeps the buffers it was given; a buffer whose ring
+    // has moved to another native buffer since (each upload goes to the next
+    // one) is given to it again, else the array would draw an old upload.
+    for (RUDOVertexBufferWithFormat& slot : mVertexBuffers)
+        if (slot.IsStale()) slot.Bind();
 }
 
 void RUDOVertexArray::OnGPUUnbind() {

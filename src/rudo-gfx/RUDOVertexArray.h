@@ -24,8 +24,12 @@ public:
     bool SetBufferAndFormat(RUDOVertexBuffer* buffer, RUDOVertexFormat* format);
     void Bind();
     void Unbind();
+    // True when the buffer has moved on since the slot was bound: a newer
+    // upload went to another native buffer of its ring, or one is waiting.
+    bool IsStale() const;
 
     JBSharedConstBuffer* mBoundBuffer = nullptr;
+    const JBGfxResource* mBoundNative = nullptr;
     bool mBound = false;
     JBStrongPtr<RUDOVertexBuffer> mBuffer;
     JBStrongPtr<RUDOVertexFormat> mFormat;

@@ -64,6 +64,23 @@ bool RUDOSpineComputeSlotGeometry(const skSlot* slot, bool slotPropOrder, RUDOSp
     }
 }
 
+void RUDOSpineCapturedSlot::Take(const RUDOSpineSlotGeometry& g) {
+    vertexCount = g.vertexCount;
+    world.assign(g.world, g.world + 2 * g.vertexCount);
+    uvs.assign(g.uvs, g.uvs + 2 * g.vertexCount);
+    indices.assign(g.indices, g.indices + g.indexCount);
+}
+
+RUDOSpineSlotGeometry RUDOSpineCapturedSlot::Geometry() const {
+    RUDOSpineSlotGeometry g;
+    g.world = world.data();
+    g.uvs = uvs.data();
+    g.indices = indices.data();
+    g.indexCount = static_cast<int>(indices.size());
+    g.vertexCount = vertexCount;
+    return g;
+}
+
 void RUDOSpineLoadMaterial() {
     if (RUDOMaterialMgr* materials = RUDOMaterialMgr::Get()) {
         materials->SetShaderById(RUDOShaderMgr::DECK2D_SHADER);

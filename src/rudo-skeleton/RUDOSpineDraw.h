@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct skSlot;
 class RUDOGfxState;
@@ -20,6 +21,22 @@ struct RUDOSpineSlotGeometry {
     const int* indices = nullptr;
     int indexCount = 0;
     int vertexCount = 0;
+};
+
+// One slot as the render thread draws it in the two-thread loop: its
+// geometry, blend mode and colour copied at the render-state hand-over, so
+// the draw never reads the pose the update thread is changing.
+struct RUDOSpineCapturedSlot {
+    std::vector<float> world;
+    std::vector<float> uvs;
+    std::vector<int> indices;
+    int vertexCount = 0;
+    int blendMode = 0;
+    float color[4] = {1, 1, 1, 1};
+
+    // Copies the geometry (the containers keep their storage between captures).
+    void Take(const RUDOSpineSlotGeometry& geometry);
+    RUDOSpineSlotGeometry Geometry() const;
 };
 
 // False for slots with nothing drawable (no attachment, a bounding box).

@@ -2,6 +2,7 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-skeleton/RUDOSpineSkeleton.h"
 #include "rudo-skeleton/RUDOSpineSlot.h"
+#include "rudo-sim/RUDOTransform.h"
 #include "skeleton-runtime/SkRuntime.h"
 
 RUDO_LUA_FACE(RUDOSpineSkeleton) {
@@ -20,11 +21,16 @@ RUDO_LUA_FACE(RUDOSpineSkeleton) {
              if (RUDOSpineSlot* prop = self.FindSlotProp(call.Next<const char*>(nullptr)))
                  call.Return(static_cast<RUDOLuaObject*>(prop));
          }},
-        // Bone handles are not offered: the call answers as findSlotProp.
+        // Answers as findSlotProp; given a transform too, it pairs the slot's
+        // bone with it under the flags (1 location, 2 rotation, 4 scale: the
+        // parts the transform drives; 0 by default: it only follows the bone).
         {"requestBoneHandle", "US",
          [](T& self, RUDOLuaCall& call) {
-             if (RUDOSpineSlot* prop = self.FindSlotProp(call.Next<const char*>(nullptr)))
-                 call.Return(static_cast<RUDOLuaObject*>(prop));
+             RUDOSpineSlot* prop = self.FindSlotProp(call.Next<const char*>(nullptr));
+             if (!prop) return;
+             if (RUDOTransform* transform = call.NextObject<RUDOTransform>())
+                 self.SetBoneHandle(prop->GetBone(), transform, call.Next(0u) & 7u);
+             call.Return(static_cast<RUDOLuaObject*>(prop));
          }},
         {"forceUpdateSlots", "U", [](T& self, RUDOLuaCall&) { self.ForceUpdateSlots(); }},
     });

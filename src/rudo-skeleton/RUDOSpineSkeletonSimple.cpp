@@ -11,7 +11,12 @@
 #include "skeleton-runtime/SkRuntime.h"
 
 void RUDOSpineSkeletonSimple::Draw(int32_t) {
-    if (!IsVisible() || !mSkeleton) return;
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    const bool captured = render && render->UsesCapturedState();
+    // The captured slots are the prop's own: drawing them reads nothing of
+    // the runtime skeleton, which the update thread may be changing or have
+    // unloaded meanwhile.
+    if (!IsVisible() || (!captured && !mSkeleton)) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx) return;
     RUDOGfxState& state = gfx->GetGfxState();
@@ -22,22 +27,61 @@ void RUDOSpineSkeletonSimple::Draw(int32_t) {
     state.SetVertexFormatById(RUDOVertexFormatMgr::XYZWUVC);
     state.SetVertexTransform(RUDOGfxStateCPUCache::MODEL_TO_DISPLAY_MTX);
     state.SetUVTransform(RUDOGfxStateCPUCache::UV_TO_MODEL_MTX);
-    skSkeleton_updateWorldTransform(mSkeleton);
-    RUDORenderMgr* render = RUDORenderMgr::Get();
-    const JBColorVec color = render && render->UsesCapturedState() ? mRenderRecord.mColor : GetFinalColor();
-    for (int i = 0; i < mSkeleton->slotsCount; ++i) {
-        skSlot* slot = mSkeleton->drawOrder[i];
-        if (slot->attachment) DrawSlot(slot, color);
+    if (captured) {
+        for (size_t i = 0; i < mCapturedCount; ++i) {
+            const RUDOSpineCapturedSlot& slot = mCaptured[i];
+            DrawSlot(slot.Geometry(), slot.blendMode, slot.color, mRenderRecord.mColor);
+        }
+    } else {
+        skSkeleton_updateWorldTransform(mSkeleton);
+        const JBColorVec color = GetFinalColor();
+        RUDOSpineSlotGeometry geometry;
+        for (int i = 0; i < mSkeleton->slotsCount; ++i) {
+            skSlot* slot = mSkeleton->drawOrder[i];
+            if (!slot->attachment || !RUDOSpineComputeSlotGeometry(slot, false, &geometry)) continue;
+            const float slotColor[4] = {slot->r, slot->g, slot->b, slot->a};
+            DrawSlot(geometry, slot->data->blendMode, slotColor, color);
+        }
     }
     PopGfxState();
 }
 
-void RUDOSpineSkeletonSimple::DrawSlot(skSlot* slot, const JBColorVec& propColor) {
+void RUDOSpineSkeletonSimple::CaptureRenderState() {
+    RUDOSpineSkeletonBase::CaptureRenderState();
+    mCapturedCount = 0;
+    if (!mSkeleton) return;
+    skSkeleton_updateWorldTransform(mSkeleton);
+    if (mCaptured.size() < static_cast<size_t>(mSkeleton->slotsCount)) mCaptured.resize(mSkeleton->slotsCount);
     RUDOSpineSlotGeometry geometry;
-    if (!RUDOSpineComputeSlotGeometry(slot, false, &geometry)) return;
+    for (int i = 0; i < mSkeleton->slotsCount; ++i) {
+        skSlot* slot = mSkeleton->drawOrder[i];
+        if (!slot->attachment || !RUDOSpineComputeSlotGeometry(slot, false, &geometry)) continue;
+        RUDOSpineCapturedSlot& out = mCaptured[mCapturedCount++];
+        out.Take(geometry);
+        out.blendMode = slot->data->blendMode;
+        out.color[0] = slot->r;
+        out.color[1] = slot->g;
+        out.color[2] = slot->b;
+        out.color[3] = slot->a;
+    }
+}
+
+void RUDOSpineSkeletonSimple::UpdateSpine() {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (render && render->IsAsync()) ScheduleUpdate();
+}
+
+void RUDOSpineSkeletonSimple::OnUnload() {
+    // The next capture finds nothing to draw.
+    UpdateSpine();
+}
+
+void RUDOSpineSkeletonSimple::DrawSlot(const RUDOSpineSlotGeometry& geometry, int blendMode, const float* slotColor,
+                                       const JBColorVec& propColor) {
     RUDOGfxState& state = RUDOGfxMgr::Get()->GetGfxState();
     RUDOBlendMode blend;
-    if (RUDOSpineBlendMode(slot->data->blendMode, &blend)) state.SetBlendMode(blend);
-    state.SetPenColor(propColor.mR * slot->r, propColor.mG * slot->g, propColor.mB * slot->b, propColor.mA * slot->a);
+    if (RUDOSpineBlendMode(blendMode, &blend)) state.SetBlendMode(blend);
+    state.SetPenColor(propColor.mR * slotColor[0], propColor.mG * slotColor[1], propColor.mB * slotColor[2],
+                      propColor.mA * slotColor[3]);
     RUDOSpineWriteTriangles(state, geometry, state.GetFinalColor32());
 }

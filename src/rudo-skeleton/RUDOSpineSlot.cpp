@@ -4,6 +4,7 @@
 
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOGfxState.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-skeleton/RUDOSpineDraw.h"
 #include "rudo-skeleton/RUDOSpineSkeleton.h"
@@ -41,17 +42,35 @@ JBBounds RUDOSpineSlot::GetModelBounds() {
     return JBBounds(static_cast<uint32_t>(shown ? JBBounds::BOUNDS_GLOBAL : JBBounds::BOUNDS_EMPTY));
 }
 
+void RUDOSpineSlot::CaptureRenderState() {
+    RUDOGraphicsProp::CaptureRenderState();
+    RUDOSpineSlotGeometry geometry;
+    mCapturedShown = mSlot && mSlot->attachment && mSkeleton && RUDOSpineComputeSlotGeometry(mSlot, true, &geometry);
+    if (!mCapturedShown) return;
+    // The texture is held here, where Lua may be touched, not on the render thread.
+    RefreshTexture();
+    mCaptured.Take(geometry);
+    mCapturedSkeletonToWorld = mSkeleton->GetLocalToWorldMtx();
+}
+
 void RUDOSpineSlot::Draw(int32_t subPrimID) {
     if (GetDeck()) {
         RUDOGraphicsProp::Draw(subPrimID);
         return;
     }
-    if (!mSlot || !mSlot->attachment || !IsVisible() || !mSkeleton) return;
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    const bool captured = render && render->UsesCapturedState();
+    if (!IsVisible()) return;
+    if (captured ? !mCapturedShown : (!mSlot || !mSlot->attachment || !mSkeleton)) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx) return;
     RUDOSpineSlotGeometry geometry;
-    RefreshTexture();
-    if (!RUDOSpineComputeSlotGeometry(mSlot, true, &geometry)) return;
+    if (captured) {
+        geometry = mCaptured.Geometry();
+    } else {
+        RefreshTexture();
+        if (!RUDOSpineComputeSlotGeometry(mSlot, true, &geometry)) return;
+    }
     RUDOGfxState& state = gfx->GetGfxState();
     LoadGfxState();
     LoadVertexTransform();
@@ -60,7 +79,7 @@ void RUDOSpineSlot::Draw(int32_t subPrimID) {
     // The vertices are in skeleton space: the skeleton's transform takes them
     // into the world, and the view on from there.
     JBMatrix4x4 skeletonToWorld;
-    skeletonToWorld.Init(mSkeleton->GetDrawingLocalToWorldMtx());
+    skeletonToWorld.Init(captured ? mCapturedSkeletonToWorld : mSkeleton->GetDrawingLocalToWorldMtx());
     state.SetMtx(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX, skeletonToWorld);
     state.SetVertexFormatById(RUDOVertexFormatMgr::XYZWUVC);
     state.SetVertexTransform(RUDOGfxStateCPUCache::MODEL_TO_DISPLAY_MTX);

@@ -5,7 +5,9 @@
 // attachment the animation would set).
 #pragma once
 
+#include "jb-math/JBMetaAffine3D.h"
 #include "rudo-gfx/RUDOTextureBase.h"
+#include "rudo-skeleton/RUDOSpineDraw.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 #include "rudo-scene/RUDOGraphicsProp.h"
 
@@ -29,6 +31,10 @@ public:
 
     void Draw(int32_t subPrimID) override;
     JBBounds GetModelBounds() override;
+    // Two-thread loop: the slot's geometry and its skeleton's transform,
+    // taken at the hand-over, are what the render thread draws.
+    void CaptureRenderState() override;
+    bool HasCapturedGeometry() const { return mCapturedShown; }
 
     void Bind(RUDOSpineSkeleton* skeleton, skSlot* slot);
     void Detach() { Bind(nullptr, nullptr); }
@@ -48,4 +54,7 @@ private:
     skSlot* mSlot = nullptr;
     RUDOSpineSkeleton* mSkeleton = nullptr;
     RUDOLuaSharedPtr<RUDOTextureBase> mTexture;
+    RUDOSpineCapturedSlot mCaptured;
+    JBMetaAffine3D<float> mCapturedSkeletonToWorld;
+    bool mCapturedShown = false;
 };

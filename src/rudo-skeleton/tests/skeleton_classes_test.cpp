@@ -241,6 +241,64 @@ TEST_F(SlotPropTest, OnePropPerSlotInSlotOrderWithPriorityAndDepth) {
     EXPECT_EQ(Number("return select('#', props[3]:getBoneParentName())"), 0);  // root
 }
 
+TEST_F(SlotPropTest, BoneHandlesDriveTheFlaggedPartsAndReceiveTheRest) {
+    // The slot "extra" sits on the bone "leaf". Flag 2: the transform's
+    // rotation becomes the bone's local rotation at the next pose; its
+    // location and scale receive the bone's world values of the update before.
+    Expect(R"(
+        t = RUDOTransform.new()
+        t:setLoc(-1, -2, 9)
+        t:setRot(0, 0, 70)
+        t:setScl(5, 5, 5)
+        assert(sk:requestBoneHandle('extra', t, 2) == props[5])
+        wx, wy = props[5]:getBoneWorldLoc()
+        sx, sy = props[5]:getBoneWorldScl()
+        sk:updateSpine()
+    )");
+    EXPECT_EQ(skeleton->GetBoneHandleCount(), 1u);
+    EXPECT_EQ(Number("return props[5]:getBoneRot()"), 70);
+    EXPECT_TRUE(Bool(R"(
+        local x, y, z = t:getLoc()
+        local a, b, c = t:getScl()
+        return x == wx and y == wy and z == 9 and a == sx and b == sy and c == 5 and t:getRotZ() == 70
+    )"));
+    // After a second pose the rotation reached the world: the bone's world
+    // rotation is its parent's plus 70 (no scale in this branch of the rig).
+    Expect("sk:updateSpine()");
+    const skBone* leaf = skSkeleton_findBone(skeleton->GetSkeleton(), "leaf");
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_NEAR(leaf->worldRotation, leaf->parent->worldRotation + 70.0f, 1e-3f);
+    // Flags 1 and 4: location and scale from the transform; the rotation is
+    // received again (the bone's world rotation); asking again replaces the flags.
+    Expect(R"(
+        t:setLoc(3, 4, 0)
+        t:setScl(2, 0.5, 1)
+        sk:requestBoneHandle('extra', t, 5)
+        sk:updateSpine()
+    )");
+    EXPECT_EQ(skeleton->GetBoneHandleCount(), 1u);
+    EXPECT_TRUE(Bool(R"(
+        local x, y = props[5]:getBoneLoc()
+        local a, b = props[5]:getBoneScl()
+        return x == 3 and y == 4 and a == 2 and b == 0.5
+    )"));
+    EXPECT_NEAR(Number("return t:getRotZ()"), leaf->worldRotation, 1e-4);
+    // All three flags: the transform only drives; it is not written.
+    Expect(R"(
+        t:setRot(0, 0, 11)
+        sk:requestBoneHandle('extra', t, 7)
+        sk:updateSpine()
+    )");
+    EXPECT_TRUE(Bool("local x, y = t:getLoc() return x == 3 and y == 4 and t:getRotZ() == 11"));
+    EXPECT_EQ(Number("return props[5]:getBoneRot()"), 11);
+    // No handle without a transform or for an unknown slot; unload releases them.
+    Expect("u = RUDOTransform.new() assert(sk:requestBoneHandle('nope', u, 1) == nil) sk:requestBoneHandle('arm')");
+    EXPECT_EQ(skeleton->GetBoneHandleCount(), 1u);
+    Expect("sk:unload() collectgarbage()");
+    EXPECT_EQ(skeleton->GetBoneHandleCount(), 0u);
+    EXPECT_TRUE(Bool("return t:getRotZ() == 11"));  // the script's transform lives on
+}
+
 TEST_F(SlotPropTest, PropsFollowBonesAndSlotColours) {
     const skBone* hip = skSkeleton_findBone(skeleton->GetSkeleton(), "hip");
     RUDOSpineSlot* body = Prop(0);

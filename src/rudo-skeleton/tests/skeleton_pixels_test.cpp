@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../rudo-gfx/tests/GfxGLWindow.h"
@@ -95,6 +96,10 @@ protected:
     // One frame; the window's pixels, top row first.
     std::vector<uint8_t> Frame() {
         UpdateNodes();
+        return Render();
+    }
+    // The frame drawn, without the node update of a simulation step.
+    std::vector<uint8_t> Render() {
         render->Render();
         mgr->GetGfxState().FlushToGPU();
         JBGfx* gfx = mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE);
@@ -108,10 +113,10 @@ protected:
         return out;
     }
     // The frame against a golden: every pixel the golden calls, within 2 levels.
-    void ExpectGolden(const char* golden, const char* what) {
+    void ExpectGolden(const char* golden, const char* what) { ExpectPixels(Frame(), golden, what); }
+    void ExpectPixels(const std::vector<uint8_t>& px, const char* golden, const char* what) {
         const std::vector<uint8_t> want = ReadGolden(dataDir + golden);
         ASSERT_EQ(want.size(), size_t(kSkW * kSkH * 3)) << golden;
-        const std::vector<uint8_t> px = Frame();
         ASSERT_EQ(px.size(), size_t(kSkW * kSkH * 4));
         int compared = 0, lit = 0, mismatched = 0;
         std::string first;
@@ -172,5 +177,81 @@ TEST_F(SkeletonPixelsTest, SlotPropsAtTwoPosesMatchTheGoldens) {
     Expect("sk:setBoneRot('upper', 60); sk:setBoneRot('lower', -90); sk:updateSpine()");
     ExpectGolden("pose_b.png", "slot props, pose b");
 }
+
+// The two-thread loop as the host runs it: the skeleton in the render
+// group, whose node updates wait for the hand-over; the pose changed on a
+// thread of its own after a hand-over; frames drawn without one between.
+// Each frame shows the pose of the last hand-over, until the next.
+class SkeletonTwoThreadPixelsTest : public SkeletonPixelsTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        SkeletonPixelsTest::SetUp();
+        if (!glContext || HasFatalFailure()) return;
+        group = RUDONodeMgr::Get()->GetRenderGroup();
+        group->SetDeferring(true);
+        render->mFlushRenderGroup = [] { RUDONodeMgr::Get()->SyncRenderGroup(); };
+        render->SetAsync(true);
+        mgr->GetResourceClerk().SetAsync(true);
+    }
+    void TearDown() override {
+        if (glContext) {
+            render->SetAsync(false);
+            mgr->GetResourceClerk().SetAsync(false);
+            render->mFlushRenderGroup = nullptr;
+            group->SetDeferring(false);
+        }
+        SkeletonPixelsTest::TearDown();
+    }
+    void HandOver() {
+        RUDOGfxResourceClerk& clerk = mgr->GetResourceClerk();
+        clerk.SetInHandOff(true);
+        render->SyncRenderState();
+        clerk.SetInHandOff(false);
+    }
+    void OnUpdateThread(const char* chunk) {
+        std::thread update([&] { Expect(chunk); });
+        update.join();
+    }
+    RUDONodeGroup* group = nullptr;
+};
+
+TEST_P(SkeletonTwoThreadPixelsTest, FramesDrawThePoseOfTheLastHandOverUntilTheNext) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    const bool slotProps = GetParam();
+    Expect(slotProps ? "sk = RUDOSpineSkeleton.new()" : "sk = RUDOSpineSkeletonSimple.new()");
+    RUDOGraphicsProp* sk = nullptr;
+    {
+        lua_getglobal(L, "sk");
+        sk = RUDOLuaState(L).GetLuaObject<RUDOGraphicsProp>(-1, false);
+        lua_pop(L, 1);
+    }
+    ASSERT_TRUE(sk);
+    sk->SetNodeGroup(group);
+    Expect(R"(
+        sk:load(data)
+        local props = {sk}
+        if sk.getSlotProps then props = {sk:getSlotProps()} end
+        for _, p in ipairs(props) do
+            p:setShader(shader)
+            p:setTexture(white)
+        end
+        sk:setPartition(layer:getLayerPartition())
+        sk:scheduleUpdate()
+    )");
+    HandOver();
+    ExpectPixels(Render(), "pose_a.png", "pose a after the first hand-over");
+    OnUpdateThread("sk:setBoneRot('upper', 60); sk:setBoneRot('lower', -90); sk:updateSpine()");
+    ExpectPixels(Render(), "pose_a.png", "pose a while the update thread has posed b");
+    HandOver();
+    ExpectPixels(Render(), "pose_b.png", "pose b after the next hand-over");
+    ExpectPixels(Render(), "pose_b.png", "pose b drawn again");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SkeletonTwoThreadPixelsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "SlotProps" : "Whole");
+                         });
 
 }  // namespace
