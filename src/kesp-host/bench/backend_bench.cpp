@@ -6,7 +6,8 @@
 // drawing through the device's command interface, and the adapter's
 // Present; vertical sync off. Each adapter has its own window and OpenGL
 // context; rounds alternate between them (a private Xvfb when no display
-// is set, Mesa's software rasteriser there).
+// is set, Mesa's software rasteriser there). The windows lie side by side
+// (the private display is 1280 pixels wide).
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 
@@ -92,6 +93,9 @@ int main(int argc, char** argv) {
     KESPSDLAdapterGL3 gl;
     gl.Init();
     if (!gl.OpenWindow("backend bench: OpenGL 3", kWidth, kHeight)) return 1;
+    // Side by side, so that neither window hides the other: a present into
+    // a covered window copies only what shows.
+    SDL_SetWindowPosition(gl.GetWindow(), 0, 0);
     gl.InitRenderThread();
     if (!gl.GetGLContext()) return 1;
     JBGfxDeviceGL3* gl3 = JBGfxDeviceGL3::Affirm();
@@ -103,6 +107,7 @@ int main(int argc, char** argv) {
     KESPSDLAdapterDX10 dx;
     dx.Init();
     if (!dx.OpenWindow("backend bench: Direct3D 10", kWidth, kHeight)) return 1;
+    SDL_SetWindowPosition(dx.GetWindow(), kWidth, 0);
     SDL_GLContext dxContext = SDL_GL_GetCurrentContext();
     dx.OnWindowResized();
     dx.InitRenderThread();
