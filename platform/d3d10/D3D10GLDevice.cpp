@@ -524,15 +524,20 @@ public:
     }
     void Draw(UINT count, UINT first) override {
         if (!Prepare()) return;
-        glDrawArrays(Mode(mTopology), static_cast<GLint>(first), static_cast<GLsizei>(count));
+        glDrawArrays(Mode(mTopology), static_cast<GLint>(first + mVertexShift), static_cast<GLsizei>(count));
     }
-    void DrawIndexed(UINT count, UINT start, INT) override {
+    void DrawIndexed(UINT count, UINT start, INT base) override {
         if (!Prepare() || !mIB) return;
         if (Changed(mSent.elementBuffer, mIB->name)) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIB->name);
         bool wide = mIBFormat == DXGI_FORMAT_R32_UINT;
         if (!wide && mIBFormat != DXGI_FORMAT_R16_UINT) return;
-        glDrawElements(Mode(mTopology), static_cast<GLsizei>(count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(mIBOffset + start * (wide ? 4 : 2))));
+        const void* at = reinterpret_cast<const void*>(static_cast<uintptr_t>(mIBOffset + start * (wide ? 4 : 2)));
+        const GLint baseVertex = base + static_cast<GLint>(mVertexShift);
+        if (baseVertex == 0)
+            glDrawElements(Mode(mTopology), static_cast<GLsizei>(count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, at);
+        else
+            glDrawElementsBaseVertex(Mode(mTopology), static_cast<GLsizei>(count),
+                                     wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, const_cast<void*>(at), baseVertex);
     }
     HRESULT SetExceptionMode(UINT) override { return S_OK; }
 
@@ -839,8 +844,21 @@ private:
         bool layoutChanged = Changed(mSent.layout, static_cast<const void*>(mLayout));
         bool bufferChanged = Changed(mSent.vertexBuffer, mVB->name);
         bool strideChanged = Changed(mSent.stride, mStride);
-        bool offsetChanged = Changed(mSent.vertexOffset, mVBOffset);
+        // Vertices further on in the same buffer, a whole number of vertices
+        // on from where the attributes point, are reached by starting the
+        // draw that many vertices later: respecifying the attributes for
+        // each new offset (streamed data moves on with every draw) costs
+        // the driver a revalidation of its vertex and pixel state per draw.
+        mVertexShift = 0;
+        bool offsetChanged = mSent.vertexOffset != mVBOffset;
+        if (offsetChanged && !layoutChanged && !bufferChanged && !strideChanged && mStride > 0 &&
+            mVBOffset > mSent.vertexOffset && (mVBOffset - mSent.vertexOffset) % mStride == 0) {
+            mVertexShift = (mVBOffset - mSent.vertexOffset) / mStride;
+            offsetChanged = false;
+        }
         if (layoutChanged || bufferChanged || strideChanged || offsetChanged) {
+            mSent.vertexOffset = mVBOffset;
+            mVertexShift = 0;
             glBindBuffer(GL_ARRAY_BUFFER, mVB->name);
             uint32_t enabled = 0;
             for (auto& e : mLayout->elements) {
@@ -898,6 +916,7 @@ private:
     GLInputLayout* mLayout = nullptr;
     GLBuffer* mVB = nullptr;
     UINT mStride = 0, mVBOffset = 0;
+    UINT mVertexShift = 0;  // vertices from where the attributes point to the bound offset
     GLBuffer* mIB = nullptr;
     DXGI_FORMAT mIBFormat = DXGI_FORMAT_UNKNOWN;
     UINT mIBOffset = 0;

@@ -417,7 +417,13 @@ JBDX10ShaderProgram::~JBDX10ShaderProgram() {
     if (shadersReferenced)
         for (JBDX10Shader* s : shaders)
             if (s) s->Release();
+    ReleaseLayouts();
+}
+
+void JBDX10ShaderProgram::ReleaseLayouts() {
     JBDX10Release(inputLayout);
+    for (FedLayout& fed : fedLayouts) JBDX10Release(fed.layout);
+    fedLayouts.clear();
 }
 
 void JBDX10ShaderProgram::BindAttribute(uint32_t index, const char* name, JGLEnum format) {
@@ -451,7 +457,7 @@ bool JBDX10ShaderProgram::Link(ID3D10Device* device) {
             if (s) s->Retain();
         shadersReferenced = true;
     }
-    JBDX10Release(inputLayout);
+    ReleaseLayouts();
     ok = ok && shaders[1] && shaders[2] && SignaturesMatch(shaders[1]->code, shaders[2]->code);
     status = ok ? JBDX10_PROGRAM_LINKED : JBDX10_PROGRAM_FAILED;
     return ok;
@@ -487,40 +493,82 @@ bool JBDX10ShaderProgram::SignaturesMatch(ID3DBlob* vertexCode, ID3DBlob* pixelC
     return ok;
 }
 
-bool JBDX10ShaderProgram::Apply(ID3D10Device* device) {
+bool JBDX10ShaderProgram::Apply(ID3D10Device* device, const JBDX10VertexArray* vertices) {
     if (status != JBDX10_PROGRAM_LINKED) return false;
-    if (!inputLayout) {
-        D3D10_INPUT_ELEMENT_DESC elements[JBDX10_MAX_ATTRIBUTES];
-        UINT count = 0, at = 0;
-        DXGI_FORMAT previous = DXGI_FORMAT_UNKNOWN;
-        for (uint32_t i = 0; i < JBDX10_MAX_ATTRIBUTES && formats[i] != 0; ++i) {
-            DXGI_FORMAT format = previous;
-            UINT bytes = 0;
-            switch (formats[i]) {
-                case JGL_ATTRIBUTE_TYPE_FLOAT: format = DXGI_FORMAT_R32_FLOAT, bytes = 4; break;
-                case JGL_ATTRIBUTE_TYPE_VEC2: format = DXGI_FORMAT_R32G32_FLOAT, bytes = 8; break;
-                case JGL_ATTRIBUTE_TYPE_VEC3: format = DXGI_FORMAT_R32G32B32_FLOAT, bytes = 12; break;
-                case JGL_ATTRIBUTE_TYPE_VEC4: format = DXGI_FORMAT_R32G32B32A32_FLOAT, bytes = 16; break;
-                case JGL_ATTRIBUTE_TYPE_RGBA8: format = DXGI_FORMAT_R8G8B8A8_UNORM, bytes = 4; break;
-                default: break;
-            }
-            D3D10_INPUT_ELEMENT_DESC& e = elements[count++];
-            e.SemanticName = semantics[i] ? semantics[i] : "TEXCOORD";
-            e.SemanticIndex = 0;
-            e.Format = format;
-            e.InputSlot = 0;
-            e.AlignedByteOffset = at;
-            e.InputSlotClass = D3D10_INPUT_PER_VERTEX_DATA;
-            e.InstanceDataStepRate = 0;
-            at += bytes;
-            previous = format;
+    // The program's own packing: each attribute after the one before, in
+    // the program's format.
+    D3D10_INPUT_ELEMENT_DESC elements[JBDX10_MAX_ATTRIBUTES];
+    UINT count = 0, at = 0;
+    DXGI_FORMAT previous = DXGI_FORMAT_UNKNOWN;
+    for (uint32_t i = 0; i < JBDX10_MAX_ATTRIBUTES && formats[i] != 0; ++i) {
+        DXGI_FORMAT format = previous;
+        UINT bytes = 0;
+        switch (formats[i]) {
+            case JGL_ATTRIBUTE_TYPE_FLOAT: format = DXGI_FORMAT_R32_FLOAT, bytes = 4; break;
+            case JGL_ATTRIBUTE_TYPE_VEC2: format = DXGI_FORMAT_R32G32_FLOAT, bytes = 8; break;
+            case JGL_ATTRIBUTE_TYPE_VEC3: format = DXGI_FORMAT_R32G32B32_FLOAT, bytes = 12; break;
+            case JGL_ATTRIBUTE_TYPE_VEC4: format = DXGI_FORMAT_R32G32B32A32_FLOAT, bytes = 16; break;
+            case JGL_ATTRIBUTE_TYPE_RGBA8: format = DXGI_FORMAT_R8G8B8A8_UNORM, bytes = 4; break;
+            default: break;
         }
+        D3D10_INPUT_ELEMENT_DESC& e = elements[count++];
+        e.SemanticName = semantics[i] ? semantics[i] : "TEXCOORD";
+        e.SemanticIndex = 0;
+        e.Format = format;
+        e.InputSlot = 0;
+        e.AlignedByteOffset = at;
+        e.InputSlotClass = D3D10_INPUT_PER_VERTEX_DATA;
+        e.InstanceDataStepRate = 0;
+        at += bytes;
+        previous = format;
+    }
+    // Where the vertex array says how an attribute is stored, the element
+    // reads it there and so: a vertex format with offsets or component
+    // counts of its own reaches the shader as OpenGL's attribute pointers
+    // would feed it (missing components read as 0, 0, 0, 1).
+    bool own = true;
+    if (vertices) {
+        for (UINT i = 0; i < count; ++i) {
+            if (vertices->attributeFormats[i] == DXGI_FORMAT_UNKNOWN) continue;
+            if (vertices->attributeFormats[i] == elements[i].Format &&
+                vertices->attributeOffsets[i] == elements[i].AlignedByteOffset)
+                continue;
+            elements[i].Format = vertices->attributeFormats[i];
+            elements[i].AlignedByteOffset = vertices->attributeOffsets[i];
+            own = false;
+        }
+    }
+    ID3D10InputLayout** layout = &inputLayout;
+    if (!own) {
+        layout = nullptr;
+        for (FedLayout& fed : fedLayouts) {
+            bool same = true;
+            for (UINT i = 0; same && i < count; ++i)
+                same = fed.formats[i] == elements[i].Format && fed.offsets[i] == elements[i].AlignedByteOffset;
+            if (same) {
+                layout = &fed.layout;
+                break;
+            }
+        }
+        if (!layout) {
+            FedLayout fed{};
+            for (UINT i = 0; i < count; ++i) {
+                fed.formats[i] = elements[i].Format;
+                fed.offsets[i] = elements[i].AlignedByteOffset;
+            }
+            fedLayouts.push_back(fed);
+            layout = &fedLayouts.back().layout;
+        }
+    }
+    if (!*layout) {
         ID3DBlob* vsCode = shaders[1] ? shaders[1]->code : nullptr;
         if (!vsCode || FAILED(device->CreateInputLayout(elements, count, vsCode->GetBufferPointer(),
-                                                        vsCode->GetBufferSize(), &inputLayout)))
+                                                        vsCode->GetBufferSize(), layout))) {
+            *layout = nullptr;
             return false;
+        }
     }
-    device->IASetInputLayout(inputLayout);
+    device->IASetInputLayout(*layout);
     device->PSSetShader(shaders[2] ? shaders[2]->pixelShader : nullptr);
     device->VSSetShader(shaders[1] ? shaders[1]->vertexShader : nullptr);
     return true;
@@ -541,6 +589,24 @@ void JBDX10VertexArray::SetBuffer(JBDX10Buffer* buffer, uint32_t givenStride) {
     }
     if (givenStride > stride) stride = givenStride;
     second = 0;
+}
+
+bool JBDX10VertexArray::SetAttribute(uint32_t index, int32_t components, JGLEnum type, bool normalized,
+                                     uint64_t at) {
+    if (index >= JBDX10_MAX_ATTRIBUTES) return false;
+    DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
+    if (type == JGL_TYPE_FLOAT) {
+        static const DXGI_FORMAT floats[4] = {DXGI_FORMAT_R32_FLOAT, DXGI_FORMAT_R32G32_FLOAT,
+                                              DXGI_FORMAT_R32G32B32_FLOAT, DXGI_FORMAT_R32G32B32A32_FLOAT};
+        if (components >= 1 && components <= 4) format = floats[components - 1];
+    } else if (type == JGL_TYPE_UNSIGNED_BYTE && components == 4 && normalized) {
+        format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    }
+    const UINT offsetNow = format == DXGI_FORMAT_UNKNOWN ? 0u : static_cast<UINT>(at);
+    if (attributeFormats[index] == format && attributeOffsets[index] == offsetNow) return false;
+    attributeFormats[index] = format;
+    attributeOffsets[index] = offsetNow;
+    return true;
 }
 
 void JBDX10VertexArray::Bind(ID3D10Device* device) {
@@ -571,8 +637,8 @@ void JBDX10DrawState::Build(ID3D10Device* device, JBDX10ShaderProgram* p, JBDX10
     built = true;
 }
 
-bool JBDX10DrawState::Apply(ID3D10Device* device) {
-    if (!program || !program->Apply(device)) return false;
+bool JBDX10DrawState::Apply(ID3D10Device* device, const JBDX10VertexArray* vertices) {
+    if (!program || !program->Apply(device, vertices)) return false;
     device->RSSetState(rasterizerState);
     device->OMSetBlendState(blendState, nullptr, 0xFFFFFFFFu);
     device->OMSetDepthStencilState(depthStencilState, stencilReference);

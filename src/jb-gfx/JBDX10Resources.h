@@ -164,6 +164,8 @@ public:
 enum : uint32_t { JBDX10_PROGRAM_NOT_LINKED = 0, JBDX10_PROGRAM_LINKED = 1, JBDX10_PROGRAM_FAILED = 2 };
 constexpr uint32_t JBDX10_MAX_ATTRIBUTES = 16;
 
+class JBDX10VertexArray;
+
 class JBDX10ShaderProgram : public JBDX10Resource {
 public:
     explicit JBDX10ShaderProgram(const JBGfxProgramDesc* desc);
@@ -173,7 +175,9 @@ public:
     // Replaces the five slots (1 vertex, 2 pixel, 3-5 further stages).
     void SetShaders(JBDX10Shader* const shaders[5]);
     bool Link(ID3D10Device* device);
-    bool Apply(ID3D10Device* device);
+    // Sets the shaders and the input layout for the vertices the array
+    // describes (none: the program's own packing).
+    bool Apply(ID3D10Device* device, const JBDX10VertexArray* vertices = nullptr);
     // Whether the pixel stage's inputs are all among the vertex stage's
     // outputs (by semantic); prints the first one missing.
     static bool SignaturesMatch(ID3DBlob* vertexCode, ID3DBlob* pixelCode);
@@ -183,7 +187,21 @@ public:
     uint32_t status = JBDX10_PROGRAM_NOT_LINKED;
     JBDX10Shader* shaders[6] = {};  // slots 1-5; referenced once linked
     bool shadersReferenced = false;
+    // Made on first use: the attributes packed one after another in the
+    // program's formats.
     ID3D10InputLayout* inputLayout = nullptr;
+    // Vertices laid out otherwise (a vertex format with its own offsets or
+    // component counts) get a layout of their own each, kept with the
+    // elements it was made from.
+    struct FedLayout {
+        DXGI_FORMAT formats[JBDX10_MAX_ATTRIBUTES];
+        UINT offsets[JBDX10_MAX_ATTRIBUTES];
+        ID3D10InputLayout* layout;
+    };
+    std::vector<FedLayout> fedLayouts;
+
+private:
+    void ReleaseLayouts();
 };
 
 // ---------------------------------------------------------------------------
@@ -194,11 +212,18 @@ public:
     explicit JBDX10VertexArray(const JBGfxDesc* desc) : JBDX10Resource(desc) {}
     ~JBDX10VertexArray() override;
     void SetBuffer(JBDX10Buffer* buffer, uint32_t stride);
+    // Records where attribute `index` lies in each vertex and how it is
+    // stored; true when that differs from what was recorded before.
+    bool SetAttribute(uint32_t index, int32_t components, JGLEnum type, bool normalized, uint64_t offset);
     void Bind(ID3D10Device* device);
 
     JBDX10Buffer* vertexBuffer = nullptr;  // referenced
     uint32_t stride = 0;
     uint32_t second = 0;
+    // Per attribute: its format (UNKNOWN when never given, or stored in a
+    // way no input element reads) and its byte offset in the vertex.
+    DXGI_FORMAT attributeFormats[JBDX10_MAX_ATTRIBUTES] = {};
+    UINT attributeOffsets[JBDX10_MAX_ATTRIBUTES] = {};
 };
 
 class JBDX10DrawState : public JBDX10Resource {
@@ -208,7 +233,7 @@ public:
     void Build(ID3D10Device* device, JBDX10ShaderProgram* program, JBDX10Framebuffer* framebuffer,
                const D3D10_DEPTH_STENCIL_DESC& depthStencil, const D3D10_RASTERIZER_DESC& rasterizer,
                const D3D10_BLEND_DESC& blend, uint32_t stencilReference);
-    bool Apply(ID3D10Device* device);
+    bool Apply(ID3D10Device* device, const JBDX10VertexArray* vertices = nullptr);
 
     bool built = false;
     ID3D10DepthStencilState* depthStencilState = nullptr;

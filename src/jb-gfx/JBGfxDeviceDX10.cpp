@@ -358,7 +358,10 @@ void JBGfxImmediateDX10::BindTexture(JBGfxResource& texture) {
 }
 
 void JBGfxImmediateDX10::BindVertexArray(JBGfxResource& vertexArray) {
-    mVertexArray = Object<JBDX10VertexArray>(vertexArray);
+    JBDX10VertexArray* a = Object<JBDX10VertexArray>(vertexArray);
+    // The input layout follows the vertices the array describes.
+    if (a != mVertexArray) mDirty |= JBDX10_DIRTY_DRAW_STATE;
+    mVertexArray = a;
 }
 
 bool JBGfxImmediateDX10::SetDrawState(JBGfxResource& drawState) {
@@ -450,9 +453,11 @@ void JBGfxImmediateDX10::UseProgram(JBGfxResource& program) {
     mDirty |= JBDX10_DIRTY_DRAW_STATE;
 }
 
-void JBGfxImmediateDX10::VertexAttribPointer(uint32_t, int32_t, JGLEnum, bool, int32_t stride, JBSharedConstBuffer*,
-                                             uint64_t) {
-    if (mVertexArray) mVertexArray->SetBuffer(mArrayBuffer, static_cast<uint32_t>(std::max(stride, 0)));
+void JBGfxImmediateDX10::VertexAttribPointer(uint32_t index, int32_t size, JGLEnum type, bool normalized,
+                                             int32_t stride, JBSharedConstBuffer*, uint64_t offset) {
+    if (!mVertexArray) return;
+    mVertexArray->SetBuffer(mArrayBuffer, static_cast<uint32_t>(std::max(stride, 0)));
+    if (mVertexArray->SetAttribute(index, size, type, normalized, offset)) mDirty |= JBDX10_DIRTY_DRAW_STATE;
 }
 
 // ---------------------------------------------------------------------------
@@ -661,8 +666,8 @@ void JBGfxImmediateDX10::ApplyDrawState() {
     if (!(mDirty & JBDX10_DIRTY_DRAW_STATE)) return;
     if (mDrawState) {
         mDrawState->Build(mDevice, mProgram, mFramebuffer, mDepthStencil, mRasterizer, mBlend, mStencilReference);
-        mLastApply = mDrawState->Apply(mDevice);
-    } else if (mProgram && mProgram->Apply(mDevice)) {
+        mLastApply = mDrawState->Apply(mDevice, mVertexArray);
+    } else if (mProgram && mProgram->Apply(mDevice, mVertexArray)) {
         ApplyLooseState();
         mLastApply = true;
     } else {

@@ -770,6 +770,74 @@ TEST_P(BackendPixels, IndexedDrawsCoverTheirQuad) {
     }
 }
 
+// Quads streamed one after another through one buffer and one vertex array,
+// as the vertex cache sends its batches: each draw must read its own
+// vertices wherever in the stream they landed. Eight vertices of 20 bytes
+// (two unused) leave the next batch a whole number of vertices further on;
+// six (120 bytes, aligned on to 128) do not; the last batch is indexed,
+// its indices streamed too.
+TEST_P(BackendPixels, StreamedBatchesEachDrawTheirOwnVertices) {
+    JBGfxResource& solid = Builtin(5, false);
+    Begin(JBGfxResource::EMPTY, kWindow, kWindow);
+    Clear(0, 0, 0, 1);
+    struct Batch {
+        int x0, y0, x1, y1;
+        RGBA colour;
+        bool padded, indexed;
+    };
+    const Batch batches[] = {{4, 4, 20, 20, {250, 0, 0, 255}, true, false},
+                             {24, 4, 40, 20, {0, 250, 0, 255}, true, false},
+                             {44, 4, 60, 20, {0, 0, 250, 255}, false, false},
+                             {4, 24, 20, 40, {250, 250, 0, 255}, true, false},
+                             {24, 24, 40, 40, {0, 250, 250, 255}, false, true}};
+    JBGfxBufferDesc vd;
+    vd.usage = JGL_BUFFER_USAGE_STREAM_DRAW;
+    JBGfxResource& vbo = Keep(g->CreateBuffer(vd));
+    JBGfxBufferDesc id;
+    id.target = JGL_BUFFER_TARGET_ELEMENT_ARRAY;
+    id.usage = JGL_BUFFER_USAGE_STREAM_DRAW;
+    JBGfxResource& ibo = Keep(g->CreateBuffer(id));
+    JBGfxResource& vao = Keep(g->CreateVertexArray(JBGfxVertexArrayDesc()));
+    g->UseProgram(solid);
+    FreshDrawState();
+    g->BindVertexArray(vao);
+    g->BindBuffer(JGL_BUFFER_TARGET_ARRAY, vbo);
+    for (const Batch& b : batches) {
+        std::vector<jbtest::SceneVertex> quad = Quad(PixelBox(kWindow, b.x0, b.y0, b.x1, b.y1), b.colour);
+        // Quad gives bl, br, tr, bl, tr, tl: the corners are 0, 1, 2, 5.
+        if (b.indexed) quad = {quad[0], quad[1], quad[2], quad[5]};
+        if (b.padded) quad.resize(8, quad[0]);
+        std::vector<uint8_t> bytes;
+        for (const jbtest::SceneVertex& v : quad) {
+            jbtest::ScenePut(bytes, &v.x, 16);
+            jbtest::ScenePut(bytes, &v.r, 4);
+        }
+        jbtest::SceneBytes data(bytes);
+        g->BufferData(vbo, bytes.size(), &data, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
+        g->VertexAttribPointer(0, 4, JGL_TYPE_FLOAT, false, 20, nullptr, 0);
+        g->VertexAttribPointer(1, 4, JGL_TYPE_UNSIGNED_BYTE, true, 20, nullptr, 16);
+        g->EnableVertexAttribArray(0);
+        g->EnableVertexAttribArray(1);
+        if (!b.indexed) {
+            g->DrawArrays(JGL_PRIM_TRIANGLES, 0, 6);
+            continue;
+        }
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        jbtest::SceneBytes indexBytes(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(indices),
+                                                           reinterpret_cast<const uint8_t*>(indices) + 12));
+        g->BindBuffer(JGL_BUFFER_TARGET_ELEMENT_ARRAY, ibo);
+        g->BufferData(ibo, 12, &indexBytes, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
+        g->DrawElements(JGL_PRIM_TRIANGLES, 6, JGL_TYPE_UNSIGNED_SHORT, nullptr, 0);
+    }
+    const Image frame = Read(kWindow, kWindow);
+    for (const Batch& b : batches) {
+        int wrong = 0;
+        for (int y = b.y0 + 1; y < b.y1 - 1; ++y)
+            for (int x = b.x0 + 1; x < b.x1 - 1; ++x) wrong += Near(frame.At(x, y), b.colour, 1, false) ? 0 : 1;
+        EXPECT_EQ(wrong, 0) << "the batch at " << b.x0 << "," << b.y0;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The Direct3D 10 shader linkage
 

@@ -646,6 +646,64 @@ TEST_F(DX10Test, LinkedProgramMakesItsInputLayoutOnce) {
     EXPECT_EQ(vb->values, (std::vector<int64_t>{0, 1, 28, 0}));
 }
 
+// A vertex format with offsets and component counts of its own (three
+// floats of position, three of normal, four colour bytes: 28 bytes, as
+// the metaball mesher writes) is read where it says, through a layout of
+// its own; vertices in the program's own packing keep the program's one.
+TEST_F(DX10Test, InputLayoutReadsTheVertexArraysAttributes) {
+    ReadyToDraw();
+    JBGfxResource& own = *handles[4].Get();  // ReadyToDraw's vertex array
+    JBGfxResource& mesh = Keep(gfx->CreateVertexArray(JBGfxVertexArrayDesc()));
+    gfx->BindVertexArray(mesh);
+    gfx->VertexAttribPointer(0, 3, JGL_TYPE_FLOAT, false, 28, nullptr, 0);
+    gfx->VertexAttribPointer(1, 3, JGL_TYPE_FLOAT, false, 28, nullptr, 12);
+    gfx->VertexAttribPointer(2, 4, JGL_TYPE_UNSIGNED_BYTE, true, 28, nullptr, 24);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    ASSERT_EQ(rec->Count("CreateInputLayout"), 1u);
+    auto* fed = static_cast<D3D10RecordingInputLayout*>(
+        static_cast<ID3D10InputLayout*>(const_cast<void*>(rec->Last("CreateInputLayout")->objects[0])));
+    ASSERT_EQ(fed->elements.size(), 3u);
+    EXPECT_EQ(fed->semantics, (std::vector<std::string>{"POSITION", "TEXCOORD", "COLOR"}));
+    const DXGI_FORMAT formats[3] = {DXGI_FORMAT_R32G32B32_FLOAT, DXGI_FORMAT_R32G32B32_FLOAT,
+                                    DXGI_FORMAT_R8G8B8A8_UNORM};
+    const UINT offsets[3] = {0, 12, 24};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(fed->elements[i].Format, formats[i]) << i;
+        EXPECT_EQ(fed->elements[i].AlignedByteOffset, offsets[i]) << i;
+    }
+    EXPECT_EQ(rec->Last("IASetInputLayout")->objects[0], static_cast<ID3D10InputLayout*>(fed));
+
+    // The program's own packing: the program's layout, made once.
+    gfx->BindVertexArray(own);
+    gfx->VertexAttribPointer(1, 2, JGL_TYPE_FLOAT, false, 28, nullptr, 16);
+    gfx->VertexAttribPointer(2, 4, JGL_TYPE_UNSIGNED_BYTE, true, 28, nullptr, 24);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    ASSERT_EQ(rec->Count("CreateInputLayout"), 2u);
+    auto* packed = static_cast<D3D10RecordingInputLayout*>(
+        static_cast<ID3D10InputLayout*>(const_cast<void*>(rec->Last("CreateInputLayout")->objects[0])));
+    EXPECT_EQ(packed->elements[0].Format, DXGI_FORMAT_R32G32B32A32_FLOAT);
+    EXPECT_EQ(packed->elements[1].AlignedByteOffset, 16u);
+    EXPECT_EQ(packed->elements[2].AlignedByteOffset, 24u);
+
+    // Back and forth: each layout is set again, none made anew; the same
+    // pointers given again change nothing.
+    gfx->BindVertexArray(mesh);
+    gfx->VertexAttribPointer(0, 3, JGL_TYPE_FLOAT, false, 28, nullptr, 0);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    EXPECT_EQ(rec->Last("IASetInputLayout")->objects[0], static_cast<ID3D10InputLayout*>(fed));
+    gfx->BindVertexArray(own);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    EXPECT_EQ(rec->Last("IASetInputLayout")->objects[0], static_cast<ID3D10InputLayout*>(packed));
+    EXPECT_EQ(rec->Count("CreateInputLayout"), 2u);
+
+    // An attribute stored in a way no element reads (two unnormalised
+    // shorts) keeps the program's format and offset.
+    gfx->VertexAttribPointer(1, 2, JGL_TYPE_SHORT, false, 28, nullptr, 4);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    EXPECT_EQ(rec->Last("IASetInputLayout")->objects[0], static_cast<ID3D10InputLayout*>(packed));
+    EXPECT_EQ(rec->Count("CreateInputLayout"), 2u);
+}
+
 TEST_F(DX10Test, AttributeNamesMapToSemantics) {
     JBGfxResource& prog = Keep(gfx->CreateProgram(JBGfxProgramDesc()));
     const char* names[] = {"position", "uv", "normal", "color", "normals", "anything"};

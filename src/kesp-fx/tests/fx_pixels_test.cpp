@@ -8,7 +8,7 @@
 // Each test draws one frame, the first its system's buffers are drawn in,
 // without a hand-over before it: a mesh whose buffers are created at the
 // hand-over, or drawn again after a rebuild, shows nothing in this harness
-// yet. The metaball frames run on the OpenGL 3 backend only (see the skip).
+// yet.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -98,12 +98,10 @@ TEST_P(FxPixelsTest, MetaballParticlesMatchTheFieldAtFixedSteps) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;  // the software driver's own blocks
 #endif
-    // The Direct3D 10 layer binds every built-in shader's inputs at the
-    // predefined format's offsets (a float4 position, uv at 16, colour at
-    // 24) whatever offsets a vertex format declares, so the mesher's
-    // 28-byte vertices (three floats of position, then the normal) reach
-    // its mesh shader with the normal's x as position w.
-    if (OnDX10()) GTEST_SKIP() << "the Direct3D 10 layer ignores the vertex format's attribute offsets";
+    // The mesher's 28-byte vertices (three floats of position, the normal,
+    // the colour) are not the built-in shader's own packing (a float4
+    // position, uv at 16, colour at 24): each backend must read them where
+    // the vertex format says, or the normal's x becomes position w.
     const int n = 16;
     // Two particles moving toward each other: apart at step 5, one blob at 15.
     const int stop = std::get<1>(GetParam());

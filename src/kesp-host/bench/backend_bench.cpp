@@ -6,7 +6,8 @@
 // drawing through the device's command interface, and the adapter's
 // Present; vertical sync off. Each adapter has its own window and OpenGL
 // context; rounds alternate between them (a private Xvfb when no display
-// is set, Mesa's software rasteriser there).
+// is set, Mesa's software rasteriser there). The windows lie side by side
+// (the private display is 1280 pixels wide).
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     // JB_BENCH_SMOKE set: 3 frames, one round, a run check only.
     const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
     long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : smoke ? 3 : 60;
-    const int rounds = smoke ? 1 : 3;
+    const int rounds = smoke ? 1 : argc > 2 ? std::max(1, int(std::strtol(argv[2], nullptr, 10))) : 7;
     std::string why;
     if (!jbtest::EnsureDisplay(&why)) {
         std::printf("backend_bench: no display: %s\n", why.c_str());
@@ -92,6 +93,9 @@ int main(int argc, char** argv) {
     KESPSDLAdapterGL3 gl;
     gl.Init();
     if (!gl.OpenWindow("backend bench: OpenGL 3", kWidth, kHeight)) return 1;
+    // Side by side, so that neither window hides the other: a present into
+    // a covered window copies only what shows.
+    SDL_SetWindowPosition(gl.GetWindow(), 0, 0);
     gl.InitRenderThread();
     if (!gl.GetGLContext()) return 1;
     JBGfxDeviceGL3* gl3 = JBGfxDeviceGL3::Affirm();
@@ -103,6 +107,7 @@ int main(int argc, char** argv) {
     KESPSDLAdapterDX10 dx;
     dx.Init();
     if (!dx.OpenWindow("backend bench: Direct3D 10", kWidth, kHeight)) return 1;
+    SDL_SetWindowPosition(dx.GetWindow(), kWidth, 0);
     SDL_GLContext dxContext = SDL_GL_GetCurrentContext();
     dx.OnWindowResized();
     dx.InitRenderThread();
@@ -112,8 +117,8 @@ int main(int argc, char** argv) {
 
     std::printf("frame time in ms, %dx%d, small blended textured quads in batches of %d, vsync off\n", kWidth, kHeight,
                 jbtest::QuadScene::kBatch);
-    std::printf("(best of %d rounds x %ld frames)\n", rounds, frames);
-    std::printf("%8s  %22s  %24s  %8s\n", "quads", "OpenGL 3 (reference)", "Direct3D 10 over layer", "ratio");
+    std::printf("(min / median / max of %d interleaved rounds x %ld frames; ratio of the medians)\n", rounds, frames);
+    std::printf("%8s  %26s  %26s  %8s\n", "quads", "OpenGL 3 (reference)", "Direct3D 10 over layer", "ratio");
     for (int quads : {1000, 10000}) {
         SDL_GL_MakeCurrent(gl.GetWindow(), glBackend.context);
         jbtest::QuadScene glScene(*glBackend.gfx, *gl3, quads);
@@ -143,18 +148,25 @@ int main(int argc, char** argv) {
             std::fclose(f);
         }
         if (differing) std::printf("%8d  the two backends' frames differ in %zu channel values\n", quads, differing);
-        double best[2] = {1e300, 1e300};
+        std::vector<double> ms[2];
         for (int r = 0; r < rounds; ++r) {
-            best[0] = std::min(best[0], FrameMs(glBackend, glScene, frames));
-            best[1] = std::min(best[1], FrameMs(dxBackend, dxScene, frames));
+            ms[0].push_back(FrameMs(glBackend, glScene, frames));
+            ms[1].push_back(FrameMs(dxBackend, dxScene, frames));
         }
-        std::printf("%8d  %22.3f  %24.3f  %8.3f\n", quads, best[0], best[1], best[1] / best[0]);
+        char figures[2][64];
+        double median[2];
+        for (int b = 0; b < 2; ++b) {
+            std::sort(ms[b].begin(), ms[b].end());
+            median[b] = ms[b][ms[b].size() / 2];
+            std::snprintf(figures[b], sizeof figures[b], "%.3f / %.3f / %.3f", ms[b].front(), median[b], ms[b].back());
+        }
+        std::printf("%8d  %26s  %26s  %8.3f\n", quads, figures[0], figures[1], median[1] / median[0]);
         SDL_GL_MakeCurrent(gl.GetWindow(), glBackend.context);
         glScene.Release();
         SDL_GL_MakeCurrent(dx.GetWindow(), dxBackend.context);
         dxScene.Release();
     }
-    std::printf("ratio: Direct3D 10 over the layer / OpenGL 3, per frame (above 1: the layer's overhead)\n");
+    std::printf("ratio: Direct3D 10 over the layer / OpenGL 3, median frame (above 1: the layer's overhead)\n");
     SDL_GL_MakeCurrent(dx.GetWindow(), dxBackend.context);
     dxBackend.gfx.reset();
     SDL_GL_MakeCurrent(gl.GetWindow(), glBackend.context);

@@ -1,8 +1,9 @@
 // The movie clip, its texture and its player on a real OpenGL 3.3 context
 // under Xvfb: the texture's yellow, the frames drawn with the immediate
 // drawer and read back from the window against the pattern the maker
-// encoded, the 3-frame start, speed, seeking, the script face, and the
-// render group in the two-thread loop.
+// encoded (on the OpenGL 3 backend and on the Direct3D 10 layer), the
+// 3-frame start, speed, seeking, the script face, and the render group in
+// the two-thread loop.
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ protected:
         sThree = movietest::MakeMovie("three", "64 64 30 3");
     }
     void SetUp() override {
-        OpenRenderGL("movie", kSize, kSize);
+        OpenRenderGL("movie", kSize, kSize, mDX10);
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_FALSE(sSquare.empty()) << "the movie maker failed";
         RUDORegisterLuaClasses<RUDORenderMgr, RUDODraw>();
@@ -102,7 +103,35 @@ protected:
     Rgb Frame() {
         EXPECT_EQ(Run("drawTexture()"), 0);
         render->Render();
-        return drawgolden::ReadWindow(mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE));
+        return drawgolden::ReadWindow(mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE), mDX10);
+    }
+    // The yellow fill, frame 0 when the clip starts, a frame ten frames'
+    // time on, and a seek.
+    void ShowsTheFramesAsTheyComeDue() {
+        RUDOMovieClip* clip = NewClip(sSquare);
+        ASSERT_TRUE(WaitReady(clip, 16));
+        EXPECT_TRUE(AllYellow(Frame())) << "before the first frame the texture is its fill colour";
+
+        Step(clip, 0.0);
+        ASSERT_TRUE(clip->mStarted);
+        double psnr = WindowPsnr(Frame(), 0);
+        EXPECT_GE(psnr, movietest::kMinPsnr);
+        EXPECT_GT(psnr, WindowPsnr(Frame(), 1) + 3.0);
+        std::printf("[ movie ] frame 0 drawn: PSNR %.1f dB\n", psnr);
+
+        // Ten frames' time at once: the frames in between are late and dropped.
+        Step(clip, 10.0 / 30.0);
+        EXPECT_GE(WindowPsnr(Frame(), 10), movietest::kMinPsnr);
+
+        // After a seek the last written frame stays until the new one is due
+        // (the workers may reach it at any moment, so no node update runs here).
+        clip->mClip->seekToFrame(25);
+        EXPECT_GE(WindowPsnr(Frame(), 10), movietest::kMinPsnr);
+        ASSERT_TRUE(WaitReady(clip, 1));
+        Step(clip, 0.0);
+        psnr = WindowPsnr(Frame(), 25);
+        EXPECT_GE(psnr, movietest::kMinPsnr);
+        std::printf("[ movie ] frame 25 drawn after the seek: PSNR %.1f dB\n", psnr);
     }
     static bool AllYellow(const Rgb& frame) {
         for (size_t i = 0; i < frame.size(); i += 3)
@@ -111,6 +140,7 @@ protected:
     }
 
     static std::string sSquare, sOdd, sTwo, sThree;
+    bool mDX10 = false;  // the window on the Direct3D 10 layer
 #if defined(__SANITIZE_ADDRESS__)
     // The GL driver's own allocations are no leaks of ours.
     __lsan::ScopedDisabler driverAllocations;
@@ -118,32 +148,16 @@ protected:
 };
 std::string MovieClipTest::sSquare, MovieClipTest::sOdd, MovieClipTest::sTwo, MovieClipTest::sThree;
 
-TEST_F(MovieClipTest, TextureIsYellowThenShowsTheFramesAsTheyComeDue) {
-    RUDOMovieClip* clip = NewClip(sSquare);
-    ASSERT_TRUE(WaitReady(clip, 16));
-    EXPECT_TRUE(AllYellow(Frame())) << "before the first frame the texture is its fill colour";
+TEST_F(MovieClipTest, TextureIsYellowThenShowsTheFramesAsTheyComeDue) { ShowsTheFramesAsTheyComeDue(); }
 
-    Step(clip, 0.0);
-    ASSERT_TRUE(clip->mStarted);
-    double psnr = WindowPsnr(Frame(), 0);
-    EXPECT_GE(psnr, movietest::kMinPsnr);
-    EXPECT_GT(psnr, WindowPsnr(Frame(), 1) + 3.0);
-    std::printf("[ movie ] frame 0 drawn: PSNR %.1f dB\n", psnr);
+// The same frames through the Direct3D 10 layer: the texture's uploads and
+// sampling there, against the same pattern.
+class MovieClipDX10Test : public MovieClipTest {
+protected:
+    MovieClipDX10Test() { mDX10 = true; }
+};
 
-    // Ten frames' time at once: the frames in between are late and dropped.
-    Step(clip, 10.0 / 30.0);
-    EXPECT_GE(WindowPsnr(Frame(), 10), movietest::kMinPsnr);
-
-    // After a seek the last written frame stays until the new one is due
-    // (the workers may reach it at any moment, so no node update runs here).
-    clip->mClip->seekToFrame(25);
-    EXPECT_GE(WindowPsnr(Frame(), 10), movietest::kMinPsnr);
-    ASSERT_TRUE(WaitReady(clip, 1));
-    Step(clip, 0.0);
-    psnr = WindowPsnr(Frame(), 25);
-    EXPECT_GE(psnr, movietest::kMinPsnr);
-    std::printf("[ movie ] frame 25 drawn after the seek: PSNR %.1f dB\n", psnr);
-}
+TEST_F(MovieClipDX10Test, TextureIsYellowThenShowsTheFramesAsTheyComeDue) { ShowsTheFramesAsTheyComeDue(); }
 
 TEST_F(MovieClipTest, FrameTakenBeforeTheTextureExistsIsLost) {
     RUDOMovieClip* clip = NewClip(sSquare);
