@@ -315,8 +315,9 @@ RUDO_LUA_FACE(RUDOSlotlessThing) {
 }
 
 TEST_F(ObjectTest, MethodsPastTheSlotsBehaveAsSlottedOnes) {
-    // Taking every slot that is left: a throwaway face's rows.
-    static RUDOLuaFace filler("RUDOSlotFiller");
+    // Taking every slot that is left: a throwaway face's rows. The face lives
+    // on to the end, as every class's face does, so its rows stay reachable.
+    static RUDOLuaFace& filler = *new RUDOLuaFace("RUDOSlotFiller");
     for (int i = 0; i < 5000; ++i)
         filler.AddMethodRow("fill", "U", nullptr, nullptr, &rudo_face_detail::MethodEntry<RUDOSlotlessThing>, nullptr);
     RUDORegisterLuaClass<RUDOSlotlessThing>();
