@@ -5,10 +5,8 @@
 //   (back faces culled, so a triangle wound the wrong way shows as a hole);
 // - the coverage grid of a known sprite layout against the cells of the
 //   frame that hold lit pixels.
-// Each test draws one frame, the first its system's buffers are drawn in,
-// without a hand-over before it: a mesh whose buffers are created at the
-// hand-over, or drawn again after a rebuild, shows nothing in this harness
-// yet.
+// Each test draws one frame, the first its system's buffers are drawn in;
+// frames across hand-overs and rebuilds are fx_handover_pixels_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

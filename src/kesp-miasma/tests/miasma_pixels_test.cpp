@@ -35,9 +35,7 @@ protected:
         RUDORegisterLuaClasses<RUDOLogMgr, RUDORenderMgr, RUDODraw, RUDONode, RUDOTransform, RUDOTexture,
                                DQMiasmaFieldRenderer>();
         // The mesh shader multiplies by the texture: the field's material
-        // gets a white one. (Not the default texture: the cache takes a
-        // default texture it bound once for still bound after a resource's
-        // creation has bound others natively.)
+        // gets a white one.
         RUDOImage* white = new RUDOImage();
         white->Init(1, 1, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
         white->SetColor(0, 0, 0xFFFFFFFFu);
