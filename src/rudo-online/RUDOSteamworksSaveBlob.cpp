@@ -20,6 +20,7 @@
 // inside its field, relative, and free of "..", "." and empty components
 // (the root entry "./" aside), and nothing is written through a symbolic
 // link. An entry that breaks a rule is refused; the rest are restored.
+#include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -115,11 +116,13 @@ std::string SaveBlobRelative(const std::string& root, const std::string& full) {
 }
 
 // The rules an entry's path must keep (the root "./" is handled before).
+// The file system takes a backslash as a separator too, so a component is
+// bounded by either: "a\\..\\..\\x" climbs out as surely as "a/../../x".
 bool SaveBlobPathIsSafe(const std::string& path) {
-    if (path.empty() || path.front() == '/') return false;
+    if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
     size_t start = 0;
     while (start <= path.size()) {
-        size_t end = path.find('/', start);
+        size_t end = path.find_first_of("/\\", start);
         if (end == std::string::npos) end = path.size();
         const std::string part = path.substr(start, end - start);
         if (part.empty() || part == "." || part == "..") return false;
@@ -223,13 +226,17 @@ bool RUDOSteamworks::ExtractSaveBlob(const uint8_t* pack, size_t size, const std
         const uint32_t kind = SaveBlobGet32(entry + 128);
         const uint64_t fileSize = SaveBlobGet32(entry + 132);
         const uint64_t offset = SaveBlobGet32(entry + 140);
-        if (!SaveBlobPathIsSafe(path) || !SaveBlobNoLinkBelow(folder, path) || (kind != 1 && kind != 2) ||
+        // Checked for links and written as the file system reads it: with
+        // forward slashes only.
+        std::string slashed = path;
+        std::replace(slashed.begin(), slashed.end(), '\\', '/');
+        if (!SaveBlobPathIsSafe(path) || !SaveBlobNoLinkBelow(folder, slashed) || (kind != 1 && kind != 2) ||
             (kind == 2 && offset + fileSize > size)) {
             SAVE_BLOB_LOG("save pack: the entry %s is refused\n", path.c_str());
             whole = false;
             continue;
         }
-        const std::string target = folder + "/" + path;
+        const std::string target = folder + "/" + slashed;
         if (kind == 1) {
             if (!JBFileSys::AffirmPath((target + "/").c_str())) whole = false;
             continue;

@@ -323,6 +323,9 @@ TEST_F(SavePackTest, HostileEntriesAreRefusedAndTheRestIsRestored) {
         {"path": "good//double.txt", "kind": 2, "data": "44"},
         {"path": "./dot.txt", "kind": 2, "data": "45"},
         {"path": "planted/through-link.txt", "kind": 2, "data": "46"},
+        {"path": "good\\..\\..\\back-up.txt", "kind": 2, "data": "49"},
+        {"path": "\\back-rooted.txt", "kind": 2, "data": "4a"},
+        {"path": "planted\\back-through-link.txt", "kind": 2, "data": "4b"},
         {"raw": ")" + unterminated + R"(", "kind": 2, "data": "47"},
         {"path": "past-end.txt", "kind": 2, "size": 5000, "data": "48"},
         {"path": "good/kept.txt", "kind": 2, "data": "6b657074"}
