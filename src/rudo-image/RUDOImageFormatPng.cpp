@@ -84,6 +84,14 @@ void PngDecode(PngReadState& st, RUDOImage& image, JBStream& stream, uint32_t tr
     uint64_t budget = RUDOImageFormat::ReadBudget(
         length == JB_STREAM_UNKNOWN_LENGTH || cursor > length ? JB_STREAM_UNKNOWN_LENGTH : length - cursor,
         PNG_MAX_RATIO);
+    // The library reads a text or profile chunk whole, allocating the size
+    // its header claims before a byte of it arrives. None of them changes
+    // the pixels read here (no gamma or shift is asked for), so every
+    // ancillary chunk but transparency is skipped unread.
+    static const png_byte kSkipped[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                       "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, sizeof(kSkipped) / 5);
 
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
