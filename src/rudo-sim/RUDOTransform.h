@@ -15,10 +15,9 @@
 // Many scene classes derive from it (props, cameras, emitters…).
 #pragma once
 
-#include <cstring>
-
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "jb-math/JBFloat.h"
 #include "jb-math/JBMetaAffine3D.h"

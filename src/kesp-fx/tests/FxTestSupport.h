@@ -19,6 +19,26 @@
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-vector/RUDOMesh.h"
 
+// The metaball scene both pixel tests draw, as Lua: `sys`, two particles
+// 140 apart moving toward each other (apart at step 5, one blob at 15),
+// back faces culled so a wrongly wound triangle shows as a hole.
+inline const char* const kFxTwoMetaballsLua = R"(
+    local program = RUDOParticleScript.new()
+    program:sprite()
+    local state = RUDOParticleState.new()
+    state:setTerm(100)
+    state:setRenderScript(program)
+    sys = DQMetaballParticleSystem.new()
+    sys:reserveParticles(4, 0)
+    sys:reserveSprites(4)
+    sys:reserveStates(1)
+    sys:setState(1, state)
+    sys:init(16)
+    sys:setCullMode(RUDOGraphicsProp.CULL_BACK)
+    sys:pushParticle(-70, 6, 90, 0)
+    sys:pushParticle(70, -6, -90, 0)
+)";
+
 // Item i: the square of half-size `half` (item i draws as i).
 class FxSquareDeck : public RUDODeck {
 public:

@@ -114,21 +114,7 @@ TEST_P(FxHandOverTest, MetaballsRebuiltEveryUpdateDrawTheirLatestMeshEveryFrame)
     const int n = 16;
     SetTwoThreads(GetParam());
     // Made on the update side: its buffers are created by the first hand-over.
-    ASSERT_EQ(Run(R"(
-        local program = RUDOParticleScript.new()
-        program:sprite()
-        local state = RUDOParticleState.new()
-        state:setTerm(100)
-        state:setRenderScript(program)
-        sys = DQMetaballParticleSystem.new()
-        sys:reserveParticles(4, 0)
-        sys:reserveSprites(4)
-        sys:reserveStates(1)
-        sys:setState(1, state)
-        sys:init(16)
-        sys:setCullMode(RUDOGraphicsProp.CULL_BACK)
-        sys:pushParticle(-70, 6, 90, 0)
-        sys:pushParticle(70, -6, -90, 0)
+    ASSERT_EQ(Run((std::string(kFxTwoMetaballsLua) + R"(
         RUDORenderMgr.setRender({function()
             RUDODraw.setViewRect()
             RUDODraw.setClearColor(0, 0, 0, 1)
@@ -138,7 +124,7 @@ TEST_P(FxHandOverTest, MetaballsRebuiltEveryUpdateDrawTheirLatestMeshEveryFrame)
             RUDODraw.setMatrix(RUDODraw.WORLD_MATRIX, 1, 0, 0, 0, 1, 0)
             RUDODraw.bind()
         end, sys})
-    )"),
+    )").c_str()),
               0);
     DQMetaballParticleSystem* sys = FxGlobal<DQMetaballParticleSystem>(L, "sys");
     ASSERT_TRUE(sys);

@@ -104,24 +104,10 @@ TEST_P(FxPixelsTest, MetaballParticlesMatchTheFieldAtFixedSteps) {
     // Two particles moving toward each other: apart at step 5, one blob at 15.
     const int stop = std::get<1>(GetParam());
     {
-        ASSERT_EQ(Run(R"(
-            local program = RUDOParticleScript.new()
-            program:sprite()
-            local state = RUDOParticleState.new()
-            state:setTerm(100)
-            state:setRenderScript(program)
-            sys = DQMetaballParticleSystem.new()
-            sys:reserveParticles(4, 0)
-            sys:reserveSprites(4)
-            sys:reserveStates(1)
-            sys:setState(1, state)
-            sys:init(16)
-            sys:setCullMode(RUDOGraphicsProp.CULL_BACK)
-            sys:pushParticle(-70, 6, 90, 0)
-            sys:pushParticle(70, -6, -90, 0)
+        ASSERT_EQ(Run((std::string(kFxTwoMetaballsLua) + R"(
             -- The mesher's space is clip space.
             scene(1, 1, 0, 0, sys)
-        )"),
+        )").c_str()),
                   0);
         DQMetaballParticleSystem* sys = Global<DQMetaballParticleSystem>("sys");
         ASSERT_TRUE(sys);
