@@ -35,11 +35,29 @@ HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR sourceName, const D
 // The vertex stage's clip-space y factor.
 #define D3D10_GL_FLIP_UNIFORM "d3d_target_flip_y"
 
-// Shader reflection: the input and output signatures of compiled code.
-// System values (SV_*) are not in them.
+// Shader reflection: the input and output signatures of compiled code
+// (system values, SV_*, are not in them) and the constant buffers it reads,
+// each with the register it reads it from. Of the bound resources only the
+// constant buffers are listed.
 struct D3D10_SHADER_DESC {
     UINT InputParameters = 0;
     UINT OutputParameters = 0;
+    UINT ConstantBuffers = 0;
+    UINT BoundResources = 0;
+};
+
+enum D3D10_SHADER_INPUT_TYPE {
+    D3D10_SIT_CBUFFER = 0,
+    D3D10_SIT_TBUFFER = 1,
+    D3D10_SIT_TEXTURE = 2,
+    D3D10_SIT_SAMPLER = 3,
+};
+
+struct D3D10_SHADER_INPUT_BIND_DESC {
+    LPCSTR Name = nullptr;
+    D3D10_SHADER_INPUT_TYPE Type = D3D10_SIT_CBUFFER;
+    UINT BindPoint = 0;  // the register: b<BindPoint> for a constant buffer
+    UINT BindCount = 0;
 };
 
 struct D3D10_SIGNATURE_PARAMETER_DESC {
@@ -53,6 +71,7 @@ public:
     virtual HRESULT GetDesc(D3D10_SHADER_DESC* desc) = 0;
     virtual HRESULT GetInputParameterDesc(UINT index, D3D10_SIGNATURE_PARAMETER_DESC* desc) = 0;
     virtual HRESULT GetOutputParameterDesc(UINT index, D3D10_SIGNATURE_PARAMETER_DESC* desc) = 0;
+    virtual HRESULT GetResourceBindingDesc(UINT index, D3D10_SHADER_INPUT_BIND_DESC* desc) = 0;
 };
 
 HRESULT D3D10ReflectShader(const void* code, SIZE_T length, ID3D10ShaderReflection** reflector);

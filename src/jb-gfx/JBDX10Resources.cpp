@@ -460,7 +460,37 @@ bool JBDX10ShaderProgram::Link(ID3D10Device* device) {
     ReleaseLayouts();
     ok = ok && shaders[1] && shaders[2] && SignaturesMatch(shaders[1]->code, shaders[2]->code);
     status = ok ? JBDX10_PROGRAM_LINKED : JBDX10_PROGRAM_FAILED;
+    ReflectConstantBuffers();
     return ok;
+}
+
+void JBDX10ShaderProgram::ReflectConstantBuffers() {
+    constantBuffers.clear();
+    for (int slot : {1, 2}) {
+        ID3DBlob* code = shaders[slot] ? shaders[slot]->code : nullptr;
+        ID3D10ShaderReflection* reflection = nullptr;
+        D3D10_SHADER_DESC desc;
+        if (!code || FAILED(D3D10ReflectShader(code->GetBufferPointer(), code->GetBufferSize(), &reflection)) ||
+            FAILED(reflection->GetDesc(&desc))) {
+            JBDX10Release(reflection);
+            continue;
+        }
+        for (UINT i = 0; i < desc.BoundResources; ++i) {
+            D3D10_SHADER_INPUT_BIND_DESC bind;
+            if (FAILED(reflection->GetResourceBindingDesc(i, &bind)) || bind.Type != D3D10_SIT_CBUFFER || !bind.Name)
+                continue;
+            // Both stages see the same registers: the first stage to name a
+            // buffer gives its register.
+            if (ConstantBufferRegister(bind.Name) == 0xFFFFFFFFu) constantBuffers.emplace_back(bind.Name, bind.BindPoint);
+        }
+        JBDX10Release(reflection);
+    }
+}
+
+uint32_t JBDX10ShaderProgram::ConstantBufferRegister(const char* name) const {
+    for (const auto& [bufferName, reg] : constantBuffers)
+        if (name && bufferName == name) return reg;
+    return 0xFFFFFFFFu;
 }
 
 bool JBDX10ShaderProgram::SignaturesMatch(ID3DBlob* vertexCode, ID3DBlob* pixelCode) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "d3d10/D3D10.h"
@@ -181,12 +182,18 @@ public:
     // Whether the pixel stage's inputs are all among the vertex stage's
     // outputs (by semantic); prints the first one missing.
     static bool SignaturesMatch(ID3DBlob* vertexCode, ID3DBlob* pixelCode);
+    // The register b<n> the linked stages read the named constant buffer
+    // from, or 0xFFFFFFFF when neither reads one of that name.
+    uint32_t ConstantBufferRegister(const char* name) const;
 
     uint32_t formats[JBDX10_MAX_ATTRIBUTES] = {};
     const char* semantics[JBDX10_MAX_ATTRIBUTES] = {};
     uint32_t status = JBDX10_PROGRAM_NOT_LINKED;
     JBDX10Shader* shaders[6] = {};  // slots 1-5; referenced once linked
     bool shadersReferenced = false;
+    // The constant buffers of the compiled stages by name, with the register
+    // each is read from (as reflection gives them at link time).
+    std::vector<std::pair<std::string, uint32_t>> constantBuffers;
     // Made on first use: the attributes packed one after another in the
     // program's formats.
     ID3D10InputLayout* inputLayout = nullptr;
@@ -202,6 +209,7 @@ public:
 
 private:
     void ReleaseLayouts();
+    void ReflectConstantBuffers();
 };
 
 // ---------------------------------------------------------------------------

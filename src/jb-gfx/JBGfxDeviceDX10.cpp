@@ -179,7 +179,7 @@ void JBGfxDeviceDX10::EndFrame() {
 // Objects
 
 JBGfxImmediateDX10::JBGfxImmediateDX10(JBGfxDeviceDX10* owner, ID3D10Device* device)
-    : mOwner(owner), mDevice(device), mUnits(kUnits, nullptr), mBindings(kBindings) {
+    : mOwner(owner), mDevice(device), mUnits(kUnits, nullptr), mBindings(kBindings + 1) {
     mViewport.TopLeftX = 0;
     mViewport.TopLeftY = 0;
     mViewport.Width = 100;
@@ -331,8 +331,14 @@ void JBGfxImmediateDX10::BindBuffer(JGLEnum target, JBGfxResource& buffer) {
 }
 
 void JBGfxImmediateDX10::BindBufferRange(JGLEnum, uint32_t index, JBGfxResource& buffer, uint64_t, uint64_t) {
-    if (index < 1 || index > kBindings) return;
-    mBindings[index - 1] = JBDX10BufferBinding{Object<JBDX10Buffer>(buffer), index};
+    if (index > kBindings) return;
+    mBindings[index] = JBDX10BufferBinding{Object<JBDX10Buffer>(buffer), index};
+    if (!mBindingsPending) {
+        mFirstBinding = 1;
+        mHighestBinding = 0;
+    }
+    mBindingsPending = true;
+    mFirstBinding = std::min(mFirstBinding, index);
     mHighestBinding = std::max(mHighestBinding, index);
 }
 
@@ -439,6 +445,13 @@ void JBGfxImmediateDX10::BindAttribLocation(JBGfxResource& program, uint32_t ind
 void JBGfxImmediateDX10::LinkProgram(JBGfxResource& program, bool) {
     JBDX10ShaderProgram* p = Object<JBDX10ShaderProgram>(program);
     if (!p || !mDevice || !p->Link(mDevice)) mError = true;
+}
+
+void JBGfxImmediateDX10::GetUniformBlockIndex(JBGfxResource& program, const char* name, JBGfxListener* listener,
+                                              uintptr_t user) {
+    if (!listener) return;
+    const JBDX10ShaderProgram* p = Object<JBDX10ShaderProgram>(program);
+    listener->OnUniformBlockIndex(p ? p->ConstantBufferRegister(name) : 0xFFFFFFFFu, user);
 }
 
 void JBGfxImmediateDX10::ShaderSource(JBGfxResource& shader, const char* text, uint64_t length) {
@@ -652,14 +665,17 @@ void JBGfxImmediateDX10::ApplyResources() {
     if (mVertexArray) mVertexArray->Bind(mDevice);
     for (uint32_t unit = 0; unit < kBoundUnits; ++unit)
         if (mUnits[unit]) mUnits[unit]->Bind(mDevice, unit);
-    if (mHighestBinding > 0) {
-        ID3D10Buffer* buffers[kBindings];
-        for (uint32_t i = 0; i < mHighestBinding; ++i)
-            buffers[i] = mBindings[i].buffer ? mBindings[i].buffer->buffer : nullptr;
-        mDevice->VSSetConstantBuffers(1, mHighestBinding, buffers);
-        mDevice->PSSetConstantBuffers(1, mHighestBinding, buffers);
-        mHighestBinding = 0;
+    if (mBindingsPending && mHighestBinding >= mFirstBinding) {
+        ID3D10Buffer* buffers[kBindings + 1];
+        const uint32_t count = mHighestBinding - mFirstBinding + 1;
+        for (uint32_t i = 0; i < count; ++i) {
+            JBDX10Buffer* b = mBindings[mFirstBinding + i].buffer;
+            buffers[i] = b ? b->buffer : nullptr;
+        }
+        mDevice->VSSetConstantBuffers(mFirstBinding, count, buffers);
+        mDevice->PSSetConstantBuffers(mFirstBinding, count, buffers);
     }
+    mBindingsPending = false;
 }
 
 void JBGfxImmediateDX10::ApplyDrawState() {

@@ -5,7 +5,9 @@
 // when set and applied just before a draw; clears wait until a render
 // target is bound; the scissor box is flipped from the engine's
 // bottom-left origin; shaders are HLSL compiled at link time; uniforms
-// reach shaders only as constant buffers from register b1 up; streamed
+// reach shaders only as constant buffers, a uniform block in the register
+// its buffer is bound at (b1 up, or b0, which a constant buffer declared
+// without a register reads from); streamed
 // data comes from buffer rings that rotate over three frames
 // (JBDX10Resources.h).
 //
@@ -128,7 +130,10 @@ public:
     void FramebufferTexture2D(JBGfxResource& framebuffer, JGLEnum attachment, JBGfxResource& texture,
                               int32_t level) override;
     void GetUniformLocation(JBGfxResource&, const char*, JBGfxListener*, uintptr_t) override {}
-    void GetUniformBlockIndex(JBGfxResource&, const char*, JBGfxListener*, uintptr_t) override {}
+    // A block's index here is the register its constant buffer is read
+    // from, so that binding the block at its own index reaches the shader.
+    void GetUniformBlockIndex(JBGfxResource& program, const char* name, JBGfxListener* listener,
+                              uintptr_t user) override;
     void LineWidth(float) override {}
     void LinkProgram(JBGfxResource& program, bool printLog) override;
     void AllocateTexture(JBGfxResource& texture, JBSharedConstBuffer* pixels, JGLEnum format, JGLEnum type) override;
@@ -213,7 +218,11 @@ private:
     JBDX10Texture* mTexture0 = nullptr;
     std::vector<JBDX10Texture*> mUnits;
     uint32_t mActiveUnit = 0;
-    std::vector<JBDX10BufferBinding> mBindings;
+    std::vector<JBDX10BufferBinding> mBindings;  // by register
+    // The registers sent at the next draw: from 1 (from 0 once register 0
+    // was bound since the last draw) to the highest bound since then.
+    bool mBindingsPending = false;
+    uint32_t mFirstBinding = 1;
     uint32_t mHighestBinding = 0;
     JBDX10Texture* mDefaultTexture = nullptr;
     D3D10_VIEWPORT mViewport;

@@ -603,6 +603,94 @@ TEST_F(DX10Test, BufferRangeIndexLandsInTheSameRegister) {
     EXPECT_EQ(rec->Count("VSSetConstantBuffers"), 0u);
 }
 
+// Register 0 is a constant buffer's like any other (one declared without a
+// register reads from it): it is sent only when bound since the last draw.
+TEST_F(DX10Test, BufferRangeIndexZeroLandsInRegisterZero) {
+    ReadyToDraw();
+    JBGfxResource& u = Buffer(JGL_BUFFER_TARGET_UNIFORM, JGL_BUFFER_USAGE_DYNAMIC_DRAW);
+    JBGfxResource& w = Buffer(JGL_BUFFER_TARGET_UNIFORM, JGL_BUFFER_USAGE_DYNAMIC_DRAW);
+    gfx->BufferData(u, 64, nullptr, 0, JGL_BUFFER_USAGE_DYNAMIC_DRAW);
+    gfx->BufferData(w, 64, nullptr, 0, JGL_BUFFER_USAGE_DYNAMIC_DRAW);
+    struct Case {
+        std::vector<uint32_t> indices;  // bound to u in turn, the last one to w
+        std::vector<int64_t> sent;      // first register, count
+    };
+    const Case cases[] = {
+        {{0}, {0, 1}},
+        {{0, 2}, {0, 3}},
+        {{2}, {1, 2}},  // register 0 bound at an earlier draw is not sent again
+        {{2, 0}, {0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.indices.size() == 1 ? c.indices[0] : c.indices[0] * 10 + c.indices[1]);
+        for (size_t i = 0; i < c.indices.size(); ++i)
+            gfx->BindBufferRange(JGL_BUFFER_TARGET_UNIFORM, c.indices[i], i + 1 == c.indices.size() ? w : u, 0, 64);
+        rec->calls.clear();
+        gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+        for (const char* stage : {"VSSetConstantBuffers", "PSSetConstantBuffers"}) {
+            const D3D10Call* call = rec->Last(stage);
+            ASSERT_NE(call, nullptr) << stage;
+            EXPECT_EQ(call->values, c.sent) << stage;
+            const int64_t last = static_cast<int64_t>(c.indices.back()) - c.sent[0];
+            ASSERT_LT(static_cast<size_t>(last), call->objects.size());
+            EXPECT_EQ(call->objects[last], Obj<JBDX10Buffer>(w)->buffer) << stage;
+        }
+    }
+    gfx->BindBufferRange(JGL_BUFFER_TARGET_UNIFORM, 33, u, 0, 64);  // past the last register: ignored
+    rec->calls.clear();
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    EXPECT_EQ(rec->Count("VSSetConstantBuffers"), 0u);
+}
+
+// A uniform block's index is the register its constant buffer is read from,
+// as reflection of the linked stages gives it; a name neither stage reads is
+// the invalid index; without a listener nothing is answered.
+TEST_F(DX10Test, UniformBlockIndexIsTheConstantBufferRegister) {
+    const char* vs =
+        "cbuffer Alpha : register(b3) { float4 shift; }; cbuffer Zeta { float4 offset; }; "
+        "float4 main ( float4 position : POSITION ) : SV_Position { return position + shift + offset; }";
+    const char* ps =
+        "cbuffer Beta : register(b5) { float4 tint; }; cbuffer Alpha : register(b3) { float4 shift; }; "
+        "float4 main ( ) : SV_Target { return tint + shift; }";
+    JBGfxShaderDesc vd, pd;
+    vd.shaderType = JGL_SHADER_TYPE_VERTEX;
+    pd.shaderType = JGL_SHADER_TYPE_FRAGMENT;
+    JBGfxResource& v = Keep(gfx->CreateShader(vd));
+    JBGfxResource& p = Keep(gfx->CreateShader(pd));
+    gfx->ShaderSource(v, vs, std::strlen(vs));
+    gfx->ShaderSource(p, ps, std::strlen(ps));
+    JBGfxResource& prog = Keep(gfx->CreateProgram(JBGfxProgramDesc()));
+    gfx->AttachShaders(prog, v, p, JBGfxResource::EMPTY, JBGfxResource::EMPTY, JBGfxResource::EMPTY);
+    gfx->BindAttribLocation(prog, 0, "position", JGL_ATTRIBUTE_TYPE_VEC4);
+    gfx->LinkProgram(prog, true);
+    ASSERT_EQ(Obj<JBDX10ShaderProgram>(prog)->status, JBDX10_PROGRAM_LINKED);
+
+    struct Answers : JBGfxListener {
+        std::vector<std::pair<uint32_t, uintptr_t>> got;
+        void OnUniformBlockIndex(uint32_t index, uintptr_t user) override { got.emplace_back(index, user); }
+    };
+    Answers* answers = new Answers();
+    answers->Retain();
+    const struct {
+        const char* name;
+        uint32_t index;
+    } cases[] = {{"Alpha", 3}, {"Zeta", 0}, {"Beta", 5}, {"Missing", 0xFFFFFFFFu}, {"", 0xFFFFFFFFu}};
+    uintptr_t user = 40;
+    for (const auto& c : cases) {
+        answers->got.clear();
+        gfx->GetUniformBlockIndex(prog, c.name, answers, ++user);
+        ASSERT_EQ(answers->got.size(), 1u) << c.name;
+        EXPECT_EQ(answers->got[0].first, c.index) << c.name;
+        EXPECT_EQ(answers->got[0].second, user) << c.name;
+    }
+    answers->got.clear();
+    gfx->GetUniformBlockIndex(JBGfxResource::EMPTY, "Alpha", answers, 1);  // no program: no such block
+    ASSERT_EQ(answers->got.size(), 1u);
+    EXPECT_EQ(answers->got[0].first, 0xFFFFFFFFu);
+    gfx->GetUniformBlockIndex(prog, "Alpha", nullptr, 1);
+    answers->Release();
+}
+
 TEST_F(DX10Test, TextureUnitsBindBothStagesUpToSixteen) {
     JBGfxResource& t = Texture(2, 2);
     gfx->ActiveTexture(3);
