@@ -481,7 +481,8 @@ void JBDX10ShaderProgram::ReflectConstantBuffers() {
                 continue;
             // Both stages see the same registers: the first stage to name a
             // buffer gives its register.
-            if (ConstantBufferRegister(bind.Name) == 0xFFFFFFFFu) constantBuffers.emplace_back(bind.Name, bind.BindPoint);
+            if (ConstantBufferRegister(bind.Name) == 0xFFFFFFFFu)
+                constantBuffers.emplace_back(bind.Name, bind.BindPoint);
         }
         JBDX10Release(reflection);
     }

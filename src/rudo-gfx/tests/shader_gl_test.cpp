@@ -26,6 +26,7 @@
 #include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "GfxGLWindow.h"
+#include "GfxPixelsSupport.h"
 #include "testing/JBTestDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -47,6 +48,7 @@ protected:
         mgr = RUDOGfxMgr::Affirm();
     }
     void TearDown() override {
+        if (capturing) testing::internal::GetCapturedStdout();  // a drawing left by a failed assertion
         if (!glContext) return;
         RudoLuaTest::TearDown();
         JBContextMgr::SetCurrent(nullptr);
@@ -102,8 +104,11 @@ protected:
         testing::internal::GetCapturedStdout();
         return dx10;
     }
-    // Opens a frame drawing into the window through the view rectangle.
+    // Opens a frame drawing into the window through the view rectangle;
+    // what the device prints meanwhile is kept for CloseDrawing.
     void OpenDrawing(float xMin, float yMin, float xMax, float yMax) {
+        testing::internal::CaptureStdout();
+        capturing = true;
         frameGfx = BeginFrame();
         RUDOGfxState& state = mgr->GetGfxState();
         drawState = frameGfx->CreateDrawState(JBGfxStateDesc());
@@ -133,17 +138,10 @@ protected:
         }
         state.EndPrim();
         state.FlushToGPU();
-        struct ReadBack : JBGfxListener {
-            std::vector<uint8_t> bytes;
-            void OnReadPixels(JBCopyOnWrite& pixels, uintptr_t) override {
-                const uint8_t* p = static_cast<const uint8_t*>(pixels.GetBuffer());
-                bytes.assign(p, p + pixels.GetLength());
-            }
-        };
-        ReadBack* read = new ReadBack();
+        gfxtest::ReadBack* read = new gfxtest::ReadBack();
         read->Retain();
-        frameGfx->ReadPixels(0, 0, kShaderGLSize, kShaderGLSize, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE,
-                             4, read, 0);
+        frameGfx->ReadPixels(0, 0, kShaderGLSize, kShaderGLSize, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4,
+                             read, 0);
         std::vector<uint8_t> got = read->bytes;
         read->Release();
         return got;
@@ -157,6 +155,9 @@ protected:
         state.SetDrawStateHandle(JBGfxHandle());
         RUDOGfxResourceClerk::DeleteOrDiscard(drawState, true);
         dx10->EndFrame();
+        const std::string compileLog = testing::internal::GetCapturedStdout();
+        capturing = false;
+        EXPECT_EQ(compileLog.find("Failed"), std::string::npos) << compileLog;
     }
     // The pixels drawn (all but the black of the clear): how many, each
     // checked to be the colour (red, green, blue bytes, alpha 255).
@@ -182,6 +183,7 @@ protected:
     gfxtest::DX10OnWindow dx10Backend;
     JBGfx* frameGfx = nullptr;
     JBGfxHandle drawState;
+    bool capturing = false;
 };
 
 // A program of position-only vertices whose pixel shader reads the HLSL
@@ -434,12 +436,9 @@ TEST_F(ShaderGLTest, Direct3D10ViewGlobalsReadBack) {
     program->SetGlobal(1, RUDOGfxStateCPUCache::GLOBAL_VIEW_HALF_HEIGHT, 1, 1, 0);
     JBStrongPtr<RUDOShader> shader(new RUDOShader());
     shader->SetProgram(program);
-    testing::internal::CaptureStdout();
     OpenDrawing(2, 4, 30, 26);  // 28 wide, 22 high
     std::vector<uint8_t> got = DrawWith(shader);
     CloseDrawing(dx10);
-    const std::string compileLog = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(compileLog.find("Failed"), std::string::npos) << compileLog;
     ASSERT_EQ(program->GetFailedCreations(), 0u);
     EXPECT_EQ(DrawnPixels(got, {28, 11, 204}), 28 * 22);
     EXPECT_EQ(mgr->LogErrors(), 0u);
@@ -466,7 +465,6 @@ TEST_F(ShaderGLTest, Direct3D10TwoShadersOnOneProgramUploadAlternately) {
     b->SetProgram(program);
     a->GetUniformHandle(1, 0, 0).SetValue(60.0f);
     b->GetUniformHandle(1, 0, 0).SetValue(200.0f);
-    testing::internal::CaptureStdout();
     OpenDrawing(0, 0, kShaderGLSize, kShaderGLSize);
     auto red = [&](RUDOShader* shader) {
         const std::vector<uint8_t> got = DrawWith(shader);
@@ -497,8 +495,6 @@ TEST_F(ShaderGLTest, Direct3D10TwoShadersOnOneProgramUploadAlternately) {
     EXPECT_EQ(red(b), 90);
     CloseDrawing(dx10);
     behind->Release();
-    const std::string compileLog = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(compileLog.find("Failed"), std::string::npos) << compileLog;
     EXPECT_EQ(mgr->LogErrors(), 0u);
 }
 
@@ -521,11 +517,11 @@ TEST_F(ShaderGLTest, Direct3D10BlockWithoutBindingPointIsBoundAtItsOwnIndex) {
     JBStrongPtr<RUDOShaderUniformFormat> format = Std140Format({{"offset", 4}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
-        JBStrongPtr<RUDOShaderProgram> program = HlslColourProgram(
-            "blocks",
-            std::string("cbuffer Alpha : register(b5) { float4 first; }; cbuffer Zeta ") + c.reg +
-                " { float4 offset; };",
-            "first + offset");
+        JBStrongPtr<RUDOShaderProgram> program =
+            HlslColourProgram("blocks",
+                              std::string("cbuffer Alpha : register(b5) { float4 first; }; cbuffer Zeta ") + c.reg +
+                                  " { float4 offset; };",
+                              "first + offset");
         program->ReserveUniformBlocks(2);
         program->DeclareUniformBlock(0, "Zeta", format, -1, 0);
         program->DeclareUniformBlock(1, "Alpha", format, 5, 0);
@@ -535,12 +531,9 @@ TEST_F(ShaderGLTest, Direct3D10BlockWithoutBindingPointIsBoundAtItsOwnIndex) {
         const float first[4] = {0.0f, 80 / 255.0f, 0.0f, 0.5f};
         shader->GetUniformHandle(1, 0, 0).SetValue(offset);
         shader->GetUniformHandle(2, 0, 0).SetValue(first);
-        testing::internal::CaptureStdout();
         OpenDrawing(0, 0, kShaderGLSize, kShaderGLSize);
         const std::vector<uint8_t> got = DrawWith(shader);
         CloseDrawing(dx10);
-        const std::string compileLog = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(compileLog.find("Failed"), std::string::npos) << compileLog;
         ASSERT_EQ(program->GetFailedCreations(), 0u);
         EXPECT_EQ(program->GetUniformBlock(0)->mBlockIndex, c.index);
         EXPECT_EQ(program->GetUniformBlock(0)->mBindingPoint, c.index);
