@@ -4,6 +4,7 @@
 
 #include "jb-gfx/JBGfx.h"
 #include "jb-util/JBDeviceTime.h"
+#include "rudo-gfx/RUDOFrameBuffer.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
@@ -15,6 +16,10 @@ RUDORenderMgr::~RUDORenderMgr() {
         fonts.swap(mPendingFonts);
     }
     for (RUDOPendingFont* font : fonts) font->Release();
+    for (std::vector<RUDOFrameBuffer*>* list : {&mPendingGrabs, &mFrameGrabs, &mGrabsInFlight}) {
+        for (RUDOFrameBuffer* fb : *list) fb->Release();
+        list->clear();
+    }
     mDrawables.Reset();
     mRenderTable.Clear();
 }
@@ -35,6 +40,10 @@ void RUDORenderMgr::SyncRenderState() {
     // The last frame is drawn: its counts go back here, while the update
     // thread waits.
     mDrawables.Reset();
+    // The last frame's grabs complete here, before the table is collected:
+    // a callback may arm the next grab or change what is drawn.
+    CompleteGrabs();
+    TakePendingGrabs();
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
     if (!mRenderTable.IsEmpty() && runtime) {
         RUDOScopedLuaState state;
@@ -71,6 +80,8 @@ void RUDORenderMgr::Render() {
         return;
     }
     api->Comment("RENDER MGR RENDER");
+    if (!async) TakePendingGrabs();
+    for (RUDOFrameBuffer* fb : mFrameGrabs) fb->mDrawnInFrame = false;
     state.PushFrameBuffer(gfx->GetDefaultFrameBuffer());
     if (async) {
         RUDODrawableWalk::DrawCollected(mDrawables, false);
@@ -85,11 +96,13 @@ void RUDORenderMgr::Render() {
         }
     }
     state.PopFrameBuffer();
+    ReadBackGrabs();
     ++mFrames;
     mLastRenderDuration = JBDeviceTime::GetTimeInSeconds() - start;
     mTotalTime += mLastRenderDuration;
     state.FinishFrame();
     mRenderState = STATE_IDLE;
+    if (!async) CompleteGrabs();
 }
 
 void RUDORenderMgr::PushRenderPass(RUDOLuaObject* object) {
@@ -135,5 +148,66 @@ void RUDORenderMgr::ProcessPendingFonts() {
     for (RUDOPendingFont* font : fonts) {
         font->ProcessPendingGlyphs();
         font->Release();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frame grabs
+
+void RUDORenderMgr::PushPendingGrab(RUDOFrameBuffer* frameBuffer) {
+    if (!frameBuffer) return;
+    std::lock_guard<std::mutex> lock(mPendingGrabLock);
+    for (RUDOFrameBuffer* queued : mPendingGrabs)
+        if (queued == frameBuffer) return;
+    frameBuffer->Retain();
+    mPendingGrabs.push_back(frameBuffer);
+}
+
+void RUDORenderMgr::TakePendingGrabs() {
+    std::vector<RUDOFrameBuffer*> taken;
+    {
+        std::lock_guard<std::mutex> lock(mPendingGrabLock);
+        taken.swap(mPendingGrabs);
+    }
+    for (RUDOFrameBuffer* fb : taken) {
+        bool listed = fb->IsGrabInFlight();
+        for (RUDOFrameBuffer* f : mFrameGrabs) listed = listed || f == fb;
+        // A grab completed or dropped since it was armed reads nothing.
+        if (listed || !fb->mGrabPending) {
+            fb->Release();
+            continue;
+        }
+        fb->mRenderFlipGrab = fb->mFlipGrab;
+        mFrameGrabs.push_back(fb);
+    }
+}
+
+void RUDORenderMgr::ReadBackGrabs() {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    RUDOFrameBuffer* window = gfx ? gfx->GetDefaultFrameBuffer() : nullptr;
+    size_t kept = 0;
+    for (RUDOFrameBuffer* fb : mFrameGrabs) {
+        // The window's buffer is drawn every frame; another waits for a
+        // frame that draws into it.
+        if (fb != window && !fb->mDrawnInFrame) {
+            mFrameGrabs[kept++] = fb;
+            continue;
+        }
+        fb->ReadBackGrab();
+        mGrabsInFlight.push_back(fb);
+    }
+    mFrameGrabs.resize(kept);
+}
+
+void RUDORenderMgr::CompleteGrabs() {
+    // Taken out first: a callback may arm a grab again.
+    std::vector<RUDOFrameBuffer*> flying;
+    flying.swap(mGrabsInFlight);
+    for (RUDOFrameBuffer* fb : flying) {
+        if (fb->IsGrabInFlight() && !fb->CompleteArrivedGrab()) {
+            mGrabsInFlight.push_back(fb);
+            continue;
+        }
+        fb->Release();
     }
 }
