@@ -198,3 +198,24 @@ TEST_P(FrameGrabPixelsTest, AGrabOfATargetWaitsForAFrameThatDrawsIntoIt) {
 
 INSTANTIATE_TEST_SUITE_P(Loops, FrameGrabPixelsTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "TwoThreads" : "OneThread"; });
+
+// Grabs still armed or read back but not completed when the game ends
+// (the target's only holder is the render manager by then): its hold on
+// the frame buffers goes with the context.
+TEST_P(FrameGrabPixelsTest, GrabsStillArmedAtTheEnd) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    ASSERT_EQ(Run(R"(
+        target = RUDOFrameBufferTexture.new(); target:init(16, 16)
+        target:grabNextFrame(RUDOImage.new(), true, count)
+        window:grabNextFrame(RUDOImage.new(), true, count)
+        target = nil
+        collectgarbage()
+    )"),
+              0);
+    Frame();
+    // The window's grab completed in the one-thread loop; in the two-thread
+    // loop it waits for the next hand-over.
+    EXPECT_EQ(Calls(), GetParam() ? 0 : 1);
+}
