@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "RenderGLTest.h"
+#include "LayerPixelsSupport.h"
 #include "rudo-gfx/RUDOFrameBuffer.h"
 #include "rudo-gfx/RUDOFrameBufferTexture.h"
 #include "rudo-image/RUDOImage.h"
-#include "rudo-render/RUDOLayer.h"
-#include "rudo-render/RUDOScissorRect.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -23,20 +21,18 @@
 
 namespace {
 
-constexpr int kFgWidth = 64, kFgHeight = 48;
-
-// The scene's colour at window pixel (x, y), y down: green inside the
-// scissor rectangle (10, 8) to (30, 24), red elsewhere.
+// The scene's colour at window pixel (x, y), y down, as RGBA: green inside
+// the scissor rectangle (10, 8) to (30, 24), red elsewhere.
 uint32_t FgExpected(int x, int y) { return x >= 10 && x < 30 && y >= 8 && y < 24 ? 0x00FF00FFu : 0xFF0000FFu; }
 
 // Pixels of the image that differ from the scene; with `topFirst` false
 // the image holds the bottom row first.
 int FgWrongPixels(const RUDOImage& image, bool topFirst, std::string* first) {
-    if (image.GetWidth() != uint32_t(kFgWidth) || image.GetHeight() != uint32_t(kFgHeight)) return -1;
+    if (image.GetWidth() != uint32_t(kLpWidth) || image.GetHeight() != uint32_t(kLpHeight)) return -1;
     int wrong = 0;
-    for (int y = 0; y < kFgHeight; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(image.GetRowAddr(uint32_t(topFirst ? y : kFgHeight - 1 - y)));
-        for (int x = 0; x < kFgWidth; ++x) {
+    for (int y = 0; y < kLpHeight; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(image.GetRowAddr(uint32_t(topFirst ? y : kLpHeight - 1 - y)));
+        for (int x = 0; x < kLpWidth; ++x) {
             const uint8_t* p = row + x * 4;
             const uint32_t got = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
             if (got == FgExpected(x, y)) continue;
@@ -49,23 +45,15 @@ int FgWrongPixels(const RUDOImage& image, bool topFirst, std::string* first) {
 
 // The parameter: the two-thread loop's order (a hand-over before each
 // frame) instead of the one-thread loop.
-class FrameGrabPixelsTest : public RenderGLTest, public testing::WithParamInterface<bool> {
+class FrameGrabPixelsTest : public LayerPixelsTest, public testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
-        OpenRenderGL("frame grabs", kFgWidth, kFgHeight);
+        LayerPixelsTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        RUDORegisterLuaClasses<RUDORenderMgr, RUDOGfxMgr, RUDOImage, RUDOFrameBuffer, RUDOFrameBufferTexture, RUDOLayer,
-                               RUDOTableLayer, RUDOScissorRect>();
-        ASSERT_EQ(Run(R"(
-            back = RUDOLayer.new(); back:setClearColor(1, 0, 0, 1)
-            s = RUDOScissorRect.new(); s:setRect(10, 8, 30, 24)
-            front = RUDOTableLayer.new(); front:setClearColor(0, 1, 0, 1); front:setScissorRect(s)
-            front:setClearMode(RUDOLayer.CLEAR_ALWAYS)
-            RUDORenderMgr.setRender({back, front})
-            window = RUDOGfxMgr.getFrameBuffer()
-            calls = 0
-            function count(image) calls = calls + 1; got = image end
-        )"),
+        RUDORegisterLuaClasses<RUDOGfxMgr, RUDOImage, RUDOFrameBuffer, RUDOFrameBufferTexture>();
+        ASSERT_EQ(Run(kLpScissorScene), 0);
+        ASSERT_EQ(Run("window = RUDOGfxMgr.getFrameBuffer(); calls = 0\n"
+                      "function count(image) calls = calls + 1; got = image end"),
                   0);
         SetTwoThreads(GetParam());
     }
@@ -74,29 +62,20 @@ protected:
             SetTwoThreads(false);
             Run("RUDORenderMgr.setRender(nil) got = nil collectgarbage()");
         }
-        RenderGLTest::TearDown();
-    }
-    void SetTwoThreads(bool on) {
-        render->SetAsync(on);
-        mgr->GetResourceClerk().SetAsync(on);
+        LayerPixelsTest::TearDown();
     }
     // One frame: in the two-thread loop the hand-over comes first.
-    void Frame() {
-        if (GetParam()) {
-            RUDOGfxResourceClerk& clerk = mgr->GetResourceClerk();
-            clerk.SetInHandOff(true);
-            render->SyncRenderState();
-            clerk.SetInHandOff(false);
-        }
+    void Step() {
+        if (GetParam()) HandOver();
         render->Render();
     }
     // Frames until the callback could have run: the two-thread loop
     // completes a grab at the hand-over after its frame.
-    void FramesForOneGrab() {
-        Frame();
+    void StepsForOneGrab() {
+        Step();
         if (GetParam()) {
             EXPECT_EQ(Calls(), 0) << "the render thread ran the callback";
-            Frame();
+            Step();
         }
     }
     int Calls() { return static_cast<int>(Number("return calls")); }
@@ -108,7 +87,6 @@ protected:
         return object;
     }
     RUDOImage* Image(const char* name) { return Object<RUDOImage>(name); }
-    RUDOFrameBuffer* Buffer(const char* name) { return Object<RUDOFrameBuffer>(name); }
 };
 
 }  // namespace
@@ -124,20 +102,20 @@ TEST_P(FrameGrabPixelsTest, AGrabOfTheWindowCallsBackOnceWithItsPixels) {
                                     "window:grabNextFrame(img, ") +
                                 (flip ? "true" : "false") + ", count)";
         ASSERT_EQ(Run(arm.c_str()), 0);
-        ASSERT_TRUE(Buffer("window")->mGrabPending);
-        FramesForOneGrab();
+        ASSERT_TRUE(Object<RUDOFrameBuffer>("window")->mGrabPending);
+        StepsForOneGrab();
         EXPECT_EQ(Calls(), 1);
         EXPECT_TRUE(Bool("return got == img and not window:isPendingGrab()"));
         std::string first;
         EXPECT_EQ(FgWrongPixels(*Image("img"), flip, &first), 0) << first;
         // Later frames do not grab again.
-        Frame();
-        Frame();
+        Step();
+        Step();
         EXPECT_EQ(Calls(), 1);
     }
     // Without an image of its own the grab fills one of the window's size.
     ASSERT_EQ(Run("calls = 0; got = nil; window:getGrabbedImage(true); window:grabNextFrame(count)"), 0);
-    FramesForOneGrab();
+    StepsForOneGrab();
     EXPECT_EQ(Calls(), 1);
     ASSERT_TRUE(Bool("return got ~= nil and got == window:getGrabbedImage()"));
     std::string first;
@@ -152,14 +130,14 @@ TEST_P(FrameGrabPixelsTest, AnErrorInTheCallbackIsLoggedAndFramesGoOn) {
     BeginCapture();
     ASSERT_EQ(
         Run("img = RUDOImage.new(); window:grabNextFrame(img, true, function() error('grab callback fails') end)"), 0);
-    FramesForOneGrab();
-    Frame();
+    StepsForOneGrab();
+    Step();
     const std::string text = EndCapture();
     EXPECT_NE(text.find("grab callback fails"), std::string::npos) << text;
     EXPECT_FALSE(Bool("return window:isPendingGrab()"));
     // The next grab completes as usual.
     ASSERT_EQ(Run("calls = 0; window:grabNextFrame(img, true, count)"), 0);
-    FramesForOneGrab();
+    StepsForOneGrab();
     EXPECT_EQ(Calls(), 1);
     std::string first;
     EXPECT_EQ(FgWrongPixels(*Image("img"), true, &first), 0) << first;
@@ -176,22 +154,22 @@ TEST_P(FrameGrabPixelsTest, AGrabOfATargetWaitsForAFrameThatDrawsIntoIt) {
         img = RUDOImage.new(); target:grabNextFrame(img, true, count)
     )"),
               0);
-    Frame();
-    Frame();
-    Frame();
+    Step();
+    Step();
+    Step();
     EXPECT_EQ(Calls(), 0);
     EXPECT_TRUE(Bool("return target:isPendingGrab()"));
     ASSERT_EQ(Run(R"(
         back:setFrameBuffer(target); front:setFrameBuffer(target)
     )"),
               0);
-    FramesForOneGrab();
+    StepsForOneGrab();
     EXPECT_EQ(Calls(), 1);
     // The target was drawn with y down like the window: with flip its rows
     // come out top first on OpenGL too.
     std::string first;
     EXPECT_EQ(FgWrongPixels(*Image("img"), true, &first), 0) << first;
-    Frame();
+    Step();
     EXPECT_EQ(Calls(), 1);
     EXPECT_EQ(mgr->LogErrors(), 0u);
 }
@@ -214,7 +192,7 @@ TEST_P(FrameGrabPixelsTest, GrabsStillArmedAtTheEnd) {
         collectgarbage()
     )"),
               0);
-    Frame();
+    Step();
     // The window's grab completed in the one-thread loop; in the two-thread
     // loop it waits for the next hand-over.
     EXPECT_EQ(Calls(), GetParam() ? 0 : 1);

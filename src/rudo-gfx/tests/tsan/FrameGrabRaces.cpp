@@ -11,35 +11,19 @@
 #include <mutex>
 #include <thread>
 
-#include <lua.hpp>
-
-#include "jb-core/JBContext.h"
+#include "../../../rudo-lua/tests/RudoLuaTestFixture.h"
 #include "jb-gfx/JBGfxRetained.h"
 #include "jb-stream/JBCopyOnWrite.h"
 #include "rudo-gfx/RUDOFrameBuffer.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-image/RUDOImage.h"
-#include "rudo-lua/RUDOLuaRuntime.h"
-#include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
 namespace {
 
-int GrabRacesRun(lua_State* L, const char* code) {
-    RUDOLuaState state(L);
-    if (luaL_loadbuffer(L, code, strlen(code), "=races") != 0) return -1;
-    return state.DebugCall(0, 0);
-}
+class FrameGrabRaces : public RudoLuaTest {};
 
-TEST(FrameGrabRaces, ArmedOnTheUpdateThreadCompletedAtTheHandOver) {
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-        runtime->OpenStandardLibs();
-    }
-    lua_State* L = runtime->GetMainState().GetLuaState();
+TEST_F(FrameGrabRaces, ArmedOnTheUpdateThreadCompletedAtTheHandOver) {
     RUDOGfxMgr* mgr = RUDOGfxMgr::Affirm();
     RUDORenderMgr* render = RUDORenderMgr::Affirm();
     JBGfxRetained recorder;
@@ -47,9 +31,8 @@ TEST(FrameGrabRaces, ArmedOnTheUpdateThreadCompletedAtTheHandOver) {
     mgr->OnContextDetected();
     mgr->SetBufferSize(8, 4);
     RUDORegisterLuaClasses<RUDOGfxMgr, RUDOFrameBuffer, RUDOImage>();
-    ASSERT_EQ(GrabRacesRun(L,
-                           "fb = RUDOGfxMgr.getFrameBuffer(); img = RUDOImage.new(); calls = 0\n"
-                           "function count(image) calls = calls + 1 end"),
+    ASSERT_EQ(Run("fb = RUDOGfxMgr.getFrameBuffer(); img = RUDOImage.new(); calls = 0\n"
+                  "function count(image) calls = calls + 1 end"),
               0);
     RUDOFrameBuffer* fb = mgr->GetDefaultFrameBuffer();
     RUDOGfxResourceClerk& clerk = mgr->GetResourceClerk();
@@ -67,7 +50,7 @@ TEST(FrameGrabRaces, ArmedOnTheUpdateThreadCompletedAtTheHandOver) {
                                    ? "if not fb:isPendingGrab() then fb:grabNextFrame(img, true, count) end"
                                    : "if not fb:isPendingGrab() then fb:grabNextFrame(img, false, count) end\n"
                                      "local w, h = img:getSize()";
-            if (GrabRacesRun(L, code) != 0) ++failures;
+            if (Run(code) != 0) ++failures;
             std::unique_lock<std::mutex> lock(m);
             ++stepsDone;
             cv.notify_all();
@@ -96,22 +79,11 @@ TEST(FrameGrabRaces, ArmedOnTheUpdateThreadCompletedAtTheHandOver) {
     EXPECT_EQ(failures, 0);
     // A grab armed in a step is taken at the hand-over after it, read back
     // in the next frame and completed at the hand-over after that frame.
-    lua_getglobal(L, "calls");
-    EXPECT_EQ(lua_tointeger(L, -1), kSteps / 2);
-    lua_pop(L, 1);
-    RUDOImage* image = nullptr;
-    lua_getglobal(L, "img");
-    image = RUDOLuaState(L).GetLuaObject<RUDOImage>(-1, false);
-    lua_pop(L, 1);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->GetWidth(), 8u);
-    EXPECT_EQ(image->GetHeight(), 4u);
+    EXPECT_EQ(Number("return calls"), kSteps / 2);
+    EXPECT_TRUE(Bool("local w, h = img:getSize() return w == 8 and h == 4"));
     render->SetAsync(false);
     clerk.SetAsync(false);
     mgr->SetActiveGfx(nullptr);
-    runtime->Close();
-    JBContextMgr::Delete(context);
-    JBContextMgr::SetCurrent(nullptr);
 }
 
 }  // namespace
