@@ -1,3 +1,5 @@
+// The render manager. Sections: the hand-over and the frame; the render
+// table; pending fonts; frame grabs.
 #include "rudo-gfx/RUDORenderMgr.h"
 
 #include <lua.hpp>
@@ -9,13 +11,29 @@
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
 
+namespace {
+// Queues the object once under the lock, holding a count on it, and takes
+// the queue out whole.
+template <class T>
+void RenderQueueOnce(std::mutex& guard, std::vector<T*>& queue, T* object) {
+    if (!object) return;
+    std::lock_guard<std::mutex> lock(guard);
+    for (T* queued : queue)
+        if (queued == object) return;
+    object->Retain();
+    queue.push_back(object);
+}
+template <class T>
+std::vector<T*> RenderQueueTake(std::mutex& guard, std::vector<T*>& queue) {
+    std::vector<T*> taken;
+    std::lock_guard<std::mutex> lock(guard);
+    taken.swap(queue);
+    return taken;
+}
+}  // namespace
+
 RUDORenderMgr::~RUDORenderMgr() {
-    std::vector<RUDOPendingFont*> fonts;
-    {
-        std::lock_guard<std::mutex> lock(mPendingFontLock);
-        fonts.swap(mPendingFonts);
-    }
-    for (RUDOPendingFont* font : fonts) font->Release();
+    for (RUDOPendingFont* font : RenderQueueTake(mPendingFontLock, mPendingFonts)) font->Release();
     for (std::vector<RUDOFrameBuffer*>* list : {&mPendingGrabs, &mFrameGrabs, &mGrabsInFlight}) {
         for (RUDOFrameBuffer* fb : *list) fb->Release();
         list->clear();
@@ -124,14 +142,7 @@ void RUDORenderMgr::PushRenderPass(RUDOLuaObject* object) {
     lua_settop(L, top);
 }
 
-void RUDORenderMgr::PushPendingFont(RUDOPendingFont* font) {
-    if (!font) return;
-    std::lock_guard<std::mutex> lock(mPendingFontLock);
-    for (RUDOPendingFont* queued : mPendingFonts)
-        if (queued == font) return;
-    font->Retain();
-    mPendingFonts.push_back(font);
-}
+void RUDORenderMgr::PushPendingFont(RUDOPendingFont* font) { RenderQueueOnce(mPendingFontLock, mPendingFonts, font); }
 
 size_t RUDORenderMgr::GetPendingFontCount() {
     std::lock_guard<std::mutex> lock(mPendingFontLock);
@@ -140,12 +151,7 @@ size_t RUDORenderMgr::GetPendingFontCount() {
 
 void RUDORenderMgr::ProcessPendingFonts() {
     // Taken out first: a pass may queue a font again for the next hand-over.
-    std::vector<RUDOPendingFont*> fonts;
-    {
-        std::lock_guard<std::mutex> lock(mPendingFontLock);
-        fonts.swap(mPendingFonts);
-    }
-    for (RUDOPendingFont* font : fonts) {
+    for (RUDOPendingFont* font : RenderQueueTake(mPendingFontLock, mPendingFonts)) {
         font->ProcessPendingGlyphs();
         font->Release();
     }
@@ -155,21 +161,11 @@ void RUDORenderMgr::ProcessPendingFonts() {
 // Frame grabs
 
 void RUDORenderMgr::PushPendingGrab(RUDOFrameBuffer* frameBuffer) {
-    if (!frameBuffer) return;
-    std::lock_guard<std::mutex> lock(mPendingGrabLock);
-    for (RUDOFrameBuffer* queued : mPendingGrabs)
-        if (queued == frameBuffer) return;
-    frameBuffer->Retain();
-    mPendingGrabs.push_back(frameBuffer);
+    RenderQueueOnce(mPendingGrabLock, mPendingGrabs, frameBuffer);
 }
 
 void RUDORenderMgr::TakePendingGrabs() {
-    std::vector<RUDOFrameBuffer*> taken;
-    {
-        std::lock_guard<std::mutex> lock(mPendingGrabLock);
-        taken.swap(mPendingGrabs);
-    }
-    for (RUDOFrameBuffer* fb : taken) {
+    for (RUDOFrameBuffer* fb : RenderQueueTake(mPendingGrabLock, mPendingGrabs)) {
         bool listed = fb->IsGrabInFlight();
         for (RUDOFrameBuffer* f : mFrameGrabs) listed = listed || f == fb;
         // A grab completed or dropped since it was armed reads nothing.
