@@ -6,6 +6,7 @@
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOGfxResourceClerk.h"
 #include "rudo-gfx/RUDOGfxState.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 
@@ -15,6 +16,7 @@
 // The default frame buffer's native object belongs to the window: only the
 // record is let go.
 RUDOFrameBuffer::~RUDOFrameBuffer() {
+    delete mGrabIssued;
     mGrabImage.Set(this, nullptr);
     mGrabCallback.Clear();
     mFrameBuffer.Clear();
@@ -94,19 +96,25 @@ bool RUDOFrameBuffer::GrabImage(RUDOImage* image, int32_t x, int32_t y, int32_t 
         return false;
     }
     if (width <= 0 || height <= 0) return false;
-    // What is batched for this frame lands before it is read.
-    RUDOGfxState& state = mgr->GetGfxState();
-    state.FlushToGPU();
-    AffirmBuffers();
-    gfx->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ, mFrameBuffer.Resource());
     GrabRequest request;
     request.image = image;
     request.immediate = true;
-    if (FrameBufferDeviceReadsTopFirst()) flip = false;
     request.flip = flip;
     request.width = static_cast<uint32_t>(width);
     request.height = static_cast<uint32_t>(height);
-    if (flip) y = static_cast<int32_t>(mBufferHeight) - y - height;
+    ReadRect(gfx, request, x, y);
+    return request.done || !image;
+}
+
+void RUDOFrameBuffer::ReadRect(JBGfx* gfx, GrabRequest& request, int32_t x, int32_t y) {
+    // What is batched for this frame lands before it is read.
+    RUDOGfxState& state = RUDOGfxMgr::Get()->GetGfxState();
+    state.FlushToGPU();
+    AffirmBuffers();
+    gfx->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ, mFrameBuffer.Resource());
+    if (FrameBufferDeviceReadsTopFirst()) request.flip = false;
+    const int32_t width = static_cast<int32_t>(request.width), height = static_cast<int32_t>(request.height);
+    if (request.flip) y = static_cast<int32_t>(mBufferHeight) - y - height;
     gfx->ReadPixels(x, y, width, height, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, this,
                     reinterpret_cast<uintptr_t>(&request));
     // The state cache keeps drawing into the frame buffer it bound.
@@ -114,7 +122,30 @@ bool RUDOFrameBuffer::GrabImage(RUDOImage* image, int32_t x, int32_t y, int32_t 
     if (bound != this)
         gfx->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ,
                              bound ? bound->GetHandle().Resource() : JBGfxResource::EMPTY);
-    return request.done || !image;
+}
+
+void RUDOFrameBuffer::ReadBackGrab() {
+    RUDOGfxMgr* mgr = RUDOGfxMgr::Get();
+    JBGfx* gfx = mgr ? mgr->GetActiveGfx() : nullptr;
+    if (!gfx || !mgr->HasContext() || mGrabIssued) return;
+    GrabRequest* request = new GrabRequest();
+    request->flip = mRenderFlipGrab;
+    request->width = mBufferWidth;
+    request->height = mBufferHeight;
+    mGrabIssued = request;
+    if (mBufferWidth == 0 || mBufferHeight == 0) {
+        // Nothing to read: the grab completes with the image as it is.
+        JBCopyOnWrite none;
+        OnReadPixels(none, reinterpret_cast<uintptr_t>(request));
+        return;
+    }
+    ReadRect(gfx, *request, 0, 0);
+}
+
+bool RUDOFrameBuffer::CompleteArrivedGrab() {
+    if (!mGrabIssued || !mGrabIssued->done) return false;
+    CompleteGrab(mGrabIssued);
+    return true;
 }
 
 namespace {
@@ -149,9 +180,23 @@ void RUDOFrameBuffer::OnReadPixels(JBCopyOnWrite& pixels, uintptr_t user) {
         }
         return;
     }
+    if (whole) request->pixels.assign(bytes, bytes + want);
+    if (request == mGrabIssued) {
+        // Read back in the render pass: the image and the callback belong
+        // to the thread that runs Lua, where the render manager completes
+        // the grab (after the frame, or at the two-thread loop's hand-off).
+        request->done = true;
+        return;
+    }
+    CompleteGrab(request);
+}
+
+void RUDOFrameBuffer::CompleteGrab(GrabRequest* request) {
+    if (mGrabIssued == request) mGrabIssued = nullptr;
     mGrabPending = false;
     RUDOImage* image = mGrabImage.Get();
-    if (image && whole) FrameBufferFillImage(*image, bytes, request->width, request->height, request->flip);
+    if (image && !request->pixels.empty())
+        FrameBufferFillImage(*image, request->pixels.data(), request->width, request->height, request->flip);
     if (!mGrabCallback.IsEmpty()) {
         if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {
             RUDOScopedLuaState state;
@@ -175,4 +220,6 @@ void RUDOFrameBuffer::ArmGrab(RUDOImage* image, bool flip) {
     }
     mGrabPending = mGrabImage.Get() != nullptr;
     mFlipGrab = flip;
+    if (mGrabPending)
+        if (RUDORenderMgr* render = RUDORenderMgr::Get()) render->PushPendingGrab(this);
 }

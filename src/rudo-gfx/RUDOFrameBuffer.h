@@ -7,10 +7,14 @@
 // Grabs read the device at once, so they run where the graphics context
 // is: in the single-thread loop, or in the two-thread loop inside the
 // render hand-off (a render-table function); elsewhere a grab is refused
-// with a log line.
+// with a log line. An armed grab is read back by the render manager once a
+// frame has been drawn into the buffer; its completion (image, flag,
+// callback) runs where Lua may run: at once in the single-thread loop, at
+// the next hand-off in the two-thread loop.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "jb-gfx/JBGfxResource.h"
 #include "jb-math/JBMetaRect.h"
@@ -19,6 +23,7 @@
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 
+class JBGfx;
 class RUDOImage;
 
 class RUDOFrameBuffer : public virtual RUDOLuaObject, public virtual JBGfxListener {
@@ -52,6 +57,15 @@ public:
     // caller's business (mGrabCallback).
     void ArmGrab(RUDOImage* image, bool flip);
 
+    // Render side, after a frame was drawn into this buffer: reads the armed
+    // grab back (flip as it was when the render manager took the grab).
+    void ReadBackGrab();
+    // The armed grab's read-back was issued and has not completed yet.
+    bool IsGrabInFlight() const { return mGrabIssued != nullptr; }
+    // Lua side: completes the armed grab once its read-back arrived. True
+    // when it did.
+    bool CompleteArrivedGrab();
+
     // JBGfxListener: completes a read-back.
     void OnReadPixels(JBCopyOnWrite& pixels, uintptr_t user) override;
 
@@ -71,7 +85,10 @@ public:
         uint32_t width = 0;
         uint32_t height = 0;
         uint32_t bytesPerPixel = 4;
+        // Immediate: the image was filled. Armed grab: the pixels arrived
+        // and wait in `pixels` for the completion on the Lua side.
         bool done = false;
+        std::vector<uint8_t> pixels;
     };
 
     uint32_t mBufferWidth = 0;
@@ -84,4 +101,16 @@ public:
     bool mFlipGrab = false;
     RUDOLuaOwnedRef mGrabCallback;
     RUDOLuaSharedPtr<RUDOImage> mGrabImage;
+    // Render side: the flip the render manager took with the grab, whether
+    // the state cache bound this buffer for drawing in the frame being
+    // drawn, and the armed grab's read-back until it completes.
+    bool mRenderFlipGrab = false;
+    bool mDrawnInFrame = false;
+    GrabRequest* mGrabIssued = nullptr;
+
+private:
+    void CompleteGrab(GrabRequest* request);
+    // Binds this buffer, reads the rectangle for the request and binds
+    // again what the state cache drew into.
+    void ReadRect(JBGfx* gfx, GrabRequest& request, int32_t x, int32_t y);
 };

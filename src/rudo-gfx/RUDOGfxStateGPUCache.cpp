@@ -426,7 +426,11 @@ void RUDOGfxStateGPUCache::ApplyCullFunc(uint32_t func) {
 void RUDOGfxStateGPUCache::ApplyFrameBuffer(RUDOFrameBuffer* frameBuffer) {
     if (frameBuffer == mApplied.mFrameBuffer.Get()) return;
     FlushVertexCache();
-    if (frameBuffer) frameBuffer->AffirmBuffers();
+    if (frameBuffer) {
+        frameBuffer->AffirmBuffers();
+        // Tells the render manager this frame draws into it (armed grabs).
+        frameBuffer->mDrawnInFrame = true;
+    }
     Gfx()->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ,
                            frameBuffer ? frameBuffer->GetHandle().Resource() : JBGfxResource::EMPTY);
     mApplied.mFrameBuffer = frameBuffer;

@@ -1,20 +1,43 @@
+// The render manager. Sections: the hand-over and the frame; the render
+// table; pending fonts; frame grabs.
 #include "rudo-gfx/RUDORenderMgr.h"
 
 #include <lua.hpp>
 
 #include "jb-gfx/JBGfx.h"
 #include "jb-util/JBDeviceTime.h"
+#include "rudo-gfx/RUDOFrameBuffer.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
 
+namespace {
+// Queues the object once under the lock, holding a count on it, and takes
+// the queue out whole.
+template <class T>
+void RenderQueueOnce(std::mutex& guard, std::vector<T*>& queue, T* object) {
+    if (!object) return;
+    std::lock_guard<std::mutex> lock(guard);
+    for (T* queued : queue)
+        if (queued == object) return;
+    object->Retain();
+    queue.push_back(object);
+}
+template <class T>
+std::vector<T*> RenderQueueTake(std::mutex& guard, std::vector<T*>& queue) {
+    std::vector<T*> taken;
+    std::lock_guard<std::mutex> lock(guard);
+    taken.swap(queue);
+    return taken;
+}
+}  // namespace
+
 RUDORenderMgr::~RUDORenderMgr() {
-    std::vector<RUDOPendingFont*> fonts;
-    {
-        std::lock_guard<std::mutex> lock(mPendingFontLock);
-        fonts.swap(mPendingFonts);
+    for (RUDOPendingFont* font : RenderQueueTake(mPendingFontLock, mPendingFonts)) font->Release();
+    for (std::vector<RUDOFrameBuffer*>* list : {&mPendingGrabs, &mFrameGrabs, &mGrabsInFlight}) {
+        for (RUDOFrameBuffer* fb : *list) fb->Release();
+        list->clear();
     }
-    for (RUDOPendingFont* font : fonts) font->Release();
     mDrawables.Reset();
     mRenderTable.Clear();
 }
@@ -35,6 +58,10 @@ void RUDORenderMgr::SyncRenderState() {
     // The last frame is drawn: its counts go back here, while the update
     // thread waits.
     mDrawables.Reset();
+    // The last frame's grabs complete here, before the table is collected:
+    // a callback may arm the next grab or change what is drawn.
+    CompleteGrabs();
+    TakePendingGrabs();
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
     if (!mRenderTable.IsEmpty() && runtime) {
         RUDOScopedLuaState state;
@@ -71,6 +98,8 @@ void RUDORenderMgr::Render() {
         return;
     }
     api->Comment("RENDER MGR RENDER");
+    if (!async) TakePendingGrabs();
+    for (RUDOFrameBuffer* fb : mFrameGrabs) fb->mDrawnInFrame = false;
     state.PushFrameBuffer(gfx->GetDefaultFrameBuffer());
     if (async) {
         RUDODrawableWalk::DrawCollected(mDrawables, false);
@@ -85,11 +114,13 @@ void RUDORenderMgr::Render() {
         }
     }
     state.PopFrameBuffer();
+    ReadBackGrabs();
     ++mFrames;
     mLastRenderDuration = JBDeviceTime::GetTimeInSeconds() - start;
     mTotalTime += mLastRenderDuration;
     state.FinishFrame();
     mRenderState = STATE_IDLE;
+    if (!async) CompleteGrabs();
 }
 
 void RUDORenderMgr::PushRenderPass(RUDOLuaObject* object) {
@@ -111,14 +142,7 @@ void RUDORenderMgr::PushRenderPass(RUDOLuaObject* object) {
     lua_settop(L, top);
 }
 
-void RUDORenderMgr::PushPendingFont(RUDOPendingFont* font) {
-    if (!font) return;
-    std::lock_guard<std::mutex> lock(mPendingFontLock);
-    for (RUDOPendingFont* queued : mPendingFonts)
-        if (queued == font) return;
-    font->Retain();
-    mPendingFonts.push_back(font);
-}
+void RUDORenderMgr::PushPendingFont(RUDOPendingFont* font) { RenderQueueOnce(mPendingFontLock, mPendingFonts, font); }
 
 size_t RUDORenderMgr::GetPendingFontCount() {
     std::lock_guard<std::mutex> lock(mPendingFontLock);
@@ -127,13 +151,59 @@ size_t RUDORenderMgr::GetPendingFontCount() {
 
 void RUDORenderMgr::ProcessPendingFonts() {
     // Taken out first: a pass may queue a font again for the next hand-over.
-    std::vector<RUDOPendingFont*> fonts;
-    {
-        std::lock_guard<std::mutex> lock(mPendingFontLock);
-        fonts.swap(mPendingFonts);
-    }
-    for (RUDOPendingFont* font : fonts) {
+    for (RUDOPendingFont* font : RenderQueueTake(mPendingFontLock, mPendingFonts)) {
         font->ProcessPendingGlyphs();
         font->Release();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frame grabs
+
+void RUDORenderMgr::PushPendingGrab(RUDOFrameBuffer* frameBuffer) {
+    RenderQueueOnce(mPendingGrabLock, mPendingGrabs, frameBuffer);
+}
+
+void RUDORenderMgr::TakePendingGrabs() {
+    for (RUDOFrameBuffer* fb : RenderQueueTake(mPendingGrabLock, mPendingGrabs)) {
+        bool listed = fb->IsGrabInFlight();
+        for (RUDOFrameBuffer* f : mFrameGrabs) listed = listed || f == fb;
+        // A grab completed or dropped since it was armed reads nothing.
+        if (listed || !fb->mGrabPending) {
+            fb->Release();
+            continue;
+        }
+        fb->mRenderFlipGrab = fb->mFlipGrab;
+        mFrameGrabs.push_back(fb);
+    }
+}
+
+void RUDORenderMgr::ReadBackGrabs() {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    RUDOFrameBuffer* window = gfx ? gfx->GetDefaultFrameBuffer() : nullptr;
+    size_t kept = 0;
+    for (RUDOFrameBuffer* fb : mFrameGrabs) {
+        // The window's buffer is drawn every frame; another waits for a
+        // frame that draws into it.
+        if (fb != window && !fb->mDrawnInFrame) {
+            mFrameGrabs[kept++] = fb;
+            continue;
+        }
+        fb->ReadBackGrab();
+        mGrabsInFlight.push_back(fb);
+    }
+    mFrameGrabs.resize(kept);
+}
+
+void RUDORenderMgr::CompleteGrabs() {
+    // Taken out first: a callback may arm a grab again.
+    std::vector<RUDOFrameBuffer*> flying;
+    flying.swap(mGrabsInFlight);
+    for (RUDOFrameBuffer* fb : flying) {
+        if (fb->IsGrabInFlight() && !fb->CompleteArrivedGrab()) {
+            mGrabsInFlight.push_back(fb);
+            continue;
+        }
+        fb->Release();
     }
 }

@@ -10,6 +10,12 @@
 // steps. The stack counts each object it lists until the next hand-over,
 // so a drawable the scripts drop in between lives until its frame is drawn.
 //
+// Armed frame grabs: the render manager takes them where Lua may run (the
+// hand-over, or the start of the one-thread loop's frame), reads each back
+// once a frame has been drawn into its frame buffer, and completes them
+// where Lua may run again (after the frame in the one-thread loop, at the
+// next hand-over in the two-thread loop).
+//
 // The node manager's render group and the main-thread task subscriber live
 // in areas built after this one: the host hands their hand-over steps in
 // as hooks.
@@ -27,6 +33,7 @@
 #include "rudo-lua/object/RUDOEventSource.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
+class RUDOFrameBuffer;
 class RUDOLuaObject;
 
 // A font as the render manager's pending-font list sees it (the font
@@ -61,6 +68,10 @@ public:
     // queued again.
     void PushPendingFont(RUDOPendingFont* font);
     size_t GetPendingFontCount();
+    // Queues the frame buffer's armed grab (any thread), holding a count on
+    // it until the grab completes; a buffer already queued is not queued
+    // again.
+    void PushPendingGrab(RUDOFrameBuffer* frameBuffer);
     // Render-side readers draw from the copies of the last hand-over.
     bool UsesCapturedState() const { return IsAsync() && mRenderState != STATE_SYNCING; }
 
@@ -88,9 +99,23 @@ public:
 
 private:
     void ProcessPendingFonts();
+    // Lua side: the armed grabs join the frame's list, with their flip.
+    void TakePendingGrabs();
+    // Render side, after the frame is drawn: read-backs of the buffers
+    // drawn into.
+    void ReadBackGrabs();
+    // Lua side: completes the grabs whose pixels arrived.
+    void CompleteGrabs();
 
     RUDODrawableStack mDrawables;
     // Fed from any thread; drained on the render thread at the hand-over.
     std::mutex mPendingFontLock;
     std::vector<RUDOPendingFont*> mPendingFonts;
+    // Each list holds a count on its frame buffers. Pending: fed from the
+    // thread that runs Lua, under the lock; the others stay on the render
+    // thread (the hand-over, the frame) or in the one-thread loop.
+    std::mutex mPendingGrabLock;
+    std::vector<RUDOFrameBuffer*> mPendingGrabs;
+    std::vector<RUDOFrameBuffer*> mFrameGrabs;
+    std::vector<RUDOFrameBuffer*> mGrabsInFlight;
 };

@@ -25,7 +25,10 @@ RUDOTextLayoutResult RUDOTextLayoutEngine::Run(const RUDOTextLayoutSettings& set
     RUDOTextLayoutEngine engine(settings, buffer, table, map, text);
     engine.Init(start);
     buffer.ApplyHighlights();
-    result.mMore = engine.HasMore();
+    // A run that stopped where it started (only tags left, or a frame that
+    // cannot hold the next line) has nothing a next page could show: with
+    // more set, paging to the end would turn empty pages forever.
+    result.mMore = engine.HasMore() && static_cast<uint32_t>(engine.mCursor) > start;
     result.mNextStart = static_cast<uint32_t>(engine.mCursor);
     result.mOverrun = engine.mOverrun != 0;
     return result;

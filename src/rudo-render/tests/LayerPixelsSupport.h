@@ -33,6 +33,15 @@
 namespace {
 
 constexpr int kLpWidth = 64, kLpHeight = 48;
+// Two layers drawn from the render table: a red clear, and a green clear
+// clipped to the scissor rectangle (10, 8) to (30, 24), y down.
+constexpr const char* kLpScissorScene = R"(
+    back = RUDOLayer.new(); back:setClearColor(1, 0, 0, 1)
+    s = RUDOScissorRect.new(); s:setRect(10, 8, 30, 24)
+    front = RUDOTableLayer.new(); front:setClearColor(0, 1, 0, 1); front:setScissorRect(s)
+    front:setClearMode(RUDOLayer.CLEAR_ALWAYS)
+    RUDORenderMgr.setRender({back, front})
+)";
 const uint8_t kLpWhite[4] = {255, 255, 255, 255};
 
 class LpWhiteTexture : public RUDOTextureBase {

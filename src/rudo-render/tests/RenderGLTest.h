@@ -63,6 +63,20 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
+    // The two-thread loop's switches, on the render manager and the
+    // resource clerk.
+    void SetTwoThreads(bool on) {
+        render->SetAsync(on);
+        mgr->GetResourceClerk().SetAsync(on);
+    }
+    // The two-thread loop's hand-over, where the render thread may run Lua.
+    void HandOver() {
+        RUDOGfxResourceClerk& clerk = mgr->GetResourceClerk();
+        clerk.SetInHandOff(true);
+        render->SyncRenderState();
+        clerk.SetInHandOff(false);
+    }
+
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
     RUDORenderMgr* render = nullptr;

@@ -51,14 +51,7 @@ TEST_F(LayerPixelsTest, AScissorRectangleClipsTheLayerAtItsPixels) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
-    ASSERT_EQ(Run(R"(
-        back = RUDOLayer.new(); back:setClearColor(1, 0, 0, 1)
-        s = RUDOScissorRect.new(); s:setRect(10, 8, 30, 24)
-        front = RUDOTableLayer.new(); front:setClearColor(0, 1, 0, 1); front:setScissorRect(s)
-        front:setClearMode(RUDOLayer.CLEAR_ALWAYS)
-        RUDORenderMgr.setRender({back, front})
-    )"),
-              0);
+    ASSERT_EQ(Run(kLpScissorScene), 0);
     std::vector<uint8_t> px = Frame();
     ASSERT_EQ(px.size(), size_t(kLpWidth * kLpHeight * 4));
     int wrong = 0;

@@ -126,6 +126,16 @@ TEST_F(TextLabelTest, NextPageAfterATextEndingInATag) {
         assert(label:more() == true)
         label:nextPage()
         assert(label:getLineCount() == 0)
+        -- The empty page is the last: paging to the end stops there.
+        assert(label:more() == false)
+        label:setText("abc</b>")
+        local pages = label:getLineCount() >= 0 and 1
+        while label:more() and pages < 20 do
+            label:nextPage()
+            label:getLineCount()
+            pages = pages + 1
+        end
+        assert(pages == 2, pages)
     )"), 0);
 }
 

@@ -57,8 +57,9 @@ TEST_F(TextLayoutTest, OverrunRulesAndBreaks) {
         {"move word", "abc def", 60, S::OVERRUN_SPLIT_WORD, S::OVERRUN_MOVE_WORD, {"abc ", "def"}, "abcdef", false},
         {"split word", "abcdefgh", 45, S::OVERRUN_SPLIT_WORD, S::OVERRUN_MOVE_WORD, {"abcd", "efgh"}, "abcdefgh",
          false},
-        // The first-word rule MOVE_WORD ends the layout at the over-long word.
-        {"first word moves", "abcdefgh", 45, S::OVERRUN_MOVE_WORD, S::OVERRUN_MOVE_WORD, {}, "", true},
+        // The first-word rule MOVE_WORD ends the layout at the over-long word;
+        // no page could ever show it, so there is no more.
+        {"first word moves", "abcdefgh", 45, S::OVERRUN_MOVE_WORD, S::OVERRUN_MOVE_WORD, {}, "", false},
         {"truncate", "ab abcdefgh xy", 45, S::OVERRUN_SPLIT_WORD, S::OVERRUN_TRUNCATE_WORD,
          {"ab abcdefgh ", "xy"}, "abaxy", false},
         {"abort", "ab cdefgh ij", 45, S::OVERRUN_SPLIT_WORD, S::OVERRUN_ABORT_LAYOUT, {"ab "}, "ab", true},
@@ -121,6 +122,50 @@ TEST_F(TextLayoutTest, HeightLimitStopsAtTheThirdLineWithMore) {
     l->Refresh();
     EXPECT_EQ(Lines(*l), (std::vector<std::string>{"e"}));
     EXPECT_FALSE(l->mMore);
+}
+
+// Paging to the end the way a game does it: lay out, and while "more" is
+// set turn the page. Each page is the sprites it drew; the loop is bounded,
+// so a page that makes no progress yet reports more shows as 20 pages.
+TEST_F(TextLayoutTest, PagingToTheEndStops) {
+    struct Case {
+        const char* what;
+        const char* text;
+        float width, height;  // the frame; 0 leaves the limits off
+        uint32_t firstRule;
+        std::vector<std::string> pages;
+    } cases[] = {
+        {"plain", "abc", 0, 0, S::OVERRUN_SPLIT_WORD, {"abc"}},
+        // The closing tag leaves text after the letters: one more, empty page.
+        {"ends in a tag", "abc</b>", 0, 0, S::OVERRUN_SPLIT_WORD, {"abc", ""}},
+        {"tag after the last full page", "ab\ncd\n</b>", 100, 20, S::OVERRUN_SPLIT_WORD, {"abcd", ""}},
+        {"two lines a page", "a\nb\nc\nd\ne", 100, 20, S::OVERRUN_SPLIT_WORD, {"ab", "cd", "e"}},
+        // Line feeds after the last glyph are empty lines, one a page.
+        {"trailing line feeds", "abc\n\n\n", 100, 10, S::OVERRUN_SPLIT_WORD, {"abc", "", ""}},
+        // Spaces past the frame's edge end the line they are on.
+        {"trailing spaces", "abc   ", 30, 10, S::OVERRUN_SPLIT_WORD, {"abc"}},
+        // Nothing fits: the first page is empty and there is no other.
+        {"frame lower than a line", "abc", 100, 5, S::OVERRUN_SPLIT_WORD, {""}},
+        {"frame narrower than a glyph", "abc", 5, 1000, S::OVERRUN_SPLIT_WORD, {""}},
+        {"first word that never fits", "abcdefgh", 45, 1000, S::OVERRUN_MOVE_WORD, {""}},
+        {"fits, then a word that never fits", "ab\ncdefgh", 45, 1000, S::OVERRUN_MOVE_WORD, {"ab", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RUDOTextLabel* l = Label(c.text);
+        if (c.width > 0) l->SetRect(0, 0, c.width, c.height);
+        l->mSettings.mFirstOverrunRule = c.firstRule;
+        std::vector<std::string> pages;
+        l->Refresh();
+        pages.push_back(Sprites(*l));
+        while (l->mMore && pages.size() < 20) {
+            l->NextPage(true);
+            l->Refresh();
+            pages.push_back(Sprites(*l));
+        }
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_FALSE(l->mMore);
+    }
 }
 
 TEST_F(TextLayoutTest, LineSpacingAddsToTheFontHeight) {
