@@ -41,14 +41,20 @@ endfunction()
 # SKIP_UNITY_BUILD_INCLUSION. A library whose code a fuzz target's runs go
 # through keeps the build type's optimisation (jb_fuzz_guided): the fuzz runs
 # are a fixed number of executions, so slower code only makes them longer.
+# So does a library named in JB_LIB_KEEP_OPTIMISED, one the tests spend much
+# of their time in: its optimised code saves the tests more than it costs to
+# compile.
 function(jb_library_options target)
   if(JB_UNITY_LIBS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${JB_UNITY_LIB_BATCH})
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
+  if(target IN_LIST JB_LIB_KEEP_OPTIMISED)
+    set_target_properties(${target} PROPERTIES JB_KEEP_OPTIMISED ON)
+  endif()
   if(JB_LIB_COMPILE_OPTIONS)
     target_compile_options(${target} PRIVATE
-      "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:JB_FUZZ_GUIDED>>>:${JB_LIB_COMPILE_OPTIONS}>")
+      "$<$<NOT:$<OR:$<BOOL:$<TARGET_PROPERTY:JB_FUZZ_GUIDED>>,$<BOOL:$<TARGET_PROPERTY:JB_KEEP_OPTIMISED>>>>:${JB_LIB_COMPILE_OPTIONS}>")
   endif()
 endfunction()
 

@@ -77,7 +77,9 @@ if [ -n "$scratch" ] || [ -n "$display_file" ]; then
       Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3> "$display_file" > /dev/null 2>&1 &
       xvfb=$!
     fi
-    while kill -0 "$host" 2> /dev/null; do sleep 0.2; done
+    # (tail watches the host in-process: a loop of sleep commands would
+    # start a process five times a second for the whole game.)
+    tail --pid="$host" -s 0.2 -f /dev/null
     if [ -n "$xvfb" ]; then kill "$xvfb" 2> /dev/null || true; fi
     if [ -n "$scratch" ]; then rm -rf "$scratch"; fi
     if [ -n "$display_file" ]; then rm -f "$display_file"; fi

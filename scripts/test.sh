@@ -121,7 +121,10 @@ clang=(env CC=clang-14 CXX=clang++-14)
 # most of their time outside our code (the software renderer, the Lua virtual
 # machine, Python oracles), so it buys back less than it costs. The libraries
 # a fuzz target explores keep -O1 (jb_fuzz_guided): a fuzz run is a fixed
-# number of executions. The bench programs are built here too, for their smoke run
+# number of executions. So do the path and grid libraries
+# (JB_LIB_KEEP_OPTIMISED): their tests spend their time in those libraries'
+# searches and floods, which run a third quicker at -O1, more than the two
+# libraries' extra compile time. The bench programs are built here too, for their smoke run
 # (their files at -O0 as well, since that run only shows they work):
 # compiling the libraries once more, optimised, only to run each bench a
 # moment would cost more than all the tests. The bench files are compiled
@@ -133,7 +136,8 @@ rm -rf "$build/test-results" "$build/Testing/Temporary/LastTestsFailed.log"
 phase "configure" stop "${clang[@]}" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Check \
   -DJB_SANITIZE=ON -DJB_FUZZ=ON -DJB_FUZZ_RUNS="${JB_FUZZ_RUNS:-3000}" \
   -DJB_BUILD_BENCH=ON -DJB_BENCH_SMOKE=ON -DJB_UNITY_TESTS=ON \
-  -DJB_TEST_COMPILE_OPTIONS=-O0 -DJB_LIB_COMPILE_OPTIONS=-O0 -DJB_BENCH_COMPILE_OPTIONS="-O0;-fno-sanitize=all" \
+  -DJB_TEST_COMPILE_OPTIONS=-O0 -DJB_LIB_COMPILE_OPTIONS=-O0 -DJB_LIB_KEEP_OPTIMISED="rudo-path;rudo-grid" \
+  -DJB_BENCH_COMPILE_OPTIONS="-O0;-fno-sanitize=all" \
   -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
 phase "build" stop cmake --build "$build" -j "$jobs" --target all jb_fuzz_targets
 

@@ -6,6 +6,10 @@
                                         golden pixel next to its place
     demo_frames.py same A B             pixel for pixel
 
+Several comparisons may follow each other in one call (MODE A B MODE A B
+...; one start of the interpreter and its image modules instead of one
+each): a line for each, and exit status 0 when all of them agree.
+
 A pixel differs when one of its colour channels differs by more than
 CHANNEL_TOLERANCE; two frames match when at most PIXEL_TOLERANCE pixels
 differ. A sprite moved by one pixel changes a column or row of its edge,
@@ -33,9 +37,16 @@ def load(path):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("match", "near", "same"):
-        sys.exit("usage: demo_frames.py match|near|same A B")
-    mode, a_path, b_path = sys.argv[1:]
+    args = sys.argv[1:]
+    if not args or len(args) % 3 or any(m not in ("match", "near", "same") for m in args[::3]):
+        sys.exit("usage: demo_frames.py match|near|same A B [match|near|same A B ...]")
+    failed = 0
+    for i in range(0, len(args), 3):
+        failed |= compare(*args[i:i + 3])
+    return failed
+
+
+def compare(mode, a_path, b_path):
     a, b = load(a_path), load(b_path)
     if a.shape != b.shape:
         print("%s is %dx%d, %s is %dx%d" % (a_path, a.shape[1], a.shape[0], b_path, b.shape[1], b.shape[0]))

@@ -103,8 +103,10 @@ void ExpectCleanEnd(const Play& play, int steps) {
 // ---------------------------------------------------------------------------
 // The frames
 
-bool FramesAgree(const char* mode, const std::string& a, const std::string& b, std::string* said) {
-    return jbtest::RunPython(jbtest::SourceRoot() + "/host/tests/demo_frames.py", {mode, a, b}, said) == 0;
+// Each comparison is three arguments (mode, frame, frame), all of them made
+// by one run of the script.
+bool FramesAgree(const std::vector<std::string>& comparisons, std::string* said) {
+    return jbtest::RunPython(jbtest::SourceRoot() + "/host/tests/demo_frames.py", comparisons, said) == 0;
 }
 
 struct Backend {
@@ -133,22 +135,25 @@ TEST_P(DemoPlaythrough, FramesMatchTheGoldensWithAndWithoutTheSimulationThread) 
     ExpectCleanEnd(two, kSteps);
     EXPECT_NE(one.out.find("MainLoop mode: NORMAL"), std::string::npos) << one.out;
     EXPECT_NE(two.out.find("MainLoop mode: ASYNC"), std::string::npos) << two.out;
+    std::vector<std::string> comparisons;
     for (int step : kShots) {
         SCOPED_TRACE(ShotName(step));
         const std::string golden = DemoData() + "/" + ShotName(step);
         const std::string a = one.shots + "/" + ShotName(step), b = two.shots + "/" + ShotName(step);
         ASSERT_FALSE(jbtest::ReadFileBytes(a).empty()) << one.out;
         ASSERT_FALSE(jbtest::ReadFileBytes(b).empty()) << two.out;
-        std::string said;
-        EXPECT_TRUE(FramesAgree("same", a, b, &said)) << said;
+        comparisons.insert(comparisons.end(), {"same", a, b});
         if (UpdateGoldens() && !dx10) {
             ASSERT_TRUE(jbtest::WriteFileBytes(golden, jbtest::ReadFileBytes(a)));
             continue;
         }
         // The physics picture's outlines lie on pixel boundaries, which the
         // Direct3D 10 layer lights a row to the other side.
-        EXPECT_TRUE(FramesAgree(dx10 && step == kDebugLinesShot ? "near" : "match", golden, a, &said)) << said;
+        comparisons.insert(comparisons.end(), {dx10 && step == kDebugLinesShot ? "near" : "match", golden, a});
     }
+    // The script names each pair of frames that differ.
+    std::string said;
+    EXPECT_TRUE(FramesAgree(comparisons, &said)) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DemoPlaythrough,

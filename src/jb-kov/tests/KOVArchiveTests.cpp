@@ -546,7 +546,7 @@ TEST_F(KOVArchiveTest, TheBlockPoolDoesNotKeepLargeLoads) {
     // the bounds below hold only if no whole large load stays pooled.
     const size_t big = size_t(2 * KOV::Archive::kPoolBytes) + (size_t(2) << 20);
     std::vector<uint8_t> content = Content(big, 11);
-    std::string path = Pack(dir, "big.kov", {{"big.lz4", 1, content}, {"big.zst", 2, content}, {"small", 0, Content(1000, 3)}});
+    std::string path = Pack(dir, "big.kov", {{"big.lz4", 1, content, "\"codec\": \"lz4_fast\""}, {"big.zst", 2, content}, {"small", 0, Content(1000, 3)}});
     content = std::vector<uint8_t>();
     KOV::Archive a;
     ASSERT_TRUE(a.Open(path.c_str()));

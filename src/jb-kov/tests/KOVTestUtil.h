@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,10 @@ inline std::vector<uint8_t> Content(size_t n, uint32_t seed) {
         if ((x & 7) == 0) {
             out.push_back(static_cast<uint8_t>(x >> 8));
         } else {
-            for (const char* w = words[(x >> 4) & 7]; *w && out.size() < n; ++w)
-                out.push_back(static_cast<uint8_t>(*w));
+            // A word at once (unoptimised test builds pay per byte pushed).
+            const char* w = words[(x >> 4) & 7];
+            const size_t len = std::min(std::strlen(w), n - out.size());
+            out.insert(out.end(), w, w + len);
         }
     }
     return out;

@@ -20,7 +20,9 @@ The manifest is a JSON object:
       path            entry path (text)
       kind            compression kind written in the row
       src             file holding the content (or "hex": content as hex)
-      codec           how to encode: "stored", "lz4", "zstd" (default from kind)
+      codec           how to encode: "stored", "lz4", "zstd" (default from kind), or
+                      "lz4_fast" (LZ4's quick mode, for large contents whose
+                      encoding the test does not look at)
       zstd_content_size  false: leave the frame's content size out
       zstd_flush_every   end a zstd block after every so many bytes
       size, offset, stored   override the row's fields (hostile rows)
@@ -38,6 +40,8 @@ def encode(codec, data, content_size=True, flush_every=0):
         return data
     if codec == "lz4":
         return lz4.block.compress(data, mode="high_compression", compression=9, store_size=False)
+    if codec == "lz4_fast":
+        return lz4.block.compress(data, mode="fast", store_size=False)
     if codec == "zstd":
         cctx = zstandard.ZstdCompressor(level=1, write_content_size=content_size)
         if flush_every:
