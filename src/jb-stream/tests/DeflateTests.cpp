@@ -410,7 +410,8 @@ TEST(DeflateReader, CorruptWrappedDataEndsWithAnError) {
 // The user of a reader sees a refused stream as a printed line (the prefix
 // alone goes to standard error first), once for the page that failed.
 TEST(DeflateReader, CorruptDataIsReportedOncePerFailingPage) {
-    jb_vfs_init();  // the standard handles, as the engine starts with them
+    // The standard handles, as the engine starts with them.
+    jb_vfs_init();
     const std::vector<uint8_t> reserved = {0x07, 0x00, 0x00};  // block type 3
     std::vector<uint8_t> buf(40000);
     ReaderOver r(reserved);
