@@ -1,8 +1,9 @@
 // For fuzz targets of decoders that scripts call: one context with an open
 // Lua runtime and the standard libraries, as the tests' fixture makes it,
-// with the log silenced. JBFuzzLua::Call runs a chunk (compiled once) with
-// the input as its one string argument, protected: a decoder may refuse the
-// input with a script error, but nothing may crash.
+// with the log and the engine's printed reports silenced (JBFuzzQuiet.h).
+// JBFuzzLua::Call runs a chunk (compiled once) with the input as its one
+// string argument, protected: a decoder may refuse the input with a script
+// error, but nothing may crash.
 //
 // The virtual machine's own heap is not scanned by the leak checker, so an
 // engine object held only from there would look leaked: after every input
@@ -22,6 +23,7 @@
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "testing/JBFuzzQuiet.h"
 
 class JBFuzzLua {
 public:
@@ -29,7 +31,7 @@ public:
     static lua_State* Open() {
         static lua_State* L = nullptr;
         if (L) return L;
-        jb_vfs_init();
+        JBFuzzQuiet::Engine();
         JBLog::InstallContextHook();
         static JBContext* context = JBContextMgr::Create();
         RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();

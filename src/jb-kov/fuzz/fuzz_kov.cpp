@@ -8,6 +8,12 @@
 #include "jb-kov/KOVArchive.h"
 #include "jb-kov/KOVArchiveStream.h"
 #include "testing/JBFuzzFile.h"
+#include "testing/JBFuzzQuiet.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    JBFuzzQuiet::Engine();  // a refused archive is reported on standard output
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static JBFuzzFile file(".kov");

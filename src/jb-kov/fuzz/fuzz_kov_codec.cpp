@@ -8,6 +8,12 @@
 
 #include "jb-core/jb_alloc.h"
 #include "jb-kov/KOVCodec.h"
+#include "testing/JBFuzzQuiet.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    JBFuzzQuiet::Engine();  // a refused block is reported on standard output
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;

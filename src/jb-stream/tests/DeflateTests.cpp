@@ -12,6 +12,7 @@
 #include "jb-stream/JBByteStream.h"
 #include "jb-stream/JBDeflate.h"
 #include "jb-stream/JBMemStream.h"
+#include "jb-vfs/JBVfsStdio.h"
 #include "testing/JBTestSupport.h"
 
 using streamtest::RandomBytes;
@@ -404,6 +405,44 @@ TEST(DeflateReader, CorruptWrappedDataEndsWithAnError) {
         EXPECT_EQ(1u, res.code);
         EXPECT_EQ(0u, res.size);
     }
+}
+
+// The user of a reader sees a refused stream as a printed line (the prefix
+// alone goes to standard error first), once for the page that failed.
+TEST(DeflateReader, CorruptDataIsReportedOncePerFailingPage) {
+    // The standard handles, as the engine starts with them.
+    jb_vfs_init();
+    const std::vector<uint8_t> reserved = {0x07, 0x00, 0x00};  // block type 3
+    std::vector<uint8_t> buf(40000);
+    ReaderOver r(reserved);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const JBStreamResult res = r.reader.ReadBytes(buf.data(), buf.size());
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1u, res.code);
+    EXPECT_EQ("zpipe: invalid or incomplete deflate data\n", out);
+    EXPECT_EQ("zpipe: ", err);
+
+    // A stored block of 3000 bytes, then a reserved one: page 0 inflates
+    // whole, page 1 fails after 952 bytes.
+    std::vector<uint8_t> late = {0x00, 0xB8, 0x0B, 0x47, 0xF4};
+    late.insert(late.end(), 3000, 'q');
+    late.push_back(0x07);
+    ReaderOver partly(late);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const JBStreamResult first = partly.reader.ReadBytes(buf.data(), buf.size());
+    partly.reader.SetCursor(10);
+    const JBStreamResult again = partly.reader.ReadBytes(buf.data(), 100);
+    const std::string lateErr = testing::internal::GetCapturedStderr();
+    const std::string lateOut = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1u, first.code);
+    EXPECT_EQ(3000u, first.size);
+    EXPECT_EQ(0u, again.code);  // a page that inflated prints nothing
+    EXPECT_EQ(100u, again.size);
+    EXPECT_EQ("zpipe: invalid or incomplete deflate data\n", lateOut);
+    EXPECT_EQ("zpipe: ", lateErr);
 }
 
 TEST(DeflateReader, EmptyTargetAndNoTarget) {

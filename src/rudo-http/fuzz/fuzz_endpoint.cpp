@@ -312,8 +312,8 @@ void RunConnection(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Each answered request prints an empty line to standard output (the
-    // endpoint's end-of-request report); libFuzzer reports on standard error.
-    if (!freopen("/dev/null", "w", stdout)) return 0;
+    // endpoint's end-of-request report): the context JBFuzzLua opens keeps
+    // the engine's standard output quiet.
     StartEndpoint();
     return 0;
 }

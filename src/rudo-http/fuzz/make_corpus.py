@@ -5,7 +5,8 @@ connection, to the routes of the target's listener script and to the files
 of its scratch document root (index.html, a.txt, sub/b.json): requests with
 and without headers and queries, bodies by length and chunked, pipelined
 requests on a kept-alive connection, HTTP/1.0, HEAD and OPTIONS, ranges,
-and a path that climbs out of the root.
+a path that climbs out of the root, and a long protocol version that the
+library refuses with a report to its log callback.
 
 Regression inputs found by fuzzing (crash-*, leak-*, timeout-*) are kept
 in the same folder."""
@@ -49,6 +50,7 @@ seeds = {
     "head_root": request("HEAD", "/", [HOST]),
     "options_any": request("OPTIONS", "*", [HOST]),
     "get_http10": request("GET", "/status", version="HTTP/1.0"),
+    "get_long_version": request("GET", "/type", [HOST], version="HTTP/" + "r" * 90),
     "post_length": request("POST", "/api/save", [HOST, ("Content-Type", "application/json"),
                                                  ("Content-Length", str(len(save)))], save),
     "post_chunked": request("POST", "/api/save", [HOST, ("Content-Type", "application/json"),

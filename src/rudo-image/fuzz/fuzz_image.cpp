@@ -1,6 +1,9 @@
 // The image readers over any bytes, as an image file loaded from memory: the
 // registry picks PNG, JPEG, WebP or HMG by the header, and the reader decodes
-// (or refuses) the rest.
+// (or refuses) the rest. Every input is loaded three times: as it is, padded
+// to powers of two with a premultiplied palette, and forced to quantized true
+// colour with premultiplied alpha (the transforms a game asks for take their
+// own paths through each reader).
 #include <cstdint>
 
 #include "jb-core/JBContext.h"
@@ -21,9 +24,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    JBByteStream stream(data, size, size);
-    RUDOImage image;
-    if (image.Load(stream, 0)) {
+    static const uint32_t kTransforms[] = {
+        0,
+        RUDOImage::POW_TWO | RUDOImage::PREMULTIPLY_ALPHA,
+        RUDOImage::QUANTIZE | RUDOImage::TRUECOLOR | RUDOImage::PREMULTIPLY_ALPHA,
+    };
+    for (uint32_t transform : kTransforms) {
+        JBByteStream stream(data, size, size);
+        RUDOImage image;
+        if (!image.Load(stream, transform)) continue;
         // Every row the image reports is there to read, end to end.
         volatile uint8_t sink = 0;
         const size_t rowSize = image.GetRowSize();

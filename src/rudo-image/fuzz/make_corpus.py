@@ -3,7 +3,9 @@
 this script: small files written by Pillow (PNG grey, grey with alpha,
 palette with transparency, RGB interlaced, RGBA, 16-bit; JPEG baseline,
 progressive, grey; WebP lossy, lossless, with alpha) and HMG files written
-here from the layout in RUDOHmg.h with python3-lz4.
+here from the layout in RUDOHmg.h with python3-lz4. Beside them, files each
+reader refuses or stops in: cut short, a broken header, a size the file
+cannot hold, a JPEG with a marker the decoder skips, bytes of no format.
 Regression inputs found by fuzzing (crash-*) are kept in the same folder."""
 import io
 import os
@@ -62,3 +64,29 @@ def hmg(w, h, rgba_bytes, p=0, q=0):
 
 put("plain.hmg", hmg(7, 5, rgba.tobytes()))
 put("fillers.hmg", hmg(3, 2, bytes(range(24)), p=4, q=8))
+
+
+# Files the readers refuse, or stop in part way.
+base = pil(rgb, "JPEG", quality=80)
+put("cut.jpg", base[: len(base) // 2])
+put("bad-marker.jpg", b"\xff\xd8\xff\x01" + bytes(range(40)))
+put("exif.jpg", pil(grey, "JPEG", exif=b"Exif\0\0" + bytes(24)))
+png = pil(rgba, "PNG")
+put("cut.png", png[: len(png) - 30])
+lossy = pil(rgb, "WEBP", quality=50)
+put("cut.webp", lossy[: len(lossy) * 2 // 3])
+put("bad-vp8.webp", b"RIFF" + struct.pack("<I", 24) + b"WEBPVP8 " + struct.pack("<I", 12) + bytes(12))
+# A lossless header of 16384 x 16384 pixels over a few bytes.
+lossless = bytearray(pil(rgba, "WEBP", lossless=True))
+at = lossless.index(b"VP8L") + 9
+bits = int.from_bytes(lossless[at:at + 4], "little")
+bits = (bits & ~0xFFFFFFF) | 0x3FFF | 0x3FFF << 14
+lossless[at:at + 4] = bits.to_bytes(4, "little")
+put("too-large.webp", bytes(lossless))
+plain = hmg(7, 5, rgba.tobytes())
+put("bad-size.hmg", plain[:4] + struct.pack("<I", len(plain) + 1) + plain[8:])
+put("layout-1.hmg", plain[:23] + b"\1" + plain[24:])
+put("short-block.hmg", hmg(7, 6, rgba.tobytes()))
+put("no-width.hmg", plain[:12] + struct.pack("<i", 0) + plain[16:])
+put("claims-4096.hmg", plain[:12] + struct.pack("<ii", 4096, 4096) + plain[20:])
+put("no-format", b"neither a picture nor anything else")

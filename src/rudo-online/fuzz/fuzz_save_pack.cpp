@@ -13,6 +13,7 @@
 
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-online/RUDOSteamworks.h"
+#include "testing/JBFuzzQuiet.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void RemovePackTree(const std::string& path) { nftw(path.c_str(), RemovePackEntr
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    jb_vfs_init();
+    JBFuzzQuiet::Engine();  // every entry extracted or refused is reported
     const char* tmp = getenv("TMPDIR");
     if (!tmp || !*tmp) tmp = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     gPackRoot = std::string(tmp) + "/jb-fuzz-pack-" + std::to_string(getpid());
