@@ -81,16 +81,21 @@ TEST_F(PropDrawStateTest, EachSwitchMaskKeepsItsDrawStateUntilTheRenderStateIsCl
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(deck->seen[i].Get(), want[i]) << "draw " << i;
     EXPECT_EQ(Deletes(), 0u);
     // Cleared: the three masks' states and their second handles are deleted
-    // at the next draw, which makes its own state afresh.
+    // at the next draw, which makes its own state afresh, also under the
+    // mask the last draw used.
     prop->ClearRenderState();
-    materials->SetSwitchMask(5u);
-    prop->Draw(0);
+    const uint32_t after[] = {6u, 5u, 5u, 6u};
+    for (uint32_t mask : after) {
+        materials->SetSwitchMask(mask);
+        prop->Draw(0);
+    }
     EXPECT_EQ(Deletes(), 6u);
-    ASSERT_EQ(deck->seen.size(), 8u);
-    EXPECT_TRUE(deck->seen[7]);
-    for (const JBGfxResource* old : {all, five, six}) EXPECT_NE(deck->seen[7].Get(), old);
-    materials->SetSwitchMask(5u);
-    prop->Draw(0);
-    ASSERT_EQ(deck->seen.size(), 9u);
-    EXPECT_EQ(deck->seen[8].Get(), deck->seen[7].Get());
+    ASSERT_EQ(deck->seen.size(), 11u);
+    const JBGfxResource* newSix = deck->seen[7].Get();
+    const JBGfxResource* newFive = deck->seen[8].Get();
+    for (const JBGfxResource* fresh : {newSix, newFive})
+        for (const JBGfxResource* old : {all, five, six}) EXPECT_NE(fresh, old);
+    EXPECT_NE(newSix, newFive);
+    EXPECT_EQ(deck->seen[9].Get(), newFive);
+    EXPECT_EQ(deck->seen[10].Get(), newSix);
 }
