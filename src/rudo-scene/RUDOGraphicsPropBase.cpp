@@ -147,6 +147,7 @@ void RUDOGraphicsPropBase::EmptyRenderStateCache() {
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     JBGfx* api = gfx ? gfx->GetActiveGfx() : nullptr;
     if (!api) return;  // the entries go with the map, without deletes
+    mDrawState.Clear();
     for (auto& entry : mRenderStateCache) {
         api->Delete(entry.second.first.Resource());
         api->Delete(entry.second.second.Resource());
@@ -164,15 +165,23 @@ void RUDOGraphicsPropBase::LoadGfxState() {
         mRenderStateDirty = false;
         EmptyRenderStateCache();
     }
-    auto it = mRenderStateCache.find(key);
-    if (it == mRenderStateCache.end()) {
-        if (JBGfx* api = gfx->GetActiveGfx()) {
-            JBGfxStateDesc desc;
-            it = mRenderStateCache.emplace(key, std::make_pair(api->CreateDrawState(desc), api->CreateResourceState(desc)))
-                     .first;
+    if (!mDrawState || key != mDrawStateKey) {
+        auto it = mRenderStateCache.find(key);
+        if (it == mRenderStateCache.end()) {
+            if (JBGfx* api = gfx->GetActiveGfx()) {
+                JBGfxStateDesc desc;
+                it = mRenderStateCache
+                         .emplace(key, std::make_pair(api->CreateDrawState(desc), api->CreateResourceState(desc)))
+                         .first;
+            }
         }
+        mDrawStateKey = key;
+        if (it != mRenderStateCache.end()) mDrawState = it->second.first;
+        else mDrawState.Clear();
     }
-    if (it != mRenderStateCache.end()) state.SetDrawStateHandle(it->second.first);
+    // A cache emptied without an interface keeps its entries: the copy of
+    // the entry's handle then still names the entry's state.
+    if (mDrawState) state.SetDrawStateHandle(mDrawState);
     RUDORenderMgr* render = RUDORenderMgr::Get();
     state.SetPenColorVec(render && render->UsesCapturedState() ? mRenderRecord.mColor : GetFinalColor());
     if (materials) {
@@ -182,6 +191,24 @@ void RUDOGraphicsPropBase::LoadGfxState() {
     }
     if (RUDOScissorRect* scissor = mScissorRect.Get()) state.SetScissorRect(scissor->GetScissorRect(state.GetWorldToWndMtx()));
     else state.ClearScissorRect();
+}
+
+void RUDOGraphicsPropBase::PrefetchOwnFields() const {
+    // This class's table pointer (near the most derived object's start in
+    // the usual layout: the deck prop's fields) and its drawing fields;
+    // reaching the shared bases would read the table pointer already.
+    __builtin_prefetch(this);
+    __builtin_prefetch(&mPropFlags);
+    __builtin_prefetch(&mDrawState);
+}
+
+void RUDOGraphicsPropBase::PrefetchLinkedFields() const {
+    const char* matrix = reinterpret_cast<const char*>(&GetLocalToWorldMtx());
+    __builtin_prefetch(matrix);
+    __builtin_prefetch(matrix + sizeof(JBMetaAffine3D<float>) - 1);
+    __builtin_prefetch(&static_cast<const RUDOColor*>(this)->mColor);
+    __builtin_prefetch(static_cast<const RUDOMaterialBatchHolder*>(this));
+    __builtin_prefetch(mDrawState.Get(), 1);
 }
 
 void RUDOGraphicsPropBase::PopGfxState() {

@@ -127,6 +127,13 @@ public:
     void SetScissorRect(RUDOScissorRect* rect);
     RUDOScissorRect* GetScissorRect() const { return mScissorRect.Get(); }
     void ClearRenderState() { mRenderStateDirty = true; }
+    // What a layer drawing many props asks for ahead of each draw, in two
+    // steps a few props apart: first the prop's own fields (reachable from
+    // its address alone), then, once those have arrived, what they lead to:
+    // the fields of its shared bases (colour, matrices, material holder)
+    // and the draw-state record LoadGfxState hands on.
+    void PrefetchOwnFields() const;
+    void PrefetchLinkedFields() const;
     // The script's query mask: captures set the hull's mask to it while
     // the prop is visible, to 0 while it is not.
     void SetQueryMaskOf(uint32_t mask);
@@ -140,6 +147,11 @@ public:
     RUDOLuaSharedPtr<RUDOTransformBase> mUVTransform;
     RUDOLuaSharedPtr<RUDOScissorRect> mScissorRect;
     std::map<uint32_t, std::pair<JBGfxHandle, JBGfxHandle>> mRenderStateCache;
+    // The cache entry the last draw used (its key and a second hold on its
+    // draw-state handle), kept in the prop: nearly every draw asks for the
+    // key the last one did, and then the map's node stays untouched.
+    uint32_t mDrawStateKey = 0;
+    JBGfxHandle mDrawState;
 
 private:
     void EmptyRenderStateCache();

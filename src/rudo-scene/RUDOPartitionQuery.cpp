@@ -9,9 +9,14 @@
 
 namespace {
 
+// A cell's list links the hulls themselves, so the next hull's address is
+// known only once the current one has arrived: asking for the next link
+// before the current hull is tested lets the two waits overlap instead of
+// following each other (a prefetch of the list's null end is harmless).
 template <class Test>
 void RUDOPartitionWalkCell(RUDOPartitionCell& cell, uint32_t queryMask, Test& test) {
     for (JBLeanLink<RUDOPartitionHull>* link = cell.head; link; link = link->next) {
+        __builtin_prefetch(link->next);
         RUDOPartitionHull* hull = link->owner;
         if (hull->mQueryMask & queryMask) test(*hull);
     }
@@ -38,8 +43,10 @@ static void RUDOPartitionVisitLevelRect(RUDOPartitionLevel& level, const JBMetaR
         for (int64_t col = 0; col < columns; ++col) {
             RUDOPartitionCell& cell = level.GetCell(level.GetCellAddr(static_cast<int32_t>(c0.x + col),
                                                                       static_cast<int32_t>(c0.y + row)));
-            for (JBLeanLink<RUDOPartitionHull>* link = cell.head; link; link = link->next)
+            for (JBLeanLink<RUDOPartitionHull>* link = cell.head; link; link = link->next) {
+                __builtin_prefetch(link->next);  // as in RUDOPartitionWalkCell
                 if (link->owner->mQueryMask & queryMask) fn(ctx, *link->owner);
+            }
         }
     }
 }

@@ -66,25 +66,44 @@ RUDODrawable* PartitionViewDrawable(RUDOPartitionHull* hull, uint32_t& hint) {
         base->typeRecord->AsTypeHinted(RTTITypeRecord::Get<RUDODrawable>(), base->self, hint));
 }
 
+// The same for the graphics prop base, whose draw state lies outside it.
+const RUDOGraphicsPropBase* PartitionViewProp(RUDOPartitionHull* hull, uint32_t& hint) {
+    if (!hull) return nullptr;
+    const RTTIBase* base = hull;
+    return static_cast<const RUDOGraphicsPropBase*>(
+        base->typeRecord->AsTypeHinted(RTTITypeRecord::Get<RUDOGraphicsPropBase>(), base->self, hint));
+}
+
 }  // namespace
 
 // Results come in cell or sort order, not in the order the props were made,
 // so each draw would wait on memory for a prop the caches have not seen
 // since the last frame. The props a few results ahead are asked for while
 // the current one draws: first the hull's record, then, once that has
-// arrived, the whole prop its draw reads (state, deck, colour, matrices).
+// arrived, the prop's own fields its draw reads, and last what those lead
+// to (see RUDOGraphicsPropBase::PrefetchOwnFields). A drawable of another
+// kind is asked for whole, up to kPropBytes. Only the lines a draw reads
+// are asked for: more requests than the core can keep in flight would
+// stall each request until an earlier one has arrived.
 void RUDOPartitionViewLayer::DrawResults(RUDOPartitionResultBuffer& buffer) {
-    constexpr uint32_t kRecordAhead = 8, kPropAhead = 4, kPropBytes = 1024;
+    constexpr uint32_t kRecordAhead = 8, kPropAhead = 4, kLinkedAhead = 2, kPropBytes = 1024;
     RUDOPartitionResult* r = buffer.GetResults();
     const uint32_t count = buffer.GetCount();
-    uint32_t hint = 0;
+    uint32_t hint = 0, propHint = 0, linkedHint = 0;
     for (uint32_t i = 0; i < count; ++i) {
         if (i + kRecordAhead < count) __builtin_prefetch(r[i + kRecordAhead].mHull);
         if (i + kPropAhead < count) {
-            if (const RTTIBase* ahead = r[i + kPropAhead].mHull) {
-                const char* self = static_cast<const char*>(ahead->self);
+            RUDOPartitionHull* hull = r[i + kPropAhead].mHull;
+            if (const RUDOGraphicsPropBase* prop = PartitionViewProp(hull, propHint)) {
+                prop->PrefetchOwnFields();
+            } else if (hull) {
+                const char* self = static_cast<const char*>(static_cast<const RTTIBase*>(hull)->self);
                 for (uint32_t at = 0; at < kPropBytes; at += 64) __builtin_prefetch(self + at);
             }
+        }
+        if (i + kLinkedAhead < count) {
+            if (const RUDOGraphicsPropBase* prop = PartitionViewProp(r[i + kLinkedAhead].mHull, linkedHint))
+                prop->PrefetchLinkedFields();
         }
         if (RUDODrawable* drawable = PartitionViewDrawable(r[i].mHull, hint))
             drawable->Draw(static_cast<int32_t>(r[i].mSubPrimID));

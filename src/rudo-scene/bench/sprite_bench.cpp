@@ -4,12 +4,17 @@
 // with JB_PEER_PROGRAM, default "love", once with one draw per sprite and
 // once with a SpriteBatch). The engine's frame is split into simulation
 // (the script's motion loop and the node update), partition query and sort,
-// and drawing (the rest of the frame up to the finished buffer swap).
+// and drawing (the rest of the frame up to the finished buffer swap). On a
+// loaded machine wall time swings with the other work: the CPU time of the
+// main thread (script, scene, vertex writing, the driver's calls) and of the
+// process's other threads (the software rasteriser's) per frame are printed
+// after the table's row, steadier figures to compare builds with.
 //
 //   rudo-scene_sprite_bench [frames [sprites...]]   (default 300 frames; sizes
 //                                       10000 and 50000; JB_BENCH_SMOKE: 200
 //                                       sprites, 5 frames)
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -93,6 +98,12 @@ struct SbFigures {
     double sim = 0, query = 0, draw = 0;
 };
 
+double SbCpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 }  // namespace
 
 RUDO_LUA_FACE(SbTexture) {}
@@ -127,13 +138,18 @@ int main(int argc, char** argv) {
         lua_pop(L, 1);
         SbFigures total;
         int warm = smoke ? 1 : 20;
+        double mainCpu = 0, allCpu = 0;
         for (int f = 0; f < warm + frames; ++f) {
             if (f == warm) {
                 total = SbFigures();
                 layer->mGatherSeconds = 0;
+                mainCpu = SbCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+                allCpu = SbCpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
             }
             scenebench::TimedFrame(L, window, total.sim, total.draw);
         }
+        mainCpu = SbCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainCpu;
+        allCpu = SbCpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - allCpu;
         total.query = layer->mGatherSeconds;
         total.draw -= total.query;
         double sim = total.sim / frames * 1e3, query = total.query / frames * 1e3, draw = total.draw / frames * 1e3;
@@ -146,6 +162,8 @@ int main(int argc, char** argv) {
         }
         std::printf("%-7d %10.2f %10.2f %10.2f %10.2f | %12.2f %12.2f | %7.2fx %7.2fx\n", n, sim, query, draw, frame,
                     peerDraw, peerBatch, peerDraw > 0 ? frame / peerDraw : 0.0, peerBatch > 0 ? frame / peerBatch : 0.0);
+        std::printf("        cpu ms per frame: main thread %.2f, other threads %.2f\n", mainCpu / frames * 1e3,
+                    (allCpu - mainCpu) / frames * 1e3);
         std::fflush(stdout);
         lua_pushnil(L);
         lua_setglobal(L, "layer");

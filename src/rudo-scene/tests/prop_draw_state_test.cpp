@@ -1,0 +1,101 @@
+// The draw state a prop hands to the graphics state for its draw: one per
+// material batch switch mask, made on the first draw under that mask and
+// handed on again at every later draw under it (also after draws under
+// other masks), and made anew after the prop's render state is cleared,
+// the old ones deleted.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../rudo-gfx/tests/GfxStateTestSupport.h"
+#include "rudo-deck/RUDODeck.h"
+#include "rudo-gfx/RUDOMaterialMgr.h"
+#include "rudo-scene/RUDOGraphicsProp.h"
+#include "rudo-sim/RUDONodeGroup.h"
+
+namespace {
+
+// A deck that remembers the draw state pending at each of its draws.
+class DrawStateProbeDeck : public RUDODeck {
+public:
+    RUDO_LUA_FACTORY_CLASS(DrawStateProbeDeck)
+    DrawStateProbeDeck() { JB_RTTI_INIT(RUDODeck); }
+    void Draw(uint32_t) override { seen.push_back(RUDOGfxMgr::Get()->GetGfxState().GetPending().mDrawState); }
+    JBBounds GetBounds(uint32_t) override {
+        JBBounds b;
+        b.Init(JBBox{{-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}});
+        return b;
+    }
+    // Held, so that no record is freed and its address given to a new one.
+    std::vector<JBGfxHandle> seen;
+};
+
+class PropDrawStateTest : public gfxtest::GfxStateTest {
+protected:
+    void SetUp() override {
+        GfxStateTest::SetUp();
+        RUDONodeMgr::Affirm();
+        RUDOMaterialMgr::Affirm();
+        RUDORegisterLuaClasses<RUDONode, RUDOTransform, RUDOGraphicsProp, DrawStateProbeDeck>();
+    }
+    size_t Deletes() {
+        size_t n = 0;
+        for (const std::string& line : Take())
+            if (line.rfind("Delete", 0) == 0) ++n;
+        return n;
+    }
+};
+
+}  // namespace
+
+RUDO_LUA_FACE(DrawStateProbeDeck) {}
+
+TEST_F(PropDrawStateTest, EachSwitchMaskKeepsItsDrawStateUntilTheRenderStateIsCleared) {
+    ASSERT_EQ(Run("prop = RUDOGraphicsProp.new() deck = DrawStateProbeDeck.new() prop:setDeck(deck)"), 0);
+    lua_getglobal(L, "prop");
+    RUDOGraphicsProp* prop = RUDOLuaState(L).GetLuaObject<RUDOGraphicsProp>(-1, false);
+    lua_getglobal(L, "deck");
+    DrawStateProbeDeck* deck = RUDOLuaState(L).GetLuaObject<DrawStateProbeDeck>(-1, false);
+    lua_pop(L, 2);
+    ASSERT_TRUE(prop && deck);
+    RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
+    RUDONodeMgr::Get()->Update();
+    // The switch mask of each draw, in turn.
+    const uint32_t masks[] = {0xFFFFFFFFu, 0xFFFFFFFFu, 5u, 0xFFFFFFFFu, 5u, 6u, 6u};
+    for (uint32_t mask : masks) {
+        materials->SetSwitchMask(mask);
+        prop->Draw(0);
+        // Nothing is left pending for what draws after the prop.
+        EXPECT_FALSE(state->GetPending().mDrawState) << "mask " << mask;
+    }
+    ASSERT_EQ(deck->seen.size(), 7u);
+    for (const JBGfxHandle& h : deck->seen) ASSERT_TRUE(h);
+    const JBGfxResource* all = deck->seen[0].Get();
+    const JBGfxResource* five = deck->seen[2].Get();
+    const JBGfxResource* six = deck->seen[5].Get();
+    EXPECT_NE(all, five);
+    EXPECT_NE(five, six);
+    EXPECT_NE(all, six);
+    const JBGfxResource* want[] = {all, all, five, all, five, six, six};
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(deck->seen[i].Get(), want[i]) << "draw " << i;
+    EXPECT_EQ(Deletes(), 0u);
+    // Cleared: the three masks' states and their second handles are deleted
+    // at the next draw, which makes its own state afresh, also under the
+    // mask the last draw used.
+    prop->ClearRenderState();
+    const uint32_t after[] = {6u, 5u, 5u, 6u};
+    for (uint32_t mask : after) {
+        materials->SetSwitchMask(mask);
+        prop->Draw(0);
+    }
+    EXPECT_EQ(Deletes(), 6u);
+    ASSERT_EQ(deck->seen.size(), 11u);
+    const JBGfxResource* newSix = deck->seen[7].Get();
+    const JBGfxResource* newFive = deck->seen[8].Get();
+    for (const JBGfxResource* fresh : {newSix, newFive})
+        for (const JBGfxResource* old : {all, five, six}) EXPECT_NE(fresh, old);
+    EXPECT_NE(newSix, newFive);
+    EXPECT_EQ(deck->seen[9].Get(), newFive);
+    EXPECT_EQ(deck->seen[10].Get(), newSix);
+}
