@@ -155,12 +155,10 @@ void RUDOLuaState::ReportBadCast(int idx, const char* typeName) const {
 
 // --- scalar reads ------------------------------------------------------------------
 
-namespace {
-
 // A number truncated toward zero and reduced modulo 2^64, the way a 64-bit
 // integer conversion followed by narrowing behaves for in-range values, but
 // defined for every input (non-finite values give 0).
-uint64_t WrapToU64(double d) {
+uint64_t RUDOLuaState::WrapToU64(double d) {
     if (!std::isfinite(d)) return 0;
     double t = std::trunc(d);
     // The common case: exact through a signed 64-bit integer.
@@ -171,8 +169,6 @@ uint64_t WrapToU64(double d) {
     if (m >= two64) return 0;
     return (uint64_t)m;
 }
-
-}  // namespace
 
 #define RUDO_INTEGER_READ(T)                                    \
     template <>                                                 \

@@ -322,6 +322,10 @@ public:
 protected:
     lua_State* mState = nullptr;
 
+    // A number truncated toward zero and reduced modulo 2^64, as the integer
+    // reads take it (non-finite values give 0).
+    static uint64_t WrapToU64(double d);
+
 private:
     // Drawn once per process before main runs (RUDOLuaState.cpp).
     static const uintptr_t sUserDataSecret;

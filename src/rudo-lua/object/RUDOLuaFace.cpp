@@ -86,6 +86,9 @@ void RUDOLuaFace::AddRow(const char* name, const char* letters, void* body, lua_
         size_t numbers = std::strspn(row->letters + 1, "N");
         if (numbers == count - 1) row->numbersAfterSelf = static_cast<int8_t>(numbers);
     }
+    if (!row->letters) row->readAhead = 0;
+    else if (row->numbersAfterSelf >= 0 && row->numbersAfterSelf <= RUDOLuaCall::kReadAhead)
+        row->readAhead = row->numbersAfterSelf;
     row->body = body;
     row->entry = entry;
     row->singletonEntry = singletonEntry;
@@ -164,6 +167,25 @@ int RUDOLuaFace::FirstArgument(lua_State* L) {
 }
 
 namespace rudo_face_detail {
+
+bool CheckMethod(lua_State* L, const RUDOLuaFace::Row* row, RUDOLuaCall& call, bool selfTagged) {
+    if (!row->letters) return true;
+    // Numbers past the read-ahead are tested here; fewer were tested (and
+    // refused) by the entry already.
+    if (selfTagged && row->numbersAfterSelf > RUDOLuaCall::kReadAhead) {
+        bool numbers = true;
+        for (int i = 0; i < row->numbersAfterSelf && numbers; ++i) numbers = lua_type(L, 2 + i) == LUA_TNUMBER;
+        if (numbers) {
+            call.SetChecked(1, row->numberMask);
+            return true;
+        }
+    }
+    if (!BindingOf(L)->log->GetTypeCheckLuaParams()) return true;
+    int skip = selfTagged && row->letters[0] == 'U' ? 1 : 0;
+    if (!MatchTypes(call, row, 1, skip) && !call.CheckParams(1 + skip, row->letters + skip, true)) return false;
+    call.SetChecked(1, row->numberMask);
+    return true;
+}
 
 int FunctionEntry(lua_State* L) {
     const RUDOLuaFace::Binding* b = BindingOf(L);

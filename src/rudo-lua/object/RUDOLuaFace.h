@@ -103,6 +103,15 @@ public:
     // structured values take their width (a JBMetaVec2D<float> two numbers).
     template <class V>
     V Next(V def) {
+        if constexpr (kReadsNumber<V>) {
+            // A number the entry has read already (see ReadNumbers).
+            unsigned at = static_cast<unsigned>(mNext - mReadFrom);
+            if (at < mReadCount) {
+                ++mNext;
+                if constexpr (std::is_floating_point<V>::value) return static_cast<V>(mRead[at]);
+                else return static_cast<V>(WrapToU64(mRead[at]));
+            }
+        }
         if constexpr (std::is_same<V, double>::value || std::is_same<V, float>::value) {
             // A position the letters have already shown to be a number.
             unsigned bit = static_cast<unsigned>(mNext - mCheckedFrom);
@@ -157,8 +166,38 @@ public:
         mCheckedNumbers = numbers;
     }
 
+    // The most numbers ReadNumbers takes.
+    static constexpr int kReadAhead = 8;
+    // Whether positions from .. from + count - 1 all hold numbers (count at
+    // most kReadAhead); when they do, their values are read here at once
+    // (a type test and a read each) and Next of a number type takes them
+    // from here: a body reading its numbers then makes no call of its own.
+    // Values are read as Next would have read them when the body runs, the
+    // body having changed no argument before reading it.
+    bool ReadNumbers(int from, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (lua_type(mState, from + i) != LUA_TNUMBER) return false;
+            mRead[i] = lua_tonumber(mState, from + i);
+        }
+        mReadFrom = from;
+        mReadCount = static_cast<unsigned>(count);
+        return true;
+    }
+
 private:
+    // The number types Next reads through GetValue's number rules: floating
+    // types as they are, integer types wrapped as GetValue wraps them.
+    template <class V>
+    static constexpr bool kReadsNumber =
+        std::is_same<V, double>::value || std::is_same<V, float>::value || std::is_same<V, int>::value ||
+        std::is_same<V, unsigned int>::value || std::is_same<V, short>::value ||
+        std::is_same<V, unsigned short>::value || std::is_same<V, signed char>::value ||
+        std::is_same<V, unsigned char>::value || std::is_same<V, unsigned long long>::value;
+
     int mNext;
+    int mReadFrom = 0;
+    unsigned mReadCount = 0;
+    double mRead[kReadAhead];
     int mResults = 0;
     bool mYield = false;
     int mCheckedFrom = 0;
@@ -211,6 +250,11 @@ public:
         signed char types[kMaxTypes] = {};
         // Letters "U" then only "N": how many "N"; -1 for any other letters.
         int8_t numbersAfterSelf = -1;
+        // How many numbers after self the entry reads ahead on its short
+        // path (RUDOLuaCall::ReadNumbers): numbersAfterSelf while it is at
+        // most RUDOLuaCall::kReadAhead, 0 for rows without letters, else -1
+        // (such rows always take the general check).
+        int8_t readAhead = -1;
         // An instance method's work, given its row. `entry` reaches it with
         // the row from a slot of its own (no upvalue read on the call path)
         // while such slots last, else through the closure's binding.
@@ -333,31 +377,17 @@ inline T* CastSelf(RUDOLuaObject* object, const RUDOLuaFace::Row* row) {
     return static_cast<T*>(cast);
 }
 
-// The letters check of an instance method. The tag test has run first: a
-// tagged argument 1 is certainly a full userdata, so a leading "U" needs no
-// second look (each C API call counts in a method's cost). Rows whose
-// letters after the "U" are all "N" (most setters) test the number types
-// directly: a call that passes is taken whether checking is on or off
-// (checking only ever refuses calls, and the reads give the same numbers),
-// so the switch, and the closure's binding that leads to it, are read only
-// when the test fails. Anything else, and any mismatch, takes the general
-// match and then the full check, which writes the report.
-inline bool CheckMethod(lua_State* L, const RUDOLuaFace::Row* row, RUDOLuaCall& call, bool selfTagged) {
-    if (!row->letters) return true;
-    if (selfTagged && row->numbersAfterSelf >= 0) {
-        bool numbers = true;
-        for (int i = 0; i < row->numbersAfterSelf && numbers; ++i) numbers = lua_type(L, 2 + i) == LUA_TNUMBER;
-        if (numbers) {
-            call.SetChecked(1, row->numberMask);
-            return true;
-        }
-    }
-    if (!BindingOf(L)->log->GetTypeCheckLuaParams()) return true;
-    int skip = selfTagged && row->letters[0] == 'U' ? 1 : 0;
-    if (!MatchTypes(call, row, 1, skip) && !call.CheckParams(1 + skip, row->letters + skip, true)) return false;
-    call.SetChecked(1, row->numberMask);
-    return true;
-}
+// The letters check of an instance method when the short path of the
+// entry has not taken the call (MethodRowEntry). The tag test has run
+// first: a tagged argument 1 is certainly a full userdata, so a leading
+// "U" needs no second look (each C API call counts in a method's cost).
+// Rows whose letters after the "U" are all "N" (most setters) test the
+// number types directly: a call that passes is taken whether checking is
+// on or off (checking only ever refuses calls, and the reads give the same
+// numbers), so the switch, and the closure's binding that leads to it, are
+// read only when the test fails. Anything else, and any mismatch, takes
+// the general match and then the full check, which writes the report.
+bool CheckMethod(lua_State* L, const RUDOLuaFace::Row* row, RUDOLuaCall& call, bool selfTagged);
 
 // The copies must stay apart: identical-code folding would merge them back
 // into one (see RUDOLuaFaceOf::Methods).
@@ -374,7 +404,11 @@ RUDO_FACE_KEEP_COPY int MethodRowEntry(lua_State* L, const RUDOLuaFace::Row* row
     void** block = RUDOLuaState::UserDataBlockAt(L, 1);
     RUDOLuaObject* object = block ? static_cast<RUDOLuaObject*>(*block) : nullptr;
     RUDOLuaCall call(L, 2);
-    if (!CheckMethod(L, row, call, object != nullptr)) return 0;
+    // The short path: a live engine object and the numbers its row wants
+    // (the numbers read at once) pass the check, on or off, as they would
+    // in CheckMethod; everything else goes there.
+    bool taken = object && row->readAhead >= 0 && call.ReadNumbers(2, row->readAhead);
+    if (__builtin_expect(!taken, 0) && !CheckMethod(L, row, call, object != nullptr)) return 0;
     if (!object) return 0;
     T* self = CastSelf<T>(object, row);
     if (!self) {

@@ -355,3 +355,140 @@ TEST_F(ObjectTest, MethodsPastTheSlotsBehaveAsSlottedOnes) {
         JBLog::Current()->SetTypeCheckLuaParams(true);
     }
 }
+
+// --- numbers read by the entry ------------------------------------------------------
+
+// Rows of "U" and numbers have their numbers read by the entry before the
+// body runs; a body's reads must give what GetValue gives for each type,
+// at either side of the read-ahead's length, and a refused or unchecked
+// call must not see numbers of an earlier call.
+class RUDOReadAheadThing : public virtual RUDOLuaObject {
+public:
+    RUDO_LUA_FACTORY_CLASS(RUDOReadAheadThing)
+    RUDOReadAheadThing() { JB_RTTI_INIT(RUDOLuaObject); }
+    int i = 0;
+    unsigned u = 0;
+    short s = 0;
+    unsigned short us = 0;
+    signed char c = 0;
+    unsigned char uc = 0;
+    unsigned long long ull = 0;
+    float f = 0;
+    double d = 0;
+};
+
+namespace {
+// The sum of `count` numbers read one by one (default -100 each).
+template <int count>
+void SumNumbers(RUDOReadAheadThing&, RUDOLuaCall& call) {
+    double sum = 0;
+    for (int k = 0; k < count; ++k) sum += call.Next(-100.0);
+    call.Return(sum);
+}
+}  // namespace
+
+RUDO_LUA_FACE(RUDOReadAheadThing) {
+    face.Methods({
+        {"readInts", "UNNNNNNN",
+         [](RUDOReadAheadThing& self, RUDOLuaCall& call) {
+             self.i = call.Next(-7);
+             self.u = call.Next(7u);
+             self.s = call.Next(short(-7));
+             self.us = call.Next((unsigned short)7);
+             self.c = call.Next((signed char)-7);
+             self.uc = call.Next((unsigned char)7);
+             self.ull = call.Next(7ull);
+         }},
+        {"readReals", "UNN",
+         [](RUDOReadAheadThing& self, RUDOLuaCall& call) {
+             self.f = call.Next(-7.0f);
+             self.d = call.Next(-7.0);
+         }},
+        {"sum0", "U", &SumNumbers<0>},
+        {"sum1", "UN", &SumNumbers<1>},
+        {"sum8", "UNNNNNNNN", &SumNumbers<8>},
+        {"sum9", "UNNNNNNNNN", &SumNumbers<9>},
+        {"sum2any", "UN@", &SumNumbers<2>},
+    });
+}
+
+TEST_F(ObjectTest, NumbersReadByTheEntryReadAsGetValue) {
+    RUDORegisterLuaClass<RUDOReadAheadThing>();
+    auto* thing = new RUDOReadAheadThing;
+    SetGlobal("t", thing);
+    RUDOLuaState state(L);
+    const char* values[] = {"3.7",         "-3.7",  "-1",         "0",           "-0.0",      "255.9",
+                            "-129",        "65537", "4294967301", "-4294967297", "2^63",      "-2^63",
+                            "2^64 + 4096", "1e300", "-1e300",     "0/0",         "math.huge", "-math.huge"};
+    for (const char* v : values) {
+        SCOPED_TRACE(v);
+        std::string code = std::string("local v = ") + v + " t:readInts(v, v, v, v, v, v, v) t:readReals(v, v)";
+        ASSERT_EQ(Run(code.c_str()), 0);
+        Eval((std::string("return ") + v).c_str());
+        EXPECT_EQ(thing->i, state.GetValue<int>(-1, -7));
+        EXPECT_EQ(thing->u, state.GetValue<unsigned>(-1, 7u));
+        EXPECT_EQ(thing->s, state.GetValue<short>(-1, short(-7)));
+        EXPECT_EQ(thing->us, state.GetValue<unsigned short>(-1, (unsigned short)7));
+        EXPECT_EQ(thing->c, state.GetValue<signed char>(-1, (signed char)-7));
+        EXPECT_EQ(thing->uc, state.GetValue<unsigned char>(-1, (unsigned char)7));
+        EXPECT_EQ(thing->ull, state.GetValue<unsigned long long>(-1, 7ull));
+        float f = state.GetValue<float>(-1, -7.0f);
+        double d = state.GetValue<double>(-1, -7.0);
+        if (f != f) EXPECT_NE(thing->f, thing->f);
+        else EXPECT_EQ(thing->f, f);
+        if (d != d) EXPECT_NE(thing->d, thing->d);
+        else EXPECT_EQ(thing->d, d);
+        lua_pop(L, 1);
+    }
+    // Values worked out by hand, not through GetValue.
+    ASSERT_EQ(Run("t:readInts(-1, -1, 65537, -1, 383, 257, -1) t:readReals(0.1, 0.1)"), 0);
+    EXPECT_EQ(thing->i, -1);
+    EXPECT_EQ(thing->u, 4294967295u);
+    EXPECT_EQ(thing->s, 1);
+    EXPECT_EQ(thing->us, 65535);
+    EXPECT_EQ(thing->c, 127);
+    EXPECT_EQ(thing->uc, 1);
+    EXPECT_EQ(thing->ull, 18446744073709551615ull);
+    EXPECT_EQ(thing->f, 0.1f);
+    EXPECT_EQ(thing->d, 0.1);
+
+    struct Case {
+        const char* call;
+        double sum;     // the result while checking is on (none: -1)
+        double offSum;  // the result with checking off
+    } cases[] = {
+        {"t:sum0()", 0, 0},
+        {"t:sum1(5)", 5, 5},
+        {"t:sum8(1, 2, 3, 4, 5, 6, 7, 8)", 36, 36},
+        {"t:sum9(1, 2, 3, 4, 5, 6, 7, 8, 9)", 45, 45},
+        // A numeric string is no number: refused, or read as the default.
+        {"t:sum1('5')", -1, -100},
+        {"t:sum8(1, 2, 3, 4, 5, 6, 7, '8')", -1, 28 - 100},
+        {"t:sum8('1', 2, 3, 4, 5, 6, 7, 8)", -1, 35 - 100},
+        {"t:sum9(1, 2, 3, 4, 5, 6, 7, 8, '9')", -1, 36 - 100},
+        {"t:sum8(1, 2, 3, 4, 5, 6, 7)", -1, 28 - 100},
+        // Letters other than numbers take the general check.
+        {"t:sum2any(1, 2)", 3, 3},
+        {"t:sum2any(1, 'x')", 1 - 100, 1 - 100},
+    };
+    for (bool checking : {true, false}) {
+        JBLog::Current()->SetTypeCheckLuaParams(checking);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.call);
+            SCOPED_TRACE(checking ? "checking on" : "checking off");
+            // Each case right after a call whose numbers were all read.
+            std::string code = std::string("t:sum9(1e6, 1e6, 1e6, 1e6, 1e6, 1e6, 1e6, 1e6, 1e6) ") +
+                               "local n = select('#', " + c.call + ") if n == 0 then return -1 end return (" + c.call +
+                               ")";
+            BeginCapture();
+            EXPECT_EQ(Number(code.c_str()), checking ? c.sum : c.offSum);
+            std::string log = EndCapture();
+            EXPECT_EQ(log.find("Param type mismatch") != std::string::npos, checking && c.sum == -1) << log;
+        }
+    }
+    JBLog::Current()->SetTypeCheckLuaParams(true);
+    // Foreign and stale selves run nothing on the short path either.
+    BeginCapture();
+    EXPECT_EQ(Number("local f = t.sum1 return select('#', f(io.stdout, 1)) + select('#', f(newproxy(false), 1))"), 0);
+    EXPECT_EQ(EndCapture(), "");
+}
