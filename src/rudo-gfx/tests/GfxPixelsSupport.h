@@ -1,11 +1,14 @@
 // What the pixel tests share: keeping the bytes a device read-back hands
-// over, and making a small nearest-sampled RGBA texture from fixed bytes.
+// over, making a small nearest-sampled RGBA texture from fixed bytes, and
+// closing a frame a test drew by hand through the graphics state.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "jb-gfx/JBGfx.h"
+#include "rudo-gfx/RUDOGfxResourceClerk.h"
+#include "rudo-gfx/RUDOGfxState.h"
 
 namespace gfxtest {
 
@@ -42,6 +45,17 @@ inline JBGfxHandle CreateNearestRGBATexture(JBGfx* gfx, const uint8_t* rgba, int
     gfx->TexParameteri(JGL_TEXTURE_MAG_FILTER, JGL_SAMPLE_NEAREST);
     bytes->Release();
     return texture;
+}
+
+// Closes a frame a test drew by hand: no shader, the state applied, the frame
+// buffer popped, the frame finished and the test's own draw state let go.
+inline void CloseHandDrawnFrame(RUDOGfxState& state, JBGfxHandle& drawState) {
+    state.SetShader(nullptr);
+    state.ApplyStateChanges();
+    state.PopFrameBuffer();
+    state.FinishFrame();
+    state.SetDrawStateHandle(JBGfxHandle());
+    RUDOGfxResourceClerk::DeleteOrDiscard(drawState, true);
 }
 
 }  // namespace gfxtest

@@ -148,12 +148,7 @@ protected:
     }
     void CloseDrawing(JBGfxDeviceDX10* dx10) {
         RUDOGfxState& state = mgr->GetGfxState();
-        state.SetShader(nullptr);
-        state.ApplyStateChanges();
-        state.PopFrameBuffer();
-        state.FinishFrame();
-        state.SetDrawStateHandle(JBGfxHandle());
-        RUDOGfxResourceClerk::DeleteOrDiscard(drawState, true);
+        gfxtest::CloseHandDrawnFrame(state, drawState);
         dx10->EndFrame();
         const std::string compileLog = testing::internal::GetCapturedStdout();
         capturing = false;

@@ -26,6 +26,7 @@
 #include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-image/RUDOImage.h"
 #include "GfxGLWindow.h"
+#include "GfxPixelsSupport.h"
 #include "testing/JBTestDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -121,12 +122,7 @@ protected:
         std::vector<uint8_t> got = read->bytes;
         read->Release();
         state.SetTexture(nullptr, 0);
-        state.SetShader(nullptr);
-        state.ApplyStateChanges();
-        state.PopFrameBuffer();
-        state.FinishFrame();
-        state.SetDrawStateHandle(JBGfxHandle());
-        RUDOGfxResourceClerk::DeleteOrDiscard(drawState, true);
+        gfxtest::CloseHandDrawnFrame(state, drawState);
         return got;
     }
 

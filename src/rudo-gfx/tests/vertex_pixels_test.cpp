@@ -295,12 +295,7 @@ TEST_F(VertexPixelsTest, EachPredefinedFormatDrawsATriangleOnDirect3D10) {
         std::vector<uint8_t> got = read->bytes;
         read->Release();
         state.SetVertexArray(nullptr);
-        state.SetShader(nullptr);
-        state.ApplyStateChanges();
-        state.PopFrameBuffer();
-        state.FinishFrame();
-        state.SetDrawStateHandle(JBGfxHandle());
-        RUDOGfxResourceClerk::DeleteOrDiscard(drawState, true);
+        gfxtest::CloseHandDrawnFrame(state, drawState);
         ExpectVertexPixels(got, c, false);  // the layer reads the top row first
     }
     dx10->EndFrame();
