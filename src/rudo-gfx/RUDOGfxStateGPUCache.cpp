@@ -580,6 +580,12 @@ void RUDOGfxStateGPUCache::DrawPrims(uint32_t primType, uint32_t base, uint32_t 
     } else {
         gfx->DrawArrays(primType, static_cast<int32_t>(base), static_cast<int32_t>(count));
     }
+    if (mDriverHandOver == 0) return;
+    mDrawnSinceHandOver += count;
+    if (mDrawnSinceHandOver >= mDriverHandOver) {
+        mDrawnSinceHandOver = 0;
+        gfx->Flush(false);
+    }
 }
 
 void RUDOGfxStateGPUCache::ClearSurface() {
@@ -620,6 +626,7 @@ void RUDOGfxStateGPUCache::ResetState() {
     JBGfx* gfx = Gfx();
     if (!gfx) return;
     gfx->Comment("GFX RESET STATE");
+    mDrawnSinceHandOver = 0;
     gfx->UseProgram(JBGfxResource::EMPTY);
     gfx->Disable(JGL_PIPELINE_BLEND);
     mPending.mBlendEnabled = mApplied.mBlendEnabled = false;

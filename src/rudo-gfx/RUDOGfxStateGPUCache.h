@@ -174,6 +174,15 @@ public:
     void ResumeChanges() { --mApplyDepth; }
     void ApplyStateChanges();
     void DrawPrims(uint32_t primType, uint32_t base, uint32_t count);
+    // The driver is handed what has been drawn so far (a flush) each time
+    // this many vertices (indices for indexed draws) have been drawn since
+    // the last hand-over, so a driver drawing on threads of its own (a
+    // software rasteriser, which otherwise starts only at the buffer swap)
+    // works on the frame while the rest of it is still being issued. 0: the
+    // swap alone hands the frame over.
+    enum : uint32_t { DEFAULT_DRIVER_HAND_OVER = 12288 };
+    void SetDriverHandOver(uint32_t elements) { mDriverHandOver = elements; }
+    uint32_t GetDriverHandOver() const { return mDriverHandOver; }
     void ClearSurface();
     void ResetState();
     void UnbindAll();
@@ -214,6 +223,8 @@ protected:
     // The interface whose last SetDrawState answered that it takes no draw
     // states (false), if any: a change of draw state need not end a batch.
     JBGfx* mDrawStatesIgnoredBy = nullptr;
+    uint32_t mDriverHandOver = DEFAULT_DRIVER_HAND_OVER;
+    uint32_t mDrawnSinceHandOver = 0;
     RUDOGfxStateGPUCacheFrame* mCurrentFrame;
     RUDOGfxStateGPUCacheFrame mApplied;
     RUDOGfxStateGPUCacheFrame mPending;

@@ -8,12 +8,19 @@
 // loaded machine wall time swings with the other work: the CPU time of the
 // main thread (script, scene, vertex writing, the driver's calls) and of the
 // process's other threads (the software rasteriser's) per frame are printed
-// after the table's row, steadier figures to compare builds with.
+// after the table's row, steadier figures to compare builds with, and the
+// rasteriser threads' CPU time split by the main thread's phase in which it
+// ran (with the swap's wall time): what the driver got to rasterise before
+// the swap. JB_SPRITE_HAND_OVER sets how many vertices (indices) the
+// graphics state draws between hand-overs to the driver (0: the swap only).
 //
 //   rudo-scene_sprite_bench [frames [sprites...]]   (default 300 frames; sizes
 //                                       10000 and 50000; JB_BENCH_SMOKE: 200
 //                                       sprites, 5 frames)
+#include <dirent.h>
+
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <cstdlib>
 #include <string>
@@ -104,6 +111,75 @@ double SbCpuSeconds(clockid_t clock) {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The CPU time the software rasteriser's threads ("llvmpipe-N", the
+// process's threads of that name) have run so far, from the kernel's
+// per-thread run-time counter; read at the frame's phase boundaries, it
+// shows where in the frame they run.
+class SbRasterClock {
+public:
+    SbRasterClock() {
+        DIR* dir = opendir("/proc/self/task");
+        if (!dir) return;
+        while (dirent* e = readdir(dir)) {
+            if (e->d_name[0] == '.') continue;
+            std::string base = std::string("/proc/self/task/") + e->d_name;
+            char name[64] = {};
+            if (FILE* f = std::fopen((base + "/comm").c_str(), "r")) {
+                if (!std::fgets(name, sizeof name, f)) name[0] = 0;
+                std::fclose(f);
+            }
+            if (std::strncmp(name, "llvmpipe", 8) == 0) mStats.push_back(base + "/schedstat");
+        }
+        closedir(dir);
+    }
+    double Seconds() const {
+        double total = 0;
+        for (const std::string& path : mStats)
+            if (FILE* f = std::fopen(path.c_str(), "r")) {
+                unsigned long long ns = 0;
+                if (std::fscanf(f, "%llu", &ns) == 1) total += double(ns) * 1e-9;
+                std::fclose(f);
+            }
+        return total;
+    }
+    bool Found() const { return !mStats.empty(); }
+
+private:
+    std::vector<std::string> mStats;
+};
+
+// The rasteriser's CPU time by the main thread's phase: the simulation, the
+// render manager's drawing calls, the buffer swap (and the finish after it).
+struct SbRasterPhases {
+    double sim = 0, render = 0, swap = 0, swapWall = 0;
+};
+
+// One frame as scenebench::TimedFrame, with the rasteriser's CPU time read
+// at each phase's end.
+void SbTimedFrame(lua_State* L, SDL_Window* window, const SbRasterClock& raster, SbFigures& total,
+                  SbRasterPhases& phases) {
+    double r0 = raster.Seconds();
+    auto t0 = jbbench::Clock::now();
+    lua_getglobal(L, "step");
+    lua_pcall(L, 0, 0, 0);
+    RUDONodeMgr::Get()->Update();
+    auto t1 = jbbench::Clock::now();
+    double r1 = raster.Seconds();
+    RUDORenderMgr::Get()->Render();
+    double r2 = raster.Seconds();
+    auto ts = jbbench::Clock::now();
+    SDL_GL_SwapWindow(window);
+    glFinish();
+    auto t2 = jbbench::Clock::now();
+    phases.swapWall += jbbench::Seconds(ts, t2);
+    double r3 = raster.Seconds();
+    total.sim += jbbench::Seconds(t0, t1);
+    total.draw += jbbench::Seconds(t1, t2);
+    phases.sim += r1 - r0;
+    phases.render += r2 - r1;
+    phases.swap += r3 - r2;
+}
+
 }  // namespace
 
 RUDO_LUA_FACE(SbTexture) {}
@@ -136,17 +212,22 @@ int main(int argc, char** argv) {
         lua_getglobal(L, "layer");
         RUDOPartitionViewLayer* layer = RUDOLuaState(L).GetLuaObject<RUDOPartitionViewLayer>(-1, false);
         lua_pop(L, 1);
+        if (const char* handOver = std::getenv("JB_SPRITE_HAND_OVER"))
+            RUDOGfxMgr::Get()->GetGfxState().SetDriverHandOver(uint32_t(std::atol(handOver)));
         SbFigures total;
+        SbRasterPhases phases;
+        SbRasterClock raster;
         int warm = smoke ? 1 : 20;
         double mainCpu = 0, allCpu = 0;
         for (int f = 0; f < warm + frames; ++f) {
             if (f == warm) {
                 total = SbFigures();
+                phases = SbRasterPhases();
                 layer->mGatherSeconds = 0;
                 mainCpu = SbCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
                 allCpu = SbCpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
             }
-            scenebench::TimedFrame(L, window, total.sim, total.draw);
+            SbTimedFrame(L, window, raster, total, phases);
         }
         mainCpu = SbCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainCpu;
         allCpu = SbCpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - allCpu;
@@ -161,9 +242,15 @@ int main(int argc, char** argv) {
             peerBatch = scenebench::PeerMsPerFrame(peerDir, std::to_string(n) + " batch");
         }
         std::printf("%-7d %10.2f %10.2f %10.2f %10.2f | %12.2f %12.2f | %7.2fx %7.2fx\n", n, sim, query, draw, frame,
-                    peerDraw, peerBatch, peerDraw > 0 ? frame / peerDraw : 0.0, peerBatch > 0 ? frame / peerBatch : 0.0);
+                    peerDraw, peerBatch, peerDraw > 0 ? frame / peerDraw : 0.0,
+                    peerBatch > 0 ? frame / peerBatch : 0.0);
         std::printf("        cpu ms per frame: main thread %.2f, other threads %.2f\n", mainCpu / frames * 1e3,
                     (allCpu - mainCpu) / frames * 1e3);
+        if (raster.Found())
+            std::printf(
+                "        rasteriser cpu ms per frame during: sim %.2f, draw calls %.2f, swap %.2f (swap wall %.2f)\n",
+                phases.sim / frames * 1e3, phases.render / frames * 1e3, phases.swap / frames * 1e3,
+                phases.swapWall / frames * 1e3);
         std::fflush(stdout);
         lua_pushnil(L);
         lua_setglobal(L, "layer");
