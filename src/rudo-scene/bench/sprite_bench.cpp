@@ -13,6 +13,10 @@
 // ran (with the swap's wall time): what the driver got to rasterise before
 // the swap. JB_SPRITE_HAND_OVER sets how many vertices (indices) the
 // graphics state draws between hand-overs to the driver (0: the swap only).
+// A second row per size ("N*") runs the same scene in the host's two-thread
+// loop (the props in the render group, the step on a thread of its own while
+// the main thread draws the last hand-over): its frame is the wall time per
+// frame, its CPU times per thread follow it.
 //
 //   rudo-scene_sprite_bench [frames [sprites...]]   (default 300 frames; sizes
 //                                       10000 and 50000; JB_BENCH_SMOKE: 200
@@ -23,7 +27,10 @@
 #include <cstring>
 #include <ctime>
 #include <cstdlib>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SceneBenchSupport.h"
@@ -180,6 +187,69 @@ void SbTimedFrame(lua_State* L, SDL_Window* window, const SbRasterClock& raster,
     phases.swap += r3 - r2;
 }
 
+// The host's two-thread loop as it runs a frame: the update thread runs the
+// script's step and the node update, then waits while the render (main)
+// thread takes the hand-over (the render state synchronised, which runs Lua
+// while the update thread is held) and goes on with the next step while the
+// render thread draws what the hand-over collected and swaps.
+class SbTwoThreadLoop {
+public:
+    SbTwoThreadLoop(lua_State* L, int frames) : mL(L), mFrames(frames) {}
+    // Runs the frames; `total.sim` gets the update thread's step time, draw
+    // the render thread's drawing and swap; the wall time per frame returned.
+    double Run(SDL_Window* window, SbFigures& total, double& updateCpu) {
+        std::thread update([&] {
+            double cpu0 = SbCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            for (int f = 0; f < mFrames; ++f) {
+                auto t0 = jbbench::Clock::now();
+                lua_getglobal(mL, "step");
+                lua_pcall(mL, 0, 0, 0);
+                RUDONodeMgr::Get()->Update();
+                total.sim += jbbench::Seconds(t0, jbbench::Clock::now());
+                Post(mStepped);
+                Wait(mHandedOver);
+            }
+            updateCpu = SbCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+        });
+        RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+        auto start = jbbench::Clock::now();
+        for (int f = 0; f < mFrames; ++f) {
+            Wait(mStepped);
+            gfx->GetResourceClerk().SetInHandOff(true);
+            RUDORenderMgr::Get()->SyncRenderState();
+            gfx->GetResourceClerk().SetInHandOff(false);
+            Post(mHandedOver);
+            auto t1 = jbbench::Clock::now();
+            RUDORenderMgr::Get()->Render();
+            SDL_GL_SwapWindow(window);
+            glFinish();
+            total.draw += jbbench::Seconds(t1, jbbench::Clock::now());
+        }
+        update.join();
+        return jbbench::Seconds(start, jbbench::Clock::now()) / mFrames;
+    }
+
+private:
+    struct Signal {
+        int count = 0;
+    };
+    void Post(Signal& s) {
+        std::lock_guard<std::mutex> lock(mGuard);
+        ++s.count;
+        mChanged.notify_all();
+    }
+    void Wait(Signal& s) {
+        std::unique_lock<std::mutex> lock(mGuard);
+        mChanged.wait(lock, [&] { return s.count > 0; });
+        --s.count;
+    }
+    lua_State* mL;
+    int mFrames;
+    std::mutex mGuard;
+    std::condition_variable mChanged;
+    Signal mStepped, mHandedOver;
+};
+
 }  // namespace
 
 RUDO_LUA_FACE(SbTexture) {}
@@ -252,12 +322,53 @@ int main(int argc, char** argv) {
                 phases.sim / frames * 1e3, phases.render / frames * 1e3, phases.swap / frames * 1e3,
                 phases.swapWall / frames * 1e3);
         std::fflush(stdout);
+        // The same scene in the two-thread loop: the props in the render
+        // group (updated at the hand-over, drawn at what it captured).
+        RUDONodeGroup* renderGroup = RUDONodeMgr::Get()->GetRenderGroup();
+        lua_getglobal(L, "props");
+        for (int i = 1; i <= n; ++i) {
+            lua_rawgeti(L, -1, i);
+            if (RUDOGraphicsProp* prop = RUDOLuaState(L).GetLuaObject<RUDOGraphicsProp>(-1, false))
+                prop->SetNodeGroup(renderGroup);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        RUDORenderMgr* render = RUDORenderMgr::Get();
+        RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+        render->mFlushRenderGroup = [] { RUDONodeMgr::Get()->SyncRenderGroup(); };
+        render->SetAsync(true);
+        gfx->GetResourceClerk().SetAsync(true);
+        SbFigures two;
+        double updateCpu = 0;
+        SbTwoThreadLoop(L, warm).Run(window, two, updateCpu);
+        two = SbFigures();
+        layer->mGatherSeconds = 0;
+        mainCpu = SbCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        allCpu = SbCpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        double twoFrame = SbTwoThreadLoop(L, frames).Run(window, two, updateCpu) * 1e3;
+        mainCpu = SbCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainCpu;
+        allCpu = SbCpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - allCpu;
+        render->SetAsync(false);
+        gfx->GetResourceClerk().SetAsync(false);
+        render->mFlushRenderGroup = nullptr;
+        two.query = layer->mGatherSeconds;
+        two.draw -= two.query;
+        std::printf("%-7s %10.2f %10.2f %10.2f %10.2f | %12.2f %12.2f | %7.2fx %7.2fx\n",
+                    (std::to_string(n) + "*").c_str(), two.sim / frames * 1e3, two.query / frames * 1e3,
+                    two.draw / frames * 1e3, twoFrame, peerDraw, peerBatch, peerDraw > 0 ? twoFrame / peerDraw : 0.0,
+                    peerBatch > 0 ? twoFrame / peerBatch : 0.0);
+        std::printf("        cpu ms per frame: render (main) thread %.2f, update thread %.2f, rasteriser %.2f\n",
+                    mainCpu / frames * 1e3, updateCpu / frames * 1e3, (allCpu - mainCpu - updateCpu) / frames * 1e3);
+        std::fflush(stdout);
         lua_pushnil(L);
         lua_setglobal(L, "layer");
         luaL_dostring(L, "RUDORenderMgr.setRender(nil) props = nil");
         runtime->Close();
         JBContextMgr::Delete(context);
     }
+    std::printf(
+        "(* the two-thread loop: the step on its own thread beside the drawing; frame ms is the wall time per "
+        "frame, not the sum)\n");
     if (!std::getenv("JB_PEER_LOVE_SPRITES"))
         std::printf("(peer not run: set JB_PEER_LOVE_SPRITES to its bench folder; ratio = engine / peer frame time)\n");
     SDL_GL_DeleteContext(glContext);
