@@ -1,6 +1,7 @@
 // The vertex cache against the recording interface: quads batched into one
 // indexed draw, state changes drawing what came before them, buffers kept
-// per vertex format, full buffers, strips drawn one by one.
+// per vertex format, full buffers, strips drawn one by one, the drawing
+// handed to the driver every so many elements.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -230,4 +231,61 @@ TEST_F(VertexCacheTest, ThroughTheManagersPrimWriter) {
     out->EndPrim();
     state->FlushToGPU();
     EXPECT_EQ(Draws(Take()), Lines{"DrawArrays " + H(JGL_PRIM_LINES) + " 0 2"});
+}
+
+// The drawing is handed to the driver (a flush, never a finish) once the
+// vertices or indices drawn since the last hand-over reach the set count;
+// the count starts again after each hand-over and at each reset of the
+// state; 0 leaves it to the buffer swap.
+TEST_F(VertexCacheTest, DrawingIsHandedToTheDriverEverySoManyElements) {
+    struct Case {
+        const char* name;
+        uint32_t handOver;
+        std::vector<uint32_t> batches;  // quads per draw (6 indices each)
+        bool resetAfterFirst;
+        Lines want;
+    };
+    const std::string f = "Flush 0";
+    const Case cases[] = {
+        {"each draw reaching the count", 12, {2, 2}, false, {Elements(12, 0), f, Elements(12, 0), f}},
+        {"the count summed over draws", 13, {2, 2, 2}, false, {Elements(12, 0), Elements(12, 0), f, Elements(12, 0)}},
+        {"one draw past the count", 5, {1, 3}, false, {Elements(6, 0), f, Elements(18, 0), f}},
+        {"a reset starts the count again", 12, {1, 1}, true, {Elements(6, 0), Elements(6, 0)}},
+        {"none at 0", 0, {100, 100}, false, {Elements(600, 0), Elements(600, 0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->SetDriverHandOver(c.handOver);
+        state->ResetState();
+        state->SetShaderById(RUDOShaderMgr::DECK2D_SHADER);
+        state->SetVertexFormatById(RUDOVertexFormatMgr::XYZWUVC);
+        Take();
+        Lines got;
+        for (size_t i = 0; i < c.batches.size(); ++i) {
+            for (uint32_t q = 0; q < c.batches[i]; ++q) state->WriteQuad(kCorners, kUVs);
+            state->FlushToGPU();
+            if (i == 0 && c.resetAfterFirst) {
+                state->ResetState();
+                state->SetShaderById(RUDOShaderMgr::DECK2D_SHADER);
+                state->SetVertexFormatById(RUDOVertexFormatMgr::XYZWUVC);
+            }
+            for (const std::string& l : Take())
+                if (l.rfind("Draw", 0) == 0 || l.rfind("Flush", 0) == 0) got.push_back(l);
+        }
+        EXPECT_EQ(got, c.want);
+    }
+    // By default a frame of sprites is handed over a few times before its
+    // swap: a full buffer of quads (585) draws 3510 indices, the fourth
+    // such draw passes 12288.
+    state->SetDriverHandOver(RUDOGfxStateGPUCache::DEFAULT_DRIVER_HAND_OVER);
+    state->ResetState();
+    state->SetShaderById(RUDOShaderMgr::DECK2D_SHADER);
+    state->SetVertexFormatById(RUDOVertexFormatMgr::XYZWUVC);
+    Take();
+    EXPECT_EQ(RUDOGfxStateGPUCache::DEFAULT_DRIVER_HAND_OVER, 12288u);
+    for (int q = 0; q < 585 * 4 + 1; ++q) state->WriteQuad(kCorners, kUVs);
+    Lines flushes;
+    for (const std::string& l : Take())
+        if (l.rfind("Draw", 0) == 0 || l.rfind("Flush", 0) == 0) flushes.push_back(l);
+    EXPECT_EQ(flushes, (Lines{Elements(3510, 0), Elements(3510, 0), Elements(3510, 0), Elements(3510, 0), f}));
 }
