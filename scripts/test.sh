@@ -129,15 +129,25 @@ clang=(env CC=clang-14 CXX=clang++-14)
 # compiling the libraries once more, optimised, only to run each bench a
 # moment would cost more than all the tests. The bench files are compiled
 # without the sanitizers too (the libraries they link keep them): their
-# instrumented code would only slow the smoke run's build. The decoders'
-# libraries carry libFuzzer's coverage instrumentation for the fuzz targets
-# (JB_FUZZ).
+# instrumented code would only slow the smoke run's build. The test files
+# (tests/*.cpp, the test cases themselves, not the libraries) are compiled
+# without UndefinedBehaviorSanitizer: its checks there cost about a quarter
+# of their compile time (no one check dominates: the largest, alignment,
+# makes a seventh of the code they add), and what it finds (overflows, bad shifts, misaligned or
+# null accesses, wrong dynamic types) is the libraries' business, where it
+# stays on. AddressSanitizer stays on in the test files, so what they read
+# and write of the libraries' memory is still checked. The test files carry
+# no debug information either (-g0; a fifth of their remaining compile time):
+# a report names a test file's frames by function, and a failed assertion
+# names its file and line by itself; the libraries keep their line tables.
+# The decoders' libraries carry libFuzzer's coverage instrumentation for the
+# fuzz targets (JB_FUZZ).
 rm -rf "$build/test-results" "$build/Testing/Temporary/LastTestsFailed.log"
 phase "configure" stop "${clang[@]}" cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Check \
   -DJB_SANITIZE=ON -DJB_FUZZ=ON -DJB_FUZZ_RUNS="${JB_FUZZ_RUNS:-3000}" \
   -DJB_BUILD_BENCH=ON -DJB_BENCH_SMOKE=ON -DJB_UNITY_TESTS=ON \
-  -DJB_TEST_COMPILE_OPTIONS=-O0 -DJB_LIB_COMPILE_OPTIONS=-O0 -DJB_LIB_KEEP_OPTIMISED="rudo-path;rudo-grid" \
-  -DJB_BENCH_COMPILE_OPTIONS="-O0;-fno-sanitize=all" \
+  -DJB_TEST_COMPILE_OPTIONS="-O0;-g0;-fno-sanitize=undefined" -DJB_LIB_COMPILE_OPTIONS=-O0 \
+  -DJB_LIB_KEEP_OPTIMISED="rudo-path;rudo-grid" -DJB_BENCH_COMPILE_OPTIONS="-O0;-fno-sanitize=all" \
   -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
 phase "build" stop cmake --build "$build" -j "$jobs" --target all jb_fuzz_targets
 
