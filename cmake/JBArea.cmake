@@ -139,10 +139,14 @@ function(jb_register_test_program target)
     endif()
     jb_test_cost(${target})
   else()
+    set(props "")
+    if(R_PROPERTIES)
+      set(props PROPERTIES ${R_PROPERTIES})
+    endif()
     gtest_discover_tests(${target}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ${R_PROPERTIES})
+      ${props})
   endif()
 endfunction()
 
