@@ -122,6 +122,34 @@ function(jb_test_xml_args out target)
   endif()
 endfunction()
 
+# Registers the test program TARGET with CTest, run in the current binary
+# folder: one CTest test per test case (discovered after the build), or with
+# JB_TEST_PER_PROGRAM one test running the whole program once, writing its
+# results as XML (so the test command's closing count includes its cases),
+# started by its cost in cmake/test-costs.txt. PROPERTIES go to either kind.
+#
+#   jb_register_test_program(TARGET [PROPERTIES <name value>...])
+function(jb_register_test_program target)
+  cmake_parse_arguments(R "" "" "PROPERTIES" ${ARGN})
+  if(JB_TEST_PER_PROGRAM)
+    jb_test_xml_args(xml ${target})
+    add_test(NAME ${target} COMMAND ${target} ${xml} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    if(R_PROPERTIES)
+      set_tests_properties(${target} PROPERTIES ${R_PROPERTIES})
+    endif()
+    jb_test_cost(${target})
+  else()
+    set(props "")
+    if(R_PROPERTIES)
+      set(props PROPERTIES ${R_PROPERTIES})
+    endif()
+    gtest_discover_tests(${target}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      ${props})
+  endif()
+endfunction()
+
 # Fuzz targets (clang builds with JB_FUZZ=ON): every fuzz/fuzz_NAME.cpp of a
 # directory becomes the libFuzzer program AREA_fuzz_NAME, linked with LIBS,
 # and part of the aggregate target jb_fuzz_targets. Its seed corpus is
@@ -360,17 +388,7 @@ function(jb_add_area)
       target_compile_definitions(${t} PRIVATE JB_TEST_DIR="${dir}/tests")
       jb_test_program_options(${t})
       jb_test_program_pch(${t})
-      if(JB_TEST_PER_PROGRAM)
-        jb_test_xml_args(xml ${t})
-        add_test(NAME ${t} COMMAND ${t} ${xml} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-        set_tests_properties(${t} PROPERTIES ENVIRONMENT "JB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-        jb_test_cost(${t})
-      else()
-        gtest_discover_tests(${t}
-          WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-          DISCOVERY_TIMEOUT 60
-          PROPERTIES ENVIRONMENT "JB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-      endif()
+      jb_register_test_program(${t} PROPERTIES ENVIRONMENT "JB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     endif()
   endif()
 
