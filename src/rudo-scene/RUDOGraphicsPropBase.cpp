@@ -115,6 +115,17 @@ void RUDOGraphicsPropBase::Update() {
     if (render && render->IsAsync() && IsInRenderGroup() && visible) CaptureRenderState();
 }
 
+void RUDOGraphicsPropBase::PrefetchUpdateFields() const {
+    RUDOTransform::PrefetchUpdateFields();
+    // The colour, the hull (bounds, cell, flags) and the visibility flags.
+    const RUDOPartitionHull* hull = this;
+    __builtin_prefetch(hull);
+    __builtin_prefetch(&hull->mWorldBounds);
+    __builtin_prefetch(reinterpret_cast<const char*>(&hull->mHitGranularity + 1) - 1);
+    __builtin_prefetch(&static_cast<const RUDOColor*>(this)->mColor);
+    __builtin_prefetch(&mPropFlags);
+}
+
 void RUDOGraphicsPropBase::CaptureRenderState() {
     mRenderRecord.mVisible = IsVisible();
     mRenderRecord.mColor = GetFinalColor();

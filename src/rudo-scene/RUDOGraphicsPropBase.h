@@ -98,6 +98,7 @@ public:
     // --- overrides --------------------------------------------------------------------------
     bool ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) override;
     void Update() override;
+    void PrefetchUpdateFields() const override;
     void AddToSortBuffer(RUDOPartitionResultBuffer& buffer, uint32_t key) override;
     uint32_t AffirmInterfaceMask(RUDOPartition& partition) override;
     // The debug lines of the styles shown (DEBUG_DRAW_*): model-space axis,
