@@ -115,6 +115,17 @@ void RUDOGraphicsPropBase::Update() {
     if (render && render->IsAsync() && IsInRenderGroup() && visible) CaptureRenderState();
 }
 
+void RUDOGraphicsPropBase::PrefetchUpdateFields() const {
+    RUDOTransform::PrefetchUpdateFields();
+    // The colour, the hull (bounds, cell, flags) and the visibility flags.
+    const RUDOPartitionHull* hull = this;
+    __builtin_prefetch(hull);
+    __builtin_prefetch(&hull->mWorldBounds);
+    __builtin_prefetch(reinterpret_cast<const char*>(&hull->mHitGranularity + 1) - 1);
+    __builtin_prefetch(&static_cast<const RUDOColor*>(this)->mColor);
+    __builtin_prefetch(&mPropFlags);
+}
+
 void RUDOGraphicsPropBase::CaptureRenderState() {
     mRenderRecord.mVisible = IsVisible();
     mRenderRecord.mColor = GetFinalColor();
@@ -195,11 +206,11 @@ void RUDOGraphicsPropBase::LoadGfxState() {
 
 void RUDOGraphicsPropBase::PrefetchOwnFields() const {
     // This class's table pointer (near the most derived object's start in
-    // the usual layout: the deck prop's fields) and its drawing fields;
-    // reaching the shared bases would read the table pointer already.
+    // the usual layout: the deck prop's fields) and its drawing fields, all
+    // at its start; reaching the shared bases would read the table pointer
+    // already.
     __builtin_prefetch(this);
-    __builtin_prefetch(&mPropFlags);
-    __builtin_prefetch(&mDrawState);
+    __builtin_prefetch(reinterpret_cast<const char*>(&mUVTransform + 1) - 1);
 }
 
 void RUDOGraphicsPropBase::PrefetchLinkedFields() const {

@@ -98,6 +98,7 @@ public:
     // --- overrides --------------------------------------------------------------------------
     bool ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) override;
     void Update() override;
+    void PrefetchUpdateFields() const override;
     void AddToSortBuffer(RUDOPartitionResultBuffer& buffer, uint32_t key) override;
     uint32_t AffirmInterfaceMask(RUDOPartition& partition) override;
     // The debug lines of the styles shown (DEBUG_DRAW_*): model-space axis,
@@ -139,19 +140,23 @@ public:
     void SetQueryMaskOf(uint32_t mask);
 
     // --- fields ---------------------------------------------------------------------------
-    RUDOGraphicsPropRenderState mRenderRecord;
-    uint32_t mUserQueryMask = 0xFFFFFFFFu;
-    uint32_t mBillboard = BILLBOARD_NONE;
+    // What every draw reads comes first, so that it shares the first lines
+    // of the object with the derived prop's deck and index: a layer draws
+    // its props in cell order, each one's memory a wait of its own.
     uint32_t mPropFlags = FLAGS_LOCAL_VISIBLE | FLAGS_VISIBLE;
+    uint32_t mBillboard = BILLBOARD_NONE;
     bool mRenderStateDirty = false;
-    RUDOLuaSharedPtr<RUDOTransformBase> mUVTransform;
-    RUDOLuaSharedPtr<RUDOScissorRect> mScissorRect;
-    std::map<uint32_t, std::pair<JBGfxHandle, JBGfxHandle>> mRenderStateCache;
     // The cache entry the last draw used (its key and a second hold on its
     // draw-state handle), kept in the prop: nearly every draw asks for the
     // key the last one did, and then the map's node stays untouched.
     uint32_t mDrawStateKey = 0;
     JBGfxHandle mDrawState;
+    RUDOLuaSharedPtr<RUDOScissorRect> mScissorRect;
+    RUDOLuaSharedPtr<RUDOTransformBase> mUVTransform;
+    uint32_t mUserQueryMask = 0xFFFFFFFFu;
+    // Read by the render thread only while rendering runs on its own thread.
+    RUDOGraphicsPropRenderState mRenderRecord;
+    std::map<uint32_t, std::pair<JBGfxHandle, JBGfxHandle>> mRenderStateCache;
 
 private:
     void EmptyRenderStateCache();

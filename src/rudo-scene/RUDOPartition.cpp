@@ -35,10 +35,7 @@ static RUDOPartitionCoord RUDOPartitionCentreCoord(const RUDOPartitionLevel& lev
 void RUDOPartitionLevel::PlaceHull(RUDOPartitionHull& hull, uint32_t plane) {
     RUDOPartitionCoord c = RUDOPartitionCentreCoord(*this, hull.mWorldBounds.mBox, plane);
     RUDOPartitionCell& cell = mCells[GetCellAddr(c.x, c.y)];
-    if (hull.mCell != &cell) {
-        cell.PushBack(&hull.mLink);
-        hull.mCell = &cell;
-    }
+    if (hull.mCell != &cell) cell.PushBack(hull);
 }
 
 JBMetaRect<float> RUDOPartitionLevel::GetCellRectFor(const JBBox& box, uint32_t plane) const {
@@ -47,15 +44,15 @@ JBMetaRect<float> RUDOPartitionLevel::GetCellRectFor(const JBBox& box, uint32_t 
     return {x, x + mCellSize, y, y + mCellSize};
 }
 
+// Every hull of the cell leaves its partition. Leaving empties a slot and
+// never shifts the others.
+static void RUDOPartitionClearCell(RUDOPartitionCell& cell) {
+    for (uint32_t i = 0; i < cell.SlotCount(); ++i)
+        if (RUDOPartitionHull* hull = cell.Slot(i)) hull->SetPartition(nullptr);
+}
+
 void RUDOPartitionLevel::Clear() {
-    for (uint32_t i = 0; i < GetTotalCells(); ++i) {
-        RUDOPartitionCell& cell = mCells[i];
-        for (JBLeanLink<RUDOPartitionHull>* link = cell.head; link;) {
-            JBLeanLink<RUDOPartitionHull>* next = link->next;
-            link->owner->SetPartition(nullptr);
-            link = next;
-        }
-    }
+    for (uint32_t i = 0; i < GetTotalCells(); ++i) RUDOPartitionClearCell(mCells[i]);
 }
 
 // --- the partition: storage ----------------------------------------------------------------
@@ -64,13 +61,7 @@ RUDOPartition::RUDOPartition() { JB_RTTI_INIT(RUDOLuaObject); }
 
 RUDOPartition::~RUDOPartition() { Clear(); }
 
-void RUDOPartition::ClearCell(RUDOPartitionCell& cell) {
-    for (JBLeanLink<RUDOPartitionHull>* link = cell.head; link;) {
-        JBLeanLink<RUDOPartitionHull>* next = link->next;
-        link->owner->SetPartition(nullptr);
-        link = next;
-    }
-}
+void RUDOPartition::ClearCell(RUDOPartitionCell& cell) { RUDOPartitionClearCell(cell); }
 
 void RUDOPartition::Clear() {
     for (auto& level : mLevels) level->Clear();
@@ -81,19 +72,22 @@ void RUDOPartition::Clear() {
 
 void RUDOPartition::MoveHulls(RUDOPartitionCell& from, RUDOPartitionCell& to, RUDOPartitionLevel* level) {
     if (&from == &to) return;
-    while (JBLeanLink<RUDOPartitionHull>* link = from.head) {
-        to.PushBack(link);
-        link->owner->mCell = &to;
-        link->owner->mLevel = level;
+    for (uint32_t i = 0; i < from.SlotCount(); ++i) {
+        if (RUDOPartitionHull* hull = from.Slot(i)) {
+            to.PushBack(*hull);
+            hull->mLevel = level;
+        }
     }
 }
 
 void RUDOPartitionLevel::ExtractHulls(RUDOPartitionCell& target) {
     for (uint32_t i = 0; i < GetTotalCells(); ++i) {
-        while (JBLeanLink<RUDOPartitionHull>* link = mCells[i].head) {
-            target.PushBack(link);
-            link->owner->mCell = &target;
-            link->owner->mLevel = nullptr;
+        RUDOPartitionCell& cell = mCells[i];
+        for (uint32_t k = 0; k < cell.SlotCount(); ++k) {
+            if (RUDOPartitionHull* hull = cell.Slot(k)) {
+                target.PushBack(*hull);
+                hull->mLevel = nullptr;
+            }
         }
     }
 }
@@ -105,7 +99,8 @@ void RUDOPartition::ExtractHulls() {
 }
 
 void RUDOPartition::ScheduleHullUpdates(RUDOPartitionCell& cell) {
-    for (JBLeanLink<RUDOPartitionHull>* link = cell.head; link; link = link->next) link->owner->ScheduleUpdate();
+    for (uint32_t i = 0; i < cell.SlotCount(); ++i)
+        if (RUDOPartitionHull* hull = cell.Slot(i)) hull->ScheduleUpdate();
 }
 
 void RUDOPartition::ReserveLevels(uint32_t count) {
@@ -140,8 +135,7 @@ void RUDOPartition::InsertHull(RUDOPartitionHull& hull) {
         return;
     }
     AffirmPriority(hull);
-    mEmpty.PushBack(&hull.mLink);
-    hull.mCell = &mEmpty;
+    mEmpty.PushBack(hull);
     hull.mLevel = nullptr;
     hull.mPartition = this;
     hull.mInterfaceMask = mask;
@@ -151,8 +145,7 @@ void RUDOPartition::InsertHull(RUDOPartitionHull& hull) {
 
 void RUDOPartition::RemoveHull(RUDOPartitionHull& hull) {
     if (hull.mPartition != this) return;
-    hull.mLink.Remove();
-    hull.mCell = nullptr;
+    RUDOPartitionCell::Remove(hull);
     hull.mLevel = nullptr;
     hull.mPartition = nullptr;
     hull.mInterfaceMask = 0;
@@ -184,10 +177,7 @@ void RUDOPartition::PlaceHull(RUDOPartitionHull& hull) {
             list = &mOversize;
         }
     }
-    if (hull.mCell != list) {
-        list->PushBack(&hull.mLink);
-        hull.mCell = list;
-    }
+    if (hull.mCell != list) list->PushBack(hull);
 }
 
 uint32_t RUDOPartition::AffirmInterfaceMask(uint32_t typeID) {

@@ -8,8 +8,8 @@ RUDOPartitionHull::RUDOPartitionHull() {
 }
 
 RUDOPartitionHull::~RUDOPartitionHull() {
-    // The partition keeps its hulls alive, so only a list link can remain.
-    mLink.Remove();
+    // The partition keeps its hulls alive, so only a cell's slot can remain.
+    RUDOPartitionCell::Remove(*this);
 }
 
 uint32_t RUDOPartitionHull::GetTypeID() { return JBLuaTypeID<RUDOPartitionHull>::Get(); }

@@ -16,15 +16,14 @@
 
 #include <cstdint>
 
-#include "jb-core/JBLeanList.h"
 #include "jb-math/JBBox.h"
 #include "jb-math/JBMetaRect.h"
+#include "rudo-scene/RUDOPartitionCell.h"
 #include "rudo-sim/RUDOTransform.h"
 
 class RUDOPartition;
 class RUDOPartitionLevel;
 class RUDOPartitionResultBuffer;
-using RUDOPartitionCell = JBLeanList<class RUDOPartitionHull>;
 
 class RUDOPartitionHull : public virtual RUDOTransform {
 public:
@@ -84,9 +83,9 @@ public:
 
     // --- fields ---------------------------------------------------------------------------
     RUDOPartition* mPartition = nullptr;
-    RUDOPartitionCell* mCell = nullptr;
+    RUDOPartitionCell* mCell = nullptr;  // set by the cell
+    uint32_t mCellSlot = 0;               // the hull's slot in mCell
     RUDOPartitionLevel* mLevel = nullptr;
-    JBLeanLink<RUDOPartitionHull> mLink{this};
     uint32_t mInterfaceMask = 0;
     uint32_t mQueryMask = 0xFFFFFFFFu;
     int32_t mPriority = PRIORITY_UNSET;

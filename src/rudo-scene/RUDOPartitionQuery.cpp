@@ -9,17 +9,67 @@
 
 namespace {
 
-// A cell's list links the hulls themselves, so the next hull's address is
-// known only once the current one has arrived: asking for the next link
-// before the current hull is tested lets the two waits overlap instead of
-// following each other (a prefetch of the list's null end is harmless).
+// The hulls one walk visits, in visiting order. Collecting them first reads
+// only the cells' arrays; the walk then knows every hull far ahead and asks
+// for its memory early, so the waits for hulls the caches have not seen
+// since the last frame overlap instead of following each other. Walks may
+// nest (a hull's test could run another query): each takes the thread's
+// spare array, or a new one while the spare is out.
+class RUDOPartitionVisit {
+public:
+    RUDOPartitionVisit() { mHulls.swap(Spare()); }
+    ~RUDOPartitionVisit() {
+        mHulls.clear();
+        Spare().swap(mHulls);
+    }
+    RUDOPartitionVisit(const RUDOPartitionVisit&) = delete;
+    RUDOPartitionVisit& operator=(const RUDOPartitionVisit&) = delete;
+
+    void AddCell(const RUDOPartitionCell& cell) {
+        RUDOPartitionHull* const* slots = cell.Slots();
+        for (uint32_t i = 0, n = cell.SlotCount(); i < n; ++i)
+            if (slots[i]) mHulls.push_back(slots[i]);
+    }
+
+    // Tests every collected hull that passes the query mask, in order, and
+    // empties the collection. A hull's own fields (its table pointer, masks
+    // and world bounds lie at its start) are asked for first; a few hulls
+    // later, once they have arrived, its world matrix, which its result
+    // record reads through the table pointer.
+    template <class Test>
+    void Run(uint32_t queryMask, Test&& test) {
+        constexpr size_t kHullAhead = 12, kMatrixAhead = 6;
+        const size_t n = mHulls.size();
+        RUDOPartitionHull* const* hulls = mHulls.data();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kHullAhead < n) {
+                const RUDOPartitionHull* ahead = hulls[i + kHullAhead];
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(reinterpret_cast<const char*>(&ahead->mWorldBounds + 1) - 1);
+            }
+            if (i + kMatrixAhead < n) {
+                const RUDOTransformBase* base = hulls[i + kMatrixAhead];
+                __builtin_prefetch(&base->GetLocalToWorldMtx().m[9]);
+            }
+            RUDOPartitionHull* hull = hulls[i];
+            if (hull->mQueryMask & queryMask) test(*hull);
+        }
+        mHulls.clear();
+    }
+
+private:
+    static std::vector<RUDOPartitionHull*>& Spare() {
+        thread_local std::vector<RUDOPartitionHull*> spare;
+        return spare;
+    }
+    std::vector<RUDOPartitionHull*> mHulls;
+};
+
 template <class Test>
 void RUDOPartitionWalkCell(RUDOPartitionCell& cell, uint32_t queryMask, Test& test) {
-    for (JBLeanLink<RUDOPartitionHull>* link = cell.head; link; link = link->next) {
-        __builtin_prefetch(link->next);
-        RUDOPartitionHull* hull = link->owner;
-        if (hull->mQueryMask & queryMask) test(*hull);
-    }
+    RUDOPartitionVisit visit;
+    visit.AddCell(cell);
+    visit.Run(queryMask, test);
 }
 
 JBMetaRect<float> RUDOPartitionBlessedRect(JBMetaRect<float> r) {
@@ -28,28 +78,36 @@ JBMetaRect<float> RUDOPartitionBlessedRect(JBMetaRect<float> r) {
     return r;
 }
 
-}  // namespace
-
 // The cells within half a cell of the rect, each once, in every level.
-static void RUDOPartitionVisitLevelRect(RUDOPartitionLevel& level, const JBMetaRect<float>& r, uint32_t queryMask,
-                                        void (*fn)(void*, RUDOPartitionHull&), void* ctx) {
+void RUDOPartitionCollectLevelRect(RUDOPartitionLevel& level, const JBMetaRect<float>& r,
+                                   RUDOPartitionVisit& visit) {
     if (level.GetTotalCells() == 0) return;
     float h = level.GetCellSize() * 0.5f;
     RUDOPartitionCoord c0 = level.LocToCoord(r.xMin - h, r.yMin - h);
     RUDOPartitionCoord c1 = level.LocToCoord(r.xMax + h, r.yMax + h);
     int64_t columns = std::min<int64_t>(level.GetWidth(), static_cast<int64_t>(c1.x) - c0.x + 1);
     int64_t rows = std::min<int64_t>(level.GetHeight(), static_cast<int64_t>(c1.y) - c0.y + 1);
-    for (int64_t row = 0; row < rows; ++row) {
-        for (int64_t col = 0; col < columns; ++col) {
-            RUDOPartitionCell& cell = level.GetCell(level.GetCellAddr(static_cast<int32_t>(c0.x + col),
-                                                                      static_cast<int32_t>(c0.y + row)));
-            for (JBLeanLink<RUDOPartitionHull>* link = cell.head; link; link = link->next) {
-                __builtin_prefetch(link->next);  // as in RUDOPartitionWalkCell
-                if (link->owner->mQueryMask & queryMask) fn(ctx, *link->owner);
-            }
-        }
-    }
+    for (int64_t row = 0; row < rows; ++row)
+        for (int64_t col = 0; col < columns; ++col)
+            visit.AddCell(level.GetCell(
+                level.GetCellAddr(static_cast<int32_t>(c0.x + col), static_cast<int32_t>(c0.y + row))));
 }
+
+// The levels' cells under the rect, then the oversize list, each hull
+// through `test`; then the global list, each hull through `all`.
+template <class Test, class All>
+void RUDOPartitionVisitRect(std::vector<std::unique_ptr<RUDOPartitionLevel>>& levels, RUDOPartitionCell& oversize,
+                            RUDOPartitionCell& global, const JBMetaRect<float>& rect, uint32_t queryMask, Test&& test,
+                            All&& all) {
+    RUDOPartitionVisit visit;
+    for (auto& level : levels) RUDOPartitionCollectLevelRect(*level, rect, visit);
+    visit.AddCell(oversize);
+    visit.Run(queryMask, test);
+    visit.AddCell(global);
+    visit.Run(queryMask, all);
+}
+
+}  // namespace
 
 uint32_t RUDOPartition::GatherHullsInRect(RUDOPartitionResultBuffer& buffer, JBMetaRect<float> rect,
                                           uint32_t interfaceMask, uint32_t queryMask) {
@@ -62,17 +120,14 @@ uint32_t RUDOPartition::GatherHullsInRect(RUDOPartitionResultBuffer& buffer, JBM
         JBMetaRect<float> rect;
         uint32_t plane;
     } ctx{&buffer, rect, plane};
-    auto test = [](void* p, RUDOPartitionHull& hull) {
-        Ctx& c = *static_cast<Ctx*>(p);
+    auto test = [&ctx](RUDOPartitionHull& hull) {
+        const Ctx& c = ctx;
         JBMetaRect<float> h = hull.mWorldBounds.mBox.GetRect(c.plane);
         if (h.xMin > c.rect.xMax || c.rect.xMin > h.xMax || h.yMin > c.rect.yMax || c.rect.yMin > h.yMax) return;
         hull.AddToSortBuffer(*c.buffer, 0);
     };
-    for (auto& level : mLevels) RUDOPartitionVisitLevelRect(*level, rect, queryMask, test, &ctx);
-    auto visit = [&](RUDOPartitionHull& hull) { test(&ctx, hull); };
-    RUDOPartitionWalkCell(mOversize, queryMask, visit);
     auto all = [&](RUDOPartitionHull& hull) { hull.AddToSortBuffer(buffer, 0); };
-    RUDOPartitionWalkCell(mGlobal, queryMask, all);
+    RUDOPartitionVisitRect(mLevels, mOversize, mGlobal, rect, queryMask, test, all);
     return buffer.Sort(RUDOPartitionResultBuffer::SORT_NONE);
 }
 
@@ -85,16 +140,11 @@ uint32_t RUDOPartition::GatherHullsInBox(RUDOPartitionResultBuffer& buffer, JBBo
         RUDOPartitionResultBuffer* buffer;
         JBBox box;
     } ctx{&buffer, box};
-    auto test = [](void* p, RUDOPartitionHull& hull) {
-        Ctx& c = *static_cast<Ctx*>(p);
-        if (hull.mWorldBounds.mBox.Overlap(c.box)) hull.AddToSortBuffer(*c.buffer, 0);
+    auto test = [&ctx](RUDOPartitionHull& hull) {
+        if (hull.mWorldBounds.mBox.Overlap(ctx.box)) hull.AddToSortBuffer(*ctx.buffer, 0);
     };
-    JBMetaRect<float> rect = box.GetRect(mPlane);
-    for (auto& level : mLevels) RUDOPartitionVisitLevelRect(*level, rect, queryMask, test, &ctx);
-    auto visit = [&](RUDOPartitionHull& hull) { test(&ctx, hull); };
-    RUDOPartitionWalkCell(mOversize, queryMask, visit);
     auto all = [&](RUDOPartitionHull& hull) { hull.AddToSortBuffer(buffer, 0); };
-    RUDOPartitionWalkCell(mGlobal, queryMask, all);
+    RUDOPartitionVisitRect(mLevels, mOversize, mGlobal, box.GetRect(mPlane), queryMask, test, all);
     return buffer.Sort(RUDOPartitionResultBuffer::SORT_NONE);
 }
 
@@ -106,16 +156,12 @@ uint32_t RUDOPartition::GatherHullsInFrustum(RUDOPartitionResultBuffer& buffer, 
         RUDOPartitionResultBuffer* buffer;
         const JBFrustum* frustum;
     } ctx{&buffer, &frustum};
-    auto test = [](void* p, RUDOPartitionHull& hull) {
-        Ctx& c = *static_cast<Ctx*>(p);
-        if (!c.frustum->Cull(hull.mWorldBounds.mBox)) hull.AddToSortBuffer(*c.buffer, 0);
+    auto test = [&ctx](RUDOPartitionHull& hull) {
+        if (!ctx.frustum->Cull(hull.mWorldBounds.mBox)) hull.AddToSortBuffer(*ctx.buffer, 0);
     };
     JBMetaRect<float> rect = RUDOPartitionBlessedRect(frustum.mAABB.GetRect(mPlane));
-    for (auto& level : mLevels) RUDOPartitionVisitLevelRect(*level, rect, queryMask, test, &ctx);
-    auto visit = [&](RUDOPartitionHull& hull) { test(&ctx, hull); };
-    RUDOPartitionWalkCell(mOversize, queryMask, visit);
     auto all = [&](RUDOPartitionHull& hull) { hull.AddToSortBuffer(buffer, 0); };
-    RUDOPartitionWalkCell(mGlobal, queryMask, all);
+    RUDOPartitionVisitRect(mLevels, mOversize, mGlobal, rect, queryMask, test, all);
     return buffer.Sort(RUDOPartitionResultBuffer::SORT_NONE);
 }
 
@@ -150,11 +196,13 @@ uint32_t RUDOPartition::GatherHulls(RUDOPartitionResultBuffer& buffer, uint32_t 
     (void)interfaceMask;
     buffer.Reset();
     auto all = [&](RUDOPartitionHull& hull) { hull.AddToSortBuffer(buffer, 0); };
+    RUDOPartitionVisit visit;
     for (auto& level : mLevels)
-        for (uint32_t i = 0; i < level->GetTotalCells(); ++i) RUDOPartitionWalkCell(level->GetCell(i), queryMask, all);
-    RUDOPartitionWalkCell(mOversize, queryMask, all);
-    RUDOPartitionWalkCell(mGlobal, queryMask, all);
-    RUDOPartitionWalkCell(mEmpty, queryMask, all);
+        for (uint32_t i = 0; i < level->GetTotalCells(); ++i) visit.AddCell(level->GetCell(i));
+    visit.AddCell(mOversize);
+    visit.AddCell(mGlobal);
+    visit.AddCell(mEmpty);
+    visit.Run(queryMask, all);
     return buffer.Sort(RUDOPartitionResultBuffer::SORT_NONE);
 }
 
@@ -168,9 +216,11 @@ uint32_t RUDOPartition::GatherHullsForRay(RUDOPartitionResultBuffer& buffer, con
         if (hull.mWorldBounds.mBox.IntersectRay(origin, direction, t))
             hull.AddToSortBuffer(buffer, RUDOSortableFloatKey(t));
     };
+    RUDOPartitionVisit visit;
     for (auto& level : mLevels)
-        for (uint32_t i = 0; i < level->GetTotalCells(); ++i) RUDOPartitionWalkCell(level->GetCell(i), queryMask, test);
-    RUDOPartitionWalkCell(mOversize, queryMask, test);
-    RUDOPartitionWalkCell(mGlobal, queryMask, test);
+        for (uint32_t i = 0; i < level->GetTotalCells(); ++i) visit.AddCell(level->GetCell(i));
+    visit.AddCell(mOversize);
+    visit.AddCell(mGlobal);
+    visit.Run(queryMask, test);
     return buffer.Sort(RUDOPartitionResultBuffer::SORT_NONE);
 }

@@ -144,6 +144,14 @@ bool RUDONode::ApplyAttrOp(uint32_t, RUDOAttribute&, uint32_t) { return false; }
 
 void RUDONode::Update() {}
 
+void RUDONode::PrefetchUpdateFields() const {
+    // The node's fields (state, links, list) and the listener test of the
+    // two update events.
+    __builtin_prefetch(this);
+    __builtin_prefetch(reinterpret_cast<const char*>(&mGroupHold + 1) - 1);
+    __builtin_prefetch(&static_cast<const RUDOInstanceEventSource*>(this)->mListenerTableRef);
+}
+
 // ---------------------------------------------------------------------------
 // Scheduling
 

@@ -65,6 +65,11 @@ public:
     virtual bool ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op);
     // The node's own recomputation, between the two update events.
     virtual void Update();
+    // Asks for the memory the node's update reads, a little ahead of it: a
+    // group walks its list through nodes the caches have not seen since the
+    // last step, and calls this on the node after the one it updates. Only a
+    // hint; a class whose update reads fields of its own adds them.
+    virtual void PrefetchUpdateFields() const;
 
     // --- scheduling and updating ----------------------------------------------------------
     void ScheduleUpdate();

@@ -123,11 +123,26 @@ void RUDONodeGroup::RunPass() {
     // The next node is read after each update: nodes appended during a
     // pass are reached in the same pass. When the update took its node out
     // of the list, the cursor tells where the pass goes on.
+    //
+    // Each node is met through memory the caches have not seen since the
+    // last step: while one updates, the next one is asked for what its
+    // update reads (its list fields arrived a node earlier) and the one
+    // after it for its list fields.
+    bool outermost = mWalk == nullptr;
+    if (outermost) mPassOrder.clear();
     Walk walk{nullptr, nullptr, false, mWalk};
     mWalk = &walk;
     for (RUDONode* node = mHead; node;) {
         walk.node = node;
         walk.gone = false;
+        if (outermost) mPassOrder.push_back(node);
+        if (RUDONode* next = node->mNext) {
+            next->PrefetchUpdateFields();
+            if (RUDONode* after = next->mNext) {
+                __builtin_prefetch(after);
+                __builtin_prefetch(&after->mNext);
+            }
+        }
         node->ProcessUpdate();
         node = walk.gone ? walk.next : node->mNext;
     }
@@ -164,8 +179,22 @@ void RUDONodeGroup::ResetLocked() {
         walk->gone = true;
         walk->next = nullptr;
     }
+    // The list is usually the one the last pass walked, in the same order:
+    // the nodes some way ahead are asked for from that record (a wrong
+    // guess only costs the request).
+    constexpr size_t kAhead = 16;
+    const size_t hints = mPassOrder.size();
+    size_t i = 0;
     RUDONode* node = mHead;
     while (node) {
+        if (i + kAhead < hints) {
+            // Its list fields lie in the node's first two lines; no member
+            // is named, as the node may be gone.
+            const char* ahead = reinterpret_cast<const char*>(mPassOrder[i + kAhead]);
+            __builtin_prefetch(ahead, 1);
+            __builtin_prefetch(ahead + 64, 1);
+        }
+        ++i;
         RUDONode* next = node->mNext;
         node->mOrderKey = 0;
         node->mState = RUDONode::STATE_IDLE;

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "jb-core/JBContext.h"
 #include "jb-core/JBLeanStack.h"
@@ -85,6 +86,10 @@ private:
     void ResetLocked();
 
     Walk* mWalk = nullptr;  // the innermost running pass, or none
+    // The nodes the last outermost pass met, in its order: the reset after
+    // the update walks the same list and asks for the nodes ahead from
+    // here. Only addresses to prefetch; never read through.
+    std::vector<RUDONode*> mPassOrder;
 };
 
 class RUDONodeMgr : public JBContextClass<RUDONodeMgr, RUDOLuaObject> {

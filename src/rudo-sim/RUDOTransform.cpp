@@ -21,6 +21,16 @@ void RUDOTransform::NewTrig(AngleTrig& t, uint32_t bits, float radians) {
     t.sin = JBFloat::Sin(radians);
 }
 
+void RUDOTransform::PrefetchUpdateFields() const {
+    RUDONode::PrefetchUpdateFields();
+    // The parts the local matrix is built from, and the two matrices kept.
+    __builtin_prefetch(this);
+    __builtin_prefetch(&mRot);
+    __builtin_prefetch(reinterpret_cast<const char*>(&mTrig[2] + 1) - 1);
+    __builtin_prefetch(&mLocalToWorldMtx);
+    __builtin_prefetch(reinterpret_cast<const char*>(&mWorldToLocalMtx + 1) - 1);
+}
+
 void RUDOTransform::BuildLocalToWorldMtx(JBMetaAffine3D<float>& out) {
     const float toRadians = 0.017453292f;
     float cx, sx, cy, sy, cz, sz;

@@ -50,6 +50,7 @@ public:
     static uint32_t Attr(uint32_t index) { return RUDOAttribute::Pack(GetTypeID(), index); }
 
     void BuildLocalToWorldMtx(JBMetaAffine3D<float>& out) override;
+    void PrefetchUpdateFields() const override;
     bool ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) override;
     void SerializeIn(RUDOLuaState& state, RUDODeserializer& serializer) override;
     void SerializeOut(RUDOLuaState& state, RUDOSerializer& serializer) override;

@@ -331,3 +331,64 @@ TEST_F(PartitionQueryTest, ALevelWithoutCellsHoldsNoHull) {
     EXPECT_FALSE(partition->SetLevel(3, 10, 4, 4));
     EXPECT_EQ(partition->GetLevelCount(), 2u);
 }
+
+// Within a cell the unsorted order is the order the hulls joined it: a hull
+// that moves to another cell, or leaves the partition, and comes back goes
+// to the end, and the rest keep their order, however many have left (the
+// cell squeezes out the places they left behind). A model of lists, one per
+// cell plus the empty list, is kept beside random moves.
+TEST_F(PartitionQueryTest, UnsortedOrderIsTheOrderHullsJoinedTheirCell) {
+    partition->ReserveLevels(1);
+    partition->SetLevel(1, 10, 4, 1);  // the hulls go to cells 1 (x in [10, 20)) and 2
+    constexpr int kHulls = 60;
+    for (int i = 0; i < kHulls; ++i) Make();
+    std::vector<std::vector<RUDOPartitionHull*>> model(3);  // cell 1, cell 2, out of the partition
+    auto place = [&](SceneTestHull* h, int cell, float jitter) {
+        h->Place(JBBox{{-1, -1, 0}, {1, 1, 0}}, static_cast<float>(cell * 10) + 12.0f + jitter, 5, 0);
+    };
+    auto where = [&](RUDOPartitionHull* h) {
+        for (int k = 0; k < 3; ++k)
+            if (std::find(model[k].begin(), model[k].end(), h) != model[k].end()) return k;
+        return -1;
+    };
+    for (SceneTestHull* h : hulls) model[2].push_back(h);
+    std::mt19937 rng(38);
+    RUDOPartitionResultBuffer buffer;
+    for (int step = 0; step < 1500; ++step) {
+        SceneTestHull* h = hulls[rng() % kHulls];
+        // Mostly moves between the two cells, so that one cell loses most of
+        // its hulls now and then.
+        int target = static_cast<int>(rng() % 7);
+        target = target < 3 ? 0 : target < 6 ? 1 : 2;
+        int from = where(h);
+        if (target == from) {
+            if (from != 2) place(h, from, static_cast<float>(rng() % 5));  // within the cell: no change
+        } else if (target == 2) {
+            h->SetPartition(nullptr);
+        } else {
+            if (from == 2) h->SetPartition(partition);
+            place(h, target, static_cast<float>(rng() % 5));
+        }
+        if (target != from) {
+            auto& old = model[from];
+            old.erase(std::find(old.begin(), old.end(), h));
+            model[target].push_back(h);
+        }
+        std::vector<RUDOPartitionHull*> expected = model[0];
+        expected.insert(expected.end(), model[1].begin(), model[1].end());
+        partition->GatherHulls(buffer, ~0u, ~0u);
+        ASSERT_EQ(Found(buffer), expected) << "step " << step;
+        partition->GatherHullsInRect(buffer, {0, 40, 0, 10}, ~0u, ~0u);
+        ASSERT_EQ(Found(buffer), expected) << "step " << step;
+    }
+    // Taking every hull out of a cell, one by one in the middle of a walk
+    // over it, leaves the cell empty and usable.
+    partition->Clear();
+    partition->GatherHulls(buffer, ~0u, ~0u);
+    EXPECT_EQ(buffer.GetCount(), 0u);
+    for (SceneTestHull* h : hulls) EXPECT_EQ(h->mCell, nullptr);
+    hulls[0]->SetPartition(partition);
+    place(hulls[0], 1, 0);
+    partition->GatherHulls(buffer, ~0u, ~0u);
+    EXPECT_EQ(Found(buffer), (std::vector<RUDOPartitionHull*>{hulls[0]}));
+}
