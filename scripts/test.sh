@@ -151,42 +151,19 @@ phase "configure" stop "${clang[@]}" cmake -S "$root" -B "$build" -G Ninja -DCMA
   -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
 phase "build" stop cmake --build "$build" -j "$jobs" --target all jb_fuzz_targets
 
-# --- race tests' build (ThreadSanitizer, a build of its own), beside the tests
-# Compiled at -O0 as the sanitizer build is (ThreadSanitizer watches every
-# memory access the code makes at any level). It is configured and built
-# while the tests run: the tests leave a good part of the cores idle (they
-# wait for X servers, child programs, oracles and timers), which the
-# compiler takes up. Its output goes to a log, shown once the tests are done.
-rm -rf "$tsan/test-results" "$tsan/Testing/Temporary/LastTestsFailed.log"
-race_log="$(mktemp)"
-race_phases="$(mktemp)"
-(
-  phases=()
-  trap 'printf "%s\n" "${phases[@]}" > "$race_phases"' EXIT
-  phase "race tests: configure" stop "${clang[@]}" cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Check \
-    -DJB_TSAN=ON -DJB_BUILD_BENCH=OFF -DJB_TEST_COMPILE_OPTIONS=-O0 -DJB_LIB_COMPILE_OPTIONS=-O0 \
-    -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
-  phase "race tests: build" stop cmake --build "$tsan" -j "$jobs" --target jb_tsan_tests
-) > "$race_log" 2>&1 < /dev/null &
-race_pid=$!
-
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 phase "tests" go ctest --test-dir "$build" -LE "bench|fuzz" --output-on-failure -j "$jobs" --timeout 600
 keep_failed_list "$build"
 
-# --- race tests ---------------------------------------------------------------
-race_rc=0
-wait "$race_pid" || race_rc=$?
-cat "$race_log"
-while IFS= read -r p; do
-  if [ -n "$p" ]; then phases+=("$p   (beside the tests)"); fi
-done < "$race_phases"
-rm -f "$race_log" "$race_phases"
-if [ $race_rc -ne 0 ]; then
-  failed+=("race tests: build")
-  exit $race_rc
-fi
+# --- race tests, once more under ThreadSanitizer in a build of their own ----
+# Compiled at -O0 as the sanitizer build is (ThreadSanitizer watches every
+# memory access the code makes at any level).
+rm -rf "$tsan/test-results" "$tsan/Testing/Temporary/LastTestsFailed.log"
+phase "race tests: configure" stop "${clang[@]}" cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Check \
+  -DJB_TSAN=ON -DJB_BUILD_BENCH=OFF -DJB_TEST_COMPILE_OPTIONS=-O0 -DJB_LIB_COMPILE_OPTIONS=-O0 \
+  -DJB_TEST_PER_PROGRAM="$per_program" "${linker[@]}"
+phase "race tests: build" stop cmake --build "$tsan" -j "$jobs" --target jb_tsan_tests
 phase "race tests" go env TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" \
   ctest --test-dir "$tsan" -L tsan --output-on-failure -j "$jobs" --timeout 600
 keep_failed_list "$tsan"
