@@ -65,13 +65,6 @@ private:
     std::vector<RUDOPartitionHull*> mHulls;
 };
 
-template <class Test>
-void RUDOPartitionWalkCell(RUDOPartitionCell& cell, uint32_t queryMask, Test& test) {
-    RUDOPartitionVisit visit;
-    visit.AddCell(cell);
-    visit.Run(queryMask, test);
-}
-
 JBMetaRect<float> RUDOPartitionBlessedRect(JBMetaRect<float> r) {
     if (r.xMin > r.xMax) std::swap(r.xMin, r.xMax);
     if (r.yMin > r.yMax) std::swap(r.yMin, r.yMax);
@@ -175,6 +168,7 @@ uint32_t RUDOPartition::GatherHullsForPoint(RUDOPartitionResultBuffer& buffer, c
     JBBox pointBox;
     pointBox.Init(point);
     JBMetaRect<float> p = pointBox.GetRect(mPlane);
+    RUDOPartitionVisit visit;
     for (auto& levelPtr : mLevels) {
         RUDOPartitionLevel& level = *levelPtr;
         // A level without cells holds no hull: nothing to visit.
@@ -184,11 +178,13 @@ uint32_t RUDOPartition::GatherHullsForPoint(RUDOPartitionResultBuffer& buffer, c
         int columns = level.GetWidth() >= 2 ? 2 : 1, rows = level.GetHeight() >= 2 ? 2 : 1;
         for (int row = 0; row < rows; ++row)
             for (int col = 0; col < columns; ++col)
-                RUDOPartitionWalkCell(level.GetCell(level.GetCellAddr(c.x + col, c.y - row)), queryMask, test);
+                visit.AddCell(level.GetCell(level.GetCellAddr(c.x + col, c.y - row)));
     }
-    RUDOPartitionWalkCell(mOversize, queryMask, test);
+    visit.AddCell(mOversize);
+    visit.Run(queryMask, test);
     auto all = [&](RUDOPartitionHull& hull) { hull.AddToSortBuffer(buffer, 0); };
-    RUDOPartitionWalkCell(mGlobal, queryMask, all);
+    visit.AddCell(mGlobal);
+    visit.Run(queryMask, all);
     return buffer.Sort(RUDOPartitionResultBuffer::SORT_NONE);
 }
 
