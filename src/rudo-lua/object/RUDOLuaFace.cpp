@@ -147,6 +147,18 @@ void RUDOLuaFace::FillClassFor(RUDOLuaObject* prototype, RUDOLuaState& state, bo
     for (const RUDOLuaFace* face : faces) face->FillClass(state, singleton ? prototype : nullptr);
 }
 
+const char* RUDOLuaCall::CalledName() const {
+    lua_Debug ar;
+    if (lua_getstack(mState, 0, &ar) && lua_getinfo(mState, "n", &ar) && ar.name) return ar.name;
+    return "?";
+}
+
+bool RUDOLuaCall::Refuse(const char* what, double value, double lo, double hi, const char* kind) const {
+    RUDOLogReporter::LogF(this, LOG_ERROR, "%s: %s %.17g refused: %s from %.17g to %.17g expected\n", CalledName(),
+                          what, value, kind, lo, hi);
+    return false;
+}
+
 int RUDOLuaFace::FirstArgument(lua_State* L) {
     // Class tables (factory, singleton and extended ones) all carry "extend";
     // an extended singleton's global is a bare userdata whose metatable is

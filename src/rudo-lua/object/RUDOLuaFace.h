@@ -42,6 +42,7 @@
 
 #include <atomic>
 #include <initializer_list>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -133,6 +134,71 @@ public:
     O* NextObject(bool verbose = true) {
         return GetLuaObject<O>(mNext++, verbose);
     }
+    // --- checked reads: numbers a class can serve only within bounds --------
+    // Counts and sizes, 1-based indices, integers of a stated range, and
+    // finite values for libraries that cannot take NaN or infinity. A value
+    // outside is refused: one report naming the method, the argument (`what`)
+    // and the range, and the read answers false, so that the body returns
+    // without acting on it. An absent argument (or one of another type) takes
+    // the default, which the body chooses within range; `out` is set either
+    // way. The check costs a few compares on the call path; the report, with
+    // the method's name looked up, only happens when a value is refused.
+    //   NextCount   an integer in [0, limit]
+    //   NextIndex   an integer in [1, size], handed out 0-based
+    //   NextInt     an integer in [min, max]
+    //   NextFinite  any finite number
+    bool NextCount(uint32_t& out, uint64_t limit, const char* what, uint32_t def = 0) {
+        double v;
+        if (limit > UINT32_MAX) limit = UINT32_MAX;
+        if (!NextRaw(v, def)) return (out = def), true;
+        if (v >= 0.0 && v <= static_cast<double>(limit) && v == static_cast<double>(static_cast<uint64_t>(v))) {
+            out = static_cast<uint32_t>(v);
+            return true;
+        }
+        out = def;
+        return Refuse(what, v, 0.0, static_cast<double>(limit), "an integer");
+    }
+    bool NextIndex(uint32_t& out, uint64_t size, const char* what) {
+        double v;
+        if (size > UINT32_MAX) size = UINT32_MAX;
+        if (!NextRaw(v, 0.0)) v = 0.0;  // absent: refused below, as 0 would be
+        if (v >= 1.0 && v <= static_cast<double>(size) && v == static_cast<double>(static_cast<uint64_t>(v))) {
+            out = static_cast<uint32_t>(v) - 1u;
+            return true;
+        }
+        out = 0;
+        return Refuse(what, v, 1.0, static_cast<double>(size), size ? "an index" : "an index (nothing is there)");
+    }
+    bool NextInt(int32_t& out, int64_t min, int64_t max, const char* what, int32_t def = 0) {
+        double v;
+        if (min < INT32_MIN) min = INT32_MIN;
+        if (max > INT32_MAX) max = INT32_MAX;
+        if (!NextRaw(v, def)) return (out = def), true;
+        if (v >= static_cast<double>(min) && v <= static_cast<double>(max) &&
+            v == static_cast<double>(static_cast<int64_t>(v))) {
+            out = static_cast<int32_t>(v);
+            return true;
+        }
+        out = def;
+        return Refuse(what, v, static_cast<double>(min), static_cast<double>(max), "an integer");
+    }
+    template <class F, class = std::enable_if_t<std::is_floating_point<F>::value>>
+    bool NextFinite(F& out, const char* what, F def = 0) {
+        double v;
+        if (!NextRaw(v, def)) return (out = def), true;
+        // A double beyond the float's range would turn infinite on the way.
+        double most = static_cast<double>(std::numeric_limits<F>::max());
+        if (v >= -most && v <= most) {
+            out = static_cast<F>(v);
+            return true;
+        }
+        out = def;
+        return Refuse(what, v, -most, most, "a finite number");
+    }
+    // The name of the running method or function as the script called it
+    // ("?" when Lua cannot tell), for reports.
+    const char* CalledName() const;
+
     // The stack index the next read takes, and moving it by hand.
     int Position() const { return mNext; }
     void Skip(int n = 1) { mNext += n; }
@@ -185,6 +251,20 @@ public:
     }
 
 private:
+    // The next argument as a number, advancing; false (and `v` the default)
+    // when it is absent or not a number.
+    bool NextRaw(double& v, double def) {
+        int at = mNext++;
+        if (lua_type(mState, at) != LUA_TNUMBER) {
+            v = def;
+            return false;
+        }
+        v = lua_tonumber(mState, at);
+        return true;
+    }
+    // Reports a refused value; always false.
+    bool Refuse(const char* what, double value, double lo, double hi, const char* kind) const;
+
     // The number types Next reads through GetValue's number rules: floating
     // types as they are, integer types wrapped as GetValue wraps them.
     template <class V>

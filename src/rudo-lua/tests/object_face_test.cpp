@@ -2,6 +2,7 @@
 // arguments, and the holders (shared members, pins) freed at runtime close.
 #include "object_sample.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -49,6 +50,43 @@ TEST_F(ObjectTest, LettersAreCheckedWhileCheckingIsOn) {
     EXPECT_EQ(Number("local t = RUDOSampleThing.new() t:setLoc('x', 5) local x, y = t:getLoc() return x + y"), 5);
     EXPECT_EQ(EndCapture(), "");
     JBLog::Current()->SetTypeCheckLuaParams(true);
+}
+
+// Checked reads: what each accepts, what it refuses (with one report naming
+// the method, the argument and the range) and what an absent value reads as.
+TEST_F(ObjectTest, CheckedReadsRefuseWhatTheClassCannotServe) {
+    struct Case {
+        const char* call;
+        double accepted;  // NAN: refused
+    };
+    const Case cases[] = {
+        {"count(0)", 0},        {"count(1000)", 1000}, {"count()", 7},         {"count(1001)", NAN},
+        {"count(-1)", NAN},     {"count(0.5)", NAN},   {"count(0/0)", NAN},    {"count(1/0)", NAN},
+        {"count(2^32-1)", NAN}, {"count(2^53)", NAN},  {"index(1)", 0},        {"index(3)", 2},
+        {"index(0)", NAN},      {"index(4)", NAN},     {"index(-2^31)", NAN},  {"index()", NAN},
+        {"index(1.5)", NAN},    {"int(-5)", -5},       {"int(5)", 5},          {"int(-2^31)", NAN},
+        {"int(6)", NAN},        {"int(0/0)", NAN},     {"finite(3e38)", 3e38}, {"finite(-2.5)", -2.5},
+        {"finite(1/0)", NAN},   {"finite(-1/0)", NAN}, {"finite(0/0)", NAN},   {"finite(1e300)", NAN},
+    };
+    for (const Case& c : cases) {
+        std::string method = std::string(c.call).substr(0, std::string(c.call).find('('));
+        BeginCapture();
+        std::string script = std::string("local t = RUDOSampleThing.new() local r = {t:") + c.call +
+                             "} if #r == 0 then return 'refused' end return r[1]";
+        std::string got = String(script.c_str());
+        std::string log = EndCapture();
+        if (std::isnan(c.accepted)) {
+            EXPECT_EQ(got, "refused") << c.call;
+            EXPECT_NE(log.find(method + ": "), std::string::npos) << c.call << "\n" << log;
+            EXPECT_NE(log.find("refused"), std::string::npos) << c.call << "\n" << log;
+            EXPECT_NE(log.find(" expected"), std::string::npos) << c.call << "\n" << log;
+        } else {
+            EXPECT_NEAR(std::strtod(got.c_str(), nullptr), c.accepted, 1e-6 * std::fabs(c.accepted))
+                << c.call << " read " << got << "\n"
+                << log;
+            EXPECT_EQ(log, "") << c.call;
+        }
+    }
 }
 
 // The self test runs before the letters check; what is reported must not

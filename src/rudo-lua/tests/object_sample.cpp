@@ -30,6 +30,27 @@ RUDO_LUA_FACE(RUDOSampleThing) {
         {"getSerial", "U",
          [](RUDOSampleThing& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.serial)); }},
         {"whoAmI", "U", [](RUDOSampleThing&, RUDOLuaCall& call) { call.Return("thing"); }},
+        // The checked reads: each answers what it read, or nothing when it refused.
+        {"count", "U",
+         [](RUDOSampleThing&, RUDOLuaCall& call) {
+             uint32_t n;
+             if (call.NextCount(n, 1000, "count", 7)) call.Return(static_cast<double>(n));
+         }},
+        {"index", "U",
+         [](RUDOSampleThing&, RUDOLuaCall& call) {
+             uint32_t i;
+             if (call.NextIndex(i, 3, "index")) call.Return(static_cast<double>(i));
+         }},
+        {"int", "U",
+         [](RUDOSampleThing&, RUDOLuaCall& call) {
+             int32_t i;
+             if (call.NextInt(i, -5, 5, "column")) call.Return(static_cast<double>(i));
+         }},
+        {"finite", "U",
+         [](RUDOSampleThing&, RUDOLuaCall& call) {
+             float f;
+             if (call.NextFinite(f, "x")) call.Return(f);
+         }},
     });
 }
 
