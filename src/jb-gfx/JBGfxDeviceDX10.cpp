@@ -180,12 +180,6 @@ void JBGfxDeviceDX10::EndFrame() {
 
 JBGfxImmediateDX10::JBGfxImmediateDX10(JBGfxDeviceDX10* owner, ID3D10Device* device)
     : mOwner(owner), mDevice(device), mUnits(kUnits, nullptr), mBindings(kBindings + 1) {
-    mViewport.TopLeftX = 0;
-    mViewport.TopLeftY = 0;
-    mViewport.Width = 100;
-    mViewport.Height = 100;
-    mViewport.MinDepth = 0.0f;
-    mViewport.MaxDepth = 1.0f;
     if (mDevice) {
         const uint8_t blue[4] = {0, 0, 255, 255};
         mDefaultTexture = new JBDX10Texture(mDevice, 1, 1, blue);
@@ -576,12 +570,11 @@ void JBGfxImmediateDX10::Scissor(int32_t x, int32_t y, int32_t width, int32_t he
 }
 
 void JBGfxImmediateDX10::Viewport(int32_t x, int32_t y, int32_t width, int32_t height) {
-    mViewport.TopLeftX = x;
-    mViewport.TopLeftY = y;
-    mViewport.Width = static_cast<UINT>(std::max(width, 0));
-    mViewport.Height = static_cast<UINT>(std::max(height, 0));
-    mViewport.MinDepth = 0.0f;
-    mViewport.MaxDepth = 1.0f;
+    mViewport[0] = x;
+    mViewport[1] = y;
+    mViewport[2] = std::max(width, 0);
+    mViewport[3] = std::max(height, 0);
+    mViewportWhole = false;
     mDirty |= JBDX10_DIRTY_VIEWPORT;
 }
 
@@ -612,6 +605,8 @@ void JBGfxImmediateDX10::ResetState() {
     mRasterizer.ScissorEnable = 0;
     mRasterizer.MultisampleEnable = 0;
     mPendingClears = 0;
+    mViewportWhole = true;
+    mDirty |= JBDX10_DIRTY_VIEWPORT | JBDX10_DIRTY_SCISSOR;
     if (mDevice) mDevice->OMSetRenderTargets(0, nullptr, nullptr);
     mLastApply = false;
 }
@@ -636,13 +631,21 @@ void JBGfxImmediateDX10::Clear(uint32_t flags) {
 }
 
 void JBGfxImmediateDX10::ApplyViewportAndScissor() {
+    const int32_t W = mFramebuffer ? static_cast<int32_t>(mFramebuffer->width) : 0;
+    const int32_t H = mFramebuffer ? static_cast<int32_t>(mFramebuffer->height) : 0;
     if (mDirty & JBDX10_DIRTY_VIEWPORT) {
-        mDevice->RSSetViewports(1, &mViewport);
+        // The engine's box counts y from the bottom, Direct3D's from the top.
+        D3D10_VIEWPORT v;
+        v.TopLeftX = mViewportWhole ? 0 : mViewport[0];
+        v.TopLeftY = mViewportWhole ? 0 : H - mViewport[1] - mViewport[3];
+        v.Width = static_cast<UINT>(mViewportWhole ? W : mViewport[2]);
+        v.Height = static_cast<UINT>(mViewportWhole ? H : mViewport[3]);
+        v.MinDepth = 0.0f;
+        v.MaxDepth = 1.0f;
+        mDevice->RSSetViewports(1, &v);
         mDirty &= ~JBDX10_DIRTY_VIEWPORT;
     }
     if (mDirty & JBDX10_DIRTY_SCISSOR) {
-        int32_t W = mFramebuffer ? static_cast<int32_t>(mFramebuffer->width) : 0;
-        int32_t H = mFramebuffer ? static_cast<int32_t>(mFramebuffer->height) : 0;
         D3D10_RECT r;
         if (mScissorActive) {
             int32_t bottomY = Clamp(mScissor[2], 0, H);

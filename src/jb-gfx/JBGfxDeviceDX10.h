@@ -3,8 +3,11 @@
 // The engine speaks an OpenGL-shaped vocabulary; this backend turns it into
 // Direct3D 10 calls on one device. Fixed-function state is only recorded
 // when set and applied just before a draw; clears wait until a render
-// target is bound; the scissor box is flipped from the engine's
-// bottom-left origin; shaders are HLSL compiled at link time; uniforms
+// target is bound; the viewport and the scissor box come in with the
+// engine's bottom-left origin and are flipped against the bound target's
+// height when applied (so one box means the same pixels on every backend);
+// until a viewport is set (from the start and after each state reset) the
+// viewport is the bound target's whole area; shaders are HLSL compiled at link time; uniforms
 // reach shaders only as constant buffers, a uniform block in the register
 // its buffer is bound at (b1 up, or b0, which a constant buffer declared
 // without a register reads from); streamed
@@ -225,7 +228,9 @@ private:
     uint32_t mFirstBinding = 1;
     uint32_t mHighestBinding = 0;
     JBDX10Texture* mDefaultTexture = nullptr;
-    D3D10_VIEWPORT mViewport;
+    // The viewport as set: x, y from the bottom-left, width, height.
+    int32_t mViewport[4] = {0, 0, 0, 0};
+    bool mViewportWhole = true;  // none set since the start or the last reset
     int32_t mScissor[4] = {0, 0, 0, 0};  // x, x + width, y, y + height
     bool mScissorActive = false;
     uint32_t mAllocationCounter = 0;

@@ -55,6 +55,24 @@ JBMetaRect<float> RUDOFrameBuffer::WindowRectToBufferRect(const JBMetaRect<float
     return out;
 }
 
+JBMetaRect<float> RUDOFrameBuffer::GetWholeWindowRect() const {
+    const float s = mBufferScale != 0.0f ? mBufferScale : 1.0f;
+    const float w = static_cast<float>(mBufferWidth), h = static_cast<float>(mBufferHeight);
+    JBMetaRect<float> out;
+    if (mLandscape) {
+        out.xMin = w - h / s;
+        out.xMax = w;
+        out.yMin = 0.0f;
+        out.yMax = w / s;
+    } else {
+        out.xMin = 0.0f;
+        out.xMax = w / s;
+        out.yMin = 0.0f;
+        out.yMax = h / s;
+    }
+    return out;
+}
+
 void RUDOFrameBuffer::BeginMakingBuffers() {
     RUDOGfxMgr* mgr = RUDOGfxMgr::Get();
     if (JBGfx* gfx = mgr ? mgr->GetActiveGfx() : nullptr) gfx->ActiveTexture(0);

@@ -44,6 +44,9 @@ public:
     // Window rectangle (x min, x max, y min, y max) to device pixels.
     JBMetaRect<float> WindowRectToBufferRect(const JBMetaRect<float>& rect) const;
     JBMetaRect<float> WndRectToDevice(const JBMetaRect<float>& rect) const { return WindowRectToBufferRect(rect); }
+    // The window rectangle that covers the whole buffer (what
+    // WindowRectToBufferRect turns into 0, 0 to width, height).
+    JBMetaRect<float> GetWholeWindowRect() const;
 
     void SetNeedsClear(bool flag) { mNeedsClear = flag; }
     bool GetNeedsClear() const { return mNeedsClear; }

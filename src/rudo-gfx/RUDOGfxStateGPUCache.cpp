@@ -24,6 +24,10 @@ void NormaliseGfxRect(JBMetaRect<float>& r) {
 
 bool GfxResourceReady(RUDOGfxResource* r) { return !r || r->GetState() == STATE_READY_TO_BIND; }
 
+// A rectangle no other equals: what the device holds is not known, so the
+// next application sends the pending one whatever it is.
+void ForgetGfxRect(JBMetaRect<float>& r) { r.xMin = r.xMax = r.yMin = r.yMax = std::nanf(""); }
+
 RUDOShader* GfxDrawableShader(RUDOShader* s) { return s && s->GetProgram() ? s : nullptr; }
 
 }  // namespace
@@ -155,6 +159,12 @@ void RUDOGfxStateGPUCache::SetStencilMode(const RUDOStencilMode& mode) {
 
 bool RUDOGfxStateGPUCache::SetFrameBuffer(RUDOFrameBuffer* frameBuffer) {
     if (!frameBuffer) frameBuffer = mDefaultFrameBuffer;
+    // Another target draws over its whole area until a view rectangle is set
+    // for it: a view made for the last target would not fit this one.
+    if (frameBuffer && frameBuffer != mPending.mFrameBuffer.Get()) {
+        mPending.mViewRect = frameBuffer->GetWholeWindowRect();
+        SetBit(VIEW_RECT, !RUDOSameRect(mPending.mViewRect, mApplied.mViewRect));
+    }
     mPending.mFrameBuffer = frameBuffer;
     SetBit(FRAME_BUFFER, frameBuffer != mApplied.mFrameBuffer.Get());
     return true;
@@ -434,6 +444,11 @@ void RUDOGfxStateGPUCache::ApplyFrameBuffer(RUDOFrameBuffer* frameBuffer) {
     Gfx()->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ,
                            frameBuffer ? frameBuffer->GetHandle().Resource() : JBGfxResource::EMPTY);
     mApplied.mFrameBuffer = frameBuffer;
+    // Window rectangles become device boxes through the bound target (its
+    // height, scale and orientation): the view and the scissor box are sent
+    // again for the new one.
+    ForgetGfxRect(mApplied.mViewRect);
+    ForgetGfxRect(mApplied.mScissorRect);
 }
 
 void RUDOGfxStateGPUCache::ApplyViewRect(const JBMetaRect<float>& rect) {
@@ -553,8 +568,8 @@ void RUDOGfxStateGPUCache::ApplyStateChanges() {
     if (dirty & PEN_WIDTH) ApplyPenWidth(mPending.mPenWidth);
     if (dirty & CULL_FUNC) ApplyCullFunc(mPending.mCullFunc);
     if (dirty & FRAME_BUFFER) ApplyFrameBuffer(mPending.mFrameBuffer);
-    if (dirty & VIEW_RECT) ApplyViewRect(mPending.mViewRect);
-    if (dirty & SCISSOR_RECT) ApplyScissorRect(mPending.mScissorEnabled, mPending.mScissorRect);
+    if (dirty & (FRAME_BUFFER | VIEW_RECT)) ApplyViewRect(mPending.mViewRect);
+    if (dirty & (FRAME_BUFFER | SCISSOR_RECT)) ApplyScissorRect(mPending.mScissorEnabled, mPending.mScissorRect);
     if (dirty & COLOR_MASK) ApplyColorMask(mPending.mColorMask);
     if (dirty & STENCIL_MODE) ApplyStencilMode(mPending.mStencilEnabled, mPending.mStencilMode);
     uint32_t textures = mTextureDirtyFlags;
@@ -669,6 +684,12 @@ void RUDOGfxStateGPUCache::ResetState() {
     mTextureDirtyFlags = 0;
     mClipEnabled = false;
     mScissorStack.clear();
+    // Each frame starts drawing over the whole window, whatever view the
+    // last frame ended with; the device's viewport is not known after its
+    // reset, so the view goes out at the next draw or clear.
+    if (mDefaultFrameBuffer) mPending.mViewRect = mDefaultFrameBuffer->GetWholeWindowRect();
+    ForgetGfxRect(mApplied.mViewRect);
+    SetBit(VIEW_RECT, true);
     gfx->ResetState();
     gfx->Comment("");
 }

@@ -133,6 +133,8 @@ public:
     void SetColorMask(uint32_t mask);
     void SetPenWidth(float width);
     void SetStencilMode(const RUDOStencilMode& mode);
+    // Binding another target (and the reset at the start of each frame)
+    // sets the view rectangle to the target's whole area.
     bool SetFrameBuffer(RUDOFrameBuffer* frameBuffer);
     void PushFrameBuffer(RUDOFrameBuffer* frameBuffer = nullptr);
     void PopFrameBuffer();

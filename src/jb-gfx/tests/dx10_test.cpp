@@ -574,13 +574,28 @@ TEST_F(DX10Test, ScissorIsFlippedAndClampedToTheTarget) {
     EXPECT_TRUE(gfx->GetDirtyFlags() & JBDX10_DIRTY_SCISSOR);
 }
 
-TEST_F(DX10Test, ViewportIsUsedUnflippedOncePerChange) {
+// The viewport comes in with a bottom-left origin, as the scissor box does,
+// and is flipped against the bound target's height; until one is set (and
+// again after a reset) it is the whole target.
+TEST_F(DX10Test, ViewportIsFlippedLikeTheScissorBoxAndWholeUntilSet) {
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    const D3D10Call* first = rec->Last("RSSetViewports");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->values, (std::vector<int64_t>{1, 0, 0, 100, 100}));
+    rec->calls.clear();
     gfx->Viewport(5, 6, 70, 80);
     gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
     gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
     auto calls = rec->Calls("RSSetViewports");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0]->values, (std::vector<int64_t>{1, 5, 6, 70, 80}));
+    // Rows 6..85 from the bottom of 100 are rows 14..93 from the top.
+    EXPECT_EQ(calls[0]->values, (std::vector<int64_t>{1, 5, 14, 70, 80}));
+    rec->calls.clear();
+    gfx->ResetState();
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    const D3D10Call* reset = rec->Last("RSSetViewports");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->values, (std::vector<int64_t>{1, 0, 0, 100, 100}));
 }
 
 // ---------------------------------------------------------------------------
