@@ -394,21 +394,37 @@ bool JBDX10Shader::Compile(ID3D10Device* device) {
     JBDX10Release(pixelShader);
     JBDX10Release(vertexShader);
     ID3DBlob* errors = nullptr;
+    compiled = FAILED;
     D3DCompile(source.data(), source.size(), nullptr, nullptr, nullptr, "main", profile, 0, 0, &code, &errors);
     if (!code) {
         if (errors) {
             std::string text(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
-            jb_printf("Failed compile shader: \n%s\n", text.c_str());
+            jb_printf("Failed compile shader: the %s shader\n%s\n",
+                      type == JGL_SHADER_TYPE_FRAGMENT ? "pixel" : (type == JGL_SHADER_TYPE_VERTEX ? "vertex" : "other"),
+                      text.c_str());
         }
         JBDX10Release(errors);
         return false;
     }
     JBDX10Release(errors);
+    bool made = true;
     if (type == JGL_SHADER_TYPE_FRAGMENT)
-        return SUCCEEDED(device->CreatePixelShader(code->GetBufferPointer(), code->GetBufferSize(), &pixelShader));
+        made = SUCCEEDED(device->CreatePixelShader(code->GetBufferPointer(), code->GetBufferSize(), &pixelShader));
     if (type == JGL_SHADER_TYPE_VERTEX)
-        return SUCCEEDED(device->CreateVertexShader(code->GetBufferPointer(), code->GetBufferSize(), &vertexShader));
-    return true;
+        made = SUCCEEDED(device->CreateVertexShader(code->GetBufferPointer(), code->GetBufferSize(), &vertexShader));
+    if (made) compiled = COMPILED;
+    return made;
+}
+
+bool JBDX10Shader::AffirmCompiled(ID3D10Device* device) {
+    if (compiled == NOT_COMPILED) Compile(device);
+    return compiled == COMPILED;
+}
+
+void JBDX10Shader::SetSource(const char* text, uint64_t length) {
+    if (!text) source.clear();
+    else source.assign(text, length ? length : std::strlen(text));
+    compiled = NOT_COMPILED;
 }
 
 JBDX10ShaderProgram::JBDX10ShaderProgram(const JBGfxProgramDesc* desc) : JBDX10Resource(desc) {}
@@ -451,7 +467,7 @@ void JBDX10ShaderProgram::SetShaders(JBDX10Shader* const next[5]) {
 bool JBDX10ShaderProgram::Link(ID3D10Device* device) {
     bool ok = true;
     for (int slot : {5, 4, 2, 3, 1})
-        if (shaders[slot] && !shaders[slot]->Compile(device)) ok = false;
+        if (shaders[slot] && !shaders[slot]->AffirmCompiled(device)) ok = false;
     if (!shadersReferenced) {
         for (JBDX10Shader* s : shaders)
             if (s) s->Retain();

@@ -154,9 +154,13 @@ public:
     explicit JBDX10Shader(const JBGfxShaderDesc* desc);
     ~JBDX10Shader() override;
     bool Compile(ID3D10Device* device);
+    // Compiles the source unless it was compiled (or failed) already.
+    bool AffirmCompiled(ID3D10Device* device);
+    void SetSource(const char* text, uint64_t length);
 
     JGLEnum type = JGL_SHADER_TYPE_VERTEX;
     std::string source;
+    enum : uint8_t { NOT_COMPILED, COMPILED, FAILED } compiled = NOT_COMPILED;
     ID3DBlob* code = nullptr;
     ID3D10PixelShader* pixelShader = nullptr;
     ID3D10VertexShader* vertexShader = nullptr;

@@ -19,6 +19,7 @@
 #include "jb-gfx/JGLEnum.h"
 
 class JBGfx;
+class JBGfxResource;
 class JBGfxRetained;
 
 class JBGfxDevice {
@@ -32,6 +33,15 @@ public:
     // Built-in programs 0 to 7; any other kind empties both strings.
     virtual void GetBuiltinShaderSource(uint32_t kind, std::string& vertex, std::string& fragment) = 0;
     virtual std::string& AppendShaderPrelude(JGLEnum shaderType, std::string& source) = 0;
+    // What goes right before a stage's own source and right after it, when
+    // it has the prelude (nothing unless the device needs it).
+    virtual void GetShaderWrapper(JGLEnum, std::string& before, std::string& after) {
+        before.clear();
+        after.clear();
+    }
+    // Whether ReadPixels gives this frame buffer's top row first (with y
+    // counted from the top); otherwise the bottom row first.
+    virtual bool ReadsTopRowFirst(const JBGfxResource&) { return false; }
     virtual JGLEnum FromNativeEnum(uint32_t native) = 0;
     virtual uint32_t ToNativeEnum(JGLEnum value) = 0;
     virtual uint32_t GetCap(JGLEnum key) = 0;

@@ -449,10 +449,15 @@ void JBGfxImmediateDX10::GetUniformBlockIndex(JBGfxResource& program, const char
 }
 
 void JBGfxImmediateDX10::ShaderSource(JBGfxResource& shader, const char* text, uint64_t length) {
+    if (JBDX10Shader* s = Object<JBDX10Shader>(shader)) s->SetSource(text, length);
+}
+
+void JBGfxImmediateDX10::CompileShader(JBGfxResource& shader, bool) {
+    // Compiled here, where the caller knows which program and stage this
+    // is, so that a failure can be reported with both; the link compiles
+    // only what was not compiled yet.
     JBDX10Shader* s = Object<JBDX10Shader>(shader);
-    if (!s) return;
-    if (!text) s->source.clear();
-    else s->source.assign(text, length ? length : std::strlen(text));
+    if (s && mDevice && !s->AffirmCompiled(mDevice)) mError = true;
 }
 
 void JBGfxImmediateDX10::UseProgram(JBGfxResource& program) {

@@ -46,6 +46,7 @@ public:
     JBGfx* CreateImmediate() override;
     void GetBuiltinShaderSource(uint32_t kind, std::string& vertex, std::string& fragment) override;
     std::string& AppendShaderPrelude(JGLEnum, std::string& source) override { return source; }
+    bool ReadsTopRowFirst(const JBGfxResource&) override { return true; }
     JGLEnum FromNativeEnum(uint32_t) override { return 0; }
     uint32_t ToNativeEnum(JGLEnum) override { return 0; }
     uint32_t GetCap(JGLEnum key) override;
@@ -112,7 +113,7 @@ public:
     void ClearColor(float red, float green, float blue, float alpha) override;
     void Color(float, float, float, float) override {}
     void ColorMask(bool red, bool green, bool blue, bool alpha) override;
-    void CompileShader(JBGfxResource&, bool) override {}
+    void CompileShader(JBGfxResource& shader, bool printLog) override;
     void CompressedTexImage2D(int32_t, JGLEnum, int32_t, int32_t, int32_t, JBSharedConstBuffer*) override {}
     void CullFace(JGLEnum mode) override;
     void Delete(JBGfxResource& resource) override;

@@ -68,6 +68,16 @@ std::string& JBGfxDeviceGL3::AppendShaderPrelude(JGLEnum, std::string& source) {
     return source;
 }
 
+void JBGfxDeviceGL3::GetShaderWrapper(JGLEnum shaderType, std::string& before, std::string& after) {
+    before.clear();
+    after.clear();
+    if (shaderType != JGL_SHADER_TYPE_VERTEX) return;
+    const std::string flip = JBGfxImmediateGLBase::kTargetFlipUniform;
+    before = "#define main jbUserMain\n";
+    after = "\n#undef main\nuniform float " + flip + ";\nvoid main() { jbUserMain(); if (" + flip +
+            " > 0.5) gl_Position.y = -gl_Position.y; }\n";
+}
+
 void JBGfxDeviceGL3::LogErrors(const char* label) {
     for (JGLEnum error = GetError(); error != JGL_ERROR_NONE; error = GetError()) {
         RUDOLogMgr::LogF(nullptr, LOG_ERROR, "GL ERROR: %s - %s\n", GetEnumName(error), label ? label : "<unknown>");

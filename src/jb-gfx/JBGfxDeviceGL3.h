@@ -18,6 +18,12 @@ public:
     const char* GetName() override { return "GL3"; }
     JBGfx* CreateImmediate() override { return new JBGfxImmediateGL3(); }
     std::string& AppendShaderPrelude(JGLEnum shaderType, std::string& source) override;
+    // The vertex stage's own main runs inside one that turns clip-space y
+    // round while the interface draws into a target (see
+    // JBGfxImmediateGLBase): renamed before the source, called after it.
+    void GetShaderWrapper(JGLEnum shaderType, std::string& before, std::string& after) override;
+    // Targets are stored top row first, the window bottom row first.
+    bool ReadsTopRowFirst(const JBGfxResource& framebuffer) override { return framebuffer.nativeName != 0; }
     void Init() override;
 
     // Reports every queued native error at LOG_ERROR with the label.

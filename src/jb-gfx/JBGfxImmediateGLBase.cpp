@@ -52,8 +52,14 @@ void JBGfxImmediateGLBase::Delete(JBGfxResource& r) {
     GLint flagged = 0;
     switch (type) {
         case JBGFX_RESOURCE_BUFFER: glDeleteBuffers(1, &name); break;
-        case JBGFX_RESOURCE_FRAMEBUFFER: glDeleteFramebuffers(1, &name); break;
+        case JBGFX_RESOURCE_FRAMEBUFFER:
+            // Deleting the bound frame buffer binds the window's.
+            if (mFramebuffer == name) mFramebuffer = 0, mTargetHeight = 0;
+            glDeleteFramebuffers(1, &name);
+            break;
         case JBGFX_RESOURCE_PROGRAM:
+            mTargetFlips.erase(name);
+            if (mProgram == name) mProgram = 0;
             glGetProgramiv(name, GL_DELETE_STATUS, &flagged);
             if (!flagged) glDeleteProgram(name);
             break;
@@ -90,7 +96,19 @@ void JBGfxImmediateGLBase::BindBufferRange(JGLEnum target, uint32_t index, JBGfx
 
 void JBGfxImmediateGLBase::BindFramebuffer(JGLEnum target, JBGfxResource& fb) {
     glBindFramebuffer(Native(target), fb.nativeName);
+    const bool flipped = DrawsFlipped();
+    mFramebuffer = fb.nativeName;
+    const JBGfxFramebufferDesc* desc = fb.nativeName ? fb.Desc<JBGfxFramebufferDesc>() : nullptr;
+    mTargetHeight = desc ? static_cast<int32_t>(desc->height) : 0;
+    if (!FlipsTargets()) return;
+    // The boxes are counted against the new target; a flipped target turns
+    // the winding round, so the engine's front faces stay front faces.
+    SendViewport();
+    SendScissor();
+    if (flipped != DrawsFlipped()) glFrontFace(DrawsFlipped() ? GL_CW : GL_CCW);
 }
+
+void JBGfxImmediateGLBase::RestoreFramebuffer() { glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer); }
 
 void JBGfxImmediateGLBase::BindRenderbuffer(JBGfxResource& rb) { glBindRenderbuffer(GL_RENDERBUFFER, rb.nativeName); }
 
@@ -177,7 +195,7 @@ void JBGfxImmediateGLBase::RenderbufferStorage(JGLEnum internalFormat, int32_t w
 void JBGfxImmediateGLBase::CheckFramebufferStatus(JBGfxResource& fb) {
     glBindFramebuffer(GL_FRAMEBUFFER, fb.nativeName);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    RestoreFramebuffer();
     // Callers bracket the check in an error scope and delete what they made
     // when the scope failed: a frame buffer that cannot be drawn into fails it.
     if (status != GL_FRAMEBUFFER_COMPLETE) mError = true;
@@ -186,14 +204,14 @@ void JBGfxImmediateGLBase::CheckFramebufferStatus(JBGfxResource& fb) {
 void JBGfxImmediateGLBase::FramebufferRenderbuffer(JBGfxResource& fb, JGLEnum attachment, JBGfxResource& rb) {
     glBindFramebuffer(GL_FRAMEBUFFER, fb.nativeName);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, Native(attachment), GL_RENDERBUFFER, rb.nativeName);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    RestoreFramebuffer();
 }
 
 void JBGfxImmediateGLBase::FramebufferTexture2D(JBGfxResource& fb, JGLEnum attachment, JBGfxResource& texture,
                                                 int32_t level) {
     glBindFramebuffer(GL_FRAMEBUFFER, fb.nativeName);
     glFramebufferTexture2D(GL_FRAMEBUFFER, Native(attachment), GL_TEXTURE_2D, texture.nativeName, level);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    RestoreFramebuffer();
 }
 
 void JBGfxImmediateGLBase::DrawBuffers(JBGfxResource& fb, const JGLEnum* attachments, uint32_t count) {
@@ -202,6 +220,7 @@ void JBGfxImmediateGLBase::DrawBuffers(JBGfxResource& fb, const JGLEnum* attachm
     for (uint32_t i = 0; i < count && attachments; ++i) table[i] = attachments[i] ? Native(attachments[i]) : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, fb.nativeName);
     glDrawBuffers(static_cast<GLsizei>(count), table);
+    RestoreFramebuffer();
 }
 
 // ---------------------------------------------------------------------------
@@ -250,6 +269,8 @@ void JBGfxImmediateGLBase::CompileShader(JBGfxResource& shader, bool printLog) {
 
 void JBGfxImmediateGLBase::LinkProgram(JBGfxResource& program, bool printLog) {
     glLinkProgram(program.nativeName);
+    // A new link starts with its uniforms at 0 and may move them.
+    mTargetFlips.erase(program.nativeName);
     GLint ok = 0;
     glGetProgramiv(program.nativeName, GL_LINK_STATUS, &ok);
     if (ok) return;
@@ -266,7 +287,10 @@ void JBGfxImmediateGLBase::LinkProgram(JBGfxResource& program, bool printLog) {
     jb_free(log);
 }
 
-void JBGfxImmediateGLBase::UseProgram(JBGfxResource& program) { glUseProgram(program.nativeName); }
+void JBGfxImmediateGLBase::UseProgram(JBGfxResource& program) {
+    glUseProgram(program.nativeName);
+    mProgram = program.nativeName;
+}
 
 void JBGfxImmediateGLBase::UniformFloat(int32_t location, int32_t index, uint32_t width, int32_t count,
                                         const float* v) {
@@ -334,8 +358,44 @@ void JBGfxImmediateGLBase::Enable(JGLEnum capability) { glEnable(Native(capabili
 void JBGfxImmediateGLBase::Disable(JGLEnum capability) { glDisable(Native(capability)); }
 void JBGfxImmediateGLBase::DisableVertexAttribArray(uint32_t index) { glDisableVertexAttribArray(index); }
 void JBGfxImmediateGLBase::LineWidth(float width) { glLineWidth(width); }
-void JBGfxImmediateGLBase::Scissor(int32_t x, int32_t y, int32_t w, int32_t h) { glScissor(x, y, w, h); }
-void JBGfxImmediateGLBase::Viewport(int32_t x, int32_t y, int32_t w, int32_t h) { glViewport(x, y, w, h); }
+void JBGfxImmediateGLBase::Scissor(int32_t x, int32_t y, int32_t w, int32_t h) {
+    mScissor[0] = x, mScissor[1] = y, mScissor[2] = w, mScissor[3] = h;
+    mScissorSet = true;
+    SendScissor();
+}
+
+void JBGfxImmediateGLBase::Viewport(int32_t x, int32_t y, int32_t w, int32_t h) {
+    mViewport[0] = x, mViewport[1] = y, mViewport[2] = w, mViewport[3] = h;
+    mViewportSet = true;
+    SendViewport();
+}
+
+void JBGfxImmediateGLBase::SendViewport() {
+    if (!mViewportSet) return;
+    const int32_t* v = mViewport;
+    glViewport(v[0], DrawsFlipped() ? mTargetHeight - v[1] - v[3] : v[1], v[2], v[3]);
+}
+
+void JBGfxImmediateGLBase::SendScissor() {
+    if (!mScissorSet) return;
+    const int32_t* r = mScissor;
+    glScissor(r[0], DrawsFlipped() ? mTargetHeight - r[1] - r[3] : r[1], r[2], r[3]);
+}
+
+void JBGfxImmediateGLBase::SendTargetFlip() {
+    if (!FlipsTargets() || !mProgram) return;
+    auto found = mTargetFlips.find(mProgram);
+    if (found == mTargetFlips.end()) {
+        TargetFlip flip;
+        flip.location = glGetUniformLocation(mProgram, kTargetFlipUniform);
+        found = mTargetFlips.emplace(mProgram, flip).first;
+    }
+    TargetFlip& flip = found->second;
+    const float want = DrawsFlipped() ? 1.0f : 0.0f;
+    if (flip.location < 0 || flip.sent == want) return;
+    glUniform1f(flip.location, want);
+    flip.sent = want;
+}
 void JBGfxImmediateGLBase::StencilFunc(JGLEnum comparison, int32_t reference, uint32_t mask) {
     glStencilFunc(Native(comparison), reference, mask);
 }
@@ -345,11 +405,13 @@ void JBGfxImmediateGLBase::StencilOp(JGLEnum sfail, JGLEnum dfail, JGLEnum pass)
 }
 
 void JBGfxImmediateGLBase::DrawArrays(JGLEnum primitive, int32_t first, int32_t count) {
+    SendTargetFlip();
     glDrawArrays(Native(primitive), first, count);
 }
 
 void JBGfxImmediateGLBase::DrawElements(JGLEnum primitive, int32_t count, JGLEnum indexType, JBSharedConstBuffer* data,
                                         uint64_t offset) {
+    SendTargetFlip();
     glDrawElements(Native(primitive), count, Native(indexType), JBGfxDataPointer(data, offset));
 }
 

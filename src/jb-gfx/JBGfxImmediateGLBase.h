@@ -3,6 +3,8 @@
 // differ (fixed-function state, client-side vertex data, no uniform blocks).
 #pragma once
 
+#include <unordered_map>
+
 #include "jb-gfx/JBGfx.h"
 #include "jb-gfx/JBGfxGLEnums.h"
 
@@ -84,10 +86,41 @@ public:
                              JBSharedConstBuffer* data, uint64_t offset) override;
     void Viewport(int32_t x, int32_t y, int32_t width, int32_t height) override;
 
+    // The uniform the OpenGL 3 device's vertex stages read: 1 while drawing
+    // into a target of our own, 0 (its default) for the window.
+    static constexpr const char* kTargetFlipUniform = "jbTargetFlip";
+
 protected:
     uint32_t Native(JGLEnum value) const { return JBGfxGLToNative(value, mFlavour); }
+    // OpenGL 3 draws its own targets flipped, so that they are stored top
+    // row first as every image texture is (row 0 is v = 0) and sample the
+    // same way: the vertex stage turns clip-space y round (and with it the
+    // winding), and the viewport and scissor boxes, which come in counted
+    // from the bottom, are counted from the top of the target instead.
+    bool FlipsTargets() const { return mFlavour == JBGFX_GL_FLAVOUR_GL3; }
+    bool DrawsFlipped() const { return FlipsTargets() && mFramebuffer != 0 && mTargetHeight > 0; }
+    void SendViewport();
+    void SendScissor();
+    // Before a draw: the current program's flip uniform, when it changed.
+    void SendTargetFlip();
+    // Binds again the frame buffer the engine bound (calls that attach to
+    // or check another bind it for a moment).
+    void RestoreFramebuffer();
     // The target a buffer's descriptor names (array buffer without one).
     uint32_t BufferTarget(const JBGfxResource& buffer) const;
 
     JBGfxGLFlavour mFlavour;
+    uint32_t mFramebuffer = 0;  // bound for drawing by BindFramebuffer
+    int32_t mTargetHeight = 0;
+    int32_t mViewport[4] = {0, 0, 0, 0};
+    int32_t mScissor[4] = {0, 0, 0, 0};
+    bool mViewportSet = false, mScissorSet = false;
+    uint32_t mProgram = 0;
+    // Per linked program: where its flip uniform is (-1: none) and the
+    // value last sent to it.
+    struct TargetFlip {
+        int32_t location = -1;
+        float sent = 0.0f;
+    };
+    std::unordered_map<uint32_t, TargetFlip> mTargetFlips;
 };

@@ -92,13 +92,13 @@ void RUDOFrameBuffer::EndMakingBuffers() {
 // Grabbing
 
 namespace {
-// OpenGL reads the bottom row first and counts y from the bottom; the
-// Direct3D 10 layer reads and counts from the top, so a grab there needs
-// no flip to give the top rows first.
-bool FrameBufferDeviceReadsTopFirst() {
+// OpenGL reads its window bottom row first and counts y from the bottom;
+// the Direct3D 10 layer, and OpenGL 3 for its own targets (stored top row
+// first), read and count from the top, so a grab there needs no flip to
+// give the top rows first.
+bool FrameBufferDeviceReadsTopFirst(const JBGfxResource& frameBuffer) {
     JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
-    const char* name = device ? device->GetName() : nullptr;
-    return name && std::strcmp(name, "DX10") == 0;
+    return device && device->ReadsTopRowFirst(frameBuffer);
 }
 }  // namespace
 
@@ -130,7 +130,7 @@ void RUDOFrameBuffer::ReadRect(JBGfx* gfx, GrabRequest& request, int32_t x, int3
     state.FlushToGPU();
     AffirmBuffers();
     gfx->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ, mFrameBuffer.Resource());
-    if (FrameBufferDeviceReadsTopFirst()) request.flip = false;
+    if (FrameBufferDeviceReadsTopFirst(mFrameBuffer.Resource())) request.flip = false;
     const int32_t width = static_cast<int32_t>(request.width), height = static_cast<int32_t>(request.height);
     if (request.flip) y = static_cast<int32_t>(mBufferHeight) - y - height;
     gfx->ReadPixels(x, y, width, height, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, this,

@@ -161,6 +161,31 @@ void RUDOShaderProgram::BindTextures(RUDOAbstractGfxStateCache& caches) const {
 // ---------------------------------------------------------------------------
 // GPU creation and binding
 
+void RUDOShaderKeepVersionLine(std::string& text, const std::string& before, const std::string& source) {
+    // A "#version" line must be the first thing the compiler sees: the
+    // source's own takes the place of the prelude's (or goes before a
+    // prelude that has none), the prelude's other lines after it.
+    const size_t start = source.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || source.compare(start, 8, "#version") != 0) {
+        text += before;
+        text += source;
+        return;
+    }
+    const size_t end = source.find('\n', start);
+    const std::string line = source.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (text.compare(0, 8, "#version") == 0) {
+        const size_t preludeEnd = text.find('\n');
+        text.erase(0, preludeEnd == std::string::npos ? text.size() : preludeEnd + 1);
+    }
+    text.insert(0, line + "\n");
+    text += before;
+    if (end != std::string::npos) text.append(source, end + 1, std::string::npos);
+}
+
+std::string RUDOShaderProgram::QuotedName() const {
+    return mDebugName.empty() ? std::string("(no debug name)") : "'" + mDebugName + "'";
+}
+
 JBGfxHandle RUDOShaderProgram::CompileShader(JBGfx& gfx, uint32_t stage, bool& failed) const {
     static const JGLEnum kTypes[TOTAL_STAGES] = {JGL_SHADER_TYPE_VERTEX, JGL_SHADER_TYPE_FRAGMENT,
                                                  JGL_SHADER_TYPE_GEOMETRY, JGL_SHADER_TYPE_TESS_EVALUATION,
@@ -169,8 +194,15 @@ JBGfxHandle RUDOShaderProgram::CompileShader(JBGfx& gfx, uint32_t stage, bool& f
     if (source.empty()) return JBGfxHandle();
     std::string text;
     JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
-    if (!mNoProcessor && device) device->AppendShaderPrelude(kTypes[stage], text);
-    text += source;
+    if (!mNoProcessor && device) {
+        std::string before, after;
+        device->AppendShaderPrelude(kTypes[stage], text);
+        device->GetShaderWrapper(kTypes[stage], before, after);
+        RUDOShaderKeepVersionLine(text, before, source);
+        text += after;
+    } else {
+        text = source;
+    }
     JBGfxShaderDesc desc;
     desc.shaderType = kTypes[stage];
     desc.value = mNoProcessor;
@@ -181,8 +213,8 @@ JBGfxHandle RUDOShaderProgram::CompileShader(JBGfx& gfx, uint32_t stage, bool& f
     if (gfx.ErrorScopeFailed()) {
         static const char* kNames[TOTAL_STAGES] = {"vertex", "fragment", "geometry", "tessellation evaluation",
                                                    "tessellation control"};
-        RUDOLogReporter::LogF(nullptr, LOG_ERROR, "Shader program '%s': the %s shader failed to compile\n",
-                              mDebugName.c_str(), kNames[stage]);
+        RUDOLogReporter::LogF(nullptr, LOG_ERROR, "Shader program %s: the %s shader failed to compile\n",
+                              QuotedName().c_str(), kNames[stage]);
         failed = true;
         gfx.Delete(handle.Resource());
         // Not attached nor deleted again: the freed name may be reused by
@@ -210,7 +242,7 @@ bool RUDOShaderProgram::OnGPUCreate() {
     gfx->BeginErrorScope();
     gfx->LinkProgram(mProgram.Resource(), true);
     if (gfx->ErrorScopeFailed() && !failed) {
-        RUDOLogReporter::LogF(nullptr, LOG_ERROR, "Shader program '%s' failed to link\n", mDebugName.c_str());
+        RUDOLogReporter::LogF(nullptr, LOG_ERROR, "Shader program %s failed to link\n", QuotedName().c_str());
         failed = true;
     }
     gfx->EndErrorScope();

@@ -46,6 +46,11 @@ struct RUDOShaderProgramTexture {
     JBStrongPtr<RUDOTextureBase> mTexture;
 };
 
+// Appends what goes before a stage's source and the source to the device's
+// prelude in text; a source that opens with its own "#version" line keeps
+// it first.
+void RUDOShaderKeepVersionLine(std::string& text, const std::string& before, const std::string& source);
+
 class RUDOShaderProgram : public RUDOGfxResource, public RUDOShaderUniformSchema {
 public:
     enum : uint32_t {
@@ -120,6 +125,8 @@ private:
         uint32_t type;
     };
     JBGfxHandle CompileShader(JBGfx& gfx, uint32_t stage, bool& failed) const;
+    // The debug name in quotes for the log, or words saying there is none.
+    std::string QuotedName() const;
 
     std::string mDebugName;
     std::string mSources[TOTAL_STAGES];

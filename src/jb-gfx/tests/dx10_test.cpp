@@ -205,7 +205,7 @@ TEST_F(DX10Test, BrokenSourceReportsTheCompilersMessage) {
     gfx->LinkProgram(prog, false);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(gfx->ErrorScopeFailed());
-    EXPECT_EQ(out.rfind("Failed compile shader: \n", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("Failed compile shader: the vertex shader\n", 0), 0u) << out;
     EXPECT_EQ(Obj<JBDX10ShaderProgram>(prog)->status, JBDX10_PROGRAM_FAILED);
     EXPECT_EQ(rec->Count("CreateVertexShader"), 0u);
     EXPECT_EQ(rec->Count("CreatePixelShader"), 1u);
