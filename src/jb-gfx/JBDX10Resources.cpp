@@ -674,7 +674,18 @@ JBDX10DrawState::~JBDX10DrawState() {
 void JBDX10DrawState::Build(ID3D10Device* device, JBDX10ShaderProgram* p, JBDX10Framebuffer*,
                             const D3D10_DEPTH_STENCIL_DESC& depthStencil, const D3D10_RASTERIZER_DESC& rasterizer,
                             const D3D10_BLEND_DESC& blend, uint32_t reference) {
-    if (built) return;
+    if (built) {
+        // The scissor test is switched apart from the draw state (as it is
+        // on OpenGL), but Direct3D keeps it in the rasterizer state: that
+        // one follows the switch.
+        if (rasterizer.ScissorEnable != rasterizerDesc.ScissorEnable) {
+            rasterizerDesc.ScissorEnable = rasterizer.ScissorEnable;
+            JBDX10Release(rasterizerState);
+            device->CreateRasterizerState(&rasterizerDesc, &rasterizerState);
+        }
+        return;
+    }
+    rasterizerDesc = rasterizer;
     program = p;
     if (program) program->Retain();
     device->CreateDepthStencilState(&depthStencil, &depthStencilState);

@@ -250,6 +250,7 @@ public:
     bool built = false;
     ID3D10DepthStencilState* depthStencilState = nullptr;
     ID3D10RasterizerState* rasterizerState = nullptr;
+    D3D10_RASTERIZER_DESC rasterizerDesc{};  // what rasterizerState was made from
     ID3D10BlendState* blendState = nullptr;
     uint32_t stencilReference = 0;
     JBDX10ShaderProgram* program = nullptr;  // referenced

@@ -54,8 +54,9 @@ void JBGfxImmediateGLBase::Delete(JBGfxResource& r) {
         case JBGFX_RESOURCE_BUFFER: glDeleteBuffers(1, &name); break;
         case JBGFX_RESOURCE_FRAMEBUFFER:
             // Deleting the bound frame buffer binds the window's.
-            if (mFramebuffer == name) mFramebuffer = 0, mTargetHeight = 0;
             glDeleteFramebuffers(1, &name);
+            // Deleting the bound frame buffer binds the window's.
+            if (mFramebuffer == name) BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ, JBGfxResource::EMPTY);
             break;
         case JBGFX_RESOURCE_PROGRAM:
             mTargetFlips.erase(name);

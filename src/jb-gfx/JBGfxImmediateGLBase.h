@@ -120,7 +120,7 @@ protected:
     // value last sent to it.
     struct TargetFlip {
         int32_t location = -1;
-        float sent = 0.0f;
+        float sent = -1.0f;  // none yet: another interface may have set it
     };
     std::unordered_map<uint32_t, TargetFlip> mTargetFlips;
 };

@@ -48,13 +48,16 @@ inline void ScenePut(std::vector<uint8_t>& out, const void* p, size_t n) {
     out.insert(out.end(), b, b + n);
 }
 
-// A program of the two sources (each after the device's prelude), with the
-// attributes "position", "uv" (when asked for) and "color" bound in order.
+// A program of the two sources (each after the device's prelude, inside
+// its wrapper), with the attributes "position", "uv" (when asked for) and
+// "color" bound in order.
 inline JBGfxResource& SceneProgramFrom(JBGfx& g, JBGfxDevice& dev, std::string vs, std::string ps, bool withUv,
                                        std::vector<JBGfxHandle>& keep) {
-    std::string vsFull, psFull;
-    vs = dev.AppendShaderPrelude(JGL_SHADER_TYPE_VERTEX, vsFull) + vs;
-    ps = dev.AppendShaderPrelude(JGL_SHADER_TYPE_FRAGMENT, psFull) + ps;
+    std::string vsFull, psFull, before, after;
+    dev.GetShaderWrapper(JGL_SHADER_TYPE_VERTEX, before, after);
+    vs = dev.AppendShaderPrelude(JGL_SHADER_TYPE_VERTEX, vsFull) + before + vs + after;
+    dev.GetShaderWrapper(JGL_SHADER_TYPE_FRAGMENT, before, after);
+    ps = dev.AppendShaderPrelude(JGL_SHADER_TYPE_FRAGMENT, psFull) + before + ps + after;
     JBGfxShaderDesc vd, pd;
     vd.shaderType = JGL_SHADER_TYPE_VERTEX;
     pd.shaderType = JGL_SHADER_TYPE_FRAGMENT;

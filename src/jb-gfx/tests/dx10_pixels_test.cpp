@@ -54,9 +54,10 @@ void DrawScene(JBGfx& g, JBGfxDevice& dev, bool offscreen, Pixels* pixels) {
     for (JBGfxHandle& h : keep) g.Delete(h.Resource());
 }
 
-// The scene through both backends, into the window and offscreen: each
-// OpenGL read-back (bottom row first) matches the Direct3D 10 one (top row
-// first) turned round, and the Direct3D 10 one shows the scene's parts
+// The scene through both backends, into the window and offscreen: the
+// OpenGL read-back of the window (bottom row first) matches the Direct3D 10
+// one (top row first) turned round, that of a target (top row first, as
+// OpenGL 3 stores its targets) matches it as it is, and the Direct3D 10 one shows the scene's parts
 // where the scene puts them (top-left origin).
 TEST(DX10Pixels, SceneMatchesTheOpenGL3Backend) {
     std::string why;
@@ -133,8 +134,9 @@ TEST(DX10Pixels, SceneMatchesTheOpenGL3Backend) {
         int worst = 0, differing = 0;
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize * 4; ++x) {
-                // OpenGL reads bottom row first, Direct3D top row first.
-                int a = glPixels->bytes[static_cast<size_t>(y) * kSize * 4 + x];
+                // OpenGL reads its window bottom row first, its targets and
+                // every Direct3D frame buffer top row first.
+                int a = glPixels->bytes[static_cast<size_t>(offscreen ? kSize - 1 - y : y) * kSize * 4 + x];
                 int b = dxPixels->bytes[static_cast<size_t>(kSize - 1 - y) * kSize * 4 + x];
                 worst = std::max(worst, std::abs(a - b));
                 if (std::abs(a - b) > 2) ++differing;

@@ -111,7 +111,9 @@ TEST_F(GpuCacheTest, ValuesEqualToTheAppliedOnesSendNothing) {
     state->SetColorMask(15);
     state->ClearScissorRect();
     state->SetFrameBuffer(nullptr);
-    EXPECT_EQ(state->GetDirtyFlags(), 0x200u);  // the default frame buffer is not applied yet
+    // The default frame buffer is not applied yet; binding it sets the view
+    // to its whole area.
+    EXPECT_EQ(state->GetDirtyFlags(), 0x200u | 0x400u);
     state->ApplyStateChanges();
     Take();
     state->SetFrameBuffer(nullptr);
@@ -212,7 +214,8 @@ TEST_F(GpuCacheTest, ResetStateSequence) {
                      "Disable " + En(JGL_PIPELINE_STENCIL), "DepthMask 0", "ColorMask 1 1 1 1", "LineWidth 1",
                      "Disable " + En(JGL_PIPELINE_SCISSOR), "ActiveTexture 0", "BindTexture null", "ActiveTexture 1",
                      "BindTexture null", "ActiveTexture 0", fb, "ResetState", "Comment \"\""}));
-    EXPECT_EQ(state->GetDirtyFlags(), 0u);
+    // The frame's view, the whole window, goes out at the next draw.
+    EXPECT_EQ(state->GetDirtyFlags(), 0x400u);
     EXPECT_EQ(state->GetApplied().mFrameBuffer.Get(), state->GetDefaultFrameBuffer());
     EXPECT_FALSE(state->GetApplied().mDepthMask);
 }
@@ -232,12 +235,12 @@ TEST_F(GpuCacheTest, UnbindAllMarksAndTheNextApplicationUnbinds) {
 
     state->UnbindAll();
     EXPECT_EQ(Take(), (Lines{"Comment \"GFX UNBIND ALL\"", "Comment \"\""}));  // commands come later
-    EXPECT_EQ(state->GetDirtyFlags(), 0x200u);
+    EXPECT_EQ(state->GetDirtyFlags(), 0x200u | 0x400u);  // the window's whole view with it
     EXPECT_EQ(state->GetTextureDirtyFlags(), 1u);
     state->ApplyStateChanges();
     // Without a default texture unit 0 is left unbound.
-    EXPECT_EQ(Take(), (Lines{"BindFramebuffer " + En(JGL_FRAMEBUFFER_TARGET_DRAW_READ) + " null", "ActiveTexture 0",
-                             "BindTexture null"}));
+    EXPECT_EQ(Take(), (Lines{"BindFramebuffer " + En(JGL_FRAMEBUFFER_TARGET_DRAW_READ) + " null",
+                             "Viewport 0 0 200 100", "ActiveTexture 0", "BindTexture null"}));
     // Nothing applied: UnbindAll marks nothing.
     state->UnbindAll();
     Take();
@@ -255,6 +258,7 @@ TEST_F(GpuCacheTest, TexturesThatCannotBeMadeReadyBecomeTheDefault) {
     fallback->FinishInit();
     state->SetDefaultTexture(fallback);
     state->ResetState();
+    state->ApplyStateChanges();  // the frame's whole view
     Take();
     state->SetTexture(broken, 1);
     state->ApplyStateChanges();
@@ -328,6 +332,7 @@ TEST_F(GpuCacheTest, ShaderAppliedAgainResendsOnlyChangedUniforms) {
     JBStrongPtr<RUDOShader> shader(new RUDOShader());
     shader->SetProgram(program);
     state->ResetState();
+    state->ApplyStateChanges();  // the frame's whole view
     Take();
     EXPECT_FALSE(state->SetShader(shader));  // not created yet: not ready
     state->ApplyStateChanges();
@@ -360,6 +365,7 @@ TEST_F(GpuCacheTest, VertexArrayAfterVertexBufferAppliesOnlyTheArray) {
     JBStrongPtr<RUDOVertexArray> va(new RUDOVertexArray());
     va->SetVertexBuffer(0, vb, format);
     state->ResetState();
+    state->ApplyStateChanges();  // the frame's whole view
     Take();
     state->SetVertexFormat(format);
     state->SetVertexBuffer(vb);

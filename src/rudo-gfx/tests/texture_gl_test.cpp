@@ -221,9 +221,9 @@ protected:
         EXPECT_LE(TexGLWorst(TexGLImageBytes(*band), false, pattern, kWin, 8, 7, &where), 1) << where;
         lua_pop(L, 3);
 
-        // 3. Render into a 256 x 256 target, then sample it into the window.
-        // A target's rows are stored bottom first on OpenGL, so there the quad
-        // takes its top edge from v = 1.
+        // 3. Render into a 256 x 256 target, then sample it into the window:
+        // a target samples as an image texture does on both backends (its top
+        // edge at v = 0).
         JBStrongPtr<RUDOFrameBufferTexture> target(new RUDOFrameBufferTexture());
         target->SetFilter(JGL_SAMPLE_NEAREST);
         target->Init(256, 256, JGL_PIXEL_FORMAT_RGBA8, 0, 0);
@@ -231,7 +231,7 @@ protected:
         EXPECT_EQ(target->GetState(), STATE_READY_TO_BIND);
         Quad(png, 256, 0, 1);
         Target(nullptr, kWin, 1, 0, 1, 1);
-        Quad(target, kWin, bottomFirst ? 1.0f : 0.0f, bottomFirst ? 0.0f : 1.0f);
+        Quad(target, kWin, 0.0f, 1.0f);
         EXPECT_LE(TexGLWorst(ReadWindow(), bottomFirst, pattern, kWin, kWin, 7, &where), 1) << where;
 
         // 4. A grey PNG is an alpha image: rendered into a target and
