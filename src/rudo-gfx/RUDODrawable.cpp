@@ -139,8 +139,10 @@ void DrawCollected(const RUDODrawableStack& stack, bool debug) {
 }
 
 bool CanDraw(const char* what) {
+    // Without a graphics manager there is no graphics state either: a draw
+    // reaches no device, and what it does without one is the caller's.
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
-    if (gfx && gfx->GetActiveGfx()) return true;
+    if (!gfx || gfx->GetActiveGfx()) return true;
     RUDOLogReporter::LogF(nullptr, LOG_WARNING,
                           "%s: no graphics interface yet (before the first frame): nothing is drawn\n", what);
     return false;

@@ -65,8 +65,8 @@ void DrawRenderTable(RUDOLuaState& state, int index, bool debug);
 void CollectRenderTable(RUDODrawableStack& stack, RUDOLuaState& state, int index);
 // Draw a collected stack, first to last; no Lua.
 void DrawCollected(const RUDODrawableStack& stack, bool debug);
-// Whether there is a command interface to draw with now. There is none
-// before the graphics context exists (a script drawing from main.lua,
+// False when the graphics manager has no command interface to draw with
+// yet (before the graphics context exists: a script drawing from main.lua,
 // before the first frame): the draw named `what` is then refused with a
 // log line, and the caller draws nothing.
 bool CanDraw(const char* what);
