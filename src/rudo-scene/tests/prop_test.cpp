@@ -268,10 +268,9 @@ TEST_F(PropTest, QueriesReturnEachHullOrFillATableAndRaiseAnErrorPastTheStack) {
                    {"p:hullListForBox(-10, -10, -10, 1000, 1000, 10)", "hullListForBox"}};
     for (const auto& c : refused) {
         SCOPED_TRACE(c.call);
-        const std::string got =
-            String((std::string("local ok, e = pcall(function() return ") + c.call +
-                    " end) return ok and 'no error' or tostring(e)")
-                       .c_str());
+        const std::string got = String((std::string("local ok, e = pcall(function() return ") + c.call +
+                                        " end) return ok and 'no error' or tostring(e)")
+                                           .c_str());
         EXPECT_NE(got.find(std::string(c.method) + ": 8500 hulls are more results than one call can return"),
                   std::string::npos)
             << got;
@@ -343,8 +342,9 @@ TEST_F(PropTest, SortModeScaleAndThePropViewList) {
     EXPECT_EQ(Number("local l = RUDOPartitionViewLayer.new() l:setViewport(vp) l:getLayerPartition() "
                      "return select('#', l:getPropViewList())"),
               0);
-    EXPECT_TRUE(Bool("local l = RUDOPartitionViewLayer.new() l:setViewport(vp) l:getLayerPartition() "
-                     "return #l:getPropViewList({1, 2}) == 0"));
+    EXPECT_TRUE(
+        Bool("local l = RUDOPartitionViewLayer.new() l:setViewport(vp) l:getLayerPartition() "
+             "return #l:getPropViewList({1, 2}) == 0"));
 }
 
 TEST_F(PropTest, SavedDeckIsTheDecksObjectIdAndReadsBackAsTheRestoredDeck) {
