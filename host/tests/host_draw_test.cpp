@@ -107,14 +107,24 @@ protected:
         if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << why;
         if (!jbtest::PythonHas("numpy PIL")) GTEST_SKIP() << "numpy and Pillow are needed (scripts/deps.sh)";
     }
+    // The picture OUT/NAME.png of the game agrees with the one `expect` builds.
+    void ExpectPicture(const Played& game, const char* name, int width, int height, const std::string& expect) {
+        EXPECT_EQ(ComparePicture(dir.file(std::string(name) + ".png"), width, height, expect), "") << name << "\n"
+                                                                                                   << game.Tail();
+    }
     jbtest::TempDir dir;
 };
 
 std::string SetupName(const testing::TestParamInfo<Setup>& info) { return info.param.name; }
 
-// Saves an image to OUT/NAME.png and stops the game (a Lua chunk).
+// Lua: save(image, name) writes OUT/NAME.png; shoot() grabs the window
+// now into OUT/shot.png and stops the game.
 const char kSaveAndStop[] = R"(
 function save(image, name) assert(image:write('OUT/' .. name .. '.png'), 'no ' .. name) end
+function shoot()
+    local image = RUDOImage.new(); RUDOGfxMgr.getFrameBuffer():grabCurrentFrame(image, true)
+    save(image, 'shot'); RUDOSim.stop()
+end
 )";
 
 // ---------------------------------------------------------------------------
@@ -137,16 +147,12 @@ TEST_P(ShapesWithoutBind, DrawTheirShapes) {
             RUDODraw.setPenColor(0, 1, 0, 1); RUDODraw.fillFan(0, 0, 1, 0, 1, 1, 0, 1)
         end, function()
             if frame ~= 3 then return end
-            local image = RUDOImage.new(); RUDOGfxMgr.getFrameBuffer():grabCurrentFrame(image, true)
-            save(image, 'shot'); RUDOSim.stop()
+            shoot()
         end})
     )",
                                  GetParam());
     ASSERT_EQ(game.code, 0) << game.Tail();
-    EXPECT_EQ(ComparePicture(dir.file("shot.png"), 64, 64,
-                             "e[:, :] = (0, 0, 255)\ne[32:, :32] = (255, 0, 0)\ne[:32, 32:] = (0, 255, 0)"),
-              "")
-        << game.Tail();
+    ExpectPicture(game, "shot", 64, 64, "e[:, :] = (0, 0, 255)\ne[32:, :32] = (255, 0, 0)\ne[:32, 32:] = (0, 255, 0)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ShapesWithoutBind, testing::ValuesIn(kBackends), SetupName);
@@ -177,8 +183,7 @@ TEST_P(DrawBeforeFirstFrame, DrawsNothingAndSaysSo) {
         RUDORenderMgr.setRender({back, function()
             frame = frame + 1
             if frame ~= 3 then return end
-            local image = RUDOImage.new(); RUDOGfxMgr.getFrameBuffer():grabCurrentFrame(image, true)
-            save(image, 'shot'); RUDOSim.stop()
+            shoot()
         end})
     )",
                                  GetParam());
@@ -186,7 +191,7 @@ TEST_P(DrawBeforeFirstFrame, DrawsNothingAndSaysSo) {
     for (const char* what : {"layer", "clear", "prop", "viewlayer", "tablelayer", "shape"})
         EXPECT_EQ(game.Count(std::string("drew ") + what + " before the first frame: survived"), 1u) << game.Tail();
     EXPECT_EQ(game.Count("no graphics interface yet (before the first frame): nothing is drawn"), 6u) << game.Tail();
-    EXPECT_EQ(ComparePicture(dir.file("shot.png"), 64, 48, "e[:, :] = (0, 255, 0)"), "") << game.Tail();
+    ExpectPicture(game, "shot", 64, 48, "e[:, :] = (0, 255, 0)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DrawBeforeFirstFrame, testing::ValuesIn(kBackends), SetupName);
@@ -222,7 +227,7 @@ TEST_P(CyclicRenderTable, IsSkippedWithOneLogLine) {
     ASSERT_EQ(game.code, 0) << game.Tail();
     EXPECT_EQ(game.Count("render table nested too deep or cyclic"), 1u) << game.Tail();
     EXPECT_EQ(game.Count("stack overflow"), 0u) << game.Tail();
-    EXPECT_EQ(ComparePicture(dir.file("shot.png"), 64, 48, "e[:, :] = (0, 255, 0)"), "") << game.Tail();
+    ExpectPicture(game, "shot", 64, 48, "e[:, :] = (0, 255, 0)");
 }
 
 INSTANTIATE_TEST_SUITE_P(BackendsAndLoops, CyclicRenderTable, testing::ValuesIn(kBackendsAndLoops), SetupName);
@@ -256,8 +261,7 @@ TEST_P(ViewLayerState, IsNotLeftBehind) {
             RUDODraw.fillRect(-5, 25, 5, 35)
             frame = frame + 1
             if frame ~= 3 then return end
-            local image = RUDOImage.new(); RUDOGfxMgr.getFrameBuffer():grabCurrentFrame(image, true)
-            save(image, 'shot'); RUDOSim.stop()
+            shoot()
         end})
     )",
                                  GetParam());
@@ -272,7 +276,7 @@ TEST_P(ViewLayerState, IsNotLeftBehind) {
         "g = (a[:, :, 0] < 3) & (a[:, :, 1] > 252) & (a[:, :, 2] < 3)\n"
         "if g.sum() != 100 or g[:, :80].any(): print('green pixels', g.sum(), g[:, :80].sum())\n"
         "e[g] = (0, 255, 0)";
-    EXPECT_EQ(ComparePicture(dir.file("shot.png"), 160, 120, oracle), "") << game.Tail();
+    ExpectPicture(game, "shot", 160, 120, oracle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ViewLayerState, testing::ValuesIn(kBackends), SetupName);
@@ -311,10 +315,8 @@ TEST_P(GrabInRenderFunction, HoldsThePrimitivesBatchedBeforeIt) {
     // Clip (-1, -1)-(0, 0): the lower left quarter; (0.5, 0.5)-(1, 1): the
     // top right sixteenth. Rows top first.
     const char* figure = "e[:, :] = (0, 0, 255)\ne[32:, :32] = C\ne[:16, 48:] = C";
-    EXPECT_EQ(ComparePicture(dir.file("window.png"), 64, 64, std::string("C = (255, 0, 0)\n") + figure), "")
-        << game.Tail();
-    EXPECT_EQ(ComparePicture(dir.file("target.png"), 64, 64, std::string("C = (0, 255, 0)\n") + figure), "")
-        << game.Tail();
+    ExpectPicture(game, "window", 64, 64, std::string("C = (255, 0, 0)\n") + figure);
+    ExpectPicture(game, "target", 64, 64, std::string("C = (0, 255, 0)\n") + figure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GrabInRenderFunction, testing::ValuesIn(kBackends), SetupName);
