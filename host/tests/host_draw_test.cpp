@@ -172,9 +172,10 @@ TEST_P(DrawBeforeFirstFrame, DrawsNothingAndSaysSo) {
             prop = function() local p = RUDOGraphicsProp.new(); p:setDeck(img); p:draw() end,
             viewlayer = function() local l = RUDOPartitionViewLayer.new(); l:setViewport(vp); l:draw() end,
             tablelayer = function() local l = RUDOTableLayer.new(); l:setRenderTable({function() end}); l:draw() end,
-            shape = function() RUDODraw.fillRect(-1, -1, 1, 1) end,
+            shape = function() RUDODraw.setPenColor(1, 0, 0, 1); RUDODraw.fillRect(-1, -1, 1, 1) end,
+            texture = function() RUDODraw.drawTexture(-1, -1, 1, 1, img) end,
         }
-        for _, what in ipairs({'layer', 'clear', 'prop', 'viewlayer', 'tablelayer', 'shape'}) do
+        for _, what in ipairs({'layer', 'clear', 'prop', 'viewlayer', 'tablelayer', 'shape', 'texture'}) do
             local ok, err = pcall(draws[what])
             print(('drew %s before the first frame: %s'):format(what, ok and 'survived' or tostring(err)))
         end
@@ -188,9 +189,9 @@ TEST_P(DrawBeforeFirstFrame, DrawsNothingAndSaysSo) {
     )",
                                  GetParam());
     ASSERT_EQ(game.code, 0) << game.Tail();
-    for (const char* what : {"layer", "clear", "prop", "viewlayer", "tablelayer", "shape"})
+    for (const char* what : {"layer", "clear", "prop", "viewlayer", "tablelayer", "shape", "texture"})
         EXPECT_EQ(game.Count(std::string("drew ") + what + " before the first frame: survived"), 1u) << game.Tail();
-    EXPECT_EQ(game.Count("no graphics interface yet (before the first frame): nothing is drawn"), 6u) << game.Tail();
+    EXPECT_EQ(game.Count("no graphics interface yet (before the first frame): nothing is drawn"), 7u) << game.Tail();
     ExpectPicture(game, "shot", 64, 48, "e[:, :] = (0, 255, 0)");
 }
 

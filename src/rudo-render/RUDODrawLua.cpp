@@ -296,7 +296,7 @@ RUDO_LUA_FACE(RUDODraw) {
                  // A texture made here from a file name or image lives as long
                  // as the graphics state holds it.
                  JBStrongPtr<RUDOTextureBase> texture = RUDOTexture::AffirmTexture(call, call.Position());
-                 d.DrawTexture(x0, y0, x1, y1, texture);
+                 if (RUDODrawableWalk::CanDraw("RUDODraw.drawTexture")) d.DrawTexture(x0, y0, x1, y1, texture);
              });
          }},
         {"fillCircle", "", DrCircleRow<&RUDOAbstractDrawShape::DrawEllipseFill>},
