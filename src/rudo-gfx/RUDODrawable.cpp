@@ -1,5 +1,11 @@
 #include "rudo-gfx/RUDODrawable.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "jb-core/JBContext.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaRef.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/RUDOLuaState.h"
@@ -38,18 +44,52 @@ RUDODrawable* DrawableWalkObject(RUDOLuaState& state, int index, RUDOLuaObject**
     return drawable;
 }
 
+// Render tables deeper than this are refused: no sensible scene nests
+// them so far, and each level costs native stack and a Lua stack slot.
+constexpr size_t kMaxRenderTableDepth = 64;
+
+// The tables being walked on this thread, outermost first. Walks nest
+// through table layers (a layer drawn from a table walks its own table),
+// so a table layer that lists itself is caught like a table that does.
+thread_local std::vector<const void*> tWalkPath;
+
+// Whether this context has been told about a refused render table: a
+// cyclic table is met again every frame, and one line says it all.
+class RUDODrawableWalkReport : public JBContextClass<RUDODrawableWalkReport, RTTIBase> {
+public:
+    RUDODrawableWalkReport() { JB_RTTI_INIT(RTTIBase); }
+    bool mReported = false;
+};
+
+// True when the table may be entered; else the refusal is logged once.
+bool DrawableWalkEnter(RUDOLuaState& state, const void* table) {
+    const bool cyclic = std::find(tWalkPath.begin(), tWalkPath.end(), table) != tWalkPath.end();
+    if (!cyclic && tWalkPath.size() < kMaxRenderTableDepth && lua_checkstack(state, 2)) {
+        tWalkPath.push_back(table);
+        return true;
+    }
+    RUDODrawableWalkReport* report = RUDODrawableWalkReport::Affirm();
+    if (!report || !report->mReported) {
+        if (report) report->mReported = true;
+        RUDOLogReporter::LogF(nullptr, LOG_ERROR, "render table nested too deep or cyclic: the entry is skipped\n");
+    }
+    return false;
+}
+
 template <class Visit>
 void DrawableWalkValue(RUDOLuaState& state, int index, Visit& visit) {
     lua_State* L = state;
     index = state.AbsIndex(index);
     switch (lua_type(L, index)) {
     case LUA_TTABLE: {
+        if (!DrawableWalkEnter(state, lua_topointer(L, index))) break;
         size_t n = lua_objlen(L, index);
         for (size_t i = 1; i <= n; ++i) {
             lua_rawgeti(L, index, static_cast<int>(i));
             DrawableWalkValue(state, -1, visit);
             lua_pop(L, 1);
         }
+        tWalkPath.pop_back();
         break;
     }
     case LUA_TFUNCTION:
@@ -96,6 +136,16 @@ void DrawCollected(const RUDODrawableStack& stack, bool debug) {
         else
             drawable->Draw(-1);
     }
+}
+
+bool CanDraw(const char* what) {
+    // Without a graphics manager there is no graphics state either: a draw
+    // reaches no device, and what it does without one is the caller's.
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx || gfx->GetActiveGfx()) return true;
+    RUDOLogReporter::LogF(nullptr, LOG_WARNING,
+                          "%s: no graphics interface yet (before the first frame): nothing is drawn\n", what);
+    return false;
 }
 
 void DrawRenderTableRef(RUDOLuaOwnedRef& ref, bool debug) {

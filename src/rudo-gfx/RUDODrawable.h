@@ -4,7 +4,8 @@
 // value, read raw, depth first), a function (called with no arguments; an
 // error is logged with its traceback and the walk goes on), a full engine
 // userdata whose object casts to RUDODrawable (drawn, or collected), or
-// anything else (skipped silently).
+// anything else (skipped silently). A table met again inside itself, or
+// nested deeper than the walk allows, is skipped with one log line.
 //
 // A collected stack holds a count on each object it lists, taken at the
 // render-state hand-over and given back at the next one (or when the stack
@@ -64,6 +65,11 @@ void DrawRenderTable(RUDOLuaState& state, int index, bool debug);
 void CollectRenderTable(RUDODrawableStack& stack, RUDOLuaState& state, int index);
 // Draw a collected stack, first to last; no Lua.
 void DrawCollected(const RUDODrawableStack& stack, bool debug);
+// False when the graphics manager has no command interface to draw with
+// yet (before the graphics context exists: a script drawing from main.lua,
+// before the first frame): the draw named `what` is then refused with a
+// log line, and the caller draws nothing.
+bool CanDraw(const char* what);
 // The same on a value held by an owned reference (nothing when empty).
 void DrawRenderTableRef(RUDOLuaOwnedRef& ref, bool debug);
 void CollectRenderTableRef(RUDODrawableStack& stack, RUDOLuaOwnedRef& ref);

@@ -57,6 +57,8 @@ public:
     bool SetVertexTransformMtx(const JBMatrix4x4& mtx);
     bool SetUVTransform(uint32_t id) { return SetUVTransformMtx(GetMtx(id)); }
     bool SetUVTransformMtx(const JBMatrix4x4& mtx);
+    const JBMatrix4x4& GetVertexTransformMtx() const { return mVertexTransform; }
+    const JBMatrix4x4& GetUVTransformMtx() const { return mUVTransform; }
 
     void FlushToGPU();
     void ResetBuffers();

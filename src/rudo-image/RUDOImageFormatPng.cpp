@@ -121,8 +121,11 @@ void PngDecode(PngReadState& st, RUDOImage& image, JBStream& stream, uint32_t tr
         default: png_error(png, "unsupported colour type");
     }
     if (transform & RUDOImage::TRUECOLOR) pixelFormat = RUDOImage::PIXEL_FMT_TRUECOLOR;
+    // QUANTIZE applies to the chosen colour format whatever the pixel
+    // format: an indexed image keeps its indices and its palette entries
+    // take the 16-bit format.
     const uint32_t layout = colorFormat;
-    if ((transform & RUDOImage::QUANTIZE) && pixelFormat == RUDOImage::PIXEL_FMT_TRUECOLOR) {
+    if (transform & RUDOImage::QUANTIZE) {
         if (colorFormat == JBColorFormat::RGB_888) colorFormat = JBColorFormat::RGB_565;
         else if (colorFormat == JBColorFormat::RGBA_8888) colorFormat = JBColorFormat::RGBA_4444;
     }

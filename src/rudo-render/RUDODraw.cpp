@@ -71,6 +71,15 @@ bool RUDODraw::Bind() {
     return true;
 }
 
+bool RUDODraw::AffirmBound() {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx) return false;
+    const RUDOGfxState& state = gfx->GetGfxState();
+    RUDOVertexFormat* lines = RUDOVertexFormatMgr::Affirm()->GetFormat(RUDOVertexFormatMgr::XYZWC);
+    if (state.GetPending().mShader && state.GetPendingVertexFormat() == lines) return true;
+    return Bind();
+}
+
 void RUDODraw::DrawBezierCurve(const JBCubicBezier2D& curve) {
     RUDOGfxStateVertexCache* cache = nullptr;
     RUDOGfxPrimWriter* out = DrawWriter(&cache);

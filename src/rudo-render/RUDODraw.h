@@ -13,7 +13,8 @@
 //
 // Bind selects the line shader, the XYZWC vertex format and the
 // model-to-clip vertex transform (so vertices are given in model space and
-// transformed on the CPU), no texture and no face culling.
+// transformed on the CPU), no texture and no face culling. Scripts need not
+// call it: their shape functions bind by themselves (AffirmBound).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,13 @@ public:
     // Prepares the graphics state for the shape operations; false (and
     // nothing further set) when the line shader cannot be bound.
     bool Bind();
+    // Binds as Bind does unless a shader and the line vertex format are set
+    // already (by Bind, or by a script that chose its own shader): the
+    // script's shape functions call it, so a frame's first shape draws
+    // without a "bind" of its own, and a shape drawn after something that
+    // set another vertex format (a texture, a prop) is not written in a
+    // layout the format does not have. False when nothing can be drawn.
+    bool AffirmBound();
 
     // A cubic Bezier curve flattened (0.125 units, 15 degrees) into one
     // line strip, split across batches without a break.

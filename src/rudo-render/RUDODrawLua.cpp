@@ -12,6 +12,7 @@
 #include "jb-math/JBBox.h"
 #include "jb-math/JBColor.h"
 #include "rudo-anim/RUDOAnimCurveBase.h"
+#include "rudo-gfx/RUDODrawable.h"
 #include "rudo-gfx/RUDOFrameBuffer.h"
 #include "rudo-gfx/RUDOGfxBuffer.h"
 #include "rudo-gfx/RUDOIndexBuffer.h"
@@ -112,6 +113,17 @@ void DrWith(RUDOLuaCall& call, Body body) {
     if (RUDODraw* draw = RUDODraw::Get()) body(*draw);
 }
 
+// The same for a shape: the line state is bound first when the graphics
+// state is not set up for shapes, so a shape never goes unseen for want of
+// a "bind"; before the first frame nothing is drawn.
+template <class Body>
+void DrShape(RUDOLuaCall& call, Body body) {
+    RUDODraw* draw = RUDODraw::Get();
+    if (!draw || !RUDODrawableWalk::CanDraw("RUDODraw shape")) return;
+    draw->AffirmBound();
+    body(*draw);
+}
+
 // ---------------------------------------------------------------------------
 // Rows of one shape each
 
@@ -141,7 +153,7 @@ void DrBindIdOrObject(RUDOLuaCall& call, ById byId, ByObject byObject) {
 // x, y, xRad, yRad, steps (64).
 template <void (RUDOAbstractDrawShape::*Op)(float, float, float, float, uint32_t)>
 void DrEllipseRow(RUDOLuaCall& call) {
-    DrWith(call, [&](RUDODraw& d) {
+    DrShape(call, [&](RUDODraw& d) {
         const float x = call.Next(0.0f), y = call.Next(0.0f), xr = call.Next(0.0f), yr = call.Next(0.0f);
         (d.*Op)(x, y, xr, yr, DrSteps(call, 64));
     });
@@ -150,7 +162,7 @@ void DrEllipseRow(RUDOLuaCall& call) {
 // x, y, radius, steps (64): the ellipse operation with both radii the radius.
 template <void (RUDOAbstractDrawShape::*Op)(float, float, float, float, uint32_t)>
 void DrCircleRow(RUDOLuaCall& call) {
-    DrWith(call, [&](RUDODraw& d) {
+    DrShape(call, [&](RUDODraw& d) {
         const float x = call.Next(0.0f), y = call.Next(0.0f), r = call.Next(0.0f);
         (d.*Op)(x, y, r, r, DrSteps(call, 64));
     });
@@ -158,7 +170,7 @@ void DrCircleRow(RUDOLuaCall& call) {
 
 template <void (RUDOAbstractDrawShape::*Op)(float, float, float, float)>
 void DrRectRow(RUDOLuaCall& call) {
-    DrWith(call, [&](RUDODraw& d) {
+    DrShape(call, [&](RUDODraw& d) {
         const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
         (d.*Op)(x0, y0, x1, y1);
     });
@@ -178,7 +190,7 @@ void DrModeRow(RUDOLuaCall& call) {
 
 template <uint32_t Prim, uint32_t Dim>
 void DrPointsRow(RUDOLuaCall& call) {
-    DrWith(call, [&](RUDODraw&) { DrPointList(call, Prim, Dim); });
+    DrShape(call, [&](RUDODraw&) { DrPointList(call, Prim, Dim); });
 }
 
 }  // namespace
@@ -227,12 +239,13 @@ RUDO_LUA_FACE(RUDODraw) {
         {"clear", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [](RUDODraw&) {
-                 if (RUDOGfxState* s = DrState()) s->ClearSurface();
+                 RUDOGfxState* s = DrState();
+                 if (s && RUDODrawableWalk::CanDraw("RUDODraw.clear")) s->ClearSurface();
              });
          }},
         {"drawAnimCurve", "",
          [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
+             DrShape(call, [&](RUDODraw&) {
                  RUDOAnimCurveBase* curve = call.NextObject<RUDOAnimCurveBase>(true);
                  const uint32_t resolution = DrSteps(call, 1);
                  if (curve) curve->Draw(resolution);
@@ -240,7 +253,7 @@ RUDO_LUA_FACE(RUDODraw) {
          }},
         {"drawBezierCurve", "",
          [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw& d) {
+             DrShape(call, [&](RUDODraw& d) {
                  JBMetaVec2D<float> p[4];
                  for (JBMetaVec2D<float>& v : p) v = call.Next(JBMetaVec2D<float>{0.0f, 0.0f});
                  JBCubicBezier2D curve;
@@ -250,7 +263,7 @@ RUDO_LUA_FACE(RUDODraw) {
          }},
         {"drawBoxOutline", "",
          [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw& d) {
+             DrShape(call, [&](RUDODraw& d) {
                  JBBox box;
                  box.mMin.x = call.Next(0.0f), box.mMin.y = call.Next(0.0f), box.mMin.z = call.Next(0.0f);
                  box.mMax.x = call.Next(box.mMin.x), box.mMax.y = call.Next(box.mMin.y);
@@ -269,7 +282,7 @@ RUDO_LUA_FACE(RUDODraw) {
         {"drawPoints3D", "", DrPointsRow<JGL_PRIM_POINTS, 3>},
         {"drawRay", "",
          [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw& d) {
+             DrShape(call, [&](RUDODraw& d) {
                  const float x = call.Next(0.0f), y = call.Next(0.0f), dx = call.Next(0.0f), dy = call.Next(0.0f);
                  d.DrawClippedRay(x, y, dx, dy);
              });
@@ -283,7 +296,7 @@ RUDO_LUA_FACE(RUDODraw) {
                  // A texture made here from a file name or image lives as long
                  // as the graphics state holds it.
                  JBStrongPtr<RUDOTextureBase> texture = RUDOTexture::AffirmTexture(call, call.Position());
-                 d.DrawTexture(x0, y0, x1, y1, texture);
+                 if (RUDODrawableWalk::CanDraw("RUDODraw.drawTexture")) d.DrawTexture(x0, y0, x1, y1, texture);
              });
          }},
         {"fillCircle", "", DrCircleRow<&RUDOAbstractDrawShape::DrawEllipseFill>},
@@ -292,7 +305,7 @@ RUDO_LUA_FACE(RUDODraw) {
         {"fillRect", "", DrRectRow<&RUDOAbstractDrawShape::DrawRectFill>},
         {"fillRoundedRect", "",
          [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw& d) {
+             DrShape(call, [&](RUDODraw& d) {
                  const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
                  const float xr = call.Next(0.0f), yr = call.Next(xr);
                  d.DrawRoundedRectFill(x0, y0, x1, y1, xr, yr, DrSteps(call, 64));
@@ -416,7 +429,7 @@ RUDO_LUA_FACE(RUDODraw) {
          }},
         {"strokeRoundedRect", "",
          [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw& d) {
+             DrShape(call, [&](RUDODraw& d) {
                  const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
                  const float width = call.Next(0.0f), offset = call.Next(0.0f);
                  const float xr = call.Next(0.0f), yr = call.Next(xr);

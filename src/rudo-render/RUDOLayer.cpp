@@ -23,6 +23,21 @@ void RUDOLayer::PushPass(Pass& pass) {
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx) return;
     RUDOGfxState& state = gfx->GetGfxState();
+    // A frame starts with no view rectangle set (an empty one), and the
+    // device then draws to the whole target: the pass saves that as the
+    // target's full rectangle, so its restore gives the whole target again
+    // rather than an empty view.
+    const JBMetaRect<float>& view = state.GetPending().mViewRect;
+    if (view.xMin == view.xMax || view.yMin == view.yMax) {
+        JBMetaRect<float> whole;
+        whole.Init(0.0f, 0.0f, float(state.GetBufferWidth()), float(state.GetBufferHeight()));
+        state.SetViewRect(whole);
+    }
+    pass.stateDepth = state.GetFrameCount();
+    pass.vertexTransform = state.GetVertexTransformMtx();
+    pass.uvTransform = state.GetUVTransformMtx();
+    state.PushState();
+    pass.stateSaved = true;
     pass.frameBuffer = mFrameBuffer.Get();
     if (pass.frameBuffer) state.PushFrameBuffer(pass.frameBuffer);
     pass.scissor = mScissorRect.Get();
@@ -46,6 +61,12 @@ void RUDOLayer::PopPass(Pass& pass) {
         if (RUDOMaterialMgr* materials = RUDOMaterialMgr::Get()) materials->Pop();
     state.PopScissorRect();
     if (pass.frameBuffer) state.PopFrameBuffer();
+    if (!pass.stateSaved) return;
+    // Down to the frame this pass saved, also past frames a script pushed
+    // inside the pass and left there; nothing when a script popped it.
+    while (state.GetFrameCount() > pass.stateDepth) state.PopState();
+    state.SetVertexTransformMtx(pass.vertexTransform);
+    state.SetUVTransformMtx(pass.uvTransform);
 }
 
 void RUDOLayer::ClearSurface(RUDOFrameBuffer* frameBuffer) {
@@ -73,7 +94,7 @@ void RUDOLayer::ClearSurface(RUDOFrameBuffer* frameBuffer) {
 void RUDOLayer::Draw(int32_t) {
     if (!mEnabled) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
-    if (!gfx) return;
+    if (!gfx || !RUDODrawableWalk::CanDraw("layer draw")) return;
     Pass pass;
     PushPass(pass);
     gfx->GetGfxState().ClearScissorRect();
@@ -96,7 +117,7 @@ void RUDOTableLayer::CaptureRenderTable() {
 void RUDOTableLayer::Draw(int32_t) {
     if (!mEnabled) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
-    if (!gfx) return;
+    if (!gfx || !RUDODrawableWalk::CanDraw("layer draw")) return;
     Pass pass;
     PushPass(pass);
     gfx->GetGfxState().ClearScissorRect();

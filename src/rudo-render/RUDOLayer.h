@@ -1,11 +1,13 @@
 // RUDOLayer: a render pass. Drawn, it pushes its frame buffer, scissor
 // rectangle and material batch, clears by its clear mode, draws its
 // content (none here; subclasses add it) and pops exactly what it pushed,
-// also when a function inside the pass changes the layer's members.
+// also when a function inside the pass changes the layer's members. The
+// graphics state after a pass is the one before it.
 #pragma once
 
 #include <cstdint>
 
+#include "jb-math/JBMatrix4x4.h"
 #include "rudo-gfx/RUDODrawable.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
@@ -32,11 +34,19 @@ public:
 
     void Draw(int32_t subPrimID) override;
 
-    // What a pass pushed, for its pops.
+    // What a pass pushed, for its pops. The whole graphics state is saved
+    // as well (the graphics state's own stack, and the vertex cache's
+    // transforms, which that stack leaves out) and restored by the pop: the
+    // matrices, view rectangle, colours and bindings a pass or anything
+    // drawn inside it set do not reach what is drawn after the pass.
     struct Pass {
         RUDOFrameBuffer* frameBuffer = nullptr;
         RUDOMaterialBatch* batch = nullptr;
         RUDOScissorRect* scissor = nullptr;
+        uint64_t stateDepth = 0;
+        bool stateSaved = false;
+        JBMatrix4x4 vertexTransform;
+        JBMatrix4x4 uvTransform;
     };
     void PushPass(Pass& pass);
     void ClearSurface(RUDOFrameBuffer* frameBuffer);

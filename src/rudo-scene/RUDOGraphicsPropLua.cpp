@@ -1,6 +1,7 @@
 // Script faces of the graphics prop base (visibility, billboard, scissor,
 // UV transform, the material and render-state constants) and of the
 // graphics prop, which adds nothing of its own.
+#include "rudo-gfx/RUDODrawable.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-render/RUDOScissorRect.h"
 #include "rudo-scene/RUDOGraphicsProp.h"
@@ -78,7 +79,11 @@ RUDO_LUA_FACE(RUDOGraphicsPropBase) {
     });
     face.Methods({
         {"clearRenderState", "U", [](T& self, RUDOLuaCall&) { self.ClearRenderState(); }},
-        {"draw", "U", [](T& self, RUDOLuaCall& call) { self.Draw(RUDOSceneToI32(call.Next(-1.0))); }},
+        {"draw", "U",
+         [](T& self, RUDOLuaCall& call) {
+             const int32_t subPrim = RUDOSceneToI32(call.Next(-1.0));
+             if (RUDODrawableWalk::CanDraw("RUDOGraphicsProp:draw")) self.Draw(subPrim);
+         }},
         {"getBillboard", "U", [](T& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.mBillboard)); }},
         {"getScissorRect", "U",
          [](T& self, RUDOLuaCall& call) { if (self.GetScissorRect()) call.Return(self.GetScissorRect()); }},

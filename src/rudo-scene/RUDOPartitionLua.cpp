@@ -1,5 +1,7 @@
 // The partition's script face: levels and plane, and the queries, which
-// sort their results and return the hulls one result each.
+// sort their results and return the hulls one result each, or in a table
+// the script passes (any number of them; one result each stops at what one
+// call can return, with an error).
 #include <cmath>
 
 #include "rudo-lua/object/RUDOLuaFace.h"
@@ -27,17 +29,37 @@ RUDOPartitionSortArgs RUDOPartitionReadSortArgs(RUDOLuaCall& call, uint32_t defa
     return a;
 }
 
-// Sorts what the gather found and returns the hulls.
-void RUDOPartitionReturnSorted(RUDOLuaCall& call, RUDOPartitionResultBuffer& buffer, const RUDOPartitionSortArgs& a,
-                               const char* method) {
-    if (buffer.GetCount() == 0) return;
-    buffer.GenerateKeys(a.mode, a.sx, a.sy, a.sz, a.sp);
-    buffer.Sort(a.mode);
-    int pushed = buffer.PushHulls(call);
-    if (pushed == 0)
-        RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: %u hulls are more results than one call can return\n", method,
-                              buffer.GetCount());
-    call.Returned(pushed);
+// The result table a list query fills: a table as the last argument after
+// the partition, or 0. Read before the other arguments, which take their
+// defaults where the table stands.
+int RUDOPartitionResultTable(RUDOLuaCall& call) {
+    const int top = lua_gettop(call.GetLuaState());
+    return top >= call.Position() && lua_type(call.GetLuaState(), top) == LUA_TTABLE ? top : 0;
+}
+
+// Sorts what the gather found and returns the hulls: into the result table
+// (which is returned) when there is one, else one result each. Without a
+// table, results beyond what one call can return raise an error the script
+// can catch; it is raised once the buffer has gone back to the pool.
+template <class Gather>
+void RUDOPartitionReturnList(RUDOLuaCall& call, int table, const RUDOPartitionSortArgs& a, const char* method,
+                             Gather gather) {
+    uint32_t refused = 0;
+    {
+        RUDOPartitionResultHandle buffer = RUDOPartitionResultMgr::Affirm()->Acquire();
+        buffer->Reset();
+        gather(*buffer);
+        if (buffer->GetCount() > 0) {
+            buffer->GenerateKeys(a.mode, a.sx, a.sy, a.sz, a.sp);
+            buffer->Sort(a.mode);
+        }
+        const int results = buffer->ReturnHulls(call, table);
+        if (results < 0) refused = buffer->GetCount();
+        else call.Returned(results);
+    }
+    if (refused)
+        luaL_error(call, "%s: %u hulls are more results than one call can return (pass a table to receive them)",
+                   method, refused);
 }
 
 // A direction of length 0 cannot be normalised: false.
@@ -95,48 +117,57 @@ RUDO_LUA_FACE(RUDOPartition) {
              if (self.GatherHullsForRay(*buffer, origin, dir, interfaceMask, queryMask) == 0) return;
              call.Return(buffer->FindBest());
          }},
+        // The list queries: a table as the last argument receives the
+        // results (and is returned) instead of one result per hull.
         {"hullList", "U",
          [](T& self, RUDOLuaCall& call) {
+             const int table = RUDOPartitionResultTable(call);
              RUDOPartitionSortArgs a = RUDOPartitionReadSortArgs(call, RUDOPartitionResultBuffer::SORT_NONE);
-             RUDOPartitionResultHandle buffer = RUDOPartitionBuffer();
-             self.GatherHulls(*buffer, a.interfaceMask, a.queryMask);
-             RUDOPartitionReturnSorted(call, *buffer, a, "hullList");
+             RUDOPartitionReturnList(call, table, a, "hullList", [&](RUDOPartitionResultBuffer& buffer) {
+                 self.GatherHulls(buffer, a.interfaceMask, a.queryMask);
+             });
          }},
         {"hullListForBox", "UNNNN",
          [](T& self, RUDOLuaCall& call) {
+             const int table = RUDOPartitionResultTable(call);
              V3 lo = call.Next(V3{0, 0, 0}), hi = call.Next(V3{0, 0, 0});
              RUDOPartitionSortArgs a = RUDOPartitionReadSortArgs(call, RUDOPartitionResultBuffer::SORT_NONE);
              JBBox box;
              box.mMin = lo;
              box.mMax = hi;
-             RUDOPartitionResultHandle buffer = RUDOPartitionBuffer();
-             self.GatherHullsInBox(*buffer, box, a.interfaceMask, a.queryMask);
-             RUDOPartitionReturnSorted(call, *buffer, a, "hullListForBox");
+             RUDOPartitionReturnList(call, table, a, "hullListForBox", [&](RUDOPartitionResultBuffer& buffer) {
+                 self.GatherHullsInBox(buffer, box, a.interfaceMask, a.queryMask);
+             });
          }},
         {"hullListForPoint", "UNN",
          [](T& self, RUDOLuaCall& call) {
+             const int table = RUDOPartitionResultTable(call);
              V3 p = call.Next(V3{0, 0, 0});
              RUDOPartitionSortArgs a = RUDOPartitionReadSortArgs(call, RUDOPartitionResultBuffer::SORT_NONE);
-             RUDOPartitionResultHandle buffer = RUDOPartitionBuffer();
-             self.GatherHullsForPoint(*buffer, p, a.interfaceMask, a.queryMask);
-             RUDOPartitionReturnSorted(call, *buffer, a, "hullListForPoint");
+             RUDOPartitionReturnList(call, table, a, "hullListForPoint", [&](RUDOPartitionResultBuffer& buffer) {
+                 self.GatherHullsForPoint(buffer, p, a.interfaceMask, a.queryMask);
+             });
          }},
         {"hullListForRay", "UNN",
          [](T& self, RUDOLuaCall& call) {
+             const int table = RUDOPartitionResultTable(call);
              V3 origin = call.Next(V3{0, 0, 0}), dir = call.Next(V3{0, 0, 0});
              RUDOPartitionSortArgs a = RUDOPartitionReadSortArgs(call, RUDOPartitionResultBuffer::SORT_KEY_ASCENDING);
-             if (!RUDOPartitionNormalise(dir)) return;
-             RUDOPartitionResultHandle buffer = RUDOPartitionBuffer();
-             self.GatherHullsForRay(*buffer, origin, dir, a.interfaceMask, a.queryMask);
-             RUDOPartitionReturnSorted(call, *buffer, a, "hullListForRay");
+             // No direction finds nothing (a given table is emptied).
+             const bool aimed = RUDOPartitionNormalise(dir);
+             if (!aimed && !table) return;
+             RUDOPartitionReturnList(call, table, a, "hullListForRay", [&](RUDOPartitionResultBuffer& buffer) {
+                 if (aimed) self.GatherHullsForRay(buffer, origin, dir, a.interfaceMask, a.queryMask);
+             });
          }},
         {"hullListForRect", "UNNNN",
          [](T& self, RUDOLuaCall& call) {
+             const int table = RUDOPartitionResultTable(call);
              float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
              RUDOPartitionSortArgs a = RUDOPartitionReadSortArgs(call, RUDOPartitionResultBuffer::SORT_NONE);
-             RUDOPartitionResultHandle buffer = RUDOPartitionBuffer();
-             self.GatherHullsInRect(*buffer, JBMetaRect<float>{x0, x1, y0, y1}, a.interfaceMask, a.queryMask);
-             RUDOPartitionReturnSorted(call, *buffer, a, "hullListForRect");
+             RUDOPartitionReturnList(call, table, a, "hullListForRect", [&](RUDOPartitionResultBuffer& buffer) {
+                 self.GatherHullsInRect(buffer, JBMetaRect<float>{x0, x1, y0, y1}, a.interfaceMask, a.queryMask);
+             });
          }},
     });
 }

@@ -223,6 +223,33 @@ int RUDOPartitionResultBuffer::PushHulls(RUDOLuaState& state) const {
     return static_cast<int>(mCount);
 }
 
+void RUDOPartitionResultBuffer::FillHullTable(RUDOLuaState& state, int table) const {
+    lua_State* L = state.GetLuaState();
+    table = state.AbsIndex(table);
+    const size_t old = lua_objlen(L, table);
+    const RUDOPartitionResult* r = GetResults();
+    for (uint32_t i = 0; i < mCount; ++i) {
+        r[i].mHull->PushLuaUserdata(state);
+        lua_rawseti(L, table, static_cast<int>(i + 1));
+    }
+    // From the end down, so the length stays a border at every step.
+    for (size_t i = old; i > mCount; --i) {
+        lua_pushnil(L);
+        lua_rawseti(L, table, static_cast<int>(i));
+    }
+}
+
+int RUDOPartitionResultBuffer::ReturnHulls(RUDOLuaState& state, int table) const {
+    if (table) {
+        FillHullTable(state, table);
+        lua_pushvalue(state.GetLuaState(), table);
+        return 1;
+    }
+    if (mCount == 0) return 0;
+    const int pushed = PushHulls(state);
+    return pushed == 0 ? -1 : pushed;
+}
+
 // --- the pool -----------------------------------------------------------------------------
 
 RUDOPartitionResultHandle::~RUDOPartitionResultHandle() {

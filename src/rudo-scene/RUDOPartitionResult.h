@@ -86,6 +86,16 @@ public:
     // virtual machine allows a C function some 8000 slots) are not pushed at
     // all: 0 is returned and the caller reports it.
     int PushHulls(RUDOLuaState& state) const;
+    // Every hull as its Lua object into the table at stack index `table`,
+    // in buffer order: entries 1 to the count, and the entries after them
+    // up to the table's old length cleared, so a table kept from an earlier
+    // query holds only this one's results. Any number of records fits.
+    void FillHullTable(RUDOLuaState& state, int table) const;
+    // The hulls as a list query returns them: filled into the table at
+    // `table` when it is not 0 (the table is pushed: 1), else pushed one
+    // result each (none when empty). -1 when they are more than one call
+    // can return: nothing is pushed, and the caller raises the error.
+    int ReturnHulls(RUDOLuaState& state, int table) const;
 
     RUDOPartitionResult* GetResults() { return mArrays[mMain].data(); }
     const RUDOPartitionResult* GetResults() const { return mArrays[mMain].data(); }

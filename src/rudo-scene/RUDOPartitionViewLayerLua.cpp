@@ -39,25 +39,36 @@ RUDO_LUA_FACE(RUDOPartitionViewLayer) {
         {"getLayerPartition", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.RUDOPartitionHolder::GetPartition()); }},
         {"setLayerPartition", "U",
          [](T& self, RUDOLuaCall& call) { self.RUDOPartitionHolder::mPartition.Set(&self, call.NextObject<RUDOPartition>()); }},
+        // A table as the last argument receives the props (and is
+        // returned) instead of one result per prop.
         {"getPropViewList", "U",
          [](T& self, RUDOLuaCall& call) {
-             RUDOPartition* partition = self.RUDOPartitionHolder::mPartition.Get();
-             if (!partition || partition->GetInterfaceMask(RUDOGraphicsPropBase::GetTypeID()) == 0) return;
+             lua_State* L = call.GetLuaState();
+             const int top = lua_gettop(L);
+             const int table = top >= call.Position() && lua_type(L, top) == LUA_TTABLE ? top : 0;
              uint32_t mode = RUDOSceneToU32(call.Next(static_cast<double>(self.mSortMode)));
              bool viewSpace = call.Next(self.mSortInViewSpace);
              float scale[4];
              for (int i = 0; i < 4; ++i) scale[i] = call.Next(self.mSortScale[i]);
-             JBFrustum frustum;
-             JBMatrix4x4 view;
-             if (!self.GetViewFrustum(frustum, view)) return;
-             RUDOPartitionResultHandle buffer = RUDOPartitionResultMgr::Affirm()->Acquire();
-             if (self.GatherAndSort(*partition, *buffer, frustum, view, mode, viewSpace, scale) == 0) return;
-             int pushed = buffer->PushHulls(call);
-             if (pushed == 0)
-                 RUDOLogReporter::LogF(&call, LOG_ERROR,
-                                       "getPropViewList: %u props are more results than one call can return\n",
-                                       buffer->GetCount());
-             call.Returned(pushed);
+             uint32_t refused = 0;
+             {
+                 RUDOPartitionResultHandle buffer = RUDOPartitionResultMgr::Affirm()->Acquire();
+                 buffer->Reset();
+                 RUDOPartition* partition = self.RUDOPartitionHolder::mPartition.Get();
+                 JBFrustum frustum;
+                 JBMatrix4x4 view;
+                 if (partition && partition->GetInterfaceMask(RUDOGraphicsPropBase::GetTypeID()) != 0 &&
+                     self.GetViewFrustum(frustum, view))
+                     self.GatherAndSort(*partition, *buffer, frustum, view, mode, viewSpace, scale);
+                 const int results = buffer->ReturnHulls(call, table);
+                 if (results < 0) refused = buffer->GetCount();
+                 else call.Returned(results);
+             }
+             if (refused)
+                 luaL_error(L,
+                            "getPropViewList: %u props are more results than one call can return (pass a table to "
+                            "receive them)",
+                            refused);
          }},
         {"getSortMode", "U", [](T& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.mSortMode)); }},
         {"getSortScale", "U",

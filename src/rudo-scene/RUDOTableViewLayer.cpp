@@ -131,7 +131,7 @@ void RUDOTableViewLayer::Draw(int32_t) {
     RUDOViewport* viewport = mViewport.Get();
     if (!mEnabled || !IsVisible() || !viewport || IsClear()) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
-    if (!gfx) return;
+    if (!gfx || !RUDODrawableWalk::CanDraw("view layer draw")) return;
     RUDOGfxState& state = gfx->GetGfxState();
     Pass pass;
     PushPass(pass);

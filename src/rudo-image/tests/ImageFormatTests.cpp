@@ -109,22 +109,42 @@ TEST_F(ImageContextTest, DecodesLikeTheReferenceDecoders) {
     }
 }
 
-// Palettes at depths 1, 2, 4 and 8 keep their indices and colours.
+// The colour of a palette entry once stored as RGB_565 or RGBA_4444 and
+// read back: each channel's top bits, widened by repeating them.
+uint32_t QuantisedEntry(const uint8_t* rgba, uint32_t colorFormat) {
+    auto widen = [](uint32_t v, int bits) {
+        v >>= 8 - bits;
+        return (v << (8 - bits)) | (v >> (2 * bits - 8));
+    };
+    if (colorFormat == JBColorFormat::RGB_565)
+        return JBColor::PackRGBA(uint8_t(widen(rgba[0], 5)), uint8_t(widen(rgba[1], 6)), uint8_t(widen(rgba[2], 5)),
+                                 255);
+    auto four = [](uint32_t v) { return uint8_t((v >> 4) * 17); };
+    return JBColor::PackRGBA(four(rgba[0]), four(rgba[1]), four(rgba[2]), four(rgba[3]));
+}
+
+// Palettes at depths 1, 2, 4 and 8 keep their indices and colours; with
+// QUANTIZE the palette entries take the 16-bit format of their colours
+// (RGB_565 without transparency, RGBA_4444 with it), the indices stay.
 TEST_F(ImageContextTest, PalettePngsStayIndexed) {
     IMAGETEST_REQUIRE_FIXTURES();
     struct Case {
         const char* name;
+        uint32_t transform;
         uint32_t pixelFormat;
         uint32_t colorFormat;
-    } cases[] = {{"pal1.png", RUDOImage::PIXEL_FMT_INDEX_4, JBColorFormat::RGB_888},
-                 {"pal2.png", RUDOImage::PIXEL_FMT_INDEX_4, JBColorFormat::RGB_888},
-                 {"pal4.png", RUDOImage::PIXEL_FMT_INDEX_4, JBColorFormat::RGBA_8888},
-                 {"pal8.png", RUDOImage::PIXEL_FMT_INDEX_8, JBColorFormat::RGBA_8888}};
+    } cases[] = {{"pal1.png", 0, RUDOImage::PIXEL_FMT_INDEX_4, JBColorFormat::RGB_888},
+                 {"pal2.png", 0, RUDOImage::PIXEL_FMT_INDEX_4, JBColorFormat::RGB_888},
+                 {"pal4.png", 0, RUDOImage::PIXEL_FMT_INDEX_4, JBColorFormat::RGBA_8888},
+                 {"pal8.png", 0, RUDOImage::PIXEL_FMT_INDEX_8, JBColorFormat::RGBA_8888},
+                 {"pal1.png", RUDOImage::QUANTIZE, RUDOImage::PIXEL_FMT_INDEX_4, JBColorFormat::RGB_565},
+                 {"pal4.png", RUDOImage::QUANTIZE, RUDOImage::PIXEL_FMT_INDEX_4, JBColorFormat::RGBA_4444},
+                 {"pal8.png", RUDOImage::QUANTIZE, RUDOImage::PIXEL_FMT_INDEX_8, JBColorFormat::RGBA_4444}};
     auto manifest = imagetest::Manifest();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (c.transform ? " QUANTIZE" : ""));
         RUDOImage image;
-        ASSERT_TRUE(imagetest::LoadBytes(image, Bytes(c.name)));
+        ASSERT_TRUE(imagetest::LoadBytes(image, Bytes(c.name), c.transform));
         EXPECT_EQ(image.GetPixelFormat(), c.pixelFormat);
         EXPECT_EQ(image.GetColorFormat(), c.colorFormat);
         std::vector<uint8_t> index = Bytes(std::string(c.name) + ".index.expect");
@@ -134,8 +154,9 @@ TEST_F(ImageContextTest, PalettePngsStayIndexed) {
             for (uint32_t x = 0; x < f.width; ++x) ASSERT_EQ(image.GetPixel(x, y), index[y * f.width + x]);
         for (size_t i = 0; i < pal.size() / 4; ++i) {
             uint32_t a = c.colorFormat == JBColorFormat::RGBA_8888 ? pal[i * 4 + 3] : 255;
-            EXPECT_EQ(image.GetPaletteColor(uint32_t(i)),
-                      JBColor::PackRGBA(pal[i * 4], pal[i * 4 + 1], pal[i * 4 + 2], a));
+            const uint32_t want = c.transform ? QuantisedEntry(&pal[i * 4], c.colorFormat)
+                                              : JBColor::PackRGBA(pal[i * 4], pal[i * 4 + 1], pal[i * 4 + 2], a);
+            EXPECT_EQ(image.GetPaletteColor(uint32_t(i)), want) << "entry " << i;
         }
     }
 }

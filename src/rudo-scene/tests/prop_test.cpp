@@ -219,7 +219,7 @@ TEST_F(PropTest, HullMethods) {
     EXPECT_FALSE(Bool("return a:inside(3, 1, 0)"));
 }
 
-TEST_F(PropTest, QueriesReturnEachHullAndRefuseMoreThanTheStackTakes) {
+TEST_F(PropTest, QueriesReturnEachHullOrFillATableAndRaiseAnErrorPastTheStack) {
     ASSERT_EQ(Run(R"(
         p = RUDOPartition.new()
         p:reserveLevels(1)
@@ -241,11 +241,42 @@ TEST_F(PropTest, QueriesReturnEachHullAndRefuseMoreThanTheStackTakes) {
     UpdateNodes();
     EXPECT_EQ(Number("return select('#', p:hullList())"), 7000);
     EXPECT_EQ(Number("return select('#', p:hullListForRect(-10, -10, 1000, 1000))"), 7000);
+    // A table as the last argument receives the same hulls in the same
+    // order, and is returned; a table kept from a longer answer is cut to
+    // this one.
+    EXPECT_TRUE(Bool(R"(
+        local each = {p:hullList(RUDOPartitionViewLayer.SORT_X_DESCENDING)}
+        local t = {}
+        if p:hullList(RUDOPartitionViewLayer.SORT_X_DESCENDING, t) ~= t or #t ~= #each then return false end
+        for i = 1, #each do if t[i] ~= each[i] then return false end end
+        local kept = {}
+        for i = 1, 7005 do kept[i] = true end
+        p:hullListForRect(-1, -1, 3, 3, kept)
+        local near = {p:hullListForRect(-1, -1, 3, 3)}
+        if #kept ~= #near or kept[#near + 1] ~= nil or next(kept, #near) ~= nil then return false end
+        for i = 1, #near do if kept[i] ~= near[i] then return false end end
+        return #near > 0 and #p:hullListForRect(5000, 5000, 5001, 5001, {1, 2}) == 0)"));
     ASSERT_EQ(Run("make(8500)"), 0);
     UpdateNodes();
-    BeginCapture();
-    EXPECT_EQ(Number("return select('#', p:hullList())"), 0);
-    EXPECT_NE(EndCapture().find("8500 hulls are more results"), std::string::npos);
+    // Past what one call can return: an error the script catches, naming
+    // the method and the count; the table form takes them all.
+    const struct {
+        const char* call;
+        const char* method;
+    } refused[] = {{"p:hullList()", "hullList"},
+                   {"p:hullListForRect(-10, -10, 1000, 1000)", "hullListForRect"},
+                   {"p:hullListForBox(-10, -10, -10, 1000, 1000, 10)", "hullListForBox"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.call);
+        const std::string got = String((std::string("local ok, e = pcall(function() return ") + c.call +
+                                        " end) return ok and 'no error' or tostring(e)")
+                                           .c_str());
+        EXPECT_NE(got.find(std::string(c.method) + ": 8500 hulls are more results than one call can return"),
+                  std::string::npos)
+            << got;
+    }
+    EXPECT_EQ(Number("return #p:hullList({})"), 8500);
+    EXPECT_EQ(Number("return #p:hullListForRect(-10, -10, 1000, 1000, {})"), 8500);
     // The point pick: the highest priority, the first of equals.
     ASSERT_EQ(Run(R"(
         q = RUDOPartition.new()
@@ -301,10 +332,19 @@ TEST_F(PropTest, SortModeScaleAndThePropViewList) {
     EXPECT_TRUE(
         Bool("layer:setSortScale(1, 2, 3, 4) local a, b, c, d = layer:getSortScale() "
              "return a == 1 and b == 2 and c == 3 and d == 4"));
-    // A partition that never took a graphics prop gives nothing.
+    // A table as the last argument receives the same props, cut to them.
+    EXPECT_TRUE(Bool(R"(
+        local r = {layer:getPropViewList(RUDOPartitionViewLayer.SORT_X_ASCENDING)}
+        local t = {9, 9, 9, 9, 9, 9}
+        if layer:getPropViewList(RUDOPartitionViewLayer.SORT_X_ASCENDING, t) ~= t then return false end
+        return #t == 4 and t[5] == nil and t[1] == r[1] and t[2] == r[2] and t[3] == r[3] and t[4] == r[4])"));
+    // A partition that never took a graphics prop gives nothing (an empty table).
     EXPECT_EQ(Number("local l = RUDOPartitionViewLayer.new() l:setViewport(vp) l:getLayerPartition() "
                      "return select('#', l:getPropViewList())"),
               0);
+    EXPECT_TRUE(
+        Bool("local l = RUDOPartitionViewLayer.new() l:setViewport(vp) l:getLayerPartition() "
+             "return #l:getPropViewList({1, 2}) == 0"));
 }
 
 TEST_F(PropTest, SavedDeckIsTheDecksObjectIdAndReadsBackAsTheRestoredDeck) {

@@ -1,0 +1,325 @@
+// Drawing as a new game meets it, through the host program under an X
+// server, on the default backend and on OpenGL (`--gfx gl`): shapes drawn
+// without a bind, draws made from main.lua before the first frame, a render
+// table that lists itself, the state a view layer leaves behind, and grabs
+// made inside a render function. Each game saves what it grabbed as a PNG;
+// Pillow reads it and numpy compares it with the picture the scene's numbers
+// give.
+//
+// Sections: running a game; the pixel oracle; the cases.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "testing/JBTestDisplay.h"
+#include "testing/JBTestSupport.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Running a game
+
+struct Played {
+    int code = -1;
+    std::string out;  // stdout and stderr together
+    // The end of the output, for failure messages (a sanitizer report of
+    // a deep recursion runs to megabytes).
+    std::string Tail() const { return out.size() > 6000 ? "..." + out.substr(out.size() - 6000) : out; }
+    size_t Count(const std::string& text) const {
+        size_t n = 0;
+        for (size_t p = out.find(text); p != std::string::npos; p = out.find(text, p + 1)) ++n;
+        return n;
+    }
+};
+
+// The backend and, for the scenes that draw through layers, the loop.
+struct Setup {
+    const char* name;
+    const char* options;  // host options
+    bool twoThreads;
+};
+void PrintTo(const Setup& setup, std::ostream* os) { *os << setup.name; }
+const Setup kBackends[] = {{"DefaultBackend", "", false}, {"GL", "--gfx gl", false}};
+const Setup kBackendsAndLoops[] = {{"DefaultBackend", "", false},
+                                   {"GL", "--gfx gl", false},
+                                   {"DefaultBackendTwoThreads", "", true},
+                                   {"GLTwoThreads", "--gfx gl", true}};
+
+// Runs `script` as content/game/main.lua of a fresh game in `dir` with the
+// host options; `OUT` in the script stands for the folder's path.
+Played PlayGame(const jbtest::TempDir& dir, std::string script, const Setup& setup) {
+    Played played;
+    for (size_t at = script.find("OUT"); at != std::string::npos; at = script.find("OUT", at))
+        script.replace(at, 3, dir.path());
+    if (setup.twoThreads) script = "RUDORenderMgr.setAsync(true)\n" + script;
+    mkdir(dir.file("content").c_str(), 0755);
+    mkdir(dir.file("content/game").c_str(), 0755);
+    if (!jbtest::WriteFileText(dir.file("content/game/main.lua"), script)) return played;
+    if (!jbtest::WriteFileBytes(dir.file("content/game/_system.g"), jbtest::ReadFileBytes(RUDO_SYSTEM_PACKAGE)))
+        return played;
+    // The sanitizer builds' leak checker would report the software
+    // driver's own blocks at exit.
+    const std::string command = "cd " + jbtest::ShellQuote(dir.path()) +
+                                " && ASAN_OPTIONS=detect_leaks=0 timeout -k 5 120 " RUDO_HOST_PROGRAM " " +
+                                setup.options + " < /dev/null 2>&1";
+    const int status = jbtest::RunCommand(command, &played.out);
+    played.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return played;
+}
+
+// ---------------------------------------------------------------------------
+// The pixel oracle
+
+// Reads the PNG with Pillow and compares its colours (RGB, within 2 steps)
+// with the picture numpy builds from `expect`: Python that sets `e`, an
+// h x w x 3 array (0..255), given h and w. Empty when they agree, else
+// what differs.
+std::string ComparePicture(const std::string& png, int width, int height, const std::string& expect) {
+    const std::string code =
+        "import sys\nimport numpy as np\nfrom PIL import Image\n"
+        "a = np.array(Image.open(sys.argv[1]).convert('RGB')).astype(int)\n"
+        "h, w = " +
+        std::to_string(height) + ", " + std::to_string(width) +
+        "\n"
+        "if a.shape != (h, w, 3):\n"
+        "    print('size', a.shape); sys.exit(0)\n"
+        "e = np.zeros((h, w, 3), dtype=int)\n" +
+        expect +
+        "\n"
+        "bad = np.argwhere(np.abs(a - e).max(axis=2) > 2)\n"
+        "if len(bad):\n"
+        "    y, x = bad[0]\n"
+        "    print('%d pixels differ; first at x %d y %d: %s, expected %s' % "
+        "(len(bad), x, y, a[y, x].tolist(), e[y, x].tolist()))\n";
+    std::string out;
+    if (jbtest::RunPythonCode(code, {png}, &out) != 0) return "the oracle failed: " + out;
+    return out;
+}
+
+class HostDraw : public testing::TestWithParam<Setup> {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << why;
+        if (!jbtest::PythonHas("numpy PIL")) GTEST_SKIP() << "numpy and Pillow are needed (scripts/deps.sh)";
+    }
+    // The picture OUT/NAME.png of the game agrees with the one `expect` builds.
+    void ExpectPicture(const Played& game, const char* name, int width, int height, const std::string& expect) {
+        EXPECT_EQ(ComparePicture(dir.file(std::string(name) + ".png"), width, height, expect), "") << name << "\n"
+                                                                                                   << game.Tail();
+    }
+    jbtest::TempDir dir;
+};
+
+std::string SetupName(const testing::TestParamInfo<Setup>& info) { return info.param.name; }
+
+// Lua: save(image, name) writes OUT/NAME.png; shoot() grabs the window
+// now into OUT/shot.png and stops the game.
+const char kSaveAndStop[] = R"(
+function save(image, name) assert(image:write('OUT/' .. name .. '.png'), 'no ' .. name) end
+function shoot()
+    local image = RUDOImage.new(); RUDOGfxMgr.getFrameBuffer():grabCurrentFrame(image, true)
+    save(image, 'shot'); RUDOSim.stop()
+end
+)";
+
+// ---------------------------------------------------------------------------
+// The cases
+
+// Shapes drawn from a render function with no "bind" before them: a red
+// rectangle over the clip square's lower left quarter, a green fan over its
+// upper right one, on a blue clear.
+class ShapesWithoutBind : public HostDraw {};
+
+TEST_P(ShapesWithoutBind, DrawTheirShapes) {
+    const Played game = PlayGame(dir, std::string(kSaveAndStop) + R"(
+        RUDOSim.openWindow("shapes without bind", 64, 64)
+        local frame = 0
+        RUDORenderMgr.setRender({function()
+            frame = frame + 1
+            RUDODraw.setViewRect(0, 0, 64, 64)
+            RUDODraw.setClearColor(0, 0, 1, 1); RUDODraw.clear()
+            RUDODraw.setPenColor(1, 0, 0, 1); RUDODraw.fillRect(-1, -1, 0, 0)
+            RUDODraw.setPenColor(0, 1, 0, 1); RUDODraw.fillFan(0, 0, 1, 0, 1, 1, 0, 1)
+        end, function()
+            if frame ~= 3 then return end
+            shoot()
+        end})
+    )",
+                                 GetParam());
+    ASSERT_EQ(game.code, 0) << game.Tail();
+    ExpectPicture(game, "shot", 64, 64, "e[:, :] = (0, 0, 255)\ne[32:, :32] = (255, 0, 0)\ne[:32, 32:] = (0, 255, 0)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ShapesWithoutBind, testing::ValuesIn(kBackends), SetupName);
+
+// Every draw a script can make from main.lua before the first frame draws
+// nothing and says so; the game then draws its frames as usual.
+class DrawBeforeFirstFrame : public HostDraw {};
+
+TEST_P(DrawBeforeFirstFrame, DrawsNothingAndSaysSo) {
+    const Played game = PlayGame(dir, std::string(kSaveAndStop) + R"(
+        RUDOSim.openWindow("draw before the first frame", 64, 48)
+        local img = RUDOImage.new(); img:init(4, 4)
+        local vp = RUDOViewport.new(); vp:setSize(64, 48)
+        local draws = {
+            layer = function() local l = RUDOLayer.new(); l:setClearColor(1, 0, 0, 1); l:draw() end,
+            clear = function() RUDODraw.setClearColor(1, 0, 0, 1); RUDODraw.clear() end,
+            prop = function() local p = RUDOGraphicsProp.new(); p:setDeck(img); p:draw() end,
+            viewlayer = function() local l = RUDOPartitionViewLayer.new(); l:setViewport(vp); l:draw() end,
+            tablelayer = function() local l = RUDOTableLayer.new(); l:setRenderTable({function() end}); l:draw() end,
+            shape = function() RUDODraw.setPenColor(1, 0, 0, 1); RUDODraw.fillRect(-1, -1, 1, 1) end,
+            texture = function() RUDODraw.drawTexture(-1, -1, 1, 1, img) end,
+        }
+        for _, what in ipairs({'layer', 'clear', 'prop', 'viewlayer', 'tablelayer', 'shape', 'texture'}) do
+            local ok, err = pcall(draws[what])
+            print(('drew %s before the first frame: %s'):format(what, ok and 'survived' or tostring(err)))
+        end
+        local back = RUDOLayer.new(); back:setClearColor(0, 1, 0, 1)
+        local frame = 0
+        RUDORenderMgr.setRender({back, function()
+            frame = frame + 1
+            if frame ~= 3 then return end
+            shoot()
+        end})
+    )",
+                                 GetParam());
+    ASSERT_EQ(game.code, 0) << game.Tail();
+    for (const char* what : {"layer", "clear", "prop", "viewlayer", "tablelayer", "shape", "texture"})
+        EXPECT_EQ(game.Count(std::string("drew ") + what + " before the first frame: survived"), 1u) << game.Tail();
+    EXPECT_EQ(game.Count("no graphics interface yet (before the first frame): nothing is drawn"), 7u) << game.Tail();
+    ExpectPicture(game, "shot", 64, 48, "e[:, :] = (0, 255, 0)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DrawBeforeFirstFrame, testing::ValuesIn(kBackends), SetupName);
+
+// A render table that lists itself, a table layer that lists itself and a
+// table nested past the walk's depth are skipped with one log line; what
+// else the tables hold is drawn, and the game runs on.
+class CyclicRenderTable : public HostDraw {};
+
+TEST_P(CyclicRenderTable, IsSkippedWithOneLogLine) {
+    const Played game = PlayGame(dir, std::string(kSaveAndStop) + R"(
+        RUDOSim.openWindow("cyclic render table", 64, 48)
+        local green = RUDOLayer.new(); green:setClearColor(0, 1, 0, 1)
+        local red = RUDOLayer.new(); red:setClearColor(1, 0, 0, 1)
+        local t = {green}; t[2] = t
+        local selfish = RUDOTableLayer.new(); selfish:setClearMode(RUDOLayer.CLEAR_NEVER)
+        selfish:setRenderTable({selfish})
+        -- The red clear lies 100 tables deep: too deep to be drawn.
+        local deep = {red}
+        for i = 1, 100 do deep = {deep} end
+        RUDORenderMgr.setRender({t, selfish, deep})
+        local steps = 0
+        RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
+            steps = steps + 1
+            if steps == 20 then
+                RUDOGfxMgr.getFrameBuffer():grabNextFrame(RUDOImage.new(), true, function(image)
+                    save(image, 'shot'); print('steps ' .. steps); RUDOSim.stop()
+                end)
+            end
+        end)
+    )",
+                                 GetParam());
+    ASSERT_EQ(game.code, 0) << game.Tail();
+    EXPECT_EQ(game.Count("render table nested too deep or cyclic"), 1u) << game.Tail();
+    EXPECT_EQ(game.Count("stack overflow"), 0u) << game.Tail();
+    ExpectPicture(game, "shot", 64, 48, "e[:, :] = (0, 255, 0)");
+}
+
+INSTANTIATE_TEST_SUITE_P(BackendsAndLoops, CyclicRenderTable, testing::ValuesIn(kBackendsAndLoops), SetupName);
+
+// A partition view layer tinted cyan draws a green prop moved by (20, 0)
+// through a viewport over the window's right half; a red rectangle drawn
+// after it through the whole window's viewport and the same camera lands
+// where the camera puts it, red (no tint), unmoved, and in the whole
+// window's view rectangle. Camera at (30, 20), one unit a pixel: window
+// x = wx - 30 + 80, y = 60 - (wy - 20) for the whole window.
+class ViewLayerState : public HostDraw {};
+
+TEST_P(ViewLayerState, IsNotLeftBehind) {
+    const Played game = PlayGame(dir, std::string(kSaveAndStop) + R"(
+        local W, H = 160, 120
+        RUDOSim.openWindow("view layer state", W, H)
+        local whole = RUDOViewport.new(); whole:setSize(0, 0, W, H); whole:setScale(W, H)
+        local right = RUDOViewport.new(); right:setSize(80, 0, 160, 120); right:setScale(80, 120)
+        local cam = RUDOCamera.new(); cam:setLoc(30, 20)
+        local img = RUDOImage.new(); img:init(10, 10); img:fillRect(0, 0, 10, 10, 1, 1, 1, 1)
+        local layer = RUDOPartitionViewLayer.new(); layer:setViewport(right); layer:setCamera(cam)
+        layer:setClearColor(0, 0, 0, 1); layer:setColor(0, 1, 1, 1)
+        local p = RUDOGraphicsProp.new(); p:setDeck(img); p:setColor(0, 1, 0, 1)
+        p:setPartition(layer:getLayerPartition()); p:setLoc(20, 0)
+        local frame = 0
+        RUDORenderMgr.setRender({function()
+            RUDODraw.setViewRect(0, 0, W, H)
+            RUDODraw.setClearColor(0, 0, 0, 1); RUDODraw.clear()
+        end, layer, function()
+            RUDODraw.setViewProj(whole, cam); RUDODraw.bind(); RUDODraw.setPenColor(1, 0, 0, 1)
+            RUDODraw.fillRect(-5, 25, 5, 35)
+            frame = frame + 1
+            if frame ~= 3 then return end
+            shoot()
+        end})
+    )",
+                                 GetParam());
+    ASSERT_EQ(game.code, 0) << game.Tail();
+    // The red rectangle: world x -5..5, y 25..35. The prop is only counted
+    // (the deck's placement is not this test's): 100 green pixels, in the
+    // right half.
+    const std::string oracle =
+        "x0, x1 = -5 - 30 + 80, 5 - 30 + 80\n"
+        "y0, y1 = 60 - (35 - 20), 60 - (25 - 20)\n"
+        "e[y0:y1, x0:x1] = (255, 0, 0)\n"
+        "g = (a[:, :, 0] < 3) & (a[:, :, 1] > 252) & (a[:, :, 2] < 3)\n"
+        "if g.sum() != 100 or g[:, :80].any(): print('green pixels', g.sum(), g[:, :80].sum())\n"
+        "e[g] = (0, 255, 0)";
+    ExpectPicture(game, "shot", 160, 120, oracle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ViewLayerState, testing::ValuesIn(kBackends), SetupName);
+
+// A grab made inside a render function holds what the function batched
+// before it (quads of the vertex cache, not yet drawn): of the window, and
+// of a target bound in the same function.
+class GrabInRenderFunction : public HostDraw {};
+
+TEST_P(GrabInRenderFunction, HoldsThePrimitivesBatchedBeforeIt) {
+    const Played game = PlayGame(dir, std::string(kSaveAndStop) + R"(
+        RUDOSim.openWindow("grab in a render function", 64, 64)
+        local target = RUDOFrameBufferTexture.new(); target:init(64, 64)
+        local frame = 0
+        local function scene(r, g, b)
+            RUDODraw.setViewRect(0, 0, 64, 64)
+            RUDODraw.setClearColor(0, 0, 1, 1); RUDODraw.clear()
+            RUDODraw.bind(); RUDODraw.setPenColor(r, g, b, 1)
+            RUDODraw.fillRect(-1, -1, 0, 0)
+            RUDODraw.fillRect(0.5, 0.5, 1, 1)
+        end
+        RUDORenderMgr.setRender({function()
+            frame = frame + 1
+            if frame ~= 3 then return end
+            scene(1, 0, 0)
+            local window = RUDOImage.new(); RUDOGfxMgr.getFrameBuffer():grabCurrentFrame(window, true)
+            RUDODraw.bindFrameBuffer(target)
+            scene(0, 1, 0)
+            local inTarget = RUDOImage.new(); target:grabCurrentFrame(inTarget, true)
+            RUDODraw.bindFrameBuffer(nil)
+            save(window, 'window'); save(inTarget, 'target'); RUDOSim.stop()
+        end})
+    )",
+                                 GetParam());
+    ASSERT_EQ(game.code, 0) << game.Tail();
+    // Clip (-1, -1)-(0, 0): the lower left quarter; (0.5, 0.5)-(1, 1): the
+    // top right sixteenth. Rows top first.
+    const char* figure = "e[:, :] = (0, 0, 255)\ne[32:, :32] = C\ne[:16, 48:] = C";
+    ExpectPicture(game, "window", 64, 64, std::string("C = (255, 0, 0)\n") + figure);
+    ExpectPicture(game, "target", 64, 64, std::string("C = (0, 255, 0)\n") + figure);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, GrabInRenderFunction, testing::ValuesIn(kBackends), SetupName);
+
+}  // namespace
