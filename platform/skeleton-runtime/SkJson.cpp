@@ -479,8 +479,8 @@ void SkJsonFfdTimelines(SkJsonContext& cx, SkJsonAnimationBuilder& b, json_t* ff
                         if (static_cast<int64_t>(start) + count > n) {
                             sk_free(d);
                             SkJsonFail("FFD vertices out of range: \"offset\" " + std::to_string(start) + " and " +
-                                       std::to_string(count) + " values beyond the " + std::to_string(n) +
-                                       " of mesh " + meshName);
+                                       std::to_string(count) + " values beyond the " + std::to_string(n) + " of mesh " +
+                                       meshName);
                         }
                         for (int i = 0; i < count; ++i) v[start + i] = d[i];
                         sk_free(d);

@@ -62,8 +62,9 @@ void OnStopSignal(int signal) {
 
 void OnStopUnanswered(int) {
     if (gStopTaken.load()) return;
-    static const char kText[] = "rudo_host: stop signal not answered (the game is stuck outside its scripts): "
-                                "ending at once\n";
+    static const char kText[] =
+        "rudo_host: stop signal not answered (the game is stuck outside its scripts): "
+        "ending at once\n";
     ssize_t written = write(STDERR_FILENO, kText, sizeof kText - 1);
     (void)written;
     _exit(128 + gStopSignal.load());

@@ -65,8 +65,7 @@ namespace {
 // A load from one of traverse's callbacks would free the tree being walked.
 void RefuseDuringTraverse(RUDOParser& self, RUDOLuaCall& call, const char* name) {
     if (self.IsTraversing())
-        luaL_error(call, "RUDOParser:%s: refused while traverse walks the tree (call it after traverse returns)",
-                   name);
+        luaL_error(call, "RUDOParser:%s: refused while traverse walks the tree (call it after traverse returns)", name);
 }
 
 }  // namespace

@@ -171,8 +171,9 @@ inline bool RUDOParseXmlText(TiXmlDocument& document, const std::string& text,
     std::set<std::string> entities;
     if (!rudoxml::Prepare(padded, &entities)) return false;
     if (!entities.empty()) {
-        jb_printf("XML: the entities the document's internal DTD subset declares are not expanded (references to "
-                  "them stay as written)\n");
+        jb_printf(
+            "XML: the entities the document's internal DTD subset declares are not expanded (references to "
+            "them stay as written)\n");
         padded = rudoxml::KeepReferences(padded, entities);
     }
     padded.append(8, '\0');

@@ -134,14 +134,16 @@ TEST_F(SkeletonTest, HostileFilesAreRefusedSayingWhatAndWhere) {
         {"ffd_offset.json", "../rig.atlas", "ERR:Value out of range for \"offset\": 2147483646 (0 to 6)\n"},
         {"event_int.json", "../rig.atlas",
          "ERR:Value out of range for \"int\": 4294967296 (-2147483648 to 2147483647)\n"},
-        {"event_key_int.json", "../rig.atlas", "ERR:Value out of range for \"int\": -1e+308 (-2147483648 to 2147483647)\n"},
+        {"event_key_int.json", "../rig.atlas",
+         "ERR:Value out of range for \"int\": -1e+308 (-2147483648 to 2147483647)\n"},
         // Twice the hull overflows an int.
         {"hull.json", "../rig.atlas", "ERR:Value out of range for \"hull\": 1073741824 (0 to 3)\n"},
         {"draw_order_offset.json", "../rig.atlas", "ERR:Value out of range for \"offset\": 2147483647 (-2 to 2)\n"},
         // Beyond a float: an infinite angle.
         {"angle_1e39.json", "../rig.atlas", "ERR:Value out of range for \"angle\": 1e+39\n"},
         {"../rig.json", "missing_page.atlas", "missing_page.atlas, line 2: page image "},
-        {"../rig.json", "page_size_zero.atlas", "page_size_zero.atlas, line 3: page ../rig.png \"size\" 0 is below 1\n"},
+        {"../rig.json", "page_size_zero.atlas",
+         "page_size_zero.atlas, line 3: page ../rig.png \"size\" 0 is below 1\n"},
         {"../rig.json", "index_oversized.atlas",
          "index_oversized.atlas, line 34: region arm2 \"index\" 99999999999 is out of range"},
         {"../rig.json", "size_oversized.atlas",
@@ -150,8 +152,8 @@ TEST_F(SkeletonTest, HostileFilesAreRefusedSayingWhatAndWhere) {
     for (const auto& c : cases) {
         Expect("data = RUDOSpineSkeletonData.new()");
         testing::internal::CaptureStdout();
-        const std::string code = std::string("result = data:load(DIR .. 'hostile/") + c.json + "', DIR .. 'hostile/" +
-                                 c.atlas + "')";
+        const std::string code =
+            std::string("result = data:load(DIR .. 'hostile/") + c.json + "', DIR .. 'hostile/" + c.atlas + "')";
         Expect(code.c_str());
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find(c.printed), std::string::npos) << c.json << " " << c.atlas << " printed " << out;
@@ -178,7 +180,8 @@ TEST_F(SkeletonTest, HugeAnglesWrapIntoATurn) {
     for (const auto& c : cases) {
         const std::string code = std::string(R"(
             data = RUDOSpineSkeletonData.new()
-            ok = data:load(DIR .. 'hostile/)") + c.file + R"(', DIR .. 'rig.atlas')
+            ok = data:load(DIR .. 'hostile/)") +
+                                 c.file + R"(', DIR .. 'rig.atlas')
             sk = RUDOSpineSkeletonSimple.new()
             sk:load(data)
             anim = RUDOSpineAnimation.new()
