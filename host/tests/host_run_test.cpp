@@ -272,6 +272,21 @@ TEST(HostRun, SecondStopSignalEndsACompiledLoopAtOnce) {
     EXPECT_NE(host.Err().find("second stop signal"), std::string::npos) << host.Err();
 }
 
+// One signal ends a host that does not answer it (a loop compiled to
+// machine code, as engine code that never returns): a few seconds on, with a
+// line on standard error and the signal's exit code.
+TEST(HostRun, OneStopSignalEndsAHostThatDoesNotAnswer) {
+    jbtest::TempDir dir;
+    MakeGame(dir, "print('spinning')\nlocal x = 0\nwhile true do x = x + 1 end\n");
+    Spawned host(dir.path(), std::string("env SDL_VIDEODRIVER=dummy ") + RUDO_HOST_PROGRAM, dir.file("host.out"),
+                 dir.file("host.err"));
+    ASSERT_TRUE(host.WaitForOutput("spinning\n", 30000)) << host.Out();
+    usleep(300 * 1000);
+    host.Signal(SIGTERM);
+    EXPECT_EQ(host.Wait(15000), 128 + SIGTERM) << host.Out();
+    EXPECT_NE(host.Err().find("stop signal not answered"), std::string::npos) << host.Err();
+}
+
 // ---------------------------------------------------------------------------
 // Task callbacks in both loops
 

@@ -48,9 +48,12 @@ float SkKeyValue(const skTimeline* t, int key, float share, int c) {
     return a + (b - a) * share;
 }
 
+// Into -180..180 in one step: a loop of subtractions would never end on a
+// huge angle (a float of 1e30 minus 360 is the same float) or an infinity.
 float SkWrapDegrees(float amount) {
-    while (amount > 180) amount -= 360;
-    while (amount < -180) amount += 360;
+    amount = std::fmod(amount, 360.0f);
+    if (amount > 180) amount -= 360;
+    else if (amount < -180) amount += 360;
     return amount;
 }
 

@@ -1,5 +1,6 @@
 // Allocation, the embedder's hooks, and atlases: the text atlas format
 // (README.md) read into pages and regions.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,7 @@ char* sk_strdup(const char* text, const char* file, int line) {
     return copy;
 }
 
-static void SkAtlasNoTexture(skAtlasPage*, const char*) {}
+static int SkAtlasNoTexture(skAtlasPage*, const char*) { return 1; }
 static void SkAtlasNoDispose(skAtlasPage*) {}
 
 static char* SkAtlasStdioRead(const char* path, int* length) {
@@ -50,7 +51,7 @@ static char* SkAtlasStdioRead(const char* path, int* length) {
     return buffer;
 }
 
-void (*skHook_createPageTexture)(skAtlasPage* page, const char* path) = SkAtlasNoTexture;
+int (*skHook_createPageTexture)(skAtlasPage* page, const char* path) = SkAtlasNoTexture;
 void (*skHook_disposePageTexture)(skAtlasPage* page) = SkAtlasNoDispose;
 char* (*skHook_readFile)(const char* path, int* length) = SkAtlasStdioRead;
 
@@ -107,6 +108,8 @@ skAtlasFilter skAtlas_filterFromName(const char* name) {
 
 namespace {
 
+constexpr int kSkAtlasIntLimit = 1000000000;
+
 std::string SkAtlasTrim(const std::string& text) {
     size_t a = 0, b = text.size();
     while (a < b && (text[a] == ' ' || text[a] == '\t' || text[a] == '\r')) ++a;
@@ -127,19 +130,28 @@ std::vector<std::string> SkAtlasValues(const std::string& value) {
     return out;
 }
 
-bool SkAtlasInt(const std::string& text, int* out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    const long value = strtol(text.c_str(), &end, 10);
-    if (*end != 0 || value < -1000000000L || value > 1000000000L) return false;
-    *out = static_cast<int>(value);
-    return true;
-}
-
-bool SkAtlasInts(const std::vector<std::string>& values, int count, int* out) {
-    if (static_cast<int>(values.size()) != count) return false;
-    for (int i = 0; i < count; ++i)
-        if (!SkAtlasInt(values[i], &out[i])) return false;
+// The integers of a key's value, each within +-1e9 (so that sums of two
+// stay in an int); false with the reason in *why.
+bool SkAtlasInts(const std::vector<std::string>& values, int count, int* out, std::string* why) {
+    if (static_cast<int>(values.size()) != count) {
+        *why = "needs " + std::to_string(count) + (count == 1 ? " integer" : " integers");
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::string& text = values[i];
+        char* end = nullptr;
+        errno = 0;
+        const long long value = text.empty() ? 0 : strtoll(text.c_str(), &end, 10);
+        if (text.empty() || *end != 0) {
+            *why = "\"" + text + "\" is not an integer";
+            return false;
+        }
+        if (errno == ERANGE || value < -kSkAtlasIntLimit || value > kSkAtlasIntLimit) {
+            *why = text + " is out of range (-1000000000 to 1000000000)";
+            return false;
+        }
+        out[i] = static_cast<int>(value);
+    }
     return true;
 }
 
@@ -159,9 +171,15 @@ void SkAtlasRegionUVs(skAtlasRegion* region) {
     region->v2 = ph > 0 ? static_cast<float>(region->y + h) / ph : 0.0f;
 }
 
+void SkAtlasSetError(char** error, const std::string& text) {
+    if (!error) return;
+    sk_free(*error);
+    *error = sk_strdup(text.c_str(), __FILE__, __LINE__);
+}
+
 }  // namespace
 
-skAtlas* skAtlas_parse(const char* text, int length, const char* dir, void* rendererObject) {
+skAtlas* skAtlas_parse(const char* text, int length, const char* dir, void* rendererObject, char** error) {
     if (!text || length < 0) return nullptr;
     skAtlas* atlas = skAtlas_create();
     atlas->rendererObject = rendererObject;
@@ -170,25 +188,36 @@ skAtlas* skAtlas_parse(const char* text, int length, const char* dir, void* rend
     skAtlasRegion* region = nullptr;
     skAtlasRegion* lastRegion = nullptr;
     bool pageHeader = false;  // key lines belong to the page until its first region
-    bool ok = true;
+    std::string why;          // the first failure, with its line
+    int lineNumber = 0, pageLine = 0;
     const std::string all(text, static_cast<size_t>(length));
     size_t at = 0;
+    auto fail = [&](int line, const std::string& text) {
+        if (why.empty()) why = "line " + std::to_string(line) + ": " + text;
+    };
     auto finishRegion = [&]() {
         if (region) SkAtlasRegionUVs(region);
         region = nullptr;
     };
+    // A page is usable only with an image that loaded and a size above 0
+    // (its regions' texture coordinates are divided by it).
     auto finishPageHeader = [&]() {
         if (page && pageHeader) {
             std::string path = dir && *dir ? std::string(dir) + "/" + page->name : std::string(page->name);
-            skHook_createPageTexture(page, path.c_str());
+            if (!skHook_createPageTexture(page, path.c_str()))
+                fail(pageLine, "page image " + path + " could not be loaded");
+            else if (page->width <= 0 || page->height <= 0)
+                fail(pageLine, "page " + std::string(page->name) + " has no size (" + std::to_string(page->width) +
+                                   ", " + std::to_string(page->height) + ")");
         }
         pageHeader = false;
     };
-    while (ok && at <= all.size()) {
+    while (why.empty() && at <= all.size()) {
         size_t end = all.find('\n', at);
         if (end == std::string::npos) end = all.size();
         const std::string line = SkAtlasTrim(all.substr(at, end - at));
         at = end + 1;
+        ++lineNumber;
         if (line.empty()) {
             finishPageHeader();
             finishRegion();
@@ -206,6 +235,7 @@ skAtlas* skAtlas_parse(const char* text, int length, const char* dir, void* rend
                 else atlas->pages = page;
                 lastPage = page;
                 pageHeader = true;
+                pageLine = lineNumber;
                 continue;
             }
             finishPageHeader();
@@ -218,20 +248,29 @@ skAtlas* skAtlas_parse(const char* text, int length, const char* dir, void* rend
             lastRegion = region;
             continue;
         }
+        const std::string key = SkAtlasTrim(line.substr(0, colon));
         if (!page) {
-            ok = false;
+            fail(lineNumber, "\"" + key + "\" before any page");
             break;
         }
-        const std::string key = SkAtlasTrim(line.substr(0, colon));
         const std::vector<std::string> values = SkAtlasValues(line.substr(colon + 1));
         int n[4];
+        std::string bad;
+        auto ints = [&](int count, int min) {
+            if (!SkAtlasInts(values, count, n, &bad)) return false;
+            for (int i = 0; i < count; ++i)
+                if (n[i] < min) {
+                    bad = std::to_string(n[i]) + " is below " + std::to_string(min);
+                    return false;
+                }
+            return true;
+        };
         if (pageHeader) {
             if (key == "size") {
-                ok = SkAtlasInts(values, 2, n) && n[0] >= 0 && n[1] >= 0;
-                if (ok) page->width = n[0], page->height = n[1];
+                if (ints(2, 1)) page->width = n[0], page->height = n[1];
             } else if (key == "filter") {
-                ok = values.size() == 2;
-                if (ok) {
+                if (values.size() != 2) bad = "needs two filters";
+                else {
                     page->minFilter = skAtlas_filterFromName(values[0].c_str());
                     page->magFilter = skAtlas_filterFromName(values[1].c_str());
                 }
@@ -239,50 +278,56 @@ skAtlas* skAtlas_parse(const char* text, int length, const char* dir, void* rend
                 page->repeatX = values[0].find('x') != std::string::npos;
                 page->repeatY = values[0].find('y') != std::string::npos;
             }  // "format" and unknown keys: nothing to keep
+            if (!bad.empty()) fail(lineNumber, "page " + std::string(page->name) + " \"" + key + "\" " + bad);
             continue;
         }
         if (!region) {
-            ok = false;
+            fail(lineNumber, "\"" + key + "\" before any region");
             break;
         }
         if (key == "rotate") {
-            ok = values.size() == 1 && (values[0] == "true" || values[0] == "false");
+            if (values.size() != 1 || (values[0] != "true" && values[0] != "false")) bad = "needs true or false";
             region->rotate = values[0] == "true";
         } else if (key == "xy") {
-            ok = SkAtlasInts(values, 2, n);
-            region->x = n[0], region->y = n[1];
+            if (ints(2, -kSkAtlasIntLimit)) region->x = n[0], region->y = n[1];
         } else if (key == "size") {
-            ok = SkAtlasInts(values, 2, n) && n[0] >= 0 && n[1] >= 0;
-            region->width = n[0], region->height = n[1];
+            if (ints(2, 0)) region->width = n[0], region->height = n[1];
         } else if (key == "orig") {
-            ok = SkAtlasInts(values, 2, n);
-            region->originalWidth = n[0], region->originalHeight = n[1];
+            if (ints(2, -kSkAtlasIntLimit)) region->originalWidth = n[0], region->originalHeight = n[1];
         } else if (key == "offset") {
-            ok = SkAtlasInts(values, 2, n);
-            region->offsetX = n[0], region->offsetY = n[1];
+            if (ints(2, -kSkAtlasIntLimit)) region->offsetX = n[0], region->offsetY = n[1];
         } else if (key == "index") {
-            ok = SkAtlasInts(values, 1, n);
-            region->index = n[0];
+            if (ints(1, -kSkAtlasIntLimit)) region->index = n[0];
         }  // "split", "pad" and unknown keys are not used
+        if (!bad.empty()) fail(lineNumber, "region " + std::string(region->name) + " \"" + key + "\" " + bad);
     }
-    finishPageHeader();
-    finishRegion();
-    if (!ok) {
+    if (why.empty()) {
+        finishPageHeader();
+        finishRegion();
+    }
+    if (!why.empty()) {
+        SkAtlasSetError(error, why);
         skAtlas_dispose(atlas);
         return nullptr;
     }
     return atlas;
 }
 
-skAtlas* skAtlas_createFromFile(const char* path, void* rendererObject) {
+skAtlas* skAtlas_createFromFile(const char* path, void* rendererObject, char** error) {
     if (!path) return nullptr;
     int length = 0;
     char* text = skHook_readFile(path, &length);
-    if (!text) return nullptr;
+    if (!text) {
+        SkAtlasSetError(error, std::string("Unable to read atlas file: ") + path);
+        return nullptr;
+    }
     std::string dir(path);
     const size_t slash = dir.find_last_of("/\\");
     dir = slash == std::string::npos ? std::string() : dir.substr(0, slash);
-    skAtlas* atlas = skAtlas_parse(text, length, dir.c_str(), rendererObject);
+    char* why = nullptr;
+    skAtlas* atlas = skAtlas_parse(text, length, dir.c_str(), rendererObject, &why);
     sk_free(text);
+    if (!atlas) SkAtlasSetError(error, std::string("Invalid atlas ") + path + ", " + (why ? why : "unreadable"));
+    sk_free(why);
     return atlas;
 }

@@ -5,6 +5,10 @@
 // Sections: helpers; attachments; animations; the reader.
 #include <jansson.h>
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -21,14 +25,38 @@ struct SkJsonFailure {
     std::string text;
 };
 
-float SkJsonFloat(json_t* object, const char* key, float fallback) {
-    json_t* v = json_object_get(object, key);
-    return json_is_number(v) ? static_cast<float>(json_number_value(v)) : fallback;
+[[noreturn]] void SkJsonFail(const std::string& text) { throw SkJsonFailure{text}; }
+
+std::string SkJsonNumberText(double value) {
+    char text[40];
+    snprintf(text, sizeof text, "%.15g", value);
+    return text;
 }
 
-int SkJsonInt(json_t* object, const char* key, int fallback) {
+// A number outside what a float holds would turn into an infinity, which
+// no later arithmetic survives (sums go NaN), so it is refused naming the field.
+float SkJsonToFloat(double value, const char* what) {
+    if (!(value >= -FLT_MAX && value <= FLT_MAX))
+        SkJsonFail(std::string("Value out of range for \"") + what + "\": " + SkJsonNumberText(value));
+    return static_cast<float>(value);
+}
+
+float SkJsonFloat(json_t* object, const char* key, float fallback) {
     json_t* v = json_object_get(object, key);
-    return json_is_number(v) ? static_cast<int>(json_number_value(v)) : fallback;
+    return json_is_number(v) ? SkJsonToFloat(json_number_value(v), key) : fallback;
+}
+
+// An integer field within [min, max] (fractions truncated toward zero); a
+// value outside it is refused naming the field, since the conversion of an
+// out-of-range double is undefined and the counts built from it overflow.
+int SkJsonInt(json_t* object, const char* key, int fallback, int64_t min, int64_t max) {
+    json_t* v = json_object_get(object, key);
+    if (!json_is_number(v)) return fallback;
+    const double value = json_number_value(v);
+    if (!(value > static_cast<double>(min) - 1 && value < static_cast<double>(max) + 1))
+        SkJsonFail(std::string("Value out of range for \"") + key + "\": " + SkJsonNumberText(value) + " (" +
+                   std::to_string(min) + " to " + std::to_string(max) + ")");
+    return static_cast<int>(value);
 }
 
 bool SkJsonBool(json_t* object, const char* key, bool fallback) {
@@ -42,8 +70,6 @@ const char* SkJsonString(json_t* object, const char* key, const char* fallback) 
 }
 
 char* SkJsonDup(const char* text) { return sk_strdup(text, __FILE__, __LINE__); }
-
-[[noreturn]] void SkJsonFail(const std::string& text) { throw SkJsonFailure{text}; }
 
 // "rrggbbaa" into four 0..1 values.
 void SkJsonColor(const char* hex, float* out) {
@@ -63,9 +89,10 @@ float* SkJsonFloats(json_t* array, int* n, float scale) {
     float* out = SK_ARRAY(float, *n);
     for (int i = 0; i < *n; ++i) {
         json_t* v = json_array_get(array, i);
-        if (!json_is_number(v)) {
+        if (!json_is_number(v) || !(std::fabs(json_number_value(v)) <= FLT_MAX)) {
             sk_free(out);
-            SkJsonFail("Expected an array of numbers");
+            if (!json_is_number(v)) SkJsonFail("Expected an array of numbers");
+            SkJsonFail("Value out of range in an array of numbers: " + SkJsonNumberText(json_number_value(v)));
         }
         out[i] = static_cast<float>(json_number_value(v)) * scale;
     }
@@ -160,11 +187,12 @@ M* SkJsonNewMesh(SkJsonContext& cx, skAttachmentType type, const char* name, con
 }
 
 // The texture coordinates of a mesh's region UVs, and its hull.
+// The hull counts vertices of the mesh (uvCount / 2 of them).
 template <class M>
 void SkJsonFinishMesh(M* m, json_t* map, int uvCount) {
     m->uvs = SK_ARRAY(float, uvCount);
     skMesh_updateUVs(m->region, m->regionUVs, uvCount, m->uvs);
-    m->hullLength = SkJsonInt(map, "hull", 0) * 2;
+    m->hullLength = SkJsonInt(map, "hull", 0, 0, uvCount / 2) * 2;
 }
 
 skAttachment* SkJsonAttachment(SkJsonContext& cx, json_t* map, const char* name, int slotIndex) {
@@ -182,15 +210,15 @@ skAttachment* SkJsonAttachment(SkJsonContext& cx, json_t* map, const char* name,
         a->super.type = SK_ATTACHMENT_REGION;
         a->super.name = SkJsonDup(attName);
         a->path = SkJsonDup(path);
-        a->x = SkJsonFloat(map, "x", 0) * scale;
-        a->y = SkJsonFloat(map, "y", 0) * scale;
-        a->scaleX = SkJsonFloat(map, "scaleX", 1);
-        a->scaleY = SkJsonFloat(map, "scaleY", 1);
-        a->rotation = SkJsonFloat(map, "rotation", 0);
-        a->width = SkJsonFloat(map, "width", 32) * scale;
-        a->height = SkJsonFloat(map, "height", 32) * scale;
         a->r = color[0], a->g = color[1], a->b = color[2], a->a = color[3];
         try {
+            a->x = SkJsonFloat(map, "x", 0) * scale;
+            a->y = SkJsonFloat(map, "y", 0) * scale;
+            a->scaleX = SkJsonFloat(map, "scaleX", 1);
+            a->scaleY = SkJsonFloat(map, "scaleY", 1);
+            a->rotation = SkJsonFloat(map, "rotation", 0);
+            a->width = SkJsonFloat(map, "width", 32) * scale;
+            a->height = SkJsonFloat(map, "height", 32) * scale;
             a->region = SkJsonRegion(cx, path);
         } catch (...) {
             skAttachment_dispose(&a->super);
@@ -316,7 +344,7 @@ void SkJsonKey(skTimeline* t, int k, json_t* key) {
         t->curveTypes[k] = SK_CURVE_STEPPED;
     } else if (json_is_array(curve) && json_array_size(curve) == 4) {
         float c[4];
-        for (int i = 0; i < 4; ++i) c[i] = static_cast<float>(json_number_value(json_array_get(curve, i)));
+        for (int i = 0; i < 4; ++i) c[i] = SkJsonToFloat(json_number_value(json_array_get(curve, i)), "curve");
         skTimeline_setBezier(t, k, c[0], c[1], c[2], c[3]);
     }
 }
@@ -445,12 +473,14 @@ void SkJsonFfdTimelines(SkJsonContext& cx, SkJsonAnimationBuilder& b, json_t* ff
                     t->frameVertices[k] = v;
                     json_t* values = json_object_get(key, "vertices");
                     if (values) {
-                        const int start = SkJsonInt(key, "offset", 0);
+                        const int start = SkJsonInt(key, "offset", 0, 0, n);
                         int count = 0;
                         float* d = SkJsonFloats(values, &count, cx.reader->scale);
-                        if (start < 0 || start + count > n) {
+                        if (static_cast<int64_t>(start) + count > n) {
                             sk_free(d);
-                            SkJsonFail("FFD vertices out of range");
+                            SkJsonFail("FFD vertices out of range: \"offset\" " + std::to_string(start) + " and " +
+                                       std::to_string(count) + " values beyond the " + std::to_string(n) + " of mesh " +
+                                       meshName);
                         }
                         for (int i = 0; i < count; ++i) v[start + i] = d[i];
                         sk_free(d);
@@ -514,7 +544,7 @@ skAnimation* SkJsonAnimation(SkJsonContext& cx, const char* name, json_t* map) {
                     skSlotData* s = skSkeletonData_findSlot(cx.data, SkJsonString(o, "slot", ""));
                     if (!s) SkJsonFail(std::string("Slot not found: ") + SkJsonString(o, "slot", ""));
                     if (s->index != i) continue;
-                    const int to = i + SkJsonInt(o, "offset", 0);
+                    const int to = i + SkJsonInt(o, "offset", 0, -n, n);
                     if (to < 0 || to >= n || order[to] != -1) SkJsonFail("Invalid draw order offset");
                     order[to] = i;
                     moved = true;
@@ -536,12 +566,12 @@ skAnimation* SkJsonAnimation(SkJsonContext& cx, const char* name, json_t* map) {
             skEventData* d = skSkeletonData_findEvent(cx.data, SkJsonString(key, "name", ""));
             if (!d) SkJsonFail(std::string("Event not found: ") + SkJsonString(key, "name", ""));
             auto* e = SK_NEW(skEvent);
+            t->events[k] = e;  // before the reads below, which may fail
             e->data = d;
             e->time = t->frames[k];
-            e->intValue = SkJsonInt(key, "int", d->intValue);
+            e->intValue = SkJsonInt(key, "int", d->intValue, INT_MIN, INT_MAX);
             e->floatValue = SkJsonFloat(key, "float", d->floatValue);
             e->stringValue = SkJsonDup(SkJsonString(key, "string", d->stringValue));
-            t->events[k] = e;
         }
         b.Done(t);
     }
@@ -701,7 +731,7 @@ void SkJsonRead(SkJsonContext& cx, json_t* root) {
         auto* e = SK_NEW(skEventData);
         data->events[data->eventsCount++] = e;
         e->name = SkJsonDup(eventName);
-        e->intValue = SkJsonInt(eventMap, "int", 0);
+        e->intValue = SkJsonInt(eventMap, "int", 0, INT_MIN, INT_MAX);
         e->floatValue = SkJsonFloat(eventMap, "float", 0);
         e->stringValue = SkJsonDup(SkJsonString(eventMap, "string", nullptr));
     }

@@ -25,10 +25,11 @@ char* sk_strdup(const char* text, const char* file, int line);
 
 struct skAtlasPage;
 // The embedder's extension points. The page hook gives a page its texture
-// (rendererObject, width, height); the read hook returns a buffer from
-// sk_malloc with a 0 byte after the length bytes (the runtime frees it), or
-// null. Defaults: no texture; stdio reads.
-extern void (*skHook_createPageTexture)(skAtlasPage* page, const char* path);
+// (rendererObject, width, height) and answers 0 when the image could not be
+// loaded; the read hook returns a buffer from sk_malloc with a 0 byte after
+// the length bytes (the runtime frees it), or null. Defaults: no texture
+// (answering 1); stdio reads.
+extern int (*skHook_createPageTexture)(skAtlasPage* page, const char* path);
 extern void (*skHook_disposePageTexture)(skAtlasPage* page);
 extern char* (*skHook_readFile)(const char* path, int* length);
 
@@ -78,10 +79,14 @@ struct skAtlas {
 };
 
 skAtlas* skAtlas_create();
-// Null when the file cannot be read or is malformed.
-skAtlas* skAtlas_createFromFile(const char* path, void* rendererObject);
-// `dir`: the folder page file names are relative to ("" for none).
-skAtlas* skAtlas_parse(const char* text, int length, const char* dir, void* rendererObject);
+// Null when the file cannot be read, is malformed or a page cannot be used
+// (its image does not load, or its size is 0); then *error, when given,
+// holds what failed and where (the file, the line), from sk_malloc for the
+// caller to sk_free.
+skAtlas* skAtlas_createFromFile(const char* path, void* rendererObject, char** error = nullptr);
+// `dir`: the folder page file names are relative to ("" for none). *error
+// as above, naming the line.
+skAtlas* skAtlas_parse(const char* text, int length, const char* dir, void* rendererObject, char** error = nullptr);
 skAtlasRegion* skAtlas_findRegion(const skAtlas* atlas, const char* name);
 void skAtlas_dispose(skAtlas* atlas);
 skAtlasRegion* skAtlasRegion_create();

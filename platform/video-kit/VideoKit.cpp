@@ -243,8 +243,15 @@ void VideoClip::decodeStep() {
             duration = float(decoded / double(fps));
         }
     } else {
+        // Damage in the middle ends the movie there, as a file cut short
+        // does: its duration and clock end after the last frame decoded.
         failed = true;
         log("VIDEO: " + name + ": " + error + "; the movie stops there");
+        const int decoded = demuxer->NextFrame();
+        if (decoded > 0 && decoded < frameCount) {
+            frameCount = decoded;
+            duration = float(decoded / double(fps));
+        }
     }
 }
 

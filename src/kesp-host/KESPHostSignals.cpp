@@ -23,6 +23,10 @@ std::atomic<lua_State*> gInterruptible{nullptr};
 constexpr int64_t kInterruptGraceNs = 250 * 1000 * 1000;
 // Instructions between two looks of the hook.
 constexpr int kInterruptHookCount = 1000;
+// A host that has neither taken the signal nor reached the hook this long
+// after it (stuck in engine code, or in a loop compiled to machine code,
+// neither of which calls the hook) ends at once, as a second signal would.
+constexpr unsigned kUnansweredStopSeconds = 3;
 
 int64_t MonotonicNs() {
     timespec now;
@@ -31,6 +35,7 @@ int64_t MonotonicNs() {
 }
 
 void InterruptHook(lua_State* L, lua_Debug*) {
+    alarm(0);  // the script answers: the hook or the pump ends it
     if (gStopTaken.load()) {
         lua_sethook(L, nullptr, 0, 0);
         return;
@@ -49,9 +54,20 @@ void OnStopSignal(int signal) {
         _exit(128 + signal);
     }
     gStopAtNs.store(MonotonicNs());
+    alarm(kUnansweredStopSeconds);
     // Setting a hook is what the virtual machine allows from a signal handler.
     if (lua_State* L = gInterruptible.load())
         lua_sethook(L, &InterruptHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, kInterruptHookCount);
+}
+
+void OnStopUnanswered(int) {
+    if (gStopTaken.load()) return;
+    static const char kText[] =
+        "rudo_host: stop signal not answered (the game is stuck outside its scripts): "
+        "ending at once\n";
+    ssize_t written = write(STDERR_FILENO, kText, sizeof kText - 1);
+    (void)written;
+    _exit(128 + gStopSignal.load());
 }
 
 }  // namespace
@@ -64,6 +80,11 @@ void KESPInstallSignalHandlers() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    struct sigaction unanswered = {};
+    unanswered.sa_handler = &OnStopUnanswered;
+    sigemptyset(&unanswered.sa_mask);
+    unanswered.sa_flags = SA_RESTART;
+    sigaction(SIGALRM, &unanswered, nullptr);
 }
 
 void KESPSetInterruptibleState(lua_State* L) { gInterruptible.store(L); }
@@ -72,6 +93,7 @@ int KESPTakeStopSignal() {
     int signal = gStopSignal.load();
     if (signal == 0) return 0;
     if (!gStopTaken.exchange(true)) {
+        alarm(0);
         if (lua_State* L = gInterruptible.load()) lua_sethook(L, nullptr, 0, 0);
     }
     return signal;

@@ -6,8 +6,10 @@
 // fails with "interrupted by signal N", the start-up or the step goes on,
 // and the next event pump turns the noted signal into a quit request (the
 // simulation's stop, as a closed window does). A loop that the virtual
-// machine has compiled to machine code never calls the hook; a second
-// signal therefore ends the process at once.
+// machine has compiled to machine code never calls the hook, nor does
+// engine code that does not return: a second signal therefore ends the
+// process at once, and so does the first when neither the pump nor the
+// hook has met it within 3 seconds (SIGALRM is the host's for that).
 //
 // Threads: the handler runs on whichever thread the signal lands on; the
 // rest on the thread that owns Lua at that moment (the pump's).

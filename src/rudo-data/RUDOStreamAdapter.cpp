@@ -53,3 +53,8 @@ void RUDOStreamAdapter::Close() {
     mTargetStream.Set(this, nullptr);
     mHeldTarget = nullptr;
 }
+
+JBStreamResult RUDOStreamAdapter::WriteBytes(const void* buffer, uint64_t size) {
+    if (!mTarget) return {JB_STREAM_ERROR, 0};
+    return JBStreamProxy::WriteBytes(buffer, size);
+}

@@ -10,8 +10,8 @@
 // an adapter left open at context close still writes its last bytes into a
 // live target. A target that is this very stream, or leads back to it
 // through the targets of other adapters, is refused (writing would recurse
-// without end). With no adapter open, the stream is a sink: writes are
-// accepted and dropped, reads fail.
+// without end). With no adapter open (never opened, closed, or its open
+// refused) reads and writes fail: bytes written there would be lost unseen.
 //
 // Subclasses (the hash writers) open their own adapters through Open.
 #pragma once
@@ -47,6 +47,9 @@ public:
 
     // True when writing into target would reach this stream again.
     bool LeadsBackHere(RUDOStream* target) const;
+
+    // JBStream: forwarded to the open adapter; {1, 0} with none open.
+    JBStreamResult WriteBytes(const void* buffer, uint64_t size) override;
 
 private:
     JBStreamAdapter* mAdapter = nullptr;

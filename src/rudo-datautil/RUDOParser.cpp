@@ -5,6 +5,10 @@
 RUDOParser::~RUDOParser() { SetTree(nullptr); }
 
 void RUDOParser::SetTree(JBSyntaxNode* root) {
+    if (IsTraversing()) {
+        delete root;
+        return;
+    }
     delete mTree;
     mTree = root;
 }
@@ -16,17 +20,19 @@ void RUDOParser::CheckTables() {
 }
 
 bool RUDOParser::LoadRules(const char* path) {
-    if (!mTables.Load(path)) return false;
+    if (IsTraversing() || !mTables.Load(path)) return false;
     CheckTables();
     return true;
 }
 
 void RUDOParser::LoadRules(JBStream& stream) {
+    if (IsTraversing()) return;
     mTables.Load(stream);
     CheckTables();
 }
 
 void RUDOParser::Parse(JBStream& stream) {
+    if (IsTraversing()) return;
     if (!mTablesValid) {
         SetTree(nullptr);
         return;

@@ -5,6 +5,9 @@
 //
 // Tables that fail JBCgtTables::Validate are reported when loaded
 // ("Grammar tables refused: %s\n") and every parse over them gives no tree.
+// While a traversal runs, the tree and tables it walks stay as they are:
+// loads are refused (the script face raises an error), since a new parse
+// would free the nodes the walk stands on.
 #pragma once
 
 #include <string>
@@ -20,12 +23,15 @@ public:
     RUDOParser() { JB_RTTI_INIT(RUDOLuaObject); }
     ~RUDOParser() override;
 
-    // Loads a table file over the current tables; false when it does not open.
+    // Loads a table file over the current tables; false when it does not
+    // open, or while a traversal runs (nothing is loaded then).
     bool LoadRules(const char* path);
     void LoadRules(JBStream& stream);
-    // Parses a stream into the tree (none when the parse fails).
+    // Parses a stream into the tree (none when the parse fails); nothing
+    // while a traversal runs.
     void Parse(JBStream& stream);
     void SetTree(JBSyntaxNode* root);
+    bool IsTraversing() const { return mTraversals > 0; }
 
     const JBSyntaxNode* GetTree() const { return mTree; }
     const JBCgtTables& GetTables() const { return mTables; }
@@ -42,4 +48,5 @@ private:
     JBCgtTables mTables;
     bool mTablesValid = false;
     JBSyntaxNode* mTree = nullptr;
+    int mTraversals = 0;  // walks under way (a callback may start another)
 };

@@ -11,6 +11,12 @@
 
 void RUDOParser::Traverse(const JBSyntaxNode* node, RUDOLuaState& state) {
     if (!node) return;
+    // Counted down also when an error leaves a callback by a long jump.
+    struct Walking {
+        int& count;
+        explicit Walking(int& c) : count(c) { ++count; }
+        ~Walking() { --count; }
+    } walking(mTraversals);
     // An explicit stack: a tree is as deep as its input is long.
     std::vector<std::pair<const JBSyntaxNode*, size_t>> path;
     path.emplace_back(node, 0);
@@ -54,15 +60,27 @@ void RUDOParser::Traverse(const JBSyntaxNode* node, RUDOLuaState& state) {
     }
 }
 
+namespace {
+
+// A load from one of traverse's callbacks would free the tree being walked.
+void RefuseDuringTraverse(RUDOParser& self, RUDOLuaCall& call, const char* name) {
+    if (self.IsTraversing())
+        luaL_error(call, "RUDOParser:%s: refused while traverse walks the tree (call it after traverse returns)", name);
+}
+
+}  // namespace
+
 RUDO_LUA_FACE(RUDOParser) {
     face.Methods({
         {"loadRules", "US",
          [](RUDOParser& self, RUDOLuaCall& call) {
+             RefuseDuringTraverse(self, call, "loadRules");
              const char* path = call.Next<const char*>("");
              if (RUDOLogReporter::CheckFileExists(path, &call)) self.LoadRules(path);
          }},
         {"loadFile", "US",
          [](RUDOParser& self, RUDOLuaCall& call) {
+             RefuseDuringTraverse(self, call, "loadFile");
              const char* path = call.Next<const char*>("");
              if (!RUDOLogReporter::CheckFileExists(path, &call)) return;
              JBFileStream file;
@@ -71,6 +89,7 @@ RUDO_LUA_FACE(RUDOParser) {
          }},
         {"loadString", "US",
          [](RUDOParser& self, RUDOLuaCall& call) {
+             RefuseDuringTraverse(self, call, "loadString");
              size_t n = 0;
              const char* text =
                  lua_type(call, call.Position()) == LUA_TSTRING ? lua_tolstring(call, call.Position(), &n) : "";

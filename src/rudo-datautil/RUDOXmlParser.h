@@ -6,7 +6,10 @@
 // Whole documents are parsed by a recursive descent library, so a document
 // nested deeper than kMaxDepth levels is refused before parsing, with the
 // message "XML nesting deeper than %d levels\n", rather than letting the
-// recursion run out of stack.
+// recursion run out of stack. A start tag with more than 1024 attributes is
+// refused too, an internal DTD subset is skipped (its entities are not
+// expanded), and a document that does not parse gives nil with the
+// library's reason in the log (RUDOXmlText.h).
 #pragma once
 
 #include <cstddef>

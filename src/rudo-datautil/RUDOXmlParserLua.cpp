@@ -61,8 +61,8 @@ void XmlPushDocument(RUDOLuaCall& call, const std::string& text) {
         return;
     }
     TiXmlDocument doc;
-    RUDOParseXmlText(doc, text);
-    const TiXmlElement* root = doc.FirstChildElement();
+    // A broken document gives nil, not the part read before the error.
+    const TiXmlElement* root = RUDOParseXmlText(doc, text) ? doc.FirstChildElement() : nullptr;
     if (!root) {
         call.ReturnNil();
         return;

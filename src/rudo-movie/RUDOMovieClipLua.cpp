@@ -6,7 +6,7 @@
 RUDO_LUA_FACE(RUDOMovieClip) {
     using F = RUDOMovieClip;
     face.Methods({
-        {"load", "US", [](F& self, RUDOLuaCall& call) { self.Load(call.Next("")); }},
+        {"load", "US", [](F& self, RUDOLuaCall& call) { call.Return(self.Load(call.Next(""))); }},
         {"getTexture", "U",
          [](F& self, RUDOLuaCall& call) {
              if (self.IsLoaded() && self.mTexture.Get()) call.Return(self.mTexture.Get());

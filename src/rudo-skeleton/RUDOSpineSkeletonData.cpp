@@ -40,19 +40,20 @@ JGLEnum SpineFilter(skAtlasFilter filter, bool min) {
     }
 }
 
-void SpineCreatePageTexture(skAtlasPage* page, const char* path) {
+// False when the page image does not load (the atlas is then refused: its
+// regions would draw nothing).
+int SpineCreatePageTexture(skAtlasPage* page, const char* path) {
     RUDOTexture* texture = new RUDOTexture();
     texture->Retain();  // the page's, given back with the atlas
     texture->InitFromFile(path, RUDOImage::TRUECOLOR, nullptr);
     texture->SetFilter(SpineFilter(page->minFilter, true), SpineFilter(page->magFilter, true));
     page->rendererObject = static_cast<RUDOTextureBase*>(texture);
-    // A page image that does not load keeps the size the atlas gives.
     uint32_t w = 0, h = 0;
     RUDOSpineTextureSize(texture, &w, &h);
-    if (w > 0 && h > 0) {
-        page->width = static_cast<int>(w);
-        page->height = static_cast<int>(h);
-    }
+    if (w == 0 || h == 0) return 0;
+    page->width = static_cast<int>(w);
+    page->height = static_cast<int>(h);
+    return 1;
 }
 
 void SpineDisposePageTexture(skAtlasPage* page) {
@@ -106,8 +107,13 @@ bool RUDOSpineSkeletonData::ReadSkeletonData(const char* jsonPath, skAtlas* atla
 }
 
 bool RUDOSpineSkeletonData::Load(const char* jsonPath, const char* atlasPath) {
-    skAtlas* atlas = skAtlas_createFromFile(atlasPath, nullptr);
-    if (!atlas) return false;
+    char* error = nullptr;
+    skAtlas* atlas = skAtlas_createFromFile(atlasPath, nullptr, &error);
+    if (!atlas) {
+        jb_printf("ERR:%s\n", error ? error : "");
+        sk_free(error);
+        return false;
+    }
     if (mFileAtlas) mRetiredAtlases.push_back(mFileAtlas);
     mFileAtlas = atlas;
     return ReadSkeletonData(jsonPath, atlas);

@@ -18,9 +18,11 @@ std::string Content(RUDOMemStream* m) {
     return s;
 }
 
-TEST(StreamAdapter, WithNothingOpenWritesAreDroppedAndReadsFail) {
+TEST(StreamAdapter, WithNothingOpenWritesAndReadsFail) {
     Held<RUDOStreamAdapter> adapter;
-    EXPECT_EQ(adapter->WriteBytes("0123456789", 10).size, 10u);
+    JBStreamResult w = adapter->WriteBytes("0123456789", 10);
+    EXPECT_EQ(w.size, 0u);
+    EXPECT_EQ(w.code, JB_STREAM_ERROR);
     char buf[5];
     JBStreamResult r = adapter->ReadBytes(buf, 5);
     EXPECT_EQ(r.size, 0u);
@@ -50,7 +52,7 @@ TEST(StreamAdapter, ARefusedOpenLeavesTheStreamClosed) {
     writer->SetLevel(42);  // zlib refuses it
     EXPECT_FALSE(adapter->Open(writer, target.p));
     EXPECT_EQ(adapter->GetTargetStream(), nullptr);
-    EXPECT_EQ(adapter->WriteBytes("x", 1).size, 1u);  // the sink again
+    EXPECT_EQ(adapter->WriteBytes("x", 1).size, 0u);  // not open: the write fails
     EXPECT_EQ(target->GetLength(), 0u);
 }
 

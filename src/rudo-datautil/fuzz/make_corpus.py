@@ -9,7 +9,8 @@ corpus/xml/          small XML documents (attributes, text, nesting, CDATA,
 corpus/grammar/      compiled grammar tables of the tests' grammars, made by
                      tests/make_grammar_tables.py from Lark's analysis
 
-Regression inputs found by fuzzing (crash-*) are kept in the same folders."""
+Regression inputs found by fuzzing (crash-*, timeout-*) are kept in the same
+folders."""
 import json
 import os
 import subprocess
@@ -42,6 +43,13 @@ write("xml", "tree.xml", ET.tostring(root, xml_declaration=True, encoding="utf-8
 write("xml", "features.xml", b'<?xml version="1.0"?>\n<!-- c --><a x="1" y=\'2\'><![CDATA[raw <b>]]>'
       b'&amp;&lt;&#65;&#x42;<b/><b></b></a>\n')
 write("xml", "utf16.xml", '<?xml version="1.0" encoding="UTF-16"?><r>\u00e9</r>'.encode("utf-16"))
+# An internal DTD subset, with an entity the parser keeps as written.
+write("xml", "subset.xml", b'<?xml version="1.0"?>\n<!DOCTYPE r SYSTEM "r.dtd" [\n<!ELEMENT r ANY>\n'
+      b'<!ATTLIST r v CDATA "]>">\n<!-- ]> -->\n<!ENTITY e "text">\n<!ENTITY % p "x">\n]>\n'
+      b'<r v="&e;"><s>&e; &amp; &lt;</s></r>\n')
+# A start tag of 40000 attributes: the parser's search per attribute made it
+# take 16 s before tags beyond the attribute limit were refused.
+write("xml", "timeout-attributes", b"<a" + b"".join(b" k%d='v'" % i for i in range(40000)) + b"/>")
 
 maker = os.path.join(here, "..", "tests", "make_grammar_tables.py")
 for g in ("sums", "lists", "comments"):

@@ -3,6 +3,7 @@
 // callback order against Lark's parse of the same inputs; the file's
 // records; and corrupt or mangled tables, which must be refused without a
 // crash or a hang.
+#include <cstring>
 #include <random>
 #include <sstream>
 
@@ -212,6 +213,38 @@ return first .. " " .. kept .. " " .. after)"),
               "3 3 0");
     const std::string log = EndCapture();
     EXPECT_NE(log.find("File not found: " + dir.file("missing.txt")), std::string::npos) << log;
+}
+
+// A load from a traverse callback would free the tree being walked: each is
+// a script error there, the walk goes on over the whole of its tree, and
+// the same load works once traverse has returned.
+TEST_F(GrammarTest, LoadsInsideTraverseAreScriptErrors) {
+    JBTEST_REQUIRE_PYTHON("lark");
+    const std::string path = dir.file("sums.cgt");
+    Make("sums", path, {});
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("two.txt"), "2+2"));
+    SetGlobal("rules", path);
+    SetGlobal("two", dir.file("two.txt"));
+    for (const char* load : {"p:loadString('2+2')", "p:loadFile(two)", "p:loadRules(rules)"}) {
+        SetGlobal("load", load);
+        EXPECT_EQ(String(R"(
+local p = RUDOParser.new(); p:loadRules(rules); p:loadString("1+1+1+1+1+1+1+1")
+local doLoad = assert(loadstring("local p, two, rules = ... " .. load))
+local k, terms, result = 0, 0, nil
+p:setCallbacks(function()
+  k = k + 1
+  if k == 2 then result = {pcall(doLoad, p, two, rules)} end
+end, nil, function() terms = terms + 1 end)
+p:traverse()
+local during = tostring(result[1]) .. " " .. tostring(result[2]):match("refused while traverse walks the tree") .. " " .. terms
+doLoad(p, two, rules)
+terms = 0; p:traverse()
+return during .. " " .. terms)"),
+                  // 8 numbers and 7 plus signs; afterwards "2+2" (or the same tree after loadRules)
+                  std::string("false refused while traverse walks the tree 15 ") +
+                      (std::strstr(load, "loadRules") ? "15" : "3"))
+            << load;
+    }
 }
 
 TEST_F(GrammarTest, TreesAsDeepAsTheInputIsLongAreWalkedAndFreed) {

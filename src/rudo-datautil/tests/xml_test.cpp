@@ -92,6 +92,65 @@ TEST_F(XmlTest, TableTreesMatchElementTree) {
     }
 }
 
+// Documents with an internal DTD subset (as real catalogue files carry)
+// parse as ElementTree parses them; a "]" or ">" inside the subset's quoted
+// values and comments does not end it early.
+TEST_F(XmlTest, InternalSubsetsAreSkipped) {
+    JBTEST_REQUIRE_PYTHON("xml.etree.ElementTree");
+    const std::vector<std::string> docs = {
+        "<!DOCTYPE a [\n  <!ELEMENT a ANY>\n  <!ENTITY e \"text\">\n]>\n<a x=\"1\"><b/></a>",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\" [\n<!ATTLIST r v CDATA \"]>\">\n"
+        "<!-- ]> in a comment -->\n<!ENTITY q '>]'>\n]>\n<r v=\"2\"><s>t</s><s/></r>\n",
+        "<!DOCTYPE r [ ]><r/>",
+    };
+    const std::vector<std::string> want = OracleLines("tree", WriteDocs(docs, "subset"));
+    ASSERT_EQ(want.size(), docs.size());
+    for (size_t i = 0; i < docs.size(); ++i) {
+        SetGlobal("doc", docs[i]);
+        EXPECT_EQ(String("return dump(RUDOXmlParser.parseString(doc))"), want[i]) << docs[i];
+    }
+    // An entity the subset declares stays as written, and the log says so.
+    SetGlobal("doc", "<!DOCTYPE a [<!ENTITY e \"text\"><!ENTITY % p \"x\">]><a v='&e;&amp;'>x &e; y &lt;</a>");
+    std::string value;
+    const std::string out = Stdout(
+        [&] { value = String("local t = RUDOXmlParser.parseString(doc); return t.value .. '|' .. t.attributes.v"); });
+    EXPECT_EQ(value, "x &e; y <|&e;&");
+    EXPECT_NE(out.find("are not expanded"), std::string::npos) << out;
+}
+
+// A document that cannot be parsed gives nil and the parser's reason with
+// its line; a start tag with more attributes than the limit is refused (the
+// parser's cost grows with the square of an element's attributes), one at
+// the limit parses whole.
+TEST_F(XmlTest, FailuresAndAttributeFloodsGiveNilAndSayWhy) {
+    auto flood = [](int n) {
+        std::string doc = "<r>\n<a";
+        for (int i = 0; i < n; ++i) doc += " k" + std::to_string(i) + "='v'";
+        return doc + "/></r>";
+    };
+    const struct {
+        std::string doc;
+        const char* printed;
+    } cases[] = {
+        {"<a><b></a>", "XML parse error: "},
+        {"<a>\n<b></a>", "(line 2, column "},
+        {"just text", "XML parse error: "},
+        {"<!-- only a comment -->", "XML document without an element\n"},
+        {flood(1025), "XML start tag <a> on line 2 has 1025 attributes, more than the 1024 allowed\n"},
+    };
+    for (const auto& c : cases) {
+        SetGlobal("doc", c.doc);
+        std::string result;
+        const std::string out = Stdout([&] { result = String("return tostring(RUDOXmlParser.parseString(doc))"); });
+        EXPECT_EQ(result, "nil") << c.doc.substr(0, 40);
+        EXPECT_NE(out.find(c.printed), std::string::npos) << c.doc.substr(0, 40) << " printed " << out;
+    }
+    SetGlobal("doc", flood(1024));
+    EXPECT_EQ(Number("local n = 0; for _ in pairs(RUDOXmlParser.parseString(doc).children.a[1].attributes) do "
+                     "n = n + 1 end; return n"),
+              1024);
+}
+
 TEST_F(XmlTest, DocumentsWithoutAnElementGiveNil) {
     for (const char* doc : {"", "just text", "<!-- only a comment -->", "<?xml version=\"1.0\"?>"}) {
         SetGlobal("doc", doc);

@@ -57,6 +57,8 @@ protected:
         RUDORegisterLuaClasses<RUDORenderMgr, RUDODraw>();
         RUDOMovieContextInitialize();
         ASSERT_TRUE(theoraplayer::isInitialized());
+        lua_pushstring(L, JB_TEST_DIR "/data/damaged_middle.ogv");
+        lua_setglobal(L, "DAMAGED");
         ASSERT_EQ(Run(R"(
             function drawTexture()
                 RUDORenderMgr.setRender(function()
@@ -214,13 +216,15 @@ TEST_F(MovieClipTest, StartsWithThreeFramesReadyAndRunsAtItsSpeed) {
 
 TEST_F(MovieClipTest, ScriptFace) {
     const std::string path = sSquare;
-    ASSERT_EQ(Run("clip = RUDOMovieClip.new() clip:load('no/such/movie.ogv')"), 0);
+    ASSERT_EQ(Run("clip = RUDOMovieClip.new() loaded = {clip:load('no/such/movie.ogv')}"), 0);
+    EXPECT_TRUE(Bool("return #loaded == 1 and loaded[1] == false")) << "load answers a boolean";
     EXPECT_TRUE(Bool("return clip:getTexture() == nil and select('#', clip:getSize()) == 0"));
     EXPECT_EQ(Number("return clip:getDuration() + clip:getFPS() + clip:getTimePosition()"), 0.0);
     EXPECT_TRUE(Bool("return RUDOMovieClipTexture == nil")) << "the texture class publishes on first use";
     ASSERT_EQ(Run("clip:setAutoRestart() clip:setPriority(3) clip:setPlaybackSpeed(0.5)"), 0);
     EXPECT_TRUE(Bool("return clip:isAutoRestart() and clip:getPriority() == 3 and clip:getPlaybackSpeed() == 0.5"));
-    ASSERT_EQ(Run(("clip:load('" + path + "') first = clip:getTexture()").c_str()), 0);
+    ASSERT_EQ(Run(("loaded = clip:load('" + path + "') first = clip:getTexture()").c_str()), 0);
+    EXPECT_TRUE(Bool("return loaded == true"));
     EXPECT_EQ(String("return first:getClassName()"), "RUDOMovieClipTexture");
     EXPECT_EQ(Number("local w, h = clip:getSize() return w * 1000 + h"), 64064.0);
     EXPECT_NEAR(Number("return clip:getDuration()"), 40.0 / 30.0, 1e-5);
@@ -238,6 +242,29 @@ TEST_F(MovieClipTest, ScriptFace) {
     // Textures made by scripts have no size and are never filled.
     EXPECT_TRUE(Bool("local t = RUDOMovieClipTexture.new() return t ~= nil"));
     EXPECT_EQ(String("return RUDOMoviePlayer.getClassName()"), "RUDOMoviePlayer");
+}
+
+// A movie damaged in the middle (tests/data/damaged_middle.ogv: 20 frames
+// at 30 a second, 300 bytes zeroed three quarters in) ends where its frames end: after
+// the clock has run well past the damage, it stands just after the last
+// frame handed out, and the duration the script reads agrees.
+TEST_F(MovieClipTest, DamagedMovieClockStopsWhereItsFramesStop) {
+    RUDOMovieClip* clip = NewClip("");
+    ASSERT_EQ(Run("loaded = clip:load(DAMAGED)"), 0);
+    ASSERT_TRUE(Bool("return loaded == true"));
+    ASSERT_TRUE(WaitReady(clip, 3));
+    int last = -1;
+    for (int i = 0; i < 60; ++i) {
+        clip->OnUpdate(1.0 / 30.0);
+        if (theoraplayer::VideoFrame* frame = clip->mClip->fetchNextFrame()) last = frame->getFrameNumber();
+        clip->Update();
+        // Decoding stays ahead of the clock, as with a real frame's time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GE(last, 0);
+    EXPECT_LT(last, 19) << "the damage leaves frames out";
+    EXPECT_NEAR(Number("return clip:getTimePosition()"), (last + 1) / 30.0, 1e-5);
+    EXPECT_NEAR(Number("return clip:getDuration()"), (last + 1) / 30.0, 1e-5);
 }
 
 TEST_F(MovieClipTest, DataSourceReadsThroughItsStream) {

@@ -104,8 +104,8 @@ TEST_F(SkeletonTest, BrokenFilesGiveTheReadersTextAndNoData) {
         {"data:load(TMP .. 'bad.json', DIR .. 'rig.atlas')", "ERR:Invalid skeleton JSON: "},
         {"data:load(TMP .. 'missing.json', DIR .. 'rig.atlas')", "ERR:Region not found: q\n"},
         {"data:load(TMP .. 'none.json', DIR .. 'rig.atlas')", "ERR:Unable to read skeleton file: "},
-        {"data:load(DIR .. 'rig.json', TMP .. 'bad.atlas')", ""},
-        {"data:load(DIR .. 'rig.json', TMP .. 'no.atlas')", ""},
+        {"data:load(DIR .. 'rig.json', TMP .. 'bad.atlas')", "bad.atlas, line 1: \"size\" before any page\n"},
+        {"data:load(DIR .. 'rig.json', TMP .. 'no.atlas')", "ERR:Unable to read atlas file: "},
     };
     for (const auto& c : cases) {
         Expect("data = RUDOSpineSkeletonData.new(); prop = RUDOSpineSkeletonSimple.new()");
@@ -113,11 +113,90 @@ TEST_F(SkeletonTest, BrokenFilesGiveTheReadersTextAndNoData) {
         const std::string code = std::string("result = ") + c.call + "; loaded = prop:load(data)";
         Expect(code.c_str());
         const std::string out = testing::internal::GetCapturedStdout();
-        if (*c.printed) EXPECT_NE(out.find(c.printed), std::string::npos) << c.call << " printed " << out;
-        else EXPECT_EQ(out.find("ERR:"), std::string::npos) << c.call << " printed " << out;
+        EXPECT_NE(out.find(c.printed), std::string::npos) << c.call << " printed " << out;
         EXPECT_TRUE(Bool("return result == false and loaded == nil")) << c.call;
         EXPECT_EQ(Global<RUDOSpineSkeletonData>("data")->GetData(), nullptr);
         EXPECT_EQ(Global<RUDOSpineSkeletonSimple>("prop")->GetSkeleton(), nullptr);
+    }
+}
+
+// Hostile skeleton and atlas files (tests/data/hostile, also in the fuzz
+// corpora): each load gives false and one "ERR:" line saying what failed and
+// where, instead of overflowing a range check, converting an out-of-range
+// number or loading a page that cannot be drawn.
+TEST_F(SkeletonTest, HostileFilesAreRefusedSayingWhatAndWhere) {
+    const struct {
+        const char* json;
+        const char* atlas;
+        const char* printed;
+    } cases[] = {
+        // An offset whose sum with the count overflows an int.
+        {"ffd_offset.json", "../rig.atlas", "ERR:Value out of range for \"offset\": 2147483646 (0 to 6)\n"},
+        {"event_int.json", "../rig.atlas",
+         "ERR:Value out of range for \"int\": 4294967296 (-2147483648 to 2147483647)\n"},
+        {"event_key_int.json", "../rig.atlas",
+         "ERR:Value out of range for \"int\": -1e+308 (-2147483648 to 2147483647)\n"},
+        // Twice the hull overflows an int.
+        {"hull.json", "../rig.atlas", "ERR:Value out of range for \"hull\": 1073741824 (0 to 3)\n"},
+        {"draw_order_offset.json", "../rig.atlas", "ERR:Value out of range for \"offset\": 2147483647 (-2 to 2)\n"},
+        // Beyond a float: an infinite angle.
+        {"angle_1e39.json", "../rig.atlas", "ERR:Value out of range for \"angle\": 1e+39\n"},
+        {"../rig.json", "missing_page.atlas", "missing_page.atlas, line 2: page image "},
+        {"../rig.json", "page_size_zero.atlas",
+         "page_size_zero.atlas, line 3: page ../rig.png \"size\" 0 is below 1\n"},
+        {"../rig.json", "index_oversized.atlas",
+         "index_oversized.atlas, line 34: region arm2 \"index\" 99999999999 is out of range"},
+        {"../rig.json", "size_oversized.atlas",
+         "size_oversized.atlas, line 10: region body \"size\" 4294967296 is out of range"},
+    };
+    for (const auto& c : cases) {
+        Expect("data = RUDOSpineSkeletonData.new()");
+        testing::internal::CaptureStdout();
+        const std::string code =
+            std::string("result = data:load(DIR .. 'hostile/") + c.json + "', DIR .. 'hostile/" + c.atlas + "')";
+        Expect(code.c_str());
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(c.printed), std::string::npos) << c.json << " " << c.atlas << " printed " << out;
+        EXPECT_EQ(out.find("ERR:"), out.rfind("ERR:")) << "one line: " << out;
+        EXPECT_TRUE(Bool("return result == false")) << c.json << " " << c.atlas;
+        EXPECT_EQ(Global<RUDOSpineSkeletonData>("data")->GetData(), nullptr);
+    }
+    // The missing page names the image it looked for.
+    testing::internal::CaptureStdout();
+    Expect("data:load(DIR .. 'rig.json', DIR .. 'hostile/missing_page.atlas')");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("hostile/nothere.png could not be loaded\n"), std::string::npos) << out;
+}
+
+// Angles far beyond a turn (1e30, or a Bezier curve share of 2^32) wrap in
+// one step: apply returns, and the bone's rotation is the angle modulo 360
+// (the float nearest 1e30 is 1000000015047466219876688855040, which leaves
+// 120 over whole turns).
+TEST_F(SkeletonTest, HugeAnglesWrapIntoATurn) {
+    const struct {
+        const char* file;
+        double last;  // the rotation at the last key
+    } cases[] = {{"rotate_1e30.json", 120}, {"curve_huge.json", 90}};
+    for (const auto& c : cases) {
+        const std::string code = std::string(R"(
+            data = RUDOSpineSkeletonData.new()
+            ok = data:load(DIR .. 'hostile/)") +
+                                 c.file + R"(', DIR .. 'rig.atlas')
+            sk = RUDOSpineSkeletonSimple.new()
+            sk:load(data)
+            anim = RUDOSpineAnimation.new()
+            anim:init(data)
+            anim:setSkeleton(sk)
+            anim:addTrack():addSpan(0, "a", false)
+            anim:apply(1)
+            late = sk:getBoneRot("b")
+            anim:apply(0.5)
+            mid = sk:getBoneRot("b")
+        )";
+        Expect(code.c_str());
+        EXPECT_TRUE(Bool("return ok")) << c.file;
+        EXPECT_EQ(Number("return late"), c.last) << c.file;
+        EXPECT_TRUE(Bool("return mid >= -180 and mid <= 180")) << c.file << " " << Number("return mid");
     }
 }
 

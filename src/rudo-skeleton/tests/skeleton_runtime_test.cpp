@@ -34,7 +34,7 @@ char* RuntimeTestRead(const char* path, int* length) {
     return out;
 }
 
-void RuntimeTestNoTexture(skAtlasPage*, const char*) {}
+int RuntimeTestNoTexture(skAtlasPage*, const char*) { return 1; }
 void RuntimeTestNoDispose(skAtlasPage*) {}
 
 class SkeletonRuntimeTest : public ::testing::Test {

@@ -131,10 +131,13 @@ check("dbs bytes", hex(buf:getString()), "01020304")
 check("dbs open none", pack(ds:open(nil)).n, 0)
 
 -- Adapters.
+-- Not open (never opened, or its open refused): writes and reads fail.
 local sink = RUDOStreamAdapter.new()
-check("adapter sink write", sink:write("0123456789"), 10)
-r = pack(sink:read(5)); check("adapter sink read", r[1], nil); check("adapter sink read n", r[2], 0)
+check("adapter not open write", sink:write("0123456789"), 0)
+r = pack(sink:read(5)); check("adapter not open read", r[1], nil); check("adapter not open read n", r[2], 0)
 sink:close()
+check("adapter opened on itself", sink:openHex(sink), false)
+check("adapter refused write", sink:write("abc"), 0)
 local t = mem(); local a = RUDOStreamAdapter.new()
 check("b64 open", a:openBase64Writer(t), true)
 a:write("abc"); check("b64 at once", t:getString(), "YWJj")
