@@ -10,12 +10,17 @@
 #include <atomic>
 #include <cstdint>
 
+#include "jb-vfs/JBVfsStdio.h"
+#include "rudo-host/YUTHost.h"
+
 namespace {
 
 std::atomic<int> gStopSignal{0};
 std::atomic<bool> gStopTaken{false};
 std::atomic<int64_t> gStopAtNs{0};
 std::atomic<lua_State*> gInterruptible{nullptr};
+std::atomic<bool> gInterrupted{false};
+bool gQuitAsked = false;  // the thread that owns Lua only
 
 // A script that gives the Lua state back this soon after the signal (a
 // step's listener, say) is left to end by itself: the pump takes the
@@ -37,6 +42,7 @@ void InterruptHook(lua_State* L, lua_Debug*) {
     }
     if (MonotonicNs() - gStopAtNs.load() < kInterruptGraceNs) return;
     lua_sethook(L, nullptr, 0, 0);
+    gInterrupted.store(true);
     luaL_error(L, "interrupted by signal %d", gStopSignal.load());
 }
 
@@ -78,3 +84,16 @@ int KESPTakeStopSignal() {
 }
 
 int KESPGetStopSignal() { return gStopSignal.load(); }
+
+bool KESPScriptInterrupted() { return gInterrupted.load(); }
+
+bool KESPQuitOnStopSignal() {
+    const int signal = KESPTakeStopSignal();
+    if (signal == 0) return false;
+    if (!gQuitAsked) {
+        gQuitAsked = true;
+        jb_printf("stop signal %d: quitting\n", signal);
+        YUTRequestQuit();
+    }
+    return true;
+}
