@@ -72,7 +72,13 @@ void KESPInstallSignalHandlers() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-void KESPSetInterruptibleState(lua_State* L) { gInterruptible.store(L); }
+void KESPSetInterruptibleState(lua_State* L) {
+    gInterruptible.store(L);
+    // A signal that came before there was a state to interrupt (early in the
+    // start-up) reaches the scripts that run next.
+    if (L && gStopSignal.load() != 0 && !gStopTaken.load())
+        lua_sethook(L, &InterruptHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, kInterruptHookCount);
+}
 
 int KESPTakeStopSignal() {
     int signal = gStopSignal.load();
