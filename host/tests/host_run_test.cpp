@@ -216,7 +216,7 @@ TEST(HostRun, StopSignalsEndALoopingScriptThroughTheShutdown) {
         int signal;
         const char* before;  // stdout text to wait for before signalling
     } cases[] = {
-        {"the start script loops", "print('looping')\n", SIGINT, "looping\n"},
+        {"the start script loops", "", SIGINT, "looping\n"},
         {"a step listener loops, one thread", "RUDORenderMgr.setAsync(false)\n", SIGINT, "MainLoop mode"},
         {"a step listener loops, two threads", "RUDORenderMgr.setAsync(true)\n", SIGTERM, "Start Update Loop"},
     };
@@ -227,7 +227,7 @@ TEST(HostRun, StopSignalsEndALoopingScriptThroughTheShutdown) {
                              "RUDOSim.openWindow('signals', 160, 120)\n"
                              "RUDOSim.setListener(RUDOSim.EVENT_STOP, function() print('script: stop') end)\n";
         if (std::string(c.what).find("start script") != std::string::npos) {
-            script += kBusyLoop;
+            script += std::string("print('looping')\n") + kBusyLoop;
         } else {
             script +=
                 "local steps = 0\n"
@@ -250,11 +250,38 @@ TEST(HostRun, StopSignalsEndALoopingScriptThroughTheShutdown) {
         EXPECT_EQ(code, 128 + c.signal) << out << host.Err();
         EXPECT_NE(out.find("interrupted by signal " + std::to_string(c.signal)), std::string::npos) << out;
         EXPECT_NE(out.find("bye!!\n"), std::string::npos) << out;
-        if (std::string(c.what).find("listener") != std::string::npos) {
-            EXPECT_NE(out.find("stop signal " + std::to_string(c.signal) + ": quitting\n"), std::string::npos) << out;
-            EXPECT_NE(out.find("script: stop\n"), std::string::npos) << out;
-        }
+        // A stop, not a failure, wherever the script was: the stop listener
+        // runs and nothing is reported on standard error.
+        EXPECT_NE(out.find("stop signal " + std::to_string(c.signal) + ": quitting\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("script: stop\n"), std::string::npos) << out;
+        EXPECT_EQ(host.Err().find("error:"), std::string::npos) << host.Err();
     }
+}
+
+// Ctrl-C while main.lua's top level loops, before any window: the game
+// ends through its shutdown, as after the start; no failure is reported.
+TEST(HostRun, CtrlCWhileMainLuaLoopsAtItsTopLevelIsAStop) {
+    jbtest::TempDir dir;
+    MakeGame(dir, nullptr);
+    const std::string main = std::string(
+                                 "RUDOSim.setListener(RUDOSim.EVENT_STOP, function() print('stop listener ran') end)\n"
+                                 "print('looping')\n") +
+                             kBusyLoop + "print('after the loop')\n";
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("content/game/main.lua"), main));
+    Spawned host(dir.path(),
+                 std::string("env SDL_VIDEODRIVER=dummy LSAN_OPTIONS=print_suppressions=0 ") + RUDO_HOST_PROGRAM,
+                 dir.file("host.out"), dir.file("host.err"));
+    ASSERT_TRUE(host.WaitForOutput("looping\n", 30000)) << host.Out();
+    usleep(300 * 1000);
+    host.Signal(SIGINT);
+    EXPECT_EQ(host.Wait(20000), 128 + SIGINT) << host.Out() << host.Err();
+    const std::string out = host.Out();
+    EXPECT_NE(out.find("the start script stopped: "), std::string::npos) << out;
+    EXPECT_NE(out.find("interrupted by signal 2"), std::string::npos) << out;
+    EXPECT_NE(out.find("stop signal 2: quitting\nstop listener ran\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("after the loop"), std::string::npos) << out;
+    EXPECT_NE(out.find("bye!!\n"), std::string::npos) << out;
+    EXPECT_EQ(host.Err(), "");
 }
 
 // A loop the virtual machine compiles to machine code never calls the

@@ -115,10 +115,10 @@ TEST(HostStart, CommandLineChoosesTheBackend) {
         {"--gfx metal", "fallback to GL3 backend \n"},
         {"--gfx dx11", "graphics backend: DX10\n"},
         {"--gfx dx10", "graphics backend: DX10\n"},
-        {"--gfx GL", "graphics backend: DX10\n"},  // exact, case-sensitive
-        {"--gfx", "graphics backend: DX10\n"},     // no value
+        {"--gfx=gl", "graphics backend: GL\n"},
+        {"--gfx=dx10", "graphics backend: DX10\n"},
         {"--gfx gl --gfx dx10", "graphics backend: DX10\n"},
-        {"--gfx dx10 whatever --gfx gl", "graphics backend: GL\n"},
+        {"--gfx=dx10 --gfx gl", "graphics backend: GL\n"},
     };
     jbtest::TempDir dir;
     MakeGameDir(dir);
@@ -128,6 +128,54 @@ TEST(HostStart, CommandLineChoosesTheBackend) {
         EXPECT_EQ(run.out.rfind(c.line, 0), 0u) << c.args << "\n" << run.out;
         EXPECT_NE(run.out.find("initialize Adapter \n"), std::string::npos) << c.args;
     }
+}
+
+// What the host does not take (an unknown option, a --gfx without a value
+// or with one outside the table, exact and case-sensitive, any other word)
+// is refused with one line on standard error naming it, exit 1, before
+// anything starts: nothing on standard output, the start script not run.
+TEST(HostStart, ArgumentsItDoesNotTakeAreRefusedBeforeTheStart) {
+    const std::string help = " (--help lists the options)\n";
+    struct Case {
+        const char* args;
+        std::string error;
+    } cases[] = {
+        {"--frobnicate", "error: unknown option --frobnicate" + help},
+        {"--gfx gl --frobnicate", "error: unknown option --frobnicate" + help},
+        {"--gfx bogus", "error: unknown --gfx value bogus, not dx10, dx11, metal or gl" + help},
+        {"--gfx=bogus", "error: unknown --gfx value bogus, not dx10, dx11, metal or gl" + help},
+        {"--gfx GL", "error: unknown --gfx value GL, not dx10, dx11, metal or gl" + help},
+        {"--gfx", "error: --gfx needs a value: dx10, dx11, metal or gl" + help},
+        {"--gfx dx10 whatever --gfx gl", "error: unexpected argument whatever" + help},
+    };
+    jbtest::TempDir dir;
+    MakeGameDir(dir);
+    MakePackage(dir, kMarkerScript);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string out;
+        const std::string cmd = "cd " + jbtest::ShellQuote(dir.path()) + " && SDL_VIDEODRIVER=dummy " +
+                                RUDO_HOST_PROGRAM + " " + c.args + " 2> " + jbtest::ShellQuote(dir.file("err.txt")) +
+                                " < /dev/null";
+        EXPECT_EQ(jbtest::RunCommand(cmd, &out), 1);
+        EXPECT_EQ(out, "");
+        std::vector<uint8_t> err = jbtest::ReadFileBytes(dir.file("err.txt"));
+        EXPECT_EQ(std::string(err.begin(), err.end()), c.error);
+        EXPECT_TRUE(jbtest::ReadFileBytes(dir.file("content/game/marker.txt")).empty());
+    }
+}
+
+TEST(HostStart, HelpListsTheOptionsAndStartsNothing) {
+    jbtest::TempDir dir;
+    MakeGameDir(dir);
+    MakePackage(dir, kMarkerScript);
+    HostRun run = RunHost(dir.path(), "--help");
+    EXPECT_EQ(run.code, 0) << run.out;
+    for (const char* option :
+         {"--gfx NAME, --gfx=NAME", "dx10", "dx11", "metal", "gl", "--no_more_pelquor", "--log", "--help"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option << "\n" << run.out;
+    EXPECT_EQ(run.out.find("initialize Adapter"), std::string::npos) << run.out;
+    EXPECT_TRUE(jbtest::ReadFileBytes(dir.file("content/game/marker.txt")).empty());
 }
 
 // With a window: the start script's choice of loop, and an end by SIGTERM

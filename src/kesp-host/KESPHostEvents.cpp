@@ -296,12 +296,7 @@ int MouseSensor(Uint8 button) {
 
 void PumpHostEvents() {
     // A stop signal ends the game as a closed window does.
-    static bool stopAsked = false;
-    if (!stopAsked && KESPTakeStopSignal() != 0) {
-        stopAsked = true;
-        jb_printf("stop signal %d: quitting\n", KESPGetStopSignal());
-        YUTRequestQuit();
-    }
+    KESPQuitOnStopSignal();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {

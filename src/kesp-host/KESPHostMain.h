@@ -18,6 +18,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <string>
+
 #include "rudo-modules/KESPModules.h"  // the studio modules' lists start-up and the loops call
 
 class KESPSDLAdapter;
@@ -30,10 +32,19 @@ struct KESPHostArgs {
     int backend = KESP_HOST_BACKEND_DX10;
     bool debug = false;  // --no_more_pelquor
     bool log = false;    // --log
+    bool help = false;   // --help
 };
 
-// Fills args from the arguments after the program name.
-void ParseHostArgs(int argc, char** argv, KESPHostArgs& args);
+// Fills args from the arguments after the program name ("--gfx NAME" and
+// "--gfx=NAME" alike). With `refused` (the packaged host, which takes no
+// other arguments) the first argument it does not take stops the parse: an
+// unknown option, a "--gfx" without a value or with one outside the table,
+// any other word; false then, with one line naming it in `refused`. Without
+// it (the development start-up, whose own arguments follow) they are passed
+// over.
+bool ParseHostArgs(int argc, char** argv, KESPHostArgs& args, std::string* refused = nullptr);
+// The options, as --help lists them.
+extern const char* const kKESPHostUsage;
 // The process's parsed command line.
 KESPHostArgs& KESPGetHostArgs();
 

@@ -10,12 +10,17 @@
 #include <atomic>
 #include <cstdint>
 
+#include "jb-vfs/JBVfsStdio.h"
+#include "rudo-host/YUTHost.h"
+
 namespace {
 
 std::atomic<int> gStopSignal{0};
 std::atomic<bool> gStopTaken{false};
 std::atomic<int64_t> gStopAtNs{0};
 std::atomic<lua_State*> gInterruptible{nullptr};
+std::atomic<bool> gInterrupted{false};
+bool gQuitAsked = false;  // the thread that owns Lua only
 
 // A script that gives the Lua state back this soon after the signal (a
 // step's listener, say) is left to end by itself: the pump takes the
@@ -42,6 +47,7 @@ void InterruptHook(lua_State* L, lua_Debug*) {
     }
     if (MonotonicNs() - gStopAtNs.load() < kInterruptGraceNs) return;
     lua_sethook(L, nullptr, 0, 0);
+    gInterrupted.store(true);
     luaL_error(L, "interrupted by signal %d", gStopSignal.load());
 }
 
@@ -87,7 +93,13 @@ void KESPInstallSignalHandlers() {
     sigaction(SIGALRM, &unanswered, nullptr);
 }
 
-void KESPSetInterruptibleState(lua_State* L) { gInterruptible.store(L); }
+void KESPSetInterruptibleState(lua_State* L) {
+    gInterruptible.store(L);
+    // A signal that came before there was a state to interrupt (early in the
+    // start-up) reaches the scripts that run next.
+    if (L && gStopSignal.load() != 0 && !gStopTaken.load())
+        lua_sethook(L, &InterruptHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, kInterruptHookCount);
+}
 
 int KESPTakeStopSignal() {
     int signal = gStopSignal.load();
@@ -100,3 +112,16 @@ int KESPTakeStopSignal() {
 }
 
 int KESPGetStopSignal() { return gStopSignal.load(); }
+
+bool KESPScriptInterrupted() { return gInterrupted.load(); }
+
+bool KESPQuitOnStopSignal() {
+    const int signal = KESPTakeStopSignal();
+    if (signal == 0) return false;
+    if (!gQuitAsked) {
+        gQuitAsked = true;
+        jb_printf("stop signal %d: quitting\n", signal);
+        YUTRequestQuit();
+    }
+    return true;
+}

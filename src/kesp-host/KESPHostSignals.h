@@ -26,3 +26,9 @@ void KESPSetInterruptibleState(lua_State* L);
 // interruption; later calls answer the same number.
 int KESPTakeStopSignal();
 int KESPGetStopSignal();
+// True once the hook has interrupted a script (its error is the stop's).
+bool KESPScriptInterrupted();
+// Takes a stop signal and, the first time one is there, asks the simulation
+// to stop (its stop listener runs) with the line "stop signal N: quitting".
+// True when a stop signal came. The event pump and the start-up call it.
+bool KESPQuitOnStopSignal();

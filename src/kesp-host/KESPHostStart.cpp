@@ -53,6 +53,11 @@ bool RunStartScript(const char* path) {
 
 bool ReportCallFailure(const char* what, int result) {
     if (result == 0) return true;
+    // A stop signal that interrupted the script is a stop, not a failure.
+    if (KESPScriptInterrupted()) {
+        jb_printf("%s stopped: %s\n", what, YUTGetLastError());
+        return false;
+    }
     ReportStartError(std::string(what) + " failed: " + YUTGetLastError());
     return false;
 }
@@ -62,8 +67,34 @@ bool ReportCallFailure(const char* what, int result) {
 // ---------------------------------------------------------------------------
 // Command line
 
-void ParseHostArgs(int argc, char** argv, KESPHostArgs& args) {
-    if (argc < 2 || !argv) return;
+const char* const kKESPHostUsage =
+    "usage: rudo_host [options]\n"
+    "Starts the game in content/game below the folder it is started from.\n"
+    "  --gfx NAME, --gfx=NAME  the graphics backend: dx10 (the default) or dx11, Direct3D 10 over\n"
+    "                          OpenGL 3.3; gl or metal, OpenGL 3\n"
+    "  --no_more_pelquor       RUDOEnvironment.DEBUG_ENABLED is \"1\" when the game starts\n"
+    "  --log                   no effect in this start-up\n"
+    "  --help                  this list\n";
+
+namespace {
+
+// The backend code of a --gfx value; -1 for a value outside the table.
+int HostBackendCode(const char* value) {
+    if (std::strcmp(value, "dx11") == 0 || std::strcmp(value, "dx10") == 0) return KESP_HOST_BACKEND_DX10;
+    if (std::strcmp(value, "metal") == 0) return KESP_HOST_BACKEND_METAL;
+    if (std::strcmp(value, "gl") == 0) return KESP_HOST_BACKEND_GL3;
+    return -1;
+}
+
+}  // namespace
+
+bool ParseHostArgs(int argc, char** argv, KESPHostArgs& args, std::string* refused) {
+    if (argc < 2 || !argv) return true;
+    const bool strict = refused != nullptr;
+    auto refuse = [refused](const std::string& why) {
+        *refused = why;
+        return false;
+    };
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!a) continue;
@@ -71,18 +102,24 @@ void ParseHostArgs(int argc, char** argv, KESPHostArgs& args) {
             args.debug = true;
         } else if (std::strcmp(a, "--log") == 0) {
             args.log = true;
-        } else if (std::strcmp(a, "--gfx") == 0) {
-            if (i + 1 >= argc || !argv[i + 1]) continue;
-            const char* value = argv[++i];
-            if (std::strcmp(value, "dx11") == 0 || std::strcmp(value, "dx10") == 0) {
-                args.backend = KESP_HOST_BACKEND_DX10;
-            } else if (std::strcmp(value, "metal") == 0) {
-                args.backend = KESP_HOST_BACKEND_METAL;
-            } else if (std::strcmp(value, "gl") == 0) {
-                args.backend = KESP_HOST_BACKEND_GL3;
+        } else if (std::strcmp(a, "--help") == 0) {
+            args.help = true;
+        } else if (std::strcmp(a, "--gfx") == 0 || std::strncmp(a, "--gfx=", 6) == 0) {
+            const char* value = a[5] == '=' ? a + 6 : nullptr;
+            if (!value && i + 1 < argc) value = argv[++i];
+            if (!value || !*value) {
+                if (strict) return refuse("--gfx needs a value: dx10, dx11, metal or gl");
+                continue;
             }
+            const int code = HostBackendCode(value);
+            if (code >= 0) args.backend = code;
+            else if (strict)
+                return refuse(std::string("unknown --gfx value ") + value + ", not dx10, dx11, metal or gl");
+        } else if (strict) {
+            return refuse(std::string(a[0] == '-' ? "unknown option " : "unexpected argument ") + a);
         }
     }
+    return true;
 }
 
 KESPHostArgs& KESPGetHostArgs() { return gArgs; }
@@ -287,10 +324,27 @@ bool StartOutsideBundle(int argc, char** argv) {
 int HostMain(int argc, char** argv, bool packaged) {
     // Progress lines reach a log file or pipe as they happen.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The packaged host takes nothing but its options: anything else is
+    // refused before anything starts, not passed over.
+    if (packaged) {
+        KESPHostArgs args;
+        std::string refused;
+        if (!ParseHostArgs(argc, argv, args, &refused)) {
+            std::fprintf(stderr, "error: %s (--help lists the options)\n", refused.c_str());
+            return 1;
+        }
+        if (args.help) {
+            std::fputs(kKESPHostUsage, stdout);
+            return 0;
+        }
+    }
     KESPInstallSignalHandlers();
     const bool started = HostInit(argc, argv, packaged);
     KESPSDLAdapter* adapter = KESPGetHostAdapter();
-    const bool stopped = KESPTakeStopSignal() != 0;
+    // A stop signal while the game started (also one that interrupted a loop
+    // of main.lua's top level) ends it through the normal shutdown, as in
+    // the main loops: the stop listener runs, then the context is freed.
+    const bool stopped = KESPQuitOnStopSignal();
     if (!adapter || !adapter->GetWindow()) {
         jb_printf("NO Window created, quit\n");
         // No loop ran to end the context: its log file is closed and its

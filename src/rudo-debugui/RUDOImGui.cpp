@@ -19,6 +19,8 @@
 #include "jb-math/JBColor.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-debugui/RUDOImGuiCompat.h"
+#include "rudo-debugui/RUDOImGuiFontData.h"
+#include "rudo-debugui/RUDOImGuiFrame.h"
 #include "rudo-debugui/RUDOImGuiRecovery.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOGfxStateCPUCache.h"
@@ -82,30 +84,43 @@ void UiClipboardSet(void*, const char* text) {
     if (sim && sim->mClipboardWrite) sim->mClipboardWrite(text ? text : "");
 }
 
-// Reads a whole file through the engine's file system into a block of the
-// library's allocator (the atlas takes it over); null when unreadable.
-void* UiReadFont(const char* path, int& size) {
-    size = 0;
+// Reads a whole file through the engine's file system; false when there is
+// none or it is empty or too large.
+bool UiReadFont(const char* path, std::string& bytes) {
     JBVfsFile* f = path ? jb_fopen(path, "rb") : nullptr;
-    if (!f) return nullptr;
-    std::string bytes;
+    if (!f) return false;
     char chunk[8192];
-    for (size_t n; (n = jb_fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+    for (size_t n; (n = jb_fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() <= 64u * 1024u * 1024u;)
+        bytes.append(chunk, n);
     jb_fclose(f);
-    if (bytes.empty() || bytes.size() > 64u * 1024u * 1024u) return nullptr;
-    void* block = ImGui::MemAlloc(bytes.size());
-    std::memcpy(block, bytes.data(), bytes.size());
-    size = static_cast<int>(bytes.size());
-    return block;
+    return !bytes.empty() && bytes.size() <= 64u * 1024u * 1024u;
 }
 
-// Adds a font file at `px` pixels; the font, or null when it cannot be read.
-ImFont* UiAddFont(ImFontAtlas& atlas, const char* path, float px) {
-    int size = 0;
-    void* data = UiReadFont(path, size);
-    if (!data) return nullptr;
-    ImFont* font = atlas.AddFontFromMemoryTTF(data, size, px);
-    return font;
+// True when the library builds an atlas of the font alone: a file that
+// passes the check may still be one its rasteriser cannot read, and a
+// failed build would leave the prop's own atlas half made.
+bool UiFontBuilds(const std::string& bytes, float px) {
+    ImFontAtlas trial;
+    ImFontConfig config;
+    config.FontDataOwnedByAtlas = false;
+    trial.AddFontFromMemoryTTF(const_cast<char*>(bytes.data()), static_cast<int>(bytes.size()), px, &config);
+    return trial.Build();
+}
+
+// Adds a font file at `px` pixels (the atlas takes over a copy in the
+// library's allocator). Null when it cannot be read (`missing`) or is no
+// font the library can use (`why` says what is wrong).
+ImFont* UiAddFont(ImFontAtlas& atlas, const char* path, float px, bool& missing, const char*& why) {
+    std::string bytes;
+    missing = !UiReadFont(path, bytes);
+    why = missing ? "cannot be read"
+                  : RUDOImGuiFontData::Refusal(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (!why && !(px > 0 && px <= 1024)) why = "a size outside 0 to 1024 pixels";
+    if (!why && !UiFontBuilds(bytes, px)) why = "not read by the library's rasteriser";
+    if (why) return nullptr;
+    void* block = ImGui::MemAlloc(bytes.size());
+    std::memcpy(block, bytes.data(), bytes.size());
+    return atlas.AddFontFromMemoryTTF(block, static_cast<int>(bytes.size()), px);
 }
 
 void UiRecoverReport(void* prop, const char* fmt, ...) {
@@ -126,10 +141,13 @@ RUDOImGui::RUDOImGui() { JB_RTTI_INIT(RUDOGraphicsProp, RUDOAction); }
 
 RUDOImGui::~RUDOImGui() {
     if (mContext) {
+        // A prop collected while another one's frame runs leaves that
+        // frame's context current.
+        RUDOImGuiFrame::ContextKeeper keep;
+        keep.Forget(mContext);
         ImGui::SetCurrentContext(mContext);
         RUDOImGuiCompat::ForgetContext(mContext);
         ImGui::DestroyContext(mContext);
-        ImGui::SetCurrentContext(nullptr);
         mContext = nullptr;
     }
     mCallback.Clear();
@@ -143,6 +161,7 @@ bool RUDOImGui::MakeCurrent() const {
 
 void RUDOImGui::Init() {
     if (mInitialised) return;
+    RUDOImGuiFrame::ContextKeeper keep;  // also when called from another prop's frame
     mContext = ImGui::CreateContext();
     ImGui::SetCurrentContext(mContext);
     ImGuiIO& io = ImGui::GetIO();
@@ -198,6 +217,8 @@ void RUDOImGui::StepFrame() {
     RUDOScopedLuaState stack;
     if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->GetScopedState(stack);
     RUDOImGuiRecovery::BeginFrameStep();
+    // A return to the recovery point skips RunFrame's own close of the frame.
+    ImGuiContext* const outerFrame = RUDOImGuiFrame::Current();
     void* recovery = jb_set_assert_recovery(jb_calloc(1, JB_ASSERT_RECOVERY_SIZE));
     volatile bool recovered = true;  // read after a return to the recovery point
     if (JB_ASSERT_SETJMP(recovery) == 0) {
@@ -205,6 +226,7 @@ void RUDOImGui::StepFrame() {
         recovered = false;
     }
     jb_set_assert_recovery(nullptr);
+    RUDOImGuiFrame::Open(outerFrame);
     const bool refused = RUDOImGuiRecovery::EndFrameStep();
     // An abandoned frame leaves the library's state half changed: the prop
     // runs and draws no more.
@@ -243,7 +265,9 @@ void RUDOImGui::RunFrame() {
             lua_xmove(state, thread, 1);
             if (PushLuaUserdata(state)) {
                 lua_xmove(state, thread, 1);
+                ImGuiContext* const outer = RUDOImGuiFrame::Open(mContext);
                 lua_resume(thread, 2);
+                RUDOImGuiFrame::Open(outer);
             }
         }
     }
@@ -288,7 +312,11 @@ void RUDOImGui::RebuildAtlas() {
 void RUDOImGui::CreateRenderResources() {
     if (mInitialised) return;
     ImGuiIO& io = ImGui::GetIO();
-    ImFont* font = UiAddFont(*io.Fonts, "imgui_font.ttf", 18.0f);
+    // The game's own default font when it has one, else the library's.
+    bool missing = false;
+    const char* why = nullptr;
+    ImFont* font = UiAddFont(*io.Fonts, "imgui_font.ttf", 18.0f, missing, why);
+    if (!font && !missing) RUDOLogMgr::LogF(nullptr, LOG_ERROR, "RUDOImGui: imgui_font.ttf not used: %s\n", why);
     if (!font) io.Fonts->AddFontDefault();
     RebuildAtlas();
     if (font) io.FontDefault = font;
@@ -536,7 +564,7 @@ void RUDOImGui::SendMouseWheel(float x, float y) {
 }
 
 void RUDOImGui::SetFont(const char* path, float size) {
-    if (!MakeCurrent()) return;
+    if (!mContext) return;
     // The library locks its atlas while a frame is open (it would abort on
     // a change): a font asked for from the frame callback is added once
     // the frame has rendered.
@@ -544,16 +572,26 @@ void RUDOImGui::SetFont(const char* path, float size) {
         mPendingFonts.push_back({path ? path : "", size});
         return;
     }
+    RUDOImGuiFrame::ContextKeeper keep;
+    MakeCurrent();
     ImGuiIO& io = ImGui::GetIO();
+    bool missing = false;
+    const char* why = nullptr;
+    ImFont* font = UiAddFont(*io.Fonts, path, size, missing, why);
+    if (!font) {
+        // The atlas and the font in use stay as they were.
+        RUDOLogMgr::LogF(nullptr, LOG_ERROR, "RUDOImGui:setFont: %s refused: %s\n", path ? path : "(none)", why);
+        return;
+    }
     mAtlas = nullptr;
-    ImFont* font = UiAddFont(*io.Fonts, path, size);
     io.Fonts->ClearTexData();
     io.Fonts->Build();
     RebuildAtlas();
-    if (font) io.FontDefault = font;
+    io.FontDefault = font;
 }
 
 void RUDOImGui::SetStyleColor(int32_t index, float r, float g, float b, float a) {
+    RUDOImGuiFrame::ContextKeeper keep;
     if (!MakeCurrent()) return;
     const int32_t target = RUDOImGuiCompat::Col(index);
     if (target >= 0) ImGui::GetStyle().Colors[target] = ImVec4(r, g, b, a);

@@ -4,6 +4,8 @@
 #include <imgui_internal.h>
 #include <lua.hpp>
 
+#include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -197,6 +199,29 @@ void CompatLibraryClose(uint8_t scope) {
     }
 }
 
+// What was closed for the script, counted per kind: one report line per
+// kind, however many were left open (a loop of pushes makes thousands).
+struct CompatClosed {
+    uint32_t count[RUDOImGuiCompat::SCOPE_COUNT] = {};
+    uint8_t order[RUDOImGuiCompat::SCOPE_COUNT] = {};  // the kinds in the order first closed
+    uint32_t kinds = 0;
+    void Add(uint8_t scope) {
+        if (count[scope]++ == 0) order[kinds++] = scope;
+    }
+    // `one` for a single entry ("%s" the kind with its article), `many`
+    // for more ("%u %s", the count and the kind).
+    void Report(const char* prefix, const char* one, const char* many) const {
+        for (uint32_t i = 0; i < kinds; ++i) {
+            const uint8_t s = order[i];
+            const char* name = kCompatScopeNames[s];
+            char what[96];
+            if (count[s] == 1) std::snprintf(what, sizeof what, one, std::strchr("aeiou", name[0]) ? "an" : "a", name);
+            else std::snprintf(what, sizeof what, many, count[s], name);
+            RUDOLogMgr::LogF(nullptr, LOG_ERROR, "%s%s\n", prefix, what);
+        }
+    }
+};
+
 // Entries that are no scope of their own may be closed out of order with
 // one another (the library keeps them on separate stacks).
 bool CompatIsStackEntry(uint8_t scope) { return scope >= RUDOImGuiCompat::CLIP_RECT; }
@@ -278,13 +303,22 @@ void Close(lua_State* L, Scope scope, const char* binding) {
     }
     // What was left open inside it goes first; stack entries of other kinds
     // above a stack entry stay (the library keeps them apart).
+    // (Closed innermost first, then the records of what stays moved down:
+    // one pass each, however many there are.)
+    CompatClosed closed;
     for (size_t i = open.size(); i > at; --i) {
         const uint8_t s = open[i - 1];
         if (CompatIsStackEntry(scope) && CompatIsStackEntry(s)) continue;
-        RUDOLogMgr::LogF(nullptr, LOG_ERROR, "%s: closing the %s left open inside it\n", binding, kCompatScopeNames[s]);
+        closed.Add(s);
         CompatLibraryClose(s);
-        open.erase(open.begin() + long(i - 1));
     }
+    size_t kept = at;
+    for (size_t i = at; i < open.size(); ++i)
+        if (CompatIsStackEntry(scope) && CompatIsStackEntry(open[i])) open[kept++] = open[i];
+    open.resize(kept);
+    char prefix[96];
+    std::snprintf(prefix, sizeof prefix, "%s: closing ", binding);
+    closed.Report(prefix, "the %.0s%s left open inside it", "the %u %s entries left open inside it");
     for (size_t i = open.size(); i > 0; --i)
         if (open[i - 1] == scope) {
             open.erase(open.begin() + long(i - 1));
@@ -302,13 +336,14 @@ void Require(lua_State* L, Scope scope, const char* binding) {
 bool FrameUnbalanced() {
     std::vector<uint8_t>& open = CompatStack();
     const bool any = !open.empty();
+    CompatClosed closed;
     while (!open.empty()) {
         const uint8_t s = open.back();
         open.pop_back();
-        RUDOLogMgr::LogF(nullptr, LOG_ERROR, "RUDOImGui: the frame ended with a %s open; closed\n",
-                         kCompatScopeNames[s]);
+        closed.Add(s);
         CompatLibraryClose(s);
     }
+    closed.Report("RUDOImGui: the frame ended with ", "%s %s open; closed", "%u %s entries open; closed");
     ImGuiContext& g = *ImGui::GetCurrentContext();
     return any || g.CurrentWindowStack.Size != 1 || g.ColorStack.Size || g.StyleVarStack.Size || g.FontStack.Size;
 }

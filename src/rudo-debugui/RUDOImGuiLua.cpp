@@ -14,6 +14,7 @@
 #include "rudo-debugui/RUDOImGui.h"
 #include "rudo-debugui/RUDOImGuiCompat.h"
 #include "rudo-debugui/RUDOImGuiConstants.h"
+#include "rudo-debugui/RUDOImGuiFrame.h"
 #include "rudo-debugui/RUDOImGuiRecovery.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
@@ -91,10 +92,12 @@ void UiSetNextWindowScroll(const ImVec2& scroll) {
     g.NextWindowData.ScrollVal = scroll;
 }
 
-// No binding pushes a font: a pop without a push is ignored.
-void UiPopFont() {
+// No binding pushes a font: a pop without a push raises, as every other
+// pop without its push does.
+void UiPopFont(lua_State* L) {
     ImGuiContext& g = *ImGui::GetCurrentContext();
-    if (g.FontStack.Size > 0) ImGui::PopFont();
+    if (g.FontStack.Size == 0) luaL_error(L, "PopFont: no open font to close");
+    ImGui::PopFont();
 }
 
 void UiPushStyleVarVec2(int idx, const ImVec2& v) {

@@ -5,6 +5,7 @@
 
 #include "rudo-debugui/RUDOImGui.h"
 #include "rudo-debugui/RUDOImGuiCompat.h"
+#include "rudo-debugui/RUDOImGuiFrame.h"
 
 namespace {
 
@@ -192,11 +193,15 @@ void ThemeApply(const ThemeColor (&colors)[55]) {
 
 }  // namespace
 
+// Each theme keeps the caller's context current (a theme set on one prop
+// from another prop's frame callback).
 void RUDOImGui::ThemeDark() {
+    RUDOImGuiFrame::ContextKeeper keep;
     if (MakeCurrent()) ThemeApply(kThemeDark);
 }
 
 void RUDOImGui::ThemeHalfLife() {
+    RUDOImGuiFrame::ContextKeeper keep;
     if (!MakeCurrent()) return;
     ThemeApply(kThemeHalfLife);
     ImGuiStyle& s = ImGui::GetStyle();
@@ -211,6 +216,7 @@ void RUDOImGui::ThemeHalfLife() {
 }
 
 void RUDOImGui::ThemeYoRHa() {
+    RUDOImGuiFrame::ContextKeeper keep;
     if (!MakeCurrent()) return;
     ThemeApply(kThemeYoRHa);
     ImGuiStyle& s = ImGui::GetStyle();

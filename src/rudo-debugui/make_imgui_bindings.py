@@ -197,6 +197,8 @@ def gen_cpp(rows):
     for row in rows:
         fn = 'UiBind_' + row.name
         out.append(f'int {fn}(lua_State* L) {{')
+        # Only inside a frame callback, in that frame's context (RUDOImGuiFrame.h).
+        out.append(f'    RUDOImGuiFrame::Enter(L, "{row.name}");')
         out.append('    const int n_ = lua_gettop(L);')
         out.append('    int p_ = 1;')
         out.append('    (void)n_;')
@@ -207,6 +209,9 @@ def gen_cpp(rows):
         for p in translated:
             f = {'c': 'Col', 'sv': 'StyleVar', 'k': 'Key'}[p.kind]
             out.append(f'    const int a_{p.name}_lib = RUDOImGuiCompat::{f}(a_{p.name});')
+            # A push the frame could not pop again raises, as a bad pop does.
+            if p.kind == 'sv':
+                out.append(f'    if (a_{p.name}_lib < 0) luaL_error(L, "{row.name}: unknown style variable %d", a_{p.name});')
         cond = ' && '.join(f'a_{p.name}_lib >= 0' for p in translated) or 'true'
         call = row.call or default_call(row)
         scope = row.scope

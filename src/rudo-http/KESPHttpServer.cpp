@@ -13,6 +13,7 @@
 
 #include "jb-core/jb_alloc.h"
 #include "jb-vfs/JBVfsStdio.h"
+#include "rudo-http/KESPHttpServerRoot.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 
 namespace {
@@ -42,17 +43,26 @@ KESPHttpServer::~KESPHttpServer() { Stop(); }
 bool KESPHttpServer::Start(const Options& given) {
     if (mServer) Stop();
     Options options;
-    bool hasPorts = false;
     for (const auto& option : given) {
         if (options.size() == kMaxOptions) break;
-        if (option.first == "listening_ports") hasPorts = true;
         options.push_back(option);
     }
-    // Without a port of the script's the endpoint stays on the loopback
-    // interface, even when that costs the last of a full list.
-    if (!hasPorts) {
+    // The safe defaults of the options the script leaves out, even when
+    // they cost the last of a full list: the loopback interface only; a
+    // short request time-out, so that clients that send half a request
+    // hold the workers for seconds, not the library's half minute; no
+    // folder listings.
+    const std::pair<const char*, const char*> defaults[] = {
+        {"listening_ports", kDefaultListeningPorts},
+        {"request_timeout_ms", kDefaultRequestTimeoutMs},
+        {"enable_directory_listing", "no"},
+    };
+    for (const auto& [name, value] : defaults) {
+        bool given = false;
+        for (const auto& option : options) given = given || option.first == name;
+        if (given) continue;
         if (options.size() == kMaxOptions) options.pop_back();
-        options.emplace_back("listening_ports", kDefaultListeningPorts);
+        options.emplace_back(name, value);
     }
     std::vector<const char*> list;
     for (const auto& option : options) {
@@ -119,10 +129,20 @@ int KESPHttpServer::GetPort() const {
 // ---------------------------------------------------------------------------
 // The hand-off (a server thread, once per request)
 
+int KESPHttpServer::LeaveToLibrary(mg_connection* connection, const mg_request_info* info) {
+    const mg_context* context = mg_get_context(connection);
+    const char* root = context ? mg_get_option(context, "document_root") : nullptr;
+    if (!root || !*root || !info) return 0;
+    if (KESPHttpPathInsideRoot(root, info->local_uri, mg_get_option(context, "index_files"))) return 0;
+    // Answered as the library answers a file it does not have.
+    mg_send_http_error(connection, 404, "%s", "Error 404: Not Found");
+    return 404;
+}
+
 int KESPHttpServer::HandOff(mg_connection* connection) {
     const mg_request_info* info = mg_get_request_info(connection);
     auto* self = info ? static_cast<KESPHttpServer*>(info->user_data) : nullptr;
-    if (!self) return 0;
+    if (!self) return LeaveToLibrary(connection, info);
     auto* record = new KESPHttpCommandRequest;
     record->connection = connection;
     record->requestInfo = info;
@@ -132,7 +152,7 @@ int KESPHttpServer::HandOff(mg_connection* connection) {
         RUDOScopedMutexLock lock(self->mLock);
         if (self->mStopping) {
             delete record;
-            return 0;
+            return LeaveToLibrary(connection, info);
         }
         record->next = self->mQueue;
         self->mQueue = record;
@@ -154,7 +174,7 @@ int KESPHttpServer::HandOff(mg_connection* connection) {
     }
     jb_free(record->body);
     delete record;
-    return answered;
+    return answered ? answered : LeaveToLibrary(connection, info);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,7 +9,12 @@
 //
 // Safe defaults: without "listening_ports" the endpoint listens on
 // 127.0.0.1:8080 only, and without "document_root" the server has none, so
-// nothing is served from the disk unless the script names a folder.
+// nothing is served from the disk unless the script names a folder. Without
+// "request_timeout_ms" a request must arrive whole within 5 s (the worker
+// count, "num_threads", stays the library's 50 unless the script sets it);
+// without "enable_directory_listing" = "yes" folders are not listed. A file
+// whose real path leaves the folder (a symbolic link out of it) is never
+// served: 404.
 //
 // Stopping never waits on a step that does not come: a request is queued
 // only while the server is not stopping (tested and pushed under one lock),
@@ -50,6 +55,7 @@ public:
     enum : uint32_t { EVENT_HANDLE_REQUEST = 0 };
     static constexpr size_t kMaxOptions = 49;
     static constexpr const char* kDefaultListeningPorts = "127.0.0.1:8080";
+    static constexpr const char* kDefaultRequestTimeoutMs = "5000";
 
     KESPHttpServer();
     ~KESPHttpServer() override;
@@ -71,6 +77,10 @@ public:
     void OnUpdate(double step) override;
 
 private:
+    // What a begin-request handler answers for a request the script left to
+    // the library: 0 lets the library serve it, or the refusal sent when its
+    // file lies outside the document root.
+    static int LeaveToLibrary(mg_connection* connection, const mg_request_info* info);
     // Marks the record answered by the library (length 0).
     static void ReleaseUnanswered(KESPHttpCommandRequest* record);
     void Answer(KESPHttpCommandRequest* record);

@@ -108,6 +108,8 @@ void RUDOHttpTaskCurl::AffirmHandle() {
     HttpTaskCheck(curl_easy_setopt(mHandle, CURLOPT_SSL_VERIFYHOST, 2L));
     HttpTaskCheck(curl_easy_setopt(mHandle, CURLOPT_CONNECTTIMEOUT, 0L));
     HttpTaskCheck(curl_easy_setopt(mHandle, CURLOPT_NOSIGNAL, 1L));
+    static_assert(sizeof mErrorText >= CURL_ERROR_SIZE, "libcurl's error buffer");
+    HttpTaskCheck(curl_easy_setopt(mHandle, CURLOPT_ERRORBUFFER, mErrorText));
 }
 
 bool RUDOHttpTaskCurl::RefuseInFlight(const char* what) const {
@@ -195,6 +197,9 @@ void RUDOHttpTaskCurl::Prepare() {
     mBody.clear();
     mResponseHeaders.clear();
     mResponseCode = 0;
+    mError.clear();
+    mResult = CURLE_OK;
+    mErrorText[0] = 0;
     mProgress.store(0.0f, std::memory_order_relaxed);
     mCancel.store(0, std::memory_order_release);
     mSink = DefaultSink();
@@ -218,7 +223,7 @@ void RUDOHttpTaskCurl::Prepare() {
 void RUDOHttpTaskCurl::PerformSync() {
     if (!mHandle || RefuseInFlight("performSync")) return;
     Prepare();
-    curl_easy_perform(mHandle);
+    SetTransferResult(curl_easy_perform(mHandle));
     Finish();
 }
 
@@ -309,6 +314,18 @@ void RUDOHttpTaskCurl::Finish() {
     long code = 0;
     if (mHandle) curl_easy_getinfo(mHandle, CURLINFO_RESPONSE_CODE, &code);
     mResponseCode = static_cast<int32_t>(code);
+    if (mResult != CURLE_OK) {
+        const CURLcode result = static_cast<CURLcode>(mResult);
+        mError = mErrorText[0] ? mErrorText : curl_easy_strerror(result);
+        while (!mError.empty() && (mError.back() == '\n' || mError.back() == '\r')) mError.pop_back();
+        // A transfer the script cancelled is no failure to report.
+        const bool cancelled = result == CURLE_ABORTED_BY_CALLBACK && mCancel.load(std::memory_order_acquire);
+        const char* url = nullptr;
+        if (mHandle) curl_easy_getinfo(mHandle, CURLINFO_EFFECTIVE_URL, &url);
+        if (!cancelled)
+            HTTP_TASK_LOG("HTTP task: the transfer of %s failed: %s (response code %ld)\n", url ? url : "(no URL)",
+                          mError.c_str(), code);
+    }
     if (mSink == &mByteStream) {
         // Only what arrived: no zero bytes stand in for a body never sent.
         mBody.resize(mByteStream.GetCursor());
@@ -341,6 +358,8 @@ void RUDOHttpTaskCurl::Clear() {
     mBody.clear();
     mResponseHeaders.clear();
     mResponseCode = 0;
+    mError.clear();
+    mResult = CURLE_OK;
     mSink = nullptr;
     if (mHandle) curl_easy_cleanup(mHandle);
     mHandle = nullptr;

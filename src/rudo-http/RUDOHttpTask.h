@@ -6,7 +6,11 @@
 // manager's worker, RUDOUrlMgrCurl.h, and the completion function runs on
 // the update thread in a later step). The completion function is called as
 // function(task, responseCode); after it the task holds the status, the
-// response headers and the body.
+// response headers and the body. A transfer that failed (no connection, a
+// refused certificate, a timeout, an error status with fail-on-error) keeps
+// the response code it had (0 when no answer came) and is logged with
+// libcurl's text for the reason, which getError gives the script (nil
+// after a transfer that did not fail).
 //
 // Each perform starts from a clean response: the header list is built anew,
 // the body, response headers and response code are emptied and the cancel
@@ -92,6 +96,8 @@ public:
     uint32_t mFollowRedirects = 0;
     std::atomic<float> mProgress{0.0f};
     int32_t mResponseCode = 0;
+    // Why the last transfer failed (libcurl's text); empty when it did not.
+    std::string mError;
     std::map<std::string, std::string> mResponseHeaders;
     uint32_t mTimeout = kDefaultTimeout;
     RUDOLuaSharedPtr<RUDOStream> mStream;
@@ -126,6 +132,8 @@ public:
     void SetVerb(uint32_t verb) override;
     void SetVerbose(bool enable) override;
     void Finish() override;
+    // The outcome of the transfer that ended (a CURLcode), before Finish.
+    void SetTransferResult(int result) { mResult = result; }
 
     // A GET sends no body: forgets a body set for an earlier POST.
     void DropBody();
@@ -160,4 +168,6 @@ private:
     JBByteStream mByteStream;
     JBStream* mSink = nullptr;
     bool mInFlight = false;
+    int mResult = 0;
+    char mErrorText[256] = {};  // libcurl's error buffer (CURL_ERROR_SIZE)
 };

@@ -92,6 +92,12 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
     });
     face.Methods({
         {"cancel", "U", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.Cancel(); }},
+        // Why the last transfer failed, in libcurl's words; nil when it did not.
+        {"getError", "U",
+         [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
+             if (self.mError.empty()) call.ReturnNil();
+             else call.Return(self.mError);
+         }},
         {"getProgress", "U",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { call.Return(self.mProgress.load()); }},
         {"getResponseCode", "U",

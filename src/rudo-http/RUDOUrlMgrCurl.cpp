@@ -112,6 +112,7 @@ bool RUDOUrlMgrCurl::Process() {
             auto it = mTransfers.find(handle);
             if (it == mTransfers.end()) continue;
             task = it->second;
+            task->SetTransferResult(message->data.result);
             curl_multi_remove_handle(mMulti, handle);
             mTransfers.erase(it);
             task->SetInFlight(false);

@@ -2,7 +2,12 @@
 // while the simulation steps the action.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <civetweb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -260,6 +265,99 @@ TEST_F(HttpServerTest, NothingIsServedFromTheDiskUnlessTheScriptNamesAFolder) {
     EXPECT_EQ(StatusLine(a.head).substr(0, 12), "HTTP/1.1 200");
     EXPECT_EQ(a.body, "from the named folder");
     std::remove(name.c_str());
+}
+
+// Symbolic links in the folder that lead out of it (to a file, to a folder,
+// as an index file) give 404, never the file; links and files inside it are
+// served.
+TEST_F(HttpServerTest, NothingWhoseRealPathLeavesTheFolderIsServed) {
+    const std::string www = dir.file("www"), secret = "the private file";
+    ASSERT_EQ(mkdir(www.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("private").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.file("www/folder").c_str(), 0755), 0);
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("private/secret.txt"), secret));
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("private/index.html"), secret));
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("www/index.txt"), "the public file"));
+    ASSERT_EQ(symlink("../private/secret.txt", dir.file("www/link.txt").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("private/secret.txt").c_str(), dir.file("www/absolute.txt").c_str()), 0);
+    ASSERT_EQ(symlink("../private", dir.file("www/sub").c_str()), 0);
+    ASSERT_EQ(symlink("../../private/secret.txt", dir.file("www/folder/index.html").c_str()), 0);
+    ASSERT_EQ(symlink("index.txt", dir.file("www/inside.txt").c_str()), 0);
+    const int port = StartServer("listening_ports = '127.0.0.1:0', document_root = '" + www + "'");
+    ASSERT_GT(port, 0);
+    struct Case {
+        const char* path;
+        const char* status;
+        const char* body;  // null: anything but the secret
+    } cases[] = {
+        {"/index.txt", "HTTP/1.1 200", "the public file"},
+        {"/inside.txt", "HTTP/1.1 200", "the public file"},
+        {"/link.txt", "HTTP/1.1 404", nullptr},
+        {"/absolute.txt", "HTTP/1.1 404", nullptr},
+        {"/sub/secret.txt", "HTTP/1.1 404", nullptr},
+        {"/sub/", "HTTP/1.1 404", nullptr},
+        {"/folder/", "HTTP/1.1 404", nullptr},
+        {"/folder/index.html", "HTTP/1.1 404", nullptr},
+        {"/%2e%2e/private/secret.txt", "HTTP/1.1 404", nullptr},
+        {"/missing.txt", "HTTP/1.1 404", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto f = Request(Url(port, c.path), "body", "--path-as-is");
+        CurlAnswer a = StepUntil(f);
+        EXPECT_EQ(StatusLine(a.head).substr(0, 12), c.status) << a.head;
+        if (c.body) EXPECT_EQ(a.body, c.body);
+        EXPECT_EQ(a.body.find(secret), std::string::npos) << a.body;
+    }
+}
+
+// A folder without an index file is listed only when the script asks.
+TEST_F(HttpServerTest, FoldersAreListedOnlyWhenTheScriptAsks) {
+    const std::string www = dir.file("www");
+    ASSERT_EQ(mkdir(www.c_str(), 0755), 0);
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("www/listed-name.txt"), "x"));
+    struct Case {
+        const char* option;
+        bool listed;
+    } cases[] = {
+        {"", false}, {", enable_directory_listing = 'no'", false}, {", enable_directory_listing = 'yes'", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const int port = StartServer("listening_ports = '127.0.0.1:0', document_root = '" + www + "'" + c.option);
+        ASSERT_GT(port, 0);
+        auto f = Request(Url(port, "/"), "body");
+        CurlAnswer a = StepUntil(f);
+        EXPECT_EQ(a.body.find("listed-name.txt") != std::string::npos, c.listed) << a.body;
+        EXPECT_EQ(StatusLine(a.head).substr(0, 12) == "HTTP/1.1 200", c.listed) << a.head;
+    }
+}
+
+// More half-sent requests than the library has workers (60 beside its 50):
+// the short default time-out frees the workers within seconds, so a whole
+// request made beside them is answered well within curl's 12 s.
+TEST_F(HttpServerTest, HalfSentRequestsHoldTheWorkersOnlyBriefly) {
+    ASSERT_TRUE(jbtest::WriteFileText(dir.file("index.txt"), "answered"));
+    const int port = StartServer("listening_ports = '127.0.0.1:0', document_root = '" + dir.path() + "'");
+    ASSERT_GT(port, 0);
+    std::vector<int> slow;
+    for (int i = 0; i < 60; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const char half[] = "GET /index.txt HTTP/1.1\r\nHost: a\r\n";
+        ASSERT_EQ(send(fd, half, sizeof half - 1, 0), static_cast<ssize_t>(sizeof half - 1));
+        slow.push_back(fd);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto f = Request(Url(port, "/index.txt"), "body", "--max-time 12");
+    CurlAnswer a = StepUntil(f, 20000);
+    for (int fd : slow) close(fd);
+    EXPECT_EQ(a.exitCode, 0);
+    EXPECT_EQ(StatusLine(a.head).substr(0, 12), "HTTP/1.1 200") << a.head;
+    EXPECT_EQ(a.body, "answered");
 }
 
 TEST_F(HttpServerTest, OptionsTheLibraryRejectsLeaveItStopped) {

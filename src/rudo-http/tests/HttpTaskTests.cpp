@@ -1,7 +1,11 @@
 // The HTTP client task and the URL manager, driven from script against the
 // Python fixture server (http_fixture.py) and an OpenSSL test server.
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -380,6 +384,78 @@ TEST_F(HttpTaskTest, TlsIsVerifiedUntilTheScriptTurnsItOff) {
                                  ", nil, false, true)";
         ASSERT_EQ(Run(code.c_str()), 0);
         EXPECT_EQ(Number("return t:getResponseCode()"), c.code);
+    }
+}
+
+// A port on 127.0.0.1 that nothing listens on: bound, read, closed.
+int HttpClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+// A transfer that fails keeps the response code it had and says why: one
+// log line with libcurl's text, and the same text from getError. A transfer
+// that does not fail leaves getError nil, also on a task that failed before.
+TEST_F(HttpTaskTest, AFailedTransferIsLoggedAndItsReasonGivenToTheScript) {
+    httptest::TlsServer tls;
+    ASSERT_TRUE(tls.Start(dir.path())) << "openssl s_server did not start";
+    const int closed = HttpClosedPort();
+    ASSERT_GT(closed, 0);
+    const std::string setup = "TLS = '" + tls.Url() + "' CLOSED = 'http://127.0.0.1:" + std::to_string(closed) + "/'\n";
+    ASSERT_EQ(Run(setup.c_str()), 0);
+    struct Case {
+        const char* what;
+        const char* perform;  // makes `t` and performs it; `done` once it has ended
+        int code;
+        const char* reason;  // a part of libcurl's text; null: no failure
+    } cases[] = {
+        {"a refused certificate", "t = RUDOHttpTaskCurl.new() t:httpGet(TLS, nil, false, true) done = true", 0,
+         "certificate"},
+        {"nothing listening", "t = RUDOHttpTaskCurl.new() t:httpGet(CLOSED, nil, false, true) done = true", 0,
+         "connect"},
+        {"nothing listening, asynchronous",
+         "t = RUDOHttpTaskCurl.new() t:setCallback(function() done = true end) t:httpGet(CLOSED)", 0, "connect"},
+        {"an error status with fail-on-error", "t = get('/status?404') done = true", 404, "404"},
+        {"a time-out",
+         "t = RUDOHttpTaskCurl.new() t:setTimeout(1) t:httpGet(BASE .. '/slow', nil, false, true) "
+         "done = true",
+         200, "timed out"},  // the answer's head had come
+        {"an answer after a failure", "t:httpGet(BASE .. '/len-caps', nil, false, true) done = true", 200, nullptr},
+        {"an answer", "t = get('/len-caps') done = true", 200, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run("done = nil"), 0);
+        // "after a failure": the task of the time-out before it.
+        BeginCapture();
+        ASSERT_EQ(Run(c.perform), 0);
+        ASSERT_TRUE(PumpUntil("done == true"));
+        const std::string log = EndCapture();
+        EXPECT_EQ(Number("return t:getResponseCode()"), c.code);
+        if (!c.reason) {
+            EXPECT_TRUE(Bool("return t:getError() == nil"));
+            EXPECT_EQ(log.find("failed"), std::string::npos) << log;
+            continue;
+        }
+        ASSERT_TRUE(Bool("return type(t:getError()) == 'string'"));
+        const std::string error = String("return t:getError()");
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(log.find("failed: " + error + " (response code " + std::to_string(c.code) + ")\n"), std::string::npos)
+            << log;
+        size_t lines = 0;
+        for (size_t at = log.find("HTTP task: the transfer of "); at != std::string::npos;
+             at = log.find("HTTP task: the transfer of ", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 1u) << log;
     }
 }
 
