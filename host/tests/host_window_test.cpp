@@ -147,8 +147,7 @@ end)
         ASSERT_EQ(mkdir(dir.file("content/game").c_str(), 0755), 0);
         ASSERT_TRUE(jbtest::WriteFileText(dir.file("content/game/main.lua"), script));
         ASSERT_EQ(std::system(("cp " RUDO_SYSTEM_PACKAGE " " + dir.file("content/game/_system.g")).c_str()), 0);
-        const std::string out =
-            Shell("cd " + dir.path() + " && timeout 120 " + RUDO_HOST_PROGRAM + backend + " 2>&1");
+        const std::string out = Shell("cd " + dir.path() + " && timeout 120 " + RUDO_HOST_PROGRAM + backend + " 2>&1");
         int prop = -1, other = -1;
         const size_t at = out.find("WIRE prop ");
         ASSERT_NE(at, std::string::npos) << out;

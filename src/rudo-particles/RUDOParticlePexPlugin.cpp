@@ -65,8 +65,7 @@ bool RUDOParticlePexPlugin::LoadText(const char* path, const std::string& text, 
     return LoadConfig(path, doc.FirstChildElement(), problems);
 }
 
-bool RUDOParticlePexPlugin::LoadConfig(const char* path, const TiXmlElement* root,
-                                       std::vector<std::string>* problems) {
+bool RUDOParticlePexPlugin::LoadConfig(const char* path, const TiXmlElement* root, std::vector<std::string>* problems) {
     const std::string directory = JBFileSys::GetPathDirectory(JBFileSys::GetAbsoluteFilePath(path).c_str());
     if (!root || std::strcmp(root->Value(), "particleEmitterConfig") != 0) {
         problems->push_back(root ? std::string("not read: the root element is \"") + root->Value() +
@@ -115,8 +114,7 @@ bool RUDOParticlePexPlugin::LoadConfig(const char* path, const TiXmlElement* roo
         } else if (is("maxParticles")) {
             const int32_t count = PexAtoi(first);
             if (usable(key, first, count)) mMaxParticles = static_cast<uint32_t>(count);
-        }
-        else if (is("maxRadius")) mMaxRadius.mValue = v[0];
+        } else if (is("maxRadius")) mMaxRadius.mValue = v[0];
         else if (is("maxRadiusVariance")) ranged(mMaxRadius, v[0]);
         else if (is("minRadius")) mMinRadius = v[0];
         else if (is("particleLifeSpan")) {

@@ -197,7 +197,8 @@ TEST_F(ParticlePexTest, FilesThatCannotBeReadAreReported) {
         {"wrongroot.pex", std::string(kHead) + "<foo><speed value=\"1\"/></foo>",
          "not read: the root element is \"foo\"", 0, 0, 0, 0, 0, 0},
         {"truncated.pex",
-         std::string(kHead) + "<particleEmitterConfig><speed value=\"1\"/><particleLifeSpan value=\"1\"/><gravity x=\"1\" y",
+         std::string(kHead) +
+             "<particleEmitterConfig><speed value=\"1\"/><particleLifeSpan value=\"1\"/><gravity x=\"1\" y",
          "not read: ", 0, 0, 0, 0, 0, 0},
         // 100 particles over an average life of 2 s: one every 0.02 s, 3 per 0.06 s.
         {"negmax.pex",

@@ -59,8 +59,7 @@ int main(int argc, char** argv) {
         }
         if (previous > 0)
             std::printf("  %6ld vertices: %9.4f s   ratio to the half size %5.2f\n", n, seconds, seconds / previous);
-        else
-            std::printf("  %6ld vertices: %9.4f s\n", n, seconds);
+        else std::printf("  %6ld vertices: %9.4f s\n", n, seconds);
         previous = seconds;
     }
     runtime->Close();

@@ -85,9 +85,9 @@ double PeerFigure(const std::string& textFile, long frames) {
 
 // A text of about `glyphs` glyphs of one shape.
 std::string ScaleText(const char* kind, long glyphs) {
-    const std::string unit = std::string(kind) == "lines" ? "lorem ipsum\n"
+    const std::string unit = std::string(kind) == "lines"   ? "lorem ipsum\n"
                              : std::string(kind) == "words" ? "lorem "
-                                                           : "<c:f00>a";
+                                                            : "<c:f00>a";
     const long perUnit = std::string(kind) == "lines" ? 10 : std::string(kind) == "words" ? 5 : 1;
     std::string text;
     text.reserve(size_t(glyphs / perUnit + 1) * unit.size());

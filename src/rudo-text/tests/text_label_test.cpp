@@ -157,7 +157,8 @@ TEST_F(TextLabelTest, TextThatFitsNowhereReportsTheOverrun) {
             end
             return lines, more, overrun, pages
         end
-    )"), 0);
+    )"),
+              0);
     struct Case {
         const char* text;
         int height;
@@ -168,13 +169,13 @@ TEST_F(TextLabelTest, TextThatFitsNowhereReportsTheOverrun) {
     const Case cases[] = {
         {"abc def", 5, 0, false, true, 1},  // lower than one line
         {"abc\ndef", 9, 0, false, true, 1},
-        {"abc def", 10, 1, false, false, 1},  // exactly one line
+        {"abc def", 10, 1, false, false, 1},       // exactly one line
         {"a\nb\nc\nd\ne", 20, 2, true, false, 3},  // two lines a page
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " in a frame " + std::to_string(c.height) + " high");
-        const std::string code = "lines, more, overrun, pages = page(\"" + std::string(c.text) + "\", " +
-                                 std::to_string(c.height) + ")";
+        const std::string code =
+            "lines, more, overrun, pages = page(\"" + std::string(c.text) + "\", " + std::to_string(c.height) + ")";
         std::string escaped;
         for (char ch : code) escaped += ch == '\n' ? std::string("\\n") : std::string(1, ch);
         ASSERT_EQ(Run(escaped.c_str()), 0);

@@ -98,10 +98,10 @@ TEST_F(RegionLua, ClippingKeepsTheWindingOfHoles) {
         float nx, ny, d;       // kept: nx x + ny y + d >= 0
     };
     const Case cases[] = {
-        {"{{0,0, 4,0, 4,4, 0,4}, {1,1, 1,3, 3,3, 3,1}}", 1, 0, -2},         // the hole cut in half
-        {"{{0,0, 8,0, 8,4, 0,4}, {5,1, 5,3, 7,3, 7,1}}", 1, 0, -2},         // the hole wholly kept
-        {"{{0,0, 8,0, 8,4, 0,4}, {1,1, 1,3, 3,3, 3,1}}", -1, 0, 2.5f},      // the hole partly kept, on the left
-        {"{{0,0, 6,0, 6,6, 0,6}, {1,1, 1,5, 5,5, 5,1}}", 1, 1, -6},         // diagonal across the hole
+        {"{{0,0, 4,0, 4,4, 0,4}, {1,1, 1,3, 3,3, 3,1}}", 1, 0, -2},     // the hole cut in half
+        {"{{0,0, 8,0, 8,4, 0,4}, {5,1, 5,3, 7,3, 7,1}}", 1, 0, -2},     // the hole wholly kept
+        {"{{0,0, 8,0, 8,4, 0,4}, {1,1, 1,3, 3,3, 3,1}}", -1, 0, 2.5f},  // the hole partly kept, on the left
+        {"{{0,0, 6,0, 6,6, 0,6}, {1,1, 1,5, 5,5, 5,1}}", 1, 1, -6},     // diagonal across the hole
         {"{{0,0, 10,0, 10,4, 0,4}, {1,1, 1,3, 3,3, 3,1}, {6,1, 6,3, 9,3, 9,1}}", 1, 0, -2},  // two holes
     };
     std::string oracle =
