@@ -100,6 +100,65 @@ TEST(HostWindow, PresentsClearedFramesAndReportsResizes) {
     EXPECT_EQ(out.find("NO Window created"), std::string::npos) << out;
 }
 
+// A wire deck under the default shader, drawn by a prop coloured yellow,
+// on each backend: the frame grabbed from the window holds the ribbon
+// (pen 6 pixels wide along three chords of about 72 pixels) and every lit
+// pixel is the prop's colour, (1, 1, 0), with nothing of the ribbon's
+// shading colours.
+TEST(HostWindow, AWireDeckDrawsInItsPropsColourOnBothBackends) {
+    std::string why;
+    if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << why;
+    const char* script = R"(
+local W, H = 160, 120
+RUDOSim.openWindow("wire deck", W, H)
+local vp = RUDOViewport.new() vp:setSize(W, H) vp:setScale(W, H)
+local layer = RUDOPartitionViewLayer.new() layer:setViewport(vp) layer:setClearColor(0, 0, 0, 1)
+local pts = {{-60, -30}, {-20, 30}, {20, -30}, {60, 30}}
+local wire = DQWireDeck.new() wire:reserve(#pts) wire:setPenWidth(6)
+for i, p in ipairs(pts) do wire:setVert(i, p[1], p[2], 0) end
+local prop = RUDOGraphicsProp.new() prop:setDeck(wire) prop:setColor(1, 1, 0, 1)
+prop:setPartition(layer:getLayerPartition())
+RUDORenderMgr.setRender({layer})
+local n = 0
+RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
+  n = n + 1
+  if n == 10 then
+    local g = RUDOImage.new()
+    RUDOGfxMgr.getFrameBuffer():grabNextFrame(g, true, function(i)
+      i = i or g
+      local prop, other = 0, 0
+      for y = 0, H - 1 do for x = 0, W - 1 do
+        local r, gg, b = i:getRGBA(x, y)
+        if r > 0.1 or gg > 0.1 or b > 0.1 then
+          if r > 0.9 and gg > 0.9 and b < 0.1 then prop = prop + 1 else other = other + 1 end
+        end
+      end end
+      print(("WIRE prop %d other %d"):format(prop, other))
+      RUDOSim.stop()
+    end)
+  end
+  if n > 300 then RUDOSim.stop() end
+end)
+)";
+    for (const char* backend : {"", " --gfx gl"}) {
+        SCOPED_TRACE(*backend ? backend : "default backend");
+        jbtest::TempDir dir;
+        ASSERT_EQ(mkdir(dir.file("content").c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(dir.file("content/game").c_str(), 0755), 0);
+        ASSERT_TRUE(jbtest::WriteFileText(dir.file("content/game/main.lua"), script));
+        ASSERT_EQ(std::system(("cp " RUDO_SYSTEM_PACKAGE " " + dir.file("content/game/_system.g")).c_str()), 0);
+        const std::string out = Shell("cd " + dir.path() + " && timeout 120 " + RUDO_HOST_PROGRAM + backend + " 2>&1");
+        int prop = -1, other = -1;
+        const size_t at = out.find("WIRE prop ");
+        ASSERT_NE(at, std::string::npos) << out;
+        ASSERT_EQ(std::sscanf(out.c_str() + at, "WIRE prop %d other %d", &prop, &other), 2) << out;
+        // Antialiasing is off: no blend of the ribbon with the black clear.
+        EXPECT_EQ(other, 0) << out;
+        EXPECT_GE(prop, 3 * 72 * 6 / 2) << out;
+        EXPECT_LE(prop, 3 * 90 * 6 * 2) << out;
+    }
+}
+
 TEST(HostWindow, WithoutAWindowTheHostQuits) {
     std::string why;
     if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << why;

@@ -1,12 +1,15 @@
-// JBLeanStack<T, N> — a JBLeanArray<T> used as a stack that grows in steps
-// of N elements. `size` is the capacity, `top` the count in use.
+// JBLeanStack<T, N> — a JBLeanArray<T> used as a stack whose capacity is a
+// multiple of N: the first push takes N elements, and a full stack doubles
+// its capacity, so that pushing n elements copies O(n) of them in all (a
+// fixed step would copy O(n^2)). `size` is the capacity, `top` the count
+// in use.
 //
 //   JBLeanStack<RUDOThing*, 64> stack;
 //   stack.Push () = thing;      // zero-initialised new top element
 //   RUDOThing* t = stack.Pop ();
 //   stack.Reset ();             // top = 0, storage kept (refills allocate nothing)
 //
-// Growth steps in use: 1, 8, 16, 32, 64. Storage comes from jb_malloc and
+// Steps in use: 1, 8, 16, 32, 64. Storage comes from jb_malloc and
 // goes back through jb_free (a failing jb_malloc runs the out-of-memory
 // handler; when that returns, the resize answers 2 and the stack is
 // unchanged). A Push that cannot grow returns a dummy element of type T
@@ -62,8 +65,10 @@ public:
     // Reference to a new, zero-initialised top element, or to the dummy
     // element when the stack cannot grow (top unchanged).
     T& Push() {
-        uint64_t needed = ((top + 1 + N - 1) / N) * N;
-        if (needed > this->size) {
+        if (top + 1 > this->size) {
+            uint64_t needed = this->size > 0 ? 2 * this->size : N;
+            needed = ((needed + N - 1) / N) * N;
+            if (needed < top + 1) needed = ((top + 1 + N - 1) / N) * N;
             if (Resize(needed) != JB_LEAN_OK) {
                 T& dummy = Dummy();
                 dummy = T{};

@@ -4,6 +4,7 @@
 
 #include "jb-math/JBColor.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDOMaterialMgr.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
 
 namespace {
@@ -61,16 +62,28 @@ void DQWireDeck::AffirmCurve() {
 
 void DQWireDeck::Draw(uint32_t) {
     AffirmCurve();
-    if (!BeginCurveDraw(RUDOVertexFormatMgr::XYZWUVC)) return;
+    // The sides' shading colours and the directions are for a wire shader
+    // the prop brings; the default line shader reads no texture
+    // coordinates (it would take them for the colour) and shows vertex
+    // colours as they are, so without a shader of its own the ribbon is
+    // drawn flat in the prop's colour, as the curve deck draws its line.
+    RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
+    const bool wireShader = materials && materials->IsSet(RUDOMaterialBase::SHADER);
+    if (!BeginCurveDraw(wireShader ? RUDOVertexFormatMgr::XYZWUVC : RUDOVertexFormatMgr::XYZWC)) return;
     RUDOGfxState& state = RUDOGfxMgr::Get()->GetGfxState();
     const uint32_t n = static_cast<uint32_t>(mRibbonVerts.Size());
     if (!state.BeginPrim(JGL_PRIM_TRIANGLE_STRIP, n, 0)) return;
     const uint32_t white = JBColor::PackRGBA(uint8_t(255), uint8_t(255), uint8_t(255), uint8_t(255));
     const uint32_t black = JBColor::PackRGBA(uint8_t(0), uint8_t(0), uint8_t(0), uint8_t(255));
+    const uint32_t flat = state.GetFinalColor32();
     for (uint32_t j = 0; j < n; ++j) {
         state.WriteVtx(mRibbonVerts[j].x, mRibbonVerts[j].y, mRibbonVerts[j].z, 1.0f);
-        state.WriteUV(mRibbonUVs[j].x, mRibbonUVs[j].y);
-        state.WriteColor32(j % 2 == 0 ? white : black);
+        if (wireShader) {
+            state.WriteUV(mRibbonUVs[j].x, mRibbonUVs[j].y);
+            state.WriteColor32(j % 2 == 0 ? white : black);
+        } else {
+            state.WriteColor32(flat);
+        }
     }
     state.EndPrim();
 }

@@ -1,8 +1,10 @@
 // DQWireDeck: the game's wire, the spline deck's curve drawn as a ribbon of
 // triangles on its right side, the pen width wide, mitred at the corners.
-// The curve side is white and the far side black, and both vertices of a
-// sample carry the unit direction the curve arrives from as texture
-// coordinates, so the wire's shader can shade across and along it. The
+// With a shader set on the prop (the wire's shader), the curve side is
+// white and the far side black, and both vertices of a sample carry the
+// unit direction the curve arrives from as texture coordinates, so the
+// shader can shade across and along it; under the default shader the
+// ribbon is flat in the prop's colour. The
 // ribbon is rebuilt with the samples: a new pen width shows only after the
 // next change that marks the deck dirty.
 #pragma once

@@ -128,6 +128,18 @@ bool FiniteArgsBox2D(RUDOLuaCall& call, const char* what, bool finite) {
 
 void ReturnFixtureBox2D(RUDOLuaCall& call, RUDOBox2DFixture* fixture) { call.Return(static_cast<RUDOLuaObject*>(fixture)); }
 
+// Runs `change` as a busy section of the body's world: Box2D reports the
+// end of every contact it destroys from inside the change, while it walks
+// the body's contact list, so what a handler destroys there must wait
+// until the walk is over. The change may leave the body destroyed.
+template <class F>
+void WhileBusyBox2D(RUDOBox2DBody& self, F&& change) {
+    RUDOBox2DWorld* world = self.mWorld;
+    if (world) world->BeginBusy();
+    change();
+    if (world) world->EndBusy();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -217,7 +229,8 @@ RUDO_LUA_FACE(RUDOBox2DBody) {
          })},
         {"addRect", "UNNNN", RUDO_BOX2D_BODY_METHOD({
              float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
-             float angle = call.Next(0.0f);  // radians
+             // Degrees, like every other angle of the class.
+             float angle = call.Next(0.0f) * RUDO_BOX2D_D2R;
              if (x0 > x1) std::swap(x0, x1);
              if (y0 > y1) std::swap(y0, y1);
              float hx = std::fabs(x1 - x0) * 0.5f * u, hy = std::fabs(y1 - y0) * 0.5f * u;
@@ -304,7 +317,7 @@ RUDO_LUA_FACE(RUDOBox2DBody) {
              bool active = call.Next(false);
              // Box2D makes or destroys the body's proxies and contacts here.
              if (!UnlockedBox2D(self, call)) return;
-             b->SetEnabled(active);
+             WhileBusyBox2D(self, [&] { b->SetEnabled(active); });
          })},
         {"setAngularDamping", "UN", RUDO_BOX2D_BODY_METHOD({
              float damping = call.Next(0.0f);
@@ -372,7 +385,8 @@ RUDO_LUA_FACE(RUDOBox2DBody) {
              if (!UnlockedBox2D(self, call)) return;
              uint32_t type = call.Next(0u);
              if (!FiniteArgsBox2D(call, "setType", type <= b2_dynamicBody && MassComputableBox2D(b))) return;
-             b->SetType(static_cast<b2BodyType>(type));
+             // Box2D destroys the body's contacts here.
+             WhileBusyBox2D(self, [&] { b->SetType(static_cast<b2BodyType>(type)); });
              self.RefreshTransform();
          })},
     });

@@ -45,6 +45,8 @@ RUDO_LUA_FACE(RUDOGrid) {
              const uint32_t mask = call.Next(0u);
              call.Return(self.GetTile(x - 1, y - 1) & mask);
          }},
+        // Row 1 is the row at grid y 0: in a y-up view it is drawn at the bottom,
+        // the rows counting upwards (in a y-down view the tiles come out upside down).
         {"setRow", "UN",
          [](RUDOGrid& self, RUDOLuaCall& call) {
              const int top = call.GetTop();

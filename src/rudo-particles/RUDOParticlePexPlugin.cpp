@@ -52,15 +52,35 @@ float PexRndFloor0(float c, float v) { return PexRnd(c - v > 0.0f ? c - v : 0.0f
 
 }  // namespace
 
-void RUDOParticlePexPlugin::LoadText(const char* path, const std::string& text) {
+bool RUDOParticlePexPlugin::LoadText(const char* path, const std::string& text, std::vector<std::string>* problems) {
     TiXmlDocument doc;
     RUDOParseXmlText(doc, text);
-    LoadConfig(path, doc.FirstChildElement());
+    // A document cut short still holds the elements read before the cut:
+    // configured from those, the plugin would run on half its parameters.
+    if (doc.Error()) {
+        problems->push_back(std::string("not read: ") + (doc.ErrorDesc() ? doc.ErrorDesc() : "not XML") + " (line " +
+                            std::to_string(doc.ErrorRow()) + ", column " + std::to_string(doc.ErrorCol()) + ")");
+        return false;
+    }
+    return LoadConfig(path, doc.FirstChildElement(), problems);
 }
 
-void RUDOParticlePexPlugin::LoadConfig(const char* path, const TiXmlElement* root) {
+bool RUDOParticlePexPlugin::LoadConfig(const char* path, const TiXmlElement* root, std::vector<std::string>* problems) {
     const std::string directory = JBFileSys::GetPathDirectory(JBFileSys::GetAbsoluteFilePath(path).c_str());
-    if (!root || std::strcmp(root->Value(), "particleEmitterConfig") != 0) return;
+    if (!root || std::strcmp(root->Value(), "particleEmitterConfig") != 0) {
+        problems->push_back(root ? std::string("not read: the root element is \"") + root->Value() +
+                                       "\", not \"particleEmitterConfig\""
+                                 : std::string("not read: no root element"));
+        return false;
+    }
+    // A count or a lifespan below zero (or not a number) has no meaning: the
+    // derived rate would be negative, its emission count a negative number
+    // converted to an unsigned one.
+    auto usable = [problems](const char* key, const char* text, double value) {
+        if (value >= 0.0 && std::isfinite(value)) return true;
+        problems->push_back(std::string(key) + " \"" + text + "\" refused: it must be a number of at least 0");
+        return false;
+    };
     mSize = 0;
     auto ranged = [this](Ranged& r, float variance) {
         r.mVariance = variance;
@@ -91,14 +111,19 @@ void RUDOParticlePexPlugin::LoadConfig(const char* path, const TiXmlElement* roo
         else if (is("gravity")) {
             mGravity[0] = v[0];
             mGravity[1] = v[1];
-        } else if (is("maxParticles")) mMaxParticles = static_cast<uint32_t>(PexAtoi(first));
-        else if (is("maxRadius")) mMaxRadius.mValue = v[0];
+        } else if (is("maxParticles")) {
+            const int32_t count = PexAtoi(first);
+            if (usable(key, first, count)) mMaxParticles = static_cast<uint32_t>(count);
+        } else if (is("maxRadius")) mMaxRadius.mValue = v[0];
         else if (is("maxRadiusVariance")) ranged(mMaxRadius, v[0]);
         else if (is("minRadius")) mMinRadius = v[0];
-        else if (is("particleLifeSpan")) mLifeSpan = v[0];
-        else if (is("particleLifespanVariance")) {
-            mLifeSpanVariance = v[0];
-            if (v[0] != 0.0f) mLifeSpanRegister = TakeRegister();
+        else if (is("particleLifeSpan")) {
+            if (usable(key, first, v[0])) mLifeSpan = v[0];
+        } else if (is("particleLifespanVariance")) {
+            if (usable(key, first, v[0])) {
+                mLifeSpanVariance = v[0];
+                if (v[0] != 0.0f) mLifeSpanRegister = TakeRegister();
+            }
         } else if (is("radialAcceleration")) mRadialAccel.mValue = v[0];
         else if (is("radialAccelVariance")) ranged(mRadialAccel, v[0]);
         else if (is("rotatePerSecond")) mRotPerSecond = v[0];
@@ -137,6 +162,14 @@ void RUDOParticlePexPlugin::LoadConfig(const char* path, const TiXmlElement* roo
     }
     mLifeMax = mLifeSpan + mLifeSpanVariance;
     mLifeMin = mLifeSpan - mLifeSpanVariance > 0.0f ? mLifeSpan - mLifeSpanVariance : 0.0f;
+    // Particles that live no time give no rate (an infinite one, or 0 / 0):
+    // the effect emits nothing rather than 4294967295 particles at a time.
+    if (!((mLifeMax + mLifeMin) * 0.5f > 0.0f)) {
+        problems->push_back("no emission rate: the average particle life (particleLifeSpan) is 0");
+        mPeriod = 0.0f;
+        mEmission = 0;
+        return true;
+    }
     const float rate = static_cast<float>(mMaxParticles) / ((mLifeMax + mLifeMin) * 0.5f);
     mPeriod = 1.0f / rate;
     mEmission = 1;
@@ -145,6 +178,7 @@ void RUDOParticlePexPlugin::LoadConfig(const char* path, const TiXmlElement* roo
         mEmission = count < 4294967295.0 ? static_cast<uint32_t>(count) : 0xFFFFFFFFu;
         mPeriod = static_cast<float>(mEmission) * mPeriod;
     }
+    return true;
 }
 
 void RUDOParticlePexPlugin::OnInit(float* r, float* p) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "rudo-particles/RUDOParticlePlugin.h"
 
@@ -31,11 +32,18 @@ public:
         float Particle(const float* p) const { return mRegister >= 0 ? p[mRegister] : mValue; }
     };
 
-    // Reads the document's first element (nothing when it is missing or not
-    // "particleEmitterConfig"); `path` locates the texture.
-    void LoadConfig(const char* path, const TiXmlElement* root);
-    // Parses XML text as a configuration file at `path`.
-    void LoadText(const char* path, const std::string& text);
+    // Reads the document's first element; `path` locates the texture.
+    // False, reading nothing, when it is missing or not
+    // "particleEmitterConfig". Values that cannot be (a negative count or
+    // lifespan) are refused, keeping the value before; then the whole-effect
+    // values are derived (none without a positive average life). Each
+    // failure and refusal adds one line to `problems`, without the path.
+    bool LoadConfig(const char* path, const TiXmlElement* root, std::vector<std::string>* problems);
+    // Parses XML text as a configuration file at `path`. Text that is not a
+    // whole XML document (empty, malformed or cut short) configures nothing:
+    // the plugin keeps its construction state, and `problems` gets the
+    // parser's reason with its line and column.
+    bool LoadText(const char* path, const std::string& text, std::vector<std::string>* problems);
 
     void OnInit(float* particle, float* plugin) override;
     bool OnRender(float* particle, float* plugin, YUTParticleSprite& sprite, float t0, float t1,

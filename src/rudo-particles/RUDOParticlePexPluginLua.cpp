@@ -1,6 +1,7 @@
 // Script face of the emitter configuration plugin: "load" and the getters
 // of the derived whole-effect values.
 #include <string>
+#include <vector>
 
 #include "jb-stream/JBFileStream.h"
 #include "rudo-datautil/RUDOXmlParser.h"
@@ -30,8 +31,14 @@ RUDO_LUA_FACE(RUDOParticlePexPlugin) {
                  }
              }
              T* plugin = new T;
+             std::vector<std::string> problems;
              // A document nested beyond what the parser can take is read as no document.
-             if (RUDOXmlParser::CheckDepth(text.data(), text.size())) plugin->LoadText(path, text);
+             if (RUDOXmlParser::CheckDepth(text.data(), text.size())) plugin->LoadText(path, text, &problems);
+             else problems.push_back("not read: nested deeper than the XML reader takes");
+             // The plugin comes back all the same (unconfigured when not read).
+             for (const std::string& problem : problems)
+                 RUDOLogReporter::LogF(call.GetLuaState(), LOG_ERROR, "RUDOParticlePexPlugin.load: %s: %s\n", path,
+                                       problem.c_str());
              call.Return(plugin);
          }},
     });

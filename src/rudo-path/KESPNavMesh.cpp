@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <unordered_set>
 
 #include "rudo-path/KESPPolyPath.h"
 #include "rudo-path/RUDOPathFinder.h"
@@ -155,14 +156,15 @@ bool KESPNavMesh::BuildFromPaths(const std::vector<KESPPolyPath*>& paths, std::s
         const KESPPolyPath& p = *paths[k];
         const uint32_t n = p.GetVertCount();
         double area = 0;
-        uint32_t distinct = 0;
+        // Positions seen so far, by hash: one pass however large the face.
+        std::unordered_set<std::pair<float, float>, PosHash, PosEq> seen;
+        seen.reserve(n);
         for (uint32_t i = 0; i < n; ++i) {
             const JBMetaVec3D<float>&a = p.GetVert(i), &b = p.GetVert((i + 1) % n);
             area += double(a.x) * b.y - double(a.y) * b.x;
-            bool seen = false;
-            for (uint32_t j = 0; j < i && !seen; ++j) seen = p.GetVert(j).x == a.x && p.GetVert(j).y == a.y;
-            distinct += !seen;
+            seen.insert({a.x, a.y});
         }
+        const uint32_t distinct = uint32_t(seen.size());
         if (distinct < 3 || area == 0) {
             if (why)
                 *why = "polygon " + std::to_string(k + 1) + " is degenerate: " + std::to_string(distinct) +

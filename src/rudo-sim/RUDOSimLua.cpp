@@ -79,6 +79,8 @@ RUDO_LUA_FACE(RUDOSim) {
     face.Methods({
         // --- loop and timing ---------------------------------------------------------------
         {"clearLoopFlags", "", [](RUDOSim& sim, RUDOLuaCall& call) { sim.mLoopFlags &= ~call.Next(0xFFFFFFFFu); }},
+        // Adds the flags to the current ones (bitwise or); to replace them, clear
+        // them first: RUDOSim.clearLoopFlags() then RUDOSim.setLoopFlags(flags).
         {"setLoopFlags", "", [](RUDOSim& sim, RUDOLuaCall& call) { sim.mLoopFlags |= call.Next(0u); }},
         {"getLoopFlags", "", [](RUDOSim& sim, RUDOLuaCall& call) { call.Return(sim.mLoopFlags); }},
         {"framesToTime", "N",

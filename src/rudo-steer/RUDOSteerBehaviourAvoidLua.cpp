@@ -28,6 +28,8 @@ RUDO_LUA_FACE(RUDOSteerBehaviourRaycastObstacleAvoidance) {
 
 RUDO_LUA_FACE(RUDOSteerBehaviourPathFollow) {
     face.Methods({
+        // The number is a distance along the path from the nearest point, in world
+        // units: the point steered for lies that far ahead (negative: behind).
         {"setup", "UU",
          [](RUDOSteerBehaviourPathFollow& self, RUDOLuaCall& call) {
              if (!RUDOSteerHoldNext(self, call, self.mPath)) return;

@@ -6,6 +6,8 @@
 RUDO_LUA_FACE(RUDOSteerLimiter) {
     using L = RUDOSteerLimiter;
     face.Methods({
+        // Behaviours steer within the largest speed; the prop controller does not
+        // clamp the speed it integrates (it moves the prop by the steering as given).
         {"setMaxLinearSpeed", "UN", [](L& self, RUDOLuaCall& call) { self.mMaxLinearSpeed = call.Next(1.0f); }},
         {"setMaxAngularSpeed", "UN", [](L& self, RUDOLuaCall& call) { self.mMaxAngularSpeed = call.Next(1.0f); }},
         {"setMaxLinearAcceleration", "UN",

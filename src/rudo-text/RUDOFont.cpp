@@ -15,7 +15,9 @@
 #include "rudo-gfx/RUDOShaderProgram.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-lua/RUDOLogReport.h"
+#include "rudo-text/RUDODynamicGlyphCache.h"
 #include "rudo-text/RUDOFontSerial.h"
+#include "rudo-text/RUDOFreeTypeFontReader.h"
 
 RUDOFont::RUDOFont() { JB_RTTI_INIT(RUDOInstanceEventSource); }
 
@@ -27,6 +29,18 @@ void RUDOFont::Init(const char* path) {
     mFilename = JBFileSys::GetAbsoluteFilePath(path);
     if (!JBFileSys::CheckFileExists(path))
         RUDOLogReporter::LogF(nullptr, LOG_WARNING, "WARNING: font file %s does not exist\n", path);
+}
+
+void RUDOFont::Load(const char* path) {
+    Init(path);
+    if (!mReader) {
+        JBStrongPtr<RUDOFreeTypeFontReader> reader(new RUDOFreeTypeFontReader());
+        SetReader(reader.Get());
+    }
+    if (!mCache) {
+        JBStrongPtr<RUDODynamicGlyphCache> cache(new RUDODynamicGlyphCache());
+        SetCache(cache.Get());
+    }
 }
 
 void RUDOFont::SetShader(RUDOShader* shader) { mShader.Set(this, shader); }

@@ -40,6 +40,10 @@ public:
     ~RUDOFont() override;
 
     void Init(const char* path);
+    // "load": Init, and for a font that has none yet, the FreeType reader
+    // and a dynamic glyph cache, so that a font loaded from a file draws
+    // without further set-up (a reader or cache set later replaces them).
+    void Load(const char* path);
 
     // --- sets and lookups ---
     RUDOGlyphSet* GetGlyphSet(float size);

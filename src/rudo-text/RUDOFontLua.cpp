@@ -26,7 +26,7 @@ RUDO_LUA_FACE(RUDOFont) {
              if (image) call.Return(static_cast<RUDOLuaObject*>(image));
          }},
         {"getReader", "U", [](RUDOFont& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.GetReader())); }},
-        {"load", "US", [](RUDOFont& self, RUDOLuaCall& call) { self.Init(call.Next<const char*>("")); }},
+        {"load", "US", [](RUDOFont& self, RUDOLuaCall& call) { self.Load(call.Next<const char*>("")); }},
         {"loadFromBMFont", "US",
          [](RUDOFont& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");

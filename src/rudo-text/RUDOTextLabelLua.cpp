@@ -270,6 +270,8 @@ RUDO_LUA_FACE(RUDOTextLabel) {
          }},
         {"setText", "US", [](T& self, RUDOLuaCall& call) { self.SetText(call.Next<const char*>("")); }},
         {"setWordBreak", "U", [](T&, RUDOLuaCall&) {}},
+        // Text space runs y down: in a y-up view (a positive viewport y scale) a
+        // label needs the flip to stand upright.
         {"setYFlip", "UB",
          [](T& self, RUDOLuaCall& call) {
              self.mSettings.mYFlip = call.Next(false) ? 1 : 0;

@@ -76,6 +76,11 @@ void RUDOTextLayoutEngine::LayoutLines() {
         if (static_cast<uint32_t>(mCursor) <= lineStart) break;
         if (PushLine(lineStart, static_cast<uint32_t>(mCursor)) != 0) {
             RestoreCursor(2);
+            // Not even the page's first line fits the frame's height: the
+            // run makes no progress, so "more" stays false (a next page
+            // would be the same empty page), and the overrun tells the
+            // script that its text was not laid out.
+            if (mBuffer.GetLineCount() == mFirstLine) mOverrun = 1;
             break;
         }
         if (stop) break;

@@ -45,9 +45,7 @@ uint32_t RUDOTextMarkupParser::ColorFromDigits(const uint8_t* d, uint32_t count)
 }
 
 void RUDOTextMarkupParser::PushStyle(RUDOTextStyleState* state) {
-    bool used = false;
-    for (uint64_t i = 0; i < mStylesUsed.Count(); ++i) used = used || mStylesUsed[i] == state;
-    if (!used) mStylesUsed.Push(state);
+    if (mStylesSeen.insert(state).second) mStylesUsed.Push(state);
     mStyleStack.Push(state);
     mCurrentStyle = state;
 }
@@ -89,9 +87,12 @@ void RUDOTextMarkupParser::Parse() {
     if (mCurrentStyle && mSpanBase < mSpanTop)
         mMap->AppendSpan(static_cast<uint32_t>(mSpanBase), static_cast<uint32_t>(mSpanTop), mCurrentStyle);
     mSpanBase = mSpanTop = mCursor;
+    // Each font renders its queue once, however many states use it.
+    std::unordered_set<const RUDOFont*> rendered;
     for (uint64_t i = 0; i < mStylesUsed.Count(); ++i) {
         RUDOTextStyleState* state = mStylesUsed[i];
-        if (state && state->mFont && !RUDOTextRenderPendingGlyphs(state->mFont)) mMap->mGlyphsDeferred = true;
+        if (!state || !state->mFont || !rendered.insert(state->mFont).second) continue;
+        if (!RUDOTextRenderPendingGlyphs(state->mFont)) mMap->mGlyphsDeferred = true;
     }
 }
 

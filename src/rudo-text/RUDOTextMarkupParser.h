@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "jb-core/JBLeanStack.h"
 
@@ -41,6 +42,9 @@ private:
     RUDOTextStyleMap* mMap = nullptr;
     JBLeanStack<RUDOTextStyleState*, 8> mStyleStack;
     JBLeanStack<RUDOTextStyleState*, 8> mStylesUsed;
+    // The same states, for the membership test: a text of a colour tag
+    // before every glyph uses as many states as it has glyphs.
+    std::unordered_set<const RUDOTextStyleState*> mStylesSeen;
     RUDOTextStyleState* mBaseStyle = nullptr;
     RUDOTextStyleState* mCurrentStyle = nullptr;
 };

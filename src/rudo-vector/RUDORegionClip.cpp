@@ -4,6 +4,11 @@
 // outline is moved to make crossings proper, and pieces that meet in a point
 // come back as separate polygons.
 //
+// Winding: a region tells holes from solids by the winding of each polygon,
+// and Clipper writes its pieces anticlockwise whatever the source's winding:
+// each piece is turned to wind like the polygon it was cut from, so that a
+// hole the cut crosses stays a hole.
+//
 // Grid: a power-of-two scale that puts the largest coordinate magnitude of
 // one clip operation at or below 2^40. Points within 2^-40 of that magnitude
 // of each other fall on one grid point; every float that differs from the
@@ -47,10 +52,25 @@ float Extent(const Vec* v, uint64_t n, float extent) {
     return extent;
 }
 
-void WritePieces(const ClipperLib::Paths& pieces, const Grid& grid, JBStream& vertices, JBStream& counts) {
+// Twice the signed area, positive anticlockwise (y up).
+double TwiceSignedArea(const Vec* v, uint64_t n) {
+    double a = 0.0;
+    for (uint64_t i = 0; i < n; ++i) {
+        const Vec& p = v[i];
+        const Vec& q = v[(i + 1) % n];
+        a += double(p.x) * double(q.y) - double(q.x) * double(p.y);
+    }
+    return a;
+}
+
+// Writes the pieces back from the grid; with `clockwise`, each is written
+// in reverse order (Clipper's anticlockwise solids then wind clockwise).
+void WritePieces(const ClipperLib::Paths& pieces, const Grid& grid, bool clockwise, JBStream& vertices,
+                 JBStream& counts) {
     for (const ClipperLib::Path& piece : pieces) {
         if (piece.size() < 3) continue;
-        for (const ClipperLib::IntPoint& q : piece) {
+        for (size_t k = 0; k < piece.size(); ++k) {
+            const ClipperLib::IntPoint& q = piece[clockwise ? piece.size() - 1 - k : k];
             const float xy[2] = {float(double(q.X) / grid.scale), float(double(q.Y) / grid.scale)};
             vertices.WriteBytes(xy, sizeof xy);
         }
@@ -59,16 +79,17 @@ void WritePieces(const ClipperLib::Paths& pieces, const Grid& grid, JBStream& ve
     }
 }
 
-// The part of `subject` inside `clip`, both as paths on the grid.
-void Intersect(const ClipperLib::Path& subject, const ClipperLib::Path& clip, const Grid& grid, JBStream& vertices,
-               JBStream& counts) {
+// The part of `subject` inside `clip`, both as paths on the grid, winding
+// as the subject polygon does (`clockwise`).
+void Intersect(const ClipperLib::Path& subject, const ClipperLib::Path& clip, const Grid& grid, bool clockwise,
+               JBStream& vertices, JBStream& counts) {
     ClipperLib::Clipper c;
     c.StrictlySimple(true);
     c.AddPath(subject, ClipperLib::ptSubject, true);
     c.AddPath(clip, ClipperLib::ptClip, true);
     ClipperLib::Paths pieces;
     c.Execute(ClipperLib::ctIntersection, pieces, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    WritePieces(pieces, grid, vertices, counts);
+    WritePieces(pieces, grid, clockwise, vertices, counts);
 }
 
 void WhereItIs(const JBPolygon2D& p, JBStream& vertices, JBStream& counts) {
@@ -95,7 +116,8 @@ void RUDORegion::Clip(const RUDORegion& source, const RUDORegion& clip, const JB
         for (uint64_t i = 0; i < source.GetSize(); ++i) {
             const JBPolygon2D& p = source.GetPolygon(i);
             if (p.mVertices.size < 3) continue;
-            Intersect(grid.Path(p.mVertices.data, p.mVertices.size), clipPath, grid, vertices, counts);
+            const bool clockwise = TwiceSignedArea(p.mVertices.data, p.mVertices.size) < 0.0;
+            Intersect(grid.Path(p.mVertices.data, p.mVertices.size), clipPath, grid, clockwise, vertices, counts);
         }
     }
     ReadPolygons(vertices, counts);
@@ -145,7 +167,9 @@ void RUDORegion::Clip(const RUDORegion& source, const JBPlane2D& plane) {
         if (half.size() < 3) continue;
         Grid grid;
         grid.Fit(Extent(half.data(), half.size(), Extent(p.mVertices.data, n, 0.0f)));
-        Intersect(grid.Path(p.mVertices.data, n), grid.Path(half.data(), half.size()), grid, vertices, counts);
+        const bool clockwise = TwiceSignedArea(p.mVertices.data, n) < 0.0;
+        Intersect(grid.Path(p.mVertices.data, n), grid.Path(half.data(), half.size()), grid, clockwise, vertices,
+                  counts);
     }
     ReadPolygons(vertices, counts);
 }

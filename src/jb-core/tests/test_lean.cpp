@@ -240,6 +240,28 @@ TEST(LeanStack, GrowthSteps) {
     EXPECT_EQ(s32.size, 32u);
 }
 
+// Pushing one element at a time copies each element a bounded number of
+// times on average: the capacity doubles, so n pushes take about log2(n / N)
+// resizes, not n / N (a text of 100,000 glyphs laid out through a stack of
+// step 64 would copy it 1,500 times).
+TEST(LeanStack, GrowsGeometrically) {
+    JBLeanStack<int, 64> s;
+    int resizes = 0;
+    uint64_t copied = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const uint64_t before = s.size;
+        s.Push() = i;
+        if (s.size != before) {
+            ++resizes;
+            copied += s.top - 1;
+            EXPECT_EQ(s.size % 64, 0u) << "the capacity stays a multiple of the step";
+        }
+    }
+    EXPECT_LE(resizes, 12) << "64 doubled up to 100,000";
+    EXPECT_LE(copied, 2u * 100000u);
+    for (int i = 0; i < 100000; i += 9999) ASSERT_EQ(s.data[i], i);
+}
+
 TEST(LeanStack, PushZeroesPopTopReset) {
     JBLeanStack<int, 8> s;
     s.Push() = 5;

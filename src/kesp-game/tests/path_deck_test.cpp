@@ -283,8 +283,12 @@ TEST_F(PathDeckPixelsTest, TheWireMatchesTheRasterisedRibbon) {
 #endif
     JBTEST_REQUIRE_PYTHON("numpy");
     const std::string golden = dir.file("wire.ppm");
-    SplineOracle({"golden", golden, "4", "6", "8", "10", "24", "40", "40", "20", "56", "50"});
-    ASSERT_EQ(Run("wire = DQWireDeck.new() fill(wire, 4, 6) drawDeck(wire)"), 0);
+    // Under the default shader the ribbon is flat in the drawing colour.
+    SplineOracle({"golden", golden, "4", "6", "ff9933", "8", "10", "24", "40", "40", "20", "56", "50"});
+    ASSERT_EQ(Run(R"(
+        wire = DQWireDeck.new() fill(wire, 4, 6)
+        RUDORenderMgr.setRender(function() pixelScene() RUDODraw.setPenColor(1, 0.6, 0.2, 1) wire:draw() end))"),
+              0);
     const drawgolden::Rgb frame = Frame();
     if (const char* keep = std::getenv("JB_KEEP_FRAME")) {
         FILE* out = std::fopen(keep, "wb");

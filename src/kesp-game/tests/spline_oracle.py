@@ -7,14 +7,11 @@
   spline_oracle.py ribbon WIDTH x0 y0 x1 y1 ...
       the wire's ribbon of the given samples: per sample the curve vertex,
       the offset vertex and the texture coordinate, "x y ox oy u v".
-  spline_oracle.py golden OUT.ppm N WIDTH x0 y0 x1 y1 ...
+  spline_oracle.py golden OUT.ppm N WIDTH RRGGBB x0 y0 x1 y1 ...
       the wire of the control points drawn into a 64x64 frame (one unit a
       pixel, y up from the bottom, top row first in the file) by the built-in
-      line shader: the ribbon's triangle strip filled at pixel centres, later
-      triangles on top. That shader takes its colour from the second
-      attribute of the stream, which in the wire's format is the texture
-      coordinate: red and green are the direction (u, v) interpolated and
-      clamped, blue 0.
+      line shader: the ribbon's triangle strip filled at pixel centres in the
+      drawing colour RRGGBB (hex), flat.
 """
 import math
 import sys
@@ -91,12 +88,12 @@ def ribbon(samples, a):
     return rows
 
 
-def golden(path, n, width, points):
+def golden(path, n, width, colour, points):
     rows = ribbon(curve([(x, y, 0) for x, y in points], 0.5, n), width)
-    verts, shade = [], []
+    verts = []
     for cur, off, d in rows:
         verts += [cur, off]
-        shade += [d, d]
+    rgb = [int(colour[k:k + 2], 16) for k in (0, 2, 4)]
     img = np.zeros((64, 64, 3), dtype=np.uint8)
     ys, xs = np.mgrid[0:64, 0:64]
     cx, cy = xs + 0.5, 63 - ys + 0.5
@@ -109,10 +106,8 @@ def golden(path, n, width, points):
         wc = ((b[0] - a[0]) * (cy - a[1]) - (cx - a[0]) * (b[1] - a[1])) / det
         wa = 1 - wb - wc
         inside = (wa >= 0) & (wb >= 0) & (wc >= 0)
-        for ch in range(2):
-            value = wa * shade[j][ch] + wb * shade[j + 1][ch] + wc * shade[j + 2][ch]
-            img[..., ch][inside] = np.round(np.clip(value[inside], 0, 1) * 255).astype(np.uint8)
-        img[..., 2][inside] = 0
+        for ch in range(3):
+            img[..., ch][inside] = rgb[ch]
     with open(path, "wb") as out:
         out.write(b"P6\n64 64\n255\n" + img.tobytes())
 
@@ -130,5 +125,6 @@ if __name__ == "__main__":
         for cur, off, d in ribbon([v[i:i + 2] for i in range(0, len(v), 2)], a):
             print("%.9g %.9g %.9g %.9g %.9g %.9g" % (cur[0], cur[1], off[0], off[1], d[0], d[1]))
     elif mode == "golden":
-        v = [float(x) for x in sys.argv[5:]]
-        golden(sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), [v[i:i + 2] for i in range(0, len(v), 2)])
+        v = [float(x) for x in sys.argv[6:]]
+        golden(sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), sys.argv[5],
+               [v[i:i + 2] for i in range(0, len(v), 2)])

@@ -2,6 +2,8 @@
 // filters and handler masks, and the reports of detached wrappers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Box2DTestSupport.h"
@@ -91,6 +93,30 @@ TEST_F(Box2DBodyTest, RectsPolygonsAndTheirBox2DShapes) {
     EXPECT_NEAR(box.upperBound.x, 4 + b2_polygonRadius, 1e-6);
     polyFixture->GetShape()->ComputeAABB(&box, b2Transform(b2Vec2(0, 0), b2Rot(0)), 0);
     EXPECT_NEAR(box.upperBound.x, 24 + b2_polygonRadius, 1e-5);  // (12, 12) is the eighth vertex
+}
+
+// A rect's angle is in degrees, as getAngle and setTransform read and
+// write angles: the ray down the y axis meets the top of a 4 x 1 rect
+// turned by the angle about its centre at the origin, at the height the
+// rotated corners give.
+TEST_F(Box2DBodyTest, RectAnglesAreDegrees) {
+    const double pi = 3.14159265358979323846;
+    for (double degrees : {0.0, 30.0, 90.0, -45.0}) {
+        SCOPED_TRACE(degrees);
+        const std::string code = "angle = " + std::to_string(degrees) + R"(
+            local world = RUDOBox2DWorld.new()
+            local body = world:addBody(RUDOBox2DBody.STATIC, 0, 0)
+            body:addRect(-2, -0.5, 2, 0.5, angle)
+            world:forceUpdate(0)
+            local hit, fixture, x, y = world:getRayCast(0, 10, 0, -10)
+            hitY = hit and y or -100
+        )";
+        Expect(code.c_str());
+        // The top edge over x = 0 of the rect (half sizes 2 and 0.5) turned by a.
+        const double a = degrees * pi / 180, c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+        const double top = s < 1e-9 ? 0.5 : c < 1e-9 ? 2.0 : std::min(0.5 / c, 2.0 / s);
+        EXPECT_NEAR(Number("return hitY"), top, 0.02);
+    }
 }
 
 TEST_F(Box2DBodyTest, AccessorsScaleAsTheirQuantitiesDo) {

@@ -220,3 +220,67 @@ TEST_F(Box2DDestroyTest, ASensorCannotTurnSolidInsideTheStep) {
     )");
     EXPECT_EQ(Count(log, RUDO_BOX2D_LOCK_MESSAGE), 1) << log;
 }
+
+// Box2D ends every contact of a body that is deactivated or changes type,
+// reporting each end while it walks the body's contact list: a handler
+// destroying bodies (or dropping the world) from there must wait until
+// the call is over. The call comes from outside any step or handler.
+TEST_F(Box2DDestroyTest, EndHandlersOfACallOutsideTheStepDestroyAfterIt) {
+    struct Case {
+        const char* call;     // made on ball 2, resting on the ground
+        const char* destroy;  // what the ground's END handler destroys
+        int bodiesLeft;       // Box2D bodies after the call (-1: the world is gone)
+    };
+    const Case cases[] = {
+        {"setActive(false)", "body", 4},
+        {"setActive(false)", "other", 4},
+        {"setActive(false)", "world", -1},
+        {"setType(RUDOBox2DBody.STATIC)", "body", 4},
+        {"setType(RUDOBox2DBody.STATIC)", "other", 4},
+        {"setType(RUDOBox2DBody.STATIC)", "world", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + ", the handler destroying the " + c.destroy);
+        std::string code = std::string(R"(
+            world = RUDOBox2DWorld.new()
+            world:setGravity(0, -10)
+            ground = world:addBody(RUDOBox2DBody.STATIC)
+            groundFixture = ground:addRect(-10, -1, 10, 0)
+            balls = {}
+            for i = 1, 4 do
+                balls[i] = world:addBody(RUDOBox2DBody.DYNAMIC, i - 2.5, 0.3 + 0.01 * i)
+                local f = balls[i]:addCircle(0, 0, 0.45)
+                f:setDensity(1)
+                balls[i]:resetMassData()
+            end
+            stepWorld(world, 30)
+            assert(select("#", balls[2]:getContactList(true)) == 1, "ball 2 rests on the ground")
+            destroy = ")") + c.destroy + R"("
+            ends = 0
+            groundFixture:setCollisionHandler(function(phase, me, other)
+                ends = ends + 1
+                if destroy == "body" then
+                    other:getBody():destroy()
+                elseif destroy == "other" then
+                    me:getBody():destroy()
+                elseif world then
+                    world, ground, groundFixture, balls = nil, nil, nil, {balls[2]}
+                    collectgarbage() collectgarbage()
+                end
+            end, RUDOBox2DArbiter.END)
+            local ball = balls[2]
+            ball:)" + c.call + R"(
+            assert(ends >= 1, "the contact ended")
+            assert(ball:getPosition() == nil or destroy == "other", "the body is gone")
+        )";
+        Expect(code.c_str());
+        RUDOBox2DWorld* world = Global<RUDOBox2DWorld>("world");
+        if (c.bodiesLeft < 0) {
+            EXPECT_EQ(world, nullptr);
+        } else {
+            ASSERT_NE(world, nullptr);
+            EXPECT_EQ(world->GetB2World()->GetBodyCount(), c.bodiesLeft);
+        }
+        Expect("world, ground, groundFixture, balls = nil collectgarbage() collectgarbage()");
+    }
+}

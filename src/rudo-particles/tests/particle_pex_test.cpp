@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -176,4 +177,66 @@ TEST_F(ParticlePexTest, PluginsThatCannotRunSafely) {
     EXPECT_EQ(ring[0].mScale[2], 1.0f);
     EXPECT_EQ(ring[0].mColor[3], 1.0f);
     EXPECT_EQ(ring[0].mDeckIndex, 1u);
+}
+
+// Files that are no configuration, or hold values that cannot be: a
+// plugin comes back all the same, and the log names the file and the
+// reason. A document cut short configures nothing (no half-read values),
+// and a negative count or lifespan is refused, never turned into a huge
+// unsigned count.
+TEST_F(ParticlePexTest, FilesThatCannotBeReadAreReported) {
+    const char* kHead = "<?xml version=\"1.0\"?>\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;  // in the log line that names the file
+        double maxParticles, emission, frequency, lifeMin, lifeMax, size;
+    } cases[] = {
+        {"empty.pex", "", "not read: ", 0, 0, 0, 0, 0, 0},
+        {"garbage.pex", "\x01\xfe<<<>>>&&& not a configuration", "not read: ", 0, 0, 0, 0, 0, 0},
+        {"wrongroot.pex", std::string(kHead) + "<foo><speed value=\"1\"/></foo>",
+         "not read: the root element is \"foo\"", 0, 0, 0, 0, 0, 0},
+        {"truncated.pex",
+         std::string(kHead) +
+             "<particleEmitterConfig><speed value=\"1\"/><particleLifeSpan value=\"1\"/><gravity x=\"1\" y",
+         "not read: ", 0, 0, 0, 0, 0, 0},
+        // 100 particles over an average life of 2 s: one every 0.02 s, 3 per 0.06 s.
+        {"negmax.pex",
+         std::string(kHead) + "<particleEmitterConfig><maxParticles value=\"100\"/><maxParticles value=\"-5\"/>"
+                              "<particleLifeSpan value=\"2\"/></particleEmitterConfig>",
+         "maxParticles \"-5\" refused", 100, 3, 0.06, 2, 2, 4},
+        {"negative_lifespan.pex",
+         std::string(kHead) + "<particleEmitterConfig><maxParticles value=\"100\"/><particleLifeSpan value=\"-5\"/>"
+                              "<particleLifespanVariance value=\"0\"/></particleEmitterConfig>",
+         "particleLifeSpan \"-5\" refused", 100, 0, 0, 0, 0, 4},
+        {"negative_variance.pex",
+         std::string(kHead) + "<particleEmitterConfig><maxParticles value=\"10\"/><particleLifeSpan value=\"5\"/>"
+                              "<particleLifespanVariance value=\"-3\"/></particleEmitterConfig>",
+         "particleLifespanVariance \"-3\" refused", 10, 1, 0.5, 5, 5, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        {
+            FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_TRUE(f);
+            std::fwrite(c.text.data(), 1, c.text.size(), f);
+            std::fclose(f);
+        }
+        BeginCapture();
+        Expect(("pex = RUDOParticlePexPlugin.load('" + path + "')").c_str());
+        const std::string log = EndCapture();
+        ASSERT_TRUE(Global<RUDOParticlePexPlugin>("pex")) << "a plugin is returned";
+        EXPECT_NE(log.find(path + ": " + c.reason), std::string::npos) << log;
+        EXPECT_EQ(Number("return pex:getMaxParticles()"), c.maxParticles);
+        EXPECT_EQ(Number("return pex:getEmission()"), c.emission);
+        EXPECT_NEAR(Number("return pex:getFrequency()"), c.frequency, 1e-6);
+        EXPECT_EQ(Number("local lo, hi = pex:getLifespan() return lo"), c.lifeMin);
+        EXPECT_EQ(Number("local lo, hi = pex:getLifespan() return hi"), c.lifeMax);
+        EXPECT_EQ(Number("return pex:getSize()"), c.size);
+    }
+    // A configuration that reads whole logs nothing.
+    BeginCapture();
+    ASSERT_TRUE(Load("gravity.pex"));
+    EXPECT_EQ(EndCapture().find("RUDOParticlePexPlugin.load"), std::string::npos);
 }

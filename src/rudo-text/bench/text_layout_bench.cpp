@@ -6,7 +6,12 @@
 // file, LÖVE 11.4's love.graphics.printf lays out and draws the same text
 // in the same font and width (program JB_PEER_PROGRAM, default love),
 // started from here in the same run on the same display; the figures are
-// printed beside the peer's with the ratio.
+// printed beside the peer's with the ratio. Then the layout time against
+// the size of the text, at 1,000, 10,000 and 100,000 glyphs, for three
+// shapes of text (short lines, words on one line wrapped to the frame,
+// a colour tag before every glyph): each tenfold text should take about
+// ten times as long (a ratio near 10, where costs that grow with the
+// square of the text give near 100).
 //
 //   rudo-text_text_layout_bench [frames]   (default 50; JB_BENCH_SMOKE: 2 frames, a short page)
 #include <SDL2/SDL.h>
@@ -76,6 +81,41 @@ double PeerFigure(const std::string& textFile, long frames) {
         if (std::sscanf(line, "glyphs_per_s %lf", &v) == 1) figure = v;
     pclose(out);
     return figure;
+}
+
+// A text of about `glyphs` glyphs of one shape.
+std::string ScaleText(const char* kind, long glyphs) {
+    const std::string unit = std::string(kind) == "lines"   ? "lorem ipsum\n"
+                             : std::string(kind) == "words" ? "lorem "
+                                                            : "<c:f00>a";
+    const long perUnit = std::string(kind) == "lines" ? 10 : std::string(kind) == "words" ? 5 : 1;
+    std::string text;
+    text.reserve(size_t(glyphs / perUnit + 1) * unit.size());
+    for (long g = 0; g < glyphs; g += perUnit) text += unit;
+    return text;
+}
+
+// Layout time of texts of growing size in the label, best of 3 each.
+void ScaleRuns(RUDOTextLabel* label, bool smoke) {
+    const long sizes[] = {1000, 10000, 100000};
+    const int count = smoke ? 2 : 3;
+    std::printf("layout time against text size (best of 3):\n");
+    for (const char* kind : {"lines", "words", "tags"}) {
+        double previous = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::string text = ScaleText(kind, smoke ? sizes[i] / 10 : sizes[i]);
+            label->SetText(text.c_str());
+            label->Refresh();  // glyphs first rendered outside the timing
+            const double seconds = jbbench::BestSeconds(3, [&] {
+                label->MarkDirty();
+                label->Refresh();
+            });
+            std::printf("  %-5s %7ld glyphs  %9.5f s", kind, smoke ? sizes[i] / 10 : sizes[i], seconds);
+            if (previous > 0) std::printf("   ratio to a tenth of the text %6.1f", seconds / previous);
+            std::printf("\n");
+            previous = seconds;
+        }
+    }
 }
 
 }  // namespace
@@ -179,6 +219,7 @@ int main(int argc, char** argv) {
         std::printf("  laid out and drawn  engine %12.0f glyphs/s   LOVE 11.4: no figure (set JB_PEER_LOVE_TEXT)\n",
                     engine);
     std::printf("  laid out only       engine %12.0f glyphs/s\n", layoutOnly);
+    if (label) ScaleRuns(label, smoke);
 
     JBContextMgr::Delete(context);
     SDL_GL_DeleteContext(glContext);

@@ -107,16 +107,16 @@ protected:
         read->Release();
         return out;
     }
+    void CheckHelloWorld(bool loadOnly);
     SDL_Window* window = nullptr;
     SDL_GLContext glContext = nullptr;
     RUDORenderMgr* render = nullptr;
     RUDOGfxMgr* mgr = nullptr;
 };
 
-TEST_F(LabelPixelsTest, HelloWorldWithAColourTagMatchesFreeType) {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler driverAllocations;  // the software driver's own blocks
-#endif
+// "Hello, <c:f00>world" drawn and compared with FreeType's picture; with
+// `loadOnly` the font is set up by "load" alone.
+void LabelPixelsTest::CheckHelloWorld(bool loadOnly) {
     const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     lua_pushstring(L, font.c_str());
     lua_setglobal(L, "fontPath");
@@ -124,7 +124,7 @@ TEST_F(LabelPixelsTest, HelloWorldWithAColourTagMatchesFreeType) {
     // label's y-flip turns text space (y down) into it.
     char place[128];
     snprintf(place, sizeof place, "label:setLoc(%d, %d)", kLpLeft - kLpW / 2, kLpH / 2 - kLpBaseline);
-    ASSERT_EQ(Run(labelscene::SceneChunk(kLpW, kLpH, kLpH, 24).c_str()), 0);
+    ASSERT_EQ(Run(labelscene::SceneChunk(kLpW, kLpH, kLpH, 24, loadOnly).c_str()), 0);
     ASSERT_EQ(Run(R"(
         label:setText("Hello, <c:f00>world")
         label:setYFlip(true)
@@ -192,6 +192,28 @@ TEST_F(LabelPixelsTest, HelloWorldWithAColourTagMatchesFreeType) {
     EXPECT_GT(lit[2], 100);
     EXPECT_GE(litRight[1], lit[1] * 95 / 100) << "Hello, is not white";
     EXPECT_GE(litRight[2], lit[2] * 95 / 100) << "world is not red";
+}
+
+TEST_F(LabelPixelsTest, HelloWorldWithAColourTagMatchesFreeType) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;  // the software driver's own blocks
+#endif
+    CheckHelloWorld(false);
+}
+
+// The shortest label a script writes: a font given only its file draws
+// through the FreeType reader and a dynamic cache it gets by default.
+TEST_F(LabelPixelsTest, AFontGivenOnlyItsFileDraws) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    CheckHelloWorld(true);
+    EXPECT_TRUE(Bool("return font:getReader() ~= nil and font:getCache() ~= nil"));
+    // A reader or cache the script set first is kept.
+    EXPECT_TRUE(Bool(R"(
+        local f, r, c = RUDOFont.new(), RUDOFreeTypeFontReader.new(), RUDODynamicGlyphCache.new()
+        f:setReader(r) f:setCache(c) f:load(fontPath)
+        return f:getReader() == r and f:getCache() == c)"));
 }
 
 }  // namespace

@@ -139,6 +139,53 @@ TEST_F(TextLabelTest, NextPageAfterATextEndingInATag) {
     )"), 0);
 }
 
+// A frame lower than the text's first line lays nothing out: the label
+// reports the overrun (the game can tell its text was dropped) while
+// paging stays finite; pages that do hold lines report none. Lines of the
+// fixed font are 10 high.
+TEST_F(TextLabelTest, TextThatFitsNowhereReportsTheOverrun) {
+    ASSERT_EQ(Run(R"(
+        function page(text, height)
+            label:setRect(0, 0, 200, height)
+            label:setText(text)
+            local lines, pages = label:getLineCount(), 1
+            local overrun, more = label:hasOverrun(), label:more()
+            while label:more() and pages < 50 do
+                label:nextPage()
+                label:getLineCount()
+                pages = pages + 1
+            end
+            return lines, more, overrun, pages
+        end
+    )"),
+              0);
+    struct Case {
+        const char* text;
+        int height;
+        int lines;
+        bool more, overrun;
+        int pages;
+    };
+    const Case cases[] = {
+        {"abc def", 5, 0, false, true, 1},  // lower than one line
+        {"abc\ndef", 9, 0, false, true, 1},
+        {"abc def", 10, 1, false, false, 1},       // exactly one line
+        {"a\nb\nc\nd\ne", 20, 2, true, false, 3},  // two lines a page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in a frame " + std::to_string(c.height) + " high");
+        const std::string code =
+            "lines, more, overrun, pages = page(\"" + std::string(c.text) + "\", " + std::to_string(c.height) + ")";
+        std::string escaped;
+        for (char ch : code) escaped += ch == '\n' ? std::string("\\n") : std::string(1, ch);
+        ASSERT_EQ(Run(escaped.c_str()), 0);
+        EXPECT_EQ(Number("return lines"), c.lines);
+        EXPECT_EQ(Bool("return more"), c.more);
+        EXPECT_EQ(Bool("return overrun"), c.overrun);
+        EXPECT_EQ(Number("return pages"), c.pages);
+    }
+}
+
 TEST_F(TextLabelTest, LineQueries) {
     ASSERT_EQ(Run(R"(
         label:setText("ab\ncd")

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "rudo-lua/tests/RudoLuaTestFixture.h"
 #include "rudo-vector/RUDORegion.h"
 
@@ -81,4 +84,88 @@ TEST_F(RegionLua, WorkedExamples) {
            assert(math.abs(d - 1) < 1e-6 and nx == 1 and ny == 0.5))",
     };
     for (const char* c : chunks) EXPECT_EQ(Run(c), 0) << c;
+}
+
+// A hole is a clockwise polygon of the region: a cut across it must leave
+// its piece clockwise, or the piece turns solid. The summed signed areas of
+// the clipped region, by a half-plane and by a box region over the same
+// half, against shapely's area of the outline less its holes, cut by the
+// same half-plane.
+TEST_F(RegionLua, ClippingKeepsTheWindingOfHoles) {
+    JBTEST_REQUIRE_PYTHON("shapely");
+    struct Case {
+        const char* polygons;  // Lua: outline anticlockwise, then clockwise holes
+        float nx, ny, d;       // kept: nx x + ny y + d >= 0
+    };
+    const Case cases[] = {
+        {"{{0,0, 4,0, 4,4, 0,4}, {1,1, 1,3, 3,3, 3,1}}", 1, 0, -2},     // the hole cut in half
+        {"{{0,0, 8,0, 8,4, 0,4}, {5,1, 5,3, 7,3, 7,1}}", 1, 0, -2},     // the hole wholly kept
+        {"{{0,0, 8,0, 8,4, 0,4}, {1,1, 1,3, 3,3, 3,1}}", -1, 0, 2.5f},  // the hole partly kept, on the left
+        {"{{0,0, 6,0, 6,6, 0,6}, {1,1, 1,5, 5,5, 5,1}}", 1, 1, -6},     // diagonal across the hole
+        {"{{0,0, 10,0, 10,4, 0,4}, {1,1, 1,3, 3,3, 3,1}, {6,1, 6,3, 9,3, 9,1}}", 1, 0, -2},  // two holes
+    };
+    std::string oracle =
+        "from shapely.geometry import Polygon\n"
+        "def cut(rings, nx, ny, d):\n"
+        "    ps = [[(r[i], r[i + 1]) for i in range(0, len(r), 2)] for r in rings]\n"
+        "    shape = Polygon(ps[0], ps[1:])\n"
+        "    big = 100.0\n"
+        "    line = [(x, y) for x, y in [(-big, -big), (big, -big), (big, big), (-big, big)]]\n"
+        "    pts = []\n"
+        "    for k in range(4):\n"
+        "        p, q = line[k], line[(k + 1) % 4]\n"
+        "        dp, dq = nx * p[0] + ny * p[1] + d, nx * q[0] + ny * q[1] + d\n"
+        "        if dp >= 0: pts.append(p)\n"
+        "        if (dp < 0) != (dq < 0):\n"
+        "            s = dp / (dp - dq)\n"
+        "            pts.append((p[0] + (q[0] - p[0]) * s, p[1] + (q[1] - p[1]) * s))\n"
+        "    return shape.intersection(Polygon(pts)).area\n";
+    for (const Case& c : cases) {
+        std::string rings = c.polygons;
+        for (char& ch : rings)
+            if (ch == '{') ch = '[';
+            else if (ch == '}') ch = ']';
+        oracle += "print('%.9f' % cut(" + rings + ", " + std::to_string(c.nx) + ", " + std::to_string(c.ny) + ", " +
+                  std::to_string(c.d) + "))\n";
+    }
+    std::string out;
+    ASSERT_EQ(jbtest::RunPythonCode(oracle, {}, &out), 0) << oracle;
+    std::istringstream expected(out);
+    Run(R"(
+        function make(polys)
+            local r = RUDORegion.new() r:reservePolygons(#polys)
+            for i, p in ipairs(polys) do
+                r:reserveVertices(i, #p / 2)
+                for k = 1, #p / 2 do r:setVertex(i, k, p[2 * k - 1], p[2 * k]) end
+            end
+            r:bless() return r
+        end
+        function area(r)
+            local s = 0
+            for i = 1, r:countPolygons() do
+                local v = r:getPolygon(i)
+                for k = 1, #v do local a, b = v[k], v[k % #v + 1]; s = s + (a.x * b.y - b.x * a.y) / 2 end
+            end
+            return s
+        end
+        -- The box region over the kept side of the plane, from a square far
+        -- larger than the shapes cut by the plane itself.
+        function halfBox(nx, ny, d)
+            local big = make({{-100, -100, 100, -100, 100, 100, -100, 100}})
+            local r = RUDORegion.new() r:clip(big, nx, ny, d) return r
+        end
+    )");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.polygons);
+        double want = -1;
+        expected >> want;
+        const std::string plane = std::to_string(c.nx) + ", " + std::to_string(c.ny) + ", " + std::to_string(c.d);
+        const std::string code = std::string("local a = make(") + c.polygons + ")\n" +
+                                 "local byPlane = RUDORegion.new() byPlane:clip(a, " + plane + ")\n" +
+                                 "local byBox = RUDORegion.new() byBox:clip(a, halfBox(" + plane + "))\n" +
+                                 "planeArea, boxArea = area(byPlane), area(byBox)\n";
+        ASSERT_EQ(Run(code.c_str()), 0);
+        EXPECT_NEAR(Number("return planeArea"), want, 1e-4);
+        EXPECT_NEAR(Number("return boxArea"), want, 1e-4);
+    }
 }

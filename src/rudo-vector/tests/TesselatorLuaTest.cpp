@@ -27,8 +27,26 @@ TEST_F(TesselatorLua, WorkedExamples) {
         R"(local t = RUDOVectorTesselator.new()
            t:pushPoly(0, 0, 10, 0, 10, 10, false)
            local r = RUDORegion.new()
-           t:setStrokeStyle(t.STROKE_NONE)
+           t:setStrokeStyle(RUDOVectorTesselator.STROKE_NONE)
            assert(t:tesselate(r) == 1))",
+        // Constants are fields of the class table, read from the class: an
+        // instance reads only methods and its members (t.STROKE_NONE is nil,
+        // and setStrokeStyle(nil) would set the default, STROKE_CENTER).
+        R"(local function polygons(style)
+               local t = RUDOVectorTesselator.new()
+               t:setStrokeWidth(2)
+               t:setStrokeStyle(style)
+               t:pushPoly(0, 0, 10, 0, 10, 10, false)
+               local r = RUDORegion.new()
+               t:tesselate(r)
+               return r:countPolygons()
+           end
+           local T = RUDOVectorTesselator
+           assert(T.STROKE_NONE == 0 and T.STROKE_CENTER == 1)
+           assert(T.new().STROKE_NONE == nil, "constants are class fields")
+           local none, centre = polygons(T.STROKE_NONE), polygons(T.STROKE_CENTER)
+           assert(none == 1 and centre > 1, "the fill alone " .. none .. ", with the stroke " .. centre)
+           assert(polygons(nil) == centre, "nil sets the default"))",
         // combo, rect, ellipse, finish: one shape; finish on an empty stack
         R"(local t = RUDOVectorTesselator.new()
            t:pushCombo() t:pushRect(0, 0, 1, 1) t:pushEllipse(5, 5, 1)
