@@ -275,8 +275,19 @@ private:
                                    jbtest::ShellQuote(c.log) + " " + jbtest::ShellQuote(kept));
             }
         }
-        // Start-up and the context's end are not calls to go on after.
-        if (c.lastCall >= 0) queue.push_front({c.job.className, c.lastCall + 1});
+        // Start-up and the context's end are not calls to go on after. A
+        // class whose children keep ending badly is left after a bound
+        // number of them, with a finding that says what was not called.
+        if (c.lastCall < 0) return;
+        if (++mRestarts[c.job.className] > mOptions.maxRestarts) {
+            Child last = c;
+            last.lastWhat = c.job.className;
+            Finding(last, "left after " + std::to_string(mOptions.maxRestarts) +
+                              " children ended badly: its calls from " + std::to_string(c.lastCall + 1) +
+                              " on were not made (mend the findings above and run it again)");
+            return;
+        }
+        queue.push_front({c.job.className, c.lastCall + 1});
     }
 
     double Watchdog() const { return 2 * mOptions.callSeconds + 30; }
@@ -308,6 +319,7 @@ private:
     std::string mRoot;
     std::vector<std::pair<long, std::string>> mListed;
     std::vector<std::string> mFindings, mNotes;
+    std::map<std::string, int> mRestarts;
     long mCalls = 0;
 };
 

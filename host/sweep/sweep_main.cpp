@@ -4,7 +4,7 @@
 // line per call that crashed, hung, tripped a sanitizer, allocated past the
 // limit or let a C++ exception escape. Exit code 0 when nothing was found.
 //
-//     rudo_sweep [--long] [--jobs N] [--call-seconds S] [--keep-logs DIR] [CLASS...]
+//     rudo_sweep [--long] [--jobs N] [--call-seconds S] [--max-restarts N] [--keep-logs DIR] [CLASS...]
 //
 // The short mode (the test command's) puts each hostile value in one
 // position at a time; --long adds more values, every pair of positions and
@@ -41,7 +41,8 @@ int CoresAvailable() {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: rudo_sweep [--long] [--jobs N] [--call-seconds S] [--keep-logs DIR] [CLASS...]\n");
+                 "usage: rudo_sweep [--long] [--jobs N] [--call-seconds S] [--max-restarts N] [--keep-logs DIR] "
+                 "[CLASS...]\n");
     return 2;
 }
 
@@ -78,6 +79,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Usage();
             child.callSeconds = run.callSeconds = std::atof(v);
+        } else if (a == "--max-restarts") {
+            const char* v = value();
+            if (!v) return Usage();
+            run.maxRestarts = std::atoi(v);
         } else if (a == "--keep-logs") {
             const char* v = value();
             if (!v) return Usage();
