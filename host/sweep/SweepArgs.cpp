@@ -34,7 +34,9 @@ std::vector<SweepArg> Hostile(char letter, bool longMode) {
         case 'N': return HostileNumbers(longMode);
         case 'S': return {Of(SweepArg::EMPTY_TEXT), Of(SweepArg::BIG_TEXT), Of(SweepArg::BAD_TEXT)};
         case 'U': return {Of(SweepArg::NIL), Of(SweepArg::STALE), Of(SweepArg::SELF), Of(SweepArg::OTHER)};
-        case 'T': return {Of(SweepArg::TABLE), Of(SweepArg::SELF_TABLE)};
+        case 'T':
+            return {Of(SweepArg::TABLE), Of(SweepArg::SELF_TABLE), SweepArg{SweepArg::FIELD_TABLE, 1e9},
+                    SweepArg{SweepArg::FIELD_TABLE, std::nan("")}, SweepArg{SweepArg::FIELD_TABLE, -2147483648.0}};
         case 'F': return {Of(SweepArg::RAISING)};
         case 'B': return {Of(SweepArg::FALSE_), Of(SweepArg::NIL)};
         default: return {Of(SweepArg::NIL), Num(std::nan("")), Num(-2147483648.0), Of(SweepArg::BIG_TEXT)};
@@ -87,11 +89,15 @@ std::vector<SweepArgs> SweepCallsFor(const std::string& given, bool method, bool
     // the last one left off; extra ones after the full set.
     calls.push_back(SweepArgs(ordinary.begin(), ordinary.begin() + (method ? 1 : 0)));
     if (ordinary.size() > (method ? 1u : 0u)) calls.push_back(SweepArgs(ordinary.begin(), ordinary.end() - 1));
-    SweepArgs extra = ordinary;
-    extra.push_back(Num(std::nan("")));
-    extra.push_back(Of(SweepArg::BIG_TEXT));
-    extra.push_back(Of(SweepArg::SELF_TABLE));
-    calls.push_back(extra);
+    // Extra arguments: rows whose letters stop short of what the body reads
+    // meet each kind of hostile value in every position after them.
+    for (const SweepArg& v : {Num(std::nan("")), Num(-2147483648.0), Num(1e30), Num(4294967295.0),
+                              Of(SweepArg::BIG_TEXT), Of(SweepArg::SELF_TABLE), SweepArg{SweepArg::FIELD_TABLE, 1e9},
+                              SweepArg{SweepArg::FIELD_TABLE, std::nan("")}}) {
+        SweepArgs extra = ordinary;
+        for (int i = 0; i < 4; ++i) extra.push_back(v);
+        calls.push_back(extra);
+    }
 
     if (longMode) {
         const size_t from = method ? 1 : 0;
@@ -116,6 +122,10 @@ std::vector<SweepArgs> SweepCallsFor(const std::string& given, bool method, bool
         }
     }
     return calls;
+}
+
+SweepArgs SweepOrdinaryCall(const std::string& letters, bool method) {
+    return SweepCallsFor(letters, method, false).front();
 }
 
 std::string DescribeArgs(const SweepArgs& args) {
@@ -145,6 +155,13 @@ std::string DescribeArgs(const SweepArgs& args) {
             case SweepArg::OTHER: out += "<object of another class>"; break;
             case SweepArg::TABLE: out += "{}"; break;
             case SweepArg::SELF_TABLE: out += "<table containing itself>"; break;
+            case SweepArg::FIELD_TABLE:
+                if (std::isnan(a.number)) out += "<table whose every field is nan>";
+                else {
+                    std::snprintf(number, sizeof number, "<table whose every field is %.17g>", a.number);
+                    out += number;
+                }
+                break;
             case SweepArg::FUNCTION: out += "<function>"; break;
             case SweepArg::RAISING: out += "<function that raises>"; break;
             case SweepArg::THREAD: out += "<coroutine>"; break;

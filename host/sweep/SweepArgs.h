@@ -22,6 +22,7 @@ struct SweepArg {
         OTHER,       // a live engine object of another class
         TABLE,       // a fresh empty table
         SELF_TABLE,  // a table containing itself
+        FIELD_TABLE, // a table whose every string key reads as `number`
         FUNCTION,    // a function that returns
         RAISING,     // a function that raises
         THREAD,      // a coroutine
@@ -36,6 +37,8 @@ using SweepArgs = std::vector<SweepArg>;
 // The calls for one row: `letters` as the face states them (empty when it
 // states none); `method` when argument 1 is the object itself.
 std::vector<SweepArgs> SweepCallsFor(const std::string& letters, bool method, bool longMode);
+// The one call of a row with ordinary values (the pass after the hostile one).
+SweepArgs SweepOrdinaryCall(const std::string& letters, bool method);
 
 // "(1, nan, <1 MiB string>)": the arguments as the report names them.
 std::string DescribeArgs(const SweepArgs& args);

@@ -5,8 +5,12 @@
 //
 // Time: a count hook raises a Lua error once the call's time is up (a loop
 // in script code, a listener that never ends); a wall-clock alarm ends the
-// process when native code holds on past twice that. The JIT is off so that
+// parent when native code holds on past twice that (the parent ends it if it
+// stays silent). The JIT is off so that
 // the hook runs everywhere.
+//
+// (The alarm tells the parent rather than ending the child: a sanitizer
+// may still be writing the report that says what happened.)
 #include "SweepChild.h"
 
 #include <signal.h>
@@ -80,8 +84,13 @@ void CountHook(lua_State* L, lua_Debug*) {
     if (Now() > gDeadline) luaL_error(L, kTimeLimit);
 }
 
-// Native code that does not return: the parent reads the exit code.
-void OnAlarm(int) { _exit(124); }
+// Native code that does not return (or a sanitizer still writing its
+// report): the parent is told, and ends the child if it stays silent.
+void OnAlarm(int) {
+    static const char kLine[] = "ALARM\n";
+    ssize_t ignored = write(kSweepReportFd, kLine, sizeof kLine - 1);
+    (void)ignored;
+}
 
 void Arm(lua_State* L, double seconds) {
     gDeadline = Now() + seconds;
@@ -206,6 +215,14 @@ public:
                 Call(row, args);
             Frame(row);
         }
+        // Each row once more with ordinary values: what the hostile calls
+        // of later rows left behind meets the earlier ones.
+        for (const SweepRow& row : mClass.rows) {
+            if (row.method && mInstance == LUA_NOREF) continue;
+            Call(row, SweepOrdinaryCall(row.letters, row.method), " (after the hostile calls)");
+        }
+        SweepRow last{"(every row)", "", false};
+        Frame(last);
         lua_settop(L, top);
     }
     long Calls() const { return mNext; }
@@ -291,6 +308,13 @@ private:
                 lua_pushvalue(L, -1);
                 lua_setfield(L, -2, "self");
                 break;
+            case SweepArg::FIELD_TABLE:
+                luaL_loadstring(L,
+                                "local v = ... return setmetatable({}, {__index = function(_, k) "
+                                "if type(k) == 'string' then return v end end})");
+                lua_pushnumber(L, a.number);
+                lua_call(L, 1, 1);
+                break;
             case SweepArg::FUNCTION: luaL_loadstring(L, "return"); break;
             case SweepArg::RAISING: luaL_loadstring(L, "error('sweep: raised by an argument')"); break;
             case SweepArg::THREAD: {
@@ -302,8 +326,8 @@ private:
         }
     }
 
-    void Call(const SweepRow& row, const SweepArgs& args) {
-        if (!Announce(Named(row) + DescribeArgs(args))) return;
+    void Call(const SweepRow& row, const SweepArgs& args, const char* when = "") {
+        if (!Announce(Named(row) + DescribeArgs(args) + when)) return;
         int top = lua_gettop(L);
         lua_rawgeti(L, LUA_REGISTRYINDEX, row.method ? mInstance : mClassTable);
         lua_getfield(L, -1, row.name.c_str());

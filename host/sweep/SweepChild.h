@@ -8,6 +8,7 @@
 //   CALL <n> <what>              call n is about to run
 //   FIND <n> <what>              call n ended in a finding the child saw itself
 //   NOTE <text>                  what the report lists without failing
+//   ALARM                        the current call is past its wall-clock limit
 //   DONE <calls>                 the class is finished
 #pragma once
 

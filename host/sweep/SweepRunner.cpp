@@ -86,7 +86,7 @@ struct Child {
     std::string dir, log, pending;
     long lastCall = -100;
     std::string lastWhat;
-    bool done = false, killed = false;
+    bool done = false, killed = false, alarmed = false;
     double lastLine = 0;
     long calls = 0;
 };
@@ -181,7 +181,9 @@ private:
             int devnull = open("/dev/null", O_RDONLY);
             dup2(devnull, 0);
             setenv("ASAN_OPTIONS", asan.c_str(), 1);
-            setenv("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1", 1);
+            // The summary line names the place; a stack would cost seconds
+            // of symbolising per finding.
+            setenv("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=0", 1);
             std::vector<char*> argv;
             for (std::string& a : args) argv.push_back(&a[0]);
             argv.push_back(nullptr);
@@ -222,6 +224,8 @@ private:
             mNotes.push_back(rest);
         } else if (kind == "DONE") {
             c.done = true;
+        } else if (kind == "ALARM") {
+            c.alarmed = true;
         }
     }
 
@@ -262,13 +266,15 @@ private:
         if (clean) {
             mNotes.push_back(c.lastWhat + ": ended the program (exit code 0); the sweep goes on after it");
         } else {
+            const std::string report = SanitizerLines(ReadText(c.log));
             std::string how;
-            if (c.killed) how = "hang: no report from the child for " + std::to_string(int(Watchdog())) + " s";
-            else if (WIFEXITED(status) && WEXITSTATUS(status) == 124)
-                how = "hang: native code still running at the wall-clock alarm";
+            if (c.killed && report.empty())
+                how = c.alarmed ? "hang: still running " + std::to_string(int(Watchdog())) + " s after the wall-clock alarm"
+                                : "hang: no report from the child for " + std::to_string(int(Watchdog())) + " s";
+            else if (c.killed) how = "sanitizer report, the child ended by the watchdog";
             else if (WIFSIGNALED(status)) how = std::string("killed by signal ") + strsignal(WTERMSIG(status));
             else how = "exit code " + std::to_string(WEXITSTATUS(status));
-            Finding(c, how + SanitizerLines(ReadText(c.log)));
+            Finding(c, how + report);
             if (!mOptions.keepLogs.empty()) {
                 std::string kept = mOptions.keepLogs + "/" + c.job.className + "-" + std::to_string(c.lastCall) + ".log";
                 jbtest::RunCommand("mkdir -p " + jbtest::ShellQuote(mOptions.keepLogs) + " && cp " +
@@ -290,7 +296,9 @@ private:
         queue.push_front({c.job.className, c.lastCall + 1});
     }
 
-    double Watchdog() const { return 2 * mOptions.callSeconds + 30; }
+    // Silence after which a child is ended: past the child's own alarm
+    // (twice the call's limit) with room for a sanitizer's report.
+    double Watchdog() const { return 2 * mOptions.callSeconds + 20; }
 
     void Pump(std::vector<Child>& running, std::deque<Job>& queue) {
         std::vector<pollfd> fds;
