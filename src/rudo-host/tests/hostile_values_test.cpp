@@ -86,6 +86,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "reserveSprites: count -1 refused: an integer from 0 to 4194304 expected",
                      "reserveStates: count 4294967295 refused: an integer from 0 to 65536 expected",
                      "reserveStats: count 2147483648 refused: an integer from 0 to 65536 expected"}},
+        HostileCase{"DeckAndLinkCounts",
+                    "RUDOSpriteDeck2D.new():reserveQuads(-1)\n"
+                    "RUDOStretchPatch2D.new():reserveRows(2 ^ 32 - 1)\n"
+                    "RUDOGeometry2DDeck.new():reserve(1e30)\n"
+                    "RUDOAnim.new():reserveLinks(2 ^ 32 - 1)\n"
+                    "RUDOEaseDriver.new():reserveLinks(-1)\n"
+                    "RUDOParticleSystem.new():reserveParticles(2 ^ 31, 8)\n"
+                    "local d = RUDOSpriteDeck2D.new(); d:reserveQuads(2); print('quads ok')",
+                    {"reserveQuads: count -1 refused: an integer from 0 to 4194304 expected",
+                     "reserveRows: count 4294967295 refused", "reserve: count 1e+30 refused",
+                     "reserveLinks: count 4294967295 refused: an integer from 0 to 1048576 expected",
+                     "reserveLinks: count -1 refused",
+                     "reserveParticles: count 2147483648 refused: an integer from 0 to 131072 expected", "quads ok"}},
         HostileCase{"SelectionSets",
                     "local s = RUDOSelectionMesh.new()\n"
                     "s:addSelection(2e8, 1, 2); s:addSelection(4294967295, 1, 2)\n"
