@@ -164,6 +164,8 @@ public:
     float mRenderTime = 0.0f;
     float mPulsePeriod = 3.0f;
     float mDensity = 1.0f;
+    // A cell has 2 to 5 spores per unit of density.
+    static constexpr float kMaxDensity = 256.0f;
     float mReactionRangeMin = 50.0f;
     float mReactionRangeMax = 100.0f;
     float mMinCellStrength = 0.0f;

@@ -1,14 +1,27 @@
 // Script face of the miasma field: cells by 1-based column and row, the
 // target list and the settings table.
 #include "kesp-miasma/DQMiasmaFieldRenderer.h"
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
 
-// The zero-based key of the next two arguments (1-based column and row).
-DQMiasmaCellKey MiasmaKeyArgs(RUDOLuaCall& call) {
-    const int32_t column = call.Next(int32_t{1}), row = call.Next(int32_t{1});
-    return {column - 1, row - 1};
+// The zero-based key of the next two arguments (1-based column and row);
+// false (reported) for a number that is no column or row of 32 bits.
+bool MiasmaKeyArgs(RUDOLuaCall& call, DQMiasmaCellKey& key) {
+    int32_t column, row;
+    if (!call.NextInt(column, INT32_MIN + 1ll, INT32_MAX, "column", 1) ||
+        !call.NextInt(row, INT32_MIN + 1ll, INT32_MAX, "row", 1))
+        return false;
+    key = {column - 1, row - 1};
+    return true;
+}
+
+// One 1-based column or row as zero-based; false (reported) outside 32 bits.
+bool MiasmaLineArg(RUDOLuaCall& call, const char* what, int32_t& line) {
+    if (!call.NextInt(line, INT32_MIN + 1ll, INT32_MAX, what, 1)) return false;
+    --line;
+    return true;
 }
 
 // A number field of the table at `index` replaces the setting; anything
@@ -27,27 +40,41 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
     face.Methods({
         {"cleanCell", "UNN",
          [](T& self, RUDOLuaCall& call) {
-             const DQMiasmaCellKey key = MiasmaKeyArgs(call);
-             self.CleanCell(key, call.Next(1.0f));
+             DQMiasmaCellKey key;
+             if (MiasmaKeyArgs(call, key)) self.CleanCell(key, call.Next(1.0f));
          }},
         {"getCell", "UNN",
          [](T& self, RUDOLuaCall& call) {
              int32_t value = 0;
-             if (self.GetCellValue(MiasmaKeyArgs(call), value)) call.Return(static_cast<double>(value));
+             DQMiasmaCellKey key;
+             if (MiasmaKeyArgs(call, key) && self.GetCellValue(key, value)) call.Return(static_cast<double>(value));
          }},
         {"lockCell", "UNN",
          [](T& self, RUDOLuaCall& call) {
-             const DQMiasmaCellKey key = MiasmaKeyArgs(call);
-             self.LockCell(key, call.Next(true));
+             DQMiasmaCellKey key;
+             if (MiasmaKeyArgs(call, key)) self.LockCell(key, call.Next(true));
          }},
         {"rebuild", "U", [](T&, RUDOLuaCall&) {}},
-        {"removeCell", "UNN", [](T& self, RUDOLuaCall& call) { self.RemoveCell(MiasmaKeyArgs(call)); }},
-        {"removeCol", "UN", [](T& self, RUDOLuaCall& call) { self.RemoveCol(call.Next(int32_t{1}) - 1); }},
-        {"removeRow", "UN", [](T& self, RUDOLuaCall& call) { self.RemoveRow(call.Next(int32_t{1}) - 1); }},
+        {"removeCell", "UNN",
+         [](T& self, RUDOLuaCall& call) {
+             DQMiasmaCellKey key;
+             if (MiasmaKeyArgs(call, key)) self.RemoveCell(key);
+         }},
+        {"removeCol", "UN",
+         [](T& self, RUDOLuaCall& call) {
+             int32_t column;
+             if (MiasmaLineArg(call, "column", column)) self.RemoveCol(column);
+         }},
+        {"removeRow", "UN",
+         [](T& self, RUDOLuaCall& call) {
+             int32_t row;
+             if (MiasmaLineArg(call, "row", row)) self.RemoveRow(row);
+         }},
         {"reserveTargets", "U", [](T& self, RUDOLuaCall& call) { self.ReserveTargets(call.Next(0u)); }},
         {"setCell", "UNNN",
          [](T& self, RUDOLuaCall& call) {
-             const DQMiasmaCellKey key = MiasmaKeyArgs(call);
+             DQMiasmaCellKey key;
+             if (!MiasmaKeyArgs(call, key)) return;
              const int32_t value = call.Next(int32_t{1});
              self.SetCell(key, value, call.Next(0.0f));
          }},
@@ -64,7 +91,14 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
                                                    "ReactionRangeMin", "ReactionRangeMax", "CleanFadeSpeed",
                                                    "MinCellStrength"};
              for (int i = 0; i < 7; ++i) MiasmaParam(call, table, kNames[i], values[i]);
-             std::lock_guard<std::mutex> hold(self.GetLock());
+             // Spores per cell follow the density: a density beyond the
+             // limit (or none a number can say) is refused, the table with it.
+             if (!(values[2] >= 0.0f && values[2] <= T::kMaxDensity)) {
+                 RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: Density %g refused: a number from 0 to %g expected\n",
+                                       call.CalledName(), static_cast<double>(values[2]),
+                                       static_cast<double>(T::kMaxDensity));
+                 return;
+             }             std::lock_guard<std::mutex> hold(self.GetLock());
              self.mCellWidth = values[0];
              self.mCellHeight = values[1];
              self.mDensity = values[2];

@@ -41,6 +41,8 @@ public:
     void SetLink(uint32_t index, RUDOAnimCurveBase* curve, RUDONode* target, uint32_t attrID, bool relative);
     // Empties every link and sizes the array to count (length and span stay).
     bool ReserveLinks(uint32_t count);
+    // Links an animation may drive: one per attribute of many nodes.
+    static constexpr uint32_t kMaxLinks = 1u << 20;
     void ClearLinks();
     // The absolute links at one time; every linked target is scheduled.
     void Apply(float time);

@@ -14,7 +14,11 @@ RUDO_LUA_FACE(RUDOAnim) {
              self.Apply(t0, t1);
          }},
         {"getLength", "U", [](RUDOAnim& self, RUDOLuaCall& call) { call.Return(self.mLength); }},
-        {"reserveLinks", "UN", [](RUDOAnim& self, RUDOLuaCall& call) { self.ReserveLinks(Count(call.Next(0.0))); }},
+        {"reserveLinks", "UN",
+         [](RUDOAnim& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, RUDOAnim::kMaxLinks, "count")) self.ReserveLinks(count);
+         }},
         {"setLink", "UNUUN",
          [](RUDOAnim& self, RUDOLuaCall& call) {
              uint64_t index = ZeroBased(call.Next(1.0));

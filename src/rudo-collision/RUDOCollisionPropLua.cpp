@@ -40,7 +40,8 @@ RUDO_LUA_FACE(RUDOCollisionProp) {
     face.Methods({
         {"collisionMove", "U",
          [](T& self, RUDOLuaCall& call) {
-             float x = call.Next(0.0f), y = call.Next(0.0f), z = call.Next(0.0f);
+             float x, y, z;
+             if (!call.NextFinite(x, "x") || !call.NextFinite(y, "y") || !call.NextFinite(z, "z")) return;
              uint32_t mode = RUDOSceneToU32(call.Next(0.0));
              uint32_t steps = RUDOSceneToU32(call.Next(8.0));
              self.CollisionMove(x, y, z, mode, steps);

@@ -9,6 +9,10 @@ struct JBSimplexNoise {
     int16_t* perm;
     int16_t* permGradIndex3D;
 
+    // The largest coordinate magnitude the noise takes: the lattice cells
+    // of the stretched coordinates, and their sum, stay within an int.
+    static constexpr double kMaxCoordinate = 268435456.0;  // 2^28
+
     // 0, or -12 when an allocation fails (then *out stays null).
     static int Create(uint64_t seed, JBSimplexNoise** out);
     static void Destroy(JBSimplexNoise* context);  // null is ignored

@@ -27,6 +27,10 @@ void RUDOFourier::Init(uint64_t size, bool inverse) {
 void RUDOFourier::SetOutputType(uint32_t type, uint64_t bands, uint32_t sampleRate, float minOctaveWidth) {
     mOutputType = type;
     mSampleRate = sampleRate;
+    // A transform has size / 2 + 1 bins: more bands than that only split
+    // bins into empty pieces.
+    const uint64_t bins = mSize / 2 + 1;
+    if (bands > bins) bands = bins;
     if (type != OUTPUT_OCTAVES) {
         mBands = bands;
         mOctaves = 0;

@@ -74,9 +74,11 @@ RUDO_LUA_FACE(RUDOFourier) {
         {"setOutputType", "U",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              const uint32_t type = call.Next<unsigned int>(0);
-             const uint64_t bands = call.Next<unsigned long long>(1);
-             const uint32_t rate = call.Next<unsigned int>(44100);
-             self.SetOutputType(type, bands, rate, call.Next(0.0f));
+             uint32_t bands;
+             int32_t rate;
+             if (!call.NextCount(bands, UINT32_MAX, "bands", 1) || !call.NextInt(rate, 1, INT32_MAX, "rate", 44100))
+                 return;
+             self.SetOutputType(type, bands, static_cast<uint32_t>(rate), call.Next(0.0f));
          }},
         {"setWindowFunction", "U",
          [](RUDOFourier& self, RUDOLuaCall& call) {

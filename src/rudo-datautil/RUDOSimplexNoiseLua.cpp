@@ -1,26 +1,52 @@
 // The script face of the simplex noise: "noise2", "noise3", "noise4", "seed".
 #include "rudo-datautil/RUDOSimplexNoise.h"
+
+#include <cmath>
+
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
+
+namespace {
+
+// The next `n` coordinates; false (reported) when one is past the range
+// the noise's lattice can place (or no number at all).
+bool NoisePoint(RUDOLuaCall& call, double* out, int n) {
+    static const char* const kNames[4] = {"x", "y", "z", "w"};
+    for (int i = 0; i < n; ++i) {
+        out[i] = call.Next(0.0);
+        if (std::fabs(out[i]) <= JBSimplexNoise::kMaxCoordinate) continue;
+        RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: %s %.17g refused: a number from %.17g to %.17g expected\n",
+                              call.CalledName(), kNames[i], out[i], -JBSimplexNoise::kMaxCoordinate,
+                              JBSimplexNoise::kMaxCoordinate);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 RUDO_LUA_FACE(RUDOSimplexNoise) {
     face.Methods({
         {"noise2", "UNN",
          [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
-             const double x = call.Next(0.0), y = call.Next(0.0);
+             double v[2];
+             if (!NoisePoint(call, v, 2)) return;
              const JBSimplexNoise* c = self.GetContext();
-             call.Return(c ? c->Noise2(x, y) : 0.0);
+             call.Return(c ? c->Noise2(v[0], v[1]) : 0.0);
          }},
         {"noise3", "UNN",
          [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
-             const double x = call.Next(0.0), y = call.Next(0.0), z = call.Next(0.0);
+             double v[3];
+             if (!NoisePoint(call, v, 3)) return;
              const JBSimplexNoise* c = self.GetContext();
-             call.Return(c ? c->Noise3(x, y, z) : 0.0);
+             call.Return(c ? c->Noise3(v[0], v[1], v[2]) : 0.0);
          }},
         {"noise4", "UNN",
          [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
-             const double x = call.Next(0.0), y = call.Next(0.0), z = call.Next(0.0), w = call.Next(0.0);
+             double v[4];
+             if (!NoisePoint(call, v, 4)) return;
              const JBSimplexNoise* c = self.GetContext();
-             call.Return(c ? c->Noise4(x, y, z, w) : 0.0);
+             call.Return(c ? c->Noise4(v[0], v[1], v[2], v[3]) : 0.0);
          }},
         {"seed", "UN", [](RUDOSimplexNoise& self, RUDOLuaCall& call) { self.Seed(call.Next<unsigned int>(0)); }},
     });

@@ -7,10 +7,14 @@
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
-// The next argument as a count: below 1 (or no number) is 0, at most 2^32 - 1.
-inline uint64_t RUDODeckCountArg(RUDOLuaCall& call) {
-    const double n = call.Next(0.0);
-    return n >= 1.0 ? static_cast<uint64_t>(n < 4294967295.0 ? n : 4294967295.0) : 0u;
+// Entries one reserve of a deck may make: more than a deck could draw,
+// within memory a game can spare (each entry is at most some tens of bytes).
+constexpr uint32_t kRUDODeckMaxCount = 1u << 22;
+
+// The next argument as a count (none: 0); false (reported) for a negative,
+// fractional or larger one.
+inline bool RUDODeckCountArg(RUDOLuaCall& call, uint32_t& count) {
+    return call.NextCount(count, kRUDODeckMaxCount, "count");
 }
 
 // The 0-based index of the next argument (default 1) when it lies in an

@@ -57,6 +57,8 @@ public:
 
     // The identity table of `size` entries.
     bool Reserve(uint64_t size);
+    // Entries a table may have: 16 MiB of them.
+    static constexpr uint32_t kMaxEntries = 1u << 22;
     // 0-based item index and 0-based item drawn for it; nothing outside the table.
     void SetRemap(uint32_t index, uint32_t remap);
 

@@ -19,8 +19,8 @@ RUDO_LUA_FACE(RUDODeckRemapper) {
     face.Methods({
         {"reserve", "U",
          [](Self& self, RUDOLuaCall& call) {
-             const double n = call.Next(0.0);
-             self.Reserve(n >= 1.0 ? static_cast<uint64_t>(n < 4294967295.0 ? n : 4294967295.0) : 0u);
+             uint32_t count;
+             if (call.NextCount(count, Self::kMaxEntries, "count")) self.Reserve(count);
          }},
         {"setBase", "U", [](Self& self, RUDOLuaCall& call) { self.mBase = RUDODeck::IndexFromNumber(call.Next(0.0)); }},
         {"setRemap", "UN",

@@ -30,6 +30,8 @@ public:
 
     // The sprite deck's reserve; every group back to 0.
     void ReserveMaskedSprites(uint32_t count);
+    // Sprites a masked deck may have (each with its group): 64 MiB of them.
+    static constexpr uint32_t kMaxSprites = 1u << 22;
     // The sprite deck's SetSprite (0-based); the group (low 8 bits) only
     // for a sprite inside the group array.
     void SetMaskedSprite(uint32_t index, uint32_t uvQuad, uint32_t quad, uint32_t material, uint32_t group);

@@ -8,7 +8,10 @@ RUDO_LUA_FACE(RUDOMaskedSpriteDeck2D) {
     using Self = RUDOMaskedSpriteDeck2D;
     face.Methods({
         {"reserveSprites", "UN",
-         [](Self& self, RUDOLuaCall& call) { self.ReserveMaskedSprites(RUDODeck::IndexFromNumber(call.Next(0.0))); }},
+         [](Self& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, Self::kMaxSprites, "count")) self.ReserveMaskedSprites(count);
+         }},
         {"setSprite", "UNNN",
          [](Self& self, RUDOLuaCall& call) {
              // As the sprite deck's: an index below 1 would grow the sprites past any memory.

@@ -3,6 +3,7 @@
 // of their array return nothing.
 #include <cmath>
 
+#include "rudo-deck/RUDODeckLuaArgs.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
@@ -82,11 +83,6 @@ void SpriteDeckSetter(RUDOSpriteDeck2D& self, RUDOLuaCall& call) {
         self.SetQuad(index, quad);
 }
 
-uint64_t SpriteDeckCount(RUDOLuaCall& call) {
-    const double n = call.Next(0.0);
-    return n >= 1.0 ? static_cast<uint64_t>(n < 4294967295.0 ? n : 4294967295.0) : 0u;
-}
-
 }  // namespace
 
 RUDO_LUA_FACE(RUDOSpriteDeck2D) {
@@ -98,11 +94,23 @@ RUDO_LUA_FACE(RUDOSpriteDeck2D) {
          [](Self& self, RUDOLuaCall& call) { SpriteDeckReturnQuad(call, SpriteDeckGetEntry(self.mUVQuads, call)); }},
         {"getUVRect", "U",
          [](Self& self, RUDOLuaCall& call) { SpriteDeckReturnRect(call, SpriteDeckGetEntry(self.mUVQuads, call)); }},
-        {"reserveQuads", "UN", [](Self& self, RUDOLuaCall& call) { self.ReserveQuads(SpriteDeckCount(call)); }},
+        {"reserveQuads", "UN", [](Self& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (RUDODeckCountArg(call, count)) self.ReserveQuads(count);
+         }},
         {"reserveSprites", "UN",
-         [](Self& self, RUDOLuaCall& call) { self.ReserveSprites(static_cast<uint32_t>(SpriteDeckCount(call))); }},
-        {"reserveSpriteLists", "UN", [](Self& self, RUDOLuaCall& call) { self.ReserveSpriteLists(SpriteDeckCount(call)); }},
-        {"reserveUVQuads", "UN", [](Self& self, RUDOLuaCall& call) { self.ReserveUVQuads(SpriteDeckCount(call)); }},
+         [](Self& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (RUDODeckCountArg(call, count)) self.ReserveSprites(count);
+         }},
+        {"reserveSpriteLists", "UN", [](Self& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (RUDODeckCountArg(call, count)) self.ReserveSpriteLists(count);
+         }},
+        {"reserveUVQuads", "UN", [](Self& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (RUDODeckCountArg(call, count)) self.ReserveUVQuads(count);
+         }},
         {"setQuad", "U", &SpriteDeckSetter<false, false>},
         {"setRect", "U", &SpriteDeckSetter<false, true>},
         {"setSprite", "UNNN",

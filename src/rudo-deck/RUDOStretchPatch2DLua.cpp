@@ -21,9 +21,18 @@ RUDO_LUA_FACE(RUDOStretchPatch2D) {
     using Self = RUDOStretchPatch2D;
     face.Methods({
         {"ninePatch", "U", [](Self& self, RUDOLuaCall&) { self.NinePatch(); }},
-        {"reserveColumns", "UN", [](Self& self, RUDOLuaCall& call) { self.ReserveColumns(RUDODeckCountArg(call)); }},
-        {"reserveRows", "UN", [](Self& self, RUDOLuaCall& call) { self.ReserveRows(RUDODeckCountArg(call)); }},
-        {"reserveUVRects", "UN", [](Self& self, RUDOLuaCall& call) { self.ReserveUVRects(RUDODeckCountArg(call)); }},
+        {"reserveColumns", "UN", [](Self& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (RUDODeckCountArg(call, count)) self.ReserveColumns(count);
+         }},
+        {"reserveRows", "UN", [](Self& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (RUDODeckCountArg(call, count)) self.ReserveRows(count);
+         }},
+        {"reserveUVRects", "UN", [](Self& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (RUDODeckCountArg(call, count)) self.ReserveUVRects(count);
+         }},
         {"setColumn", "UNNB", [](Self& self, RUDOLuaCall& call) { StretchPatchSetSpan(self.mColumns, self, call); }},
         {"setRow", "UNNB", [](Self& self, RUDOLuaCall& call) { StretchPatchSetSpan(self.mRows, self, call); }},
         {"setRect", "UNNNN",

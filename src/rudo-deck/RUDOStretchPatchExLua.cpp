@@ -20,9 +20,18 @@ void PatchExSetSpan(JBLeanArray<RUDOStretchPatchExSpan>& spans, RUDOStretchPatch
 RUDO_LUA_FACE(RUDOStretchPatchEx) {
     using Self = RUDOStretchPatchEx;
     face.Methods({
-        {"reserveColumns", "UN", [](Self& self, RUDOLuaCall& call) { self.ReserveColumns(RUDODeckCountArg(call)); }},
-        {"reserveRows", "UN", [](Self& self, RUDOLuaCall& call) { self.ReserveRows(RUDODeckCountArg(call)); }},
-        {"reserveUVRects", "UN", [](Self& self, RUDOLuaCall& call) { self.ReserveUVRects(RUDODeckCountArg(call)); }},
+        {"reserveColumns", "UN", [](Self& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (RUDODeckCountArg(call, count)) self.ReserveColumns(count);
+         }},
+        {"reserveRows", "UN", [](Self& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (RUDODeckCountArg(call, count)) self.ReserveRows(count);
+         }},
+        {"reserveUVRects", "UN", [](Self& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (RUDODeckCountArg(call, count)) self.ReserveUVRects(count);
+         }},
         {"setColumn", "UNNB", [](Self& self, RUDOLuaCall& call) { PatchExSetSpan(self.mColumns, self, call); }},
         {"setRow", "UNNB", [](Self& self, RUDOLuaCall& call) { PatchExSetSpan(self.mRows, self, call); }},
         {"setRect", "UNNNN",

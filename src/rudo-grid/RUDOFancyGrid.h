@@ -29,6 +29,8 @@ public:
     void SetColorValue(uint32_t addr, uint32_t value);
     void FillColor(uint32_t value);
     void ReservePalette(uint32_t size);
+    // Palette slots a grid may have: 8 MiB of them.
+    static constexpr uint32_t kMaxPalette = 1u << 20;
     void ClearPalette();
     void SetPaletteColor(uint32_t slot, RUDOColor* color);
     RUDOColor* GetPaletteColor(uint32_t slot) const { return slot < mPalette.Size() ? mPalette[slot] : nullptr; }

@@ -1,5 +1,6 @@
 // Script face of the fancy grid. Palette slots are 0-based in scripts too.
 #include "rudo-grid/RUDOFancyGrid.h"
+#include "rudo-grid/RUDOGridLuaArgs.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/RUDOColor.h"
 
@@ -22,7 +23,8 @@ RUDO_LUA_FACE(RUDOFancyGrid) {
         {"fillColor", "U", [](RUDOFancyGrid& self, RUDOLuaCall& call) { self.FillColor(ReadFancyColor(call)); }},
         {"getColor", "UNN",
          [](RUDOFancyGrid& self, RUDOLuaCall& call) {
-             const int x = call.Next(1), y = call.Next(1);
+             int x, y;
+             if (!RUDOGridNextCoord(call, x, y)) return;
              uint32_t v = 0;
              if (self.IsValidCoord(RUDOGridCoord(x - 1, y - 1)))
                  v = self.GetColorValue(static_cast<uint32_t>(self.GetCellAddr(x - 1, y - 1)));
@@ -34,10 +36,15 @@ RUDO_LUA_FACE(RUDOFancyGrid) {
              if (c) call.Return(static_cast<RUDOLuaObject*>(c));
              else call.ReturnNil();
          }},
-        {"reservePalette", "UN", [](RUDOFancyGrid& self, RUDOLuaCall& call) { self.ReservePalette(call.Next(0u)); }},
+        {"reservePalette", "UN",
+         [](RUDOFancyGrid& self, RUDOLuaCall& call) {
+             uint32_t size;
+             if (call.NextCount(size, RUDOFancyGrid::kMaxPalette, "size")) self.ReservePalette(size);
+         }},
         {"setColor", "U",
          [](RUDOFancyGrid& self, RUDOLuaCall& call) {
-             const int x = call.Next(1), y = call.Next(1);
+             int x, y;
+             if (!RUDOGridNextCoord(call, x, y)) return;
              const uint32_t value = ReadFancyColor(call);
              if (self.IsValidCoord(RUDOGridCoord(x - 1, y - 1)))
                  self.SetColorValue(static_cast<uint32_t>(self.GetCellAddr(x - 1, y - 1)), value);

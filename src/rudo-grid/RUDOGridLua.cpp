@@ -4,6 +4,7 @@
 #include "jb-util/JBString.h"
 #include "rudo-data/RUDOStream.h"
 #include "rudo-grid/RUDOGrid.h"
+#include "rudo-grid/RUDOGridLuaArgs.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
@@ -12,7 +13,8 @@ namespace {
 // the grid nothing changes.
 template <uint32_t (*OP)(uint32_t tile, uint32_t mask)>
 void ChangeTileFlags(RUDOGrid& self, RUDOLuaCall& call) {
-    const int x = call.Next(1), y = call.Next(1);
+    int x, y;
+    if (!RUDOGridNextCoord(call, x, y)) return;
     const uint32_t mask = call.Next(0u);
     if (!self.IsValidCoord(RUDOGridCoord(x - 1, y - 1))) return;
     self.SetTile(x - 1, y - 1, OP(self.GetTile(x - 1, y - 1), mask));
@@ -36,12 +38,14 @@ RUDO_LUA_FACE(RUDOGrid) {
         {"fill", "UN", [](RUDOGrid& self, RUDOLuaCall& call) { self.Fill(call.Next(1u)); }},
         {"getTile", "UNN",
          [](RUDOGrid& self, RUDOLuaCall& call) {
-             const int x = call.Next(1), y = call.Next(1);
+             int x, y;
+             if (!RUDOGridNextCoord(call, x, y)) return;
              call.Return(self.GetTile(x - 1, y - 1));
          }},
         {"getTileFlags", "UNNN",
          [](RUDOGrid& self, RUDOLuaCall& call) {
-             const int x = call.Next(1), y = call.Next(1);
+             int x, y;
+             if (!RUDOGridNextCoord(call, x, y)) return;
              const uint32_t mask = call.Next(0u);
              call.Return(self.GetTile(x - 1, y - 1) & mask);
          }},
@@ -57,7 +61,8 @@ RUDO_LUA_FACE(RUDOGrid) {
          }},
         {"setTile", "UNNN",
          [](RUDOGrid& self, RUDOLuaCall& call) {
-             const int x = call.Next(1), y = call.Next(1);
+             int x, y;
+             if (!RUDOGridNextCoord(call, x, y)) return;
              self.SetTile(x - 1, y - 1, call.Next(0u));
          }},
         {"setTileFlags", "UNNN", ChangeTileFlags<GridFlagsOr>},

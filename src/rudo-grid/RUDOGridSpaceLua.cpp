@@ -2,6 +2,7 @@
 // check of its setters, and its serialized fields.
 #include "rudo-grid/RUDOGrid.h"
 #include "rudo-lua/RUDOLogReport.h"
+#include "rudo-grid/RUDOGridLuaArgs.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
@@ -93,7 +94,8 @@ RUDO_LUA_FACE(RUDOGridSpace) {
          }},
         {"getCellAddr", "UNN",
          [](GS& self, RUDOLuaCall& call) {
-             const int x = call.Next(1), y = call.Next(1);
+             int x, y;
+             if (!RUDOGridNextCoord(call, x, y)) return;
              call.Return(self.GetCellAddr(x - 1, y - 1) + 1);
          }},
         {"getCellSize", "U", [](GS& self, RUDOLuaCall& call) { call.Return(self.mCellWidth, self.mCellHeight); }},
@@ -101,7 +103,8 @@ RUDO_LUA_FACE(RUDOGridSpace) {
         {"getSize", "U", [](GS& self, RUDOLuaCall& call) { call.Return(self.mWidth, self.mHeight); }},
         {"getTileLoc", "UNN",
          [](GS& self, RUDOLuaCall& call) {
-             const int x = call.Next(1), y = call.Next(1);
+             int x, y;
+             if (!RUDOGridNextCoord(call, x, y)) return;
              const uint32_t anchor = call.Next(uint32_t(GS::TILE_CENTER));
              call.Return(self.GetTilePoint(RUDOGridCoord(x - 1, y - 1), anchor));
          }},
@@ -164,7 +167,8 @@ RUDO_LUA_FACE(RUDOGridSpace) {
          }},
         {"wrapCoord", "UNN",
          [](GS& self, RUDOLuaCall& call) {
-             const int x = call.Next(1), y = call.Next(1);
+             int x, y;
+             if (!RUDOGridNextCoord(call, x, y)) return;
              ReturnGridCoord(call, self.WrapCoord(x - 1, y - 1));
          }},
     });

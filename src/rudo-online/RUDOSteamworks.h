@@ -124,6 +124,8 @@ public:
 
     std::vector<RUDOSteamworksAchievement> mAchievements;
     std::vector<RUDOSteamworksUserStat> mStats;
+    // Stats a game may declare: far more than a platform serves per game.
+    static constexpr uint32_t kMaxStats = 1u << 16;
     bool mStatsReceived = false;
     uint64_t mAppId = 0;
 

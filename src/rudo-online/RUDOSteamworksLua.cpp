@@ -109,8 +109,8 @@ RUDO_LUA_FACE(RUDOSteamworks) {
          }},
         {"reserveStats", nullptr,
          [](Self& self, RUDOLuaCall& call) {
-             const double count = call.Next(0.0);
-             self.mStats.resize(count > 0 ? static_cast<size_t>(count) : 0);
+             uint32_t count;
+             if (call.NextCount(count, Self::kMaxStats, "count")) self.mStats.resize(count);
          }},
         {"declareStat", nullptr,
          [](Self& self, RUDOLuaCall& call) {

@@ -2,6 +2,8 @@
 // emitters' requests.
 #include "rudo-particles/RUDOParticleEmitter.h"
 
+#include <algorithm>
+
 #include "rudo-particles/RUDOParticleRandom.h"
 #include "rudo-particles/RUDOParticleSystem.h"
 
@@ -59,8 +61,11 @@ void RUDOParticleEmitter::EmitThrough(const JBMetaAffine3D<float>& m, const JBMe
 
 void RUDOParticleEmitter::Update() {
     RUDOTransform::Update();
-    if (mSystem.Get()) {
-        for (uint32_t i = 0; i < mPending; ++i) EmitThrough(mLocalToWorldMtx, JBMetaVec3D<float>{0, 0, 0}, true);
+    if (RUDOParticleSystem* system = mSystem.Get()) {
+        // Past the pool's size each emission only replaces one of this
+        // surge's own: a pool's worth is all that can show.
+        const uint32_t count = std::min(mPending, system->GetParticleCapacity());
+        for (uint32_t i = 0; i < count; ++i) EmitThrough(mLocalToWorldMtx, JBMetaVec3D<float>{0, 0, 0}, true);
     }
     mPending = 0;
 }
@@ -110,12 +115,22 @@ void RUDOParticleDistanceEmitter::Update() {
     turn.m[4] = d.y;
     JBMetaAffine3D<float> m;
     JBMetaAffine3D<float>::Multiply(m, turn, w);
+    // Emissions past the pool's size only replace particles of this same
+    // move: after a pool's worth of steps the rest of the way is skipped.
+    // A step too small to shorten the distance ends the walk as well.
+    const uint32_t steps = mSystem.Get()->GetParticleCapacity();
+    uint32_t step = 0;
     do {
         const uint32_t n = GetRandomEmission();
         const JBMetaVec3D<float> shift{mLast.x - here.x, mLast.y - here.y, mLast.z - here.z};
         for (uint32_t i = 0; i < n; ++i) EmitThrough(m, shift, false);
         mLast = {mLast.x + mSpacing * d.x, mLast.y + mSpacing * d.y, mLast.z + mSpacing * d.z};
+        const float before = dist;
         dist -= mSpacing;
         mSpacing = GetRandomDistance();
+        if (!(dist < before) || ++step >= steps) {
+            mLast = here;
+            break;
+        }
     } while (mSpacing > 0.0f && dist >= mSpacing);
 }

@@ -37,7 +37,7 @@ public:
     void GetRandomParticle(JBMetaVec3D<float>& loc, JBMetaVec3D<float>& velocity) const;
     static JBMetaVec3D<float> GetRandomVec(float angleMin, float angleMax, float lengthMin, float lengthMax);
     void Surge(uint32_t count) {
-        mPending += count;
+        mPending = count > UINT32_MAX - mPending ? UINT32_MAX : mPending + count;
         ScheduleUpdate();
     }
     void SetSystem(RUDOParticleSystem* system);

@@ -245,19 +245,17 @@ void ExecuteParticleProgram(RUDOParticleScript& script, RUDOParticleSystem& syst
             if (out) {
                 float lower = v[1], upper = v[2], a = v[0];
                 float range = upper - lower;
-                // An empty or inverted range, or one too small to move the
-                // value, would never end the loops: the value stays.
-                if (range > 0.0f && std::isfinite(a)) {
-                    while (a < lower) {
-                        float next = a + range;
-                        if (next == a) break;
-                        a = next;
-                    }
-                    while (a >= upper) {
-                        float next = a - range;
-                        if (next == a) break;
-                        a = next;
-                    }
+                // The remainder, however far off the value is (stepping one
+                // range at a time takes as many steps as the distance has
+                // ranges). An empty or inverted range, or one too small to
+                // move the value, leaves the value as it is.
+                if (range > 0.0f && std::isfinite(a) && std::isfinite(range) && (a < lower || a >= upper) &&
+                    (a + range != a)) {
+                    double r = std::fmod(static_cast<double>(a) - lower, static_cast<double>(range));
+                    if (r < 0.0) r += range;
+                    float wrapped = static_cast<float>(lower + r);
+                    if (!(wrapped >= lower && wrapped < upper)) wrapped = lower;
+                    a = wrapped;
                 }
                 *out = a;
             }

@@ -211,6 +211,13 @@ void RUDOParticleSystem::ReserveParticles(uint32_t count, uint32_t userRegisters
     }
 }
 
+uint32_t RUDOParticleSystem::Surge(uint32_t count, float x, float y, float dx, float dy) {
+    if (count > GetParticleCapacity()) count = GetParticleCapacity();
+    uint32_t pushed = 0;
+    while (pushed < count && PushParticle(x, y, 0.0f, dx, dy, 0.0f, 0)) ++pushed;
+    return pushed;
+}
+
 void RUDOParticleSystem::ReserveSprites(uint32_t count) {
     if (mSprites.Resize(count) != JB_LEAN_OK) return;
     RUDORenderMgr* render = RUDORenderMgr::Get();

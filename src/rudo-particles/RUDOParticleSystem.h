@@ -85,6 +85,18 @@ public:
     YUTParticleSprite* GetLastSprite();
     // Ring slot i of the sprites drawn in draw order (i < count drawn).
     uint32_t GetSpriteCapacity() const { return static_cast<uint32_t>(mSprites.Size()); }
+    // Particles the pool holds, live or free.
+    uint32_t GetParticleCapacity() const { return static_cast<uint32_t>(mParticles.Size()); }
+    // Pushes `count` particles of the default state at (x, y) moving (dx, dy);
+    // past the pool's size each push only replaces one this surge made, so
+    // at most the pool's size are pushed. Returns how many were.
+    uint32_t Surge(uint32_t count, float x, float y, float dx, float dy);
+    // States a system may have (a table of slots, most of them empty).
+    static constexpr uint32_t MAX_STATES = 1u << 16;
+    // Particles and sprites a system may hold: with every user register a
+    // particle takes about 1 KiB, so the pool stays within 128 MiB.
+    static constexpr uint32_t MAX_PARTICLES = 1u << 17;
+    static constexpr uint32_t MAX_SPRITES = 1u << 20;
 
     uint32_t GetStride() const { return mStride; }
     // The colour node's own colour (not the inherited final colour).

@@ -51,11 +51,20 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
          }},
         {"reserveParticles", "UN",
          [](T& self, RUDOLuaCall& call) {
-             uint32_t count = call.Next(0u), registers = call.Next(0u);
-             self.ReserveParticles(count, registers);
+             uint32_t count;
+             if (!call.NextCount(count, T::MAX_PARTICLES, "count")) return;
+             self.ReserveParticles(count, call.Next(0u));  // registers: at most MAX_USER_REGISTERS
          }},
-        {"reserveSprites", "UN", [](T& self, RUDOLuaCall& call) { self.ReserveSprites(call.Next(0u)); }},
-        {"reserveStates", "UN", [](T& self, RUDOLuaCall& call) { self.ReserveStates(call.Next(0u)); }},
+        {"reserveSprites", "UN",
+         [](T& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, T::MAX_SPRITES, "count")) self.ReserveSprites(count);
+         }},
+        {"reserveStates", "UN",
+         [](T& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, T::MAX_STATES, "count")) self.ReserveStates(count);
+         }},
         {"setComputeBounds", "U", [](T& self, RUDOLuaCall& call) { self.mComputeBounds = call.Next(false); }},
         {"setDefaultState", "U", [](T& self, RUDOLuaCall& call) { self.mDefaultState = call.Next(1u) - 1u; }},
         {"setDrawOrder", "U", [](T& self, RUDOLuaCall& call) { self.mDrawOrder = call.Next(0u); }},
@@ -90,7 +99,7 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
          [](T& self, RUDOLuaCall& call) {
              uint32_t count = call.Next(1u);
              float x = call.Next(0.0f), y = call.Next(0.0f), dx = call.Next(0.0f), dy = call.Next(0.0f);
-             for (uint32_t i = 0; i < count; ++i) self.PushParticle(x, y, 0.0f, dx, dy, 0.0f, 0);
+             self.Surge(count, x, y, dx, dy);
          }},
     });
 }

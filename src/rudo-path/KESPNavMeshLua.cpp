@@ -1,4 +1,6 @@
 // Script face of the navigation mesh. Node ids are face indices + 1.
+#include <cmath>
+
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-path/KESPNavMesh.h"
@@ -17,6 +19,17 @@ RUDO_LUA_FACE(KESPNavMesh) {
                  if (!p) {
                      RUDOLogReporter::LogF(&call, LOG_ERROR,
                                            "Navigation mesh not built: entry %d is not a polygon path\n", i);
+                     return;
+                 }
+                 // A face through a vertex at infinity (or NaN) has no
+                 // inside a point test can find: the mesh is not built.
+                 for (uint32_t v = 0; v < p->GetVertCount(); ++v) {
+                     const JBMetaVec3D<float>& at = p->GetVert(v);
+                     if (std::isfinite(at.x) && std::isfinite(at.y)) continue;
+                     RUDOLogReporter::LogF(&call, LOG_ERROR,
+                                           "%s: navigation mesh not built: vertex %u of entry %d is not finite (%g, %g)\n",
+                                           call.CalledName(), v + 1, i, static_cast<double>(at.x),
+                                           static_cast<double>(at.y));
                      return;
                  }
                  paths.push_back(p);

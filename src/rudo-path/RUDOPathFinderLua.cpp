@@ -31,8 +31,11 @@ RUDO_LUA_FACE(RUDOPathFinder) {
         {"getPathSize", "U", [](RUDOPathFinder& self, RUDOLuaCall& call) { call.Return(self.GetPathSize()); }},
         {"init", "UNN",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {
-             const int start = call.Next(1), target = call.Next(1);
-             self.Init(static_cast<int32_t>(int64_t(start) - 1), static_cast<int32_t>(int64_t(target) - 1));
+             // Node ids are 1-based; one no node can have is refused.
+             int32_t start, target;
+             if (!call.NextInt(start, 1, INT32_MAX, "start", 1) || !call.NextInt(target, 1, INT32_MAX, "target", 1))
+                 return;
+             self.Init(start - 1, target - 1);
          }},
         {"reserveTerrainWeights", "UN",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {

@@ -68,6 +68,8 @@ public:
     // Exactly `count` links: the first ones stay, new ones are empty, the
     // dropped ones let their nodes go.
     void ReserveLinks(uint32_t count);
+    // Links a driver may have: one per attribute of many nodes.
+    static constexpr uint32_t kMaxLinks = 1u << 20;
     uint32_t GetLinkCount() const { return static_cast<uint32_t>(mLinks.size()); }
     const RUDOEaseDriverLink& GetLink(uint32_t index) const { return mLinks[index]; }
     // Indices at or beyond the count are ignored.

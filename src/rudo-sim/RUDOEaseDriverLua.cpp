@@ -54,7 +54,10 @@ uint32_t UnsignedAt(RUDOLuaCall& call, int index, uint32_t def) {
 RUDO_LUA_FACE(RUDOEaseDriver) {
     face.Methods({
         {"reserveLinks", "UN",
-         [](RUDOEaseDriver& self, RUDOLuaCall& call) { self.ReserveLinks(UnsignedAt(call, 2, 0)); }},
+         [](RUDOEaseDriver& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, RUDOEaseDriver::kMaxLinks, "count")) self.ReserveLinks(count);
+         }},
         {"setLink", "UNUN",
          [](RUDOEaseDriver& self, RUDOLuaCall& call) {
              if (lua_gettop(call) < 3 || lua_type(call, 3) != LUA_TUSERDATA) return;

@@ -54,6 +54,9 @@ public:
     const JBMetaVec3D<float>* GetEndPoint() override { return mPoints.empty() ? nullptr : &mPoints.back(); }
 
     // New points are zero; the kept ones keep their values.
+    // More points than a path of a game could use: 16 MiB of points and
+    // segments at most.
+    static constexpr uint32_t kMaxPoints = 1u << 18;
     void ReservePoints(uint32_t count);
     void SetPoint(uint32_t index, const JBMetaVec3D<float>& point);  // 0-based; others ignored
     void SetLoop(bool loop);

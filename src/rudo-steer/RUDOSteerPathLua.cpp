@@ -25,7 +25,11 @@ RUDO_LUA_FACE(RUDOSteerPath) {
 RUDO_LUA_FACE(RUDOSteerLinePath) {
     using L = RUDOSteerLinePath;
     face.Methods({
-        {"reservePoints", "UN", [](L& self, RUDOLuaCall& call) { self.ReservePoints(call.Next(0u)); }},
+        {"reservePoints", "UN",
+         [](L& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, L::kMaxPoints, "count")) self.ReservePoints(count);
+         }},
         {"setLoop", "UB", [](L& self, RUDOLuaCall& call) { self.SetLoop(call.Next(true)); }},
         {"setPoint", "UN",
          [](L& self, RUDOLuaCall& call) {

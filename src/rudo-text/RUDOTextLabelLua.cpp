@@ -153,7 +153,10 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         {"more", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mMore != 0); }},
         {"nextPage", "U", [](T& self, RUDOLuaCall& call) { self.NextPage(call.Next(true)); }},
         {"reserveCurves", "UN",
-         [](T& self, RUDOLuaCall& call) { self.mSettings.ReserveCurves(call.Next<uint32_t>(0)); }},
+         [](T& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, S::kMaxCurves, "count")) self.mSettings.ReserveCurves(count);
+         }},
         {"revealAll", "U", [](T& self, RUDOLuaCall&) { self.mReveal = T::REVEAL_ALL; }},
         {"setAlignment", "UN",
          [](T& self, RUDOLuaCall& call) {

@@ -49,6 +49,8 @@ public:
 
     // Releases every curve and makes n empty slots.
     void ReserveCurves(uint32_t n);
+    // One curve per glyph of a long text at most.
+    static constexpr uint32_t kMaxCurves = 1u << 16;
     // Ignored outside the slots or when the slot holds the curve already.
     void SetCurve(uint32_t index, RUDOAnimCurve* curve);
     uint32_t GetCurveCount() const { return static_cast<uint32_t>(mCurves.Size()); }

@@ -1,8 +1,12 @@
 #include "rudo-vector/JBTesselator.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "jb-geometry/JBPolygon2D.h"
 #include "jb-stream/JBMemStream.h"
 #include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-vector/JBTessApi.h"
 #include "rudo-vector/RUDOGeometryWriter.h"
 
@@ -13,7 +17,19 @@ JBTesselator::~JBTesselator() {
 }
 
 void JBTesselator::AddContour(int size, const void* vertices, int stride, int count) {
-    if (mTess && vertices && count > 0) tessAddContour(mTess, size, vertices, stride, count);
+    if (!mTess || !vertices || count <= 0) return;
+    const char* at = static_cast<const char*>(vertices);
+    for (int i = 0; i < count; ++i, at += stride) {
+        for (int k = 0; k < size; ++k) {
+            float v;
+            std::memcpy(&v, at + k * sizeof(float), sizeof v);
+            if (!(std::fabs(v) <= kMaxCoordinate)) {
+                mRefused = true;
+                return;
+            }
+        }
+    }
+    tessAddContour(mTess, size, vertices, stride, count);
 }
 
 void JBTesselator::AddPolygon(const JBPolygon2D& polygon) {
@@ -22,6 +38,10 @@ void JBTesselator::AddPolygon(const JBPolygon2D& polygon) {
 
 int JBTesselator::Tesselate(int windingRule, int elementType, int polySize, int vertexSize, const float* normal) {
     static const float kUp[3] = {0.0f, 0.0f, 1.0f};
+    if (mRefused) {
+        RUDOLogReporter::LogF(nullptr, LOG_ERROR, "Tesselation refused: a contour has a coordinate that is not finite or beyond +-2^62\n");
+        return -1;
+    }
     if (mTess) tessTesselate(mTess, windingRule, elementType, polySize, vertexSize, normal ? normal : kUp);
     return 0;
 }

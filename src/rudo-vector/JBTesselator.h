@@ -34,9 +34,14 @@ public:
     JBTesselator(const JBTesselator&) = delete;
     JBTesselator& operator=(const JBTesselator&) = delete;
 
+    // A contour with a coordinate the library cannot order (not finite, or
+    // so large that the products of its predicates overflow a float) is
+    // not added, and the next tesselation is refused.
+    static constexpr float kMaxCoordinate = 4611686018427387904.0f;  // 2^62
     void AddContour(int size, const void* vertices, int stride, int count);
     void AddPolygon(const JBPolygon2D& polygon);
-    // Always 0; `normal` null means (0, 0, 1).
+    // 0; -1 (reported, nothing tesselated) after a contour was refused.
+    // `normal` null means (0, 0, 1).
     int Tesselate(int windingRule, int elementType, int polySize, int vertexSize, const float* normal = nullptr);
     // Triangles (rule, polygons of 3, 2D) and boundary contours (rule, 2D).
     int TesselateTriangles(int windingRule) { return Tesselate(windingRule, ELEMENT_POLYGONS, 3, 2); }
@@ -60,4 +65,5 @@ public:
 
 private:
     TESStesselator* mTess;
+    bool mRefused = false;
 };

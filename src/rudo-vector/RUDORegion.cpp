@@ -139,7 +139,8 @@ int RUDORegion::CombineAndTesselate(const RUDORegion& a, const RUDORegion& b, in
             for (uint64_t i = 0; i < r->GetSize(); ++i)
                 if (r->GetPolygon(i).mInfo != 0) known.push_back(&r->GetPolygon(i));
         AddSplitContours(tess, known);
-        tess.TesselateBoundaries(winding);
+        // A refused outline (reported) leaves the region as it was.
+        if (tess.TesselateBoundaries(winding) != 0) return -1;
         CopyFromTesselator(tess);
     }
     Bless();
@@ -153,7 +154,7 @@ int RUDORegion::Tesselate(const RUDORegion& source, int winding) {
     for (uint64_t i = 0; i < source.GetSize(); ++i)
         if (source.GetPolygon(i).mInfo != 0) known.push_back(&source.GetPolygon(i));
     AddSplitContours(tess, known);
-    tess.TesselateBoundaries(winding);
+    if (tess.TesselateBoundaries(winding) != 0) return -1;
     CopyFromTesselator(tess);
     Bless();
     return 0;

@@ -7,6 +7,7 @@
 #include "rudo-gfx/RUDOIndexBuffer.h"
 #include "rudo-gfx/RUDOVertexBuffer.h"
 #include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/RUDOTransform.h"
 #include "rudo-vector/RUDORegion.h"
@@ -15,6 +16,24 @@ namespace {
 
 // The source region at the next argument, cast quietly or reported.
 RUDORegion* NextRegion(RUDOLuaCall& call, bool reported = false) { return call.NextObject<RUDORegion>(reported); }
+
+// Whether every vertex of the region is finite; if not, one report naming
+// the method and the vertex. The clip's integer grid cannot place the others.
+bool FiniteRegion(RUDOLuaCall& call, const RUDORegion& region) {
+    for (uint64_t i = 0; i < region.GetSize(); ++i) {
+        const JBPolygon2D& p = region.GetPolygon(i);
+        for (uint64_t k = 0; k < p.mVertices.size; ++k) {
+            const JBMetaVec2D<float>& v = p.mVertices.data[k];
+            if (std::isfinite(v.x) && std::isfinite(v.y)) continue;
+            RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: vertex %llu of polygon %llu (%g, %g) refused: not finite\n",
+                                  call.CalledName(), static_cast<unsigned long long>(k + 1),
+                                  static_cast<unsigned long long>(i + 1), static_cast<double>(v.x),
+                                  static_cast<double>(v.y));
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -71,14 +90,16 @@ RUDO_LUA_FACE(RUDORegion) {
         {"clip", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call, true);
-             if (!source) return;
+             if (!source || !FiniteRegion(call, *source)) return;
              if (RUDORegion* clip = call.NextObject<RUDORegion>(false)) {
+                 if (!FiniteRegion(call, *clip)) return;
                  RUDOTransform* xform = call.NextObject<RUDOTransform>(false);
                  self.Clip(*source, *clip, xform ? &xform->GetLocalToWorldMtx() : nullptr);
                  return;
              }
              call.Skip(-1);  // no clip region: the plane starts at argument 3
-             const float nx = call.Next(0.0f), ny = call.Next(0.0f), d = call.Next(0.0f);
+             float nx, ny, d;
+             if (!call.NextFinite(nx, "nx") || !call.NextFinite(ny, "ny") || !call.NextFinite(d, "d")) return;
              if (std::sqrt(nx * nx + ny * ny) > 0.0f) {
                  JBPlane2D plane;
                  plane.Init(nx, ny, d);

@@ -39,6 +39,8 @@ public:
     // 0-based sets and elements; spans are [base, top). A span with top
     // below base selects nothing and changes nothing.
     void AddSelection(uint32_t set, uint64_t base, uint64_t top);
+    // Sets a mesh may have: each is a slot whether it holds spans or not.
+    static constexpr uint32_t kMaxSets = 1u << 16;
     void ClearSet(uint32_t set);
     void ClearRange(uint32_t set, uint64_t base, uint64_t top);
     // Source's spans go to target, touching target spans joined. Nothing

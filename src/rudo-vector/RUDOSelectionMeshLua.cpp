@@ -23,9 +23,13 @@ RUDO_LUA_FACE(RUDOSelectionMesh) {
     face.Methods({
         {"addSelection", "UNN*",
          [](Self& self, RUDOLuaCall& call) {
-             uint32_t set;
-             if (lua_type(call, call.Position() + 2) == LUA_TNUMBER) set = call.Next(1u) - 1u;
-             else set = self.FindFreeSet();
+             uint32_t set = self.FindFreeSet();
+             if (lua_type(call, call.Position() + 2) == LUA_TNUMBER) {
+                 int32_t number;
+                 if (!call.NextInt(number, 1, Self::kMaxSets, "set")) return;
+                 set = static_cast<uint32_t>(number) - 1u;
+             }
+             if (set >= Self::kMaxSets) return;
              const uint64_t base = SelectionElement(call), top = SelectionElement(call);
              self.AddSelection(set, base, top);
              call.Return(set + 1u);
@@ -46,15 +50,22 @@ RUDO_LUA_FACE(RUDOSelectionMesh) {
          }},
         {"mergeSelection", "UNN",
          [](Self& self, RUDOLuaCall& call) {
-             const uint32_t target = call.Next(1u) - 1u, source = call.Next(1u) - 1u;
-             self.MergeSets(target, source);
+             int32_t target, source;
+             if (!call.NextInt(target, 1, Self::kMaxSets, "target") ||
+                 !call.NextInt(source, 1, Self::kMaxSets, "source"))
+                 return;
+             self.MergeSets(static_cast<uint32_t>(target) - 1u, static_cast<uint32_t>(source) - 1u);
          }},
         {"printSelection", "U",
          [](Self& self, RUDOLuaCall& call) {
              if (call.NextType() == LUA_TNUMBER) self.PrintSet(call.Next(1u) - 1u);
              else self.PrintAll();
          }},
-        {"reserveSelections", "U", [](Self& self, RUDOLuaCall& call) { self.ReserveSets(call.Next(0u)); }},
+        {"reserveSelections", "U",
+         [](Self& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, Self::kMaxSets, "count")) self.ReserveSets(count);
+         }},
         {"setDeck", "U", &SelectionSetMesh},
         {"setMesh", "U", &SelectionSetMesh},
     });

@@ -8,6 +8,7 @@
 // in its slot: the common call reads no upvalue.
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <algorithm>
@@ -199,13 +200,30 @@ bool CheckMethod(lua_State* L, const RUDOLuaFace::Row* row, RUDOLuaCall& call, b
     return true;
 }
 
+void BodyFailure::Keep(const std::exception& e) noexcept {
+    const char* text = e.what();
+    std::snprintf(what, sizeof what, "%s", text && *text ? text : "an exception without a message");
+    failed = true;
+}
+
+void RaiseBodyFailure(lua_State* L, const char* row, const BodyFailure& failure) {
+    luaL_error(L, "%s: the engine could not complete the call (%s)", row, failure.what);
+    __builtin_unreachable();
+}
+
 int FunctionEntry(lua_State* L) {
     const RUDOLuaFace::Binding* b = BindingOf(L);
     const RUDOLuaFace::Row* row = b->row;
     int first = RUDOLuaFace::FirstArgument(L);
     RUDOLuaCall call(L, first);
     if (!Check(b, call, first)) return 0;
-    reinterpret_cast<void (*)(RUDOLuaCall&)>(row->body)(call);
+    BodyFailure failure;
+    try {
+        reinterpret_cast<void (*)(RUDOLuaCall&)>(row->body)(call);
+    } catch (const std::exception& e) {
+        failure.Keep(e);
+    }
+    if (failure.failed) RaiseBodyFailure(L, row->name, failure);
     return call.Finish();
 }
 

@@ -41,6 +41,7 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <initializer_list>
 #include <limits>
 #include <type_traits>
@@ -457,6 +458,17 @@ inline T* CastSelf(RUDOLuaObject* object, const RUDOLuaFace::Row* row) {
     return static_cast<T*>(cast);
 }
 
+// A library's exception out of a body (std::bad_alloc, a geometry
+// library's own) as a script error that names the row: raised only once
+// the handler is left, so that the error's unwinding never meets a live
+// exception object. Lua's own errors are not std::exceptions and pass on.
+struct BodyFailure {
+    char what[200];
+    bool failed = false;
+    void Keep(const std::exception& e) noexcept;
+};
+[[noreturn]] void RaiseBodyFailure(lua_State* L, const char* row, const BodyFailure& failure);
+
 // The letters check of an instance method when the short path of the
 // entry has not taken the call (MethodRowEntry). The tag test has run
 // first: a tagged argument 1 is certainly a full userdata, so a leading
@@ -495,7 +507,14 @@ RUDO_FACE_KEEP_COPY int MethodRowEntry(lua_State* L, const RUDOLuaFace::Row* row
         call.ReportBadCast(1, static_cast<const RTTIBase*>(object)->TypeName());
         return 0;
     }
-    reinterpret_cast<void (*)(T&, RUDOLuaCall&)>(row->body)(*self, call);
+    // Table-driven unwinding: the try costs nothing while nothing throws.
+    BodyFailure failure;
+    try {
+        reinterpret_cast<void (*)(T&, RUDOLuaCall&)>(row->body)(*self, call);
+    } catch (const std::exception& e) {
+        failure.Keep(e);
+    }
+    if (__builtin_expect(failure.failed, 0)) RaiseBodyFailure(L, row->name, failure);
     return call.Finish();
 }
 
@@ -518,7 +537,13 @@ int SingletonMethodEntry(lua_State* L) {
     RUDOLuaObject* object = b->singleton;
     T* self = object ? CastSelf<T>(object, row) : nullptr;
     if (!self) return 0;
-    reinterpret_cast<void (*)(T&, RUDOLuaCall&)>(row->body)(*self, call);
+    BodyFailure failure;
+    try {
+        reinterpret_cast<void (*)(T&, RUDOLuaCall&)>(row->body)(*self, call);
+    } catch (const std::exception& e) {
+        failure.Keep(e);
+    }
+    if (failure.failed) RaiseBodyFailure(L, row->name, failure);
     return call.Finish();
 }
 

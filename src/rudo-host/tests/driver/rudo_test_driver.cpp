@@ -22,13 +22,15 @@
 //
 // The driver also offers two small classes to scripts: "RUDOTestEmitter", an
 // instance event source whose "emit(id, ...)" fires its listener from native
-// code with self and the extra arguments, and "RUDOTestLiveCount()", the
+// code with self and the extra arguments (and whose "failInside()" throws
+// from its body, as a failing library call does), and "RUDOTestLiveCount()", the
 // runtime's count of live engine objects, and "RUDOTestDrainTasks", the
 // frame's drain of the main-thread task subscriber.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,8 +53,10 @@ public:
 };
 
 // emit(self, id, ...): the listener gets (self, ...); answers whether one ran.
+// failInside(self): a body whose library call fails (std::bad_alloc).
 RUDO_LUA_FACE(RUDOTestEmitter) {
     face.Methods({
+        {"failInside", "U", [](RUDOTestEmitter&, RUDOLuaCall&) { throw std::bad_alloc(); }},
         {"emit", "UN",
          [](RUDOTestEmitter& self, RUDOLuaCall& call) {
              lua_State* L = call;

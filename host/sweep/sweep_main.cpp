@@ -1,0 +1,103 @@
+// rudo_sweep: calls every method and class function of every class a new
+// context publishes with hostile arguments derived from its letters, each
+// class in a child process of its own under the sanitizers, and reports one
+// line per call that crashed, hung, tripped a sanitizer, allocated past the
+// limit or let a C++ exception escape. Exit code 0 when nothing was found.
+//
+//     rudo_sweep [--long] [--jobs N] [--call-seconds S] [--max-restarts N] [--keep-logs DIR] [CLASS...]
+//
+// The short mode (the test command's) puts each hostile value in one
+// position at a time; --long adds more values, every pair of positions and
+// every position at once. Without a display a private Xvfb is started (the
+// children open their window on it).
+#include <sched.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "SweepChild.h"
+#include "SweepRunner.h"
+#include "testing/JBTestDisplay.h"
+
+namespace {
+
+std::string SelfPath(const char* argv0) {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return argv0;
+    path[n] = 0;
+    return path;
+}
+
+int CoresAvailable() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 2;
+    return CPU_COUNT(&set);
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: rudo_sweep [--long] [--jobs N] [--call-seconds S] [--max-restarts N] [--keep-logs DIR] "
+                 "[CLASS...]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SweepChildOptions child;
+    SweepRunOptions run;
+    run.jobs = CoresAvailable();
+    run.systemPackage = RUDO_SYSTEM_PACKAGE;
+    run.program = SelfPath(argv[0]);
+    bool isChild = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (a == "--child-list") {
+            isChild = child.list = true;
+        } else if (a == "--child") {
+            const char* v = value();
+            if (!v) return Usage();
+            isChild = true;
+            child.className = v;
+        } else if (a == "--from") {
+            const char* v = value();
+            if (!v) return Usage();
+            child.from = std::strtol(v, nullptr, 10);
+        } else if (a == "--long") {
+            child.longMode = run.longMode = true;
+        } else if (a == "--jobs") {
+            const char* v = value();
+            if (!v) return Usage();
+            run.jobs = std::atoi(v);
+        } else if (a == "--call-seconds") {
+            const char* v = value();
+            if (!v) return Usage();
+            child.callSeconds = run.callSeconds = std::atof(v);
+        } else if (a == "--max-restarts") {
+            const char* v = value();
+            if (!v) return Usage();
+            run.maxRestarts = std::atoi(v);
+        } else if (a == "--keep-logs") {
+            const char* v = value();
+            if (!v) return Usage();
+            run.keepLogs = v;
+        } else if (!a.empty() && a[0] == '-') {
+            return Usage();
+        } else {
+            run.classes.push_back(a);
+        }
+    }
+    if (isChild) return SweepChildMain(child, argv[0]);
+    std::string why;
+    if (!jbtest::EnsureDisplay(&why)) {
+        std::fprintf(stderr, "sweep: no display: %s\n", why.c_str());
+        return 2;
+    }
+    return SweepRun(run);
+}
