@@ -73,6 +73,9 @@ seeds = {
 }
 for name, records in seeds.items():
     write("shapes", name + ".bin", encode(records))
+# 40,000 combos nested one in the next around a rectangle: deeper than the
+# reader takes, and deep enough that reading by recursion ran out of stack.
+write("shapes", "crash-nested-combos", encode([("H", 0, 1)] * 40000 + [rect]))
 
 PRIMS = {"points": 0, "lines": 1, "loop": 2, "strip": 3, "triangles": 4, "tristrip": 5, "fan": 6}
 
