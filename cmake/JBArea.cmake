@@ -156,8 +156,11 @@ endfunction()
 # fuzz/corpus/NAME/ and its dictionary, when the format has one,
 # fuzz/NAME.dict. Each program is registered with CTest (label fuzz): it runs
 # over its corpus, then JB_FUZZ_RUNS executions more from a fixed seed, with
-# the memory limits every decoder must keep; a crash, a leak, a sanitizer
-# report or an input over the limits fails the test.
+# the memory limits every decoder must keep and a time limit per input; a
+# crash, a leak, a sanitizer report, an input over the limits or one that
+# takes longer than JB_FUZZ_INPUT_SECONDS fails the test. (The slowest seeds
+# take well under a second; a decoder that needs seconds for one small
+# input is slow by design or by fault, and either should be seen.)
 if(NOT TARGET jb_fuzz_targets)
   add_custom_target(jb_fuzz_targets)
 endif()
@@ -181,7 +184,7 @@ function(jb_add_fuzz_targets area dir)
     set(corpus ${dir}/fuzz/corpus/${fname})
     set(work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-work/${fname})
     set(args -rss_limit_mb=512 -malloc_limit_mb=256 -seed=${JB_FUZZ_SEED} -runs=${JB_FUZZ_RUNS}
-             -max_total_time=120 -timeout=25 -print_final_stats=1 -artifact_prefix=${work}/)
+             -max_total_time=120 -timeout=${JB_FUZZ_INPUT_SECONDS} -print_final_stats=1 -artifact_prefix=${work}/)
     if(EXISTS ${dir}/fuzz/${fname}.dict)
       list(APPEND args -dict=${dir}/fuzz/${fname}.dict)
     endif()

@@ -173,7 +173,8 @@ phase "bench smoke" go ctest --test-dir "$build" -L bench --output-on-failure -j
 
 # --- fuzz targets of the sanitizer build: each runs over its seed corpus
 # (regression inputs included), then a few thousand executions from a fixed
-# seed, with the memory limits every decoder must keep; at most two run at once.
+# seed, with the memory limits every decoder must keep and a time limit per
+# input (JB_FUZZ_INPUT_SECONDS, a slow input fails); at most two run at once.
 fuzz_jobs=$(( jobs < 2 ? jobs : 2 ))
 phase "fuzz" go ctest --test-dir "$build" -L fuzz --output-on-failure -j "$fuzz_jobs" --timeout 300
 

@@ -31,12 +31,15 @@ bool RUDOVectorCombo::Read(JBStream& stream, RUDOVectorTesselatorWriter& reader)
     mOpenGroup = false;
     uint16_t n = 0;
     if (stream.ReadBytes(&n, 2).size != 2) return false;
-    for (uint16_t i = 0; i < n; ++i) {
+    if (!reader.EnterCombo()) return false;
+    bool whole = true;
+    for (uint16_t i = 0; i < n && whole; ++i) {
         RUDOVectorShape* child = reader.ReadShape(stream);
-        if (!child) return false;
-        mChildren.push_back(child);
+        if (child) mChildren.push_back(child);
+        whole = child != nullptr;
     }
-    return true;
+    reader.LeaveCombo();
+    return whole;
 }
 
 void RUDOVectorCombo::Write(JBStream& stream, RUDOVectorTesselatorWriter& writer) {

@@ -144,6 +144,18 @@ void RUDOVectorTesselatorWriter::WriteShape(JBStream& stream, RUDOVectorShape& s
     shape.Write(stream, *this);
 }
 
+bool RUDOVectorTesselatorWriter::EnterCombo() {
+    if (mDepth >= kMaxDepth) {
+        if (!mFailed)
+            RUDOLogReporter::LogF(nullptr, LOG_ERROR, "vector shape stream: combos nested deeper than %u levels\n",
+                                  unsigned(kMaxDepth));
+        mFailed = true;
+        return false;
+    }
+    ++mDepth;
+    return true;
+}
+
 RUDOVectorShape* RUDOVectorTesselatorWriter::ReadShape(JBStream& stream) {
     if (mFailed) return nullptr;
     for (;;) {

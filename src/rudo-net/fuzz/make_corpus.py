@@ -5,6 +5,11 @@ written by a bit writer of this script's own (bits most significant first,
 multi-byte values as little-endian bytes, blocks aligned to a byte): a
 connect, a password, an accepted identity, remote procedure calls with every
 argument kind, several messages in one packet.
+
+Also corpus/discovery/: LAN discovery datagrams behind the discovery
+target's first byte (bit 0: to the server action, else the client action;
+bit 1: no key, else the key "lan-game"): requests and answers that carry
+the key, others that do not, cut short or too long.
 Regression inputs found by fuzzing (crash-*) are kept in the same folder."""
 import os
 import struct
@@ -108,5 +113,22 @@ s = Bits()
 message(s, 13, identity(3)); message(s, 1, rpc([(4, b"x" * 40)])); message(s, 12); message(s, 14, identity(3))
 packets["several"] = s.bytes()
 for name, data in packets.items():
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+
+# LAN discovery: the request byte "3" and the key.
+out = os.path.join(here, "corpus", "discovery")
+os.makedirs(out, exist_ok=True)
+datagrams = {
+    "request": bytes([1]) + b"3lan-game",
+    "request-long": bytes([1]) + b"3lan-game!",
+    "request-nokey": bytes([3]) + b"3",
+    "answer": bytes([0]) + b"3lan-game",
+    "answer-other": bytes([0]) + b"3other-game",
+    "answer-cut": bytes([0]) + b"3lan",
+    "empty": bytes([1]),
+    "large": bytes([0]) + b"3lan-game" + bytes(1100),
+}
+for name, data in datagrams.items():
     with open(os.path.join(out, name), "wb") as f:
         f.write(data)

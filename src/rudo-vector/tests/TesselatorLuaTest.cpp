@@ -131,3 +131,37 @@ TEST_F(TesselatorLua, VerboseLogsTopFaces) {
     EXPECT_NE(log.find("WRITING INDICES:"), std::string::npos) << log;
     EXPECT_NE(log.find("0: "), std::string::npos) << log;
 }
+
+// A shape stream of combos nested one in the next around a rectangle: read
+// whole up to the reader's depth limit (written back, it holds every level),
+// refused past it with one report and no shapes (a stack-deep recursion
+// otherwise).
+TEST_F(TesselatorLua, NestedCombosAreReadToTheDepthLimitAndRefusedPastIt) {
+    struct Case {
+        int depth;
+        bool read;
+    };
+    const Case cases[] = {{1, true}, {1024, true}, {1025, false}, {100000, false}};
+    for (const Case& c : cases) {
+        lua_pushinteger(L, c.depth);
+        lua_setglobal(L, "depth");
+        BeginCapture();
+        const double written = Number(R"(
+            local s = RUDOMemStream.new()
+            s:write(string.rep(string.char(25, 0, 1, 0), depth))
+            s:write(string.char(25, 3) .. string.rep("\0\0\0\0", 4))
+            s:seek(0)
+            local t = RUDOVectorTesselator.new()
+            t:readShapes(s)
+            local out = RUDOMemStream.new()
+            t:writeShapes(out, t:openWriter())
+            return out:getLength())");
+        const std::string log = EndCapture();
+        // All style records (127 bytes), each combo's head and count, the
+        // rectangle's head and data, the end code; or the end code alone.
+        EXPECT_EQ(written, c.read ? 127 + 4 * c.depth + 18 + 1 : 1) << c.depth;
+        const bool refused =
+            log.find("vector shape stream: combos nested deeper than 1024 levels") != std::string::npos;
+        EXPECT_EQ(refused, !c.read) << c.depth << log;
+    }
+}
