@@ -19,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     {
         JBStrongPtr<RUDOParticlePexPlugin> plugin(new RUDOParticlePexPlugin());
-        if (RUDOXmlParser::CheckDepth(text.data(), text.size())) plugin->LoadText("effects/fuzz.pex", text);
+        if (RUDOXmlParser::CheckDepth(text.data(), text.size())) {
+            std::vector<std::string> problems;
+            plugin->LoadText("effects/fuzz.pex", text, &problems);
+        }
         std::vector<float> registers(RUDOParticleSystem::FIXED_REGISTERS + plugin->mSize + 1);
         for (int particle = 0; particle < 4; ++particle) {
             std::fill(registers.begin(), registers.end(), 0.0f);
