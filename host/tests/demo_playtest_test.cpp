@@ -147,9 +147,11 @@ TEST_P(DemoPlaythrough, FramesMatchTheGoldensWithAndWithoutTheSimulationThread) 
             ASSERT_TRUE(jbtest::WriteFileBytes(golden, jbtest::ReadFileBytes(a)));
             continue;
         }
-        // The physics picture's outlines lie on pixel boundaries, which the
-        // Direct3D 10 layer lights a row to the other side.
-        comparisons.insert(comparisons.end(), {dx10 && step == kDebugLinesShot ? "near" : "match", golden, a});
+        // The physics picture's outlines lie on pixel boundaries, which a
+        // target drawn top row first (the shots are taken from one, on both
+        // backends) lights a row to the other side of where the goldens have
+        // them.
+        comparisons.insert(comparisons.end(), {step == kDebugLinesShot ? "near" : "match", golden, a});
     }
     // The script names each pair of frames that differ.
     std::string said;

@@ -399,9 +399,10 @@ bool JBDX10Shader::Compile(ID3D10Device* device) {
     if (!code) {
         if (errors) {
             std::string text(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
-            jb_printf("Failed compile shader: the %s shader\n%s\n",
-                      type == JGL_SHADER_TYPE_FRAGMENT ? "pixel" : (type == JGL_SHADER_TYPE_VERTEX ? "vertex" : "other"),
-                      text.c_str());
+            jb_printf(
+                "Failed compile shader: the %s shader\n%s\n",
+                type == JGL_SHADER_TYPE_FRAGMENT ? "pixel" : (type == JGL_SHADER_TYPE_VERTEX ? "vertex" : "other"),
+                text.c_str());
         }
         JBDX10Release(errors);
         return false;

@@ -231,7 +231,7 @@ private:
     JBDX10Texture* mDefaultTexture = nullptr;
     // The viewport as set: x, y from the bottom-left, width, height.
     int32_t mViewport[4] = {0, 0, 0, 0};
-    bool mViewportWhole = true;  // none set since the start or the last reset
+    bool mViewportWhole = true;          // none set since the start or the last reset
     int32_t mScissor[4] = {0, 0, 0, 0};  // x, x + width, y, y + height
     bool mScissorActive = false;
     uint32_t mAllocationCounter = 0;

@@ -219,6 +219,7 @@ protected:
     void Begin(JBGfxResource& target, int width, int height) {
         g->ResetState();
         g->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW_READ, target);
+        bound = &target;
         g->Viewport(0, 0, width, height);
         g->Disable(JGL_PIPELINE_BLEND);
         g->Disable(JGL_PIPELINE_DEPTH);
@@ -361,7 +362,7 @@ protected:
         image.bytes = pixels->bytes;
         pixels->Release();
         image.bytes.resize(static_cast<size_t>(width) * height * 4);
-        if (!dx) {  // OpenGL reads the bottom row first
+        if (!dev->ReadsTopRowFirst(*bound)) {  // OpenGL reads its window bottom row first
             std::vector<uint8_t> flipped(image.bytes.size());
             size_t row = static_cast<size_t>(width) * 4;
             for (int y = 0; y < height; ++y)
@@ -417,6 +418,7 @@ protected:
     std::unique_ptr<JBGfx> g;
     std::vector<JBGfxHandle> keep;
     std::string log;
+    JBGfxResource* bound = &JBGfxResource::EMPTY;  // what Begin bound
 #if defined(__SANITIZE_ADDRESS__)
     std::unique_ptr<__lsan::ScopedDisabler> mNoLeakCheck;
 #else
@@ -526,8 +528,8 @@ TEST_P(BackendPixels, EachConstantBufferKindReachesItsProgram) {
 
 // An asymmetric picture drawn into a texture: read back from the texture's
 // frame buffer it has its top row first on both backends; sampled onto the
-// window with v = 0 at the top it shows upright on Direct3D 10 (a target's
-// row 0 is its top row) and upside down on OpenGL (row 0 is the bottom).
+// window with v = 0 at the top it shows upright on both (a target's row 0
+// is its top row, as an image texture's is).
 TEST_P(BackendPixels, RenderToTextureKeepsItsOrientation) {
     constexpr int n = 32;
     JBGfxResource& fb = Framebuffer(n);
@@ -555,8 +557,7 @@ TEST_P(BackendPixels, RenderToTextureKeepsItsOrientation) {
     Image shown = Read(kWindow, kWindow);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            int ty = dx ? y : n - 1 - y;  // the texel row v = (y + 0.5) / n samples
-            RGBA want = drawn.At(x, ty);
+            RGBA want = drawn.At(x, y);  // the texel row v = (y + 0.5) / n samples
             ASSERT_TRUE(Near(shown.At(x, y), want, 0, false)) << "window pixel " << x << "," << y;
         }
 }

@@ -235,7 +235,7 @@ TEST_F(GpuCacheTest, UnbindAllMarksAndTheNextApplicationUnbinds) {
 
     state->UnbindAll();
     EXPECT_EQ(Take(), (Lines{"Comment \"GFX UNBIND ALL\"", "Comment \"\""}));  // commands come later
-    EXPECT_EQ(state->GetDirtyFlags(), 0x200u | 0x400u);  // the window's whole view with it
+    EXPECT_EQ(state->GetDirtyFlags(), 0x200u | 0x400u);                        // the window's whole view with it
     EXPECT_EQ(state->GetTextureDirtyFlags(), 1u);
     state->ApplyStateChanges();
     // Without a default texture unit 0 is left unbound.

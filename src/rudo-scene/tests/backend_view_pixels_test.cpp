@@ -105,7 +105,8 @@ TEST_P(BackendViewPixelsTest, ARenderFunctionWithoutAViewRectangleDrawsOverTheWh
         {"bottom-right quarter", 0, 0, 1, -1, ""},
         {"top-left quarter", -1, 1, 0, 0, ""},
         {"centre", -0.5f, 0.5f, 0.5f, -0.5f, ""},
-        {"after a small view in the last frame", 0, 0, 1, -1, "if frame == 1 then RUDODraw.setViewRect(0, 0, 8, 8) end"},
+        {"after a small view in the last frame", 0, 0, 1, -1,
+         "if frame == 1 then RUDODraw.setViewRect(0, 0, 8, 8) end"},
         {"after a target bind", 0, 0, 1, -1,
          "RUDODraw.bindFrameBuffer(fbt); RUDODraw.setViewRect(0, 0, 16, 16); RUDODraw.clear(); "
          "RUDODraw.bindFrameBuffer(nil)"},
@@ -153,7 +154,7 @@ TEST_P(BackendViewPixelsTest, AViewportOffTheWindowsCentreDrawsWhereItsRectangle
         bool scissor;
     } cases[] = {
         {0, 0, 64, 24, false}, {0, 24, 64, 48, false}, {0, 0, 32, 12, false}, {8, 4, 40, 20, false},
-        {0, 0, 64, 24, true},  {8, 30, 40, 46, true},  {40, 2, 60, 42, true},  {0, 0, 64, 24, false},
+        {0, 0, 64, 24, true},  {8, 30, 40, 46, true},  {40, 2, 60, 42, true}, {0, 0, 64, 24, false},
     };
     ASSERT_EQ(Run(R"(
         back = RUDOLayer.new(); back:setClearColor(0, 0, 1, 1)
