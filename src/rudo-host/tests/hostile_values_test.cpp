@@ -99,6 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "reserveLinks: count 4294967295 refused: an integer from 0 to 1048576 expected",
                      "reserveLinks: count -1 refused",
                      "reserveParticles: count 2147483648 refused: an integer from 0 to 131072 expected", "quads ok"}},
+        HostileCase{"SerializedDeckIdNotANumber",
+                    "local p = RUDOGraphicsProp.new()\n"
+                    "for _, id in ipairs({0 / 0, -2 ^ 31, 1e30, 1 / 0}) do p:serializeIn({mDeck = id}) end\n"
+                    "print('deck', p:getDeck() == nil)",
+                    {"deck\ttrue"}},
         HostileCase{"SelectionSets",
                     "local s = RUDOSelectionMesh.new()\n"
                     "s:addSelection(2e8, 1, 2); s:addSelection(4294967295, 1, 2)\n"
