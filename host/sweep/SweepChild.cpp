@@ -368,7 +368,7 @@ private:
 
 int SweepChildMain(const SweepChildOptions& options, const char* program) {
     signal(SIGALRM, OnAlarm);
-    Report("CALL -1 start-up");
+    Report("CALL -1 " + (options.list ? std::string("listing") : options.className) + ": start-up");
     char* argv[] = {const_cast<char*>(program), nullptr};
     HostInitContext(1, argv);
     if (!StartInBundle()) {
@@ -400,7 +400,7 @@ int SweepChildMain(const SweepChildOptions& options, const char* program) {
     sweep.Run();
     // The class's objects go with the context: their destructors run on
     // whatever state the calls left.
-    Report("CALL -2 context end");
+    Report("CALL -2 " + options.className + ": the context's end");
     KESPEndHostContext();
     Report("DONE " + std::to_string(sweep.Calls()));
     return 0;

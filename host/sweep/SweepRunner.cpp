@@ -308,7 +308,10 @@ private:
             if (fds[i].revents) Read(running[i]);
         }
         for (Child& c : running) {
-            if (c.fd >= 0 && !c.killed && Now() - c.lastLine > Watchdog()) {
+            // Start-up (the context, the window, the system package) may
+            // take long on a loaded machine: it has a watchdog of its own.
+            const double limit = c.lastCall == -1 ? 180.0 : Watchdog();
+            if (c.fd >= 0 && !c.killed && Now() - c.lastLine > limit) {
                 c.killed = true;
                 kill(-c.pid, SIGKILL);
             }

@@ -70,7 +70,11 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
              int32_t row;
              if (MiasmaLineArg(call, "row", row)) self.RemoveRow(row);
          }},
-        {"reserveTargets", "U", [](T& self, RUDOLuaCall& call) { self.ReserveTargets(call.Next(0u)); }},
+        {"reserveTargets", "U",
+         [](T& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, T::kMaxTargets, "count")) self.ReserveTargets(count);
+         }},
         {"setCell", "UNNN",
          [](T& self, RUDOLuaCall& call) {
              DQMiasmaCellKey key;

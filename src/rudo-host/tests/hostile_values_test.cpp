@@ -93,12 +93,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "RUDOAnim.new():reserveLinks(2 ^ 32 - 1)\n"
                     "RUDOEaseDriver.new():reserveLinks(-1)\n"
                     "RUDOParticleSystem.new():reserveParticles(2 ^ 31, 8)\n"
+                    "local v = RUDOVectorTesselator.new(); v:reserveVertexExtras(2 ^ 32 - 1, 2 ^ 32 - 1)\n"
+                    "v:setFillExtra(2 ^ 31); v:setStrokeExtra(-2 ^ 31)\n"
+                    "DQMiasmaFieldRenderer.new():reserveTargets(-2 ^ 31)\n"
                     "local d = RUDOSpriteDeck2D.new(); d:reserveQuads(2); print('quads ok')",
                     {"reserveQuads: count -1 refused: an integer from 0 to 4194304 expected",
                      "reserveRows: count 4294967295 refused", "reserve: count 1e+30 refused",
                      "reserveLinks: count 4294967295 refused: an integer from 0 to 1048576 expected",
                      "reserveLinks: count -1 refused",
-                     "reserveParticles: count 2147483648 refused: an integer from 0 to 131072 expected", "quads ok"}},
+                     "reserveParticles: count 2147483648 refused: an integer from 0 to 131072 expected",
+                     "reserveVertexExtras: count 4294967295 refused: an integer from 0 to 65536 expected",
+                     "setFillExtra: extra 2147483648 refused", "setStrokeExtra: extra -2147483648 refused",
+                     "reserveTargets: count -2147483648 refused", "quads ok"}},
         HostileCase{"SerializedDeckIdNotANumber",
                     "local p = RUDOGraphicsProp.new()\n"
                     "for _, id in ipairs({0 / 0, -2 ^ 31, 1e30, 1 / 0}) do p:serializeIn({mDeck = id}) end\n"
