@@ -31,9 +31,10 @@ RUDO_LUA_FACE(RUDOPathFinder) {
         {"getPathSize", "U", [](RUDOPathFinder& self, RUDOLuaCall& call) { call.Return(self.GetPathSize()); }},
         {"init", "UNN",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {
-             // Node ids are 1-based; one no node can have is refused.
+             // Node ids are 1-based (0 names no node); one no node can have
+             // is refused.
              int32_t start, target;
-             if (!call.NextInt(start, 1, INT32_MAX, "start", 1) || !call.NextInt(target, 1, INT32_MAX, "target", 1))
+             if (!call.NextInt(start, 0, INT32_MAX, "start", 1) || !call.NextInt(target, 0, INT32_MAX, "target", 1))
                  return;
              self.Init(start - 1, target - 1);
          }},

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "f:init(0, 2 ^ 40); f:findPath(-1); local a = f:getPathSize()\n"
                     "f:init(1 / 0, 0 / 0); f:findPath(-1); local b = f:getPathSize()\n"
                     "f:init(16, 16); f:findPath(-1); print('path sizes', size > 1, a == size, b == size, f:getPathSize())",
-                    {"init: start 0 refused: an integer from 1 to 2147483647 expected", "init: start inf refused",
+                    {"init: target 1099511627776 refused: an integer from 0 to 2147483647 expected", "init: start inf refused",
                      "path sizes\ttrue\ttrue\ttrue\t1"}},
         HostileCase{"NavMeshNonFiniteVertices",
                     "local function poly(pts)\n"
@@ -183,9 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "f:setOutputType(RUDOFourier.OUTPUT_AVERAGE, 3e7, 44100)\n"
                     "local o = RUDOMemStream.new(); i:seek(0)\n"
                     "f:transform(i, RUDOFourier.SAMPLE_FLOAT, false, o, RUDOFourier.SAMPLE_FLOAT)\n"
+                    "f:getBinForFrequency(0 / 0); f:getFastSize(0 / 0)\n"
                     "print('bands', f:countBands(), o:getLength())",
                     {"setOutputType: rate 0 refused: an integer from 1 to 2147483647 expected",
-                     "setOutputType: bands 1099511627776 refused", "bands\t9\t36"}},
+                     "setOutputType: bands 1099511627776 refused", "getBinForFrequency: frequency -nan refused",
+                     "bands\t9\t36"}},
         HostileCase{"SimplexNoiseRange",
                     "local n = RUDOSimplexNoise.new(); n:seed(7)\n"
                     "n:noise2(1, 1e300); n:noise3(-3e9, 0, 0); n:noise4(0, 0, 0, 0 / 0)\n"
