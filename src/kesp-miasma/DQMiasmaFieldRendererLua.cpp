@@ -102,7 +102,8 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
                                        call.CalledName(), static_cast<double>(values[2]),
                                        static_cast<double>(T::kMaxDensity));
                  return;
-             }             std::lock_guard<std::mutex> hold(self.GetLock());
+             }
+             std::lock_guard<std::mutex> hold(self.GetLock());
              self.mCellWidth = values[0];
              self.mCellHeight = values[1];
              self.mDensity = values[2];

@@ -112,7 +112,9 @@ RUDO_LUA_FACE(RUDOFourier) {
         {"getFastSize", "U",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              const double n = call.Next(0.0);
-             const int32_t v = !(n > -2147483648.0) ? INT32_MIN : n >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(n);
+             const int32_t v = !(n > -2147483648.0) ? INT32_MIN
+                               : n >= 2147483647.0  ? INT32_MAX
+                                                    : static_cast<int32_t>(n);
              call.Return(RUDOFourier::GetFastSize(v));
          }},
         {"getFrequencyForIndex", "U",

@@ -17,8 +17,7 @@ constexpr uint64_t kMaxTerrainFloats = uint64_t(1) << 24;
 
 RUDO_LUA_FACE(RUDOPathFinder) {
     face.Methods({
-        {"findPath", "U",
-         [](RUDOPathFinder& self, RUDOLuaCall& call) { call.Return(self.RunSearch(call.Next(-1))); }},
+        {"findPath", "U", [](RUDOPathFinder& self, RUDOLuaCall& call) { call.Return(self.RunSearch(call.Next(-1))); }},
         {"getGraph", "U",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {
              if (RUDOPathGraph* g = self.GetGraph()) call.Return(static_cast<RUDOLuaObject*>(g));
