@@ -16,10 +16,18 @@ SweepArg Of(SweepArg::Kind kind) { return SweepArg{kind, 0}; }
 const double kInf = std::numeric_limits<double>::infinity();
 
 std::vector<SweepArg> HostileNumbers(bool longMode) {
-    std::vector<SweepArg> out = {Num(std::nan("")), Num(kInf),        Num(-kInf),
-                                 Num(0),            Num(-1),          Num(0.5),
-                                 Num(1e30),         Num(-1e30),       Num(-2147483648.0),
-                                 Num(2147483647.0), Num(4294967295.0), Num(9007199254740992.0)};
+    std::vector<SweepArg> out = {Num(std::nan("")),
+                                 Num(kInf),
+                                 Num(-kInf),
+                                 Num(0),
+                                 Num(-1),
+                                 Num(0.5),
+                                 Num(1e30),
+                                 Num(-1e30),
+                                 Num(-2147483648.0),
+                                 Num(2147483647.0),
+                                 Num(4294967295.0),
+                                 Num(9007199254740992.0)};
     if (longMode) {
         for (double v : {-0.0, 1e-300, 65536.0, 1e9, -9007199254740992.0, 4294967296.0, 9.2233720368547758e18,
                          -2147483649.0, 3.4e38, -3.4e38, 1e300})

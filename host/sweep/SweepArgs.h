@@ -13,20 +13,20 @@ struct SweepArg {
         NUMBER,
         TRUE_,
         FALSE_,
-        TEXT,        // a short ordinary string
-        EMPTY_TEXT,  // ""
-        BIG_TEXT,    // 1 MiB
-        BAD_TEXT,    // NUL bytes and invalid UTF-8
-        SELF,        // the object under test (the class table for class functions)
-        STALE,       // an engine object whose native side was deleted
-        OTHER,       // a live engine object of another class
-        TABLE,       // a fresh empty table
-        SELF_TABLE,  // a table containing itself
-        FIELD_TABLE, // a table whose every string key reads as `number`
-        FUNCTION,    // a function that returns
-        RAISING,     // a function that raises
-        THREAD,      // a coroutine
-        LIGHT,       // a light userdata (null)
+        TEXT,         // a short ordinary string
+        EMPTY_TEXT,   // ""
+        BIG_TEXT,     // 1 MiB
+        BAD_TEXT,     // NUL bytes and invalid UTF-8
+        SELF,         // the object under test (the class table for class functions)
+        STALE,        // an engine object whose native side was deleted
+        OTHER,        // a live engine object of another class
+        TABLE,        // a fresh empty table
+        SELF_TABLE,   // a table containing itself
+        FIELD_TABLE,  // a table whose every string key reads as `number`
+        FUNCTION,     // a function that returns
+        RAISING,      // a function that raises
+        THREAD,       // a coroutine
+        LIGHT,        // a light userdata (null)
     };
     Kind kind = NIL;
     double number = 0;

@@ -128,7 +128,8 @@ struct SweepClass {
 std::string ClassNameOnTop(lua_State* L) {
     std::string name;
     lua_getfield(L, -1, "getClassName");
-    if (lua_isfunction(L, -1) && lua_pcall(L, 0, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING) name = lua_tostring(L, -1);
+    if (lua_isfunction(L, -1) && lua_pcall(L, 0, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING)
+        name = lua_tostring(L, -1);
     lua_pop(L, 1);
     return name;
 }
@@ -179,7 +180,7 @@ std::vector<SweepClass> PublishedClasses(lua_State* L) {
             for (const RUDOLuaFace::Row* row : face->GetRows()) {
                 bool method = row->kind == RUDOLuaFace::METHOD && !c.singleton;
                 byName[std::string(method ? "m:" : "f:") + row->name] = {row->name, row->letters ? row->letters : "",
-                                                                           method};
+                                                                         method};
                 (method ? methodKnown : classKnown).insert(row->name);
             }
         }
@@ -211,8 +212,7 @@ public:
         if (!mClass.singleton) MakeInstance();
         for (const SweepRow& row : mClass.rows) {
             if (row.method && mInstance == LUA_NOREF) continue;  // listed by MakeInstance
-            for (const SweepArgs& args : SweepCallsFor(row.letters, row.method, mOptions.longMode))
-                Call(row, args);
+            for (const SweepArgs& args : SweepCallsFor(row.letters, row.method, mOptions.longMode)) Call(row, args);
             Frame(row);
         }
         // Each row once more with ordinary values: what the hostile calls
@@ -368,7 +368,7 @@ private:
 
 int SweepChildMain(const SweepChildOptions& options, const char* program) {
     signal(SIGALRM, OnAlarm);
-    Report("CALL -1 start-up");
+    Report("CALL -1 " + (options.list ? std::string("listing") : options.className) + ": start-up");
     char* argv[] = {const_cast<char*>(program), nullptr};
     HostInitContext(1, argv);
     if (!StartInBundle()) {
@@ -390,8 +390,8 @@ int SweepChildMain(const SweepChildOptions& options, const char* program) {
         Report("DONE 0");
         return 0;
     }
-    auto found = std::find_if(classes.begin(), classes.end(),
-                              [&](const SweepClass& c) { return c.name == options.className; });
+    auto found =
+        std::find_if(classes.begin(), classes.end(), [&](const SweepClass& c) { return c.name == options.className; });
     if (found == classes.end()) {
         Report("FIND -1 no published class " + options.className);
         return 1;
@@ -400,7 +400,7 @@ int SweepChildMain(const SweepChildOptions& options, const char* program) {
     sweep.Run();
     // The class's objects go with the context: their destructors run on
     // whatever state the calls left.
-    Report("CALL -2 context end");
+    Report("CALL -2 " + options.className + ": the context's end");
     KESPEndHostContext();
     Report("DONE " + std::to_string(sweep.Calls()));
     return 0;

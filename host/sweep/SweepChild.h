@@ -15,11 +15,11 @@
 #include <string>
 
 struct SweepChildOptions {
-    bool list = false;           // only list the published classes
-    std::string className;       // the class to sweep
-    long from = 0;               // the first call to make (after a restart)
-    bool longMode = false;       // more combinations
-    double callSeconds = 3;      // the time limit of one call
+    bool list = false;       // only list the published classes
+    std::string className;   // the class to sweep
+    long from = 0;           // the first call to make (after a restart)
+    bool longMode = false;   // more combinations
+    double callSeconds = 3;  // the time limit of one call
 };
 
 constexpr int kSweepReportFd = 3;

@@ -269,14 +269,16 @@ private:
             const std::string report = SanitizerLines(ReadText(c.log));
             std::string how;
             if (c.killed && report.empty())
-                how = c.alarmed ? "hang: still running " + std::to_string(int(Watchdog())) + " s after the wall-clock alarm"
-                                : "hang: no report from the child for " + std::to_string(int(Watchdog())) + " s";
+                how = c.alarmed
+                          ? "hang: still running " + std::to_string(int(Watchdog())) + " s after the wall-clock alarm"
+                          : "hang: no report from the child for " + std::to_string(int(Watchdog())) + " s";
             else if (c.killed) how = "sanitizer report, the child ended by the watchdog";
             else if (WIFSIGNALED(status)) how = std::string("killed by signal ") + strsignal(WTERMSIG(status));
             else how = "exit code " + std::to_string(WEXITSTATUS(status));
             Finding(c, how + report);
             if (!mOptions.keepLogs.empty()) {
-                std::string kept = mOptions.keepLogs + "/" + c.job.className + "-" + std::to_string(c.lastCall) + ".log";
+                std::string kept =
+                    mOptions.keepLogs + "/" + c.job.className + "-" + std::to_string(c.lastCall) + ".log";
                 jbtest::RunCommand("mkdir -p " + jbtest::ShellQuote(mOptions.keepLogs) + " && cp " +
                                    jbtest::ShellQuote(c.log) + " " + jbtest::ShellQuote(kept));
             }
@@ -308,7 +310,10 @@ private:
             if (fds[i].revents) Read(running[i]);
         }
         for (Child& c : running) {
-            if (c.fd >= 0 && !c.killed && Now() - c.lastLine > Watchdog()) {
+            // Start-up (the context, the window, the system package) may
+            // take long on a loaded machine: it has a watchdog of its own.
+            const double limit = c.lastCall == -1 ? 180.0 : Watchdog();
+            if (c.fd >= 0 && !c.killed && Now() - c.lastLine > limit) {
                 c.killed = true;
                 kill(-c.pid, SIGKILL);
             }

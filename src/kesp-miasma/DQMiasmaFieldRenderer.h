@@ -118,6 +118,8 @@ public:
 
     // --- targets ----------------------------------------------------------------------------
     void ReserveTargets(uint32_t count);
+    // Targets a field may follow.
+    static constexpr uint32_t kMaxTargets = 1u << 16;
     // Zero-based index; out of range: ignored.
     void SetTarget(uint32_t index, RUDOTransformBase* transform);
     uint32_t CountTargets();

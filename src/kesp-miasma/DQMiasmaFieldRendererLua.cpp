@@ -70,7 +70,11 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
              int32_t row;
              if (MiasmaLineArg(call, "row", row)) self.RemoveRow(row);
          }},
-        {"reserveTargets", "U", [](T& self, RUDOLuaCall& call) { self.ReserveTargets(call.Next(0u)); }},
+        {"reserveTargets", "U",
+         [](T& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, T::kMaxTargets, "count")) self.ReserveTargets(count);
+         }},
         {"setCell", "UNNN",
          [](T& self, RUDOLuaCall& call) {
              DQMiasmaCellKey key;
@@ -98,7 +102,8 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
                                        call.CalledName(), static_cast<double>(values[2]),
                                        static_cast<double>(T::kMaxDensity));
                  return;
-             }             std::lock_guard<std::mutex> hold(self.GetLock());
+             }
+             std::lock_guard<std::mutex> hold(self.GetLock());
              self.mCellWidth = values[0];
              self.mCellHeight = values[1];
              self.mDensity = values[2];

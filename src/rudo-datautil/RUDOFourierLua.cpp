@@ -105,12 +105,16 @@ RUDO_LUA_FACE(RUDOFourier) {
          [](RUDOFourier& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.CountOctaves())); }},
         {"getBinForFrequency", "U",
          [](RUDOFourier& self, RUDOLuaCall& call) {
-             call.Return(static_cast<double>(self.GetBinForFrequency(call.Next(0.0f)) + 1));
+             float frequency;
+             if (call.NextFinite(frequency, "frequency"))
+                 call.Return(static_cast<double>(self.GetBinForFrequency(frequency) + 1));
          }},
         {"getFastSize", "U",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              const double n = call.Next(0.0);
-             const int32_t v = n <= -2147483648.0 ? INT32_MIN : n >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(n);
+             const int32_t v = !(n > -2147483648.0) ? INT32_MIN
+                               : n >= 2147483647.0  ? INT32_MAX
+                                                    : static_cast<int32_t>(n);
              call.Return(RUDOFourier::GetFastSize(v));
          }},
         {"getFrequencyForIndex", "U",

@@ -39,7 +39,8 @@ RUDO_LUA_FACE(RUDOGeometry2DDeck) {
     using Circle = RUDOGeometry2DDeckPrimCircle;
     using Rect = RUDOGeometry2DDeckPrimRect;
     face.Methods({
-        {"reserve", "UN", [](Self& self, RUDOLuaCall& call) {
+        {"reserve", "UN",
+         [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.Reserve(count);
          }},

@@ -88,13 +88,16 @@ void SpriteDeckSetter(RUDOSpriteDeck2D& self, RUDOLuaCall& call) {
 RUDO_LUA_FACE(RUDOSpriteDeck2D) {
     using Self = RUDOSpriteDeck2D;
     face.Methods({
-        {"getQuad", "U", [](Self& self, RUDOLuaCall& call) { SpriteDeckReturnQuad(call, SpriteDeckGetEntry(self.mQuads, call)); }},
-        {"getRect", "UN", [](Self& self, RUDOLuaCall& call) { SpriteDeckReturnRect(call, SpriteDeckGetEntry(self.mQuads, call)); }},
+        {"getQuad", "U",
+         [](Self& self, RUDOLuaCall& call) { SpriteDeckReturnQuad(call, SpriteDeckGetEntry(self.mQuads, call)); }},
+        {"getRect", "UN",
+         [](Self& self, RUDOLuaCall& call) { SpriteDeckReturnRect(call, SpriteDeckGetEntry(self.mQuads, call)); }},
         {"getUVQuad", "UN",
          [](Self& self, RUDOLuaCall& call) { SpriteDeckReturnQuad(call, SpriteDeckGetEntry(self.mUVQuads, call)); }},
         {"getUVRect", "U",
          [](Self& self, RUDOLuaCall& call) { SpriteDeckReturnRect(call, SpriteDeckGetEntry(self.mUVQuads, call)); }},
-        {"reserveQuads", "UN", [](Self& self, RUDOLuaCall& call) {
+        {"reserveQuads", "UN",
+         [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.ReserveQuads(count);
          }},
@@ -103,11 +106,13 @@ RUDO_LUA_FACE(RUDOSpriteDeck2D) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.ReserveSprites(count);
          }},
-        {"reserveSpriteLists", "UN", [](Self& self, RUDOLuaCall& call) {
+        {"reserveSpriteLists", "UN",
+         [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.ReserveSpriteLists(count);
          }},
-        {"reserveUVQuads", "UN", [](Self& self, RUDOLuaCall& call) {
+        {"reserveUVQuads", "UN",
+         [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.ReserveUVQuads(count);
          }},

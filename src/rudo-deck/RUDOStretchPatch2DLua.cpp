@@ -21,15 +21,18 @@ RUDO_LUA_FACE(RUDOStretchPatch2D) {
     using Self = RUDOStretchPatch2D;
     face.Methods({
         {"ninePatch", "U", [](Self& self, RUDOLuaCall&) { self.NinePatch(); }},
-        {"reserveColumns", "UN", [](Self& self, RUDOLuaCall& call) {
+        {"reserveColumns", "UN",
+         [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.ReserveColumns(count);
          }},
-        {"reserveRows", "UN", [](Self& self, RUDOLuaCall& call) {
+        {"reserveRows", "UN",
+         [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.ReserveRows(count);
          }},
-        {"reserveUVRects", "UN", [](Self& self, RUDOLuaCall& call) {
+        {"reserveUVRects", "UN",
+         [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.ReserveUVRects(count);
          }},

@@ -20,15 +20,18 @@ void PatchExSetSpan(JBLeanArray<RUDOStretchPatchExSpan>& spans, RUDOStretchPatch
 RUDO_LUA_FACE(RUDOStretchPatchEx) {
     using Self = RUDOStretchPatchEx;
     face.Methods({
-        {"reserveColumns", "UN", [](Self& self, RUDOLuaCall& call) {
+        {"reserveColumns", "UN",
+         [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.ReserveColumns(count);
          }},
-        {"reserveRows", "UN", [](Self& self, RUDOLuaCall& call) {
+        {"reserveRows", "UN",
+         [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.ReserveRows(count);
          }},
-        {"reserveUVRects", "UN", [](Self& self, RUDOLuaCall& call) {
+        {"reserveUVRects", "UN",
+         [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.ReserveUVRects(count);
          }},

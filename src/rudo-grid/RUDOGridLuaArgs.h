@@ -10,7 +10,8 @@
 
 inline bool RUDOGridNextCoord(RUDOLuaCall& call, int& x, int& y) {
     int32_t column, row;
-    if (!call.NextInt(column, INT32_MIN + 1ll, INT32_MAX, "x", 1) || !call.NextInt(row, INT32_MIN + 1ll, INT32_MAX, "y", 1))
+    if (!call.NextInt(column, INT32_MIN + 1ll, INT32_MAX, "x", 1) ||
+        !call.NextInt(row, INT32_MIN + 1ll, INT32_MAX, "y", 1))
         return false;
     x = column;
     y = row;

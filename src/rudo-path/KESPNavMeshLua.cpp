@@ -26,10 +26,10 @@ RUDO_LUA_FACE(KESPNavMesh) {
                  for (uint32_t v = 0; v < p->GetVertCount(); ++v) {
                      const JBMetaVec3D<float>& at = p->GetVert(v);
                      if (std::isfinite(at.x) && std::isfinite(at.y)) continue;
-                     RUDOLogReporter::LogF(&call, LOG_ERROR,
-                                           "%s: navigation mesh not built: vertex %u of entry %d is not finite (%g, %g)\n",
-                                           call.CalledName(), v + 1, i, static_cast<double>(at.x),
-                                           static_cast<double>(at.y));
+                     RUDOLogReporter::LogF(
+                         &call, LOG_ERROR,
+                         "%s: navigation mesh not built: vertex %u of entry %d is not finite (%g, %g)\n",
+                         call.CalledName(), v + 1, i, static_cast<double>(at.x), static_cast<double>(at.y));
                      return;
                  }
                  paths.push_back(p);

@@ -17,8 +17,7 @@ constexpr uint64_t kMaxTerrainFloats = uint64_t(1) << 24;
 
 RUDO_LUA_FACE(RUDOPathFinder) {
     face.Methods({
-        {"findPath", "U",
-         [](RUDOPathFinder& self, RUDOLuaCall& call) { call.Return(self.RunSearch(call.Next(-1))); }},
+        {"findPath", "U", [](RUDOPathFinder& self, RUDOLuaCall& call) { call.Return(self.RunSearch(call.Next(-1))); }},
         {"getGraph", "U",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {
              if (RUDOPathGraph* g = self.GetGraph()) call.Return(static_cast<RUDOLuaObject*>(g));
@@ -31,9 +30,10 @@ RUDO_LUA_FACE(RUDOPathFinder) {
         {"getPathSize", "U", [](RUDOPathFinder& self, RUDOLuaCall& call) { call.Return(self.GetPathSize()); }},
         {"init", "UNN",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {
-             // Node ids are 1-based; one no node can have is refused.
+             // Node ids are 1-based (0 names no node); one no node can have
+             // is refused.
              int32_t start, target;
-             if (!call.NextInt(start, 1, INT32_MAX, "start", 1) || !call.NextInt(target, 1, INT32_MAX, "target", 1))
+             if (!call.NextInt(start, 0, INT32_MAX, "start", 1) || !call.NextInt(target, 0, INT32_MAX, "target", 1))
                  return;
              self.Init(start - 1, target - 1);
          }},

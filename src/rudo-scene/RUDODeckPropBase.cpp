@@ -29,7 +29,10 @@ RUDOLuaObject* RUDODeckPropBase::SerializeIDIn(RUDOLuaState& state, RUDODeserial
     int top = lua_gettop(state);
     if (top == 0) return nullptr;
     lua_getfield(state, top, key);
-    uint32_t id = lua_isnumber(state, -1) ? static_cast<uint32_t>(lua_tonumber(state, -1)) : 0;
+    // Ids are what SerializeIDOut wrote (whole numbers from 1); any other
+    // number names no object.
+    const double number = lua_isnumber(state, -1) ? lua_tonumber(state, -1) : 0.0;
+    const uint32_t id = number >= 1.0 && number <= 4294967295.0 ? static_cast<uint32_t>(number) : 0;
     lua_pop(state, 1);
     return serializer.GetObjectByID(id);
 }

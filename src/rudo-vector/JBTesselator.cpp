@@ -39,7 +39,8 @@ void JBTesselator::AddPolygon(const JBPolygon2D& polygon) {
 int JBTesselator::Tesselate(int windingRule, int elementType, int polySize, int vertexSize, const float* normal) {
     static const float kUp[3] = {0.0f, 0.0f, 1.0f};
     if (mRefused) {
-        RUDOLogReporter::LogF(nullptr, LOG_ERROR, "Tesselation refused: a contour has a coordinate that is not finite or beyond +-2^62\n");
+        RUDOLogReporter::LogF(nullptr, LOG_ERROR,
+                              "Tesselation refused: a contour has a coordinate that is not finite or beyond +-2^62\n");
         return -1;
     }
     if (mTess) tessTesselate(mTess, windingRule, elementType, polySize, vertexSize, normal ? normal : kUp);

@@ -38,6 +38,8 @@ public:
     void PushTransformStep(const JBMetaAffine2D<float>& step);
     void ClearTransforms();
     void ReserveVertexExtras(uint32_t count, uint32_t size);
+    // Extras a drawing may have, and bytes each: 16 MiB at most.
+    static constexpr uint32_t kMaxVertexExtras = 1u << 16, kMaxVertexExtraSize = 256;
     void SetVertexExtra(uint32_t index, const void* bytes, size_t length);
 
     int TesselateToStreams(JBStream& vertices, JBStream& indices, const RUDOVertexFormat& format, uint32_t flags);

@@ -188,7 +188,10 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
          }},
         {"reserveVertexExtras", "U",
          [](VecTess& self, RUDOLuaCall& call) {
-             const uint32_t count = call.Next(0u), size = call.Next(0u);
+             uint32_t count, size;
+             if (!call.NextCount(count, VecTess::kMaxVertexExtras, "count") ||
+                 !call.NextCount(size, VecTess::kMaxVertexExtraSize, "size"))
+                 return;
              self.ReserveVertexExtras(count, size);
          }},
         {"setCapStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mCapStyle = call.Next(uint8_t(0)); }},
@@ -203,7 +206,10 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
         {"setFillColor", "U",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillColor = NextRGBA(call, 1, 1, 1, 1); }},
         {"setFillExtra", "U",
-         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillExtraID = int32_t(call.Next(1u)) - 1; }},
+         [](VecTess& self, RUDOLuaCall& call) {
+             int32_t extra;
+             if (call.NextInt(extra, INT32_MIN + 1ll, INT32_MAX, "extra", 1)) self.mStyle.mFillExtraID = extra - 1;
+         }},
         {"setFillStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillStyle = call.Next(uint8_t(0)); }},
         {"setJoinStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mJoinStyle = call.Next(uint8_t(1)); }},
         {"setLightColor", "U",
@@ -230,7 +236,10 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
         {"setStrokeDepthBias", "U",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeDepthBias = call.Next(0.0f); }},
         {"setStrokeExtra", "U",
-         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeExtraID = int32_t(call.Next(1u)) - 1; }},
+         [](VecTess& self, RUDOLuaCall& call) {
+             int32_t extra;
+             if (call.NextInt(extra, INT32_MIN + 1ll, INT32_MAX, "extra", 1)) self.mStyle.mStrokeExtraID = extra - 1;
+         }},
         {"setStrokeStyle", "U",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeStyle = call.Next(uint8_t(1)); }},
         {"setStrokeWidth", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeWidth = call.Next(0.0f); }},

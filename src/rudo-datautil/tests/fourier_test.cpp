@@ -196,7 +196,8 @@ for k = 1, 7 do i:writeFloat(k) end; i:seek(0)
 local f = F.new(); f:init(7); f:setOutputType(F.OUTPUT_AMPLITUDE)
 f:transform(i, F.SAMPLE_FLOAT, false, o, F.SAMPLE_FLOAT)
 local written = o:getLength()
--- Sizes below 1 and a sample rate of 0 once looped for ever.
+-- Sizes below 1 and a sample rate of 0 once looped for ever; a rate of 0
+-- is refused now (the counts stay as they were).
 local g = F.new()
 local fast = g:getFastSize() .. "," .. g:getFastSize(-5) .. "," .. g:getFastSize(0)
 g:init(1024); g:setOutputType(F.OUTPUT_OCTAVES, 2, 0, 0)
@@ -204,7 +205,7 @@ local octaves = g:countOctaves() .. "," .. g:countBands()
 g:init(0); g:setOutputType(F.OUTPUT_OCTAVES, 2, 0, 0)
 return written .. " " .. fast .. " " .. octaves .. " " .. g:countOctaves())");
     err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(got, "0 1,1,1 1,2 1");
+    EXPECT_EQ(got, "0 1,1,1 0,0 0");
     EXPECT_NE(err.find("Real FFT optimization must be even."), std::string::npos) << err;
 }
 

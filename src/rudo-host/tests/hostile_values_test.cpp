@@ -18,10 +18,11 @@ void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 DriverRun RunHostile(const jbtest::TempDir& dir, const std::string& source) {
     EXPECT_TRUE(jbtest::WriteFileText(dir.file("case.lua"), source + "\nprint('THE GAME WENT ON')\n"));
-    const std::string cmd = "cd " + jbtest::ShellQuote(dir.path()) +
-                            " && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:max_allocation_size_mb=256:"
-                            "allocator_may_return_null=1\" timeout -k 5 120 " +
-                            jbtest::ShellQuote(RUDO_TEST_DRIVER) + " run case.lua 2>&1";
+    const std::string cmd =
+        "cd " + jbtest::ShellQuote(dir.path()) +
+        " && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:max_allocation_size_mb=256:"
+        "allocator_may_return_null=1\" timeout -k 5 120 " +
+        jbtest::ShellQuote(RUDO_TEST_DRIVER) + " run case.lua 2>&1";
     DriverRun run;
     run.status = jbtest::RunCommand(cmd, &run.out);
     return run;
@@ -50,29 +51,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "p:reservePoints(0.5); p:reservePoints(3); print('points ok')",
                     {"reservePoints: count 4294967295 refused: an integer from 0 to 262144 expected",
                      "reservePoints: count -1 refused", "reservePoints: count 0.5 refused", "points ok"}},
-        HostileCase{"PathFinderIds",
-                    "local g = RUDOGrid.new(); g:initRectGrid(4, 4, 1, 1); g:fill(1)\n"
-                    "local f = RUDOPathFinder.new(); f:setGraph(g)\n"
-                    "f:init(1, 16); f:findPath(-1); local size = f:getPathSize()\n"
-                    "f:init(0, 2 ^ 40); f:findPath(-1); local a = f:getPathSize()\n"
-                    "f:init(1 / 0, 0 / 0); f:findPath(-1); local b = f:getPathSize()\n"
-                    "f:init(16, 16); f:findPath(-1); print('path sizes', size > 1, a == size, b == size, f:getPathSize())",
-                    {"init: start 0 refused: an integer from 1 to 2147483647 expected", "init: start inf refused",
-                     "path sizes\ttrue\ttrue\ttrue\t1"}},
-        HostileCase{"NavMeshNonFiniteVertices",
-                    "local function poly(pts)\n"
-                    "  local p = KESPPolyPath.new(); p:reserve(#pts)\n"
-                    "  for i, v in ipairs(pts) do p:setVert(i, v[1], v[2]) end\n"
-                    "  return p\n"
-                    "end\n"
-                    "local nan, inf = 0 / 0, 1 / 0\n"
-                    "local n = KESPNavMesh.new(); n:buildFromPolyPaths({poly({{nan, 0}, {1, nan}, {1, 1}})})\n"
-                    "local m = KESPNavMesh.new()\n"
-                    "m:buildFromPolyPaths({poly({{-inf, -inf}, {inf, -inf}, {inf, inf}}), poly({{5, 5}, {6, 5}, {6, 6}, "
-                    "{5, 6}})})\n"
-                    "print('faces', n:getNodeAtPoint(1, 1), m:getNodeAtPoint(0.5, 0.5))",
-                    {"buildFromPolyPaths: navigation mesh not built: vertex 1 of entry 1 is not finite (-nan, 0)",
-                     "vertex 1 of entry 1 is not finite (-inf, -inf)", "faces\tnil\tnil"}},
+        HostileCase{
+            "PathFinderIds",
+            "local g = RUDOGrid.new(); g:initRectGrid(4, 4, 1, 1); g:fill(1)\n"
+            "local f = RUDOPathFinder.new(); f:setGraph(g)\n"
+            "f:init(1, 16); f:findPath(-1); local size = f:getPathSize()\n"
+            "f:init(0, 2 ^ 40); f:findPath(-1); local a = f:getPathSize()\n"
+            "f:init(1 / 0, 0 / 0); f:findPath(-1); local b = f:getPathSize()\n"
+            "f:init(16, 16); f:findPath(-1); print('path sizes', size > 1, a == size, b == size, f:getPathSize())",
+            {"init: target 1099511627776 refused: an integer from 0 to 2147483647 expected", "init: start inf refused",
+             "path sizes\ttrue\ttrue\ttrue\t1"}},
+        HostileCase{
+            "NavMeshNonFiniteVertices",
+            "local function poly(pts)\n"
+            "  local p = KESPPolyPath.new(); p:reserve(#pts)\n"
+            "  for i, v in ipairs(pts) do p:setVert(i, v[1], v[2]) end\n"
+            "  return p\n"
+            "end\n"
+            "local nan, inf = 0 / 0, 1 / 0\n"
+            "local n = KESPNavMesh.new(); n:buildFromPolyPaths({poly({{nan, 0}, {1, nan}, {1, 1}})})\n"
+            "local m = KESPNavMesh.new()\n"
+            "m:buildFromPolyPaths({poly({{-inf, -inf}, {inf, -inf}, {inf, inf}}), poly({{5, 5}, {6, 5}, {6, 6}, "
+            "{5, 6}})})\n"
+            "print('faces', n:getNodeAtPoint(1, 1), m:getNodeAtPoint(0.5, 0.5))",
+            {"buildFromPolyPaths: navigation mesh not built: vertex 1 of entry 1 is not finite (-nan, 0)",
+             "vertex 1 of entry 1 is not finite (-inf, -inf)", "faces\tnil\tnil"}},
         HostileCase{"ReserveCounts",
                     "RUDODeckRemapper.new():reserve(4294967295)\n"
                     "RUDOTextLabel.new():reserveCurves(2147483647)\n"
@@ -93,12 +96,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "RUDOAnim.new():reserveLinks(2 ^ 32 - 1)\n"
                     "RUDOEaseDriver.new():reserveLinks(-1)\n"
                     "RUDOParticleSystem.new():reserveParticles(2 ^ 31, 8)\n"
+                    "local v = RUDOVectorTesselator.new(); v:reserveVertexExtras(2 ^ 32 - 1, 2 ^ 32 - 1)\n"
+                    "v:setFillExtra(2 ^ 31); v:setStrokeExtra(-2 ^ 31)\n"
+                    "DQMiasmaFieldRenderer.new():reserveTargets(-2 ^ 31)\n"
                     "local d = RUDOSpriteDeck2D.new(); d:reserveQuads(2); print('quads ok')",
                     {"reserveQuads: count -1 refused: an integer from 0 to 4194304 expected",
                      "reserveRows: count 4294967295 refused", "reserve: count 1e+30 refused",
                      "reserveLinks: count 4294967295 refused: an integer from 0 to 1048576 expected",
                      "reserveLinks: count -1 refused",
-                     "reserveParticles: count 2147483648 refused: an integer from 0 to 131072 expected", "quads ok"}},
+                     "reserveParticles: count 2147483648 refused: an integer from 0 to 131072 expected",
+                     "reserveVertexExtras: count 4294967295 refused: an integer from 0 to 65536 expected",
+                     "setFillExtra: extra 2147483648 refused", "setStrokeExtra: extra -2147483648 refused",
+                     "reserveTargets: count -2147483648 refused", "quads ok"}},
+        HostileCase{"SerializedDeckIdNotANumber",
+                    "local p = RUDOGraphicsProp.new()\n"
+                    "for _, id in ipairs({0 / 0, -2 ^ 31, 1e30, 1 / 0}) do p:serializeIn({mDeck = id}) end\n"
+                    "print('deck', p:getDeck() == nil)",
+                    {"deck\ttrue"}},
         HostileCase{"SelectionSets",
                     "local s = RUDOSelectionMesh.new()\n"
                     "s:addSelection(2e8, 1, 2); s:addSelection(4294967295, 1, 2)\n"
@@ -114,56 +128,59 @@ INSTANTIATE_TEST_SUITE_P(
                     {"getTile: x -2147483648 refused: an integer from -2147483647 to 2147483647 expected",
                      "getColor: y -2147483648 refused", "getCellAddr: x -2147483648 refused",
                      "wrapCoord: x -2147483648 refused", "cell\t4"}},
-        HostileCase{"MiasmaDensityAndKeys",
-                    "local f = DQMiasmaFieldRenderer.new()\n"
-                    "for _, d in ipairs({1e9, 0 / 0, 1 / 0, 2e6}) do f:setParam({Density = d}); f:setCell(1, 1, 1) end\n"
-                    "f:setCell(-2 ^ 31, 0, 1); f:removeCol(-2 ^ 31); f:getCell(1, -2 ^ 31)\n"
-                    "f:setParam({Density = 2}); f:setCell(2, 2, 1); print('cell', f:getCell(2, 2))",
-                    {"setParam: Density 1e+09 refused: a number from 0 to 256 expected", "setParam: Density -nan refused",
-                     "setParam: Density inf refused", "setParam: Density 2e+06 refused",
-                     "setCell: column -2147483648 refused", "removeCol: column -2147483648 refused",
-                     "getCell: row -2147483648 refused", "cell\t1"}},
-        HostileCase{"TesselatorNonFinite",
-                    "local T = RUDOVectorTesselator\n"
-                    "local t = T.new(); t:setFillStyle(T.FILL_SOLID); t:pushPoly(0, 0, 1 / 0, 0, 1, 1, true)\n"
-                    "print('inf', pcall(t.tesselate, t, RUDORegion.new()))\n"
-                    "local e = T.new(); e:setFillStyle(T.FILL_SOLID); e:pushEllipse(0 / 0, 5, 2)\n"
-                    "print('ellipse', pcall(e.tesselate, e, RUDORegion.new()))\n"
-                    "local w = T.new(); w:setFillStyle(T.FILL_SOLID)\n"
-                    "w:pushCombo(); w:pushRect(0, 0, 10, 10); w:pushEllipse(5, 5, 2); w:finish()\n"
-                    "w:pushPoly(0, 0, 3, 0, 3, 3, true)\n"
-                    "local s = RUDOMemStream.new(); w:writeShapes(s, w:openWriter())\n"
-                    "local n = s:getLength(); s:seek(0); local bytes = s:read(n)\n"
-                    "local m = RUDOMemStream.new(); m:write(bytes:sub(1, 154) .. '\\255' .. bytes:sub(156)); m:seek(0)\n"
-                    "local u = T.new(); u:readShapes(m); print('stream', pcall(u.tesselate, u, RUDORegion.new()))",
-                    {"Tesselation refused: a contour has a coordinate that is not finite or beyond +-2^62", "inf\ttrue",
-                     "ellipse\ttrue", "stream\ttrue"}},
-        HostileCase{"RegionsNonFiniteAndHuge",
-                    "local function make(p)\n"
-                    "  local r = RUDORegion.new(); r:reservePolygons(1); r:reserveVertices(1, #p / 2)\n"
-                    "  for k = 1, #p / 2 do r:setVertex(1, k, p[2 * k - 1], p[2 * k]) end\n"
-                    "  r:bless(); return r\n"
-                    "end\n"
-                    "local sq = make({0, 0, 1, 0, 1, 1, 0, 1})\n"
-                    "local a = make({0, 0, 0 / 0, 0, 1, 1, 0, 1})\n"
-                    "local r = RUDORegion.new(); r:clip(a, sq); print('clipped', r:countPolygons())\n"
-                    "local h = make({-3e38, -3e38, 3e38, -3e38, 3e38, 3e38, -3e38, 3e38})\n"
-                    "local o = RUDORegion.new(); o:boolean(h, sq, RUDORegion.BOOLEAN_OR); print('or', o:countPolygons())\n"
-                    "local n = RUDORegion.new(); n:boolean(h, sq, RUDORegion.BOOLEAN_NOT); print('not', n:countPolygons())\n"
-                    "local i = RUDORegion.new(); i:boolean(make({1 / 0, 0, 1, 0, 1, 1}), sq, 1)",
-                    {"clip: vertex 2 of polygon 1 (-nan, 0) refused: not finite", "clipped\t0",
-                     "Tesselation refused: a contour has a coordinate that is not finite or beyond +-2^62", "or\t0", "not\t0"}},
-        HostileCase{"CollisionMoveInfinite",
-                    "local world = RUDOCollisionWorld.new()\n"
-                    "local function quad(x0, y0, x1, y1)\n"
-                    "  local d = RUDOCollisionDeck.new(); d:reserveShapes(1); d:setQuad(1, x0, y0, x1, y0, x1, y1, x0, y1)\n"
-                    "  local p = RUDOCollisionProp.new(); p:setDeck(d); p:setPartition(world); p:forceUpdate(); return p\n"
-                    "end\n"
-                    "local floor = quad(-10, -1, 10, 0)\n"
-                    "local m = quad(0, 0, 1, 1)\n"
-                    "m:collisionMove(1 / 0, 0, 0, 0, 8); m:collisionMove(0, 0 / 0, 0, 0, 8); m:forceUpdate()\n"
-                    "print('at', m:getLoc())",
-                    {"collisionMove: x inf refused: a finite number", "collisionMove: y -nan refused", "at\t0\t0"}},
+        HostileCase{
+            "MiasmaDensityAndKeys",
+            "local f = DQMiasmaFieldRenderer.new()\n"
+            "for _, d in ipairs({1e9, 0 / 0, 1 / 0, 2e6}) do f:setParam({Density = d}); f:setCell(1, 1, 1) end\n"
+            "f:setCell(-2 ^ 31, 0, 1); f:removeCol(-2 ^ 31); f:getCell(1, -2 ^ 31)\n"
+            "f:setParam({Density = 2}); f:setCell(2, 2, 1); print('cell', f:getCell(2, 2))",
+            {"setParam: Density 1e+09 refused: a number from 0 to 256 expected", "setParam: Density -nan refused",
+             "setParam: Density inf refused", "setParam: Density 2e+06 refused", "setCell: column -2147483648 refused",
+             "removeCol: column -2147483648 refused", "getCell: row -2147483648 refused", "cell\t1"}},
+        HostileCase{
+            "TesselatorNonFinite",
+            "local T = RUDOVectorTesselator\n"
+            "local t = T.new(); t:setFillStyle(T.FILL_SOLID); t:pushPoly(0, 0, 1 / 0, 0, 1, 1, true)\n"
+            "print('inf', pcall(t.tesselate, t, RUDORegion.new()))\n"
+            "local e = T.new(); e:setFillStyle(T.FILL_SOLID); e:pushEllipse(0 / 0, 5, 2)\n"
+            "print('ellipse', pcall(e.tesselate, e, RUDORegion.new()))\n"
+            "local w = T.new(); w:setFillStyle(T.FILL_SOLID)\n"
+            "w:pushCombo(); w:pushRect(0, 0, 10, 10); w:pushEllipse(5, 5, 2); w:finish()\n"
+            "w:pushPoly(0, 0, 3, 0, 3, 3, true)\n"
+            "local s = RUDOMemStream.new(); w:writeShapes(s, w:openWriter())\n"
+            "local n = s:getLength(); s:seek(0); local bytes = s:read(n)\n"
+            "local m = RUDOMemStream.new(); m:write(bytes:sub(1, 154) .. '\\255' .. bytes:sub(156)); m:seek(0)\n"
+            "local u = T.new(); u:readShapes(m); print('stream', pcall(u.tesselate, u, RUDORegion.new()))",
+            {"Tesselation refused: a contour has a coordinate that is not finite or beyond +-2^62", "inf\ttrue",
+             "ellipse\ttrue", "stream\ttrue"}},
+        HostileCase{
+            "RegionsNonFiniteAndHuge",
+            "local function make(p)\n"
+            "  local r = RUDORegion.new(); r:reservePolygons(1); r:reserveVertices(1, #p / 2)\n"
+            "  for k = 1, #p / 2 do r:setVertex(1, k, p[2 * k - 1], p[2 * k]) end\n"
+            "  r:bless(); return r\n"
+            "end\n"
+            "local sq = make({0, 0, 1, 0, 1, 1, 0, 1})\n"
+            "local a = make({0, 0, 0 / 0, 0, 1, 1, 0, 1})\n"
+            "local r = RUDORegion.new(); r:clip(a, sq); print('clipped', r:countPolygons())\n"
+            "local h = make({-3e38, -3e38, 3e38, -3e38, 3e38, 3e38, -3e38, 3e38})\n"
+            "local o = RUDORegion.new(); o:boolean(h, sq, RUDORegion.BOOLEAN_OR); print('or', o:countPolygons())\n"
+            "local n = RUDORegion.new(); n:boolean(h, sq, RUDORegion.BOOLEAN_NOT); print('not', n:countPolygons())\n"
+            "local i = RUDORegion.new(); i:boolean(make({1 / 0, 0, 1, 0, 1, 1}), sq, 1)",
+            {"clip: vertex 2 of polygon 1 (-nan, 0) refused: not finite", "clipped\t0",
+             "Tesselation refused: a contour has a coordinate that is not finite or beyond +-2^62", "or\t0", "not\t0"}},
+        HostileCase{
+            "CollisionMoveInfinite",
+            "local world = RUDOCollisionWorld.new()\n"
+            "local function quad(x0, y0, x1, y1)\n"
+            "  local d = RUDOCollisionDeck.new(); d:reserveShapes(1); d:setQuad(1, x0, y0, x1, y0, x1, y1, x0, y1)\n"
+            "  local p = RUDOCollisionProp.new(); p:setDeck(d); p:setPartition(world); p:forceUpdate(); return p\n"
+            "end\n"
+            "local floor = quad(-10, -1, 10, 0)\n"
+            "local m = quad(0, 0, 1, 1)\n"
+            "m:collisionMove(1 / 0, 0, 0, 0, 8); m:collisionMove(0, 0 / 0, 0, 0, 8); m:forceUpdate()\n"
+            "print('at', m:getLoc())",
+            {"collisionMove: x inf refused: a finite number", "collisionMove: y -nan refused", "at\t0\t0"}},
         HostileCase{"FourierRateAndBands",
                     "local f = RUDOFourier.new(); f:init(16)\n"
                     "local i = RUDOMemStream.new(); for k = 1, 16 do i:writeFloat(k) end\n"
@@ -172,9 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "f:setOutputType(RUDOFourier.OUTPUT_AVERAGE, 3e7, 44100)\n"
                     "local o = RUDOMemStream.new(); i:seek(0)\n"
                     "f:transform(i, RUDOFourier.SAMPLE_FLOAT, false, o, RUDOFourier.SAMPLE_FLOAT)\n"
+                    "f:getBinForFrequency(0 / 0); f:getFastSize(0 / 0)\n"
                     "print('bands', f:countBands(), o:getLength())",
                     {"setOutputType: rate 0 refused: an integer from 1 to 2147483647 expected",
-                     "setOutputType: bands 1099511627776 refused", "bands\t9\t36"}},
+                     "setOutputType: bands 1099511627776 refused", "getBinForFrequency: frequency -nan refused",
+                     "bands\t9\t36"}},
         HostileCase{"SimplexNoiseRange",
                     "local n = RUDOSimplexNoise.new(); n:seed(7)\n"
                     "n:noise2(1, 1e300); n:noise3(-3e9, 0, 0); n:noise4(0, 0, 0, 0 / 0)\n"
