@@ -135,7 +135,7 @@ void RUDOParticleSystem::Draw(int32_t) {
     RUDODeck* deck = GetDeck();
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const bool captured = render && render->UsesCapturedState();
-    if (!IsVisible() || !deck || IsClear()) return;
+    if (!IsDrawnVisible() || !deck || IsClear()) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx) return;
     LoadGfxState();

@@ -18,7 +18,7 @@ void RUDOGraphicsGridProp::GetViewRange(RUDOGridCoord& first, RUDOGridCoord& las
 
 void RUDOGraphicsGridProp::Draw(int32_t subPrimID) {
     RUDOGrid* grid = GetGrid();
-    if (!IsVisible() || !GetDeck() || !grid || IsClear()) return;
+    if (!IsDrawnVisible() || !GetDeck() || !grid || IsClear()) return;
     LoadGfxState();
     LoadUVTransform();
     RUDOGridCoord first, last;

@@ -4,7 +4,7 @@
 
 void RUDOGraphicsProp::Draw(int32_t) {
     RUDODeck* deck = GetDeck();
-    if (!IsVisible() || !deck) return;
+    if (!IsDrawnVisible() || !deck) return;
     LoadGfxState();
     LoadVertexTransform();
     LoadUVTransform();

@@ -135,6 +135,19 @@ void RUDOGraphicsPropBase::CaptureRenderState() {
     mQueryMask = IsVisible() ? mUserQueryMask : 0;
 }
 
+void RUDOGraphicsPropBase::CaptureRenderTable() {
+    // A hidden prop keeps its last record but draws nothing; the capture
+    // itself is for the props shown, as the render group's update has it.
+    if (IsVisible()) CaptureRenderState();
+    else mRenderRecord.mVisible = false;
+}
+
+bool RUDOGraphicsPropBase::IsDrawnVisible() const {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (render && render->UsesCapturedState()) return mRenderRecord.mVisible;
+    return IsVisible();
+}
+
 const JBMetaAffine3D<float>& RUDOGraphicsPropBase::GetDrawingLocalToWorldMtx() const {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     if (render && render->UsesCapturedState()) return mRenderRecord.mLocalToWorldMtx;
