@@ -172,9 +172,13 @@ void RUDOGraphicsPropBase::EmptyRenderStateCache() {
     JBGfx* api = gfx ? gfx->GetActiveGfx() : nullptr;
     if (!api) return;  // the entries go with the map, without deletes
     mDrawState.Clear();
+    // Queued, not deleted here: a prop may go on the update thread (the
+    // collector) while the render thread draws; native objects are deleted
+    // on the render thread only, at the next resource update.
+    RUDOGfxResourceClerk& clerk = gfx->GetResourceClerk();
     for (auto& entry : mRenderStateCache) {
-        api->Delete(entry.second.first.Resource());
-        api->Delete(entry.second.second.Resource());
+        clerk.PushHandleForDeletion(entry.second.first);
+        clerk.PushHandleForDeletion(entry.second.second);
     }
     mRenderStateCache.clear();
 }

@@ -17,11 +17,10 @@ void RUDOPartitionViewLayer::DrawContent() {
         DrawResults(mRenderResults);
         RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
         if (!mRenderView.mDebugLines || !lines) return;
-        // The partition's own debug replay still reads the live partition.
-        RUDOPartition* partition = RUDOPartitionHolder::mPartition.Get();
-        if (partition) partition->DrawDebugBack();
+        // The partition's own debug replay (a collision world's) reads it.
+        mRenderPartition->DrawDebugBack();
         if (lines->AnyStyleShown()) DrawResultsDebug(mRenderResults);
-        if (partition) partition->DrawDebugFront();
+        mRenderPartition->DrawDebugFront();
         return;
     }
     if (RUDOPartition* partition = RUDOPartitionHolder::mPartition.Get()) DrawPartition(*partition);

@@ -41,9 +41,11 @@ public:
     RUDOPartitionResultBuffer mResultBuffer;
     // The two-thread loop's frame: the sorted results of the hand-over's
     // query (their count), and a count on each prop among them until the
-    // next hand-over. The update thread's buffer above is not touched.
+    // next hand-over (and on the partition queried). The update thread's
+    // buffer above is not touched.
     RUDOPartitionResultBuffer mRenderResults;
     uint32_t mRenderCount = 0;
+    RUDOPartition* mRenderPartition = nullptr;
     RUDODrawableStack mRenderHolds;
     // Draws that gathered anew, and the time their gathers and sorts took
     // (for tests and benches).

@@ -51,9 +51,13 @@ void RUDOPartitionViewLayer::CaptureRenderTable() {
     // The last frame is drawn: its props' counts go back.
     mRenderHolds.Reset();
     mRenderCount = 0;
+    mRenderPartition = nullptr;
     RUDOPartition* partition = RUDOPartitionHolder::mPartition.Get();
     if (!mRenderView.mShown || !partition || partition->GetInterfaceMask(RUDOGraphicsPropBase::GetTypeID()) == 0)
         return;
+    // Counted too: its debug lines are drawn from it.
+    if (!mRenderHolds.Push(nullptr, partition)) return;
+    mRenderPartition = partition;
     // The view volume the pass's graphics state would give.
     JBMatrix4x4 viewProj, clipToWorld;
     JBMatrix4x4::Multiply(viewProj, mRenderView.mView, mRenderView.mProj);

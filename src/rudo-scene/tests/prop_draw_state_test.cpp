@@ -80,15 +80,19 @@ TEST_F(PropDrawStateTest, EachSwitchMaskKeepsItsDrawStateUntilTheRenderStateIsCl
     const JBGfxResource* want[] = {all, all, five, all, five, six, six};
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(deck->seen[i].Get(), want[i]) << "draw " << i;
     EXPECT_EQ(Deletes(), 0u);
-    // Cleared: the three masks' states and their second handles are deleted
-    // at the next draw, which makes its own state afresh, also under the
-    // mask the last draw used.
+    // Cleared: the three masks' states and their second handles go to the
+    // deletion stack at the next draw, which makes its own state afresh,
+    // also under the mask the last draw used; the next resource update (on
+    // the render thread) deletes them.
     prop->ClearRenderState();
     const uint32_t after[] = {6u, 5u, 5u, 6u};
     for (uint32_t mask : after) {
         materials->SetSwitchMask(mask);
         prop->Draw(0);
     }
+    EXPECT_EQ(Deletes(), 0u);
+    EXPECT_EQ(mgr->GetResourceClerk().GetQueuedHandleCount(), 6u);
+    mgr->GetResourceClerk().DeleteQueuedHandles();
     EXPECT_EQ(Deletes(), 6u);
     ASSERT_EQ(deck->seen.size(), 11u);
     const JBGfxResource* newSix = deck->seen[7].Get();
@@ -98,4 +102,28 @@ TEST_F(PropDrawStateTest, EachSwitchMaskKeepsItsDrawStateUntilTheRenderStateIsCl
     EXPECT_NE(newSix, newFive);
     EXPECT_EQ(deck->seen[9].Get(), newFive);
     EXPECT_EQ(deck->seen[10].Get(), newSix);
+}
+
+// A prop collected by the scripts' collector (on the update thread in the
+// two-thread loop, while the render thread draws) deletes no native object
+// itself: its draw states wait on the deletion stack for the next resource
+// update, which runs on the render thread.
+TEST_F(PropDrawStateTest, ACollectedPropLeavesItsDrawStatesToTheDeletionStack) {
+    ASSERT_EQ(Run("prop = RUDOGraphicsProp.new() deck = DrawStateProbeDeck.new() prop:setDeck(deck)"), 0);
+    lua_getglobal(L, "prop");
+    RUDOGraphicsProp* prop = RUDOLuaState(L).GetLuaObject<RUDOGraphicsProp>(-1, false);
+    lua_pop(L, 1);
+    ASSERT_TRUE(prop);
+    RUDONodeMgr::Get()->Update();
+    prop->Draw(0);
+    RUDOMaterialMgr::Get()->SetSwitchMask(5u);
+    prop->Draw(0);
+    Take();
+    RUDOGfxResourceClerk& clerk = mgr->GetResourceClerk();
+    const uint64_t queued = clerk.GetQueuedHandleCount();
+    ASSERT_EQ(Run("prop = nil collectgarbage() collectgarbage()"), 0);
+    EXPECT_EQ(Deletes(), 0u);
+    EXPECT_EQ(clerk.GetQueuedHandleCount(), queued + 4u);
+    clerk.DeleteQueuedHandles();
+    EXPECT_EQ(Deletes(), 4u);
 }
