@@ -132,7 +132,7 @@ YUTParticleSprite* RUDOParticleSystem::GetLastSprite() {
 }
 
 void RUDOParticleSystem::Draw(int32_t) {
-    RUDODeck* deck = GetDeck();
+    RUDODeck* deck = GetDrawingDeck();
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const bool captured = render && render->UsesCapturedState();
     if (!IsDrawnVisible() || !deck || IsClear()) return;

@@ -3,7 +3,7 @@
 #include "rudo-gfx/RUDORenderMgr.h"
 
 void RUDOGraphicsProp::Draw(int32_t) {
-    RUDODeck* deck = GetDeck();
+    RUDODeck* deck = GetDrawingDeck();
     if (!IsDrawnVisible() || !deck) return;
     LoadGfxState();
     LoadVertexTransform();

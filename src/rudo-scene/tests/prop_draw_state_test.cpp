@@ -127,3 +127,38 @@ TEST_F(PropDrawStateTest, ACollectedPropLeavesItsDrawStatesToTheDeletionStack) {
     clerk.DeleteQueuedHandles();
     EXPECT_EQ(Deletes(), 4u);
 }
+
+// In the two-thread loop the frame draws the deck of the last hand-over: a
+// script setting another deck meanwhile (and dropping the old one) changes
+// what the next frame draws, not this one.
+TEST_F(PropDrawStateTest, TheTwoThreadLoopDrawsTheDeckOfTheLastHandOver) {
+    ASSERT_EQ(Run("prop = RUDOGraphicsProp.new() first = DrawStateProbeDeck.new() second = DrawStateProbeDeck.new()"
+                  " prop:setDeck(first)"),
+              0);
+    auto global = [this](const char* name) {
+        lua_getglobal(L, name);
+        RUDOLuaObject* object = RUDOLuaState(L).GetLuaObject<RUDOLuaObject>(-1, false);
+        lua_pop(L, 1);
+        return object;
+    };
+    RUDOGraphicsProp* prop = AsType<RUDOGraphicsProp>(global("prop"));
+    DrawStateProbeDeck* first = AsType<DrawStateProbeDeck>(global("first"));
+    DrawStateProbeDeck* second = AsType<DrawStateProbeDeck>(global("second"));
+    ASSERT_TRUE(prop && first && second);
+    first->Retain();  // the test's own look at it after the script drops it
+    RUDONodeMgr::Get()->Update();
+    prop->CaptureRenderTable();  // the hand-over
+    render->SetAsync(true);
+    ASSERT_EQ(Run("prop:setDeck(second) first = nil collectgarbage() collectgarbage()"), 0);
+    prop->Draw(-1);
+    EXPECT_EQ(first->seen.size(), 1u);
+    EXPECT_EQ(second->seen.size(), 0u);
+    render->SetAsync(false);
+    prop->CaptureRenderTable();  // the next hand-over lets the old deck go
+    render->SetAsync(true);
+    prop->Draw(-1);
+    EXPECT_EQ(first->seen.size(), 1u);
+    EXPECT_EQ(second->seen.size(), 1u);
+    render->SetAsync(false);
+    first->Release();
+}
