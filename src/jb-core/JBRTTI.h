@@ -173,7 +173,10 @@ public:
 // The root of every engine-typed class (always a virtual base).
 class RTTIBase {
 public:
-    RTTIBase() noexcept : typeRecord(RTTITypeRecord::Get<RTTIBase>()), self(this) { typeRecord->Complete(); }
+    RTTIBase() noexcept : typeRecord(RTTITypeRecord::Get<RTTIBase>()), self(this) {
+        // Written once: objects are built on both threads of the two-thread loop.
+        if (!typeRecord->complete) typeRecord->Complete();
+    }
     // A copy is a new object: it gets its own self and record (its
     // constructors' JB_RTTI_INIT then retype it).
     RTTIBase(const RTTIBase&) noexcept : RTTIBase() {}

@@ -54,6 +54,7 @@ void RUDORenderMgr::SyncRenderState() {
     ProcessPendingFonts();
     if (mFlushRenderGroup) mFlushRenderGroup();
     InvokeListener(EVENT_POST_SYNC_RENDER_STATE);
+    if (mCaptureDebugLines) mCaptureDebugLines();
     if (gfx) gfx->GetResourceClerk().Update();
     // The last frame is drawn: its counts go back here, while the update
     // thread waits.

@@ -16,9 +16,9 @@
 // where Lua may run again (after the frame in the one-thread loop, at the
 // next hand-over in the two-thread loop).
 //
-// The node manager's render group and the main-thread task subscriber live
-// in areas built after this one: the host hands their hand-over steps in
-// as hooks.
+// The node manager's render group, the main-thread task subscriber and the
+// debug-lines manager live in areas built after this one: the host hands
+// their hand-over steps in as hooks.
 #pragma once
 
 #include <atomic>
@@ -81,6 +81,8 @@ public:
     // The hand-over steps of later areas (set by the host; null: none).
     void (*mPublishTasks)() = nullptr;
     void (*mFlushRenderGroup)() = nullptr;
+    // Copies the debug-line switch and styles for the frame.
+    void (*mCaptureDebugLines)() = nullptr;
 
     // Clip-space depth of the device's projections: 0 runs from -1 to 1
     // (OpenGL), 1 from 0 to 1 (Direct3D; the Direct3D 10 adapter sets it).

@@ -27,6 +27,7 @@
 #include "rudo-gfx/RUDOShaderMgr.h"
 #include "rudo-gfx/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-render/RUDODebugLinesMgr.h"
 #include "rudo-host/YUTContext.h"
 #include "rudo-host/YUTCoreClasses.h"
 #include "rudo-input/RUDOInputMgr.h"
@@ -326,6 +327,7 @@ int YUTCallMainWithArgLine(const char* programName, const char* scriptName, char
 
 static void YUTPublishMainThreadTasks();
 static void YUTFlushRenderGroup();
+static void YUTCaptureDebugLines();
 
 void YUTAffirmSimManagers() {
     RUDONodeMgr::Affirm();
@@ -340,6 +342,7 @@ void YUTAffirmSimManagers() {
     RUDORenderMgr* render = RUDORenderMgr::Affirm();
     render->mPublishTasks = YUTPublishMainThreadTasks;
     render->mFlushRenderGroup = YUTFlushRenderGroup;
+    render->mCaptureDebugLines = YUTCaptureDebugLines;
 }
 
 // ---------------------------------------------------------------------------
@@ -355,6 +358,9 @@ void YUTUpdateSim() {
 static void YUTPublishMainThreadTasks() { RUDOMainThreadTaskSubscriber::Drain(); }
 static void YUTFlushRenderGroup() {
     if (RUDONodeMgr* nodes = RUDONodeMgr::Get()) nodes->SyncRenderGroup();
+}
+static void YUTCaptureDebugLines() {
+    if (RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get()) lines->CaptureRenderState();
 }
 
 void YUTSyncRenderState() {

@@ -152,7 +152,7 @@ void RUDOLuaRuntime::RegisterObject(RUDOLuaObject* object) {
 
 void RUDOLuaRuntime::UnregisterObject(RUDOLuaObject* object) {
     if (!object || object == static_cast<RUDOLuaObject*>(this)) return;
-    if (mLiveObjects > 0) --mLiveObjects;
+    if (mLiveObjects.load() > 0) --mLiveObjects;
     mTracked.erase(object);
 }
 
@@ -214,8 +214,8 @@ void RUDOLuaRuntime::ForceGarbageCollection(unsigned limit) {
         DrainDeferredReleases(0);
         double duration = NowSeconds() - start;
         jb_printf("ForcedGC iteration:%d -> %d, %d,  duration:%f\n", (int)i,
-                  (int)((int64_t)mAllocatedBytes - (int64_t)bytes), (int)((int64_t)mLiveObjects - (int64_t)objects),
-                  duration * 1000.0);
+                  (int)((int64_t)mAllocatedBytes - (int64_t)bytes),
+                  (int)((int64_t)mLiveObjects.load() - (int64_t)objects), duration * 1000.0);
         if (mAllocatedBytes == bytes && mLiveObjects == objects) break;
         if (limit != 0 && i + 1 >= limit) break;
     }

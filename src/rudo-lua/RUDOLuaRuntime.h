@@ -28,6 +28,8 @@
 //   IsGCReportEnabled                   for the "GC %s <%p>\n" line of "__gc"
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -186,7 +188,9 @@ private:
     int mGCFunction = LUA_NOREF;
     int mToStringFunction = LUA_NOREF;
     uint64_t mAllocatedBytes = 0;
-    uint64_t mLiveObjects = 0;
+    // Engine objects are made on the render thread too (the frame's vertex
+    // buffers), beside the update thread's.
+    std::atomic<uint64_t> mLiveObjects{0};
     bool mAllocLog = false;
     bool mGCReport = false;
     uint32_t mDeferredBatch = 0;

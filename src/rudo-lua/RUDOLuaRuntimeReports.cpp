@@ -66,7 +66,7 @@ void RUDOLuaRuntime::ReportHistogram(const char* fileName, const char* group) {
     ReportFile out(fileName);
     JBLog* log = JBLog::Current();
     uint64_t total = mTracked.size();
-    log->LogF(LOG_REPORT, out.file, "tracking %d of %d allocated RUDOObjects\n", (int)total, (int)mLiveObjects);
+    log->LogF(LOG_REPORT, out.file, "tracking %d of %d allocated RUDOObjects\n", (int)total, (int)mLiveObjects.load());
     Histogram histogram;
     BuildHistogram(histogram, group);
     for (const auto& entry : histogram) {

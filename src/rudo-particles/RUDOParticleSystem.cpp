@@ -132,10 +132,10 @@ YUTParticleSprite* RUDOParticleSystem::GetLastSprite() {
 }
 
 void RUDOParticleSystem::Draw(int32_t) {
-    RUDODeck* deck = GetDeck();
+    RUDODeck* deck = GetDrawingDeck();
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const bool captured = render && render->UsesCapturedState();
-    if (!IsVisible() || !deck || IsClear()) return;
+    if (!IsDrawnVisible() || !deck || IsClear()) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx) return;
     LoadGfxState();

@@ -2,6 +2,7 @@
 // shown style's pen into a shape.
 #include "rudo-render/RUDODebugLinesMgr.h"
 
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-render/RUDODraw.h"
 
 RUDODebugLinesMgr::RUDODebugLinesMgr() { JB_RTTI_INIT(RUDOLuaObject); }
@@ -19,23 +20,51 @@ void RUDODebugLinesMgr::ReserveStyleSet(uint32_t classKey, uint32_t count) {
     mCurrent = slot.get();
 }
 
+bool RUDODebugLinesMgr::DrawsCaptured() {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    return render && render->UsesCapturedState();
+}
+
+const JBLeanArray<RUDODebugLineStyle>& RUDODebugLinesMgr::DrawnStyles(const RUDODebugLineStyleSet& set) const {
+    return DrawsCaptured() ? set.renderStyles : set.styles;
+}
+
+bool RUDODebugLinesMgr::DrawnEnabled(const RUDODebugLineStyleSet& set) const {
+    return DrawsCaptured() ? set.renderEnabled : set.enabled;
+}
+
+bool RUDODebugLinesMgr::IsVisible() const { return DrawsCaptured() ? mRenderShow : mShow; }
+
+void RUDODebugLinesMgr::CaptureRenderState() {
+    mRenderShow = mShow;
+    for (auto& entry : mSets) {
+        RUDODebugLineStyleSet& set = *entry.second;
+        set.renderEnabled = set.enabled;
+        // A failed allocation leaves the copy without styles: none shown.
+        if (set.renderStyles.Resize(set.styles.size) != JB_LEAN_OK) continue;
+        for (uint64_t i = 0; i < set.styles.size; ++i) set.renderStyles.data[i] = set.styles.data[i];
+    }
+}
+
 bool RUDODebugLinesMgr::SelectStyleSet(uint32_t classKey) {
     mCurrent = GetStyleSet(classKey);
-    return mCurrent && mCurrent->enabled;
+    return mCurrent && DrawnEnabled(*mCurrent);
 }
 
 bool RUDODebugLinesMgr::IsStyleVisible(uint32_t index) const {
-    return mShow && mCurrent && index < mCurrent->styles.size &&
-           mCurrent->styles.data[index].state == RUDODebugLineStyle::SHOWN;
+    if (!IsVisible() || !mCurrent) return false;
+    const JBLeanArray<RUDODebugLineStyle>& styles = DrawnStyles(*mCurrent);
+    return index < styles.size && styles.data[index].state == RUDODebugLineStyle::SHOWN;
 }
 
 bool RUDODebugLinesMgr::AnyStyleShown() const {
-    if (!mShow) return false;
+    if (!IsVisible()) return false;
     for (const auto& entry : mSets) {
         const RUDODebugLineStyleSet& set = *entry.second;
-        if (!set.enabled) continue;
-        for (uint64_t i = 0; i < set.styles.size; ++i)
-            if (set.styles.data[i].state == RUDODebugLineStyle::SHOWN) return true;
+        if (!DrawnEnabled(set)) continue;
+        const JBLeanArray<RUDODebugLineStyle>& styles = DrawnStyles(set);
+        for (uint64_t i = 0; i < styles.size; ++i)
+            if (styles.data[i].state == RUDODebugLineStyle::SHOWN) return true;
     }
     return false;
 }
@@ -47,7 +76,7 @@ bool RUDODebugLinesMgr::Bind(uint32_t index) {
 
 bool RUDODebugLinesMgr::Bind(uint32_t index, RUDOAbstractDrawShape& shape) {
     if (!IsStyleVisible(index)) return false;
-    const RUDODebugLineStyle& style = mCurrent->styles.data[index];
+    const RUDODebugLineStyle& style = DrawnStyles(*mCurrent).data[index];
     shape.SetPenColor(style.color);
     shape.SetPenWidth(style.width);
     return true;

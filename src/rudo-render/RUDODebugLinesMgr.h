@@ -17,7 +17,9 @@
 //     if (lines->Bind(MY_ELEMENT_BOUNDS)) draw->DrawRectOutline(bounds);
 //
 // Sets are created only at class registration, so they never move while
-// the render thread draws; style values are plain words.
+// the render thread draws. In the two-thread loop the render thread reads
+// the copies the hand-over made (the switch, each set's styles and enabled
+// flag), while scripts change the originals on the update thread.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,9 @@ struct RUDODebugLineStyle {
 struct RUDODebugLineStyleSet {
     JBLeanArray<RUDODebugLineStyle> styles;
     bool enabled = true;
+    // The copies of the last hand-over.
+    JBLeanArray<RUDODebugLineStyle> renderStyles;
+    bool renderEnabled = true;
 };
 
 class RUDODebugLinesMgr : public JBContextClass<RUDODebugLinesMgr, RUDOLuaObject> {
@@ -64,7 +69,7 @@ public:
     bool Bind(uint32_t index);
     bool Bind(uint32_t index, RUDOAbstractDrawShape& shape);
     bool IsStyleVisible(uint32_t index) const;
-    bool IsVisible() const { return mShow; }
+    bool IsVisible() const;
     // True when some enabled set shows some style: otherwise no debug
     // element of any class draws, and a walk over many objects that only
     // draws their debug lines can be skipped.
@@ -74,12 +79,21 @@ public:
     void SetStyle(uint32_t styleId, float width, uint32_t color);
     void ShowDebugLines(bool show) { mShow = show; }
     void EnableStyleSet(uint32_t classKey, bool enabled);
+    // The hand-over's copy of the switch and the styles (update thread waiting).
+    void CaptureRenderState();
 
     RUDODebugLineStyleSet* GetStyleSet(uint32_t classKey) const;
     RUDODebugLineStyleSet* GetCurrentSet() const { return mCurrent; }
 
 private:
     std::map<uint32_t, std::unique_ptr<RUDODebugLineStyleSet>> mSets;
+    // The styles and the flag drawing reads: the copies under the
+    // captured-state rule, else the originals.
+    static bool DrawsCaptured();
+    const JBLeanArray<RUDODebugLineStyle>& DrawnStyles(const RUDODebugLineStyleSet& set) const;
+    bool DrawnEnabled(const RUDODebugLineStyleSet& set) const;
+
     RUDODebugLineStyleSet* mCurrent = nullptr;
     bool mShow = true;
+    bool mRenderShow = true;
 };

@@ -1,10 +1,29 @@
 #include "rudo-scene/RUDODeckPropBase.h"
 
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-lua/serial/RUDODeserializer.h"
 #include "rudo-lua/serial/RUDOSerializer.h"
 
 extern "C" {
 #include <lua.h>
+}
+
+RUDODeckPropBase::~RUDODeckPropBase() {
+    mDeck.Set(this, nullptr);
+    if (mRenderDeck) mRenderDeck->Release();
+}
+
+void RUDODeckPropBase::CaptureRenderState() {
+    RUDODeck* deck = mDeck.Get();
+    if (deck == mRenderDeck) return;
+    if (deck) deck->Retain();
+    if (mRenderDeck) mRenderDeck->Release();
+    mRenderDeck = deck;
+}
+
+RUDODeck* RUDODeckPropBase::GetDrawingDeck() const {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    return render && render->UsesCapturedState() ? mRenderDeck : mDeck.Get();
 }
 
 bool RUDOIndexedPropBase::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) {

@@ -14,12 +14,17 @@ class RUDODeckPropBase : public virtual RUDONode {
 public:
     RUDO_LUA_FACE_BASE(RUDODeckPropBase)
     RUDODeckPropBase() { JB_RTTI_INIT(RUDONode); }
-    ~RUDODeckPropBase() override { mDeck.Set(this, nullptr); }
+    ~RUDODeckPropBase() override;
 
-    // Render-state capture at the hand-over; nothing here.
-    virtual void CaptureRenderState() {}
+    // Render-state capture at the hand-over: the deck the frame draws,
+    // counted until the next capture (a script may set another deck, and
+    // the collector take the old one, while the frame draws it).
+    virtual void CaptureRenderState();
 
     RUDODeck* GetDeck() const { return mDeck.Get(); }
+    // The deck drawing reads: the captured one under the captured-state
+    // rule, else the live one.
+    RUDODeck* GetDrawingDeck() const;
     void SetDeck(RUDODeck* deck) {
         if (deck != mDeck.Get()) mDeck.Set(this, deck);
     }
@@ -33,6 +38,7 @@ public:
     static RUDOLuaObject* SerializeIDIn(RUDOLuaState& state, RUDODeserializer& serializer, const char* key);
 
     RUDOLuaSharedPtr<RUDODeck> mDeck;
+    RUDODeck* mRenderDeck = nullptr;
 };
 
 class RUDOIndexedPropBase : public RUDODeckPropBase {
@@ -47,7 +53,10 @@ public:
     static uint32_t GetTypeID() { return JBLuaTypeID<RUDOIndexedPropBase>::Get(); }
     static uint32_t Attr(uint32_t index) { return RUDOAttribute::Pack(GetTypeID(), index); }
 
-    void CaptureRenderState() override { mRenderIndex = mIndex; }
+    void CaptureRenderState() override {
+        RUDODeckPropBase::CaptureRenderState();
+        mRenderIndex = mIndex;
+    }
     // ATTR_INDEX only; false for any other id.
     bool ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) override;
 

@@ -18,7 +18,7 @@ void RUDOGraphicsGridProp::GetViewRange(RUDOGridCoord& first, RUDOGridCoord& las
 
 void RUDOGraphicsGridProp::Draw(int32_t subPrimID) {
     RUDOGrid* grid = GetGrid();
-    if (!IsVisible() || !GetDeck() || !grid || IsClear()) return;
+    if (!IsDrawnVisible() || !GetDrawingDeck() || !grid || IsClear()) return;
     LoadGfxState();
     LoadUVTransform();
     RUDOGridCoord first, last;
@@ -30,7 +30,7 @@ void RUDOGraphicsGridProp::Draw(int32_t subPrimID) {
 
 void RUDOGraphicsGridProp::DrawGridRange(RUDOGridCoord first, RUDOGridCoord last) {
     RUDOGrid* grid = GetGrid();
-    RUDODeck* deck = GetDeck();
+    RUDODeck* deck = GetDrawingDeck();
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!grid || !deck || !gfx) return;
     RUDOGfxState& state = gfx->GetGfxState();

@@ -3,8 +3,8 @@
 #include "rudo-gfx/RUDORenderMgr.h"
 
 void RUDOGraphicsProp::Draw(int32_t) {
-    RUDODeck* deck = GetDeck();
-    if (!IsVisible() || !deck) return;
+    RUDODeck* deck = GetDrawingDeck();
+    if (!IsDrawnVisible() || !deck) return;
     LoadGfxState();
     LoadVertexTransform();
     LoadUVTransform();

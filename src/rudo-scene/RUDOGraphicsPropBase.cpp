@@ -135,6 +135,19 @@ void RUDOGraphicsPropBase::CaptureRenderState() {
     mQueryMask = IsVisible() ? mUserQueryMask : 0;
 }
 
+void RUDOGraphicsPropBase::CaptureRenderTable() {
+    // A hidden prop keeps its last record but draws nothing; the capture
+    // itself is for the props shown, as the render group's update has it.
+    if (IsVisible()) CaptureRenderState();
+    else mRenderRecord.mVisible = false;
+}
+
+bool RUDOGraphicsPropBase::IsDrawnVisible() const {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (render && render->UsesCapturedState()) return mRenderRecord.mVisible;
+    return IsVisible();
+}
+
 const JBMetaAffine3D<float>& RUDOGraphicsPropBase::GetDrawingLocalToWorldMtx() const {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     if (render && render->UsesCapturedState()) return mRenderRecord.mLocalToWorldMtx;
@@ -159,9 +172,13 @@ void RUDOGraphicsPropBase::EmptyRenderStateCache() {
     JBGfx* api = gfx ? gfx->GetActiveGfx() : nullptr;
     if (!api) return;  // the entries go with the map, without deletes
     mDrawState.Clear();
+    // Queued, not deleted here: a prop may go on the update thread (the
+    // collector) while the render thread draws; native objects are deleted
+    // on the render thread only, at the next resource update.
+    RUDOGfxResourceClerk& clerk = gfx->GetResourceClerk();
     for (auto& entry : mRenderStateCache) {
-        api->Delete(entry.second.first.Resource());
-        api->Delete(entry.second.second.Resource());
+        clerk.PushHandleForDeletion(entry.second.first);
+        clerk.PushHandleForDeletion(entry.second.second);
     }
     mRenderStateCache.clear();
 }

@@ -99,6 +99,10 @@ public:
     bool ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) override;
     void Update() override;
     void PrefetchUpdateFields() const override;
+    // The hand-over's capture of a prop the frame will draw (straight from
+    // a render table, or found by a view layer's query at the hand-over):
+    // whatever node group it updates in, the frame draws its state of now.
+    void CaptureRenderTable() override;
     void AddToSortBuffer(RUDOPartitionResultBuffer& buffer, uint32_t key) override;
     uint32_t AffirmInterfaceMask(RUDOPartition& partition) override;
     // The debug lines of the styles shown (DEBUG_DRAW_*): model-space axis,
@@ -122,6 +126,9 @@ public:
 
     // --- script-side state ------------------------------------------------------------------
     bool IsVisible() const { return (mPropFlags & FLAGS_VISIBLE) != 0; }
+    // The visibility drawing reads: the captured one under the captured-state
+    // rule, else the live one.
+    bool IsDrawnVisible() const;
     void SetVisible(bool visible);
     void SetParent(RUDONode* parent);
     void SetUVTransform(RUDOTransformBase* transform);

@@ -10,6 +10,19 @@
 #include "rudo-scene/RUDOPartitionHull.h"
 
 void RUDOPartitionViewLayer::DrawContent() {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (render && render->UsesCapturedState()) {
+        // What the hand-over found; the partition may change meanwhile.
+        if (mRenderCount == 0) return;
+        DrawResults(mRenderResults);
+        RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
+        if (!mRenderView.mDebugLines || !lines) return;
+        // The partition's own debug replay (a collision world's) reads it.
+        mRenderPartition->DrawDebugBack();
+        if (lines->AnyStyleShown()) DrawResultsDebug(mRenderResults);
+        mRenderPartition->DrawDebugFront();
+        return;
+    }
     if (RUDOPartition* partition = RUDOPartitionHolder::mPartition.Get()) DrawPartition(*partition);
 }
 

@@ -18,6 +18,9 @@ public:
     RUDOPartitionViewLayer() { JB_RTTI_INIT(RUDOPartitionHolder, RUDOTableViewLayer); }
 
     void DrawContent() override;
+    // The hand-over: the view, then the query through it (see
+    // RUDOViewLayerCapture.cpp).
+    void CaptureRenderTable() override;
     void DrawPartition(RUDOPartition& partition);
     static void DrawResults(RUDOPartitionResultBuffer& buffer);
     static void DrawResultsDebug(RUDOPartitionResultBuffer& buffer);
@@ -36,6 +39,14 @@ public:
     uint32_t mLastRenderCount = 0;
     bool mKeepResultBuffer = false;
     RUDOPartitionResultBuffer mResultBuffer;
+    // The two-thread loop's frame: the sorted results of the hand-over's
+    // query (their count), and a count on each prop among them until the
+    // next hand-over (and on the partition queried). The update thread's
+    // buffer above is not touched.
+    RUDOPartitionResultBuffer mRenderResults;
+    uint32_t mRenderCount = 0;
+    RUDOPartition* mRenderPartition = nullptr;
+    RUDODrawableStack mRenderHolds;
     // Draws that gathered anew, and the time their gathers and sorts took
     // (for tests and benches).
     uint32_t mGatherCount = 0;

@@ -128,23 +128,24 @@ JBBounds RUDOTableViewLayer::GetModelBounds() {
 }
 
 void RUDOTableViewLayer::Draw(int32_t) {
-    RUDOViewport* viewport = mViewport.Get();
-    if (!mEnabled || !IsVisible() || !viewport || IsClear()) return;
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    RUDOTableViewLayerView live;
+    if (!(render && render->UsesCapturedState())) MakeView(live);
+    const RUDOTableViewLayerView& view = render && render->UsesCapturedState() ? mRenderView : live;
+    if (!view.mShown) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx || !RUDODrawableWalk::CanDraw("view layer draw")) return;
     RUDOGfxState& state = gfx->GetGfxState();
     Pass pass;
     PushPass(pass);
-    JBMetaRect<float> rect = GetViewRect();
-    state.SetViewRect(rect);
-    state.SetScissorRect(rect);
+    state.SetViewRect(view.mViewRect);
+    state.SetScissorRect(view.mViewRect);
     ClearSurface(pass.frameBuffer);
-    state.SetViewProj(viewport, mCamera.Get(), mDebugCamera.Get(), mParallax);
+    view.Load(state);
     state.SetMtxIdentity(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX);
-    state.SetAmbientColor(GetFinalColor());
+    state.SetAmbientColor(view.mAmbient);
     DrawContent();
-    RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
-    if (mShowDebugLines && lines && lines->IsVisible())
+    if (view.mDebugLines)
         if (RUDOCamera* camera = mCamera.Get()) camera->DrawDebug();
     PopPass(pass);
 }

@@ -21,7 +21,24 @@
 #include "rudo-scene/RUDOGraphicsProp.h"
 #include "rudo-sim/RUDOViewLayer.h"
 
+class RUDOGfxState;
 class RUDOViewport;
+
+// What a view layer's pass draws with: whether it draws at all, its window
+// rectangle, the four view matrices of the graphics state, its tint and
+// whether the camera's debug lines show. Made at the hand-over in the
+// two-thread loop (the render thread then reads no camera, viewport or
+// layer field the scripts change), at the draw otherwise.
+struct RUDOTableViewLayerView {
+    bool mShown = false;
+    bool mDebugLines = false;
+    JBMetaRect<float> mViewRect{0, 0, 0, 0};
+    JBMatrix4x4 mView, mProj, mClipToWnd, mDisplay;
+    JBColorVec mAmbient;
+
+    // The matrices into the graphics state, as its SetViewProj sets them.
+    void Load(RUDOGfxState& state) const;
+};
 
 // Scripts see the graphics prop's methods, then the layer's, then its own.
 class RUDOTableViewLayer : public RUDOGraphicsProp, public RUDOTableLayer, public RUDOViewLayer {
@@ -31,6 +48,10 @@ public:
     ~RUDOTableViewLayer() override;
 
     void Draw(int32_t subPrimID) override;
+    // The hand-over: the layer's table, its own record and its view.
+    void CaptureRenderTable() override;
+    // The view of the layer's live state.
+    void MakeView(RUDOTableViewLayerView& view) const;
     // The viewport's rectangle (z 0..0); empty bounds without a viewport.
     JBBounds GetModelBounds() override;
     // What the pass draws inside its view: the render table here; layers
@@ -64,4 +85,6 @@ public:
     RUDOLuaSharedPtr<RUDOViewport> mViewport;
     JBMetaVec3D<float> mParallax{1, 1, 1};
     bool mShowDebugLines = true;
+    // The view of the last hand-over (two-thread loop).
+    RUDOTableViewLayerView mRenderView;
 };

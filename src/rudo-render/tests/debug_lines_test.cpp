@@ -8,6 +8,7 @@
 #include "../../rudo-gfx/tests/DrawRecorders.h"
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
 #include "jb-math/JBColor.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-render/RUDODebugLinesMgr.h"
 
 using drawtest::ShapeCall;
@@ -139,4 +140,38 @@ TEST_F(DebugLinesTest, AnyStyleShownFollowsWhatCouldDraw) {
         if (!s.code.empty()) ASSERT_EQ(Run(s.code.c_str()), 0) << s.step;
         EXPECT_EQ(mgr->AnyStyleShown(), s.shown) << s.step;
     }
+}
+
+// In the two-thread loop the render thread draws with the switch and the
+// styles of the last hand-over: scripts changing them on the update thread
+// reach the drawing at the next one.
+TEST_F(DebugLinesTest, TheTwoThreadLoopDrawsWithTheStylesOfTheLastHandOver) {
+    RUDORenderMgr* render = RUDORenderMgr::Affirm();
+    ASSERT_EQ(Style(0, ", 2, 1, 0, 0, 1"), 0);
+    mgr->CaptureRenderState();
+    render->SetAsync(true);
+    const size_t before = Draw().size();
+    EXPECT_EQ(before, 3u);
+    // Changed between hand-overs: the frame keeps what was captured.
+    ASSERT_EQ(Style(1, ", 3, 0, 1, 0, 1"), 0);
+    ASSERT_EQ(Run("RUDODebugLinesMgr.showDebugLines(false)"), 0);
+    EXPECT_TRUE(mgr->IsVisible());
+    EXPECT_EQ(Draw().size(), before);
+    ASSERT_EQ(Style(0, ", 0"), 0);
+    EXPECT_TRUE(mgr->AnyStyleShown());
+    EXPECT_EQ(Draw().size(), before);
+    // The next hand-over: hidden.
+    mgr->CaptureRenderState();
+    EXPECT_FALSE(mgr->IsVisible());
+    EXPECT_FALSE(mgr->AnyStyleShown());
+    EXPECT_TRUE(Draw().empty());
+    ASSERT_EQ(Run("RUDODebugLinesMgr.showDebugLines(true)"), 0);
+    mgr->CaptureRenderState();
+    // Element 1 only, as set before the last but one hand-over.
+    const std::vector<ShapeCall> calls = Draw();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].v[0], 3.0f);
+    EXPECT_EQ(calls[2].v[0], 1.0f);
+    render->SetAsync(false);
+    EXPECT_TRUE(mgr->IsVisible());
 }

@@ -80,15 +80,19 @@ TEST_F(PropDrawStateTest, EachSwitchMaskKeepsItsDrawStateUntilTheRenderStateIsCl
     const JBGfxResource* want[] = {all, all, five, all, five, six, six};
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(deck->seen[i].Get(), want[i]) << "draw " << i;
     EXPECT_EQ(Deletes(), 0u);
-    // Cleared: the three masks' states and their second handles are deleted
-    // at the next draw, which makes its own state afresh, also under the
-    // mask the last draw used.
+    // Cleared: the three masks' states and their second handles go to the
+    // deletion stack at the next draw, which makes its own state afresh,
+    // also under the mask the last draw used; the next resource update (on
+    // the render thread) deletes them.
     prop->ClearRenderState();
     const uint32_t after[] = {6u, 5u, 5u, 6u};
     for (uint32_t mask : after) {
         materials->SetSwitchMask(mask);
         prop->Draw(0);
     }
+    EXPECT_EQ(Deletes(), 0u);
+    EXPECT_EQ(mgr->GetResourceClerk().GetQueuedHandleCount(), 6u);
+    mgr->GetResourceClerk().DeleteQueuedHandles();
     EXPECT_EQ(Deletes(), 6u);
     ASSERT_EQ(deck->seen.size(), 11u);
     const JBGfxResource* newSix = deck->seen[7].Get();
@@ -98,4 +102,63 @@ TEST_F(PropDrawStateTest, EachSwitchMaskKeepsItsDrawStateUntilTheRenderStateIsCl
     EXPECT_NE(newSix, newFive);
     EXPECT_EQ(deck->seen[9].Get(), newFive);
     EXPECT_EQ(deck->seen[10].Get(), newSix);
+}
+
+// A prop collected by the scripts' collector (on the update thread in the
+// two-thread loop, while the render thread draws) deletes no native object
+// itself: its draw states wait on the deletion stack for the next resource
+// update, which runs on the render thread.
+TEST_F(PropDrawStateTest, ACollectedPropLeavesItsDrawStatesToTheDeletionStack) {
+    ASSERT_EQ(Run("prop = RUDOGraphicsProp.new() deck = DrawStateProbeDeck.new() prop:setDeck(deck)"), 0);
+    lua_getglobal(L, "prop");
+    RUDOGraphicsProp* prop = RUDOLuaState(L).GetLuaObject<RUDOGraphicsProp>(-1, false);
+    lua_pop(L, 1);
+    ASSERT_TRUE(prop);
+    RUDONodeMgr::Get()->Update();
+    prop->Draw(0);
+    RUDOMaterialMgr::Get()->SetSwitchMask(5u);
+    prop->Draw(0);
+    Take();
+    RUDOGfxResourceClerk& clerk = mgr->GetResourceClerk();
+    const uint64_t queued = clerk.GetQueuedHandleCount();
+    ASSERT_EQ(Run("prop = nil collectgarbage() collectgarbage()"), 0);
+    EXPECT_EQ(Deletes(), 0u);
+    EXPECT_EQ(clerk.GetQueuedHandleCount(), queued + 4u);
+    clerk.DeleteQueuedHandles();
+    EXPECT_EQ(Deletes(), 4u);
+}
+
+// In the two-thread loop the frame draws the deck of the last hand-over: a
+// script setting another deck meanwhile (and dropping the old one) changes
+// what the next frame draws, not this one.
+TEST_F(PropDrawStateTest, TheTwoThreadLoopDrawsTheDeckOfTheLastHandOver) {
+    ASSERT_EQ(Run("prop = RUDOGraphicsProp.new() first = DrawStateProbeDeck.new() second = DrawStateProbeDeck.new()"
+                  " prop:setDeck(first)"),
+              0);
+    auto global = [this](const char* name) {
+        lua_getglobal(L, name);
+        RUDOLuaObject* object = RUDOLuaState(L).GetLuaObject<RUDOLuaObject>(-1, false);
+        lua_pop(L, 1);
+        return object;
+    };
+    RUDOGraphicsProp* prop = AsType<RUDOGraphicsProp>(global("prop"));
+    DrawStateProbeDeck* first = AsType<DrawStateProbeDeck>(global("first"));
+    DrawStateProbeDeck* second = AsType<DrawStateProbeDeck>(global("second"));
+    ASSERT_TRUE(prop && first && second);
+    first->Retain();  // the test's own look at it after the script drops it
+    RUDONodeMgr::Get()->Update();
+    prop->CaptureRenderTable();  // the hand-over
+    render->SetAsync(true);
+    ASSERT_EQ(Run("prop:setDeck(second) first = nil collectgarbage() collectgarbage()"), 0);
+    prop->Draw(-1);
+    EXPECT_EQ(first->seen.size(), 1u);
+    EXPECT_EQ(second->seen.size(), 0u);
+    render->SetAsync(false);
+    prop->CaptureRenderTable();  // the next hand-over lets the old deck go
+    render->SetAsync(true);
+    prop->Draw(-1);
+    EXPECT_EQ(first->seen.size(), 1u);
+    EXPECT_EQ(second->seen.size(), 1u);
+    render->SetAsync(false);
+    first->Release();
 }

@@ -1,0 +1,74 @@
+-- A scene as a script writes it, nothing put into the render group: two
+-- props and a particle fountain in a partition view layer whose camera
+-- moves. Each step sets the props from the step count; at chosen steps the
+-- game stands still (actions paused) until a frame of that state has been
+-- drawn, which is then written as step-NNN.png. Run in either loop
+-- (SCENE_ASYNC=1: the two-thread loop), the frames must be the same.
+--   SCENE_SHOTS  steps to write, "5,17";  SCENE_DIR  where the files go
+local W, H = 160, 120
+RUDORenderMgr.setAsync(os.getenv("SCENE_ASYNC") == "1")
+RUDOSim.clearLoopFlags()
+RUDOSim.setLoopFlags(RUDOSim.LOOP_FLAGS_FIXED)
+RUDOSim.openWindow("two-thread scene", W, H)
+local dir = os.getenv("SCENE_DIR") or "."
+local shots, pending = {}, 0
+for n in (os.getenv("SCENE_SHOTS") or ""):gmatch("%d+") do shots[tonumber(n)] = true; pending = pending + 1 end
+
+local img = RUDOImage.new(); img:init(10, 10); img:fillRect(0, 0, 10, 10, 1, 1, 1, 1)
+local tex = RUDOTexture.new(); tex:load(img)
+local vp = RUDOViewport.new(); vp:setSize(W, H); vp:setScale(W, H)
+local cam = RUDOCamera.new()
+local layer = RUDOPartitionViewLayer.new(); layer:setViewport(vp); layer:setCamera(cam); layer:setClearColor(0, 0, 0, 1)
+local target = RUDOFrameBufferTexture.new(); target:init(W, H); layer:setFrameBuffer(target)
+layer:setClearMode(RUDOLayer.CLEAR_ALWAYS)
+local part = layer:getLayerPartition()
+local A = RUDOGraphicsProp.new(); A:setDeck(tex); A:setPartition(part)
+local B = RUDOGraphicsProp.new(); B:setDeck(tex); B:setPartition(part)
+
+-- The fountain: orange sprites rising from (0, -40) of the world.
+local sdeck = RUDOSpriteDeck2D.new(); sdeck:setTexture(tex); sdeck:setRect(-2, -2, 2, 2)
+local sys = RUDOParticleSystem.new(); sys:setDeck(sdeck)
+sys:reserveParticles(200, 2); sys:reserveSprites(200); sys:reserveStates(1)
+local S = RUDOParticleScript
+local render = S.new(); render:sprite()
+render:set(S.SPRITE_RED, S.packConst(1)); render:set(S.SPRITE_GREEN, S.packConst(0.6)); render:set(S.SPRITE_BLUE, S.packConst(0.2))
+local state = RUDOParticleState.new(); state:setTerm(0.5); state:setRenderScript(render)
+sys:setState(1, state); sys:setPartition(part); sys:start()
+local emitter = RUDOParticleTimedEmitter.new(); emitter:setSystem(sys); emitter:setLoc(0, -40)
+emitter:setFrequency(0.05); emitter:setEmission(2); emitter:setAngle(80, 100); emitter:setMagnitude(20, 30)
+emitter:start()
+
+-- What step k shows (the test's oracle computes the same).
+local function pose(k)
+  A:setLoc(-60 + (k * 7) % 120, 20)
+  local c = k % 3
+  A:setColor(c == 0 and 1 or 0, c == 1 and 1 or 0, c == 2 and 1 or 0, 1)
+  B:setLoc(30, -10 + (k % 5) * 4); B:setColor(1, 1, 0, 1)
+  B:setVisible(k % 2 == 0)
+  cam:setLoc(k % 4, 0)
+end
+
+local step, shotStep, frozen, frozenFrames = 0, nil, false, nil
+local function takeShot()
+  if not frozen then return end
+  local drawn = RUDORenderMgr.getRenderCount()
+  if not frozenFrames then frozenFrames = drawn return end
+  if drawn <= frozenFrames then return end
+  local image = RUDOImage.new()
+  target:grabCurrentFrame(image, true)
+  image:writePNG(string.format("%s/step-%03d.png", dir, shotStep))
+  print(("wrote step %d"):format(shotStep))
+  pending = pending - 1
+  shotStep, frozen, frozenFrames = nil, false, nil
+  RUDOSim.getActionMgr():pause(false)
+end
+RUDORenderMgr.setRender({takeShot, layer})
+
+RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
+  if frozen then return end
+  if shotStep then frozen = true; RUDOSim.getActionMgr():pause(true) return end
+  step = step + 1
+  pose(step)
+  if shots[step] then shotStep = step end
+  if pending == 0 then print("scene done"); RUDOSim.stop() end
+end)
