@@ -50,13 +50,19 @@ class TernaryBuilder {
 public:
     TernaryBuilder(uint32_t leafSize, uint32_t mask) : mLeafSize(leafSize), mMask(mask) {}
 
-    TernaryNode* BuildNode(List (&lists)[3], size_t count) {
+    // Splits end at kMaxDepth levels: prims a split cannot part (NaN
+    // coordinates compare false both ways and all fall to one side) would
+    // otherwise be split again at every level until the stack runs out; a
+    // leaf that deep holds them all, which answers queries the same way.
+    static constexpr uint32_t kMaxDepth = 64;
+
+    TernaryNode* BuildNode(List (&lists)[3], size_t count, uint32_t depth = 0) {
         if (count == 0) return nullptr;
         TernaryNode* node = new TernaryNode();
         mBestAxis = 3;
         mBestScore = 0xFFFFFFFFu;
         mBestSplit = 0.0f;
-        if (count > mLeafSize)
+        if (count > mLeafSize && depth < kMaxDepth)
             for (uint32_t a = 0; a < 3; ++a)
                 if (mMask & (1u << a)) FindSplit(lists[a], a);
         if (mBestAxis != 3) {
@@ -76,9 +82,9 @@ public:
             const size_t counts[3] = {parts[0][FirstAxis()].size(), parts[1][FirstAxis()].size(),
                                       parts[2][FirstAxis()].size()};
             for (uint32_t a = 0; a < 3; ++a) lists[a].clear();  // the children's lists hold them now
-            node->mAbove = BuildNode(parts[0], counts[0]);
-            node->mBelow = BuildNode(parts[1], counts[1]);
-            node->mMiddle = BuildNode(parts[2], counts[2]);
+            node->mAbove = BuildNode(parts[0], counts[0], depth + 1);
+            node->mBelow = BuildNode(parts[1], counts[1], depth + 1);
+            node->mMiddle = BuildNode(parts[2], counts[2], depth + 1);
             return node;
         }
         node->mFirstIndex = uint32_t(mIndices.size());
