@@ -1,16 +1,25 @@
 -- The bundled demo: a small top-down game. Walk with the arrow keys or WASD
--- (or a joystick's first stick), push the crates, pick up the coins, click
--- to drop a new crate, Tab to show the physics debug lines, Escape to quit.
+-- (or a joystick's first stick), push the crates, pick up the coins, keep
+-- away from the slimes, click to drop a new crate, Tab to show the physics
+-- debug lines, Escape for the pause menu.
 --
--- Its images and sounds are made by content/game-src/make_assets.py and
--- packed at build time into "game.g" beside this file.
+-- Its images, font and sounds are made by content/game-src/make_assets.py
+-- and packed at build time into "game.g" beside this file. The game is
+-- spread over a few files, one concern each:
+--   main.lua      window, level, player, coins, the step (this file)
+--   view.lua      the picture scaled to the window, kept crisp on resizes
+--   hud.lua       the score line in the bundled pixel font
+--   burst.lua     the particle burst of a coin taken
+--   enemies.lua   slimes that find their way to the player and steer there
+--   menu.lua      the pause menu in the debug interface, and the settings file
 
-local WIDTH, HEIGHT = 320, 240   -- the window, in pixels: one world unit each
+local VIEW_W, VIEW_H = 320, 240  -- the picture, in world units (art pixels)
+local SCALE = 3                  -- the window starts at 960 x 720 pixels
 local TILE = 16
 local SPEED = 90                 -- the player's speed in units a second
 
 -- The level: '#' wall, '.' floor, ',' speckled floor, 'x' crate, 'o' coin,
--- '@' the player's start. The first line is the top row.
+-- 'e' a slime, '@' the player's start. The first line is the top row.
 local LEVEL = {
     "########################",
     "#......,.......#.......#",
@@ -22,13 +31,13 @@ local LEVEL = {
     "#..x.......@......###..#",
     "#.........,.......#....#",
     "####.....####.....#..x.#",
-    "#........#.....o..#....#",
+    "#........#.....o.e#....#",
     "#..o.....#.............#",
     "#.....x..#....,....x...#",
     "#........#.............#",
     "#..,..........##.....o.#",
     "#......o......##.......#",
-    "#.......x..............#",
+    "#.e.....x.............e#",
     "########################",
 }
 local COLS, ROWS = #LEVEL[1], #LEVEL
@@ -36,9 +45,15 @@ local COLS, ROWS = #LEVEL[1], #LEVEL
 -- The test harness (content/game/playtest.lua) plays recorded input and takes
 -- screenshots when the environment asks for it; a player never sees it.
 local playtest = os.getenv("RUDO_DEMO_STEPS") and dofile("playtest.lua")
-if playtest then playtest.configure() end
+local menu = dofile("menu.lua")
+local settings = menu.loadSettings(playtest ~= nil)
+if playtest then
+    playtest.configure()
+else
+    RUDORenderMgr.setAsync(settings.twoThreads)
+end
 
-RUDOSim.openWindow("rudo demo", WIDTH, HEIGHT)
+RUDOSim.openWindow("rudo demo", VIEW_W * SCALE, VIEW_H * SCALE)
 
 -- Assets: the archive the build packed, mounted as the folder "assets".
 assert(RUDOFileSystem.mountVirtualDirectory("assets", "game.g"),
@@ -47,7 +62,7 @@ assert(RUDOFileSystem.mountVirtualDirectory("assets", "game.g"),
 local function texture(name)
     local t = RUDOTexture.new()
     t:load("assets/" .. name)
-    t:setFilter(RUDOTexture.GL_NEAREST)
+    t:setFilter(RUDOTexture.GL_NEAREST)   -- pixel art stays crisp when scaled
     return t
 end
 
@@ -62,23 +77,32 @@ local playerDeck = spriteDeck("player.png", 16)
 local crateDeck = spriteDeck("crate.png", 16)
 local coinDeck = spriteDeck("coin.png", 8)
 
--- Sounds: a studio system with the bank the build compiled.
+-- Sounds: a studio system with the bank the build compiled; effects and
+-- music on buses of their own, so the menu can set their volumes apart.
 local studio = RUDOFMODStudioMgr.createSystem()
 studio:loadBankFile("assets/demo.bank", true)
+local buses = {sfx = studio:getBus("bus:/sfx"), music = studio:getBus("bus:/music")}
+local function setVolumes()
+    if buses.sfx then buses.sfx:setVolume(settings.effects) end
+    if buses.music then buses.music:setVolume(settings.music) end
+end
+setVolumes()
 local function play(name)
     local event = studio:getEvent("event:/" .. name)
     if not event then return end
     local sound = event:createInstance()
     sound:start()
     sound:release()
+    return sound
 end
+play("music")
 
 -- What the frame draws: the scene through a camera, the physics debug
--- picture through the same camera (when shown), and the coins collected,
--- fixed to the window.
-local viewport = RUDOViewport.new()
-viewport:setSize(WIDTH, HEIGHT)
-viewport:setScale(WIDTH, HEIGHT)
+-- picture through the same camera (when shown), the HUD fixed to the
+-- window, and the pause menu over everything. Every layer shares one
+-- viewport that view.lua fits to the window.
+local view = dofile("view.lua")
+local viewport = view.new(VIEW_W, VIEW_H, SCALE)
 local camera = RUDOCamera.new()
 
 local scene = RUDOPartitionViewLayer.new()
@@ -88,8 +112,9 @@ scene:setClearColor(0.05, 0.05, 0.08, 1)
 scene:setSortMode(RUDOPartitionViewLayer.SORT_PRIORITY_ASCENDING)
 local partition = scene:getLayerPartition()
 
-local hud = RUDOPartitionViewLayer.new()
-hud:setViewport(viewport)
+local hudLayer = RUDOPartitionViewLayer.new()
+hudLayer:setViewport(viewport)
+hudLayer:setSortMode(RUDOPartitionViewLayer.SORT_PRIORITY_ASCENDING)
 
 -- The tile map: a grid drawn by a grid prop through a tile deck.
 local grid = RUDOGrid.new()
@@ -103,11 +128,18 @@ map:setGrid(grid)
 map:setPartition(partition)
 map:setPriority(0)
 
+-- The game's actions (physics, slimes, coin spins, the burst) run under one
+-- action of their own: the pause menu pauses it, and the menu's own action
+-- runs on.
+local gameRoot = RUDOAction.new()
+gameRoot:setAutoStop(false)
+gameRoot:start()
+
 -- Physics: a world without gravity (seen from above), stepped as an action.
 local world = RUDOBox2DWorld.new()
 world:setUnitsToMeters(1 / TILE)
 world:setGravity(0, 0)
-world:start()
+world:start(gameRoot)
 local walls = world:addBody(RUDOBox2DBody.STATIC)
 
 -- Props join the render group: with the simulation on a thread of its own
@@ -164,12 +196,17 @@ local function addCoin(x, y)
     anim:reserveLinks(1)
     anim:setLink(1, spin, coin, RUDOTransform.ATTR_X_SCL)
     anim:setMode(RUDOTimer.LOOP)
-    anim:start()
+    anim:start(gameRoot)
     coins[#coins + 1] = {prop = coin, anim = anim, x = x, y = y}
 end
 
--- Build the level from its text: tiles, wall boxes, crates, coins.
+-- Build the level from its text: tiles, wall boxes, crates, coins. The
+-- path grid beside the tile grid says where a slime may walk: 1 floor, 0
+-- wall (crates move, so the slimes push them rather than plan round them).
+local pathGrid = RUDOGrid.new()
+pathGrid:initRectGrid(COLS, ROWS, TILE, TILE)
 local startX, startY = 0, 0
+local slimeStarts = {}
 local TILE_OF = {["#"] = 3, [","] = 2}
 for row = 1, ROWS do
     local line = LEVEL[row]
@@ -177,6 +214,7 @@ for row = 1, ROWS do
     for col = 1, COLS do
         local c = line:sub(col, col)
         grid:setTile(col, gridRow, TILE_OF[c] or 1)
+        pathGrid:setTile(col, gridRow, c == "#" and 0 or 1)
         local x, y = (col - 0.5) * TILE, (gridRow - 0.5) * TILE
         if c == "#" then
             walls:addRect(x - TILE / 2, y - TILE / 2, x + TILE / 2, y + TILE / 2)
@@ -184,6 +222,8 @@ for row = 1, ROWS do
             addCrate(x, y)
         elseif c == "o" then
             addCoin(x, y)
+        elseif c == "e" then
+            slimeStarts[#slimeStarts + 1] = {x, y}
         elseif c == "@" then
             startX, startY = x, y
         end
@@ -196,7 +236,22 @@ local feet = player:addCircle(0, 0, 6.5)
 feet:setDensity(1)
 player:setFixedRotation(true)
 player:resetMassData()
-sprite(playerDeck, 0, 0, 3):setParent(player)
+local playerSprite = sprite(playerDeck, 0, 0, 3)
+playerSprite:setParent(player)
+
+-- The slimes: they find their way to the player over the path grid.
+local enemies = dofile("enemies.lua").new{
+    world = world, grid = pathGrid, deck = spriteDeck("enemy.png", 16),
+    sprite = sprite, starts = slimeStarts, root = gameRoot,
+}
+
+-- The coin burst and the HUD.
+local plainDeck = spriteDeck("spark.png", 2)
+local burst = dofile("burst.lua").new(plainDeck, partition, renderGroup, gameRoot)
+local hud = dofile("hud.lua").new{
+    layer = hudLayer, group = renderGroup, plain = plainDeck, width = VIEW_W, height = VIEW_H, coins = #coins,
+    fps = playtest and playtest.fps or nil,
+}
 
 -- The physics debug picture, drawn through the scene's camera.
 local debugView = RUDOTableViewLayer.new()
@@ -204,13 +259,24 @@ debugView:setViewport(viewport)
 debugView:setCamera(camera)
 debugView:setRenderTable({world})
 local debugShown = false
+
+local pause   -- set below: the pause menu
 local function showFrame()
     local frame = {scene}
     if debugShown then frame[#frame + 1] = debugView end
-    frame[#frame + 1] = hud
-    if playtest then playtest.capture(frame, WIDTH, HEIGHT) end
+    frame[#frame + 1] = hudLayer
+    frame[#frame + 1] = pause.prop
+    if playtest then playtest.capture(frame, VIEW_W * SCALE, VIEW_H * SCALE) end
     RUDORenderMgr.setRender(frame)
 end
+
+pause = menu.new{
+    settings = settings, width = VIEW_W * SCALE, height = VIEW_H * SCALE,
+    onChange = setVolumes,
+    onPause = function(paused) gameRoot:pause(paused) end,
+    onQuit = function() RUDOSim.stop() end,
+}
+view.onResize(function(w, h) pause.setSize(w, h) end)
 showFrame()
 
 -- Input: the keyboard and mouse of device 0, and a joystick when one comes.
@@ -220,19 +286,22 @@ local TAB, ESCAPE = 43, 41
 local stickX, stickY = 0, 0
 
 device.keyboard:setKeyCallback(function(key, down)
+    pause.key(key, down)
     if not down then return end
-    if key == TAB then
+    if key == ESCAPE then
+        pause.toggle()
+    elseif key == TAB and not pause.isOpen() then
         debugShown = not debugShown
         world:setDebugDrawEnabled(debugShown)
         RUDODebugLinesMgr.showDebugLines(debugShown)
         showFrame()
-    elseif key == ESCAPE then
-        RUDOSim.stop()
     end
 end)
 
+device.pointer:setCallback(function(x, y) pause.mouseMove(x, y) end)
 device.mouseLeft:setCallback(function(down)
-    if not down then return end
+    pause.mouseButton(down)
+    if not down or pause.isOpen() then return end
     local x, y = debugView:wndToWorld(device.pointer:getLoc())
     addCrate(x, y)
     play("spawn")
@@ -250,26 +319,34 @@ local function held(keys)
     return (device.keyboard:keyIsDown(keys[1]) or device.keyboard:keyIsDown(keys[2])) and 1 or 0
 end
 
--- The coins collected, in a row at the window's top left corner.
-local collected = 0
+-- A coin taken: it grows and fades, sparks fly, the HUD counts it.
 local function collect(coin)
     coin.collected = true
     coin.anim:stop()
+    -- (colours are premultiplied by their alpha: a fade ends at all zeros,
+    -- or the coin would go on adding its light)
     coin.prop:seekScl(3, 3, 1, 0.2)
-    coin.prop:seekColor(1, 1, 1, 0, 0.2)
-    collected = collected + 1
-    local icon = RUDOGraphicsProp.new()
-    icon:setDeck(coinDeck)
-    icon:setLoc(-WIDTH / 2 + 4 + collected * 10, HEIGHT / 2 - 10)
-    icon:setPartition(hud:getLayerPartition())
-    icon:setNodeGroup(renderGroup)
+    coin.prop:seekColor(0, 0, 0, 0, 0.2)
+    burst.at(coin.x, coin.y)
+    hud.coinTaken()
     play("pickup")
 end
 
--- Each step: steer the player, pick up coins it touches, follow it with the
--- camera (kept inside the level).
+-- A slime that reaches the player: a knock, a red flash, and the slime goes
+-- back to where it started.
+local function hit(enemy)
+    enemies.sendHome(enemy)
+    hud.hit()
+    playerSprite:setColor(1, 0.3, 0.3, 1)
+    playerSprite:seekColor(1, 1, 1, 1, 0.5)
+    play("hit")
+end
+
+-- Each step: steer the player, pick up coins it touches, move the slimes,
+-- follow the player with the camera (kept inside the level). Nothing moves
+-- while the menu is open, or while the test harness holds the game still.
 local function clamp(v, lo, hi) return math.max(lo, math.min(hi, v)) end
-RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
+local function step()
     local dx = held(KEY.right) - held(KEY.left) + stickX
     local dy = held(KEY.up) - held(KEY.down) + stickY
     local length = math.sqrt(dx * dx + dy * dy)
@@ -282,7 +359,14 @@ RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
             collect(coin)
         end
     end
-    camera:setLoc(clamp(px, WIDTH / 2, COLS * TILE - WIDTH / 2),
-        clamp(py, HEIGHT / 2, ROWS * TILE - HEIGHT / 2))
+    -- (the bodies touch at 12.5 units, centre to centre)
+    for _, enemy in ipairs(enemies.reaching(px, py, 15)) do hit(enemy) end
+    enemies.step(px, py)
+    camera:setLoc(clamp(px, VIEW_W / 2, COLS * TILE - VIEW_W / 2),
+        clamp(py, VIEW_H / 2, ROWS * TILE - VIEW_H / 2))
+    hud.update()
+end
+RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
+    if not pause.isOpen() and not (playtest and playtest.still()) then step() end
     if playtest then playtest.step() end
 end)

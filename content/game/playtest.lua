@@ -118,6 +118,9 @@ end
 
 function M.configure()
     RUDORenderMgr.setAsync(os.getenv("RUDO_DEMO_ASYNC") == "1")
+    -- The shared generator (the coin bursts' sparks draw from it) starts
+    -- from the clock; seeded, every run draws the same sparks.
+    RUDOMath.seedSFMT(20261217)
     -- In the one-thread loop one step each frame, whatever the clock says.
     RUDOSim.clearLoopFlags()
     RUDOSim.setLoopFlags(RUDOSim.LOOP_FLAGS_FIXED)
@@ -139,7 +142,14 @@ function M.configure()
     end
 end
 
--- Called at the start of every simulation step, before it reads its input.
+-- While a screenshot is taken the game stands still: its step does nothing.
+function M.still() return frozen end
+
+-- The frame rate the HUD shows: a fixed number, so frames do not depend on
+-- how fast the machine runs the test.
+function M.fps() return 60 end
+
+-- Called at the end of every simulation step, before the next reads its input.
 function M.step()
     if frozen then return end
     if shotStep then

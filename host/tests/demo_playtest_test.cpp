@@ -1,14 +1,18 @@
 // The bundled demo played from a recording, end to end: the host program
 // started by the run command (on the command's own virtual display), the
-// game's test harness (content/game/playtest.lua) feeding the committed
-// recording step by step and writing screenshots, which must match the
-// committed golden frames on both graphics backends and come out the same
-// with the simulation on its own thread; damaged recordings end the
+// game's test harness (content/game/playtest.lua) feeding the recording
+// that demo_recording.py writes (a coin taken with its burst, a slime
+// reaching the player, the pause menu opened and closed, the physics debug
+// lines shown) step by step and writing screenshots. Each screenshot must
+// show what demo_frame_facts.py says it must (the HUD's text glyph for
+// glyph, the sparks, the menu), match its backend's golden frame and the
+// other backend's within the tolerance, and come out the same, pixel for
+// pixel, with the simulation on its own thread; damaged recordings end the
 // playback with a message, and the game runs on.
 //
-// The goldens come from this same test: JB_UPDATE_GOLDENS=1 writes the
-// OpenGL one-thread run's frames into host/tests/data/demo/ instead of
-// comparing them there (look at them before committing).
+// The goldens come from this same test: JB_UPDATE_GOLDENS=1 writes each
+// backend's one-thread frames into host/tests/data/demo/<backend>/ instead
+// of comparing them there (look at them before committing).
 //
 // Sections: playing the demo; the frames; damaged recordings.
 #include <gtest/gtest.h>
@@ -30,13 +34,34 @@ namespace {
 // ---------------------------------------------------------------------------
 // Playing the demo
 
-constexpr int kSteps = 200;
-const int kShots[] = {60, 120, 180, 200};
-// The one frame with the physics debug lines shown (Tab at step 170, again
-// at 187).
-constexpr int kDebugLinesShot = 180;
+constexpr int kSteps = 580;
+// Each screenshot, with the HUD's texts it must show and what else must be
+// in it (demo_frame_facts.py's words).
+struct Shot {
+    int step;
+    const char* status;
+    const char* facts;
+};
+const Shot kShots[] = {
+    {140, "SCORE 10  COINS LEFT 7  KNOCKS 0", "sparks"},  // the coin taken at step 129
+    {300, "SCORE 5  COINS LEFT 7  KNOCKS 1", ""},         // a slime reached the player
+    {440, "SCORE 5  COINS LEFT 7  KNOCKS 1", "menu"},     // Escape at 420
+    {500, "SCORE 5  COINS LEFT 7  KNOCKS 1", ""},         // closed at 470; Tab at 490
+    {580, "SCORE 5  COINS LEFT 7  KNOCKS 1", ""},
+};
+// The one frame with the physics debug lines shown (Tab at step 490, again
+// at 520).
+constexpr int kDebugLinesShot = 500;
 
 std::string DemoData() { return jbtest::SourceRoot() + "/host/tests/data/demo"; }
+
+// The playthrough's recording, written by its script into `dir`.
+std::string MakeRecording(const jbtest::TempDir& dir) {
+    const std::string path = dir.file("playthrough.rec");
+    std::string said;
+    if (jbtest::RunPython(jbtest::SourceRoot() + "/host/tests/demo_recording.py", {path}, &said) != 0) return "";
+    return path;
+}
 
 bool UpdateGoldens() {
     const char* v = std::getenv("JB_UPDATE_GOLDENS");
@@ -71,7 +96,7 @@ Play PlayDemo(const jbtest::TempDir& dir, const std::string& name, const std::st
     mkdir(game.c_str(), 0755);
     mkdir(play.shots.c_str(), 0755);
     const std::string source = jbtest::SourceRoot() + "/content/game/";
-    for (const char* file : {"main.lua", "playtest.lua"})
+    for (const char* file : {"main.lua", "playtest.lua", "view.lua", "hud.lua", "burst.lua", "enemies.lua", "menu.lua"})
         jbtest::WriteFileBytes(game + "/" + file, jbtest::ReadFileBytes(source + file));
     jbtest::WriteFileBytes(game + "/game.g", jbtest::ReadFileBytes(RUDO_GAME_ARCHIVE));
     const std::string out = game + "/run.out";
@@ -122,9 +147,10 @@ TEST_P(DemoPlaythrough, FramesMatchTheGoldensWithAndWithoutTheSimulationThread) 
     const Backend backend = GetParam();
     const bool dx10 = std::strcmp(backend.name, "dx10") == 0;
     std::string shots;
-    for (int step : kShots) shots += (shots.empty() ? "" : ",") + std::to_string(step);
+    for (const Shot& shot : kShots) shots += (shots.empty() ? "" : ",") + std::to_string(shot.step);
     jbtest::TempDir dir;
-    const std::string recording = DemoData() + "/input.rec";
+    const std::string recording = MakeRecording(dir);
+    ASSERT_FALSE(recording.empty());
     // The two runs at once, each with a display of its own.
     std::future<Play> first = std::async(std::launch::async, [&] {
         return PlayDemo(dir, "one", recording, kSteps, shots, false, backend.args);
@@ -135,23 +161,36 @@ TEST_P(DemoPlaythrough, FramesMatchTheGoldensWithAndWithoutTheSimulationThread) 
     ExpectCleanEnd(two, kSteps);
     EXPECT_NE(one.out.find("MainLoop mode: NORMAL"), std::string::npos) << one.out;
     EXPECT_NE(two.out.find("MainLoop mode: ASYNC"), std::string::npos) << two.out;
+    for (const Play* play : {&one, &two}) {
+        // The menu opened at step 420 and closed at 470, once each.
+        const size_t opened = play->out.find("menu: open\n");
+        EXPECT_NE(opened, std::string::npos) << play->out;
+        EXPECT_NE(play->out.find("menu: closed\n", opened), std::string::npos) << play->out;
+    }
+    const std::string other = dx10 ? "gl" : "dx10";
     std::vector<std::string> comparisons;
-    for (int step : kShots) {
-        SCOPED_TRACE(ShotName(step));
-        const std::string golden = DemoData() + "/" + ShotName(step);
-        const std::string a = one.shots + "/" + ShotName(step), b = two.shots + "/" + ShotName(step);
+    for (const Shot& shot : kShots) {
+        SCOPED_TRACE(ShotName(shot.step));
+        const std::string golden = DemoData() + "/" + backend.name + "/" + ShotName(shot.step);
+        const std::string a = one.shots + "/" + ShotName(shot.step), b = two.shots + "/" + ShotName(shot.step);
         ASSERT_FALSE(jbtest::ReadFileBytes(a).empty()) << one.out;
         ASSERT_FALSE(jbtest::ReadFileBytes(b).empty()) << two.out;
+        // What the frame must show, from the game's rules and its font.
+        std::vector<std::string> facts = {a, shot.status, "FPS 60"};
+        if (*shot.facts) facts.push_back(shot.facts);
+        std::string said;
+        EXPECT_EQ(jbtest::RunPython(jbtest::SourceRoot() + "/host/tests/demo_frame_facts.py", facts, &said), 0)
+            << said;
         comparisons.insert(comparisons.end(), {"same", a, b});
-        if (UpdateGoldens() && !dx10) {
+        if (UpdateGoldens()) {
             ASSERT_TRUE(jbtest::WriteFileBytes(golden, jbtest::ReadFileBytes(a)));
             continue;
         }
-        // The physics picture's outlines lie on pixel boundaries, which a
-        // target drawn top row first (the shots are taken from one, on both
-        // backends) lights a row to the other side of where the goldens have
-        // them.
-        comparisons.insert(comparisons.end(), {step == kDebugLinesShot ? "near" : "match", golden, a});
+        comparisons.insert(comparisons.end(), {"match", golden, a});
+        // Across the backends: the physics picture's outlines lie on pixel
+        // boundaries, which the two rasterise to either side of.
+        const std::string theirs = DemoData() + "/" + other + "/" + ShotName(shot.step);
+        comparisons.insert(comparisons.end(), {shot.step == kDebugLinesShot ? "near" : "match", theirs, a});
     }
     // The script names each pair of frames that differ.
     std::string said;
@@ -173,13 +212,16 @@ std::string U32(uint32_t v) {
 
 TEST(DemoPlayback, DamagedRecordingsEndThePlaybackWithAMessageAndTheGameRunsOn) {
     if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
-    std::vector<uint8_t> bytes = jbtest::ReadFileBytes(DemoData() + "/input.rec");
+    jbtest::TempDir dir;
+    const std::string playthrough = MakeRecording(dir);
+    ASSERT_FALSE(playthrough.empty());
+    std::vector<uint8_t> bytes = jbtest::ReadFileBytes(playthrough);
     ASSERT_GT(bytes.size(), 64u);
     const std::string good(bytes.begin(), bytes.end());
-    // The committed recording starts with two one-key chunks of 19 bytes
-    // (steps 3 and 62): a key record is a 10-byte header and 9 bytes.
+    // The playthrough's recording starts with two one-key chunks of 19 bytes
+    // (steps 5 and 16): a key record is a 10-byte header and 9 bytes.
     ASSERT_EQ(good.substr(4, 4), U32(19));
-    ASSERT_EQ(good.substr(27, 8), U32(62) + U32(19));
+    ASSERT_EQ(good.substr(27, 8), U32(16) + U32(19));
     struct Case {
         const char* what;
         std::string recording;
@@ -187,7 +229,7 @@ TEST(DemoPlayback, DamagedRecordingsEndThePlaybackWithAMessageAndTheGameRunsOn) 
     } cases[] = {
         {"cut inside the second record",
          good.substr(0, 27 + 8 + 10),
-         {"playtest: the recording ends inside the chunk of step 62 (10 of 19 bytes)",
+         {"playtest: the recording ends inside the chunk of step 16 (10 of 19 bytes)",
           "input playback stopped at byte 19 of 29: the recording ends inside a record",
           "playtest: playback ended at byte 19: the recording ends inside a record"}},
         {"cut inside a chunk header", good.substr(0, 27 + 5),
@@ -202,7 +244,6 @@ TEST(DemoPlayback, DamagedRecordingsEndThePlaybackWithAMessageAndTheGameRunsOn) 
          {"input playback stopped at byte 0 of 19: a record for an input slot that has no sensor"}},
     };
     // Every case at once, each with a display of its own.
-    jbtest::TempDir dir;
     std::vector<std::future<Play>> plays;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::string recording = dir.file("damaged-" + std::to_string(i) + ".rec");

@@ -144,8 +144,10 @@ void KESPSDLAdapterGL3::CreateWindow(const char* title, int width, int height) {
         SDL_SetWindowSize(mWindow, width, height);
         return;
     }
+    // A player may resize the window: the drawable follows, and scripts hear of it
+    // through the graphics manager's EVENT_RESIZE.
     mWindow = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
 }
 
 void KESPSDLAdapterGL3::InitRenderThread() {

@@ -120,9 +120,11 @@ void KESPSDLAdapterDX10::CreateWindow(const char* title, int width, int height) 
         SDL_SetWindowSize(mWindow, width, height);
         return;
     }
+    // A player may resize the window: the drawable follows, and scripts hear of it
+    // through the graphics manager's EVENT_RESIZE.
     // The swap chain draws through OpenGL, so the window is made for it.
     mWindow = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL);
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!mWindow) return;
     if (!CreateDeviceAndSwapChain(mWindow)) {
         ReleaseDeviceObjects();
