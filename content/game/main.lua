@@ -112,8 +112,11 @@ scene:setClearColor(0.05, 0.05, 0.08, 1)
 scene:setSortMode(RUDOPartitionViewLayer.SORT_PRIORITY_ASCENDING)
 local partition = scene:getLayerPartition()
 
+-- Layers over the scene draw over it: a layer with no target of its own
+-- clears the window at every pass unless told not to.
 local hudLayer = RUDOPartitionViewLayer.new()
 hudLayer:setViewport(viewport)
+hudLayer:setClearMode(RUDOLayer.CLEAR_NEVER)
 hudLayer:setSortMode(RUDOPartitionViewLayer.SORT_PRIORITY_ASCENDING)
 
 -- The tile map: a grid drawn by a grid prop through a tile deck.
@@ -258,6 +261,7 @@ local debugView = RUDOTableViewLayer.new()
 debugView:setViewport(viewport)
 debugView:setCamera(camera)
 debugView:setRenderTable({world})
+debugView:setClearMode(RUDOLayer.CLEAR_NEVER)
 local debugShown = false
 
 local pause   -- set below: the pause menu

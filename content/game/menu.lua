@@ -67,6 +67,7 @@ function M.new(options)
     local layer = RUDOTableViewLayer.new()
     layer:setViewport(viewport)
     layer:setRenderTable({ui})
+    layer:setClearMode(RUDOLayer.CLEAR_NEVER)   -- over the game, not instead of it
     -- The interface's text is drawn larger on large windows (its font is
     -- made for small screens).
     local zoom = 1

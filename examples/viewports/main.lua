@@ -38,9 +38,9 @@ left:setScale(W / 2, H)
 local leftLayer = RUDOPartitionViewLayer.new()
 leftLayer:setViewport(left)
 leftLayer:setLayerPartition(partition)
--- The first layer to draw into the window in a frame clears all of it
--- (not only its viewport) to its clear colour; the layers after it draw
--- over that.
+-- A layer without a target of its own clears the window at every pass, to
+-- its clear colour (black unless set): the first layer clears, the layers
+-- drawn after it are told not to.
 leftLayer:setClearColor(0.15, 0.15, 0.15, 1)
 
 -- The right half: the same scene through a camera at (40, 0) that shows
@@ -55,5 +55,6 @@ local rightLayer = RUDOPartitionViewLayer.new()
 rightLayer:setViewport(right)
 rightLayer:setCamera(camera)
 rightLayer:setLayerPartition(partition)
+rightLayer:setClearMode(RUDOLayer.CLEAR_NEVER)
 
 RUDORenderMgr.setRender({leftLayer, rightLayer})
