@@ -88,8 +88,9 @@ def pair_group(name, case, env, metrics, backends=True):
     variants.append(Variant("love", "love", case, env))
     rows = []
     for metric, unit, title in metrics:
-        rows.append(Row("%s: default backend" % title, metric, unit, "engine", "love"))
-        if backends:
+        both = backends and metric != "heap_kb"  # the heap is measured before a backend starts
+        rows.append(Row("%s: default backend" % title if both else title, metric, unit, "engine", "love"))
+        if both:
             rows.append(Row("%s: --gfx gl" % title, metric, unit, "engine-gl", "love"))
     return Group(name, variants, rows)
 
@@ -117,10 +118,10 @@ def groups(quick):
                                                   ("heap_kb", "KB", "Lua heap at start")]),
         ]
     return [
-        sprite_group(1000, 60, 300),
+        sprite_group(1000, 30, 200),
         sprite_group(10000, 20, 40),
-        sprite_group(50000, 8, 12),
-        sprite_group(100000, 5, 8),
+        sprite_group(50000, 6, 10),
+        sprite_group(100000, 4, 6),
         frame_case("particles", "particles", 10000, 150, 100),
         frame_case("tiles", "tiles", 1024, 30, 100),
         frame_case("text", "text", 0, 10, 100),
@@ -148,8 +149,14 @@ def ensure_peer(program):
 
 def ensure_host(args):
     if args.host:
-        package = args.system_package or os.path.join(os.path.dirname(os.path.dirname(args.host)),
-                                                      "content", "_system.g")
+        # The system package of the host's build folder, or one beside it.
+        package = args.system_package
+        for guess in (os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(args.host))), "content",
+                                   "_system.g"), os.path.join(os.path.dirname(os.path.abspath(args.host)), "_system.g")):
+            if not package and os.path.exists(guess):
+                package = guess
+        if not package:
+            sys.exit("error: no system package for %s: name it with --system-package" % args.host)
         return os.path.abspath(args.host), os.path.abspath(package)
     build = os.path.join(ROOT, "build", "release")
     host = os.path.join(build, "host", "rudo_host")
@@ -312,11 +319,11 @@ def paired(figures, a, b, metric):
 
 
 def print_group(group, figures, rounds):
-    print("\n%-44s %-30s %-30s %s" % ("%s (%d rounds; min / median / max)" % (group.name, rounds), "engine",
+    print("\n%-52s %-30s %-30s %s" % ("%s (%d rounds; min / median / max)" % (group.name, rounds), "engine",
                                       "peer", "ratio engine/peer"), flush=True)
     for row in group.rows:
         av, bv, ratio = paired(figures, row.a, row.b, row.metric)
-        print("%-44s %s %s %s" % (row.title, fmt(av, row.unit), fmt(bv, row.unit), fmt(ratio, "x")), flush=True)
+        print("%-52s %s %s %s" % (row.title, fmt(av, row.unit), fmt(bv, row.unit), fmt(ratio, "x")), flush=True)
 
 
 def memory_rows(results):
@@ -334,14 +341,14 @@ def memory_rows(results):
                 out.append((b["peak_kb"] - a["peak_kb"]) / 50000.0)
         return out
 
-    print("\n%-44s %-30s %-30s %s" % ("KB per sprite (peak RSS 100k - 50k) / 50k", "engine", "peer",
+    print("\n%-52s %-30s %-30s %s" % ("KB per sprite (peak RSS 100k - 50k) / 50k", "engine", "peer",
                                       "ratio engine/peer"))
     for a, b, title in [("engine", "love-draw", "default backend vs draw"), ("engine-gl", "love-draw",
                                                                                "--gfx gl vs draw"),
                         ("engine", "love-batch", "default backend vs batch")]:
         av, bv = per_sprite(a), per_sprite(b)
         ratio = [x / y for x, y in zip(av, bv) if y > 0]
-        print("%-44s %s %s %s" % (title, fmt(av, "KB/sprite"), fmt(bv, "KB/sprite"), fmt(ratio, "x")))
+        print("%-52s %s %s %s" % (title, fmt(av, "KB/sprite"), fmt(bv, "KB/sprite"), fmt(ratio, "x")))
 
 
 if __name__ == "__main__":
