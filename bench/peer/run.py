@@ -11,7 +11,8 @@ one virtual display, with the figures of both and their ratio per round.
 Without --host it uses (and, when missing, builds) the Release host of
 build/release. The peer program (`love`, BENCH_PEER_PROGRAM) is installed
 from Debian when missing. --quick runs every case once for a few frames at
-a small size: a check that each case still runs, its figures meaningless.
+a small size: a check that each case still runs (and that the engine's
+drawing cases put something on screen), its figures meaningless.
 The exit status is 1 when a run printed no figures.
 """
 import argparse
@@ -26,6 +27,8 @@ import time
 SUITE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(SUITE))
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+# The engine games that draw something: in --quick they must.
+DRAWN = ("sprites", "particles", "tiles", "text")
 
 
 class Variant:
@@ -223,6 +226,8 @@ class Runner:
         its output."""
         env = dict(self.base_env)
         env.update({k: str(x) for k, x in v.env.items()})
+        if self.args.quick and v.side == "engine":
+            env["BENCH_CHECK"] = "1"  # the third frame is read back: a case must draw
         if v.side == "engine":
             command, cwd = [self.host] + v.options, self.starts[v.case]
         else:
@@ -243,6 +248,8 @@ class Runner:
                     figures[parts[1]] = float(parts[2])
                 except ValueError:
                     pass
+        if v.case in DRAWN and figures.get("lit_pixels") == 0:
+            return None, "\n".join(out.splitlines()[-15:] + ["(the frame read back was black: the case drew nothing)"])
         if "first_frame_epoch_ms" in figures:
             figures["startup_ms"] = figures.pop("first_frame_epoch_ms") - launched
         if not figures:

@@ -125,4 +125,12 @@ function B.pageText()
     return table.concat(parts)
 end
 
+-- Two versions of the page that differ in the case of the first letter,
+-- shown in turn so that each frame lays out a text it did not lay out the
+-- frame before (a label may skip a text it already shows).
+function B.pages()
+    local page = B.pageText()
+    return {page, page:sub(1, 1):upper() .. page:sub(2)}
+end
+
 return B

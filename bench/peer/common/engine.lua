@@ -43,14 +43,33 @@ end
 
 -- fn runs once a step, so once a frame; vertical sync goes off at the first
 -- step, when the window's context exists.
+-- With BENCH_CHECK set, the third frame is read back and the number of its
+-- pixels that are not black reported ("BENCH lit_pixels"): a case that
+-- draws nothing shows 0.
 function E.onFrame(fn)
-    local first = true
+    local frame = 0
     RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
-        if first then
-            first = false
-            KESPSDLHelper.setSwapInterval(0)
-        end
+        frame = frame + 1
+        if frame == 1 then KESPSDLHelper.setSwapInterval(0) end
+        if frame == 3 and os.getenv("BENCH_CHECK") then E.countLit() end
         fn()
+    end)
+end
+
+function E.countLit()
+    local image = RUDOImage.new()
+    RUDOGfxMgr.getFrameBuffer():grabNextFrame(image, true, function(grabbed)
+        grabbed = grabbed or image
+        local w, h = grabbed:getSize()
+        local lit = 0
+        for y = 0, h - 1 do
+            for x = 0, w - 1 do
+                local r, g, b = grabbed:getRGBA(x, y)
+                if r + g + b > 0.05 then lit = lit + 1 end
+            end
+        end
+        io.stdout:write(string.format("BENCH lit_pixels %d\n", lit))
+        io.stdout:flush()
     end)
 end
 
