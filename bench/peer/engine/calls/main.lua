@@ -17,7 +17,10 @@ local new = RUDOMatrix.new
 local collect = RUDOSim.forceGC
 _G.benchWorld = world -- the body lives while its world does
 
+local done = false
 E.onFrame(function()
+    if done then return end -- the loop may run a step more before it stops
+    done = true
     B.report("call_ns", B.perCall(N, function(n)
         for i = 1, n do
             body:setTransform(i, 2, 0)
