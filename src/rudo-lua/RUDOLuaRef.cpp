@@ -45,14 +45,20 @@ void RUDOLuaRefTable::Reset() {
 
 uint32_t RUDOLuaRefTable::NextId() {
     if (mFreeCount == 0) {
+        // The arrays are copied whole when they grow, so they grow by half
+        // their size (in whole blocks): growing by one block made a step
+        // that binds a million objects copy gigabytes.
         uint64_t n = mIds.Size();
-        if (mIds.Resize(n + kBlock) != JB_LEAN_OK) return 0;
-        if (mInUse.ResizeAndFill(n + kBlock, 0) != JB_LEAN_OK) {
+        uint64_t block = n / 2 / kBlock * kBlock;
+        if (block < kBlock) block = kBlock;
+        if (n + block > 0x7FFFFFFFu) block = 0x7FFFFFFFu - n;  // ids stay below the weak tag bit
+        if (block == 0 || mIds.Resize(n + block) != JB_LEAN_OK) return 0;
+        if (mInUse.ResizeAndFill(n + block, 0) != JB_LEAN_OK) {
             mIds.Resize(n);
             return 0;
         }
-        for (uint32_t i = 0; i < kBlock; ++i) mIds[i] = (unsigned int)(n + kBlock - i);
-        mFreeCount = kBlock;
+        for (uint64_t i = 0; i < block; ++i) mIds[i] = (unsigned int)(n + block - i);
+        mFreeCount = (uint32_t)block;
     }
     uint32_t id = mIds[--mFreeCount];
     mInUse[id - 1] = 1;

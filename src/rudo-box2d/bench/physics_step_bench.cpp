@@ -9,6 +9,10 @@
 // JB_PEER_PROGRAM, default love), started from here in the same run.
 // Usage: rudo-box2d_physics_step_bench [bodies, default 1000] [steps, default 600]
 // (JB_BENCH_SMOKE set: 60 bodies, 30 steps, a run check only)
+//
+// A component figure: it times one part, not the game. How the engine
+// compares with the peer as a game runs is the peer suite's (bench/peer,
+// the same game on both engines); no figure here says a goal is met.
 #include <box2d/box2d.h>
 
 #include <algorithm>

@@ -9,6 +9,10 @@
 //
 // usage: rudo-gfx_quads_bench [quads per frame] [frames]
 // (JB_BENCH_SMOKE set: a few frames of a few quads, a run check only)
+//
+// A component figure: it times one part, not the game. How the engine
+// compares with the peer as a game runs is the peer suite's (bench/peer,
+// the same game on both engines); no figure here says a goal is met.
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 

@@ -10,10 +10,13 @@
 // "newTransform() + collect" in ns/op) and JB_PEER_PROGRAM (default "love")
 // runs it; without a display it is started under xvfb-run. Engine and peer
 // are run in turn, `rounds` times each, and the min/median/max of each are
-// printed with the ratio of the medians (engine / peer: at most 1 meets the
-// target). The engine loops are the peer's, written for the engine's class:
-// best of five timed runs after a warm-up run of a tenth, 2000000 calls and
-// 200000 objects. Without a peer the figures are printed alone.
+// printed with the ratio of the medians (engine / peer). The engine loops
+// are the peer's, written for a bench-only class: best of five timed runs
+// after a warm-up run of a tenth, 2000000 calls and 200000 objects. Without a peer the figures are printed alone.
+//
+// A component figure: it times one part, not the game. How the engine
+// compares with the peer as a game runs is the peer suite's (bench/peer,
+// the same game on both engines); no figure here says a goal is met.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

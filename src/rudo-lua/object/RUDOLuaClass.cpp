@@ -5,6 +5,8 @@
 // the Lua closures.
 #include "rudo-lua/object/RUDOLuaClass.h"
 
+#include <vector>
+
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
 
@@ -13,6 +15,80 @@ namespace {
 int ReturnUpvalue(lua_State* L) {
     lua_pushvalue(L, lua_upvalueindex(1));
     return 1;
+}
+
+// A factory class's interface table is filled with its rows when it is
+// first read (the class's first instance, "getInterfaceTable", "extend"),
+// not when the class is published: a game uses a few dozen of the hundreds
+// of classes, and the rows of the others would hold most of the heap the
+// state starts with. The tables still to be filled are kept in the
+// registry (under this variable's address): interface table -> the type
+// record whose faces fill it.
+char gPendingInterfacesKey;
+
+void PushPendingInterfaces(lua_State* L) {
+    lua_pushlightuserdata(L, &gPendingInterfacesKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, &gPendingInterfacesKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void DeferInterface(lua_State* L, int table, const RTTITypeRecord* record) {
+    PushPendingInterfaces(L);
+    lua_pushvalue(L, table);
+    lua_pushlightuserdata(L, const_cast<RTTITypeRecord*>(record));
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+// Fills the interface table at `table` (an absolute index) if it is still
+// waiting for its rows.
+void AffirmInterface(lua_State* L, int table) {
+    if (lua_type(L, table) != LUA_TTABLE) return;
+    PushPendingInterfaces(L);
+    lua_pushvalue(L, table);
+    lua_rawget(L, -2);
+    const auto* record = static_cast<const RTTITypeRecord*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!record) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushvalue(L, table);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    RUDOLuaState state(L);
+    std::vector<const RUDOLuaFace*> faces;
+    RUDOLuaFace::CollectFaces(record, faces);
+    lua_pushvalue(L, table);
+    for (const RUDOLuaFace* face : faces) face->FillInterface(state);
+    lua_pop(L, 1);
+}
+
+// "getInterfaceTable" of a factory class: upvalue I, filled first.
+int ReturnInterface(lua_State* L) {
+    AffirmInterface(L, lua_upvalueindex(1));
+    lua_pushvalue(L, lua_upvalueindex(1));
+    return 1;
+}
+
+// Whether the prototype's own FillInterfaceTable adds anything: such a class
+// is filled at once, as those additions need the prototype.
+bool FillsInterfaceItself(RUDOLuaObject* prototype, RUDOLuaState& state) {
+    lua_State* L = state;
+    int top = lua_gettop(L);
+    lua_newtable(L);
+    prototype->FillInterfaceTable(state);
+    lua_settop(L, top + 1);
+    lua_pushnil(L);
+    bool any = lua_next(L, -2) != 0;
+    lua_settop(L, top);
+    return any;
 }
 
 void SetUpvalueGetter(lua_State* L, int table, const char* name, int valueIdx) {
@@ -60,6 +136,7 @@ int ExtendFactory(lua_State* L) {
     lua_settop(L, 2);
     const int name = 1, init = 2;
     const int C = lua_upvalueindex(1), I = lua_upvalueindex(2);
+    AffirmInterface(L, I);
 
     state.PushTableCopy(C);  // 3: C2
     const int C2 = 3;
@@ -148,7 +225,11 @@ RUDOLuaClass::~RUDOLuaClass() {
     mClassTableRef.Clear();
 }
 
-bool RUDOLuaClass::PushInterfaceTable(RUDOLuaState& state) { return mInterfaceTableRef.PushRef(state); }
+bool RUDOLuaClass::PushInterfaceTable(RUDOLuaState& state) {
+    if (!mInterfaceTableRef.PushRef(state)) return false;
+    AffirmInterface(state, lua_gettop(state));
+    return true;
+}
 
 bool RUDOLuaClass::PushClassTable(RUDOLuaState& state) { return mClassTableRef.PushRef(state); }
 
@@ -185,9 +266,13 @@ void RUDOLuaClass::InitFactoryClass(RUDOLuaObject* prototype, RUDOLuaState& stat
     int I = lua_gettop(L);
     lua_pushvalue(L, I);
     lua_setfield(L, I, "__index");
-    RUDOLuaFace::FillInterfaceFor(prototype, state);
-    prototype->FillInterfaceTable(state);
-    lua_settop(L, I);
+    if (FillsInterfaceItself(prototype, state)) {
+        RUDOLuaFace::FillInterfaceFor(prototype, state);
+        prototype->FillInterfaceTable(state);
+        lua_settop(L, I);
+    } else {
+        DeferInterface(L, I, mTypeRecord);
+    }
     mInterfaceTableRef.SetRef(state, I);
 
     lua_newtable(L);
@@ -203,7 +288,9 @@ void RUDOLuaClass::InitFactoryClass(RUDOLuaObject* prototype, RUDOLuaState& stat
     lua_pushvalue(L, I);
     lua_pushcclosure(L, &ExtendFactory, 2);
     lua_setfield(L, C, "extend");
-    SetUpvalueGetter(L, C, "getInterfaceTable", I);
+    lua_pushvalue(L, I);
+    lua_pushcclosure(L, &ReturnInterface, 1);
+    lua_setfield(L, C, "getInterfaceTable");
 
     mClassTableRef.SetRef(state, C);
     lua_pushvalue(L, C);

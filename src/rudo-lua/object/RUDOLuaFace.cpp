@@ -47,6 +47,20 @@ constexpr std::array<lua_CFunction, sizeof...(I)> MakeFaceSlotEntries(std::index
 constexpr std::array<lua_CFunction, kFaceRowSlots> kFaceSlotEntries =
     MakeFaceSlotEntries(std::make_index_sequence<kFaceRowSlots>());
 
+// The state's table of shared row closures (row address -> closure), kept in
+// the registry under this variable's address; pushed, made on first use.
+char gSharedEntriesKey;
+void PushSharedEntries(lua_State* L) {
+    lua_pushlightuserdata(L, &gSharedEntriesKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, &gSharedEntriesKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 }  // namespace
 
 void RUDOLuaFace::AddMethodRow(const char* name, const char* letters, void* body,
@@ -98,11 +112,39 @@ void RUDOLuaFace::AddRow(const char* name, const char* letters, void* body, lua_
 }
 
 void RUDOLuaFace::PushEntry(RUDOLuaState& state, const Row& row, lua_CFunction entry, RUDOLuaObject* singleton) const {
-    auto* binding = static_cast<Binding*>(lua_newuserdata(state, sizeof(Binding)));
+    lua_State* L = state;
+    const JBLog* log = JBLog::Current();
+    // A method's or class function's closure says nothing of the class it
+    // sits in (its row and the context's log), so every class that inherits
+    // the row shares one: a class deep in the tree would otherwise make its
+    // own copy of each of its bases' rows at start, thousands of closures
+    // that most games never call. A singleton's rows are bound to it: its own.
+    const bool shared = singleton == nullptr;
+    if (shared) {
+        PushSharedEntries(L);
+        lua_pushlightuserdata(L, const_cast<Row*>(&row));
+        lua_rawget(L, -2);
+        if (lua_tocfunction(L, -1) == entry && lua_getupvalue(L, -1, 1)) {
+            const auto* known = static_cast<const Binding*>(lua_touserdata(L, -1));
+            lua_pop(L, 1);
+            if (known && known->log == log) {
+                lua_remove(L, -2);
+                return;
+            }
+        }
+        lua_pop(L, 1);
+    }
+    auto* binding = static_cast<Binding*>(lua_newuserdata(L, sizeof(Binding)));
     binding->row = &row;
-    binding->log = JBLog::Current();
+    binding->log = log;
     binding->singleton = singleton;
-    lua_pushcclosure(state, entry, 1);
+    lua_pushcclosure(L, entry, 1);
+    if (shared) {
+        lua_pushlightuserdata(L, const_cast<Row*>(&row));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+        lua_remove(L, -2);
+    }
 }
 
 void RUDOLuaFace::FillInterface(RUDOLuaState& state) const {

@@ -77,3 +77,67 @@ TEST_F(ObjectTest, ExtendedInstancesAndFinalizersOnFreshObjects) {
     ASSERT_EQ(Run("f = nil"), 0);
     FullGC();
 }
+
+// How many entries the class's interface table holds now, read past the
+// class's own ways in (which would fill it).
+int RawInterfaceEntries(lua_State* L, RUDOLuaClass* classObject) {
+    RUDOLuaState state(L);
+    int top = lua_gettop(L);
+    int count = -1;
+    if (classObject->mInterfaceTableRef.PushRef(state) && lua_istable(L, -1)) {
+        count = 0;
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            ++count;
+            lua_pop(L, 1);
+        }
+    }
+    lua_settop(L, top);
+    return count;
+}
+
+TEST_F(ObjectTest, InterfaceRowsComeWithTheFirstReadByEachWay) {
+    // Published classes hold no rows yet (only "__index"); the first read,
+    // whichever way it comes, finds every row of the class and its bases.
+    struct Case {
+        const char* way;
+        const char* firstRead;
+        const char* check;
+    };
+    const Case cases[] = {
+        {"an instance", "o = RUDOSampleGrandChild.new()",
+         "return o:whoAmI() == 'child' and o:isGrandChild() and select('#', o:getLoc()) == 3"},
+        {"getInterfaceTable", "I = RUDOSampleGrandChild.getInterfaceTable()",
+         "return rawget(I, 'setLoc') ~= nil and rawget(I, 'getChildValue') ~= nil and rawget(I, 'probe') ~= nil"},
+        {"extend", "RUDOSampleGrandChild.extend('Derived')",
+         "local d = Derived.new(); return d:isGrandChild() and rawget(Derived.getInterfaceTable(), 'setLoc') ~= nil"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        TearDown();
+        SetUp();
+        RUDOLuaClass* grandChild = RUDOLuaFactoryClass<RUDOSampleGrandChild>::Get();
+        ASSERT_NE(grandChild, nullptr);
+        EXPECT_EQ(RawInterfaceEntries(L, grandChild), 1) << "rows made before the class was used";
+        ASSERT_EQ(Run(c.firstRead), 0);
+        EXPECT_GT(RawInterfaceEntries(L, grandChild), 10);
+        EXPECT_TRUE(Bool(c.check));
+        ASSERT_EQ(Run("o = nil; Derived = nil"), 0);
+        runtime->DropUserDataHolds();
+        FullGC();
+    }
+}
+
+TEST_F(ObjectTest, AnInheritedRowIsOneClosureInEveryClass) {
+    EXPECT_TRUE(
+        Bool("local a, b, c = RUDOSampleThing.getInterfaceTable(), RUDOSampleChild.getInterfaceTable(),\n"
+             "    RUDOSampleGrandChild.getInterfaceTable()\n"
+             "return a.setLoc == b.setLoc and b.setLoc == c.setLoc and a.whoAmI ~= b.whoAmI and\n"
+             "    b.whoAmI == c.whoAmI"));
+    // Shared, the closure still serves each class's objects.
+    EXPECT_TRUE(
+        Bool("local t, g = RUDOSampleThing.new(), RUDOSampleGrandChild.new()\n"
+             "t:setLoc(1, 2, 3); g:setLoc(4, 5, 6)\n"
+             "local tx = t:getLoc(); local gx = g:getLoc()\n"
+             "return tx == 1 and gx == 4 and t:whoAmI() == 'thing' and g:whoAmI() == 'child'"));
+}

@@ -11,6 +11,10 @@
 //    run with JB_PEER_PROGRAM, default "love").
 //
 //   rudo-particles_particles_bench      (JB_BENCH_SMOKE: 1000 particles, few steps)
+//
+// A component figure: it times one part, not the game. How the engine
+// compares with the peer as a game runs is the peer suite's (bench/peer,
+// the same game on both engines); no figure here says a goal is met.
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 

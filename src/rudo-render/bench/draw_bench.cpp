@@ -9,6 +9,10 @@
 //
 //   rudo-render_draw_bench [shapes per frame] [frames]   (default 2000, 100;
 //   JB_BENCH_SMOKE: 50 shapes, 2 frames)
+//
+// A component figure: it times one part, not the game. How the engine
+// compares with the peer as a game runs is the peer suite's (bench/peer,
+// the same game on both engines); no figure here says a goal is met.
 #include <SDL2/SDL.h>
 
 #include <cstdio>

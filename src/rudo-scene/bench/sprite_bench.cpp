@@ -21,6 +21,10 @@
 //   rudo-scene_sprite_bench [frames [sprites...]]   (default 300 frames; sizes
 //                                       10000 and 50000; JB_BENCH_SMOKE: 200
 //                                       sprites, 5 frames)
+//
+// A component figure: it times one part, not the game. How the engine
+// compares with the peer as a game runs is the peer suite's (bench/peer,
+// the same game on both engines); no figure here says a goal is met.
 #include <dirent.h>
 
 #include <cstdio>

@@ -10,6 +10,10 @@
 //
 //   rudo-scene_tile_map_bench [frames [map size]]   (default 300 frames, 1024;
 //                                       JB_BENCH_SMOKE: 5 frames, 96)
+//
+// A component figure: it times one part, not the game. How the engine
+// compares with the peer as a game runs is the peer suite's (bench/peer,
+// the same game on both engines); no figure here says a goal is met.
 #include <cstdio>
 #include <cstdlib>
 #include <string>

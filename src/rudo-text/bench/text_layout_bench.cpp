@@ -14,6 +14,10 @@
 // square of the text give near 100).
 //
 //   rudo-text_text_layout_bench [frames]   (default 50; JB_BENCH_SMOKE: 2 frames, a short page)
+//
+// A component figure: it times one part, not the game. How the engine
+// compares with the peer as a game runs is the peer suite's (bench/peer,
+// the same game on both engines); no figure here says a goal is met.
 #include <SDL2/SDL.h>
 
 #include <cstdio>
