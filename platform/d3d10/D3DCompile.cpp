@@ -151,10 +151,9 @@ bool ToGlsl(const std::vector<uint32_t>& spirv, bool vertex, std::string& glsl, 
             size_t at = vertex ? glsl.find(kMain) : std::string::npos;
             if (at != std::string::npos) {
                 glsl.replace(at, sizeof kMain - 1, "void d3d_stage_main()");
-                glsl +=
-                    std::string("uniform float ") + D3D10_GL_FLIP_UNIFORM +
-                    " = 1.0;\nvoid main()\n{\n    d3d_stage_main();\n    gl_Position.y *= " + D3D10_GL_FLIP_UNIFORM +
-                    ";\n}\n";
+                glsl += std::string("uniform float ") + D3D10_GL_FLIP_UNIFORM +
+                        " = 1.0;\nvoid main()\n{\n    d3d_stage_main();\n    gl_Position.y *= " +
+                        D3D10_GL_FLIP_UNIFORM + ";\n}\n";
             }
             glsl += trailer;
         }
