@@ -3,10 +3,11 @@
 // buffer copy (`getMesh`, both forms: new buffers held by a mesh, and given
 // buffers), the mesh's bounds, then the edits that read vertices through
 // the format (snapping, moving, colours, gradients, merging of duplicates)
-// and the index offset.
+// and the index offset; the colours inside a region and the light sampled
+// from an image by each vertex's normal.
 //
 // Input: a 4-byte header, then the vertex bytes, then the index bytes.
-//   0     bits 0-1 vertex format (xy, xyz, xyz + colour, xy shorts),
+//   0     bits 0-1 vertex format (xy, xyz + normal, xyz + colour, xy shorts),
 //         bit 2 index size 2 (else 4), bits 3-7 the edits' step, in eighths
 //   1-2   vertex byte count (u16, clamped to what follows)
 //   3     the index offset (signed)
@@ -22,8 +23,10 @@
 #include "rudo-gfx/RUDOIndexBuffer.h"
 #include "rudo-gfx/RUDOVertexBuffer.h"
 #include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-image/RUDOImage.h"
 #include "rudo-vector/RUDOGeometryWriter.h"
 #include "rudo-vector/RUDOMesh.h"
+#include "rudo-vector/RUDORegion.h"
 #include "testing/JBFuzzLua.h"
 
 namespace {
@@ -32,7 +35,10 @@ RUDOVertexFormat* MakeFormat(uint32_t kind) {
     RUDOVertexFormat* f = new RUDOVertexFormat();
     switch (kind) {
         case 0: f->DeclareAttribute(-1, JGL_TYPE_FLOAT, 2, RUDOVertexFormat::ATTRIBUTE_COORD, false); break;
-        case 1: f->DeclareAttribute(-1, JGL_TYPE_FLOAT, 3, RUDOVertexFormat::ATTRIBUTE_COORD, false); break;
+        case 1:
+            f->DeclareAttribute(-1, JGL_TYPE_FLOAT, 3, RUDOVertexFormat::ATTRIBUTE_COORD, false);
+            f->DeclareAttribute(-1, JGL_TYPE_FLOAT, 3, RUDOVertexFormat::ATTRIBUTE_NORMAL, false);
+            break;
         case 2:
             f->DeclareAttribute(-1, JGL_TYPE_FLOAT, 3, RUDOVertexFormat::ATTRIBUTE_COORD, false);
             f->DeclareAttribute(-1, JGL_TYPE_UNSIGNED_BYTE, 4, RUDOVertexFormat::ATTRIBUTE_COLOR, true);
@@ -92,6 +98,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         edited.SetCursor(0);
         RUDOGeometryWriter::ApplyLinearGradient(*format, edited, vertexBytes, RUDOGeometryWriter::COLOR_MULTIPLY,
                                                 {0.0f, 0.0f, 0.0f}, {step, 1.0f, 0.0f}, red, blue, true, false);
+        JBStrongPtr<RUDORegion> region(new RUDORegion());
+        region->ReservePolygons(1);
+        const JBMetaVec2D<float> square[4] = {{0.0f, 0.0f}, {2.0f, 0.0f}, {2.0f, 2.0f}, {0.0f, 2.0f}};
+        region->GetPolygon(0).SetVertices(square, 4);
+        region->Bless();
+        edited.SetCursor(0);
+        RUDOGeometryWriter::ApplyColor(*format, edited, vertexBytes, RUDOGeometryWriter::COLOR_ADD, *region, step,
+                                       blue);
+        JBStrongPtr<RUDOImage> light(new RUDOImage());
+        light->Init(4, 2, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
+        light->FillRect(RUDOImage::Rect{0, 2, 0, 2}, 0xFF8040C0u);
+        for (const bool gradient : {false, true}) {
+            edited.SetCursor(0);
+            RUDOGeometryWriter::ApplyLightFromImage(*format, edited, vertexBytes, RUDOGeometryWriter::COLOR_MULTIPLY,
+                                                    *light, gradient, 0.25f, 1.0f, {0.0f, 0.0f, 0.0f},
+                                                    {step, 0.0f, 1.0f});
+        }
         JBMemStream editedIndices;
         Fill(editedIndices, indexData, indexBytes);
         RUDOGeometryWriter::OffsetIndices(editedIndices, indexBytes, offset);

@@ -147,7 +147,7 @@ def writer(fmt, vertices, indices, index2=False, step=0.5, offset=3):
     if fmt == 0:
         vb = b"".join(struct.pack("<2f", x, y) for x, y, _ in vertices)
     elif fmt == 1:
-        vb = b"".join(struct.pack("<3f", x, y, z) for x, y, z in vertices)
+        vb = b"".join(struct.pack("<6f", x, y, z, 0.0, 0.6, 0.8) for x, y, z in vertices)
     elif fmt == 2:
         vb = b"".join(struct.pack("<3f4B", x, y, z, 200, 100, 50, 255) for x, y, z in vertices)
     else:
@@ -160,6 +160,7 @@ def writer(fmt, vertices, indices, index2=False, step=0.5, offset=3):
 dup = square + [(0.0, 0.0, 0.0), (2.0, 2.0, 0.0)]
 write("geometry_writer", "xy", writer(0, square, [0, 1, 2, 0, 2, 3]))
 write("geometry_writer", "xyz-no-indices", writer(1, tilted, []))
+write("geometry_writer", "normals", writer(1, square + tilted, [0, 1, 2, 6, 7, 8], False, 0.25))
 write("geometry_writer", "colour-dups", writer(2, dup, [0, 1, 2, 4, 2, 5], True))
 write("geometry_writer", "shorts", writer(3, square, [0, 1, 2, 70000], True, 1.0, -5))
 
