@@ -183,7 +183,12 @@ function(jb_add_fuzz_targets area dir)
     add_dependencies(jb_fuzz_targets ${p})
     set(corpus ${dir}/fuzz/corpus/${fname})
     set(work ${CMAKE_CURRENT_BINARY_DIR}/fuzz-work/${fname})
-    set(args -rss_limit_mb=512 -malloc_limit_mb=256 -seed=${JB_FUZZ_SEED} -runs=${JB_FUZZ_RUNS}
+    # An area may give one target fewer executions (JB_FUZZ_RUNS_NAME).
+    set(runs ${JB_FUZZ_RUNS})
+    if(DEFINED JB_FUZZ_RUNS_${fname})
+      set(runs ${JB_FUZZ_RUNS_${fname}})
+    endif()
+    set(args -rss_limit_mb=512 -malloc_limit_mb=256 -seed=${JB_FUZZ_SEED} -runs=${runs}
              -max_total_time=120 -timeout=${JB_FUZZ_INPUT_SECONDS} -print_final_stats=1 -artifact_prefix=${work}/)
     if(EXISTS ${dir}/fuzz/${fname}.dict)
       list(APPEND args -dict=${dir}/fuzz/${fname}.dict)

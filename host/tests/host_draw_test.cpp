@@ -1,10 +1,10 @@
 // Drawing as a new game meets it, through the host program under an X
 // server, on the default backend and on OpenGL (`--gfx gl`): shapes drawn
 // without a bind, draws made from main.lua before the first frame, a render
-// table that lists itself, the state a view layer leaves behind, and grabs
-// made inside a render function. Each game saves what it grabbed as a PNG;
-// Pillow reads it and numpy compares it with the picture the scene's numbers
-// give.
+// table that lists itself, the state a view layer leaves behind, grabs made
+// inside a render function, and a shader with a typo. Each game saves what
+// it grabbed as a PNG; Pillow reads it and numpy compares it with the
+// picture the scene's numbers give.
 //
 // Sections: running a game; the pixel oracle; the cases.
 #include <gtest/gtest.h>
@@ -321,5 +321,41 @@ TEST_P(GrabInRenderFunction, HoldsThePrimitivesBatchedBeforeIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GrabInRenderFunction, testing::ValuesIn(kBackends), SetupName);
+
+// A shader whose sources have a typo (each stage just the word "in", on
+// which the default backend's HLSL compiler library itself crashes) is a
+// compile error of that program and stage; the game draws on with its
+// other shaders and stops normally.
+class ShaderTypo : public HostDraw {};
+
+TEST_P(ShaderTypo, IsACompileErrorAndTheGameRunsOn) {
+    const Played game = PlayGame(dir, std::string(kSaveAndStop) + R"(
+        RUDOSim.openWindow("shader typo", 64, 64)
+        local typo = RUDOShaderProgram.new(); typo:setDebugName("typo")
+        typo:setVertexAttribute(1, "position"); typo:load("in", "in")
+        local shader = RUDOShader.new(); shader:setProgram(typo)
+        local frame = 0
+        RUDORenderMgr.setRender({function()
+            frame = frame + 1
+            RUDODraw.setViewRect(0, 0, 64, 64)
+            RUDODraw.setClearColor(0, 0, 1, 1); RUDODraw.clear()
+            RUDODraw.bind(); RUDODraw.bindShader(shader); RUDODraw.fillRect(-1, -1, 1, 1)
+            RUDODraw.bind(); RUDODraw.setPenColor(1, 0, 0, 1); RUDODraw.fillRect(-1, -1, 0, 0)
+            if frame == 3 then print('frame 3 drawn'); shoot() end
+        end})
+    )",
+                                 GetParam());
+    ASSERT_EQ(game.code, 0) << game.Tail();
+    for (const char* line : {"Shader program 'typo': the vertex shader failed to compile",
+                             "Shader program 'typo': the fragment shader failed to compile"})
+        EXPECT_GE(game.Count(line), 1u) << line << "\n" << game.Tail();
+    EXPECT_EQ(game.Count("frame 3 drawn"), 1u) << game.Tail();
+    // The default backend's compiler library did crash: in its own process.
+    if (std::string(GetParam().options).empty())
+        EXPECT_GE(game.Count("error: the compiler crashed (signal"), 1u) << game.Tail();
+    ExpectPicture(game, "shot", 64, 64, "e[:, :] = (0, 0, 255)\ne[32:, :32] = (255, 0, 0)");
+}
+
+INSTANTIATE_TEST_SUITE_P(BackendsAndLoops, ShaderTypo, testing::ValuesIn(kBackendsAndLoops), SetupName);
 
 }  // namespace

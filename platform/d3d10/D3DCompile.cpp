@@ -1,5 +1,10 @@
 // HLSL → SPIR-V (glslang) → GLSL 3.30 (SPIRV-Cross).
 //
+// The compiler library crashes on some malformed sources (a pixel shader of
+// the text "in" is enough), so each compile runs in a child process
+// (D3DCompileApart.h): a crash or a hang there is this source's compile
+// error, and the game goes on.
+//
 // glslang's C++ classes come without run-time type information, so this
 // file is built without it (and without the sanitizer checks that need it).
 #include <glslang/Public/ResourceLimits.h>
@@ -13,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "d3d10/D3DCompileApart.h"
 #include "d3d10/D3DCompiler.h"
 
 namespace {
@@ -49,11 +55,6 @@ void Fail(ID3DBlob** errors, const std::string& text) {
     if (errors) *errors = D3D10MakeBlob(text.c_str(), text.size() + 1);
 }
 
-// glslang's process-wide tables are set up once and kept.
-void InitOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { glslang::InitializeProcess(); });
-}
 
 bool ToSpirv(const std::string& hlsl, EShLanguage stage, std::vector<uint32_t>& spirv, std::string& log) {
     glslang::TShader shader(stage);
@@ -162,6 +163,31 @@ bool ToGlsl(const std::vector<uint32_t>& spirv, bool vertex, std::string& glsl, 
     return ok;
 }
 
+// How long one compile may take before its process is stopped: far above
+// what any real shader needs, short enough that a hang is seen as one.
+constexpr int kCompileSeconds = 10;
+
+// HLSL source through both compilers; the GLSL (or the failing one's log)
+// in text.
+bool Compile(const std::string& hlsl, bool vertex, std::string& text) {
+    std::vector<uint32_t> spirv;
+    if (!ToSpirv(hlsl, vertex ? EShLangVertex : EShLangFragment, spirv, text)) return false;
+    return ToGlsl(spirv, vertex, text, text);
+}
+
+// glslang's process-wide tables are set up once and kept, and each stage's
+// built-in symbols are made here by compiling a known source, so that every
+// compile's child inherits them instead of building them again.
+void InitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        glslang::InitializeProcess();
+        std::string text;
+        Compile("float4 main(float4 p : POSITION) : SV_Position { return p; }", true, text);
+        Compile("float4 main() : SV_Target { return float4(0, 0, 0, 1); }", false, text);
+    });
+}
+
 }  // namespace
 
 HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR, const D3D_SHADER_MACRO*, ID3DInclude*, LPCSTR entryPoint,
@@ -182,18 +208,17 @@ HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR, const D3D_SHADER_M
         return E_INVALIDARG;
     }
     InitOnce();
-    std::string hlsl(static_cast<const char*>(source), length);
-    std::vector<uint32_t> spirv;
-    std::string log;
-    if (!ToSpirv(hlsl, vertex ? EShLangVertex : EShLangFragment, spirv, log)) {
-        Fail(errors, log);
+    const std::string hlsl(static_cast<const char*>(source), length);
+    const D3DCompileApartResult compiled =
+        D3DCompileApart([&](std::string& text) { return Compile(hlsl, vertex, text); }, kCompileSeconds);
+    if (!compiled.finished) {
+        Fail(errors, "error: " + compiled.text + " on this source\n");
         return E_FAIL;
     }
-    std::string glsl;
-    if (!ToGlsl(spirv, vertex, glsl, log)) {
-        Fail(errors, log);
+    if (!compiled.ok) {
+        Fail(errors, compiled.text);
         return E_FAIL;
     }
-    *code = D3D10MakeBlob(glsl.c_str(), glsl.size() + 1);
+    *code = D3D10MakeBlob(compiled.text.c_str(), compiled.text.size() + 1);
     return S_OK;
 }

@@ -39,8 +39,12 @@ struct Axis {
     }
 };
 
-// 8-bit bilinear sample with the second column and row wrapping round.
+// 8-bit bilinear sample with the second column and row wrapping round. A
+// place that is not a number (from a normal that has none) samples the
+// first pixel.
 uint32_t SampleBilinear(const RUDOImage& image, float x, float y) {
+    if (!std::isfinite(x)) x = 0.0f;
+    if (!std::isfinite(y)) y = 0.0f;
     const int64_t w = image.GetWidth(), h = image.GetHeight();
     auto at = [&](int64_t px, int64_t py) -> uint32_t {
         if (px < 0 || py < 0 || px >= w || py >= h) return 0;

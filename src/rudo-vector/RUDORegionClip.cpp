@@ -13,8 +13,13 @@
 // one clip operation at or below 2^40. Points within 2^-40 of that magnitude
 // of each other fall on one grid point; every float that differs from the
 // others by more keeps its place, and results are rounded to the grid.
+//
+// A polygon with a vertex that is not a finite number (a corrupt one: it
+// has no place on any grid, and Clipper refuses it by throwing) is left out
+// of the result; a clip outline with one clips everything away.
 #include <polyclipping/clipper.hpp>
 
+#include <cfloat>
 #include <cmath>
 
 #include "jb-stream/JBMemStream.h"
@@ -43,6 +48,12 @@ struct Grid {
         return path;
     }
 };
+
+bool AllFinite(const Vec* v, uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i)
+        if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) return false;
+    return true;
+}
 
 float Extent(const Vec* v, uint64_t n, float extent) {
     for (uint64_t i = 0; i < n; ++i) {
@@ -85,10 +96,16 @@ void Intersect(const ClipperLib::Path& subject, const ClipperLib::Path& clip, co
                JBStream& vertices, JBStream& counts) {
     ClipperLib::Clipper c;
     c.StrictlySimple(true);
-    c.AddPath(subject, ClipperLib::ptSubject, true);
-    c.AddPath(clip, ClipperLib::ptClip, true);
     ClipperLib::Paths pieces;
-    c.Execute(ClipperLib::ctIntersection, pieces, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    // Clipper refuses a coordinate past its range by throwing: the polygon
+    // then gives no pieces, as a corrupt one.
+    try {
+        c.AddPath(subject, ClipperLib::ptSubject, true);
+        c.AddPath(clip, ClipperLib::ptClip, true);
+        c.Execute(ClipperLib::ctIntersection, pieces, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    } catch (const ClipperLib::clipperException&) {
+        return;
+    }
     WritePieces(pieces, grid, clockwise, vertices, counts);
 }
 
@@ -107,6 +124,10 @@ void RUDORegion::Clip(const RUDORegion& source, const RUDORegion& clip, const JB
         std::vector<Vec> outline(c.mVertices.data, c.mVertices.data + c.mVertices.size);
         if (mtx)
             for (Vec& v : outline) mtx->Transform(v);
+        if (!AllFinite(outline.data(), outline.size())) {
+            ReadPolygons(vertices, counts);
+            return;
+        }
         float extent = Extent(outline.data(), outline.size(), 0.0f);
         for (uint64_t i = 0; i < source.GetSize(); ++i)
             extent = Extent(source.GetPolygon(i).mVertices.data, source.GetPolygon(i).mVertices.size, extent);
@@ -115,7 +136,7 @@ void RUDORegion::Clip(const RUDORegion& source, const RUDORegion& clip, const JB
         const ClipperLib::Path clipPath = grid.Path(outline.data(), outline.size());
         for (uint64_t i = 0; i < source.GetSize(); ++i) {
             const JBPolygon2D& p = source.GetPolygon(i);
-            if (p.mVertices.size < 3) continue;
+            if (p.mVertices.size < 3 || !AllFinite(p.mVertices.data, p.mVertices.size)) continue;
             const bool clockwise = TwiceSignedArea(p.mVertices.data, p.mVertices.size) < 0.0;
             Intersect(grid.Path(p.mVertices.data, p.mVertices.size), clipPath, grid, clockwise, vertices, counts);
         }
@@ -128,7 +149,7 @@ void RUDORegion::Clip(const RUDORegion& source, const JBPlane2D& plane) {
     for (uint64_t i = 0; i < source.GetSize(); ++i) {
         const JBPolygon2D& p = source.GetPolygon(i);
         const uint64_t n = p.mVertices.size;
-        if (n < 3) continue;
+        if (n < 3 || !AllFinite(p.mVertices.data, n)) continue;
         bool positive = false, negative = false;
         for (uint64_t j = 0; j < n; ++j) {
             const float d = plane.Dist(p.mVertices.data[j]);
@@ -149,9 +170,14 @@ void RUDORegion::Clip(const RUDORegion& source, const JBPlane2D& plane) {
             y0 = std::fmin(y0, p.mVertices.data[j].y);
             y1 = std::fmax(y1, p.mVertices.data[j].y);
         }
-        const float grow = std::fmax(x1 - x0, y1 - y0) * 0.5f + 1.0f;
-        const Vec box[4] = {
-            {x0 - grow, y0 - grow}, {x1 + grow, y0 - grow}, {x1 + grow, y1 + grow}, {x0 - grow, y1 + grow}};
+        // In doubles, and kept to the float range: the bounds of a polygon
+        // that spans most of it grow past it.
+        const double grow = std::fmax(double(x1) - x0, double(y1) - y0) * 0.5 + 1.0;
+        auto f = [](double v) { return float(std::fmin(std::fmax(v, -double(FLT_MAX)), double(FLT_MAX))); };
+        const Vec box[4] = {{f(x0 - grow), f(y0 - grow)},
+                            {f(x1 + grow), f(y0 - grow)},
+                            {f(x1 + grow), f(y1 + grow)},
+                            {f(x0 - grow), f(y1 + grow)}};
         std::vector<Vec> half;
         for (int k = 0; k < 4; ++k) {
             const Vec& a = box[k];
@@ -161,10 +187,10 @@ void RUDORegion::Clip(const RUDORegion& source, const JBPlane2D& plane) {
             if (da >= 0.0) half.push_back(a);
             if ((da < 0.0) != (db < 0.0)) {
                 const double t = da / (da - db);
-                half.push_back(Vec{float(a.x + (b.x - a.x) * t), float(a.y + (b.y - a.y) * t)});
+                half.push_back(Vec{float(a.x + (double(b.x) - a.x) * t), float(a.y + (double(b.y) - a.y) * t)});
             }
         }
-        if (half.size() < 3) continue;
+        if (half.size() < 3 || !AllFinite(half.data(), half.size())) continue;
         Grid grid;
         grid.Fit(Extent(half.data(), half.size(), Extent(p.mVertices.data, n, 0.0f)));
         const bool clockwise = TwiceSignedArea(p.mVertices.data, n) < 0.0;

@@ -98,6 +98,10 @@ full = {
     },
 }
 write("skeleton_json", "full.json", json.dumps(full))
+# An FFD key whose offset and values run past the mesh's vertices: refused.
+past = json.loads(json.dumps(full))
+past["animations"]["swing"]["ffd"]["default"]["arm"]["armmesh"][1]["offset"] = 5
+write("skeleton_json", "ffd_past_mesh.json", json.dumps(past))
 write("skeleton_json", "bones.json", json.dumps({"bones": [{"name": "a"}, {"name": "b", "parent": "a"}]}))
 write("skeleton_json", "one_region.json", json.dumps({
     "bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root", "attachment": "body"}],

@@ -6,9 +6,17 @@ corpus/tiles/  four header bytes (width, height, shape, flags: see
                of a streamed level: deck items with the turn, mirror and
                hide bits, for each grid shape
 
-Regression inputs found by fuzzing (crash-*) are kept in the same folder."""
+corpus/grid_saved/  saves of grids of every shape, written by the engine's
+               serializer through the fuzz program itself, when its path is
+               given:
+
+  make_corpus.py [PATH/TO/rudo-grid_fuzz_grid_saved]
+
+Regression inputs found by fuzzing (crash-*) are kept in the same folders."""
 import os
 import struct
+import subprocess
+import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 FLIP_X, FLIP_Y, TURN, HIDE = 0x20000000, 0x40000000, 0x10000000, 0x80000000
@@ -32,3 +40,8 @@ write("oblique-hidden", level(3, 6, 2, 1, lambda x, y: (y + 1) | (HIDE if (x + y
 write("hex-turned", level(6, 4, 3, 0x81, lambda x, y: 7 | TURN))
 write("axial-repeat", level(4, 4, 4, 0x80, lambda x, y: 0 if x == y else 2))
 write("short", level(4, 4, 0, 0, lambda x, y: 3)[:20])
+
+if len(sys.argv) > 1:
+    out = os.path.join(here, "corpus", "grid_saved")
+    os.makedirs(out, exist_ok=True)
+    subprocess.run([sys.argv[1]], env=dict(os.environ, JB_FUZZ_WRITE_SEEDS=out), check=True)

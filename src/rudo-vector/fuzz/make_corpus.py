@@ -6,10 +6,20 @@ corpus/shapes/  vector shape streams: style records and every shape kind
                 the stream's record table
 corpus/mesh/    mesh inputs (see fuzz_mesh.cpp): a header, then vertex and
                 index bytes, for each primitive type the queries read
+corpus/region_streams/  region inputs (see fuzz_region_streams.cpp): points
+                for a hull, polygons with their counts stream
+corpus/geometry_writer/ vertex and index streams for the geometry writer
+                (see fuzz_geometry_writer.cpp), each vertex format
+corpus/mesh_saved/  saves of meshes, their buffers, formats and a region,
+                written by the engine's serializer through the fuzz program
+                itself, when its path is given:
+
+  make_corpus.py [PATH/TO/rudo-vector_fuzz_mesh_saved]
 
 Regression inputs found by fuzzing (crash-*) are kept in the same folders."""
 import os
 import struct
+import subprocess
 import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -106,3 +116,55 @@ write("mesh", "fan", mesh("fan", 1, 3, tilted, [0, 1, 2, 3, 4], 5, 1, 2))
 write("mesh", "lines", mesh("lines", 0, 1, square, [0, 1, 1, 2, 2, 3], 6, 1, 0))
 write("mesh", "loop", mesh("loop", 3, 0, [(0, 0, 0), (8, 0, 0), (8, 8, 0)], [], 3, 4, 0))
 write("mesh", "points", mesh("points", 1, 0, tilted, [], 5, 4, 0))
+
+
+def region(reads, vertices, counts, hull_count=0, q=0.5):
+    """The region target's input: header, counts stream, vertex stream."""
+    cb = b"".join(struct.pack("<Q", c) for c in counts)
+    vb = b"".join(struct.pack("<2f", x, y) for x, y in vertices)
+    rest = len(cb) + len(vb)
+    share = (len(cb) * 256 + rest - 1) // rest if rest else 0
+    # the counts' share is rounded so that the split lands on their end
+    while share > 0 and rest * share // 256 > len(cb):
+        share -= 1
+    while rest * share // 256 < len(cb):
+        share += 1
+    return struct.pack("<BHB", reads | (int(q * 8) + 32) << 2, hull_count, share) + cb + vb
+
+
+ring = [(0.0, 0.0), (4.0, 0.0), (4.0, 4.0), (0.0, 4.0)]
+star = [(0.0, 3.0), (1.0, 1.0), (3.0, 0.0), (1.0, -1.0), (0.0, -3.0), (-1.0, -1.0), (-3.0, 0.0), (-1.0, 1.0)]
+inner = [(1.0, 1.0), (1.0, 3.0), (3.0, 3.0), (3.0, 1.0)]
+write("region_streams", "hull", region(0, ring + [(2.0, 2.0), (1.0, 3.0)], []))
+write("region_streams", "hull-counted", region(0, star, [], 5))
+write("region_streams", "polygons", region(1, ring + inner, [4, 4]))
+write("region_streams", "both", region(2, star + ring, [8, 4]))
+write("region_streams", "short-counts", region(1, ring, [7, 0, 1 << 40]))
+
+
+def writer(fmt, vertices, indices, index2=False, step=0.5, offset=3):
+    """The geometry writer target's input: header, vertex bytes, index bytes."""
+    if fmt == 0:
+        vb = b"".join(struct.pack("<2f", x, y) for x, y, _ in vertices)
+    elif fmt == 1:
+        vb = b"".join(struct.pack("<6f", x, y, z, 0.0, 0.6, 0.8) for x, y, z in vertices)
+    elif fmt == 2:
+        vb = b"".join(struct.pack("<3f4B", x, y, z, 200, 100, 50, 255) for x, y, z in vertices)
+    else:
+        vb = b"".join(struct.pack("<2h", int(x), int(y)) for x, y, _ in vertices)
+    ib = b"".join(struct.pack("<I", i) for i in indices)
+    head = struct.pack("<BHb", fmt | (4 if index2 else 0) | int(step * 8) << 3, len(vb), offset)
+    return head + vb + ib
+
+
+dup = square + [(0.0, 0.0, 0.0), (2.0, 2.0, 0.0)]
+write("geometry_writer", "xy", writer(0, square, [0, 1, 2, 0, 2, 3]))
+write("geometry_writer", "xyz-no-indices", writer(1, tilted, []))
+write("geometry_writer", "normals", writer(1, square + tilted, [0, 1, 2, 6, 7, 8], False, 0.25))
+write("geometry_writer", "colour-dups", writer(2, dup, [0, 1, 2, 4, 2, 5], True))
+write("geometry_writer", "shorts", writer(3, square, [0, 1, 2, 70000], True, 1.0, -5))
+
+if len(sys.argv) > 1:
+    out = os.path.join(here, "corpus", "mesh_saved")
+    os.makedirs(out, exist_ok=True)
+    subprocess.run([sys.argv[1]], env=dict(os.environ, JB_FUZZ_WRITE_SEEDS=out), check=True)
