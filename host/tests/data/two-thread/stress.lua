@@ -51,7 +51,13 @@ end
 
 -- Props: made with a deck over a live texture, moved, re-parented to an
 -- older prop, a body or nothing (never to a younger prop: no cycles), half
--- of them in the render group; 24 alive.
+-- of them in the render group; 24 alive. A prop's parent updates in the
+-- prop's own node group (props of the render group follow props of the
+-- render group only, bodies lead props of the default group only): a node
+-- that follows one of the other group sees it a pass late, in both loops,
+-- but not after the same number of frames. The script holds each prop's
+-- parent while it is linked: a parent the collector takes ends the link,
+-- and when it goes depends on the render thread's counts, not the script.
 local props, nextId = {}, 0
 local function newProp()
   local deck = RUDOSpriteDeck2D.new(); deck:setTexture(pick(textures))
@@ -142,13 +148,18 @@ local function churn(step)
   for _ = 1, 2 do
     local i = math.random(1, #props)
     local p, choice = props[i], math.random(1, 3)
-    if choice == 1 and i > 1 then
-      p.prop:setParent(props[math.random(1, i - 1)].prop)
-    elseif choice == 2 and #bodies > 0 then
-      p.prop:setParent(pick(bodies).body)
-    else
-      p.prop:setParent(nil)
+    local older = {}
+    for j = 1, i - 1 do
+      if props[j].id % 2 == p.id % 2 then older[#older + 1] = props[j] end
     end
+    if choice == 1 and #older > 0 then
+      p.parent = pick(older).prop
+    elseif choice == 2 and #bodies > 0 and p.id % 2 == 1 then
+      p.parent = pick(bodies).body
+    else
+      p.parent = nil
+    end
+    p.prop:setParent(p.parent)
   end
   newBody(step); newBody(step)
   while bodies[1] and bodies[1].born <= step - 6 do table.remove(bodies, 1).body:destroy() end
