@@ -96,10 +96,12 @@ bool DrViewRect(RUDOLuaCall& call, DrRect& out) {
         out.rect = viewport->GetRect();
         return true;
     }
+    // The default's corner is the origin whatever the buffer: a size alone
+    // ("w, h" or one number) is given too; only its far corner is unknown.
     JBMetaRect<float> none;
-    none.Init(NAN, NAN, NAN, NAN);
+    none.Init(0.0f, 0.0f, NAN, NAN);
     out.rect = call.GetValue<JBMetaRect<float>>(idx, none);
-    out.given = !std::isnan(out.rect.xMin);
+    out.given = !std::isnan(out.rect.xMax);
     return true;
 }
 
