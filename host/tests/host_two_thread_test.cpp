@@ -1,8 +1,11 @@
 // The two-thread loop as a script meets it: a scene with the default node
-// groups (props and a particle fountain that never join the render group)
-// run by the host program in both loops, on both backends, its frames at
-// fixed steps read back and checked against the picture the steps describe
-// (two_thread_frames.py computes it) and against each other.
+// groups (props and a particle fountain that never join the render group,
+// and a render function drawing with RUDODraw) run by the host program in
+// both loops, on both backends, its frames at fixed steps read back and
+// checked against the picture the steps describe (two_thread_frames.py
+// computes it) and against each other; and a seeded stress scene
+// (data/two-thread/stress.lua) whose frames at fixed steps must be the same
+// in both loops, pixel for pixel.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,27 +19,41 @@
 namespace {
 
 const int kTwoThreadShots[] = {5, 17, 40, 61};
+const int kStressShots[] = {3, 12, 26, 41, 57, 70};
 
 struct TwoThreadRun {
     int code = -1;
     std::string out, shots;
 };
 
-// The scene copied into dir/NAME and started there by the run command (on
-// a virtual display of its own).
+// A scene of data/two-thread: its script and the steps it writes.
+struct TwoThreadScene {
+    const char* script;
+    std::vector<int> shots;
+};
+
+// The scene copied into dir/NAME as its main.lua and started there by the
+// run command (on a virtual display of its own); files made before are
+// copied beside it.
 TwoThreadRun RunTwoThreadScene(const jbtest::TempDir& dir, const std::string& name, bool async,
-                               const std::string& hostArgs) {
+                               const std::string& hostArgs, const TwoThreadScene& scene = {"main.lua", {}},
+                               const std::vector<std::string>& files = {}) {
     TwoThreadRun run;
     const std::string game = dir.file(name);
     run.shots = game + "/shots";
     mkdir(game.c_str(), 0755);
     mkdir(run.shots.c_str(), 0755);
     jbtest::WriteFileBytes(game + "/main.lua",
-                           jbtest::ReadFileBytes(jbtest::SourceRoot() + "/host/tests/data/two-thread/main.lua"));
+                           jbtest::ReadFileBytes(jbtest::SourceRoot() + "/host/tests/data/two-thread/" + scene.script));
+    for (const std::string& file : files)
+        jbtest::WriteFileBytes(game + "/" + file.substr(file.rfind('/') + 1), jbtest::ReadFileBytes(file));
     std::string shots;
-    for (int step : kTwoThreadShots) shots += (shots.empty() ? "" : ",") + std::to_string(step);
+    const std::vector<int> steps =
+        scene.shots.empty() ? std::vector<int>(std::begin(kTwoThreadShots), std::end(kTwoThreadShots)) : scene.shots;
+    for (int step : steps) shots += (shots.empty() ? "" : ",") + std::to_string(step);
     const std::string out = game + "/run.out";
     std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy";
+    command += " SCENE_FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     command += " JB_RUN_HOST=" + jbtest::ShellQuote(RUDO_HOST_PROGRAM);
     command += " JB_RUN_SYSTEM_PACKAGE=" + jbtest::ShellQuote(RUDO_SYSTEM_PACKAGE);
     command += " SCENE_SHOTS=" + shots + " SCENE_DIR=" + jbtest::ShellQuote(run.shots);
@@ -78,6 +95,58 @@ TEST_P(HostTwoThread, DefaultGroupsDrawTheStateOfEachHandOverAsTheOneThreadLoop)
     }
     std::string said;
     EXPECT_EQ(jbtest::RunPython(jbtest::SourceRoot() + "/host/tests/two_thread_frames.py", args, &said), 0) << said;
+}
+
+// The stress scene: both loops write the same frames at every step it
+// grabs, and the frames show the scene (not an empty picture).
+TEST_P(HostTwoThread, AStressSceneDrawsTheSameFramesInBothLoops) {
+    if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    JBTEST_REQUIRE_PYTHON("PIL numpy");
+    jbtest::TempDir dir;
+    const std::string movie = dir.file("clip.ogv");
+    ASSERT_EQ(jbtest::RunCommand(jbtest::ShellQuote(JB_MOVIE_MAKER) + " " + jbtest::ShellQuote(movie) + " 32 32 30 45"),
+              0);
+    std::vector<std::string> files = {movie};
+    for (const char* name : {"rig.json", "rig.atlas", "rig.png"})
+        files.push_back(jbtest::SourceRoot() + "/src/rudo-skeleton/tests/data/" + name);
+    const TwoThreadScene scene{"stress.lua", std::vector<int>(std::begin(kStressShots), std::end(kStressShots))};
+    std::future<TwoThreadRun> first =
+        std::async(std::launch::async, [&] { return RunTwoThreadScene(dir, "one", false, GetParam(), scene, files); });
+    TwoThreadRun two = RunTwoThreadScene(dir, "two", true, GetParam(), scene, files);
+    TwoThreadRun one = first.get();
+    for (const TwoThreadRun* run : {&one, &two}) {
+        EXPECT_EQ(run->code, 0) << run->out;
+        EXPECT_NE(run->out.find("scene done"), std::string::npos) << run->out;
+        for (const char* bad : {"AddressSanitizer", "runtime error", "main.lua:", "did not load"})
+            EXPECT_EQ(run->out.find(bad), std::string::npos) << bad << "\n" << run->out;
+    }
+    EXPECT_NE(two.out.find("MainLoop mode: ASYNC"), std::string::npos) << two.out;
+    std::vector<std::string> args;
+    for (int step : kStressShots) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/step-%03d.png", step);
+        ASSERT_FALSE(jbtest::ReadFileBytes(one.shots + name).empty()) << one.out;
+        ASSERT_FALSE(jbtest::ReadFileBytes(two.shots + name).empty()) << two.out;
+        args.insert(args.end(), {std::to_string(step), one.shots + name, two.shots + name});
+    }
+    std::string said;
+    EXPECT_EQ(jbtest::RunPythonCode(R"(import sys
+import numpy as np
+from PIL import Image
+ok = True
+a = sys.argv[1:]
+for i in range(0, len(a), 3):
+    one, two = (np.asarray(Image.open(f).convert('RGB')).astype(int) for f in a[i + 1:i + 3])
+    apart = (np.abs(one - two).max(axis=2) > 0).sum()
+    lit = (one.max(axis=2) > 0).sum()
+    if apart or lit < 400:
+        ok = False
+        print('step %s: %d pixels differ between the loops, %d lit' % (a[i], apart, lit))
+sys.exit(0 if ok else 1)
+)",
+                                    args, &said),
+              0)
+        << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HostTwoThread, testing::Values("", "--gfx gl"),

@@ -23,7 +23,9 @@ TOLERANCE = 8  # per channel, of 255
 
 def expected(k):
     """The frame of step k: 10 x 10 squares centred on the props' places,
-    through a camera at (k % 4, 0) on a viewport of one unit a pixel."""
+    through a camera at (k % 4, 0) on a viewport of one unit a pixel, and
+    the render function's magenta mark over x 4 + (k % 5) * 6 .. + 12,
+    y 4 .. 10 from the bottom left."""
     img = np.zeros((H, W, 3), dtype=int)
     cam = k % 4
 
@@ -35,6 +37,9 @@ def expected(k):
     square(-60 + (k * 7) % 120, 20, (255 if c == 0 else 0, 255 if c == 1 else 0, 255 if c == 2 else 0))
     if k % 2 == 0:
         square(30, -10 + (k % 5) * 4, (255, 255, 0))
+    # The render function's mark, in window pixels from the bottom left.
+    x = 4 + (k % 5) * 6
+    img[H - 10:H - 4, x:x + 12] = (255, 0, 255)
     return img
 
 

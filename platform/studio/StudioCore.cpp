@@ -298,25 +298,31 @@ FMOD_RESULT FMOD_Studio_System_Create(FMOD_STUDIO_SYSTEM** system, unsigned head
 
 FMOD_RESULT FMOD_Studio_System_Initialize(FMOD_STUDIO_SYSTEM* handle, int maxchannels, uint32_t studioflags,
                                           uint32_t flags, void* extradriverdata) {
-    STUDIO_ENTER("System_Initialize");
-    System* system = LiveSystem(handle);
-    if (!system) return FMOD_ERR_INVALID_HANDLE;
-    if (system->initialized) return FMOD_ERR_INITIALIZED;
-    if (maxchannels <= 0 || maxchannels > 4095) return FMOD_ERR_INVALID_PARAM;
-    // The live-update flag opens nothing here: the layer has no network side.
-    (void)studioflags;
-    (void)flags;
-    (void)extradriverdata;
-    auto master = std::make_unique<Bus>();
-    master->system = system;
-    master->path = "bus:/";
-    master->guid = studiobank::GuidFromText("bus:/");
-    system->masterBus = AddObject(std::move(master), Kind::BUS);
-    system->capture = CaptureModeSetting(&system->framesPerUpdate);
-    system->initialized = true;
-    LastInitArgs() = StudioTestInitArgs{maxchannels, studioflags, flags};
-    if (!system->capture) OpenDevice(system);
-    system->loader = std::thread(LoaderMain, system);
+    System* system = nullptr;
+    {
+        STUDIO_ENTER("System_Initialize");
+        system = LiveSystem(handle);
+        if (!system) return FMOD_ERR_INVALID_HANDLE;
+        if (system->initialized) return FMOD_ERR_INITIALIZED;
+        if (maxchannels <= 0 || maxchannels > 4095) return FMOD_ERR_INVALID_PARAM;
+        // The live-update flag opens nothing here: the layer has no network side.
+        (void)studioflags;
+        (void)flags;
+        (void)extradriverdata;
+        auto master = std::make_unique<Bus>();
+        master->system = system;
+        master->path = "bus:/";
+        master->guid = studiobank::GuidFromText("bus:/");
+        system->masterBus = AddObject(std::move(master), Kind::BUS);
+        system->capture = CaptureModeSetting(&system->framesPerUpdate);
+        system->initialized = true;
+        LastInitArgs() = StudioTestInitArgs{maxchannels, studioflags, flags};
+        system->loader = std::thread(LoaderMain, system);
+        if (system->capture) return FMOD_OK;
+    }
+    // Outside the lock (see Lock): the caller's thread is the only one that
+    // releases the system, so it is still there.
+    OpenDevice(system);
     return FMOD_OK;
 }
 

@@ -22,6 +22,11 @@ namespace studio {
 // The lock and the handle table
 
 // One lock for all state: the API, the mixer and the loader's hand-over.
+// SDL calls the mixer holding its audio device's lock, and the mixer takes
+// this one: the order is SDL's device lock, then this lock. So no SDL audio
+// function is ever called while this lock is held (opening, starting and
+// closing the device happen outside it), or the two threads could each
+// hold one lock and wait for the other.
 std::recursive_mutex& Lock();
 
 enum class Kind : uint8_t { NONE, SYSTEM, BANK, EVENT, INSTANCE, BUS, VCA, CORE, GROUP };
@@ -214,6 +219,9 @@ void DestroyBank(System* system, uint64_t bankHandle);
 FMOD_RESULT DecodeSound(const studiobank::Sound& sound, Samples& out);
 // The mixer: `frames` frames into out (interleaved stereo), under the lock.
 void MixInto(System* system, float* out, int frames);
+// The device, called without the lock (they take it for the system's
+// fields): OpenDevice opens SDL's device for the system and starts it,
+// false when there is none; CloseDevice stops and closes it.
 bool OpenDevice(System* system);
 void CloseDevice(System* system);
 

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "studio/StudioInternal.h"
 #include "studio/StudioTest.h"
@@ -342,6 +343,8 @@ void StudioAudioCallback(void* userdata, Uint8* stream, int len) {
 
 bool OpenDevice(System* system) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    // SDL opens the device paused: the callback does not run until the
+    // system knows its device, so Update stops mixing on the fixed clock first.
     SDL_AudioSpec want;
     SDL_zero(want);
     want.freq = kStudioSampleRate;
@@ -357,15 +360,23 @@ bool OpenDevice(System* system) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    system->device = device;
+    {
+        std::lock_guard<std::recursive_mutex> guard(Lock());
+        system->device = device;
+    }
     SDL_PauseAudioDevice(device, 0);
     return true;
 }
 
 void CloseDevice(System* system) {
-    if (!system->device) return;
-    SDL_CloseAudioDevice(system->device);
-    system->device = 0;
+    uint32_t device = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(Lock());
+        std::swap(device, system->device);
+    }
+    if (!device) return;
+    // Closing waits for SDL's thread, which may be waiting for the lock.
+    SDL_CloseAudioDevice(device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -21,6 +21,23 @@ void RUDODrawableStack::Reset() {
     mHolds.top = 0;
     for (uint64_t i = 0; i < n; ++i)
         if (RUDOLuaObject* held = mHolds.data[i]) held->Release();
+    const size_t used = mRecordsUsed;
+    mRecordsUsed = 0;
+    for (size_t i = 0; i < used; ++i) mRecords[i]->Clear();
+}
+
+RUDODrawRecord* RUDODrawableStack::OpenRecord() {
+    if (mRecordsUsed && mItems.top && mItems.data[mItems.top - 1] == mRecords[mRecordsUsed - 1].get())
+        return mRecords[mRecordsUsed - 1].get();
+    if (mRecordsUsed == mRecords.size()) mRecords.push_back(std::make_unique<RUDODrawRecord>());
+    RUDODrawRecord* record = mRecords[mRecordsUsed].get();
+    if (!mItems.Push(record)) return nullptr;
+    ++mRecordsUsed;
+    return record;
+}
+
+void RUDODrawRecord::Draw(int32_t) {
+    for (const std::function<void()>& command : mCommands) command();
 }
 
 bool RUDODrawableStack::Push(RUDODrawable* drawable, RUDOLuaObject* holder) {
@@ -52,6 +69,10 @@ constexpr size_t kMaxRenderTableDepth = 64;
 // through table layers (a layer drawn from a table walks its own table),
 // so a table layer that lists itself is caught like a table that does.
 thread_local std::vector<const void*> tWalkPath;
+
+// The stack this thread is collecting into, innermost (a table layer's
+// own collection nests inside the render manager's).
+thread_local RUDODrawableStack* tCollecting = nullptr;
 
 // Whether this context has been told about a refused render table: a
 // cyclic table is met again every frame, and one line says it all.
@@ -121,12 +142,17 @@ void DrawRenderTable(RUDOLuaState& state, int index, bool debug) {
 }
 
 void CollectRenderTable(RUDODrawableStack& stack, RUDOLuaState& state, int index) {
+    RUDODrawableStack* const outer = tCollecting;
     auto visit = [&stack](RUDODrawable* drawable, RUDOLuaObject* holder) {
         if (!stack.Push(drawable, holder)) return;
         drawable->CaptureRenderTable();
     };
+    tCollecting = &stack;
     DrawableWalkValue(state, index, visit);
+    tCollecting = outer;
 }
+
+RUDODrawRecord* OpenRecord() { return tCollecting ? tCollecting->OpenRecord() : nullptr; }
 
 void DrawCollected(const RUDODrawableStack& stack, bool debug) {
     for (uint64_t i = 0, n = stack.Count(); i < n; ++i) {

@@ -13,9 +13,16 @@
 // render thread still draws the stack, and the count keeps the object
 // alive until that frame is done. Counts are given back only where the
 // update thread waits (the hand-over) or the stack's owner dies.
+//
+// Immediate drawing (RUDODraw) from a function called while a table is
+// collected is recorded: the stack holds a record at the function's place,
+// and the frame plays the record's commands there (RUDODrawRecord).
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "jb-core/JBLeanStack.h"
 #include "jb-core/JBRTTI.h"
@@ -37,6 +44,20 @@ public:
     virtual void CaptureRenderTable() {}
 };
 
+// Commands recorded for the frame, played in order by Draw; free of Lua.
+// What a command holds is given back when the record is cleared (at the
+// next hand-over, the update thread waiting).
+class RUDODrawRecord : public RUDODrawable {
+public:
+    void Draw(int32_t subPrimID) override;
+    void Add(std::function<void()> command) { mCommands.push_back(std::move(command)); }
+    void Clear() { mCommands.clear(); }
+    size_t Size() const { return mCommands.size(); }
+
+private:
+    std::vector<std::function<void()>> mCommands;
+};
+
 class RUDODrawableStack {
 public:
     RUDODrawableStack() = default;
@@ -51,10 +72,16 @@ public:
     bool Push(RUDODrawable* drawable, RUDOLuaObject* holder);
     uint64_t Count() const { return mItems.top; }
     RUDODrawable* At(uint64_t i) const { return mItems.data[i]; }
+    // The record immediate drawing goes to: the stack's last item when that
+    // is a record, else a new one (made once, kept for later hand-overs)
+    // pushed now. Null when the stack could not grow.
+    RUDODrawRecord* OpenRecord();
 
 private:
     JBLeanStack<RUDODrawable*, 64> mItems;
     JBLeanStack<RUDOLuaObject*, 64> mHolds;
+    std::vector<std::unique_ptr<RUDODrawRecord>> mRecords;
+    size_t mRecordsUsed = 0;
 };
 
 namespace RUDODrawableWalk {
@@ -65,6 +92,10 @@ void DrawRenderTable(RUDOLuaState& state, int index, bool debug);
 void CollectRenderTable(RUDODrawableStack& stack, RUDOLuaState& state, int index);
 // Draw a collected stack, first to last; no Lua.
 void DrawCollected(const RUDODrawableStack& stack, bool debug);
+// While this thread collects a table (its functions are running): the
+// record of the stack being collected that immediate drawing goes to.
+// Null otherwise: immediate drawing runs at once.
+RUDODrawRecord* OpenRecord();
 // False when the graphics manager has no command interface to draw with
 // yet (before the graphics context exists: a script drawing from main.lua,
 // before the first frame): the draw named `what` is then refused with a

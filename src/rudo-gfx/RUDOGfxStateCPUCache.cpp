@@ -133,23 +133,30 @@ void RUDOGfxStateCPUCache::SetAmbientColor(const JBColorVec& color) {
     UpdateFinalColor();
 }
 
+RUDOGfxStateCPUCache::ViewProjMtx RUDOGfxStateCPUCache::MakeViewProj(const RUDOViewport* viewport,
+                                                                     const RUDOViewCamera* camera,
+                                                                     const RUDOViewCamera* displayCamera,
+                                                                     const JBMetaVec3D<float>& parallax) {
+    ViewProjMtx m;
+    m.view = RUDOViewProj::MakeViewMtx(camera, parallax);
+    m.proj = RUDOViewProj::MakeProjMtx(viewport, camera);
+    if (viewport) m.window = viewport->MakeWorldToClipMtx();
+    else m.window.Ident();
+    if (displayCamera)
+        JBMatrix4x4::Multiply(m.display, RUDOViewProj::MakeViewMtx(displayCamera),
+                              RUDOViewProj::MakeProjMtx(viewport, displayCamera));
+    else JBMatrix4x4::Multiply(m.display, m.view, m.proj);
+    return m;
+}
+
+void RUDOGfxStateCPUCache::SetViewProjMtx(const ViewProjMtx& m) {
+    SetMtx(WORLD_TO_VIEW_MTX, m.view);
+    SetMtx(VIEW_TO_CLIP_MTX, m.proj);
+    SetMtx(CLIP_TO_WINDOW_MTX, m.window);
+    SetMtx(WORLD_TO_DISPLAY_MTX, m.display);
+}
+
 void RUDOGfxStateCPUCache::SetViewProj(const RUDOViewport* viewport, const RUDOViewCamera* camera,
                                        const RUDOViewCamera* displayCamera, const JBMetaVec3D<float>& parallax) {
-    JBMatrix4x4 view = RUDOViewProj::MakeViewMtx(camera, parallax);
-    JBMatrix4x4 proj = RUDOViewProj::MakeProjMtx(viewport, camera);
-    JBMatrix4x4 viewportProj;
-    if (viewport)
-        viewportProj = viewport->MakeWorldToClipMtx();
-    else
-        viewportProj.Ident();
-    JBMatrix4x4 display;
-    if (displayCamera)
-        JBMatrix4x4::Multiply(display, RUDOViewProj::MakeViewMtx(displayCamera),
-                              RUDOViewProj::MakeProjMtx(viewport, displayCamera));
-    else
-        JBMatrix4x4::Multiply(display, view, proj);
-    SetMtx(WORLD_TO_VIEW_MTX, view);
-    SetMtx(VIEW_TO_CLIP_MTX, proj);
-    SetMtx(CLIP_TO_WINDOW_MTX, viewportProj);
-    SetMtx(WORLD_TO_DISPLAY_MTX, display);
+    SetViewProjMtx(MakeViewProj(viewport, camera, displayCamera, parallax));
 }

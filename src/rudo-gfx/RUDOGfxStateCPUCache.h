@@ -101,6 +101,14 @@ public:
     // the display only; null: the camera's) and parallax: WORLD_TO_VIEW,
     // VIEW_TO_CLIP, CLIP_TO_WINDOW (the viewport's own world to clip) and
     // WORLD_TO_DISPLAY, each written only when it changed.
+    // The four matrices SetViewProj loads, made from the viewport and the
+    // cameras as they are now (recorded drawing keeps them for its frame).
+    struct ViewProjMtx {
+        JBMatrix4x4 view, proj, window, display;
+    };
+    static ViewProjMtx MakeViewProj(const RUDOViewport* viewport, const RUDOViewCamera* camera,
+                                    const RUDOViewCamera* displayCamera, const JBMetaVec3D<float>& parallax);
+    void SetViewProjMtx(const ViewProjMtx& mtx);
     void SetViewProj(const RUDOViewport* viewport, const RUDOViewCamera* camera, const RUDOViewCamera* displayCamera,
                      const JBMetaVec3D<float>& parallax);
     const JBColorVec& GetFinalColor() const { return mState.mFinalColor; }

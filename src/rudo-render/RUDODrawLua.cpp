@@ -6,6 +6,7 @@
 //
 // Sections: argument readers; point lists; the face.
 #include <cmath>
+#include <vector>
 
 #include "jb-core/JBStrongPtr.h"
 #include "jb-gfx/JBGfx.h"
@@ -31,11 +32,25 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// Argument readers
+// Argument readers and the command they make
 
 RUDOGfxState* DrState() {
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     return gfx ? &gfx->GetGfxState() : nullptr;
+}
+
+// Every row reads its arguments here and hands what it does, free of Lua,
+// to DrDo: run at once, or, when a render function is called while the
+// two-thread loop's hand-over collects the render table, recorded at the
+// function's place and run when the frame draws it. The command finds the
+// singleton and the graphics state when it runs; what it draws is read from
+// the arguments when the script calls (objects are held until the frame is
+// drawn, matrices and rectangles copied).
+template <class Act>
+void DrDo(Act act) {
+    auto run = [act]() { act(RUDODraw::Get(), DrState()); };
+    if (RUDODrawRecord* record = RUDODrawableWalk::OpenRecord()) record->Add(run);
+    else run();
 }
 
 // A step count: negative, NaN or missing reads as the default's rules
@@ -59,19 +74,34 @@ bool DrNumber(RUDOLuaCall& call, int idx, uint32_t& out) {
     return true;
 }
 
-// Argument 1 as a viewport's rectangle, or as rect numbers with the bound
-// frame buffer as default; false after a bad cast.
-bool DrViewRect(RUDOLuaCall& call, RUDOGfxState& state, JBMetaRect<float>& rect) {
+// Argument 1 as a viewport's rectangle or as rect numbers (`given`), or
+// nothing given: the bound frame buffer's whole area, found when the
+// command runs. False after a bad cast.
+struct DrRect {
+    bool given = false;
+    JBMetaRect<float> rect;
+    JBMetaRect<float> In(RUDOGfxState& state) const {
+        if (given) return rect;
+        JBMetaRect<float> all;
+        all.Init(0.0f, 0.0f, float(state.GetBufferWidth()), float(state.GetBufferHeight()));
+        return all;
+    }
+};
+bool DrViewRect(RUDOLuaCall& call, DrRect& out) {
     const int idx = call.Position();
     if (lua_type(call.GetLuaState(), idx) == LUA_TUSERDATA) {
         RUDOViewport* viewport = call.GetLuaObject<RUDOViewport>(idx, true);
         if (!viewport) return false;
-        rect = viewport->GetRect();
+        out.given = true;
+        out.rect = viewport->GetRect();
         return true;
     }
-    JBMetaRect<float> def;
-    def.Init(0.0f, 0.0f, float(state.GetBufferWidth()), float(state.GetBufferHeight()));
-    rect = call.GetValue<JBMetaRect<float>>(idx, def);
+    // The default's corner is the origin whatever the buffer: a size alone
+    // ("w, h" or one number) is given too; only its far corner is unknown.
+    JBMetaRect<float> none;
+    none.Init(0.0f, 0.0f, NAN, NAN);
+    out.rect = call.GetValue<JBMetaRect<float>>(idx, none);
+    out.given = !std::isnan(out.rect.xMax);
     return true;
 }
 
@@ -80,31 +110,33 @@ bool DrViewRect(RUDOLuaCall& call, RUDOGfxState& state, JBMetaRect<float>& rect)
 // the arguments themselves. A table whose length counts holes gives fewer
 // values than its length: the rest of the vertices read 0.
 
-void DrPointList(RUDOLuaCall& call, uint32_t primType, uint32_t dim) {
+std::vector<float> DrPointValues(RUDOLuaCall& call, uint32_t dim) {
     lua_State* L = call.GetLuaState();
     const int first = call.Position();
     const int top = lua_gettop(L);
+    std::vector<float> values;
     if (top >= first && lua_type(L, top) == LUA_TTABLE) {
-        const uint32_t count = static_cast<uint32_t>(lua_objlen(L, top) / dim);
+        const size_t count = lua_objlen(L, top) / dim;
+        values.reserve(count * dim);
         bool more = true;
         lua_pushnil(L);
-        auto next = [&]() -> float {
-            if (!more || !lua_next(L, top)) {
+        for (size_t i = 0; i < count * dim; ++i) {
+            if (more && lua_next(L, top)) {
+                values.push_back(lua_type(L, -1) == LUA_TNUMBER ? static_cast<float>(lua_tonumber(L, -1)) : 0.0f);
+                lua_pop(L, 1);
+            } else {
                 more = false;
-                return 0.0f;
+                values.push_back(0.0f);
             }
-            const float v = lua_type(L, -1) == LUA_TNUMBER ? static_cast<float>(lua_tonumber(L, -1)) : 0.0f;
-            lua_pop(L, 1);
-            return v;
-        };
-        RUDODraw::DrawPointList(primType, dim, count, next);
+        }
         lua_settop(L, top);
-        return;
+        return values;
     }
     const int args = top >= first ? top - first + 1 : 0;
-    int at = first;
-    auto next = [&]() -> float { return call.GetValue<float>(at++, 0.0f); };
-    RUDODraw::DrawPointList(primType, dim, static_cast<uint32_t>(args) / dim, next);
+    const int used = args / static_cast<int>(dim) * static_cast<int>(dim);
+    values.reserve(static_cast<size_t>(used));
+    for (int at = first; at < first + used; ++at) values.push_back(call.GetValue<float>(at, 0.0f));
+    return values;
 }
 
 // Runs the body only when the context has the singleton.
@@ -113,16 +145,38 @@ void DrWith(RUDOLuaCall& call, Body body) {
     if (RUDODraw* draw = RUDODraw::Get()) body(*draw);
 }
 
-// The same for a shape: the line state is bound first when the graphics
-// state is not set up for shapes, so a shape never goes unseen for want of
-// a "bind"; before the first frame nothing is drawn.
+// A shape's command: the line state is bound first when the graphics state
+// is not set up for shapes, so a shape never goes unseen for want of a
+// "bind"; before the first frame nothing is drawn.
 template <class Body>
-void DrShape(RUDOLuaCall& call, Body body) {
-    RUDODraw* draw = RUDODraw::Get();
-    if (!draw || !RUDODrawableWalk::CanDraw("RUDODraw shape")) return;
-    draw->AffirmBound();
-    body(*draw);
+void DrShape(Body body) {
+    DrDo([body](RUDODraw* draw, RUDOGfxState*) {
+        if (!draw || !RUDODrawableWalk::CanDraw("RUDODraw shape")) return;
+        draw->AffirmBound();
+        body(*draw);
+    });
 }
+
+// A curve's plot as its Draw writes it, kept for the command: each
+// primitive's type and positions (the colour is the pen's when it runs).
+class DrPlotCapture : public RUDOGfxPrimWriter {
+public:
+    struct Prim {
+        uint32_t type = 0;
+        std::vector<float> xyzw;
+    };
+    bool BeginPrim(uint32_t primType, uint32_t, uint32_t) override {
+        prims.push_back(Prim{primType, {}});
+        return true;
+    }
+    void WriteVtx(float x, float y, float z, float w) override {
+        prims.back().xyzw.insert(prims.back().xyzw.end(), {x, y, z, w});
+    }
+    uint32_t GetFinalColor32() const override { return 0xFFFFFFFFu; }
+    void WriteColor32(uint32_t) override {}
+    void EndPrim() override {}
+    std::vector<Prim> prims;
+};
 
 // ---------------------------------------------------------------------------
 // Rows of one shape each
@@ -131,7 +185,10 @@ void DrShape(RUDOLuaCall& call, Body body) {
 template <class T, bool (RUDOGfxStateGPUCache::*Set)(T*)>
 void DrBindObject(RUDOLuaCall& call) {
     DrWith(call, [&](RUDODraw&) {
-        if (RUDOGfxState* s = DrState()) (s->*Set)(call.NextObject<T>(false));
+        JBStrongPtr<T> object = call.NextObject<T>(false);
+        DrDo([object](RUDODraw*, RUDOGfxState* s) {
+            if (s) (s->*Set)(object.Get());
+        });
     });
 }
 
@@ -140,39 +197,47 @@ void DrBindObject(RUDOLuaCall& call) {
 template <class T, class ById, class ByObject>
 void DrBindIdOrObject(RUDOLuaCall& call, ById byId, ByObject byObject) {
     DrWith(call, [&](RUDODraw&) {
-        RUDOGfxState* s = DrState();
-        if (!s) return;
         const int idx = call.Position();
         uint32_t id;
-        if (lua_type(call.GetLuaState(), idx) == LUA_TNUMBER && DrNumber(call, idx, id)) byId(*s, id);
-        else if (lua_type(call.GetLuaState(), idx) == LUA_TUSERDATA) byObject(*s, call.GetLuaObject<T>(idx, true));
-        else byObject(*s, nullptr);
+        if (lua_type(call.GetLuaState(), idx) == LUA_TNUMBER && DrNumber(call, idx, id)) {
+            DrDo([byId, id](RUDODraw*, RUDOGfxState* s) {
+                if (s) byId(*s, id);
+            });
+            return;
+        }
+        JBStrongPtr<T> object;
+        if (lua_type(call.GetLuaState(), idx) == LUA_TUSERDATA) object = call.GetLuaObject<T>(idx, true);
+        DrDo([byObject, object](RUDODraw*, RUDOGfxState* s) {
+            if (s) byObject(*s, object.Get());
+        });
     });
 }
 
 // x, y, xRad, yRad, steps (64).
 template <void (RUDOAbstractDrawShape::*Op)(float, float, float, float, uint32_t)>
 void DrEllipseRow(RUDOLuaCall& call) {
-    DrShape(call, [&](RUDODraw& d) {
+    DrWith(call, [&](RUDODraw&) {
         const float x = call.Next(0.0f), y = call.Next(0.0f), xr = call.Next(0.0f), yr = call.Next(0.0f);
-        (d.*Op)(x, y, xr, yr, DrSteps(call, 64));
+        const uint32_t steps = DrSteps(call, 64);
+        DrShape([=](RUDODraw& d) { (d.*Op)(x, y, xr, yr, steps); });
     });
 }
 
 // x, y, radius, steps (64): the ellipse operation with both radii the radius.
 template <void (RUDOAbstractDrawShape::*Op)(float, float, float, float, uint32_t)>
 void DrCircleRow(RUDOLuaCall& call) {
-    DrShape(call, [&](RUDODraw& d) {
+    DrWith(call, [&](RUDODraw&) {
         const float x = call.Next(0.0f), y = call.Next(0.0f), r = call.Next(0.0f);
-        (d.*Op)(x, y, r, r, DrSteps(call, 64));
+        const uint32_t steps = DrSteps(call, 64);
+        DrShape([=](RUDODraw& d) { (d.*Op)(x, y, r, r, steps); });
     });
 }
 
 template <void (RUDOAbstractDrawShape::*Op)(float, float, float, float)>
 void DrRectRow(RUDOLuaCall& call) {
-    DrShape(call, [&](RUDODraw& d) {
+    DrWith(call, [&](RUDODraw&) {
         const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
-        (d.*Op)(x0, y0, x1, y1);
+        DrShape([=](RUDODraw& d) { (d.*Op)(x0, y0, x1, y1); });
     });
 }
 
@@ -180,17 +245,24 @@ void DrRectRow(RUDOLuaCall& call) {
 template <void (RUDOGfxStateGPUCache::*Set)(uint32_t)>
 void DrModeRow(RUDOLuaCall& call) {
     DrWith(call, [&](RUDODraw&) {
-        RUDOGfxState* s = DrState();
         uint32_t mode = 0;
-        if (!s) return;
         if (!DrNumber(call, call.Position(), mode)) mode = 0;
-        (s->*Set)(mode);
+        DrDo([mode](RUDODraw*, RUDOGfxState* s) {
+            if (s) (s->*Set)(mode);
+        });
     });
 }
 
 template <uint32_t Prim, uint32_t Dim>
 void DrPointsRow(RUDOLuaCall& call) {
-    DrShape(call, [&](RUDODraw&) { DrPointList(call, Prim, Dim); });
+    DrWith(call, [&](RUDODraw&) {
+        std::vector<float> values = DrPointValues(call, Dim);
+        DrShape([values = std::move(values)](RUDODraw&) {
+            size_t at = 0;
+            RUDODraw::DrawPointList(Prim, Dim, static_cast<uint32_t>(values.size() / Dim),
+                                    [&]() { return values[at++]; });
+        });
+    });
 }
 
 }  // namespace
@@ -206,13 +278,21 @@ RUDO_LUA_FACE(RUDODraw) {
         {"UV_MATRIX", RUDOGfxStateCPUCache::UV_TO_MODEL_MTX},
     });
     face.Functions({
-        {"bind", "", [](RUDOLuaCall& call) { DrWith(call, [](RUDODraw& d) { d.Bind(); }); }},
+        {"bind", "",
+         [](RUDOLuaCall& call) {
+             DrWith(call, [](RUDODraw&) {
+                 DrDo([](RUDODraw* d, RUDOGfxState*) {
+                     if (d) d->Bind();
+                 });
+             });
+         }},
         {"bindFrameBuffer", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
-                 RUDOGfxState* s = DrState();
-                 RUDOFrameBuffer* fb = call.NextObject<RUDOFrameBuffer>(false);
-                 if (s) s->SetFrameBuffer(fb ? fb : s->GetDefaultFrameBuffer());
+                 JBStrongPtr<RUDOFrameBuffer> fb = call.NextObject<RUDOFrameBuffer>(false);
+                 DrDo([fb](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetFrameBuffer(fb ? fb.Get() : s->GetDefaultFrameBuffer());
+                 });
              });
          }},
         {"bindIndexBuffer", "", DrBindObject<RUDOIndexBuffer, &RUDOGfxStateGPUCache::SetIndexBuffer>},
@@ -225,7 +305,10 @@ RUDO_LUA_FACE(RUDODraw) {
         {"bindTexture", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
-                 if (RUDOGfxState* s = DrState()) s->SetTexture(call.NextObject<RUDOTextureBase>(false), 0);
+                 JBStrongPtr<RUDOTextureBase> texture = call.NextObject<RUDOTextureBase>(false);
+                 DrDo([texture](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetTexture(texture.Get(), 0);
+                 });
              });
          }},
         {"bindVertexArray", "", DrBindObject<RUDOVertexArray, &RUDOGfxStateGPUCache::SetVertexArray>},
@@ -239,36 +322,61 @@ RUDO_LUA_FACE(RUDODraw) {
         {"clear", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [](RUDODraw&) {
-                 RUDOGfxState* s = DrState();
-                 if (s && RUDODrawableWalk::CanDraw("RUDODraw.clear")) s->ClearSurface();
+                 DrDo([](RUDODraw*, RUDOGfxState* s) {
+                     if (s && RUDODrawableWalk::CanDraw("RUDODraw.clear")) s->ClearSurface();
+                 });
              });
          }},
         {"drawAnimCurve", "",
          [](RUDOLuaCall& call) {
-             DrShape(call, [&](RUDODraw&) {
+             DrWith(call, [&](RUDODraw&) {
                  RUDOAnimCurveBase* curve = call.NextObject<RUDOAnimCurveBase>(true);
                  const uint32_t resolution = DrSteps(call, 1);
-                 if (curve) curve->Draw(resolution);
+                 RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+                 if (!curve || !gfx) return;
+                 // The plot is taken from the curve now: the frame that draws
+                 // it may run while scripts change the curve.
+                 DrPlotCapture plot;
+                 RUDOGfxPrimWriter* cache = gfx->GetVertexCache();
+                 gfx->SetVertexCache(&plot);
+                 curve->Draw(resolution);
+                 gfx->SetVertexCache(cache);
+                 DrShape([prims = std::move(plot.prims)](RUDODraw&) {
+                     RUDOGfxMgr* g = RUDOGfxMgr::Get();
+                     RUDOGfxPrimWriter* out = g ? g->GetVertexCache() : nullptr;
+                     if (!out) return;
+                     for (const DrPlotCapture::Prim& prim : prims) {
+                         const uint32_t n = static_cast<uint32_t>(prim.xyzw.size() / 4);
+                         if (!out->BeginPrim(prim.type, n, 0)) continue;
+                         const uint32_t color = out->GetFinalColor32();
+                         for (uint32_t i = 0; i < n; ++i) {
+                             const float* v = &prim.xyzw[size_t(i) * 4];
+                             out->WriteVtx(v[0], v[1], v[2], v[3]);
+                             out->WriteColor32(color);
+                         }
+                         out->EndPrim();
+                     }
+                 });
              });
          }},
         {"drawBezierCurve", "",
          [](RUDOLuaCall& call) {
-             DrShape(call, [&](RUDODraw& d) {
+             DrWith(call, [&](RUDODraw&) {
                  JBMetaVec2D<float> p[4];
                  for (JBMetaVec2D<float>& v : p) v = call.Next(JBMetaVec2D<float>{0.0f, 0.0f});
                  JBCubicBezier2D curve;
                  curve.Init(p[0], p[1], p[2], p[3]);
-                 d.DrawBezierCurve(curve);
+                 DrShape([curve](RUDODraw& d) { d.DrawBezierCurve(curve); });
              });
          }},
         {"drawBoxOutline", "",
          [](RUDOLuaCall& call) {
-             DrShape(call, [&](RUDODraw& d) {
+             DrWith(call, [&](RUDODraw&) {
                  JBBox box;
                  box.mMin.x = call.Next(0.0f), box.mMin.y = call.Next(0.0f), box.mMin.z = call.Next(0.0f);
                  box.mMax.x = call.Next(box.mMin.x), box.mMax.y = call.Next(box.mMin.y);
                  box.mMax.z = call.Next(box.mMin.z);
-                 d.DrawBoxOutline(box);
+                 DrShape([box](RUDODraw& d) { d.DrawBoxOutline(box); });
              });
          }},
         {"drawCircle", "", DrCircleRow<&RUDOAbstractDrawShape::DrawEllipseOutline>},
@@ -282,21 +390,24 @@ RUDO_LUA_FACE(RUDODraw) {
         {"drawPoints3D", "", DrPointsRow<JGL_PRIM_POINTS, 3>},
         {"drawRay", "",
          [](RUDOLuaCall& call) {
-             DrShape(call, [&](RUDODraw& d) {
+             DrWith(call, [&](RUDODraw&) {
                  const float x = call.Next(0.0f), y = call.Next(0.0f), dx = call.Next(0.0f), dy = call.Next(0.0f);
-                 d.DrawClippedRay(x, y, dx, dy);
+                 DrShape([=](RUDODraw& d) { d.DrawClippedRay(x, y, dx, dy); });
              });
          }},
         {"drawRect", "", DrRectRow<&RUDOAbstractDrawShape::DrawRectOutline>},
         {"drawText", "", [](RUDOLuaCall&) {}},
         {"drawTexture", "",
          [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw& d) {
+             DrWith(call, [&](RUDODraw&) {
                  const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
                  // A texture made here from a file name or image lives as long
                  // as the graphics state holds it.
                  JBStrongPtr<RUDOTextureBase> texture = RUDOTexture::AffirmTexture(call, call.Position());
-                 if (RUDODrawableWalk::CanDraw("RUDODraw.drawTexture")) d.DrawTexture(x0, y0, x1, y1, texture);
+                 DrDo([=](RUDODraw* draw, RUDOGfxState*) {
+                     if (draw && RUDODrawableWalk::CanDraw("RUDODraw.drawTexture"))
+                         draw->DrawTexture(x0, y0, x1, y1, texture);
+                 });
              });
          }},
         {"fillCircle", "", DrCircleRow<&RUDOAbstractDrawShape::DrawEllipseFill>},
@@ -305,10 +416,11 @@ RUDO_LUA_FACE(RUDODraw) {
         {"fillRect", "", DrRectRow<&RUDOAbstractDrawShape::DrawRectFill>},
         {"fillRoundedRect", "",
          [](RUDOLuaCall& call) {
-             DrShape(call, [&](RUDODraw& d) {
+             DrWith(call, [&](RUDODraw&) {
                  const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
                  const float xr = call.Next(0.0f), yr = call.Next(xr);
-                 d.DrawRoundedRectFill(x0, y0, x1, y1, xr, yr, DrSteps(call, 64));
+                 const uint32_t steps = DrSteps(call, 64);
+                 DrShape([=](RUDODraw& d) { d.DrawRoundedRectFill(x0, y0, x1, y1, xr, yr, steps); });
              });
          }},
         {"getPenColor", "",
@@ -322,33 +434,37 @@ RUDO_LUA_FACE(RUDODraw) {
          }},
         {"popGfxState", "",
          [](RUDOLuaCall&) {
-             if (RUDOGfxState* s = DrState()) s->PopState();
+             DrDo([](RUDODraw*, RUDOGfxState* s) {
+                 if (s) s->PopState();
+             });
          }},
         {"pushGfxState", "",
          [](RUDOLuaCall&) {
-             if (RUDOGfxState* s = DrState()) s->PushState();
+             DrDo([](RUDODraw*, RUDOGfxState* s) {
+                 if (s) s->PushState();
+             });
          }},
         {"setBlendMode", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
-                 RUDOGfxState* s = DrState();
-                 if (!s) return;
                  const int idx = call.Position();
                  uint32_t src, dst, eq = JGL_BLEND_MODE_ADD;
                  if (lua_type(call.GetLuaState(), idx) != LUA_TNUMBER) {
-                     s->ClearBlendMode();
+                     DrDo([](RUDODraw*, RUDOGfxState* s) {
+                         if (s) s->ClearBlendMode();
+                     });
                  } else if (DrNumber(call, idx, src) && DrNumber(call, idx + 1, dst)) {
                      // Without an equation: addition, as material blend modes default.
                      DrNumber(call, idx + 2, eq);
-                     s->SetBlendMode(src, dst, eq);
+                     DrDo([=](RUDODraw*, RUDOGfxState* s) {
+                         if (s) s->SetBlendMode(src, dst, eq);
+                     });
                  }
              });
          }},
         {"setClearColor", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
-                 RUDOGfxState* s = DrState();
-                 if (!s) return;
                  lua_State* L = call.GetLuaState();
                  const int idx = call.Position();
                  JBColorVec color;
@@ -363,103 +479,127 @@ RUDO_LUA_FACE(RUDODraw) {
                      color = call.NextColor(0.0f, 0.0f, 0.0f, 1.0f);
                      clear = true;
                  }
-                 s->mState.mClearColor = color;
-                 s->mState.mClearFlags = (s->mState.mClearFlags & ~JBGFX_CLEAR_COLOR) | (clear ? JBGFX_CLEAR_COLOR : 0u);
+                 DrDo([color, clear](RUDODraw*, RUDOGfxState* s) {
+                     if (!s) return;
+                     s->mState.mClearColor = color;
+                     s->mState.mClearFlags =
+                         (s->mState.mClearFlags & ~JBGFX_CLEAR_COLOR) | (clear ? JBGFX_CLEAR_COLOR : 0u);
+                 });
              });
          }},
         {"setClearDepth", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
-                 RUDOGfxState* s = DrState();
-                 if (!s) return;
                  const int idx = call.Position();
-                 if (lua_type(call.GetLuaState(), idx) == LUA_TNUMBER) {
-                     s->mState.mClearDepth = lua_tonumber(call.GetLuaState(), idx);
-                     s->mState.mClearFlags |= JBGFX_CLEAR_DEPTH;
-                 } else {
-                     s->mState.mClearDepth = 0.0;
-                     s->mState.mClearFlags &= ~JBGFX_CLEAR_DEPTH;
-                 }
+                 const bool given = lua_type(call.GetLuaState(), idx) == LUA_TNUMBER;
+                 const double depth = given ? lua_tonumber(call.GetLuaState(), idx) : 0.0;
+                 DrDo([given, depth](RUDODraw*, RUDOGfxState* s) {
+                     if (!s) return;
+                     s->mState.mClearDepth = depth;
+                     if (given) s->mState.mClearFlags |= JBGFX_CLEAR_DEPTH;
+                     else s->mState.mClearFlags &= ~JBGFX_CLEAR_DEPTH;
+                 });
              });
          }},
         {"setCullMode", "", DrModeRow<&RUDOGfxStateGPUCache::SetCullFunc>},
         {"setDefaultTexture", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
-                 RUDOGfxState* s = DrState();
-                 if (!s) return;
-                 RUDOTextureBase* texture = RUDOTexture::AffirmTexture(call, call.Position());
-                 s->SetDefaultTexture(texture);
-                 if (texture) call.Return(static_cast<RUDOLuaObject*>(texture));
+                 if (!DrState()) return;
+                 JBStrongPtr<RUDOTextureBase> texture = RUDOTexture::AffirmTexture(call, call.Position());
+                 DrDo([texture](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetDefaultTexture(texture.Get());
+                 });
+                 if (texture) call.Return(static_cast<RUDOLuaObject*>(texture.Get()));
              });
          }},
         {"setDepthFunc", "", DrModeRow<&RUDOGfxStateGPUCache::SetDepthFunc>},
         {"setMatrix", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
-                 RUDOGfxState* s = DrState();
-                 if (!s) return;
                  lua_State* L = call.GetLuaState();
                  const int idx = call.Position();
                  uint32_t id = RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX;
                  if (lua_type(L, idx) != LUA_TNONE && lua_type(L, idx) != LUA_TNIL && !DrNumber(call, idx, id)) return;
                  if (!RUDOGfxStateCPUCache::IsInputMtx(id)) return;
                  if (lua_type(L, idx + 1) == LUA_TUSERDATA) {
-                     if (RUDOTransformBase* t = call.GetLuaObject<RUDOTransformBase>(idx + 1, true))
-                         s->SetAffineMtx(id, t->GetLocalToWorldMtx());
+                     // The transform's matrix as it is now, not when the frame draws.
+                     if (RUDOTransformBase* t = call.GetLuaObject<RUDOTransformBase>(idx + 1, true)) {
+                         const JBMetaAffine3D<float> affine = t->GetLocalToWorldMtx();
+                         DrDo([id, affine](RUDODraw*, RUDOGfxState* s) {
+                             if (s) s->SetAffineMtx(id, affine);
+                         });
+                     }
                      return;
                  }
                  const int count = lua_gettop(L) > idx ? lua_gettop(L) - idx : 0;
-                 s->SetMtx(id, call.GetMatrix(idx + 1, count));
+                 const JBMatrix4x4 mtx = call.GetMatrix(idx + 1, count);
+                 DrDo([id, mtx](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetMtx(id, mtx);
+                 });
              });
          }},
         {"setPenColor", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
                  const float r = call.Next(1.0f), g = call.Next(1.0f), b = call.Next(1.0f), a = call.Next(1.0f);
-                 if (RUDOGfxState* s = DrState()) s->SetPenColor(r, g, b, a);
+                 DrDo([=](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetPenColor(r, g, b, a);
+                 });
              });
          }},
         {"setPenWidth", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
                  const float width = call.Next(1.0f);
-                 if (RUDOGfxState* s = DrState()) s->SetPenWidth(width);
+                 DrDo([width](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetPenWidth(width);
+                 });
              });
          }},
         {"strokeRoundedRect", "",
          [](RUDOLuaCall& call) {
-             DrShape(call, [&](RUDODraw& d) {
+             DrWith(call, [&](RUDODraw&) {
                  const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
                  const float width = call.Next(0.0f), offset = call.Next(0.0f);
                  const float xr = call.Next(0.0f), yr = call.Next(xr);
-                 d.DrawRoundedRectStroke(x0, y0, x1, y1, xr, yr, DrSteps(call, 64), width, offset);
+                 const uint32_t steps = DrSteps(call, 64);
+                 DrShape([=](RUDODraw& d) { d.DrawRoundedRectStroke(x0, y0, x1, y1, xr, yr, steps, width, offset); });
              });
          }},
         // The view functions: rectangles and matrices from viewports and cameras.
         {"setScissorRect", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
-                 RUDOGfxState* s = DrState();
-                 JBMetaRect<float> rect;
-                 if (s && DrViewRect(call, *s, rect)) s->SetScissorRect(rect);
+                 DrRect rect;
+                 if (!DrViewRect(call, rect)) return;
+                 DrDo([rect](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetScissorRect(rect.In(*s));
+                 });
              });
          }},
         {"setViewRect", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
-                 RUDOGfxState* s = DrState();
-                 JBMetaRect<float> rect;
-                 if (s && DrViewRect(call, *s, rect)) s->SetViewRect(rect);
+                 DrRect rect;
+                 if (!DrViewRect(call, rect)) return;
+                 DrDo([rect](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetViewRect(rect.In(*s));
+                 });
              });
          }},
         {"setViewProj", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
-                 RUDOGfxState* s = DrState();
                  RUDOViewport* viewport = call.NextObject<RUDOViewport>(false);
                  RUDOCamera* camera = call.NextObject<RUDOCamera>(false);
-                 if (s) s->SetViewProj(viewport, camera, nullptr, JBMetaVec3D<float>{1.0f, 1.0f, 1.0f});
+                 // The matrices are made now, from the viewport and camera as
+                 // they stand, whenever the frame draws them.
+                 const RUDOGfxStateCPUCache::ViewProjMtx mtx = RUDOGfxStateCPUCache::MakeViewProj(
+                     viewport, camera, nullptr, JBMetaVec3D<float>{1.0f, 1.0f, 1.0f});
+                 DrDo([mtx](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetViewProjMtx(mtx);
+                 });
              });
          }},
     });

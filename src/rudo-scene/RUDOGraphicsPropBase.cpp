@@ -19,6 +19,7 @@ RUDOGraphicsPropBase::RUDOGraphicsPropBase() {
     mRenderRecord.mLocalToWorldMtx.Ident();
     mRenderRecord.mWorldToLocalMtx.Ident();
     mRenderRecord.mColor.SetWhite();
+    mRenderRecord.mWorldBounds.mStatus = JBBounds::BOUNDS_EMPTY;
 }
 
 RUDOGraphicsPropBase::~RUDOGraphicsPropBase() {
@@ -133,13 +134,29 @@ void RUDOGraphicsPropBase::CaptureRenderState() {
     mRenderRecord.mWorldToLocalMtx = GetWorldToLocalMtx();
     mRenderRecord.mHasScissorRect = mScissorRect.Get() != nullptr;
     mQueryMask = IsVisible() ? mUserQueryMask : 0;
+    CaptureDebugState();
+}
+
+void RUDOGraphicsPropBase::CaptureDebugState() {
+    // The bounds and cells change with the prop's node update and the
+    // partition's edits on the update thread; most frames show no lines.
+    RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
+    if (!lines || !lines->IsVisible()) return;
+    mRenderRecord.mWorldBounds = mWorldBounds;
+    mRenderRecord.mModelBox = GetBounds().mBox;
+    mRenderRecord.mHasCell = GetCellRect(&mRenderRecord.mCell, &mRenderRecord.mPaddedCell);
 }
 
 void RUDOGraphicsPropBase::CaptureRenderTable() {
     // A hidden prop keeps its last record but draws nothing; the capture
     // itself is for the props shown, as the render group's update has it.
-    if (IsVisible()) CaptureRenderState();
-    else mRenderRecord.mVisible = false;
+    // Its debug lines still show where it is.
+    if (IsVisible()) {
+        CaptureRenderState();
+    } else {
+        mRenderRecord.mVisible = false;
+        CaptureDebugState();
+    }
 }
 
 bool RUDOGraphicsPropBase::IsDrawnVisible() const {
@@ -262,8 +279,12 @@ void RUDOGraphicsPropBase::LoadUVTransform() {
 }
 
 void RUDOGraphicsPropBase::DrawDebug(int32_t) {
-    // Visibility is not asked: a hidden prop still shows where it is.
-    if (mWorldBounds.mStatus == JBBounds::BOUNDS_EMPTY) return;
+    // Visibility is not asked: a hidden prop still shows where it is. In the
+    // two-thread loop the frame draws the bounds and cells of the hand-over.
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    const bool captured = render && render->UsesCapturedState();
+    const JBBounds& worldBounds = captured ? mRenderRecord.mWorldBounds : mWorldBounds;
+    if (worldBounds.mStatus == JBBounds::BOUNDS_EMPTY) return;
     RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
     if (!lines || !lines->IsVisible() || !lines->SelectStyleSet(GetTypeID())) return;
     // Most frames show none of the styles: then nothing is bound either.
@@ -277,16 +298,16 @@ void RUDOGraphicsPropBase::DrawDebug(int32_t) {
     RUDOGfxState& state = gfx->GetGfxState();
     LoadVertexTransform();
     state.SetVertexTransform(RUDOGfxStateCPUCache::MODEL_TO_DISPLAY_MTX);
-    const JBBox model = GetBounds().mBox;
+    const JBBox model = captured ? mRenderRecord.mModelBox : GetBounds().mBox;
     if (lines->Bind(DEBUG_DRAW_AXIS)) draw->DrawBoxAxis(model);
     if (lines->Bind(DEBUG_DRAW_DIAGONALS)) draw->DrawBoxDiagonals(model);
     if (lines->Bind(DEBUG_DRAW_MODEL_BOUNDS)) draw->DrawBoxOutline(model);
     state.SetVertexTransform(RUDOGfxStateCPUCache::WORLD_TO_DISPLAY_MTX);
-    if (lines->Bind(DEBUG_DRAW_WORLD_BOUNDS)) draw->DrawBoxOutline(mWorldBounds.mBox);
+    if (lines->Bind(DEBUG_DRAW_WORLD_BOUNDS)) draw->DrawBoxOutline(worldBounds.mBox);
     if (!lines->IsStyleVisible(DEBUG_DRAW_PARTITION_CELLS) && !lines->IsStyleVisible(DEBUG_DRAW_PARTITION_PADDED_CELLS))
         return;
-    JBMetaRect<float> cell, padded;
-    if (!GetCellRect(&cell, &padded)) return;
+    JBMetaRect<float> cell = mRenderRecord.mCell, padded = mRenderRecord.mPaddedCell;
+    if (captured ? !mRenderRecord.mHasCell : !GetCellRect(&cell, &padded)) return;
     const auto area = [](const JBMetaRect<float>& r) { return std::fabs(r.xMax - r.xMin) * std::fabs(r.yMax - r.yMin); };
     if (area(cell) != 0.0f && lines->Bind(DEBUG_DRAW_PARTITION_CELLS)) draw->DrawRectOutline(cell);
     if (area(padded) != 0.0f && lines->Bind(DEBUG_DRAW_PARTITION_PADDED_CELLS)) draw->DrawRectOutline(padded);

@@ -41,6 +41,11 @@ struct RUDOGraphicsPropRenderState {
     bool mVisible = true;
     JBColorVec mColor;
     bool mHasScissorRect = false;
+    // What the debug lines show, taken only while they are shown.
+    JBBounds mWorldBounds;
+    JBBox mModelBox;
+    bool mHasCell = false;
+    JBMetaRect<float> mCell, mPaddedCell;
 };
 
 class RUDOGraphicsPropBase : public virtual RUDOPartitionHull,
@@ -167,4 +172,6 @@ public:
 
 private:
     void EmptyRenderStateCache();
+    // The record's debug-line part (bounds, cells), when the lines show.
+    void CaptureDebugState();
 };

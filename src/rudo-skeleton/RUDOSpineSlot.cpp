@@ -60,7 +60,7 @@ void RUDOSpineSlot::Draw(int32_t subPrimID) {
     }
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const bool captured = render && render->UsesCapturedState();
-    if (!IsVisible()) return;
+    if (!IsDrawnVisible()) return;
     if (captured ? !mCapturedShown : (!mSlot || !mSlot->attachment || !mSkeleton)) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx) return;

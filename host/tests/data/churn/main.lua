@@ -4,6 +4,9 @@
 -- while the render thread draws the last hand-over's), moves the camera,
 -- toggles the debug lines and their styles, emits particles, and makes a
 -- layer's partition on first use. Ends by itself after CHURN_STEPS steps.
+-- The block marked "sound, movies, skeletons" runs when the race test put
+-- its assets beside this file: it plays sounds through SDL's audio thread,
+-- decodes movie clips into props' textures and animates skeleton props.
 local STEPS = tonumber(os.getenv("CHURN_STEPS") or "240")
 RUDORenderMgr.setAsync(true)
 RUDOSim.openWindow("churn", 160, 120)
@@ -23,10 +26,68 @@ local state = RUDOParticleState.new(); state:setTerm(0.3); sys:setState(1, state
 sys:setPartition(partition); sys:start()
 local emitter = RUDOParticleTimedEmitter.new(); emitter:setSystem(sys)
 emitter:setFrequency(0.02); emitter:setEmission(2); emitter:start()
+-- [sound, movies, skeletons] ------------------------------------------------
+-- Sounds mixed on SDL's audio thread (the race test picks a real driver),
+-- movie clips decoded by the kit's workers and uploaded in the render group,
+-- skeletons (whole and through slot props) posed every step; clips and
+-- skeletons are dropped and made again, so the collector takes them while
+-- the render thread draws the last hand-over's.
+local media = RUDOFileSystem.checkFileExists("clip.ogv") and RUDOFileSystem.checkFileExists("rig.json")
+local studio, sounds, clipProps, skeletons, skeletonData = nil, 0, {}, {}, nil
+local steadyClip
+if media then
+  assert(RUDOFileSystem.mountVirtualDirectory("assets", "game.g"), "game.g is missing")
+  studio = RUDOFMODStudioMgr.createSystem()
+  studio:loadBankFile("assets/demo.bank", false)
+  skeletonData = RUDOSpineSkeletonData.new()
+  assert(skeletonData:load("rig.json", "rig.atlas"), "rig.json did not load")
+end
+local function newClipProp()
+  local clip = RUDOMovieClip.new(); assert(clip:load("clip.ogv"), "clip.ogv did not load")
+  clip:setAutoRestart(true); clip:start()
+  local deck = RUDOSpriteDeck2D.new(); deck:setTexture(clip:getTexture()); deck:setRect(-8, -8, 8, 8)
+  local prop = RUDOGraphicsProp.new(); prop:setDeck(deck); prop:setPartition(partition)
+  prop:setLoc(math.random(-60, 60), math.random(-40, 40))
+  return {clip = clip, prop = prop}
+end
+local function churnMedia(step)
+  if not media then return end
+  local event = studio:getEvent(step % 2 == 0 and "event:/bump" or "event:/pickup")
+  if event then
+    local sound = event:createInstance(); sound:start(); sound:release(); sounds = sounds + 1
+  end
+  if not steadyClip then steadyClip = newClipProp() end
+  if step % 10 == 1 then
+    for _, c in ipairs(clipProps) do c.prop:setPartition(nil); c.clip:stop() end
+    clipProps = {newClipProp(), newClipProp()}
+  end
+  if step % 5 == 1 then
+    for _, sk in ipairs(skeletons) do sk:setPartition(nil) end
+    skeletons = {}
+    for i = 1, 2 do
+      local sk = (i == 1 and RUDOSpineSkeletonSimple or RUDOSpineSkeleton).new()
+      sk:load(skeletonData); sk:setPartition(partition)
+      sk:setLoc(math.random(-50, 50), math.random(-40, 40))
+      if i == 2 and step % 10 == 1 then sk:setNodeGroup(rg) end
+      skeletons[#skeletons + 1] = sk
+    end
+  end
+  for i, sk in ipairs(skeletons) do
+    sk:setBoneRot("upper", (step * 9 + i * 40) % 360); sk:setBoneRot("lower", -(step * 5) % 180)
+    sk:updateSpine()
+  end
+end
+local function mediaReport()
+  if not media then return end
+  print(("churn media: %d sounds, steady clip at %.2f s"):format(sounds, steadyClip.clip:getTimePosition()))
+end
+-- [end sound, movies, skeletons] --------------------------------------------
+
 local live, step = {}, 0
 RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
   step = step + 1
-  if step > STEPS then print("churn done"); RUDOSim.stop() return end
+  if step > STEPS then mediaReport(); print("churn done"); RUDOSim.stop() return end
+  churnMedia(step)  -- [sound, movies, skeletons]
   for i, o in ipairs(live) do
     if i % 2 == 0 then o.prop:setPartition(nil) end
     o.body:destroy()

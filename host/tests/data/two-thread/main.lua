@@ -2,8 +2,10 @@
 -- props and a particle fountain in a partition view layer whose camera
 -- moves. Each step sets the props from the step count; at chosen steps the
 -- game stands still (actions paused) until a frame of that state has been
--- drawn, which is then written as step-NNN.png. Run in either loop
--- (SCENE_ASYNC=1: the two-thread loop), the frames must be the same.
+-- drawn, which is then written as step-NNN.png. A render function after the
+-- layer draws a mark of the step into the layer's target with immediate
+-- drawing. Run in either loop (SCENE_ASYNC=1: the two-thread loop), the
+-- frames must be the same.
 --   SCENE_SHOTS  steps to write, "5,17";  SCENE_DIR  where the files go
 local W, H = 160, 120
 RUDORenderMgr.setAsync(os.getenv("SCENE_ASYNC") == "1")
@@ -49,6 +51,26 @@ local function pose(k)
 end
 
 local step, shotStep, frozen, frozenFrames = 0, nil, false, nil
+
+-- The mark: a magenta 12 x 6 rectangle at window pixels (4 + (k % 5) * 6, 4)
+-- from the bottom left, drawn on top of the layer's picture; a green 2 x 2
+-- dot drawn and covered again by the rectangle's pen colour change must not
+-- show (the commands run in their order).
+local function drawMark()
+  local x = 4 + (step % 5) * 6
+  RUDODraw.pushGfxState()
+  RUDODraw.bindFrameBuffer(target)
+  RUDODraw.setViewRect()
+  RUDODraw.setMatrix(RUDODraw.WORLD_MATRIX, 1, 0, 0, 0, 1, 0)
+  RUDODraw.setMatrix(RUDODraw.VIEW_MATRIX, 1, 0, 0, 0, 1, 0)
+  RUDODraw.setMatrix(RUDODraw.PROJ_MATRIX, 2 / W, 0, -1, 0, 2 / H, -1)
+  RUDODraw.setPenColor(0, 1, 0, 1)
+  RUDODraw.fillRect(x + 4, 6, x + 6, 8)
+  RUDODraw.setPenColor(1, 0, 1, 1)
+  RUDODraw.fillRect(x, 4, x + 12, 10)
+  RUDODraw.bindFrameBuffer()
+  RUDODraw.popGfxState()
+end
 local function takeShot()
   if not frozen then return end
   local drawn = RUDORenderMgr.getRenderCount()
@@ -62,7 +84,7 @@ local function takeShot()
   shotStep, frozen, frozenFrames = nil, false, nil
   RUDOSim.getActionMgr():pause(false)
 end
-RUDORenderMgr.setRender({takeShot, layer})
+RUDORenderMgr.setRender({takeShot, layer, drawMark})
 
 RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
   if frozen then return end
