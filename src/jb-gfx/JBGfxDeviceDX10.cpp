@@ -620,19 +620,57 @@ void JBGfxImmediateDX10::ResetState() {
 // Frame buffers, clears and draws
 
 void JBGfxImmediateDX10::ApplyFramebuffer() {
-    if (!(mDirty & JBDX10_DIRTY_FRAMEBUFFER) || !mDevice || !mFramebuffer) return;
-    mFramebuffer->Bind(mDevice);
-    mDirty &= ~JBDX10_DIRTY_FRAMEBUFFER;
-    if (mPendingClears & JBGFX_CLEAR_COLOR) mFramebuffer->ClearColor(mDevice, mClearColour);
-    if (mPendingClears & JBGFX_CLEAR_DEPTH) mFramebuffer->ClearDepth(mDevice);
-    if (mPendingClears & JBGFX_CLEAR_STENCIL) mFramebuffer->ClearStencil(mDevice);
-    mDirty |= JBDX10_DIRTY_DRAW_STATE | JBDX10_DIRTY_VIEWPORT | JBDX10_DIRTY_SCISSOR;
+    if (!mDevice || !mFramebuffer) return;
+    if (mDirty & JBDX10_DIRTY_FRAMEBUFFER) {
+        mFramebuffer->Bind(mDevice);
+        mDirty &= ~JBDX10_DIRTY_FRAMEBUFFER;
+        mDirty |= JBDX10_DIRTY_DRAW_STATE | JBDX10_DIRTY_VIEWPORT | JBDX10_DIRTY_SCISSOR;
+    }
+    if (mPendingClears) ApplyClears();
+}
+
+void JBGfxImmediateDX10::ApplyClears() {
+    const uint32_t flags = mPendingClears;
     mPendingClears = 0;
+    const int32_t W = static_cast<int32_t>(mFramebuffer->width), H = static_cast<int32_t>(mFramebuffer->height);
+    if (mRasterizer.ScissorEnable) {
+        // Direct3D clears the whole view: a box smaller than the target is
+        // cleared by a draw cut by the scissor, the rest is left as it was.
+        const D3D10_RECT box = ScissorBox(W, H);
+        if (box.left > 0 || box.top > 0 || box.right < W || box.bottom < H) {
+            if (box.right > box.left && box.bottom > box.top)
+                mRectClear.Clear(mDevice, box, static_cast<uint32_t>(W), static_cast<uint32_t>(H), flags, mClearColour,
+                                 mBlend.RenderTargetWriteMask[0], mDepthStencil.StencilWriteMask);
+            // The clear's draw set a pipeline of its own.
+            mDirty |= JBDX10_DIRTY_DRAW_STATE | JBDX10_DIRTY_VIEWPORT | JBDX10_DIRTY_SCISSOR;
+            return;
+        }
+    }
+    if (flags & JBGFX_CLEAR_COLOR) mFramebuffer->ClearColor(mDevice, mClearColour);
+    if (flags & JBGFX_CLEAR_DEPTH) mFramebuffer->ClearDepth(mDevice);
+    if (flags & JBGFX_CLEAR_STENCIL) mFramebuffer->ClearStencil(mDevice);
 }
 
 void JBGfxImmediateDX10::Clear(uint32_t flags) {
     mPendingClears |= flags;
     ApplyFramebuffer();
+}
+
+D3D10_RECT JBGfxImmediateDX10::ScissorBox(int32_t W, int32_t H) const {
+    D3D10_RECT r;
+    if (mScissorActive) {
+        int32_t bottomY = Clamp(mScissor[2], 0, H);
+        r.left = Clamp(mScissor[0], 0, W);
+        r.right = std::max(std::min(W, mScissor[1]), r.left);
+        r.top = H - std::max(std::min(H, mScissor[3]), bottomY);
+        r.bottom = H - bottomY;
+    } else {
+        r.left = 0;
+        r.top = 0;
+        r.right = W;
+        r.bottom = H;
+    }
+    return r;
 }
 
 void JBGfxImmediateDX10::ApplyViewportAndScissor() {
@@ -651,19 +689,7 @@ void JBGfxImmediateDX10::ApplyViewportAndScissor() {
         mDirty &= ~JBDX10_DIRTY_VIEWPORT;
     }
     if (mDirty & JBDX10_DIRTY_SCISSOR) {
-        D3D10_RECT r;
-        if (mScissorActive) {
-            int32_t bottomY = Clamp(mScissor[2], 0, H);
-            r.left = Clamp(mScissor[0], 0, W);
-            r.right = std::max(std::min(W, mScissor[1]), r.left);
-            r.top = H - std::max(std::min(H, mScissor[3]), bottomY);
-            r.bottom = H - bottomY;
-        } else {
-            r.left = 0;
-            r.top = 0;
-            r.right = W;
-            r.bottom = H;
-        }
+        const D3D10_RECT r = ScissorBox(W, H);
         mDevice->RSSetScissorRects(1, &r);
         mDirty &= ~JBDX10_DIRTY_SCISSOR;
     }

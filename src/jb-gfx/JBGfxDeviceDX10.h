@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "d3d10/D3D10.h"
+#include "jb-gfx/JBDX10RectClear.h"
 #include "jb-gfx/JBDX10Resources.h"
 #include "jb-gfx/JBGfx.h"
 #include "jb-gfx/JBGfxDevice.h"
@@ -163,7 +164,8 @@ public:
                              JBSharedConstBuffer* data, uint64_t offset) override;
     void Viewport(int32_t x, int32_t y, int32_t width, int32_t height) override;
 
-    // Binds pending frame-buffer changes and carries out pending clears.
+    // Binds pending frame-buffer changes and carries out pending clears
+    // (clears wait only while there is no device or target).
     void ApplyFramebuffer();
 
     // The cached pipeline, for tests and the device.
@@ -178,6 +180,11 @@ public:
     bool GetLastApplyResult() const { return mLastApply; }
 
 private:
+    // The pending clears on the bound target, kept to the scissor box.
+    void ApplyClears();
+    // The scissor box as Direct3D takes it: flipped against a target of
+    // W x H and clamped to it (the whole target before a box was set).
+    D3D10_RECT ScissorBox(int32_t W, int32_t H) const;
     void ApplyViewportAndScissor();
     void ApplyResources();
     void ApplyDrawState();
@@ -200,6 +207,7 @@ private:
     uint32_t mStencilReference = 0;
     float mClearColour[4] = {0, 0, 0, 0};
     uint32_t mPendingClears = 0;
+    JBDX10RectClear mRectClear;
     JBDX10Texture* mRenderbuffer = nullptr;
     JBDX10Framebuffer* mFramebuffer = nullptr;
     JBDX10ShaderProgram* mProgram = nullptr;

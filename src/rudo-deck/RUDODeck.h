@@ -16,6 +16,8 @@
 #include "rudo-lua/object/RUDOLuaObject.h"
 
 class RUDOLuaState;
+class RUDOMaterial;
+struct RUDOTexturedQuad;
 
 class RUDODeck : public virtual RUDOLuaObject {
 public:
@@ -38,6 +40,14 @@ public:
     }
     // Inside the item bounds on all three axes, faces included.
     virtual bool Inside(uint32_t index, const JBMetaVec3D<float>& point, uint32_t granularity, float pad);
+    // Item `index` as one textured quad and the material Draw would draw it
+    // with (null: none of its own), for callers that write many items of a
+    // deck into one batch with one material set-up. False when the item is
+    // not one plain quad under the 2D deck shader: draw it with Draw then.
+    virtual bool GetQuadItem(uint32_t index, RUDOTexturedQuad& quad, RUDOMaterial*& material) {
+        (void)index, (void)quad, (void)material;
+        return false;
+    }
     // Inside the XY plane of the item bounds, edges included.
     virtual bool Inside(uint32_t index, const JBMetaVec2D<float>& point, uint32_t granularity, float pad);
 

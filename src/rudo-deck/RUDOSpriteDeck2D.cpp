@@ -184,6 +184,39 @@ void RUDOSpriteDeck2D::DrawItem(uint32_t index, uint32_t vertexTransform, uint64
     materials->Pop();
 }
 
+bool RUDOSpriteDeck2D::GetQuadItem(uint32_t index, RUDOTexturedQuad& quad, RUDOMaterial*& material) {
+    // As DrawItem draws an item without a mask: the same quad, texture
+    // coordinates and material.
+    const uint64_t spriteCount = mSprites.Size();
+    if (spriteCount > 0) {
+        uint64_t first = 0, count = 0;
+        GetRun(index, first, count);
+        if (count != 1) return false;
+        const RUDOSprite& sprite = mSprites[first % spriteCount];
+        if (sprite.mQuad >= mQuads.Size()) return false;
+        material = GetMaterial(sprite.mMaterial, true);
+        if (!material) return false;  // drawn with the caller's state as it is
+        quad.SetVerts(mQuads[sprite.mQuad]);
+        if (sprite.mUVQuad < mUVQuads.Size()) quad.SetUVs(mUVQuads[sprite.mUVQuad]);
+        else SpriteDeckFullUVs(quad.mUVs);
+        return true;
+    }
+    uint32_t materialIndex = 0;
+    const uint64_t quadCount = mQuads.Size();
+    if (quadCount > 0) {
+        const uint64_t q = index % quadCount;
+        quad.SetVerts(mQuads[q]);
+        if (q < mUVQuads.Size()) quad.SetUVs(mUVQuads[q]);
+        else SpriteDeckFullUVs(quad.mUVs);
+        materialIndex = static_cast<uint32_t>(q);
+    } else {
+        quad.mCorners.Init(-0.5f, -0.5f, 0.5f, 0.5f);
+        SpriteDeckFullUVs(quad.mUVs);
+    }
+    material = GetMaterial(materialIndex, true);
+    return true;
+}
+
 // --- bounds and point tests ----------------------------------------------------
 
 JBBounds RUDOSpriteDeck2D::GetBounds() {

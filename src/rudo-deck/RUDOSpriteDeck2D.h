@@ -46,6 +46,8 @@ public:
     JBBounds GetBounds(uint32_t index) override;
     bool Inside(uint32_t index, const JBMetaVec3D<float>& point, uint32_t granularity, float pad) override;
     bool Inside(uint32_t index, const JBMetaVec2D<float>& point, uint32_t granularity, float pad) override;
+    // An item of one sprite (or a quad, or the default square) with its material.
+    bool GetQuadItem(uint32_t index, RUDOTexturedQuad& quad, RUDOMaterial*& material) override;
     using RUDODeck::GetBounds;
 
     // Every sprite (0, 0, 0).

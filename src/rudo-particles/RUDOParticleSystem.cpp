@@ -5,6 +5,7 @@
 
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-particles/RUDOParticleBatch.h"
 #include "rudo-particles/RUDOParticleState.h"
 
 void YUTParticleSprite::SetDefaults() {
@@ -152,25 +153,22 @@ void RUDOParticleSystem::Draw(int32_t) {
     const JBColorVec prop = captured ? mRenderRecord.mColor : GetFinalColor();
     const JBMetaAffine3D<float>& world = GetDrawingLocalToWorldMtx();
     const uint32_t propIndex = captured ? mRenderIndex : mIndex;
-    for (uint32_t i = 0; i < n; ++i) {
-        uint32_t slot = mDrawOrder == ORDER_NORMAL ? (start + i) % capacity : (start + n - i - 1u) % capacity;
-        const YUTParticleSprite& s = ring[slot];
-        if (s.mScale[0] < 0.00001f || s.mScale[1] < 0.00001f || s.mScale[2] < 0.00001f) continue;
-        JBColorVec color{s.mColor[0], s.mColor[1], s.mColor[2], s.mColor[3]};
-        if (mInheritColor) {
-            color.mR *= prop.mR;
-            color.mG *= prop.mG;
-            color.mB *= prop.mB;
-            color.mA *= prop.mA;
+    {
+        // Runs of sprites of one item go into one batch with one material set-up.
+        RUDOParticleBatch batch(state, world);
+        for (uint32_t i = 0; i < n; ++i) {
+            uint32_t slot = mDrawOrder == ORDER_NORMAL ? (start + i) % capacity : (start + n - i - 1u) % capacity;
+            const YUTParticleSprite& s = ring[slot];
+            if (s.mScale[0] < 0.00001f || s.mScale[1] < 0.00001f || s.mScale[2] < 0.00001f) continue;
+            JBColorVec color{s.mColor[0], s.mColor[1], s.mColor[2], s.mColor[3]};
+            if (mInheritColor) {
+                color.mR *= prop.mR;
+                color.mG *= prop.mG;
+                color.mB *= prop.mB;
+                color.mA *= prop.mA;
+            }
+            batch.Draw(*deck, propIndex + s.mDeckIndex - 1u, s, color);
         }
-        state.SetPenColorVec(color);
-        const float toRad = 0.017453292f;
-        JBMetaAffine3D<float> model;
-        model.ScaleRotateTranslate(s.mScale[0], s.mScale[1], s.mScale[2], s.mRot[0] * toRad, s.mRot[1] * toRad,
-                                   s.mRot[2] * toRad, s.mLoc[0], s.mLoc[1], s.mLoc[2]);
-        model.Append(world);
-        state.SetAffineMtx(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX, model);
-        deck->Draw(propIndex + s.mDeckIndex - 1u);
     }
     PopGfxState();
 }

@@ -481,7 +481,7 @@ TEST_F(DX10Test, DedicatedBuffersAreRemadeAtEachReservation) {
 // ---------------------------------------------------------------------------
 // Clears, frame buffers, viewport and scissor
 
-TEST_F(DX10Test, ClearsWaitForTheFramebufferBind) {
+TEST_F(DX10Test, ClearsReachTheBoundFramebuffer) {
     JBGfxFramebufferDesc fd;
     fd.width = 32;
     fd.height = 16;
@@ -534,19 +534,30 @@ TEST_F(DX10Test, ClearsWaitForTheFramebufferBind) {
         EXPECT_EQ(gfx->GetDirtyFlags() & 0x610u, 0x610u);
     }
 
-    // A clear with no bind pending waits for the next frame buffer bound.
+    // A clear with the target bound already clears that target at once (it
+    // used to wait for the next bind, and so cleared whatever target came
+    // next, or nothing).
     rec->calls.clear();
     gfx->Clear(JBGFX_CLEAR_COLOR);
-    EXPECT_EQ(rec->Count("ClearRenderTargetView"), 0u);
+    auto now = rec->Calls("ClearRenderTargetView");
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(now[0]->objects[0], Obj<JBDX10Texture>(colour)->renderTargetView);
+    EXPECT_EQ(rec->Count("OMSetRenderTargets"), 0u);
     gfx->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW, JBGfxResource::EMPTY);
     // Binding again what is current changes nothing.
     gfx->BindFramebuffer(JGL_FRAMEBUFFER_TARGET_DRAW, JBGfxResource::EMPTY);
-    EXPECT_EQ(rec->Count("ClearRenderTargetView"), 0u);
     device->EndFrame();
-    auto late = rec->Calls("ClearRenderTargetView");
-    ASSERT_EQ(late.size(), 1u);
-    EXPECT_EQ(late[0]->objects[0], backView);
+    EXPECT_EQ(rec->Count("ClearRenderTargetView"), 1u);
     EXPECT_EQ(rec->Last("OMSetRenderTargets")->values[0], 1);  // the default target binds one view
+    // Two clears of the bound window in a row: both reach it.
+    rec->calls.clear();
+    gfx->Clear(JBGFX_CLEAR_COLOR);
+    gfx->ClearColor(0, 1, 0, 1);
+    gfx->Clear(JBGFX_CLEAR_COLOR);
+    auto twice = rec->Calls("ClearRenderTargetView");
+    ASSERT_EQ(twice.size(), 2u);
+    EXPECT_EQ(twice[1]->objects[0], backView);
+    EXPECT_EQ(twice[1]->values, (std::vector<int64_t>{0, 1000, 0, 1000}));
 }
 
 TEST_F(DX10Test, ScissorIsFlippedAndClampedToTheTarget) {

@@ -1,8 +1,9 @@
 // The layers' pixel tests' window and scene: a 64x48 window under Xvfb
-// with the graphics managers, a one-pixel white texture, a drawable white
-// square of side 10 around the world origin, one frame read back top row
-// first, and the white pixels' bounding box. Expectations come from the
-// rectangle and viewport numbers, not from another backend.
+// with the graphics managers on the GL3 backend or on the Direct3D 10 layer,
+// a one-pixel white texture, a drawable white square of side 10 around the
+// world origin, one frame read back top row first, and the white pixels'
+// bounding box. Expectations come from the rectangle and viewport numbers,
+// not from another backend.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -118,8 +119,10 @@ struct LpReadBack : JBGfxListener {
 
 class LayerPixelsTest : public RenderGLTest {
 protected:
+    // On the GL3 backend, or (`dx10`) on the Direct3D 10 layer.
+    explicit LayerPixelsTest(bool dx10 = false) : onDX10(dx10) {}
     void SetUp() override {
-        OpenRenderGL("layers", kLpWidth, kLpHeight);
+        OpenRenderGL("layers", kLpWidth, kLpHeight, onDX10);
         if (IsSkipped() || HasFatalFailure()) return;
         RUDORegisterLuaClass<RUDORenderMgr>();
         RUDORegisterLuaClass<RUDOLayer>();
@@ -143,8 +146,9 @@ protected:
         read->Retain();
         gfx->ReadPixels(0, 0, kLpWidth, kLpHeight, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE, 4, read, 0);
         std::vector<uint8_t> out(read->bytes.size());
+        // The Direct3D 10 layer reads its target top row first already.
         for (int y = 0; y < kLpHeight && !read->bytes.empty(); ++y)
-            std::copy_n(&read->bytes[size_t(kLpHeight - 1 - y) * kLpWidth * 4], kLpWidth * 4,
+            std::copy_n(&read->bytes[size_t(onDX10 ? y : kLpHeight - 1 - y) * kLpWidth * 4], kLpWidth * 4,
                         &out[size_t(y) * kLpWidth * 4]);
         read->Release();
         return out;
@@ -164,7 +168,16 @@ protected:
         const uint8_t* p = &px[(size_t(y) * kLpWidth + size_t(x)) * 4];
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
+    const bool onDX10;
 };
+
+// The same fixture with the backend as the test's parameter (true: the
+// Direct3D 10 layer), named by LpBackendName.
+class LayerPixelsOnBackend : public LayerPixelsTest, public testing::WithParamInterface<bool> {
+protected:
+    LayerPixelsOnBackend() : LayerPixelsTest(GetParam()) {}
+};
+inline std::string LpBackendName(bool dx10) { return dx10 ? "DX10" : "GL3"; }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
-// Immediate drawing on a real OpenGL 3.3 context under Xvfb, compared with
+// Immediate drawing on a real OpenGL 3.3 context under Xvfb, on the GL3
+// backend and on the Direct3D 10 layer, compared with
 // golden images computed from the shapes' geometry by
 // tests/make_draw_goldens.py (data/draw/*.ppm, 64x64): drawCircle,
 // fillRoundedRect, strokeRoundedRect, drawRay across the view, drawTexture
@@ -43,13 +44,13 @@ inline void ExpectGolden(const Rgb& frame, const char* name) {
 }
 
 // A window, a context with the drawing classes, and one frame of the
-// render manager drawing a Lua render table.
-class DrawPixelsTest : public RenderGLTest {
+// render manager drawing a Lua render table; on the GL3 backend or
+// (parameter true) on the Direct3D 10 layer.
+class DrawPixelsTest : public RenderGLTest, public testing::WithParamInterface<bool> {
 protected:
-    void SetUp() override { Open(false); }
-    void Open(bool dx10) {
-        onDX10 = dx10;
-        OpenRenderGL("draw", kSize, kSize, dx10);
+    void SetUp() override {
+        onDX10 = GetParam();
+        OpenRenderGL("draw", kSize, kSize, onDX10);
         if (IsSkipped() || HasFatalFailure()) return;
         RUDOImageFormatPngInstall();
         RUDORegisterLuaClasses<RUDORenderMgr, RUDODraw, RUDOImage, RUDOTexture>();
@@ -82,43 +83,24 @@ public:
     bool onDX10 = false;
 };
 
-// The same drawing on the Direct3D 10 layer.
-class DrawPixelsDX10Test : public DrawPixelsTest {
-protected:
-    void SetUp() override { Open(true); }
-};
-
 }  // namespace drawpixels
 
-using drawpixels::DrawPixelsDX10Test;
 using drawpixels::DrawPixelsTest;
 
-namespace drawpixels {
 // Scene parameters as in make_draw_goldens.py.
-void ExpectShapes(DrawPixelsTest& t) {
-    ExpectGolden(t.Frame("RUDODraw.drawCircle(32, 30, 20, 64)"), "circle.ppm");
-    ExpectGolden(t.Frame("RUDODraw.fillRoundedRect(8, 10, 56, 50, 10, 10, 64)"), "fill_rounded_rect.ppm");
-    ExpectGolden(t.Frame("RUDODraw.strokeRoundedRect(10, 12, 54, 48, 4, 0, 8, 8, 64)"), "stroke_rounded_rect.ppm");
-    ExpectGolden(t.Frame("RUDODraw.drawRay(0, 20, 1, 0.5)"), "ray.ppm");
-    ExpectGolden(t.Frame("RUDODraw.fillFan(30, 30, 58, 28, 50, 52, 22, 56, 6, 34, 18, 8)"), "fan.ppm");
-}
-}  // namespace drawpixels
-
-TEST_F(DrawPixelsTest, ShapesMatchTheirGoldens) {
+TEST_P(DrawPixelsTest, ShapesMatchTheirGoldens) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;  // the software driver's own blocks
 #endif
-    drawpixels::ExpectShapes(*this);
+    using drawpixels::ExpectGolden;
+    ExpectGolden(Frame("RUDODraw.drawCircle(32, 30, 20, 64)"), "circle.ppm");
+    ExpectGolden(Frame("RUDODraw.fillRoundedRect(8, 10, 56, 50, 10, 10, 64)"), "fill_rounded_rect.ppm");
+    ExpectGolden(Frame("RUDODraw.strokeRoundedRect(10, 12, 54, 48, 4, 0, 8, 8, 64)"), "stroke_rounded_rect.ppm");
+    ExpectGolden(Frame("RUDODraw.drawRay(0, 20, 1, 0.5)"), "ray.ppm");
+    ExpectGolden(Frame("RUDODraw.fillFan(30, 30, 58, 28, 50, 52, 22, 56, 6, 34, 18, 8)"), "fan.ppm");
 }
 
-TEST_F(DrawPixelsDX10Test, ShapesMatchTheirGoldens) {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler driverAllocations;
-#endif
-    drawpixels::ExpectShapes(*this);
-}
-
-TEST_F(DrawPixelsTest, TextureCoversItsRectangleAndThePenComesBack) {
+TEST_P(DrawPixelsTest, TextureCoversItsRectangleAndThePenComesBack) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
@@ -133,7 +115,7 @@ TEST_F(DrawPixelsTest, TextureCoversItsRectangleAndThePenComesBack) {
     EXPECT_EQ(Number("return r + 10 * g + 100 * b"), 0.5 + 2.5 + 100);
 }
 
-TEST_F(DrawPixelsTest, SetViewRectWithoutArgumentsCoversTheWholeFrameBuffer) {
+TEST_P(DrawPixelsTest, SetViewRectWithoutArgumentsCoversTheWholeFrameBuffer) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
@@ -144,28 +126,17 @@ TEST_F(DrawPixelsTest, SetViewRectWithoutArgumentsCoversTheWholeFrameBuffer) {
     EXPECT_EQ(drawgolden::Lit(frame), drawgolden::kSize * drawgolden::kSize);
 }
 
-namespace drawpixels {
-// A pen of three different channels, drawn on either backend: each channel
-// lands where it was given.
-void ExpectPenChannels(DrawPixelsTest& t) {
-    const drawgolden::Rgb frame = t.Frame("RUDODraw.setPenColor(1, 0.5, 0.25, 1) RUDODraw.fillRect(0, 0, 64, 64)");
+// A pen of three different channels: each channel lands where it was given.
+TEST_P(DrawPixelsTest, APenOfThreeChannelsKeepsThem) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;
+#endif
+    const drawgolden::Rgb frame = Frame("RUDODraw.setPenColor(1, 0.5, 0.25, 1) RUDODraw.fillRect(0, 0, 64, 64)");
     const uint8_t* p = &frame[(size_t(32) * drawgolden::kSize + 32) * 3];
     EXPECT_NEAR(p[0], 255, 2);
     EXPECT_NEAR(p[1], 128, 2);
     EXPECT_NEAR(p[2], 64, 2);
 }
-}  // namespace drawpixels
 
-TEST_F(DrawPixelsTest, APenOfThreeChannelsKeepsThem) {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler driverAllocations;
-#endif
-    drawpixels::ExpectPenChannels(*this);
-}
-
-TEST_F(DrawPixelsDX10Test, APenOfThreeChannelsKeepsThem) {
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan::ScopedDisabler driverAllocations;
-#endif
-    drawpixels::ExpectPenChannels(*this);
-}
+INSTANTIATE_TEST_SUITE_P(Backends, DrawPixelsTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "DX10" : "GL3"; });

@@ -1,6 +1,6 @@
-// Armed frame grabs on a real OpenGL 3.3 context under Xvfb, in the
-// one-thread loop and in the two-thread loop's order of hand-over and
-// frame: a scene of two layers (a red clear, and a green clear clipped to
+// Armed frame grabs on a real OpenGL 3.3 context under Xvfb, on the GL3
+// backend and on the Direct3D 10 layer, in the one-thread loop and in the
+// two-thread loop's order of hand-over and frame: a scene of two layers (a red clear, and a green clear clipped to
 // a scissor rectangle) is drawn by the render manager; "grabNextFrame"
 // arms a grab of the window or of a target; the callback runs once with
 // the image, whose pixels are computed from the rectangle's numbers. An
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "LayerPixelsSupport.h"
@@ -43,10 +44,13 @@ int FgWrongPixels(const RUDOImage& image, bool topFirst, std::string* first) {
     return wrong;
 }
 
-// The parameter: the two-thread loop's order (a hand-over before each
-// frame) instead of the one-thread loop.
-class FrameGrabPixelsTest : public LayerPixelsTest, public testing::WithParamInterface<bool> {
+// The parameters: the backend (true: the Direct3D 10 layer), and the
+// two-thread loop's order (a hand-over before each frame) instead of the
+// one-thread loop.
+class FrameGrabPixelsTest : public LayerPixelsTest, public testing::WithParamInterface<std::tuple<bool, bool>> {
 protected:
+    FrameGrabPixelsTest() : LayerPixelsTest(std::get<0>(GetParam())) {}
+    bool TwoThreads() const { return std::get<1>(GetParam()); }
     void SetUp() override {
         LayerPixelsTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -55,7 +59,7 @@ protected:
         ASSERT_EQ(Run("window = RUDOGfxMgr.getFrameBuffer(); calls = 0\n"
                       "function count(image) calls = calls + 1; got = image end"),
                   0);
-        SetTwoThreads(GetParam());
+        SetTwoThreads(TwoThreads());
     }
     void TearDown() override {
         if (glContext) {
@@ -66,14 +70,14 @@ protected:
     }
     // One frame: in the two-thread loop the hand-over comes first.
     void Step() {
-        if (GetParam()) HandOver();
+        if (TwoThreads()) HandOver();
         render->Render();
     }
     // Frames until the callback could have run: the two-thread loop
     // completes a grab at the hand-over after its frame.
     void StepsForOneGrab() {
         Step();
-        if (GetParam()) {
+        if (TwoThreads()) {
             EXPECT_EQ(Calls(), 0) << "the render thread ran the callback";
             Step();
         }
@@ -106,8 +110,11 @@ TEST_P(FrameGrabPixelsTest, AGrabOfTheWindowCallsBackOnceWithItsPixels) {
         StepsForOneGrab();
         EXPECT_EQ(Calls(), 1);
         EXPECT_TRUE(Bool("return got == img and not window:isPendingGrab()"));
+        // Without flip the rows come in the device's own order: the
+        // Direct3D 10 layer reads its window top row first, OpenGL bottom
+        // row first.
         std::string first;
-        EXPECT_EQ(FgWrongPixels(*Image("img"), flip, &first), 0) << first;
+        EXPECT_EQ(FgWrongPixels(*Image("img"), flip || onDX10, &first), 0) << first;
         // Later frames do not grab again.
         Step();
         Step();
@@ -174,8 +181,11 @@ TEST_P(FrameGrabPixelsTest, AGrabOfATargetWaitsForAFrameThatDrawsIntoIt) {
     EXPECT_EQ(mgr->LogErrors(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loops, FrameGrabPixelsTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "TwoThreads" : "OneThread"; });
+INSTANTIATE_TEST_SUITE_P(BackendsAndLoops, FrameGrabPixelsTest, testing::Combine(testing::Bool(), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<bool, bool>>& i) {
+                             return LpBackendName(std::get<0>(i.param)) +
+                                    (std::get<1>(i.param) ? "TwoThreads" : "OneThread");
+                         });
 
 // Grabs still armed or read back but not completed when the game ends
 // (the target's only holder is the render manager by then): its hold on
@@ -195,5 +205,5 @@ TEST_P(FrameGrabPixelsTest, GrabsStillArmedAtTheEnd) {
     Step();
     // The window's grab completed in the one-thread loop; in the two-thread
     // loop it waits for the next hand-over.
-    EXPECT_EQ(Calls(), GetParam() ? 0 : 1);
+    EXPECT_EQ(Calls(), TwoThreads() ? 0 : 1);
 }

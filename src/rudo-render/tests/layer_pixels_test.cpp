@@ -1,11 +1,13 @@
-// Layers on a real OpenGL 3.3 context under Xvfb, drawn by the render
-// manager from a render table: two layers with the default frame buffer set
-// clear it once per frame; a layer's scissor rectangle clips its clear at
-// the expected pixels; a quad drawn through a viewport and camera moves by
-// the camera's move in pixels. Expectations come from the rectangle and
-// viewport numbers, not from another backend.
+// Layers on a real OpenGL 3.3 context under Xvfb, on the GL3 backend and on
+// the Direct3D 10 layer, drawn by the render manager from a render table:
+// two layers with the default frame buffer set clear it once per frame; a
+// layer's scissor rectangle clips its clear at the expected pixels; a quad
+// drawn through a viewport and a window, ortho or 3D camera lands where the
+// camera's move and (3D) the pinhole projection put it. Expectations come
+// from the rectangle, viewport and camera numbers, not from another backend.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-TEST_F(LayerPixelsTest, TwoLayersOnTheDefaultFrameBufferClearItOncePerFrame) {
+TEST_P(LayerPixelsOnBackend, TwoLayersOnTheDefaultFrameBufferClearItOncePerFrame) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;  // the software driver's own blocks
 #endif
@@ -47,7 +49,7 @@ TEST_F(LayerPixelsTest, TwoLayersOnTheDefaultFrameBufferClearItOncePerFrame) {
     EXPECT_EQ(mgr->LogErrors(), 0u);
 }
 
-TEST_F(LayerPixelsTest, AScissorRectangleClipsTheLayerAtItsPixels) {
+TEST_P(LayerPixelsOnBackend, AScissorRectangleClipsTheLayerAtItsPixels) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
@@ -64,7 +66,7 @@ TEST_F(LayerPixelsTest, AScissorRectangleClipsTheLayerAtItsPixels) {
     EXPECT_EQ(mgr->LogErrors(), 0u);
 }
 
-TEST_F(LayerPixelsTest, ACameraMoveShiftsTheDrawnPixels) {
+TEST_P(LayerPixelsOnBackend, ACameraMoveShiftsTheDrawnPixels) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
@@ -92,18 +94,38 @@ TEST_F(LayerPixelsTest, ACameraMoveShiftsTheDrawnPixels) {
         RUDORenderMgr.setRender({back, square})
     )"),
               0);
-    struct Move {
-        float x, y;
-    } moves[] = {{0, 0}, {8, 4}, {-12, -6}};
-    for (const Move& m : moves) {
-        cam->SetLoc(m.x, m.y, 0);
+    // The square spans world -5..5 around the origin. A window or ortho
+    // camera shows a world unit per pixel; a 3D camera at height z (field of
+    // view 60 degrees across the window's width) scales by f / z, f the
+    // distance at which the window's width spans its width in world units.
+    // The ortho and 3D cameras stand between their near and far planes.
+    const float focal = kLpWidth / 2.0f / std::tan(30.0f * 3.14159265f / 180.0f);
+    struct Case {
+        uint32_t type;
+        float x, y, z;
+    } cases[] = {
+        {RUDOCamera::CAMERA_TYPE_WINDOW, 0, 0, 0},
+        {RUDOCamera::CAMERA_TYPE_WINDOW, 8, 4, 0},
+        {RUDOCamera::CAMERA_TYPE_WINDOW, -12, -6, 0},
+        {RUDOCamera::CAMERA_TYPE_ORTHO, 0, 0, 100},
+        {RUDOCamera::CAMERA_TYPE_ORTHO, -12, 6, 100},
+        {RUDOCamera::CAMERA_TYPE_3D, 0, 0, focal},
+        {RUDOCamera::CAMERA_TYPE_3D, 8, 4, focal},
+        {RUDOCamera::CAMERA_TYPE_3D, 1, -3, 2 * focal},  // half size, edges on whole pixels
+    };
+    for (const Case& c : cases) {
+        cam->mCameraType = c.type;
+        cam->SetLoc(c.x, c.y, c.z);
         cam->ForceUpdate();
         std::vector<uint8_t> px = Frame();
         ASSERT_EQ(px.size(), size_t(kLpWidth * kLpHeight * 4));
-        // The square spans world -5..5: window x from 32 - 5 - cx, window y
-        // (down) from 24 - 5 + cy, ten pixels each way.
-        int left = 32 - 5 - int(m.x), top = 24 - 5 + int(m.y);
-        EXPECT_EQ(WhiteBox(px), (std::vector<int>{left, top, left + 9, top + 9})) << m.x << "," << m.y;
+        const float s = c.type == RUDOCamera::CAMERA_TYPE_3D ? focal / c.z : 1.0f;
+        // Window edges (y down) of the square; pixels whose centres lie inside.
+        const float left = kLpWidth / 2.0f + (-5 - c.x) * s, right = kLpWidth / 2.0f + (5 - c.x) * s;
+        const float top = kLpHeight / 2.0f - (5 - c.y) * s, bottom = kLpHeight / 2.0f - (-5 - c.y) * s;
+        auto first = [](float e) { return int(std::ceil(e - 0.5f)); };
+        EXPECT_EQ(WhiteBox(px), (std::vector<int>{first(left), first(top), first(right) - 1, first(bottom) - 1}))
+            << "type " << c.type << " at " << c.x << "," << c.y << "," << c.z;
     }
     EXPECT_EQ(mgr->LogErrors(), 0u);
     ASSERT_EQ(Run("RUDORenderMgr.setRender(nil); square = nil"), 0);
@@ -111,3 +133,6 @@ TEST_F(LayerPixelsTest, ACameraMoveShiftsTheDrawnPixels) {
     vp->Release();
     tex->Release();
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, LayerPixelsOnBackend, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return LpBackendName(i.param); });

@@ -1,5 +1,5 @@
-// View layers on a real OpenGL 3.3 context under Xvfb, drawn by the render
-// manager: a table view layer draws its render table through its viewport
+// View layers on a real OpenGL 3.3 context under Xvfb, on the GL3 backend
+// and on the Direct3D 10 layer, drawn by the render manager: a table view layer draws its render table through its viewport
 // and camera, its transform moving the viewport on the window; as a
 // graphics prop its colour tints everything it draws, a clear colour or a
 // hidden layer skips the whole pass, clear included, and placed in a
@@ -21,11 +21,12 @@
 namespace {
 
 // The layers' window with the view layers published, and a white square
-// drawn by a table view layer over a red back layer.
-class ViewLayerPixelsTest : public LayerPixelsTest {
+// drawn by a table view layer over a red back layer; the parameter is the
+// backend (true: the Direct3D 10 layer).
+class ViewLayerPixelsTest : public LayerPixelsOnBackend {
 protected:
     void SetUp() override {
-        LayerPixelsTest::SetUp();
+        LayerPixelsOnBackend::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         RUDORegisterLuaClasses<RUDOTableViewLayer, RUDOPartitionViewLayer>();
     }
@@ -34,7 +35,7 @@ protected:
             Run("RUDORenderMgr.setRender(nil); square = nil");
             tex->Release();
         }
-        LayerPixelsTest::TearDown();
+        LayerPixelsOnBackend::TearDown();
     }
     // back (red) and layer (a table view layer of one pixel a world unit,
     // clearing black, drawing the square) in the render table.
@@ -70,7 +71,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ViewLayerPixelsTest, TheLayersColourTintsThePassAndAClearColourOrAHiddenLayerSkipsIt) {
+TEST_P(ViewLayerPixelsTest, TheLayersColourTintsThePassAndAClearColourOrAHiddenLayerSkipsIt) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
@@ -102,7 +103,7 @@ TEST_F(ViewLayerPixelsTest, TheLayersColourTintsThePassAndAClearColourOrAHiddenL
     EXPECT_EQ(mgr->LogErrors(), 0u);
 }
 
-TEST_F(ViewLayerPixelsTest, AViewLayerInAPartitionIsCulledByItsViewport) {
+TEST_P(ViewLayerPixelsTest, AViewLayerInAPartitionIsCulledByItsViewport) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
@@ -137,7 +138,7 @@ TEST_F(ViewLayerPixelsTest, AViewLayerInAPartitionIsCulledByItsViewport) {
 // A square through a table view layer set up from Lua: its viewport and
 // camera give the view; the layer's transform moves the viewport on the
 // window; parallax halves the camera's move.
-TEST_F(ViewLayerPixelsTest, ATableViewLayerDrawsThroughItsCamera) {
+TEST_P(ViewLayerPixelsTest, ATableViewLayerDrawsThroughItsCamera) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
@@ -187,3 +188,6 @@ TEST_F(ViewLayerPixelsTest, ATableViewLayerDrawsThroughItsCamera) {
     EXPECT_EQ(String("return string.format('%g %g %g', layer:getFitting(0, 0, 100, 50))"), "50 25 2");
     EXPECT_EQ(mgr->LogErrors(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, ViewLayerPixelsTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return LpBackendName(i.param); });
