@@ -112,8 +112,8 @@ scene:setClearColor(0.05, 0.05, 0.08, 1)
 scene:setSortMode(RUDOPartitionViewLayer.SORT_PRIORITY_ASCENDING)
 local partition = scene:getLayerPartition()
 
--- Layers over the scene draw over it: a layer with no target of its own
--- clears the window at every pass unless told not to.
+-- Layers over the scene draw over it: a view layer with no target of its
+-- own clears its viewport at every pass unless told not to.
 local hudLayer = RUDOPartitionViewLayer.new()
 hudLayer:setViewport(viewport)
 hudLayer:setClearMode(RUDOLayer.CLEAR_NEVER)

@@ -38,9 +38,8 @@ left:setScale(W / 2, H)
 local leftLayer = RUDOPartitionViewLayer.new()
 leftLayer:setViewport(left)
 leftLayer:setLayerPartition(partition)
--- A layer without a target of its own clears the window at every pass, to
--- its clear colour (black unless set): the first layer clears, the layers
--- drawn after it are told not to.
+-- A view layer without a target of its own clears its viewport at every
+-- pass, to its clear colour (black unless set): each half gets its own.
 leftLayer:setClearColor(0.15, 0.15, 0.15, 1)
 
 -- The right half: the same scene through a camera at (40, 0) that shows
@@ -55,6 +54,6 @@ local rightLayer = RUDOPartitionViewLayer.new()
 rightLayer:setViewport(right)
 rightLayer:setCamera(camera)
 rightLayer:setLayerPartition(partition)
-rightLayer:setClearMode(RUDOLayer.CLEAR_NEVER)
+rightLayer:setClearColor(0.3, 0.3, 0.3, 1)
 
 RUDORenderMgr.setRender({leftLayer, rightLayer})
