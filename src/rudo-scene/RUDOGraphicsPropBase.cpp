@@ -129,9 +129,13 @@ void RUDOGraphicsPropBase::PrefetchUpdateFields() const {
 void RUDOGraphicsPropBase::CaptureRenderState() {
     mRenderRecord.mVisible = IsVisible();
     mRenderRecord.mColor = GetFinalColor();
+    mRenderRecord.mClear = IsClear();
     mRenderRecord.mLocalToWorldMtx = GetLocalToWorldMtx();
     mRenderRecord.mWorldToLocalMtx = GetWorldToLocalMtx();
     mRenderRecord.mHasScissorRect = mScissorRect.Get() != nullptr;
+    mRenderRecord.mScissor.Take(mScissorRect.Get());
+    RUDOMaterialBatchBase* batch = GetMaterialBatch();
+    mRenderRecord.mBatch.Set(batch ? batch : GetParentMaterialBatch());
     mQueryMask = IsVisible() ? mUserQueryMask : 0;
 }
 
@@ -146,6 +150,12 @@ bool RUDOGraphicsPropBase::IsDrawnVisible() const {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     if (render && render->UsesCapturedState()) return mRenderRecord.mVisible;
     return IsVisible();
+}
+
+bool RUDOGraphicsPropBase::IsDrawnClear() const {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (render && render->UsesCapturedState()) return mRenderRecord.mClear;
+    return IsClear();
 }
 
 const JBMetaAffine3D<float>& RUDOGraphicsPropBase::GetDrawingLocalToWorldMtx() const {
@@ -211,14 +221,22 @@ void RUDOGraphicsPropBase::LoadGfxState() {
     // the entry's handle then still names the entry's state.
     if (mDrawState) state.SetDrawStateHandle(mDrawState);
     RUDORenderMgr* render = RUDORenderMgr::Get();
-    state.SetPenColorVec(render && render->UsesCapturedState() ? mRenderRecord.mColor : GetFinalColor());
+    const bool captured = render && render->UsesCapturedState();
+    state.SetPenColorVec(captured ? mRenderRecord.mColor : GetFinalColor());
     if (materials) {
         RUDOMaterialBatchBase* batch = GetMaterialBatch();
         if (!batch) batch = GetParentMaterialBatch();
-        materials->PushBatch(batch, 0);
+        materials->PushBatch(captured ? mRenderRecord.mBatch.Get() : batch, 0);
     }
-    if (RUDOScissorRect* scissor = mScissorRect.Get()) state.SetScissorRect(scissor->GetScissorRect(state.GetWorldToWndMtx()));
-    else state.ClearScissorRect();
+    if (captured) {
+        if (mRenderRecord.mScissor.IsSet())
+            state.SetScissorRect(mRenderRecord.mScissor.GetScissorRect(state.GetWorldToWndMtx()));
+        else state.ClearScissorRect();
+    } else if (RUDOScissorRect* scissor = mScissorRect.Get()) {
+        state.SetScissorRect(scissor->GetScissorRect(state.GetWorldToWndMtx()));
+    } else {
+        state.ClearScissorRect();
+    }
 }
 
 void RUDOGraphicsPropBase::PrefetchOwnFields() const {

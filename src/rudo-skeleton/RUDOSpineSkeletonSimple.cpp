@@ -16,7 +16,7 @@ void RUDOSpineSkeletonSimple::Draw(int32_t) {
     // The captured slots are the prop's own: drawing them reads nothing of
     // the runtime skeleton, which the update thread may be changing or have
     // unloaded meanwhile.
-    if (!IsVisible() || (!captured && !mSkeleton)) return;
+    if (!IsDrawnVisible() || (!captured && !mSkeleton)) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx) return;
     RUDOGfxState& state = gfx->GetGfxState();

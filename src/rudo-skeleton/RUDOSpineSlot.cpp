@@ -54,13 +54,13 @@ void RUDOSpineSlot::CaptureRenderState() {
 }
 
 void RUDOSpineSlot::Draw(int32_t subPrimID) {
-    if (GetDeck()) {
+    if (GetDrawingDeck()) {
         RUDOGraphicsProp::Draw(subPrimID);
         return;
     }
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const bool captured = render && render->UsesCapturedState();
-    if (!IsVisible()) return;
+    if (!IsDrawnVisible()) return;
     if (captured ? !mCapturedShown : (!mSlot || !mSlot->attachment || !mSkeleton)) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx) return;
