@@ -136,6 +136,14 @@ void RUDOGraphicsPropBase::CaptureRenderState() {
     mRenderRecord.mScissor.Take(mScissorRect.Get());
     RUDOMaterialBatchBase* batch = GetMaterialBatch();
     mRenderRecord.mBatch.Set(batch ? batch : GetParentMaterialBatch());
+    RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
+    if (lines && lines->IsVisible()) {
+        mRenderRecord.mWorldBounds = mWorldBounds;
+        mRenderRecord.mModelBounds = GetBounds();
+        mRenderRecord.mHasCells = GetCellRect(&mRenderRecord.mCell, &mRenderRecord.mPaddedCell);
+    } else {
+        mRenderRecord.mWorldBounds = JBBounds();
+    }
     mQueryMask = IsVisible() ? mUserQueryMask : 0;
 }
 
@@ -280,8 +288,11 @@ void RUDOGraphicsPropBase::LoadUVTransform() {
 }
 
 void RUDOGraphicsPropBase::DrawDebug(int32_t) {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    const bool captured = render && render->UsesCapturedState();
+    const JBBounds& world = captured ? mRenderRecord.mWorldBounds : mWorldBounds;
     // Visibility is not asked: a hidden prop still shows where it is.
-    if (mWorldBounds.mStatus == JBBounds::BOUNDS_EMPTY) return;
+    if (world.mStatus == JBBounds::BOUNDS_EMPTY) return;
     RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
     if (!lines || !lines->IsVisible() || !lines->SelectStyleSet(GetTypeID())) return;
     // Most frames show none of the styles: then nothing is bound either.
@@ -295,16 +306,16 @@ void RUDOGraphicsPropBase::DrawDebug(int32_t) {
     RUDOGfxState& state = gfx->GetGfxState();
     LoadVertexTransform();
     state.SetVertexTransform(RUDOGfxStateCPUCache::MODEL_TO_DISPLAY_MTX);
-    const JBBox model = GetBounds().mBox;
+    const JBBox model = captured ? mRenderRecord.mModelBounds.mBox : GetBounds().mBox;
     if (lines->Bind(DEBUG_DRAW_AXIS)) draw->DrawBoxAxis(model);
     if (lines->Bind(DEBUG_DRAW_DIAGONALS)) draw->DrawBoxDiagonals(model);
     if (lines->Bind(DEBUG_DRAW_MODEL_BOUNDS)) draw->DrawBoxOutline(model);
     state.SetVertexTransform(RUDOGfxStateCPUCache::WORLD_TO_DISPLAY_MTX);
-    if (lines->Bind(DEBUG_DRAW_WORLD_BOUNDS)) draw->DrawBoxOutline(mWorldBounds.mBox);
+    if (lines->Bind(DEBUG_DRAW_WORLD_BOUNDS)) draw->DrawBoxOutline(world.mBox);
     if (!lines->IsStyleVisible(DEBUG_DRAW_PARTITION_CELLS) && !lines->IsStyleVisible(DEBUG_DRAW_PARTITION_PADDED_CELLS))
         return;
-    JBMetaRect<float> cell, padded;
-    if (!GetCellRect(&cell, &padded)) return;
+    JBMetaRect<float> cell = mRenderRecord.mCell, padded = mRenderRecord.mPaddedCell;
+    if (captured ? !mRenderRecord.mHasCells : !GetCellRect(&cell, &padded)) return;
     const auto area = [](const JBMetaRect<float>& r) { return std::fabs(r.xMax - r.xMin) * std::fabs(r.yMax - r.yMin); };
     if (area(cell) != 0.0f && lines->Bind(DEBUG_DRAW_PARTITION_CELLS)) draw->DrawRectOutline(cell);
     if (area(padded) != 0.0f && lines->Bind(DEBUG_DRAW_PARTITION_PADDED_CELLS)) draw->DrawRectOutline(padded);

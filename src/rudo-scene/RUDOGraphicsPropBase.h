@@ -49,6 +49,13 @@ struct RUDOGraphicsPropRenderState {
     // The batch the prop draws with (its own, else its parent batch),
     // counted until the next capture.
     JBStrongPtr<RUDOMaterialBatchBase> mBatch;
+    // What the debug lines draw, taken while they show: the world and model
+    // bounds and the partition cell (a layout or an update changes them).
+    JBBounds mWorldBounds;
+    JBBounds mModelBounds;
+    bool mHasCells = false;
+    JBMetaRect<float> mCell{0, 0, 0, 0};
+    JBMetaRect<float> mPaddedCell{0, 0, 0, 0};
 };
 
 class RUDOGraphicsPropBase : public virtual RUDOPartitionHull,

@@ -179,13 +179,13 @@ TEST_F(PropDrawStateTest, TheTwoThreadLoopDrawsTheDeckOfTheLastHandOver) {
 // tiles set, the grid resized, a fancy grid recoloured, the prop hidden or
 // its colour cleared by a script meanwhile show at the next frame.
 TEST_F(PropDrawStateTest, TheTwoThreadLoopDrawsTheGridOfTheLastHandOver) {
-    // Three cells of 0.5 across the view's middle (the view is the clip cube).
+    // Three cells of 0.5.
     ASSERT_EQ(Run(R"(
         deck = DrawStateProbeDeck.new()
         grid = RUDOFancyGrid.new() grid:setSize(3, 1, 0.5, 0.5)
         grid:setTile(1, 1, 1) grid:setTile(3, 1, 2)
         grid:setColor(1, 1, 1, 0, 0, 1) grid:setColor(3, 1, 0, 0, 1, 1)
-        prop = RUDOGraphicsGridProp.new() prop:setDeck(deck) prop:setGrid(grid) prop:setLoc(-0.75, -0.25)
+        prop = RUDOGraphicsGridProp.new() prop:setDeck(deck) prop:setGrid(grid)
     )"),
               0);
     lua_getglobal(L, "prop");
@@ -194,15 +194,18 @@ TEST_F(PropDrawStateTest, TheTwoThreadLoopDrawsTheGridOfTheLastHandOver) {
     DrawStateProbeDeck* deck = RUDOLuaState(L).GetLuaObject<DrawStateProbeDeck>(-1, false);
     lua_pop(L, 2);
     ASSERT_TRUE(prop && deck);
+    // Each cell drawn as its own result (sub-primitive: the cell address).
+    const auto drawCells = [prop](int32_t cells) {
+        for (int32_t c = 0; c < cells; ++c) prop->Draw(c);
+    };
     RUDONodeMgr::Get()->Update();
     prop->CaptureRenderTable();  // the hand-over
     render->SetAsync(true);
     ASSERT_EQ(Run(R"(
         grid:setTile(1, 1, 0) grid:setTile(2, 1, 3) grid:setColor(3, 1, 0, 1, 0, 1)
-        prop:setLoc(5, 5) prop:forceUpdate()
     )"),
               0);
-    prop->Draw(-1);
+    drawCells(3);
     ASSERT_EQ(deck->indices, (std::vector<uint32_t>{0, 1})) << "the tiles of the hand-over, in cell order";
     EXPECT_EQ(deck->pens[0].mR, 1.0f);
     EXPECT_EQ(deck->pens[0].mB, 0.0f);
@@ -210,11 +213,10 @@ TEST_F(PropDrawStateTest, TheTwoThreadLoopDrawsTheGridOfTheLastHandOver) {
     EXPECT_EQ(deck->pens[1].mG, 0.0f);
     // A resize and a hidden prop after the next hand-over.
     render->SetAsync(false);
-    ASSERT_EQ(Run("prop:setLoc(-0.75, -0.25) prop:forceUpdate()"), 0);
     prop->CaptureRenderTable();
     render->SetAsync(true);
     ASSERT_EQ(Run("grid:setSize(1, 1, 0.5, 0.5) prop:setVisible(false) prop:forceUpdate()"), 0);
-    prop->Draw(-1);
+    drawCells(3);
     ASSERT_EQ(deck->indices, (std::vector<uint32_t>{0, 1, 2, 1}));
     EXPECT_EQ(deck->pens[3].mG, 1.0f);
     // The hidden prop draws nothing; shown again, its colour cleared after
@@ -222,14 +224,14 @@ TEST_F(PropDrawStateTest, TheTwoThreadLoopDrawsTheGridOfTheLastHandOver) {
     render->SetAsync(false);
     prop->CaptureRenderTable();
     render->SetAsync(true);
-    prop->Draw(-1);
+    drawCells(1);
     EXPECT_EQ(deck->indices.size(), 4u);
     ASSERT_EQ(Run("prop:setVisible(true) prop:forceUpdate() grid:setTile(1, 1, 4)"), 0);
     render->SetAsync(false);
     prop->CaptureRenderTable();
     render->SetAsync(true);
     ASSERT_EQ(Run("prop:setColor(0, 0, 0, 0) prop:forceUpdate() grid:setTile(1, 1, 0)"), 0);
-    prop->Draw(-1);
+    drawCells(1);
     EXPECT_EQ(deck->indices, (std::vector<uint32_t>{0, 1, 2, 1, 3}));
     render->SetAsync(false);
 }

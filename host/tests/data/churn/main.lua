@@ -60,7 +60,7 @@ local function churnGridsAndLabels()
     l:setVisible((step + i) % 3 ~= 0)
     l:setRect(-10, -10, 40 + step % 20, 10)
   end
-  if step % 7 == 0 then labels[3]:setText(nil) end
+  if step % 7 == 0 then labels[3]:setText("") end
   layer:setClearColor(step % 2, 0, 0, 1)
   layer:setScissorRect(step % 5 == 0 and nil or scissors[step % 2 + 1])
   hud:setFrameBuffer(step % 4 == 0 and nil or targets[step % 2 + 1])
