@@ -94,8 +94,9 @@ private:
     void SetRenderPass(const RUDOLayerPassState& state);
 
     RUDOLayerPassState mRenderPass;
-    // The clear mode the last capture read.
-    uint32_t mCapturedClearMode = CLEAR_ON_BUFFER_FLAG;
+    // The clear mode the last capture read (none before the first: the
+    // layer's mode is then its own).
+    uint32_t mCapturedClearMode = 0xFFFFFFFFu;
 };
 
 // A layer whose content is a render table of its own, walked like the

@@ -109,8 +109,13 @@ bool RUDOTextLabel::IsDone() {
 
 void RUDOTextLabel::CaptureRenderState() {
     // Glyphs left for the hand-over have been placed by its font pass: the
-    // layout that skipped them runs again (the update thread waits now).
-    if (mStyleMap.mGlyphsDeferred) Layout();
+    // layout that skipped them runs again (the update thread waits now), and
+    // the label's matrices and bounds, which follow the layout's offsets,
+    // are made again from it before they are captured.
+    if (mStyleMap.mGlyphsDeferred) {
+        Layout();
+        ForceUpdate();
+    }
     RUDOGraphicsProp::CaptureRenderState();
     mRenderLayout.CopyFrom(mLayout);
     mRenderReveal.store(mReveal, std::memory_order_relaxed);
@@ -278,6 +283,10 @@ JBMatrix4x4 RUDOTextLabel::GetWorldDrawingMtx() {
 }
 
 JBBounds RUDOTextLabel::GetModelBounds() {
+    // A layout whose glyphs wait for the hand-over has no size yet: the
+    // label is found by every view there (and laid out again by its
+    // capture), rather than by none and never laid out.
+    if (mStyleMap.mGlyphsDeferred) return JBBounds(static_cast<uint32_t>(JBBounds::BOUNDS_GLOBAL));
     const bool limits = mSettings.mLimitWidth && mSettings.mLimitHeight;
     if (mLayout.GetSpriteCount() > 0) {
         JBMetaRect<float> r = mLayout.mLayoutBounds;
