@@ -4,12 +4,16 @@ with Pillow, against the picture its steps describe, computed here.
 
     two_thread_frames.py STEP ONE_THREAD.png TWO_THREAD.png [STEP A B ...]
 
-For each step: both frames show, outside the fountain's box, exactly the
-props of that step (black elsewhere), the fountain's box holds orange
-sprites, and the two frames are the same pixel for pixel outside that box
-(the fountain's particles start at random). Prints a line per frame that
-differs; exit status 0 when all agree.
+For each step: both frames show, outside the fountain's and the label's
+boxes, exactly the props and tiles of that step (black elsewhere), the
+fountain's box holds orange sprites, the label's box holds the text as
+FreeType draws it on the steps that show it (label_pixels_oracle.py) and
+nothing on the others, and the two frames are the same pixel for pixel
+outside the fountain's box (its particles start at random). Prints a line
+per frame that differs; exit status 0 when all agree.
 """
+import os
+import subprocess
 import sys
 
 import numpy as np
@@ -19,6 +23,12 @@ W, H = 160, 120
 # Window pixels (columns, rows from the top) the fountain may reach.
 FOUNTAIN = (slice(60, 120), slice(62, 98))  # rows, columns
 TOLERANCE = 8  # per channel, of 255
+# The label: "Go" in DejaVu Sans at 16 pixels, its first glyph's box from
+# window column 8 (less the camera's x), the baseline on row 110.
+LABEL = (slice(88, 118), slice(0, 44))
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+ORACLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "rudo-text", "tests",
+                      "label_pixels_oracle.py")
 
 
 def expected(k):
@@ -40,16 +50,49 @@ def expected(k):
     # The render function's mark, in window pixels from the bottom left.
     x = 4 + (k % 5) * 6
     img[H - 10:H - 4, x:x + 12] = (255, 0, 255)
+    # Tile i (8 x 8, cyan) from x -76 + 8 i, y 36 to 44, when bit i of k % 16 is set.
+    for i in range(4):
+        if (k % 16) >> i & 1:
+            col = W // 2 - 76 + 8 * i - cam
+            img[16:24, col:col + 8] = (0, 255, 255)
     return img
+
+
+def label_coverage(k):
+    """FreeType's coverage of the label on step k (0..255 a pixel)."""
+    said = subprocess.run([sys.executable, ORACLE, FONT, "16", "Go", "9", str(W), str(H), str(8 - k % 4), "110"],
+                          check=True, capture_output=True, text=True).stdout.split()
+    return np.array([[int(row[x * 3:x * 3 + 2], 16) for x in range(W)] for row in said[:H]])
+
+
+def label_faults(k, pic):
+    """What is wrong in the label's box of step k's frame, or None."""
+    box = pic[LABEL].max(axis=2)
+    if k % 2 == 0:
+        lit = int((box > TOLERANCE).sum())
+        return "%d pixels lit in the box of the hidden label" % lit if lit else None
+    cover = label_coverage(k)[LABEL]
+    near = np.zeros(cover.shape, dtype=int)
+    for dy in range(-2, 3):
+        for dx in range(-2, 3):
+            near = np.maximum(near, np.roll(np.roll(cover, dy, axis=0), dx, axis=1))
+    inked = cover >= 192
+    missing = int((inked & (box < 96)).sum())
+    stray = int(((near == 0) & (box > 16)).sum())
+    if inked.sum() < 40 or missing > inked.sum() // 20 or stray > 0:
+        return "label: %d of %d inked pixels missing, %d lit far from ink" % (missing, inked.sum(), stray)
+    return None
 
 
 def load(path):
     return np.asarray(Image.open(path).convert("RGB")).astype(int)
 
 
-def outside(mask):
+def outside(mask, label=False):
     m = np.ones(mask.shape[:2], dtype=bool)
     m[FOUNTAIN] = False
+    if label:
+        m[LABEL] = False
     return m
 
 
@@ -60,7 +103,11 @@ def main(args):
         want = expected(k)
         pics = [load(f) for f in frames]
         for name, pic in zip(("one-thread", "two-thread"), pics):
-            keep = outside(pic)
+            fault = label_faults(k, pic)
+            if fault:
+                ok = False
+                print("step %d %s: %s" % (k, name, fault))
+            keep = outside(pic, label=True)
             bad = (np.abs(pic - want).max(axis=2) > TOLERANCE) & keep
             box = pic[FOUNTAIN]
             orange = ((box[..., 0] > 200) & (box[..., 1] > 110) & (box[..., 1] < 200) & (box[..., 2] < 100)).sum()

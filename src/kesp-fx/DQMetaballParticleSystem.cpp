@@ -34,7 +34,7 @@ void DQMetaballParticleSystem::OnUpdate(double step) {
 }
 
 void DQMetaballParticleSystem::Draw(int32_t) {
-    if (!IsVisible() || !mMesher || IsClear()) return;
+    if (!IsDrawnVisible() || !mMesher || IsDrawnClear()) return;
     LoadGfxState();
     LoadVertexTransform();
     mMesher->GetMesh()->Draw(0);

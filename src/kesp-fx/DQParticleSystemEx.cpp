@@ -11,13 +11,13 @@
 
 void DQParticleSystemEx::Draw(int32_t subPrimID) {
     RUDOParticleSystem::Draw(subPrimID);
-    if (!IsVisible() || !GetDeck() || IsClear() || !mCoverageGrid.Get()) return;
+    if (!IsDrawnVisible() || !GetDrawingDeck() || IsDrawnClear() || !mCoverageGrid.Get()) return;
     MarkCoverage();
 }
 
 void DQParticleSystemEx::MarkCoverage() {
     RUDOGrid* grid = mCoverageGrid.Get();
-    RUDODeck* deck = GetDeck();
+    RUDODeck* deck = GetDrawingDeck();
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!grid || !deck || !gfx) return;
     RUDORenderMgr* render = RUDORenderMgr::Get();

@@ -16,8 +16,8 @@ JBMetaAffine3D<float> DQGridProp::TileMtx(uint32_t tile, JBMetaVec2D<float> p, f
 }
 
 void DQGridProp::DrawGridRange(RUDOGridCoord first, RUDOGridCoord last) {
-    RUDOGrid* grid = GetGrid();
-    RUDODeck* deck = GetDeck();
+    const RUDOGrid* grid = GetDrawingGrid();
+    RUDODeck* deck = GetDrawingDeck();
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!grid || !deck || !gfx) return;
     RUDOGfxState& state = gfx->GetGfxState();

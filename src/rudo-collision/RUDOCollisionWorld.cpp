@@ -5,6 +5,7 @@
 #include "jb-core/jb_alloc.h"
 #include "rudo-collision/RUDOCollisionProp.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-render/RUDODraw.h"
 #include "rudo-scene/RUDOPartitionResult.h"
@@ -271,10 +272,13 @@ void RUDOCollisionWorld::OnRemoveHull(RUDOPartitionHull& hull) {
 // --- debug replay -------------------------------------------------------------------------
 
 void RUDOCollisionWorld::DrawDebugFront() {
-    if (GetRecordedSize() == 0) return;
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    const bool captured = render && render->UsesCapturedState();
+    if ((captured ? GetCapturedSize() : GetRecordedSize()) == 0) return;
     RUDODraw* draw = RUDODraw::Get();
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!draw || !gfx || !draw->Bind()) return;
     gfx->GetGfxState().SetMtxIdentity(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX);
-    Replay();
+    if (captured) ReplayCaptured();
+    else Replay();
 }

@@ -81,7 +81,10 @@ public:
     // --- partition hooks ------------------------------------------------------------------
     void OnInsertHull(RUDOPartitionHull& hull) override;
     void OnRemoveHull(RUDOPartitionHull& hull) override;
+    // The recording of the last pass; in the two-thread loop the one the
+    // hand-over copied (the next pass records meanwhile).
     void DrawDebugFront() override;
+    void CaptureDebug() override { CaptureRecording(); }
 
     // --- the pass -------------------------------------------------------------------------
     void ProcessOverlaps();

@@ -75,7 +75,7 @@ public:
     // Render-side readers draw from the copies of the last hand-over.
     bool UsesCapturedState() const { return IsAsync() && mRenderState != STATE_SYNCING; }
 
-    uint32_t GetRenderCount() const { return static_cast<uint32_t>(mFrames); }
+    uint32_t GetRenderCount() const { return static_cast<uint32_t>(mFrames.load()); }
     const RUDODrawableStack& GetDrawableStack() const { return mDrawables; }
 
     // The hand-over steps of later areas (set by the host; null: none).
@@ -91,8 +91,11 @@ public:
     // Set by scripts on the update thread, read by the render thread.
     std::atomic<uint8_t> mAsync{0};
     uint8_t mSkipRendering = 0;
-    int32_t mRenderState = STATE_IDLE;
-    uint64_t mFrames = 0;
+    // Written by the thread that renders; read there by the drawing
+    // (UsesCapturedState) and by scripts on the update thread (a frame count,
+    // readers' checks that run on either side): atomic, never torn.
+    std::atomic<int32_t> mRenderState{STATE_IDLE};
+    std::atomic<uint64_t> mFrames{0};
     // Seconds the last frame's render and render-state hand-over took.
     double mLastRenderDuration = 1.0 / 60.0;
     double mLastSyncDuration = 0;

@@ -1,6 +1,8 @@
 // Tile grid: cell access, fill, resize, and the raw streamed form.
 #include "rudo-grid/RUDOGrid.h"
 
+#include <cstring>
+
 #include "jb-stream/JBStream.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "tile bytes are stored in memory order, little-endian");
@@ -27,6 +29,22 @@ uint32_t RUDOGrid::GetTileAtAddr(uint32_t addr) const {
 
 void RUDOGrid::Fill(uint32_t value) {
     for (uint64_t i = 0; i < mTiles.Size(); ++i) mTiles[i] = value;
+}
+
+void RUDOGrid::CopyForDrawing(const RUDOGrid& grid) {
+    mXOff = grid.mXOff;
+    mYOff = grid.mYOff;
+    mCellWidth = grid.mCellWidth;
+    mCellHeight = grid.mCellHeight;
+    mTileWidth = grid.mTileWidth;
+    mTileHeight = grid.mTileHeight;
+    mWidth = grid.mWidth;
+    mHeight = grid.mHeight;
+    mShape = grid.mShape;
+    mRepeat = grid.mRepeat;
+    const uint64_t count = grid.mTiles.Size();
+    if (mTiles.Size() != count && mTiles.Resize(count) != 0) mTiles.Resize(0);
+    if (mTiles.Size() == count && count > 0) memcpy(mTiles.Data(), grid.mTiles.Data(), count * 4);
 }
 
 void RUDOGrid::OnResize() {

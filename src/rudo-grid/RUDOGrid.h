@@ -43,6 +43,9 @@ public:
     // For whole-grid passes that write the values in place.
     uint32_t* EditTiles() { return mTiles.Data(); }
 
+    // The geometry and tiles of `grid` (the copy a frame draws; see
+    // RUDOGridDrawCopy.h).
+    void CopyForDrawing(const RUDOGrid& grid);
     // width x height tiles, all 0.
     void OnResize() override;
 

@@ -136,7 +136,7 @@ void RUDOParticleSystem::Draw(int32_t) {
     RUDODeck* deck = GetDrawingDeck();
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const bool captured = render && render->UsesCapturedState();
-    if (!IsDrawnVisible() || !deck || IsClear()) return;
+    if (!IsDrawnVisible() || !deck || IsDrawnClear()) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx) return;
     LoadGfxState();

@@ -1,6 +1,8 @@
 // Recording and replay of the retained shape's command stream.
 #include "rudo-render/RUDODrawShapeRetained.h"
 
+#include <cstring>
+
 #include "rudo-render/RUDODraw.h"
 
 void RUDODrawShapeRetained::DrawLine(float x0, float y0, float z0, float x1, float y1, float z1) {
@@ -36,14 +38,15 @@ void RUDODrawShapeRetained::Reset() { mStream.Seek(0, JB_SEEK_SET); }
 
 namespace {
 
-// Reads stop at the end of the recording: bytes past it are left from an
-// earlier, longer one.
+// Reads stop at the end of the recording.
 struct DsrReader {
-    JBMemStream& stream;
-    uint64_t end;
+    const std::vector<uint8_t>& bytes;
+    uint64_t at = 0;
     bool Read(void* out, uint64_t size) {
-        if (stream.GetCursor() + size > end) return false;
-        return stream.ReadBytes(out, size).size == size;
+        if (at + size > bytes.size()) return false;
+        memcpy(out, bytes.data() + at, size);
+        at += size;
+        return true;
     }
     bool Point(JBMetaVec3D<float>& p) {
         float v[3];
@@ -55,17 +58,33 @@ struct DsrReader {
 
 }  // namespace
 
-void RUDODrawShapeRetained::Replay() {
+void RUDODrawShapeRetained::CopyRecording(std::vector<uint8_t>& out) {
+    // Bytes past the cursor are left from an earlier, longer recording.
     const uint64_t end = mStream.GetCursor();
+    out.resize(end);
+    mStream.Seek(0, JB_SEEK_SET);
+    if (end > 0 && mStream.ReadBytes(out.data(), end).size != end) out.clear();
+    mStream.SetCursor(end);
+}
+
+void RUDODrawShapeRetained::CaptureRecording() { CopyRecording(mCaptured); }
+
+void RUDODrawShapeRetained::ReplayCaptured() { Play(mCaptured); }
+
+void RUDODrawShapeRetained::Replay() {
+    if (!RUDODraw::Get()) return;
+    CopyRecording(mScratch);
+    Play(mScratch);
+}
+
+void RUDODrawShapeRetained::Play(const std::vector<uint8_t>& bytes) {
     RUDODraw* draw = RUDODraw::Get();
     if (!draw) return;
-    mStream.Seek(0, JB_SEEK_SET);
     draw->Bind();
     RUDOAbstractDrawShape& shape = *draw;
-    // A short record or an unknown code ends the replay; the cursor goes
-    // back to the end so that recording after a replay appends.
-    DsrReader in{mStream, end};
-    while (mStream.GetCursor() < end) {
+    // A short record or an unknown code ends the replay.
+    DsrReader in{bytes};
+    while (in.at < bytes.size()) {
         uint32_t code = 0;
         if (!in.Read(&code, 4)) break;
         JBMetaVec3D<float> a, b, c;
@@ -90,5 +109,4 @@ void RUDODrawShapeRetained::Replay() {
             break;
         }
     }
-    mStream.SetCursor(end);
 }

@@ -14,11 +14,14 @@
 // the memory, so steady recording allocates nothing.
 //
 // Recording, Reset and Replay of one shape must not overlap: the owner
-// separates them (its step records on the update thread; its draw replays
-// where the update thread waits).
+// separates them. In the two-thread loop the owner's step records on the
+// update thread while the render thread draws: the hand-over copies the
+// recording (CaptureRecording) and the frame plays the copy
+// (ReplayCaptured).
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "jb-stream/JBMemStream.h"
 #include "rudo-gfx/RUDOAbstractDrawShape.h"
@@ -40,6 +43,11 @@ public:
     uint64_t GetRecordedSize() { return mStream.GetCursor(); }
     // Plays the recording through RUDODraw (bound first); nothing without it.
     void Replay();
+    // The recording of now, for the frame (where the update thread waits),
+    // and its replay (any time after, the recording going on meanwhile).
+    void CaptureRecording();
+    void ReplayCaptured();
+    uint64_t GetCapturedSize() const { return mCaptured.size(); }
 
     // The stream itself, for tests that read the records.
     JBMemStream& GetStream() { return mStream; }
@@ -51,5 +59,11 @@ private:
         mStream.WriteBytes(p, 12);
     }
 
+    // The recording's bytes into `out`; the cursor stays at the end.
+    void CopyRecording(std::vector<uint8_t>& out);
+    static void Play(const std::vector<uint8_t>& bytes);
+
     JBMemStream mStream;
+    std::vector<uint8_t> mScratch;
+    std::vector<uint8_t> mCaptured;
 };

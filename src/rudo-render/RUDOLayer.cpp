@@ -13,15 +13,63 @@
 RUDOLayer::RUDOLayer() { JB_RTTI_INIT(RUDOLuaObject, RUDODrawable); }
 
 RUDOLayer::~RUDOLayer() {
+    SetRenderPass(RUDOLayerPassState());
     mClearColorNode.Set(this, nullptr);
     mFrameBuffer.Set(this, nullptr);
     mMaterialBatch.Set(this, nullptr);
     mScissorRect.Set(this, nullptr);
 }
 
+void RUDOLayer::MakePassState(RUDOLayerPassState& state) const {
+    state.mEnabled = mEnabled;
+    state.mFrameBuffer = mFrameBuffer.Get();
+    state.mMaterialBatch = mMaterialBatch.Get();
+    RUDOScissorRect* scissor = mScissorRect.Get();
+    state.mHasScissor = scissor != nullptr;
+    if (scissor) state.mScissor = scissor->GetRect();
+    state.mClearFlags = mClearFlags;
+    state.mClearMode = mClearMode;
+    if (RUDOColor* node = mClearColorNode.Get()) state.mClearColor = node->GetFinalColor();
+    else state.mClearColor.SetRGBA(mClearColor);
+}
+
+void RUDOLayer::SetRenderPass(const RUDOLayerPassState& state) {
+    // The new ones first: a buffer or batch kept from the last capture
+    // keeps its count.
+    if (state.mFrameBuffer) state.mFrameBuffer->Retain();
+    if (state.mMaterialBatch) state.mMaterialBatch->Retain();
+    if (mRenderPass.mFrameBuffer) mRenderPass.mFrameBuffer->Release();
+    if (mRenderPass.mMaterialBatch) mRenderPass.mMaterialBatch->Release();
+    mRenderPass = state;
+}
+
+void RUDOLayer::CaptureRenderTable() {
+    // The last frame's clear-once count goes on from where the frame left
+    // it, unless a script set a mode since the last capture.
+    if (mClearMode == mCapturedClearMode) mClearMode = mRenderPass.mClearMode;
+    RUDOLayerPassState state;
+    MakePassState(state);
+    mCapturedClearMode = state.mClearMode;
+    SetRenderPass(state);
+}
+
+const RUDOLayerPassState& RUDOLayer::DrawingPassState(RUDOLayerPassState& live) const {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (render && render->UsesCapturedState()) return mRenderPass;
+    MakePassState(live);
+    return live;
+}
+
+bool RUDOLayer::IsDrawnEnabled() const {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    return render && render->UsesCapturedState() ? mRenderPass.mEnabled : mEnabled;
+}
+
 void RUDOLayer::PushPass(Pass& pass) {
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx) return;
+    RUDOLayerPassState live;
+    const RUDOLayerPassState& layer = DrawingPassState(live);
     RUDOGfxState& state = gfx->GetGfxState();
     // A frame starts with no view rectangle set (an empty one), and the
     // device then draws to the whole target: the pass saves that as the
@@ -38,14 +86,13 @@ void RUDOLayer::PushPass(Pass& pass) {
     pass.uvTransform = state.GetUVTransformMtx();
     state.PushState();
     pass.stateSaved = true;
-    pass.frameBuffer = mFrameBuffer.Get();
+    pass.frameBuffer = layer.mFrameBuffer;
     if (pass.frameBuffer) state.PushFrameBuffer(pass.frameBuffer);
-    pass.scissor = mScissorRect.Get();
-    if (pass.scissor)
-        state.PushScissorRect(pass.scissor->GetRect());
+    if (layer.mHasScissor)
+        state.PushScissorRect(layer.mScissor);
     else
         state.PushCurrentScissorRect();
-    pass.batch = mMaterialBatch.Get();
+    pass.batch = layer.mMaterialBatch;
     RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
     if (pass.batch && materials)
         materials->PushBatch(pass.batch, 0);
@@ -70,29 +117,31 @@ void RUDOLayer::PopPass(Pass& pass) {
 }
 
 void RUDOLayer::ClearSurface(RUDOFrameBuffer* frameBuffer) {
-    uint32_t mode = mClearMode;
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    const bool captured = render && render->UsesCapturedState();
+    // The count-down of a clear-once mode: on the frame's copy in the
+    // two-thread loop (handed on at the next capture).
+    uint32_t& counted = captured ? mRenderPass.mClearMode : mClearMode;
+    uint32_t mode = counted;
     if (mode == CLEAR_NEVER) return;
     if (mode == CLEAR_ONCE_TRIPLE || mode == CLEAR_ONCE_DOUBLE)
-        mClearMode = mode - 1;
+        counted = mode - 1;
     else if (mode == CLEAR_ONCE)
-        mClearMode = CLEAR_NEVER;
+        counted = CLEAR_NEVER;
     if (mode == CLEAR_ON_BUFFER_FLAG && frameBuffer && !frameBuffer->GetNeedsClear()) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx) return;
     RUDOGfxState& state = gfx->GetGfxState();
-    if (mClearFlags & JBGFX_CLEAR_COLOR) {
-        if (RUDOColor* node = mClearColorNode.Get())
-            state.mState.mClearColor = node->GetFinalColor();
-        else
-            state.mState.mClearColor.SetRGBA(mClearColor);
-    }
-    state.mState.mClearFlags = mClearFlags;
+    RUDOLayerPassState live;
+    const RUDOLayerPassState& layer = DrawingPassState(live);
+    if (layer.mClearFlags & JBGFX_CLEAR_COLOR) state.mState.mClearColor = layer.mClearColor;
+    state.mState.mClearFlags = layer.mClearFlags;
     state.ClearSurface();
     if (frameBuffer) frameBuffer->SetNeedsClear(false);
 }
 
 void RUDOLayer::Draw(int32_t) {
-    if (!mEnabled) return;
+    if (!IsDrawnEnabled()) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx || !RUDODrawableWalk::CanDraw("layer draw")) return;
     Pass pass;
@@ -110,12 +159,13 @@ RUDOTableLayer::~RUDOTableLayer() {
 }
 
 void RUDOTableLayer::CaptureRenderTable() {
+    RUDOLayer::CaptureRenderTable();
     mDrawables.Reset();
     if (mEnabled) RUDODrawableWalk::CollectRenderTableRef(mDrawables, mRenderTable);
 }
 
 void RUDOTableLayer::Draw(int32_t) {
-    if (!mEnabled) return;
+    if (!IsDrawnEnabled()) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx || !RUDODrawableWalk::CanDraw("layer draw")) return;
     Pass pass;

@@ -3,11 +3,19 @@
 // content (none here; subclasses add it) and pops exactly what it pushed,
 // also when a function inside the pass changes the layer's members. The
 // graphics state after a pass is the one before it.
+//
+// In the two-thread loop the pass draws with what the hand-over captured
+// of the layer (RUDOLayerPassState): its switch, frame buffer and material
+// batch (counted until the next capture), scissor and clear settings. A
+// clear-once mode counts down on the frame's copy; the next hand-over
+// hands the count on to the layer unless a script set a mode meanwhile.
 #pragma once
 
 #include <cstdint>
 
+#include "jb-math/JBColorVec.h"
 #include "jb-math/JBMatrix4x4.h"
+#include "jb-math/JBMetaRect.h"
 #include "rudo-gfx/RUDODrawable.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
@@ -16,6 +24,18 @@ class RUDOColor;
 class RUDOFrameBuffer;
 class RUDOMaterialBatch;
 class RUDOScissorRect;
+
+// What a pass reads of its layer.
+struct RUDOLayerPassState {
+    bool mEnabled = false;
+    RUDOFrameBuffer* mFrameBuffer = nullptr;
+    RUDOMaterialBatch* mMaterialBatch = nullptr;
+    bool mHasScissor = false;
+    JBMetaRect<float> mScissor{0, 0, 0, 0};
+    uint32_t mClearFlags = 0;
+    uint32_t mClearMode = 0;
+    JBColorVec mClearColor;
+};
 
 class RUDOLayer : public virtual RUDOLuaObject, public virtual RUDODrawable {
 public:
@@ -33,6 +53,8 @@ public:
     };
 
     void Draw(int32_t subPrimID) override;
+    // The hand-over: the pass state the frame draws with.
+    void CaptureRenderTable() override;
 
     // What a pass pushed, for its pops. The whole graphics state is saved
     // as well (the graphics state's own stack, and the vertex cache's
@@ -51,6 +73,11 @@ public:
     void PushPass(Pass& pass);
     void ClearSurface(RUDOFrameBuffer* frameBuffer);
     void PopPass(Pass& pass);
+    // The pass state drawing reads: the hand-over's under the captured-state
+    // rule, else the live one (made into `live`).
+    const RUDOLayerPassState& DrawingPassState(RUDOLayerPassState& live) const;
+    // Whether the pass draws at all (the switch drawing reads).
+    bool IsDrawnEnabled() const;
 
     uint32_t mClearFlags = 3;
     uint32_t mClearColor = 0xFF000000u;
@@ -60,6 +87,16 @@ public:
     RUDOLuaSharedPtr<RUDOFrameBuffer> mFrameBuffer;
     RUDOLuaSharedPtr<RUDOMaterialBatch> mMaterialBatch;
     RUDOLuaSharedPtr<RUDOScissorRect> mScissorRect;
+
+private:
+    void MakePassState(RUDOLayerPassState& state) const;
+    // Render side: the captured frame buffer and batch are counted.
+    void SetRenderPass(const RUDOLayerPassState& state);
+
+    RUDOLayerPassState mRenderPass;
+    // The clear mode the last capture read (none before the first: the
+    // layer's mode is then its own).
+    uint32_t mCapturedClearMode = 0xFFFFFFFFu;
 };
 
 // A layer whose content is a render table of its own, walked like the

@@ -19,10 +19,11 @@ bool RUDOScissorRect::SetParentScissor(RUDOScissorRect* parent) {
     return true;
 }
 
-JBMetaRect<float> RUDOScissorRect::GetScissorRect(const JBMatrix4x4& worldToWnd) const {
+JBMetaRect<float> RUDOScissorRect::WindowRect(const JBMetaAffine3D<float>& localToWorld,
+                                              const JBMetaRect<float>& rect, const JBMatrix4x4& worldToWnd) {
     const float corners[4][2] = {
-        {mRect.xMin, mRect.yMin}, {mRect.xMin, mRect.yMax}, {mRect.xMax, mRect.yMax}, {mRect.xMax, mRect.yMin}};
-    JBMatrix4x4 c = RUDOViewMath::Mul(RUDOViewProj::AffineToMtx(GetLocalToWorldMtx()), worldToWnd);
+        {rect.xMin, rect.yMin}, {rect.xMin, rect.yMax}, {rect.xMax, rect.yMax}, {rect.xMax, rect.yMin}};
+    JBMatrix4x4 c = RUDOViewMath::Mul(RUDOViewProj::AffineToMtx(localToWorld), worldToWnd);
     JBMetaRect<float> out;
     for (int i = 0; i < 4; ++i) {
         float v[4] = {corners[i][0], corners[i][1], 0.0f, 1.0f};
@@ -38,13 +39,37 @@ JBMetaRect<float> RUDOScissorRect::GetScissorRect(const JBMatrix4x4& worldToWnd)
             out.yMax = std::max(out.yMax, y);
         }
     }
-    if (const RUDOScissorRect* parent = mParentScissor.Get()) {
-        JBMetaRect<float> q = parent->GetScissorRect(worldToWnd);
-        auto clampInto = [](float v, float lo, float hi) { return std::min(std::max(v, lo), hi); };
-        out.xMin = clampInto(out.xMin, q.xMin, q.xMax);
-        out.xMax = clampInto(out.xMax, q.xMin, q.xMax);
-        out.yMin = clampInto(out.yMin, q.yMin, q.yMax);
-        out.yMax = clampInto(out.yMax, q.yMin, q.yMax);
+    return out;
+}
+
+void RUDOScissorRect::ClampInto(JBMetaRect<float>& out, const JBMetaRect<float>& q) {
+    auto clampInto = [](float v, float lo, float hi) { return std::min(std::max(v, lo), hi); };
+    out.xMin = clampInto(out.xMin, q.xMin, q.xMax);
+    out.xMax = clampInto(out.xMax, q.xMin, q.xMax);
+    out.yMin = clampInto(out.yMin, q.yMin, q.yMax);
+    out.yMax = clampInto(out.yMax, q.yMin, q.yMax);
+}
+
+JBMetaRect<float> RUDOScissorRect::GetScissorRect(const JBMatrix4x4& worldToWnd) const {
+    JBMetaRect<float> out = WindowRect(GetLocalToWorldMtx(), mRect, worldToWnd);
+    if (const RUDOScissorRect* parent = mParentScissor.Get()) ClampInto(out, parent->GetScissorRect(worldToWnd));
+    return out;
+}
+
+void RUDOScissorRectCopy::Take(const RUDOScissorRect* rect) {
+    mChain.clear();
+    // SetParentScissor refuses cycles: the chain ends.
+    for (const RUDOScissorRect* at = rect; at; at = at->mParentScissor.Get())
+        mChain.push_back(Link{at->GetLocalToWorldMtx(), at->mRect});
+}
+
+JBMetaRect<float> RUDOScissorRectCopy::GetScissorRect(const JBMatrix4x4& worldToWnd) const {
+    JBMetaRect<float> out{0, 0, 0, 0};
+    // From the chain's root down, each clamped into its parent's.
+    for (size_t i = mChain.size(); i-- > 0;) {
+        JBMetaRect<float> own = RUDOScissorRect::WindowRect(mChain[i].mLocalToWorld, mChain[i].mRect, worldToWnd);
+        if (i + 1 < mChain.size()) RUDOScissorRect::ClampInto(own, out);
+        out = own;
     }
     return out;
 }

@@ -5,6 +5,8 @@
 // clamped into its parents'.
 #pragma once
 
+#include <vector>
+
 #include "jb-math/JBMatrix4x4.h"
 #include "jb-math/JBMetaRect.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
@@ -18,9 +20,33 @@ public:
 
     JBMetaRect<float> GetRect() const { return mRect; }
     JBMetaRect<float> GetScissorRect(const JBMatrix4x4& worldToWnd) const;
+    // The window rectangle `rect` (in the space `localToWorld` leaves)
+    // covers under `worldToWnd`, and a rectangle clamped into another.
+    static JBMetaRect<float> WindowRect(const JBMetaAffine3D<float>& localToWorld, const JBMetaRect<float>& rect,
+                                        const JBMatrix4x4& worldToWnd);
+    static void ClampInto(JBMetaRect<float>& rect, const JBMetaRect<float>& into);
     // Refuses a parent whose chain leads back to this node (false).
     bool SetParentScissor(RUDOScissorRect* parent);
 
     JBMetaRect<float> mRect;
     RUDOLuaSharedPtr<RUDOScissorRect> mParentScissor;
+};
+
+// A scissor rectangle as a frame of the two-thread loop reads it: each
+// node of the chain (the rectangle, then its parents) with its matrix, as
+// the hand-over found them; the frame then reads no scissor node.
+class RUDOScissorRectCopy {
+public:
+    // The chain of `rect` now; null: no scissor.
+    void Take(const RUDOScissorRect* rect);
+    bool IsSet() const { return !mChain.empty(); }
+    // As RUDOScissorRect::GetScissorRect of the chain taken.
+    JBMetaRect<float> GetScissorRect(const JBMatrix4x4& worldToWnd) const;
+
+private:
+    struct Link {
+        JBMetaAffine3D<float> mLocalToWorld;
+        JBMetaRect<float> mRect;
+    };
+    std::vector<Link> mChain;
 };

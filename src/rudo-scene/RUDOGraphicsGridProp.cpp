@@ -1,6 +1,7 @@
 #include "rudo-scene/RUDOGraphicsGridProp.h"
 
 #include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-grid/RUDOFancyGrid.h"
 #include "rudo-scene/RUDOPartitionResult.h"
 
@@ -11,32 +12,49 @@ bool GridPropTileDrawn(uint32_t tile) { return tile != 0 && (tile & RUDOGrid::TI
 
 }  // namespace
 
-void RUDOGraphicsGridProp::GetViewRange(RUDOGridCoord& first, RUDOGridCoord& last) {
+const RUDOGrid* RUDOGraphicsGridProp::GetDrawingGrid() const {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    return render && render->UsesCapturedState() ? mRenderGrid.GetGrid() : GetGrid();
+}
+
+bool RUDOGraphicsGridProp::GetDrawingCellColor(const RUDOGrid& grid, uint32_t addr, JBColorVec& color) const {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (render && render->UsesCapturedState()) return mRenderGrid.GetCellColor(addr, color);
+    const RUDOFancyGrid* fancy = AsType<RUDOFancyGrid>(static_cast<const RTTIBase*>(&grid));
+    if (!fancy) return false;
+    color = fancy->GetCellColor(addr);
+    return true;
+}
+
+void RUDOGraphicsGridProp::GetViewRange(const RUDOGrid& grid, RUDODeck& deck, RUDOGridCoord& first,
+                                        RUDOGridCoord& last) {
     first = last = RUDOGridCoord(-1, -1);
-    GetGridRangeInView(GetWorldToLocalMtx(), first, last);
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    const bool captured = render && render->UsesCapturedState();
+    GetGridRangeInView(captured ? mRenderRecord.mWorldToLocalMtx : GetWorldToLocalMtx(), &grid, &deck, first, last);
 }
 
 void RUDOGraphicsGridProp::Draw(int32_t subPrimID) {
-    RUDOGrid* grid = GetGrid();
-    if (!IsDrawnVisible() || !GetDrawingDeck() || !grid || IsClear()) return;
+    const RUDOGrid* grid = GetDrawingGrid();
+    RUDODeck* deck = GetDrawingDeck();
+    if (!IsDrawnVisible() || !deck || !grid || IsDrawnClear()) return;
     LoadGfxState();
     LoadUVTransform();
     RUDOGridCoord first, last;
-    if (subPrimID == -1) GetViewRange(first, last);
+    if (subPrimID == -1) GetViewRange(*grid, *deck, first, last);
     else first = last = grid->CellAddrToCoord(subPrimID);
     DrawGridRange(first, last);
     PopGfxState();
 }
 
 void RUDOGraphicsGridProp::DrawGridRange(RUDOGridCoord first, RUDOGridCoord last) {
-    RUDOGrid* grid = GetGrid();
+    const RUDOGrid* grid = GetDrawingGrid();
     RUDODeck* deck = GetDrawingDeck();
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!grid || !deck || !gfx) return;
     RUDOGfxState& state = gfx->GetGfxState();
     const float tw = grid->mTileWidth;
     const float th = grid->mTileHeight;
-    RUDOFancyGrid* fancy = AsType<RUDOFancyGrid>(static_cast<RTTIBase*>(grid));
 
     JBMetaAffine3D<float> w;
     JBMatrix4x4 m = GetWorldDrawingMtx();
@@ -69,9 +87,10 @@ void RUDOGraphicsGridProp::DrawGridRange(RUDOGridCoord first, RUDOGridCoord last
                 a.At(r, 3) = w.At(r, 3) + p.x * w0 + p.y * w1;
             }
             state.SetAffineMtx(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX, a);
-            if (fancy) {
+            JBColorVec cell;
+            if (GetDrawingCellColor(*grid, static_cast<uint32_t>(addr), cell)) {
                 JBColorVec c = pen;
-                c.Modulate(fancy->GetCellColor(static_cast<uint32_t>(addr)));
+                c.Modulate(cell);
                 state.SetPenColorVec(c);
             }
             deck->Draw((tile & RUDOGrid::TILE_INDEX_MASK) - 1u);
@@ -89,7 +108,7 @@ void RUDOGraphicsGridProp::AddToSortBuffer(RUDOPartitionResultBuffer& buffer, ui
     }
     const JBMetaAffine3D<float>& l = GetLocalToWorldMtx();
     RUDOGridCoord first, last;
-    GetViewRange(first, last);
+    GetViewRange(*grid, *deck, first, last);
     for (int32_t y = first.y; y <= last.y; ++y) {
         for (int32_t x = first.x; x <= last.x; ++x) {
             const RUDOGridCoord wrapped = grid->WrapCoord(x, y);

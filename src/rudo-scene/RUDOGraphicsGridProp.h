@@ -4,14 +4,17 @@
 // turn, hide). It draws the cells the current view covers; when its hull is
 // expanded for sorting (FLAGS_EXPAND_FOR_SORT) each visible cell becomes a
 // result of its own, whose sub-primitive id is the cell address, and
-// drawing that result draws only that cell. Grid, tiles and deck are read
-// live, also in the two-thread loop.
+// drawing that result draws only that cell. In the two-thread loop the
+// frame draws the grid (geometry, tiles, a fancy grid's cell colours), the
+// deck and the matrices the hand-over captured; the deck's own items are
+// read live.
 //
 //     prop->SetDeck(tiles);
 //     prop->SetGrid(map);
 //     prop->SetPartition(layer->GetPartition());
 #pragma once
 
+#include "rudo-grid/RUDOGridDrawCopy.h"
 #include "rudo-scene/RUDOGraphicsPropBase.h"
 #include "rudo-scene/RUDOGridPropBase.h"
 
@@ -27,7 +30,14 @@ public:
     void CaptureRenderState() override {
         RUDODeckPropBase::CaptureRenderState();
         RUDOGraphicsPropBase::CaptureRenderState();
+        mRenderGrid.Take(GetGrid());
     }
+    // The grid drawing reads: the hand-over's copy under the captured-state
+    // rule, else the live grid.
+    const RUDOGrid* GetDrawingGrid() const;
+    // The colour of cell `addr` of a fancy grid as drawing reads it; false
+    // for a grid without cell colours.
+    bool GetDrawingCellColor(const RUDOGrid& grid, uint32_t addr, JBColorVec& color) const;
     void Draw(int32_t subPrimID) override;
     void AddToSortBuffer(RUDOPartitionResultBuffer& buffer, uint32_t key) override;
     JBBounds GetModelBounds() override;
@@ -45,7 +55,10 @@ public:
     }
 
 private:
-    // The visible cell range from the live world-to-local matrix; (-1, -1)
-    // twice when the view does not cross the grid's plane.
-    void GetViewRange(RUDOGridCoord& first, RUDOGridCoord& last);
+    // The visible cell range of `grid` and `deck` from the world-to-local
+    // matrix drawing reads; (-1, -1) twice when the view does not cross the
+    // grid's plane.
+    void GetViewRange(const RUDOGrid& grid, RUDODeck& deck, RUDOGridCoord& first, RUDOGridCoord& last);
+
+    RUDOGridDrawCopy mRenderGrid;
 };

@@ -130,21 +130,29 @@ void RUDOGraphicsPropBase::PrefetchUpdateFields() const {
 void RUDOGraphicsPropBase::CaptureRenderState() {
     mRenderRecord.mVisible = IsVisible();
     mRenderRecord.mColor = GetFinalColor();
+    mRenderRecord.mClear = IsClear();
     mRenderRecord.mLocalToWorldMtx = GetLocalToWorldMtx();
     mRenderRecord.mWorldToLocalMtx = GetWorldToLocalMtx();
     mRenderRecord.mHasScissorRect = mScissorRect.Get() != nullptr;
+    mRenderRecord.mScissor.Take(mScissorRect.Get());
+    RUDOMaterialBatchBase* batch = GetMaterialBatch();
+    mRenderRecord.mBatch.Set(batch ? batch : GetParentMaterialBatch());
     mQueryMask = IsVisible() ? mUserQueryMask : 0;
     CaptureDebugState();
 }
 
 void RUDOGraphicsPropBase::CaptureDebugState() {
     // The bounds and cells change with the prop's node update and the
-    // partition's edits on the update thread; most frames show no lines.
+    // partition's edits (a label's layout among them) on the update thread;
+    // most frames show no lines.
     RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
-    if (!lines || !lines->IsVisible()) return;
+    if (!lines || !lines->IsVisible()) {
+        mRenderRecord.mWorldBounds = JBBounds();
+        return;
+    }
     mRenderRecord.mWorldBounds = mWorldBounds;
-    mRenderRecord.mModelBox = GetBounds().mBox;
-    mRenderRecord.mHasCell = GetCellRect(&mRenderRecord.mCell, &mRenderRecord.mPaddedCell);
+    mRenderRecord.mModelBounds = GetBounds();
+    mRenderRecord.mHasCells = GetCellRect(&mRenderRecord.mCell, &mRenderRecord.mPaddedCell);
 }
 
 void RUDOGraphicsPropBase::CaptureRenderTable() {
@@ -163,6 +171,12 @@ bool RUDOGraphicsPropBase::IsDrawnVisible() const {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     if (render && render->UsesCapturedState()) return mRenderRecord.mVisible;
     return IsVisible();
+}
+
+bool RUDOGraphicsPropBase::IsDrawnClear() const {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (render && render->UsesCapturedState()) return mRenderRecord.mClear;
+    return IsClear();
 }
 
 const JBMetaAffine3D<float>& RUDOGraphicsPropBase::GetDrawingLocalToWorldMtx() const {
@@ -228,14 +242,22 @@ void RUDOGraphicsPropBase::LoadGfxState() {
     // the entry's handle then still names the entry's state.
     if (mDrawState) state.SetDrawStateHandle(mDrawState);
     RUDORenderMgr* render = RUDORenderMgr::Get();
-    state.SetPenColorVec(render && render->UsesCapturedState() ? mRenderRecord.mColor : GetFinalColor());
+    const bool captured = render && render->UsesCapturedState();
+    state.SetPenColorVec(captured ? mRenderRecord.mColor : GetFinalColor());
     if (materials) {
         RUDOMaterialBatchBase* batch = GetMaterialBatch();
         if (!batch) batch = GetParentMaterialBatch();
-        materials->PushBatch(batch, 0);
+        materials->PushBatch(captured ? mRenderRecord.mBatch.Get() : batch, 0);
     }
-    if (RUDOScissorRect* scissor = mScissorRect.Get()) state.SetScissorRect(scissor->GetScissorRect(state.GetWorldToWndMtx()));
-    else state.ClearScissorRect();
+    if (captured) {
+        if (mRenderRecord.mScissor.IsSet())
+            state.SetScissorRect(mRenderRecord.mScissor.GetScissorRect(state.GetWorldToWndMtx()));
+        else state.ClearScissorRect();
+    } else if (RUDOScissorRect* scissor = mScissorRect.Get()) {
+        state.SetScissorRect(scissor->GetScissorRect(state.GetWorldToWndMtx()));
+    } else {
+        state.ClearScissorRect();
+    }
 }
 
 void RUDOGraphicsPropBase::PrefetchOwnFields() const {
@@ -279,12 +301,11 @@ void RUDOGraphicsPropBase::LoadUVTransform() {
 }
 
 void RUDOGraphicsPropBase::DrawDebug(int32_t) {
-    // Visibility is not asked: a hidden prop still shows where it is. In the
-    // two-thread loop the frame draws the bounds and cells of the hand-over.
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const bool captured = render && render->UsesCapturedState();
-    const JBBounds& worldBounds = captured ? mRenderRecord.mWorldBounds : mWorldBounds;
-    if (worldBounds.mStatus == JBBounds::BOUNDS_EMPTY) return;
+    const JBBounds& world = captured ? mRenderRecord.mWorldBounds : mWorldBounds;
+    // Visibility is not asked: a hidden prop still shows where it is.
+    if (world.mStatus == JBBounds::BOUNDS_EMPTY) return;
     RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
     if (!lines || !lines->IsVisible() || !lines->SelectStyleSet(GetTypeID())) return;
     // Most frames show none of the styles: then nothing is bound either.
@@ -298,16 +319,16 @@ void RUDOGraphicsPropBase::DrawDebug(int32_t) {
     RUDOGfxState& state = gfx->GetGfxState();
     LoadVertexTransform();
     state.SetVertexTransform(RUDOGfxStateCPUCache::MODEL_TO_DISPLAY_MTX);
-    const JBBox model = captured ? mRenderRecord.mModelBox : GetBounds().mBox;
+    const JBBox model = captured ? mRenderRecord.mModelBounds.mBox : GetBounds().mBox;
     if (lines->Bind(DEBUG_DRAW_AXIS)) draw->DrawBoxAxis(model);
     if (lines->Bind(DEBUG_DRAW_DIAGONALS)) draw->DrawBoxDiagonals(model);
     if (lines->Bind(DEBUG_DRAW_MODEL_BOUNDS)) draw->DrawBoxOutline(model);
     state.SetVertexTransform(RUDOGfxStateCPUCache::WORLD_TO_DISPLAY_MTX);
-    if (lines->Bind(DEBUG_DRAW_WORLD_BOUNDS)) draw->DrawBoxOutline(worldBounds.mBox);
+    if (lines->Bind(DEBUG_DRAW_WORLD_BOUNDS)) draw->DrawBoxOutline(world.mBox);
     if (!lines->IsStyleVisible(DEBUG_DRAW_PARTITION_CELLS) && !lines->IsStyleVisible(DEBUG_DRAW_PARTITION_PADDED_CELLS))
         return;
     JBMetaRect<float> cell = mRenderRecord.mCell, padded = mRenderRecord.mPaddedCell;
-    if (captured ? !mRenderRecord.mHasCell : !GetCellRect(&cell, &padded)) return;
+    if (captured ? !mRenderRecord.mHasCells : !GetCellRect(&cell, &padded)) return;
     const auto area = [](const JBMetaRect<float>& r) { return std::fabs(r.xMax - r.xMin) * std::fabs(r.yMax - r.yMin); };
     if (area(cell) != 0.0f && lines->Bind(DEBUG_DRAW_PARTITION_CELLS)) draw->DrawRectOutline(cell);
     if (area(padded) != 0.0f && lines->Bind(DEBUG_DRAW_PARTITION_PADDED_CELLS)) draw->DrawRectOutline(padded);

@@ -23,29 +23,39 @@
 #include <map>
 #include <utility>
 
+#include "jb-core/JBStrongPtr.h"
 #include "jb-gfx/JBGfxResource.h"
 #include "jb-math/JBColorVec.h"
 #include "jb-math/JBMatrix4x4.h"
 #include "rudo-gfx/RUDODrawable.h"
 #include "rudo-gfx/RUDOMaterialBatchHolder.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
+#include "rudo-render/RUDOScissorRect.h"
 #include "rudo-scene/RUDOPartitionHull.h"
 #include "rudo-sim/RUDOColor.h"
 
 class RUDOGfxState;
-class RUDOScissorRect;
 
 struct RUDOGraphicsPropRenderState {
     JBMetaAffine3D<float> mLocalToWorldMtx;
     JBMetaAffine3D<float> mWorldToLocalMtx;
     bool mVisible = true;
+    // The prop's own colour was (0, 0, 0, 0): the props that skip drawing
+    // then skip it.
+    bool mClear = false;
     JBColorVec mColor;
     bool mHasScissorRect = false;
-    // What the debug lines show, taken only while they are shown.
+    RUDOScissorRectCopy mScissor;
+    // The batch the prop draws with (its own, else its parent batch),
+    // counted until the next capture.
+    JBStrongPtr<RUDOMaterialBatchBase> mBatch;
+    // What the debug lines draw, taken while they show: the world and model
+    // bounds and the partition cell (a layout or an update changes them).
     JBBounds mWorldBounds;
-    JBBox mModelBox;
-    bool mHasCell = false;
-    JBMetaRect<float> mCell, mPaddedCell;
+    JBBounds mModelBounds;
+    bool mHasCells = false;
+    JBMetaRect<float> mCell{0, 0, 0, 0};
+    JBMetaRect<float> mPaddedCell{0, 0, 0, 0};
 };
 
 class RUDOGraphicsPropBase : public virtual RUDOPartitionHull,
@@ -134,6 +144,8 @@ public:
     // The visibility drawing reads: the captured one under the captured-state
     // rule, else the live one.
     bool IsDrawnVisible() const;
+    // IsClear as drawing reads it, the same way.
+    bool IsDrawnClear() const;
     void SetVisible(bool visible);
     void SetParent(RUDONode* parent);
     void SetUVTransform(RUDOTransformBase* transform);

@@ -8,8 +8,11 @@ extern "C" {
 
 void RUDOGridPropBase::GetGridRangeInView(const JBMetaAffine3D<float>& worldToLocal, RUDOGridCoord& c0,
                                           RUDOGridCoord& c1) {
-    RUDODeck* deck = GetDeck();
-    RUDOGrid* grid = GetGrid();
+    GetGridRangeInView(worldToLocal, GetGrid(), GetDeck(), c0, c1);
+}
+
+void RUDOGridPropBase::GetGridRangeInView(const JBMetaAffine3D<float>& worldToLocal, const RUDOGrid* grid,
+                                          RUDODeck* deck, RUDOGridCoord& c0, RUDOGridCoord& c1) {
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!deck || !grid || !gfx) return;
     JBMetaRect<float> rect;

@@ -31,6 +31,9 @@ public:
     // repeat. c0 and c1 stay as the caller preset them when there is no
     // deck, no grid or graphics manager, or the view does not cross z = 0.
     void GetGridRangeInView(const JBMetaAffine3D<float>& worldToLocal, RUDOGridCoord& c0, RUDOGridCoord& c1);
+    // The same for a given grid and deck (a frame's copies).
+    static void GetGridRangeInView(const JBMetaAffine3D<float>& worldToLocal, const RUDOGrid* grid, RUDODeck* deck,
+                                   RUDOGridCoord& c0, RUDOGridCoord& c1);
 
     // "mDeck", then "mGrid", into or out of the table on top of the stack.
     void SerializeGridIn(RUDOLuaState& state, RUDODeserializer& serializer);

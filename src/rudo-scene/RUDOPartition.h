@@ -84,6 +84,9 @@ public:
     virtual void OnInsertHull(RUDOPartitionHull& hull) { (void)hull; }
     virtual void OnRemoveHull(RUDOPartitionHull& hull) { (void)hull; }
     virtual void PartitionNotify() {}
+    // The hand-over of a view layer showing debug lines: what the debug
+    // draws above read, copied for the frame (the two-thread loop).
+    virtual void CaptureDebug() {}
 
     // --- storage --------------------------------------------------------------------------
     void InsertHull(RUDOPartitionHull& hull);

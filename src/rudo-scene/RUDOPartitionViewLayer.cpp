@@ -17,7 +17,8 @@ void RUDOPartitionViewLayer::DrawContent() {
         DrawResults(mRenderResults);
         RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
         if (!mRenderView.mDebugLines || !lines) return;
-        // The partition's own debug replay (a collision world's) reads it.
+        // The partition's own debug replay (a collision world's): the copy
+        // the hand-over made.
         mRenderPartition->DrawDebugBack();
         if (lines->AnyStyleShown()) DrawResultsDebug(mRenderResults);
         mRenderPartition->DrawDebugFront();

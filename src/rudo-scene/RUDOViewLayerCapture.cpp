@@ -58,6 +58,7 @@ void RUDOPartitionViewLayer::CaptureRenderTable() {
     // Counted too: its debug lines are drawn from it.
     if (!mRenderHolds.Push(nullptr, partition)) return;
     mRenderPartition = partition;
+    if (mRenderView.mDebugLines) partition->CaptureDebug();
     // The view volume the pass's graphics state would give.
     JBMatrix4x4 viewProj, clipToWorld;
     JBMatrix4x4::Multiply(viewProj, mRenderView.mView, mRenderView.mProj);

@@ -54,7 +54,7 @@ void RUDOSpineSlot::CaptureRenderState() {
 }
 
 void RUDOSpineSlot::Draw(int32_t subPrimID) {
-    if (GetDeck()) {
+    if (GetDrawingDeck()) {
         RUDOGraphicsProp::Draw(subPrimID);
         return;
     }

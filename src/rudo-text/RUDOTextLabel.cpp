@@ -109,11 +109,33 @@ bool RUDOTextLabel::IsDone() {
 
 void RUDOTextLabel::CaptureRenderState() {
     // Glyphs left for the hand-over have been placed by its font pass: the
-    // layout that skipped them runs again (the update thread waits now).
-    if (mStyleMap.mGlyphsDeferred) Layout();
+    // layout that skipped them runs again (the update thread waits now), and
+    // the label's matrices and bounds, which follow the layout's offsets,
+    // are made again from it before they are captured.
+    if (mStyleMap.mGlyphsDeferred) {
+        Layout();
+        ForceUpdate();
+    }
     RUDOGraphicsProp::CaptureRenderState();
     mRenderLayout.CopyFrom(mLayout);
     mRenderReveal.store(mReveal, std::memory_order_relaxed);
+    MakeDrawFields(mRenderFields);
+}
+
+void RUDOTextLabel::MakeDrawFields(RUDOTextLabelDrawFields& fields) const {
+    fields.mFrame = mSettings.mFrame;
+    for (int i = 0; i < 4; ++i) fields.mMargins[i] = mSettings.mMargins[i];
+    fields.mLimitWidth = mSettings.mLimitWidth;
+    fields.mLimitHeight = mSettings.mLimitHeight;
+    fields.mAutoFlip = mAutoFlip;
+    fields.mItalic = mItalic;
+}
+
+const RUDOTextLabelDrawFields& RUDOTextLabel::DrawingFields(RUDOTextLabelDrawFields& live) const {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    if (render && render->UsesCapturedState()) return mRenderFields;
+    MakeDrawFields(live);
+    return live;
 }
 
 const RUDOTextLayoutBuffer& RUDOTextLabel::DrawingLayout(uint32_t& reveal) const {
@@ -127,7 +149,7 @@ const RUDOTextLayoutBuffer& RUDOTextLabel::DrawingLayout(uint32_t& reveal) const
 }
 
 void RUDOTextLabel::DrawBackground() {
-    RUDODeck* deck = GetDeck();
+    RUDODeck* deck = GetDrawingDeck();
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!deck || !gfx) return;
     RUDORenderMgr* render = RUDORenderMgr::Get();
@@ -136,11 +158,13 @@ void RUDOTextLabel::DrawBackground() {
     if (bounds.mStatus != JBBounds::BOUNDS_OK) return;
     const float w = bounds.mBox.mMax.x - bounds.mBox.mMin.x, h = bounds.mBox.mMax.y - bounds.mBox.mMin.y;
     if (!(w > 0) || !(h > 0)) return;
+    RUDOTextLabelDrawFields live;
+    const JBMetaRect<float>& frame = DrawingFields(live).mFrame;
     LoadGfxState();
     JBMatrix4x4 scale;
     scale.Ident();
-    scale.At(0, 0) = std::fabs(mSettings.mFrame.Width()) / w;
-    scale.At(1, 1) = -std::fabs(mSettings.mFrame.Height()) / h;
+    scale.At(0, 0) = std::fabs(frame.Width()) / w;
+    scale.At(1, 1) = -std::fabs(frame.Height()) / h;
     JBMatrix4x4 world = RUDOGraphicsPropBase::GetWorldDrawingMtx();
     world.Prepend(scale);
     gfx->GetGfxState().SetMtx(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX, world);
@@ -150,7 +174,7 @@ void RUDOTextLabel::DrawBackground() {
 }
 
 void RUDOTextLabel::Draw(int32_t) {
-    if (!IsVisible() || IsClear()) return;
+    if (!IsDrawnVisible() || IsDrawnClear()) return;
     DrawBackground();
     uint32_t reveal = 0;
     const RUDOTextLayoutBuffer& layout = DrawingLayout(reveal);
@@ -164,12 +188,13 @@ void RUDOTextLabel::Draw(int32_t) {
     RUDOGfxState& state = gfx->GetGfxState();
     state.SetVertexTransform(RUDOGfxStateCPUCache::MODEL_TO_CLIP_MTX);
     state.SetUVTransform(RUDOGfxStateCPUCache::UV_TO_MODEL_MTX);
-    layout.Draw(reveal, mItalic);
+    RUDOTextLabelDrawFields live;
+    layout.Draw(reveal, DrawingFields(live).mItalic);
     PopGfxState();
 }
 
 void RUDOTextLabel::DrawDebug(int32_t subPrimID) {
-    if (!IsVisible()) return;
+    if (!IsDrawnVisible()) return;
     RUDOGraphicsProp::DrawDebug(subPrimID);
     RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
@@ -187,13 +212,15 @@ void RUDOTextLabel::DrawDebug(int32_t subPrimID) {
         draw->DrawRectOutline(layout.mLayoutBounds);
     if (lines->Bind(DEBUG_DRAW_TEXT_LABEL_GLYPH_BOUNDS) && hasArea(layout.mGlyphBounds))
         draw->DrawRectOutline(layout.mGlyphBounds);
-    if (!hasArea(mSettings.mFrame)) return;
-    JBMetaRect<float> r = mSettings.mFrame;
+    RUDOTextLabelDrawFields live;
+    const RUDOTextLabelDrawFields& fields = DrawingFields(live);
+    if (!hasArea(fields.mFrame)) return;
+    JBMetaRect<float> r = fields.mFrame;
     r.xMin -= layout.mXOffset;
     r.xMax -= layout.mXOffset;
     r.yMin -= layout.mYOffset;
     r.yMax -= layout.mYOffset;
-    const float* m = mSettings.mMargins;
+    const float* m = fields.mMargins;
     if (lines->Bind(DEBUG_DRAW_TEXT_LABEL_MARGINS)) {
         draw->DrawLine(r.xMin + m[0], r.yMin, r.xMin + m[0], r.yMax);
         draw->DrawLine(r.xMax - m[1], r.yMin, r.xMax - m[1], r.yMax);
@@ -202,11 +229,11 @@ void RUDOTextLabel::DrawDebug(int32_t subPrimID) {
     }
     if (lines->Bind(DEBUG_DRAW_TEXT_LABEL)) draw->DrawRectOutline(r);
     if (lines->Bind(DEBUG_DRAW_TEXT_LABEL_LIMITS)) {
-        if (mSettings.mLimitHeight) {
+        if (fields.mLimitHeight) {
             draw->DrawLine(r.xMin, r.yMin, r.xMax, r.yMin);
             draw->DrawLine(r.xMin, r.yMax, r.xMax, r.yMax);
         }
-        if (mSettings.mLimitWidth) {
+        if (fields.mLimitWidth) {
             draw->DrawLine(r.xMin, r.yMin, r.xMin, r.yMax);
             draw->DrawLine(r.xMax, r.yMin, r.xMax, r.yMax);
         }
@@ -233,26 +260,33 @@ void RUDOTextLabel::BuildLocalToWorldMtx(JBMetaAffine3D<float>& out) {
 JBMatrix4x4 RUDOTextLabel::GetWorldDrawingMtx() {
     JBMatrix4x4 m = RUDOGraphicsPropBase::GetWorldDrawingMtx();
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
-    if (!mAutoFlip || !gfx) return m;
+    RUDOTextLabelDrawFields live;
+    const RUDOTextLabelDrawFields& fields = DrawingFields(live);
+    if (!fields.mAutoFlip || !gfx) return m;
     const JBMatrix4x4& worldToClip = gfx->GetGfxState().GetMtx(RUDOGfxStateCPUCache::WORLD_TO_CLIP_MTX);
     const float clipY = worldToClip.At(1, 0) * m.At(0, 1) + worldToClip.At(1, 1) * m.At(1, 1) +
                         worldToClip.At(1, 2) * m.At(2, 1);
     if (clipY > 0) {
         // A half turn about the centre of the glyph bounds (the frame's
         // centre on a limited axis, which the layout offset puts at 0).
-        const JBMetaRect<float>& g = mLayout.mGlyphBounds;
+        uint32_t reveal = 0;
+        const JBMetaRect<float>& g = DrawingLayout(reveal).mGlyphBounds;
         JBMatrix4x4 flip;
         flip.Ident();
         flip.At(0, 0) = -1.0f;
         flip.At(1, 1) = -1.0f;
-        flip.At(0, 3) = mSettings.mLimitWidth ? 0.0f : g.xMin + g.xMax;
-        flip.At(1, 3) = mSettings.mLimitHeight ? 0.0f : g.yMin + g.yMax;
+        flip.At(0, 3) = fields.mLimitWidth ? 0.0f : g.xMin + g.xMax;
+        flip.At(1, 3) = fields.mLimitHeight ? 0.0f : g.yMin + g.yMax;
         m.Prepend(flip);
     }
     return m;
 }
 
 JBBounds RUDOTextLabel::GetModelBounds() {
+    // A layout whose glyphs wait for the hand-over has no size yet: the
+    // label is found by every view there (and laid out again by its
+    // capture), rather than by none and never laid out.
+    if (mStyleMap.mGlyphsDeferred) return JBBounds(static_cast<uint32_t>(JBBounds::BOUNDS_GLOBAL));
     const bool limits = mSettings.mLimitWidth && mSettings.mLimitHeight;
     if (mLayout.GetSpriteCount() > 0) {
         JBMetaRect<float> r = mLayout.mLayoutBounds;

@@ -27,6 +27,19 @@
 #include "rudo-text/RUDOTextLayoutSettings.h"
 #include "rudo-text/RUDOTextStyleMap.h"
 
+// What a frame reads of a label beside its layout, captured with it at the
+// hand-over in the two-thread loop: the frame and its margins and limits
+// (the background, the auto-flip and the debug lines), the slant, the
+// auto-flip switch.
+struct RUDOTextLabelDrawFields {
+    JBMetaRect<float> mFrame{0, 0, 0, 0};
+    float mMargins[4] = {0, 0, 0, 0};
+    uint8_t mLimitWidth = 0;
+    uint8_t mLimitHeight = 0;
+    uint8_t mAutoFlip = 0;
+    float mItalic = 0;
+};
+
 class RUDOTextLabel : public RUDOGraphicsProp, public RUDOAction {
 public:
     RUDO_LUA_FACTORY_CLASS(RUDOTextLabel)
@@ -106,9 +119,14 @@ public:
     // Written by the action's update while the render thread reads it.
     std::atomic<uint32_t> mRenderReveal{REVEAL_ALL};
     uint8_t mAutoFlip = 0;
+    RUDOTextLabelDrawFields mRenderFields;
 
 private:
     const RUDOTextLayoutBuffer& DrawingLayout(uint32_t& reveal) const;
+    // The fields drawing reads: the hand-over's under the captured-state
+    // rule, else the live ones (made into `live`).
+    const RUDOTextLabelDrawFields& DrawingFields(RUDOTextLabelDrawFields& live) const;
+    void MakeDrawFields(RUDOTextLabelDrawFields& fields) const;
     void DrawBackground();
 
     std::string mText;

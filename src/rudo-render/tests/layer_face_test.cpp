@@ -74,6 +74,58 @@ TEST_F(LayerFaceTest, ClearModesCountDownAndADisabledLayerDoesNothing) {
     EXPECT_FALSE(mgr->GetDefaultFrameBuffer()->GetNeedsClear());
 }
 
+// The two-thread loop: the frame clears as the hand-over found the layer
+// and counts a clear-once mode down on its own copy, which reaches the layer
+// at the next hand-over, unless a script set a mode meanwhile; a colour, a
+// switch or a frame buffer set after the hand-over waits for the next one.
+TEST_F(LayerFaceTest, TheTwoThreadLoopClearsAsTheHandOverFoundTheLayer) {
+    render->SetAsync(true);
+    ASSERT_EQ(Run("l = RUDOLayer.new(); l:setClearMode(RUDOLayer.CLEAR_ONCE_TRIPLE); RUDORenderMgr.setRender({l})"), 0);
+    const char* before[] = {"5", "4", "3", "0"};  // the script's view between hand-over and frame
+    const int clears[] = {1, 1, 1, 0};
+    for (int i = 0; i < 4; ++i) {
+        render->SyncRenderState();
+        EXPECT_EQ(String("return tostring(l:getClearMode())"), before[i]) << i;
+        EXPECT_EQ(ClearsInFrame(), clears[i]) << i;
+    }
+    // Set by a script between two hand-overs: the script's mode stays.
+    ASSERT_EQ(Run("l:setClearMode(RUDOLayer.CLEAR_ONCE_DOUBLE)"), 0);
+    render->SyncRenderState();
+    EXPECT_EQ(ClearsInFrame(), 1);
+    ASSERT_EQ(Run("l:setClearMode(RUDOLayer.CLEAR_ALWAYS)"), 0);
+    render->SyncRenderState();
+    EXPECT_EQ(String("return tostring(l:getClearMode())"), "1");
+    // Changed after the hand-over: the frame draws the hand-over's layer.
+    ASSERT_EQ(Run("l:setEnabled(false)"), 0);
+    EXPECT_EQ(ClearsInFrame(), 1);
+    render->SyncRenderState();
+    ASSERT_EQ(Run("l:setEnabled(true)"), 0);
+    EXPECT_EQ(ClearsInFrame(), 0);
+    render->SyncRenderState();
+    // The colour: black at the hand-over, green after it; green at the next.
+    const auto greenAndCleared = [this](bool& cleared) {
+        bool green = false;
+        cleared = false;
+        for (const std::string& line : Take()) {
+            cleared = cleared || line.compare(0, 6, "Clear ") == 0;
+            green = green || line.find("ClearColor 0 1 0 1") == 0;
+        }
+        return green;
+    };
+    bool cleared = false;
+    Take();
+    ASSERT_EQ(Run("l:setClearColor(0, 1, 0, 1)"), 0);
+    render->Render();
+    EXPECT_FALSE(greenAndCleared(cleared));
+    EXPECT_TRUE(cleared);
+    render->SyncRenderState();
+    Take();
+    render->Render();
+    EXPECT_TRUE(greenAndCleared(cleared));
+    EXPECT_TRUE(cleared);
+    render->SetAsync(false);
+}
+
 TEST_F(LayerFaceTest, SetClearColorFormsAndBadCasts) {
     RUDOLayer* l = new RUDOLayer;
     {

@@ -11,6 +11,9 @@
 #include "../../rudo-gfx/tests/GfxStateTestSupport.h"
 #include "rudo-deck/RUDODeck.h"
 #include "rudo-gfx/RUDOMaterialMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-grid/RUDOFancyGrid.h"
+#include "rudo-scene/RUDOGraphicsGridProp.h"
 #include "rudo-scene/RUDOGraphicsProp.h"
 #include "rudo-sim/RUDONodeGroup.h"
 
@@ -21,7 +24,12 @@ class DrawStateProbeDeck : public RUDODeck {
 public:
     RUDO_LUA_FACTORY_CLASS(DrawStateProbeDeck)
     DrawStateProbeDeck() { JB_RTTI_INIT(RUDODeck); }
-    void Draw(uint32_t) override { seen.push_back(RUDOGfxMgr::Get()->GetGfxState().GetPending().mDrawState); }
+    void Draw(uint32_t index) override {
+        RUDOGfxState& state = RUDOGfxMgr::Get()->GetGfxState();
+        seen.push_back(state.GetPending().mDrawState);
+        indices.push_back(index);
+        pens.push_back(state.mState.mPenColor);
+    }
     JBBounds GetBounds(uint32_t) override {
         JBBounds b;
         b.Init(JBBox{{-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}});
@@ -29,6 +37,9 @@ public:
     }
     // Held, so that no record is freed and its address given to a new one.
     std::vector<JBGfxHandle> seen;
+    // The item and pen colour of each draw.
+    std::vector<uint32_t> indices;
+    std::vector<JBColorVec> pens;
 };
 
 class PropDrawStateTest : public gfxtest::GfxStateTest {
@@ -37,7 +48,8 @@ protected:
         GfxStateTest::SetUp();
         RUDONodeMgr::Affirm();
         RUDOMaterialMgr::Affirm();
-        RUDORegisterLuaClasses<RUDONode, RUDOTransform, RUDOGraphicsProp, DrawStateProbeDeck>();
+        RUDORegisterLuaClasses<RUDONode, RUDOTransform, RUDOGraphicsProp, DrawStateProbeDeck, RUDOGridSpace, RUDOGrid,
+                               RUDOFancyGrid, RUDOGraphicsGridProp>();
     }
     size_t Deletes() {
         size_t n = 0;
@@ -161,4 +173,65 @@ TEST_F(PropDrawStateTest, TheTwoThreadLoopDrawsTheDeckOfTheLastHandOver) {
     EXPECT_EQ(second->seen.size(), 1u);
     render->SetAsync(false);
     first->Release();
+}
+
+// A grid prop in the two-thread loop draws the grid of the last hand-over:
+// tiles set, the grid resized, a fancy grid recoloured, the prop hidden or
+// its colour cleared by a script meanwhile show at the next frame.
+TEST_F(PropDrawStateTest, TheTwoThreadLoopDrawsTheGridOfTheLastHandOver) {
+    // Three cells of 0.5.
+    ASSERT_EQ(Run(R"(
+        deck = DrawStateProbeDeck.new()
+        grid = RUDOFancyGrid.new() grid:setSize(3, 1, 0.5, 0.5)
+        grid:setTile(1, 1, 1) grid:setTile(3, 1, 2)
+        grid:setColor(1, 1, 1, 0, 0, 1) grid:setColor(3, 1, 0, 0, 1, 1)
+        prop = RUDOGraphicsGridProp.new() prop:setDeck(deck) prop:setGrid(grid)
+    )"),
+              0);
+    lua_getglobal(L, "prop");
+    RUDOGraphicsGridProp* prop = RUDOLuaState(L).GetLuaObject<RUDOGraphicsGridProp>(-1, false);
+    lua_getglobal(L, "deck");
+    DrawStateProbeDeck* deck = RUDOLuaState(L).GetLuaObject<DrawStateProbeDeck>(-1, false);
+    lua_pop(L, 2);
+    ASSERT_TRUE(prop && deck);
+    // Each cell drawn as its own result (sub-primitive: the cell address).
+    const auto drawCells = [prop](int32_t cells) {
+        for (int32_t c = 0; c < cells; ++c) prop->Draw(c);
+    };
+    RUDONodeMgr::Get()->Update();
+    prop->CaptureRenderTable();  // the hand-over
+    render->SetAsync(true);
+    ASSERT_EQ(Run(R"(
+        grid:setTile(1, 1, 0) grid:setTile(2, 1, 3) grid:setColor(3, 1, 0, 1, 0, 1)
+    )"),
+              0);
+    drawCells(3);
+    ASSERT_EQ(deck->indices, (std::vector<uint32_t>{0, 1})) << "the tiles of the hand-over, in cell order";
+    EXPECT_EQ(deck->pens[0].mR, 1.0f);
+    EXPECT_EQ(deck->pens[0].mB, 0.0f);
+    EXPECT_EQ(deck->pens[1].mB, 1.0f);
+    EXPECT_EQ(deck->pens[1].mG, 0.0f);
+    // A resize and a hidden prop after the next hand-over.
+    render->SetAsync(false);
+    prop->CaptureRenderTable();
+    render->SetAsync(true);
+    ASSERT_EQ(Run("grid:setSize(1, 1, 0.5, 0.5) prop:setVisible(false) prop:forceUpdate()"), 0);
+    drawCells(3);
+    ASSERT_EQ(deck->indices, (std::vector<uint32_t>{0, 1, 2, 1}));
+    EXPECT_EQ(deck->pens[3].mG, 1.0f);
+    // The hidden prop draws nothing; shown again, its colour cleared after
+    // the hand-over, it draws the hand-over's tile.
+    render->SetAsync(false);
+    prop->CaptureRenderTable();
+    render->SetAsync(true);
+    drawCells(1);
+    EXPECT_EQ(deck->indices.size(), 4u);
+    ASSERT_EQ(Run("prop:setVisible(true) prop:forceUpdate() grid:setTile(1, 1, 4)"), 0);
+    render->SetAsync(false);
+    prop->CaptureRenderTable();
+    render->SetAsync(true);
+    ASSERT_EQ(Run("prop:setColor(0, 0, 0, 0) prop:forceUpdate() grid:setTile(1, 1, 0)"), 0);
+    drawCells(1);
+    EXPECT_EQ(deck->indices, (std::vector<uint32_t>{0, 1, 2, 1, 3}));
+    render->SetAsync(false);
 }

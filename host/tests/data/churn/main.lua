@@ -7,6 +7,9 @@
 -- The block marked "sound, movies, skeletons" runs when the race test put
 -- its assets beside this file: it plays sounds through SDL's audio thread,
 -- decodes movie clips into props' textures and animates skeleton props.
+-- layer's partition on first use; tile grids and text labels change under
+-- the frame, and the layer's clear colour, scissor and frame buffer switch.
+-- Ends by itself after CHURN_STEPS steps.
 local STEPS = tonumber(os.getenv("CHURN_STEPS") or "240")
 RUDORenderMgr.setAsync(true)
 RUDOSim.openWindow("churn", 160, 120)
@@ -84,10 +87,54 @@ end
 -- [end sound, movies, skeletons] --------------------------------------------
 
 local live, step = {}, 0
+
+-- [grids, labels, layer passes] --------------------------------------------
+-- A tile grid rewritten and resized, a fancy grid recoloured, a text label
+-- re-texted, shown and hidden, and the layer's clear colour, scissor and
+-- frame buffer switched, every step while the render thread draws.
+local gridTiles = RUDOSpriteDeck2D.new(); gridTiles:setRect(-0.5, -0.5, 0.5, 0.5)
+local churnGrid = RUDOGrid.new(); churnGrid:setSize(8, 8, 6, 6)
+local gridProp = RUDOGraphicsGridProp.new(); gridProp:setDeck(gridTiles); gridProp:setGrid(churnGrid)
+gridProp:setLoc(-60, -40); gridProp:setPartition(partition)
+local fancy = RUDOFancyGrid.new(); fancy:setSize(4, 4, 6, 6)
+local fancyProp = RUDOGraphicsGridProp.new(); fancyProp:setDeck(gridTiles); fancyProp:setGrid(fancy)
+fancyProp:setLoc(20, 20); fancyProp:setPartition(partition); fancyProp:setNodeGroup(rg)
+local churnFont = RUDOFont.new(); churnFont:load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+local churnStyle = RUDOTextStyle.new(); churnStyle:setFont(churnFont); churnStyle:setSize(12)
+local labels = {}
+for i = 1, 3 do
+  local l = RUDOTextLabel.new(); l:setStyle(churnStyle); l:setLoc(-70, 50 - 14 * i); l:setPartition(partition)
+  if i == 2 then l:setNodeGroup(rg) end
+  labels[i] = l
+end
+local scissors = {RUDOScissorRect.new(), RUDOScissorRect.new()}
+scissors[1]:setRect(-80, -60, 80, 60); scissors[2]:setRect(-40, -30, 40, 30)
+local targets = {RUDOFrameBufferTexture.new(), RUDOFrameBufferTexture.new()}
+targets[1]:init(160, 120); targets[2]:init(160, 120)
+local function churnGridsAndLabels()
+  if step % 25 == 0 then churnGrid:setSize(8 + step % 3, 8, 6, 6) end
+  for n = 1, 12 do churnGrid:setTile(math.random(1, 8), math.random(1, 8), math.random(0, 1)) end
+  fancy:setTile(math.random(1, 4), math.random(1, 4), 1)
+  fancy:setColor(math.random(1, 4), math.random(1, 4), math.random(), math.random(), math.random(), 1)
+  for i, l in ipairs(labels) do
+    l:setText(("churn %d / %d"):format(step, i))
+    l:setVisible((step + i) % 3 ~= 0)
+    l:setRect(-10, -10, 40 + step % 20, 10)
+  end
+  if step % 7 == 0 then labels[3]:setText("") end
+  layer:setClearColor(step % 2, 0, 0, 1)
+  layer:setScissorRect(step % 5 == 0 and nil or scissors[step % 2 + 1])
+  hud:setFrameBuffer(step % 4 == 0 and nil or targets[step % 2 + 1])
+  gridProp:setVisible(step % 9 ~= 0)
+end
+-- [end grids, labels, layer passes] ----------------------------------------
+
 RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
   step = step + 1
   if step > STEPS then mediaReport(); print("churn done"); RUDOSim.stop() return end
   churnMedia(step)  -- [sound, movies, skeletons]
+  if step > STEPS then print("churn done"); RUDOSim.stop() return end
+  churnGridsAndLabels()  -- [grids, labels, layer passes]
   for i, o in ipairs(live) do
     if i % 2 == 0 then o.prop:setPartition(nil) end
     o.body:destroy()

@@ -1,11 +1,17 @@
 -- A scene as a script writes it, nothing put into the render group: two
--- props and a particle fountain in a partition view layer whose camera
--- moves. Each step sets the props from the step count; at chosen steps the
--- game stands still (actions paused) until a frame of that state has been
--- drawn, which is then written as step-NNN.png. A render function after the
--- layer draws a mark of the step into the layer's target with immediate
--- drawing. Run in either loop (SCENE_ASYNC=1: the two-thread loop), the
--- frames must be the same.
+-- props, a tile grid, a text label and a particle fountain in a partition
+-- view layer whose camera moves. Each step sets the scene from the step
+-- count; at chosen steps the game stands still (actions paused) until a
+-- frame of that state has been drawn, which is then written as
+-- step-NNN.png. Every step first turns the scene into something else (the
+-- tiles, the label's visibility, the layer's clear colour, the props and
+-- the camera), holds it until the frame of the last hand-over is drawn (in
+-- the two-thread loop the render thread draws it meanwhile), then sets the
+-- step's state again: the frames show only the steps' states. A render
+-- function after the layer draws a mark of the step into the layer's target
+-- with immediate drawing. Run in
+-- either loop (SCENE_ASYNC=1: the two-thread loop), the frames must be the
+-- same.
 --   SCENE_SHOTS  steps to write, "5,17";  SCENE_DIR  where the files go
 local W, H = 160, 120
 RUDORenderMgr.setAsync(os.getenv("SCENE_ASYNC") == "1")
@@ -27,6 +33,19 @@ local part = layer:getLayerPartition()
 local A = RUDOGraphicsProp.new(); A:setDeck(tex); A:setPartition(part)
 local B = RUDOGraphicsProp.new(); B:setDeck(tex); B:setPartition(part)
 
+-- Four 8 x 8 tiles in a row, their left edge at x -76, from y 36 to 44.
+local tile = RUDOSpriteDeck2D.new(); tile:setTexture(tex); tile:setRect(-0.5, -0.5, 0.5, 0.5)
+local grid = RUDOGrid.new(); grid:setSize(4, 1, 8, 8)
+local tiles = RUDOGraphicsGridProp.new(); tiles:setDeck(tile); tiles:setGrid(grid)
+tiles:setLoc(-76, 36); tiles:setColor(0, 1, 1, 1); tiles:setPartition(part)
+
+-- "Go" in 16 pixels, its first glyph's box from x -72, the baseline at y -50.
+local font = RUDOFont.new(); font:load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+local style = RUDOTextStyle.new(); style:setFont(font); style:setSize(16)
+local label = RUDOTextLabel.new(); label:setStyle(style); label:setText("Go"); label:setYFlip(true)
+label:setAlignment(RUDOTextLabel.LEFT_JUSTIFY, RUDOTextLabel.BASELINE_JUSTIFY)
+label:setLoc(-72, -50); label:setPartition(part)
+
 -- The fountain: orange sprites rising from (0, -40) of the world.
 local sdeck = RUDOSpriteDeck2D.new(); sdeck:setTexture(tex); sdeck:setRect(-2, -2, 2, 2)
 local sys = RUDOParticleSystem.new(); sys:setDeck(sdeck)
@@ -40,7 +59,8 @@ local emitter = RUDOParticleTimedEmitter.new(); emitter:setSystem(sys); emitter:
 emitter:setFrequency(0.05); emitter:setEmission(2); emitter:setAngle(80, 100); emitter:setMagnitude(20, 30)
 emitter:start()
 
--- What step k shows (the test's oracle computes the same).
+-- What step k shows (the test's oracle computes the same): tile i + 1
+-- filled when bit i of k % 16 is set, the label shown on odd steps.
 local function pose(k)
   A:setLoc(-60 + (k * 7) % 120, 20)
   local c = k % 3
@@ -48,6 +68,27 @@ local function pose(k)
   B:setLoc(30, -10 + (k % 5) * 4); B:setColor(1, 1, 0, 1)
   B:setVisible(k % 2 == 0)
   cam:setLoc(k % 4, 0)
+  for i = 0, 3 do grid:setTile(i + 1, 1, math.floor(k % 16 / 2 ^ i) % 2) end
+  label:setVisible(k % 2 == 1)
+  layer:setClearColor(0, 0, 0, 1)
+end
+
+-- Anything but step k's state, in force at once (the nodes updated now).
+local function disturb(k)
+  A:setLoc(0, -30); A:setColor(1, 0, 1, 1)
+  B:setVisible(k % 2 == 1)
+  cam:setLoc(13, 7)
+  for i = 0, 3 do grid:setTile(i + 1, 1, 1 - math.floor(k % 16 / 2 ^ i) % 2) end
+  label:setVisible(k % 2 == 0)
+  layer:setClearColor(0.5, 0, 0, 1)
+  for _, node in ipairs({A, B, cam, tiles, label}) do node:forceUpdate() end
+end
+
+-- Until the frame being drawn now is done (at most 25 ms: in the one-thread
+-- loop none is drawn during a step).
+local function holdForTheFrame()
+  local drawn, start = RUDORenderMgr.getRenderCount(), RUDOSim.getDeviceTime()
+  while RUDORenderMgr.getRenderCount() == drawn and RUDOSim.getDeviceTime() - start < 0.025 do end
 end
 
 local step, shotStep, frozen, frozenFrames = 0, nil, false, nil
@@ -87,6 +128,9 @@ end
 RUDORenderMgr.setRender({takeShot, layer, drawMark})
 
 RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
+  disturb(step)
+  holdForTheFrame()
+  pose(step)
   if frozen then return end
   if shotStep then frozen = true; RUDOSim.getActionMgr():pause(true) return end
   step = step + 1
