@@ -101,6 +101,7 @@ public:
     void BindTexture(JBGfxResource& texture) override;
     void BindVertexArray(JBGfxResource& vertexArray) override;
     bool SetDrawState(JBGfxResource& drawState) override;
+    bool DrawsAlike(JBGfxResource& drawn, JBGfxResource& next) override;
     bool SetResourceState(JBGfxResource& resourceState) override;
     void BlendFunc(JGLEnum source, JGLEnum destination) override;
     void BlendMode(JGLEnum mode) override;
@@ -209,6 +210,7 @@ private:
     JBDX10VertexArray* mVertexArray = nullptr;
     JBDX10DrawState* mDrawState = nullptr;
     JBDX10ResourceState* mResourceState = nullptr;
+    JBDX10StateCache mStates;  // shared by the draw states
     ID3D10RasterizerState* mLooseRasterizerState = nullptr;
     ID3D10BlendState* mLooseBlendState = nullptr;
     ID3D10DepthStencilState* mLooseDepthStencilState = nullptr;
