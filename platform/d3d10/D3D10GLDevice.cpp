@@ -73,7 +73,7 @@ public:
         if (type != D3D10_MAP_WRITE_DISCARD && type != D3D10_MAP_WRITE_NO_OVERWRITE) return E_FAIL;
         glBindBuffer(GL_COPY_WRITE_BUFFER, name);
         GLbitfield access = GL_MAP_WRITE_BIT | (type == D3D10_MAP_WRITE_DISCARD ? GL_MAP_INVALIDATE_BUFFER_BIT
-                                                                                 : GL_MAP_UNSYNCHRONIZED_BIT);
+                                                                                : GL_MAP_UNSYNCHRONIZED_BIT);
         *data = glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, desc.ByteWidth, access);
         mapped = *data != nullptr;
         return mapped ? S_OK : E_FAIL;

@@ -378,9 +378,8 @@ TEST_F(DX10Test, StreamedVertexDataPacksAtSixteenBytes) {
     EXPECT_EQ(Obj<JBDX10Buffer>(b)->offset, 112u);
     ASSERT_EQ(Obj<JBDX10Buffer>(a)->buffer, Obj<JBDX10Buffer>(b)->buffer);
     EXPECT_EQ(rec->Count("CreateBuffer"), 1u);
-    EXPECT_EQ(rec->Last("CreateBuffer")->values, (std::vector<int64_t>{0x100000, D3D10_USAGE_DYNAMIC,
-                                                                        D3D10_BIND_VERTEX_BUFFER,
-                                                                        D3D10_CPU_ACCESS_WRITE}));
+    EXPECT_EQ(rec->Last("CreateBuffer")->values,
+              (std::vector<int64_t>{0x100000, D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_WRITE}));
     auto* page = dynamic_cast<D3D10RecordingBuffer*>(Obj<JBDX10Buffer>(a)->buffer);
     EXPECT_EQ(page->bytes[111], 0);
     EXPECT_EQ(page->bytes[112], 0xAB);
