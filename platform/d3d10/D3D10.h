@@ -492,6 +492,8 @@ public:
     virtual void DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) = 0;
 
     virtual HRESULT SetExceptionMode(UINT flags) = 0;
+    // Hands the commands queued so far to the driver without waiting.
+    virtual void Flush() = 0;
 };
 
 // ---------------------------------------------------------------------------

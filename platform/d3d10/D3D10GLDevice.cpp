@@ -568,6 +568,7 @@ public:
                                      wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, const_cast<void*>(at), baseVertex);
     }
     HRESULT SetExceptionMode(UINT) override { return S_OK; }
+    void Flush() override { glFlush(); }
 
 private:
     // The frame buffer object with these colour targets (in draw-buffer

@@ -130,7 +130,11 @@ public:
     void Enable(JGLEnum capability) override;
     void EnableClientState(JGLEnum) override {}
     void EnableVertexAttribArray(uint32_t) override {}
-    void Flush(bool) override {}
+    // A driver drawing on threads of its own (a software rasteriser) starts
+    // on what it was handed while the next batches are written.
+    void Flush(bool) override {
+        if (mDevice) mDevice->Flush();
+    }
     void FramebufferRenderbuffer(JBGfxResource& framebuffer, JGLEnum attachment, JBGfxResource& renderbuffer) override;
     void FramebufferTexture2D(JBGfxResource& framebuffer, JGLEnum attachment, JBGfxResource& texture,
                               int32_t level) override;
