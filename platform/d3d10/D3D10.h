@@ -74,6 +74,7 @@ enum D3D10_CPU_ACCESS_FLAG : uint32_t {
 enum D3D10_MAP : uint32_t {
     D3D10_MAP_READ = 1,
     D3D10_MAP_WRITE_DISCARD = 4,
+    D3D10_MAP_WRITE_NO_OVERWRITE = 5,
 };
 
 enum D3D10_CLEAR_FLAG : uint32_t {
@@ -491,6 +492,8 @@ public:
     virtual void DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) = 0;
 
     virtual HRESULT SetExceptionMode(UINT flags) = 0;
+    // Hands the commands queued so far to the driver without waiting.
+    virtual void Flush() = 0;
 };
 
 // ---------------------------------------------------------------------------

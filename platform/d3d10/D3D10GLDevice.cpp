@@ -41,9 +41,20 @@ protected:
 
 class GLBuffer : public ID3D10Buffer {
 public:
-    // Only a buffer the CPU writes through Map keeps a copy of its bytes.
+    // A dynamic constant buffer keeps a copy of its bytes, handed out by Map
+    // and sent whole at Unmap (a discard there keeps what was not written,
+    // which partial uniform writes rely on). A dynamic vertex or index
+    // buffer is mapped in the driver: a discard gives it new storage while
+    // earlier draws still read the old, a write without overwrite goes in
+    // place unsynchronised, the caller promising not to touch what a
+    // queued draw reads. Either way no rewrite of a static buffer, which
+    // the driver validates and warns about at every write.
     GLBuffer(const D3D10_BUFFER_DESC& d, GLDerivedCache* owner)
-        : desc(d), shadow(d.Usage == D3D10_USAGE_DYNAMIC ? d.ByteWidth : 0), cache(owner) {
+        : desc(d),
+          mappedInDriver(d.Usage == D3D10_USAGE_DYNAMIC &&
+                         (d.BindFlags & (D3D10_BIND_VERTEX_BUFFER | D3D10_BIND_INDEX_BUFFER)) != 0),
+          shadow(d.Usage == D3D10_USAGE_DYNAMIC && !mappedInDriver ? d.ByteWidth : 0),
+          cache(owner) {
         glGenBuffers(1, &name);
         glBindBuffer(GL_COPY_WRITE_BUFFER, name);
         glBufferData(GL_COPY_WRITE_BUFFER, d.ByteWidth, nullptr,
@@ -53,18 +64,34 @@ public:
         cache->ForgetBound(this);
         glDeleteBuffers(1, &name);
     }
-    HRESULT Map(D3D10_MAP, UINT, void** data) override {
-        if (desc.Usage != D3D10_USAGE_DYNAMIC) return E_FAIL;
-        *data = shadow.data();
-        return S_OK;
+    HRESULT Map(D3D10_MAP type, UINT, void** data) override {
+        if (desc.Usage != D3D10_USAGE_DYNAMIC || !data) return E_FAIL;
+        if (!mappedInDriver) {
+            *data = shadow.data();
+            return S_OK;
+        }
+        if (type != D3D10_MAP_WRITE_DISCARD && type != D3D10_MAP_WRITE_NO_OVERWRITE) return E_FAIL;
+        glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+        GLbitfield access = GL_MAP_WRITE_BIT | (type == D3D10_MAP_WRITE_DISCARD ? GL_MAP_INVALIDATE_BUFFER_BIT
+                                                                                : GL_MAP_UNSYNCHRONIZED_BIT);
+        *data = glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, desc.ByteWidth, access);
+        mapped = *data != nullptr;
+        return mapped ? S_OK : E_FAIL;
     }
     void Unmap() override {
         glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-        glBufferData(GL_COPY_WRITE_BUFFER, shadow.size(), shadow.data(), GL_DYNAMIC_DRAW);
+        if (!mappedInDriver) {
+            glBufferData(GL_COPY_WRITE_BUFFER, shadow.size(), shadow.data(), GL_DYNAMIC_DRAW);
+        } else if (mapped) {
+            glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+            mapped = false;
+        }
     }
     void GetDesc(D3D10_BUFFER_DESC* d) override { *d = desc; }
     D3D10_BUFFER_DESC desc;
-    std::vector<uint8_t> shadow;  // what Map hands out
+    bool mappedInDriver;
+    bool mapped = false;
+    std::vector<uint8_t> shadow;  // what Map hands out (constant buffers)
     GLDerivedCache* cache;
     GLuint name = 0;
 };
@@ -447,6 +474,7 @@ public:
 
     void OMSetRenderTargets(UINT count, ID3D10RenderTargetView* const* views, ID3D10DepthStencilView* depth) override {
         mTargets.clear();
+        mCurrentFramebufferKnown = false;
         for (UINT i = 0; i < count && i < kMaxTargets && views; ++i)
             mTargets.push_back(views[i] ? static_cast<GLView<ID3D10RenderTargetView>*>(views[i])->texture : nullptr);
         while (!mTargets.empty() && !mTargets.back()) mTargets.pop_back();
@@ -540,6 +568,7 @@ public:
                                      wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, const_cast<void*>(at), baseVertex);
     }
     HRESULT SetExceptionMode(UINT) override { return S_OK; }
+    void Flush() override { glFlush(); }
 
 private:
     // The frame buffer object with these colour targets (in draw-buffer
@@ -570,6 +599,7 @@ private:
     }
 
     void ForgetTexture(GLTexture* texture) override {
+        mCurrentFramebufferKnown = false;
         for (auto it = mFbos.begin(); it != mFbos.end();) {
             const auto& [colours, depth] = it->first;
             if (depth == texture || std::find(colours.begin(), colours.end(), texture) != colours.end()) {
@@ -609,6 +639,7 @@ private:
     }
 
     void ForgetShader(const void* shader) override {
+        mCurrentProgram = nullptr;
         for (auto it = mPrograms.begin(); it != mPrograms.end();) {
             if (it->first.first == shader || it->first.second == shader) {
                 if (it->second.name) glDeleteProgram(it->second.name);
@@ -761,11 +792,21 @@ private:
 
     bool Prepare() {
         if (!mVS || !mPS || !mLayout || !mVB) return false;
-        LinkedProgram& program = ProgramOf(mVS, mPS);
+        // The pair and the targets change far less often than draws come:
+        // their program and frame buffer are looked up only on a change.
+        if (!mCurrentProgram || mCurrentProgramKey.first != mVS || mCurrentProgramKey.second != mPS) {
+            mCurrentProgram = &ProgramOf(mVS, mPS);
+            mCurrentProgramKey = {mVS, mPS};
+        }
+        LinkedProgram& program = *mCurrentProgram;
         if (!program.name) return false;
         if (Changed(mSent.program, program.name)) glUseProgram(program.name);
 
-        GLuint fbo = FramebufferOf(mTargets, mDepth);
+        if (!mCurrentFramebufferKnown) {
+            mCurrentFramebuffer = FramebufferOf(mTargets, mDepth);
+            mCurrentFramebufferKnown = true;
+        }
+        GLuint fbo = mCurrentFramebuffer;
         if (Changed(mSent.drawFramebuffer, fbo)) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
         // Direct3D's rows run from the top, OpenGL's window rows from the
         // bottom. The window is shown as OpenGL lays it out, so for the back
@@ -901,6 +942,13 @@ private:
 
     SentState mSent;
     GLint mAttributeOn[16];
+    // What Prepare looked up last: the linked program of a shader pair (an
+    // entry of mPrograms, dropped with it) and the frame buffer of the
+    // bound targets (looked up again after a change of targets).
+    LinkedProgram* mCurrentProgram = nullptr;
+    std::pair<const void*, const void*> mCurrentProgramKey{nullptr, nullptr};
+    GLuint mCurrentFramebuffer = 0;
+    bool mCurrentFramebufferKnown = false;
 
     GLuint mVao = 0;
     std::map<std::pair<std::vector<GLTexture*>, GLTexture*>, GLuint> mFbos;

@@ -342,6 +342,8 @@ void D3D10RecordingDevice::DrawIndexed(UINT indexCount, UINT startIndex, INT bas
     Record("DrawIndexed").values = {indexCount, startIndex, baseVertex};
 }
 
+void D3D10RecordingDevice::Flush() { Record("Flush"); }
+
 HRESULT D3D10RecordingDevice::SetExceptionMode(UINT flags) {
     Record("SetExceptionMode").values = {flags};
     return S_OK;

@@ -137,6 +137,7 @@ public:
     void Draw(UINT vertexCount, UINT startVertex) override;
     void DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) override;
     HRESULT SetExceptionMode(UINT flags) override;
+    void Flush() override;
 
     // The recorded calls of one name, in order.
     std::vector<const D3D10Call*> Calls(const std::string& name) const;

@@ -289,15 +289,15 @@ void JBDX10Texture::Upload(ID3D10Device* device, const void* pixels, int32_t x0,
 // ---------------------------------------------------------------------------
 // Buffers
 
-D3D10_BUFFER_DESC JBDX10BufferDescription(JGLEnum target, uint64_t size) {
+D3D10_BUFFER_DESC JBDX10BufferDescription(JGLEnum target, uint64_t size, bool streamed) {
     D3D10_BUFFER_DESC d;
     d.ByteWidth = static_cast<UINT>(size);
-    if (target == JGL_BUFFER_TARGET_ARRAY) {
-        d.Usage = D3D10_USAGE_DEFAULT;
-        d.BindFlags = D3D10_BIND_VERTEX_BUFFER;
-    } else if (target == JGL_BUFFER_TARGET_ELEMENT_ARRAY) {
-        d.Usage = D3D10_USAGE_DEFAULT;
-        d.BindFlags = D3D10_BIND_INDEX_BUFFER;
+    if (target == JGL_BUFFER_TARGET_ARRAY || target == JGL_BUFFER_TARGET_ELEMENT_ARRAY) {
+        d.BindFlags = target == JGL_BUFFER_TARGET_ARRAY ? D3D10_BIND_VERTEX_BUFFER : D3D10_BIND_INDEX_BUFFER;
+        // Ring pages are rewritten every frame through Map; a buffer of its
+        // own is written once and stays on the GPU side.
+        d.Usage = streamed ? D3D10_USAGE_DYNAMIC : D3D10_USAGE_DEFAULT;
+        d.CPUAccessFlags = streamed ? static_cast<UINT>(D3D10_CPU_ACCESS_WRITE) : 0u;
     } else {
         d.Usage = D3D10_USAGE_DYNAMIC;
         d.BindFlags = D3D10_BIND_CONSTANT_BUFFER;
@@ -336,7 +336,7 @@ void JBDX10Buffer::Reserve(uint64_t bytes) {
         return;
     }
     JBDX10Release(buffer);
-    D3D10_BUFFER_DESC d = JBDX10BufferDescription(target, bytes);
+    D3D10_BUFFER_DESC d = JBDX10BufferDescription(target, bytes, false);
     device->CreateBuffer(&d, nullptr, &buffer);
     offset = 0;
     size = bytes;
@@ -357,6 +357,22 @@ void JBDX10Buffer::Write(uint64_t at, const void* data, uint64_t dataOffset, uin
         std::memcpy(static_cast<uint8_t*>(mappedData) + at + offset, from, length);
         buffer->Unmap();
         mapped = false;
+        return;
+    }
+    if (!dedicated) {
+        // A ring range is written once per reservation: the buffer's first
+        // write this frame discards it (earlier frames' draws keep their
+        // storage), the later ones land beside what queued draws read.
+        JBDX10StreamedRing* ring = target == JGL_BUFFER_TARGET_ARRAY           ? mOwner->GetVertexRing()
+                                   : target == JGL_BUFFER_TARGET_ELEMENT_ARRAY ? mOwner->GetIndexRing()
+                                                                               : nullptr;
+        const bool discard = ring && ring->TakeFirstWrite(buffer);
+        void* mappedData = nullptr;
+        if (FAILED(buffer->Map(discard ? D3D10_MAP_WRITE_DISCARD : D3D10_MAP_WRITE_NO_OVERWRITE, 0, &mappedData)) ||
+            !mappedData)
+            return;
+        std::memcpy(static_cast<uint8_t*>(mappedData) + at + offset, from, length);
+        buffer->Unmap();
         return;
     }
     D3D10_BOX box;
@@ -674,7 +690,7 @@ JBDX10DrawState::~JBDX10DrawState() {
 
 void JBDX10DrawState::Build(ID3D10Device* device, JBDX10ShaderProgram* p, JBDX10Framebuffer*,
                             const D3D10_DEPTH_STENCIL_DESC& depthStencil, const D3D10_RASTERIZER_DESC& rasterizer,
-                            const D3D10_BLEND_DESC& blend, uint32_t reference) {
+                            const D3D10_BLEND_DESC& blend, uint32_t reference, JBDX10StateCache* cache) {
     if (built) {
         // The scissor test is switched apart from the draw state (as it is
         // on OpenGL), but Direct3D keeps it in the rasterizer state: that
@@ -682,18 +698,73 @@ void JBDX10DrawState::Build(ID3D10Device* device, JBDX10ShaderProgram* p, JBDX10
         if (rasterizer.ScissorEnable != rasterizerDesc.ScissorEnable) {
             rasterizerDesc.ScissorEnable = rasterizer.ScissorEnable;
             JBDX10Release(rasterizerState);
-            device->CreateRasterizerState(&rasterizerDesc, &rasterizerState);
+            if (cache) rasterizerState = cache->Rasterizer(device, rasterizerDesc);
+            else device->CreateRasterizerState(&rasterizerDesc, &rasterizerState);
         }
         return;
     }
     rasterizerDesc = rasterizer;
     program = p;
     if (program) program->Retain();
-    device->CreateDepthStencilState(&depthStencil, &depthStencilState);
-    device->CreateBlendState(&blend, &blendState);
-    device->CreateRasterizerState(&rasterizer, &rasterizerState);
+    if (cache) {
+        depthStencilState = cache->DepthStencil(device, depthStencil);
+        blendState = cache->Blend(device, blend);
+        rasterizerState = cache->Rasterizer(device, rasterizer);
+    } else {
+        device->CreateDepthStencilState(&depthStencil, &depthStencilState);
+        device->CreateBlendState(&blend, &blendState);
+        device->CreateRasterizerState(&rasterizer, &rasterizerState);
+    }
     stencilReference = reference;
     built = true;
+}
+
+bool JBDX10DrawState::DrawsLike(const JBDX10DrawState& other) const {
+    return built && other.built && program == other.program && stencilReference == other.stencilReference &&
+           blendState == other.blendState && rasterizerState == other.rasterizerState &&
+           depthStencilState == other.depthStencilState;
+}
+
+namespace {
+// The shared object made from `desc`: found among the entries, or made and
+// kept (below the limit); with a reference for the caller either way.
+template <class Entries, class Desc, class Object, class Make>
+Object* Shared(Entries& entries, const Desc& desc, Make make) {
+    for (auto& e : entries) {
+        if (std::memcmp(&e.desc, &desc, sizeof(Desc)) == 0) {
+            e.object->AddRef();
+            return e.object;
+        }
+    }
+    Object* made = nullptr;
+    make(&made);
+    if (made && entries.size() < JBDX10StateCache::kLimit) {
+        made->AddRef();
+        entries.push_back({desc, made});
+    }
+    return made;
+}
+}  // namespace
+
+JBDX10StateCache::~JBDX10StateCache() {
+    for (auto& e : mBlends) e.object->Release();
+    for (auto& e : mRasterizers) e.object->Release();
+    for (auto& e : mDepthStencils) e.object->Release();
+}
+
+ID3D10BlendState* JBDX10StateCache::Blend(ID3D10Device* device, const D3D10_BLEND_DESC& desc) {
+    return Shared<decltype(mBlends), D3D10_BLEND_DESC, ID3D10BlendState>(
+        mBlends, desc, [&](ID3D10BlendState** out) { device->CreateBlendState(&desc, out); });
+}
+
+ID3D10RasterizerState* JBDX10StateCache::Rasterizer(ID3D10Device* device, const D3D10_RASTERIZER_DESC& desc) {
+    return Shared<decltype(mRasterizers), D3D10_RASTERIZER_DESC, ID3D10RasterizerState>(
+        mRasterizers, desc, [&](ID3D10RasterizerState** out) { device->CreateRasterizerState(&desc, out); });
+}
+
+ID3D10DepthStencilState* JBDX10StateCache::DepthStencil(ID3D10Device* device, const D3D10_DEPTH_STENCIL_DESC& desc) {
+    return Shared<decltype(mDepthStencils), D3D10_DEPTH_STENCIL_DESC, ID3D10DepthStencilState>(
+        mDepthStencils, desc, [&](ID3D10DepthStencilState** out) { device->CreateDepthStencilState(&desc, out); });
 }
 
 bool JBDX10DrawState::Apply(ID3D10Device* device, const JBDX10VertexArray* vertices) {
@@ -719,7 +790,8 @@ JBDX10StreamedBufferPage::JBDX10StreamedBufferPage(JBDX10StreamedBufferPage&& o)
       current(o.current),
       lastOffset(o.lastOffset),
       cursor(o.cursor),
-      alignment(o.alignment) {
+      alignment(o.alignment),
+      unwritten(o.unwritten) {
     o.buffers.clear();
 }
 
@@ -728,10 +800,11 @@ void JBDX10StreamedBufferPage::NextBuffer(ID3D10Device* device) {
     if (static_cast<size_t>(current) >= buffers.size()) {
         if (buffers.capacity() == buffers.size()) buffers.reserve(buffers.size() + 64);
         ID3D10Buffer* made = nullptr;
-        D3D10_BUFFER_DESC d = JBDX10BufferDescription(target, pageSize);
+        D3D10_BUFFER_DESC d = JBDX10BufferDescription(target, pageSize, true);
         device->CreateBuffer(&d, nullptr, &made);
         buffers.push_back(made);
     }
+    unwritten = buffers[static_cast<size_t>(current)];
     lastOffset = 0;
     cursor = 0;
 }
@@ -758,6 +831,13 @@ JBDX10StreamedRing::JBDX10StreamedRing(JGLEnum target, uint64_t alignment) {
     for (uint32_t i = 0; i < JBDX10_FRAMES; ++i) pages.emplace_back(target, alignment);
 }
 
+bool JBDX10StreamedRing::TakeFirstWrite(ID3D10Buffer* buffer) {
+    JBDX10StreamedBufferPage& page = pages[frame];
+    if (!buffer || page.unwritten != buffer) return false;
+    page.unwritten = nullptr;
+    return true;
+}
+
 void JBDX10StreamedRing::NextFrame() {
     frame = (frame + 1) % JBDX10_FRAMES;
     pages[frame].Restart();
@@ -778,7 +858,7 @@ ID3D10Buffer* JBDX10BufferPage::NextBuffer(ID3D10Device* device) {
     if (static_cast<size_t>(current) >= buffers.size()) {
         if (buffers.capacity() == buffers.size()) buffers.reserve(buffers.size() + 64);
         ID3D10Buffer* made = nullptr;
-        D3D10_BUFFER_DESC d = JBDX10BufferDescription(target, bufferSize);
+        D3D10_BUFFER_DESC d = JBDX10BufferDescription(target, bufferSize, true);
         device->CreateBuffer(&d, nullptr, &made);
         buffers.push_back(made);
     }

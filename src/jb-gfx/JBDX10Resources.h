@@ -143,8 +143,9 @@ private:
     JBGfxDeviceDX10* mOwner;
 };
 
-// The description of every buffer the backend makes for that target.
-D3D10_BUFFER_DESC JBDX10BufferDescription(JGLEnum target, uint64_t size);
+// The description of every buffer the backend makes for that target: a
+// buffer of its own, or a ring page or pool buffer (streamed).
+D3D10_BUFFER_DESC JBDX10BufferDescription(JGLEnum target, uint64_t size, bool streamed);
 
 // ---------------------------------------------------------------------------
 // Shaders and programs
@@ -238,14 +239,47 @@ public:
     UINT attributeOffsets[JBDX10_MAX_ATTRIBUTES] = {};
 };
 
+// The Direct3D state objects of the draw states frozen from the same
+// settings, shared: the thousands of props of a scene, each with a draw
+// state of its own, are mostly drawn alike and then hold one set between
+// them. Each object handed out comes with a reference for the caller.
+class JBDX10StateCache {
+public:
+    JBDX10StateCache() = default;
+    JBDX10StateCache(const JBDX10StateCache&) = delete;
+    JBDX10StateCache& operator=(const JBDX10StateCache&) = delete;
+    ~JBDX10StateCache();
+    ID3D10BlendState* Blend(ID3D10Device* device, const D3D10_BLEND_DESC& desc);
+    ID3D10RasterizerState* Rasterizer(ID3D10Device* device, const D3D10_RASTERIZER_DESC& desc);
+    ID3D10DepthStencilState* DepthStencil(ID3D10Device* device, const D3D10_DEPTH_STENCIL_DESC& desc);
+
+    // Past this many distinct settings of a kind further ones are made for
+    // their caller alone.
+    static constexpr size_t kLimit = 64;
+
+private:
+    template <class Desc, class Object>
+    struct Entry {
+        Desc desc;
+        Object* object;
+    };
+    std::vector<Entry<D3D10_BLEND_DESC, ID3D10BlendState>> mBlends;
+    std::vector<Entry<D3D10_RASTERIZER_DESC, ID3D10RasterizerState>> mRasterizers;
+    std::vector<Entry<D3D10_DEPTH_STENCIL_DESC, ID3D10DepthStencilState>> mDepthStencils;
+};
+
 class JBDX10DrawState : public JBDX10Resource {
 public:
     explicit JBDX10DrawState(const JBGfxDesc* desc) : JBDX10Resource(desc) {}
     ~JBDX10DrawState() override;
+    // Freezes the settings at the first call (the state objects from the
+    // cache when one is given); later calls only follow the scissor switch.
     void Build(ID3D10Device* device, JBDX10ShaderProgram* program, JBDX10Framebuffer* framebuffer,
                const D3D10_DEPTH_STENCIL_DESC& depthStencil, const D3D10_RASTERIZER_DESC& rasterizer,
-               const D3D10_BLEND_DESC& blend, uint32_t stencilReference);
+               const D3D10_BLEND_DESC& blend, uint32_t stencilReference, JBDX10StateCache* cache = nullptr);
     bool Apply(ID3D10Device* device, const JBDX10VertexArray* vertices = nullptr);
+    // Whether both are built and draw with the same program and states.
+    bool DrawsLike(const JBDX10DrawState& other) const;
 
     bool built = false;
     ID3D10DepthStencilState* depthStencilState = nullptr;
@@ -286,6 +320,7 @@ public:
     void Restart() {
         current = -1;
         lastOffset = 0;
+        unwritten = nullptr;
     }
 
     std::vector<ID3D10Buffer*> buffers;  // owned
@@ -295,6 +330,7 @@ public:
     uint64_t lastOffset = 0;
     uint64_t cursor = 0;
     uint64_t alignment;
+    ID3D10Buffer* unwritten = nullptr;  // the current buffer until its first write this frame
 };
 
 class JBDX10StreamedRing {
@@ -303,6 +339,9 @@ public:
     ID3D10Buffer* Allocate(ID3D10Device* device, uint64_t size, uint64_t& offsetOut) {
         return pages[frame].Allocate(device, size, offsetOut);
     }
+    // Whether this is the first write into that buffer since it became the
+    // current frame's (then it may be discarded whole); counts as done.
+    bool TakeFirstWrite(ID3D10Buffer* buffer);
     void NextFrame();
 
     std::vector<JBDX10StreamedBufferPage> pages;

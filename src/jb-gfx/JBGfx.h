@@ -72,6 +72,15 @@ public:
     virtual void BindTexture(JBGfxResource& texture) = 0;
     virtual void BindVertexArray(JBGfxResource& vertexArray) = 0;
     virtual bool SetDrawState(JBGfxResource& drawState) = 0;
+    // Whether what was batched for a draw under `drawn` draws the same
+    // under `next` with the current settings (both then count as drawn:
+    // an interface that freezes a draw state at its first draw freezes
+    // both here). By default no two draw states do.
+    virtual bool DrawsAlike(JBGfxResource& drawn, JBGfxResource& next) {
+        (void)drawn;
+        (void)next;
+        return false;
+    }
     virtual bool SetResourceState(JBGfxResource& resourceState) = 0;
     virtual void BlendFunc(JGLEnum source, JGLEnum destination) = 0;
     virtual void BlendMode(JGLEnum mode) = 0;

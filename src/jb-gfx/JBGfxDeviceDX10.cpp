@@ -373,6 +373,18 @@ bool JBGfxImmediateDX10::SetDrawState(JBGfxResource& drawState) {
     return true;
 }
 
+bool JBGfxImmediateDX10::DrawsAlike(JBGfxResource& drawn, JBGfxResource& next) {
+    JBDX10DrawState* a = Object<JBDX10DrawState>(drawn);
+    JBDX10DrawState* b = Object<JBDX10DrawState>(next);
+    if (!a || !b || !mDevice) return false;
+    if (a == b) return true;
+    // Either one not drawn yet would be frozen from these settings at its
+    // first draw: frozen here, each is what a draw now would apply.
+    for (JBDX10DrawState* s : {a, b})
+        s->Build(mDevice, mProgram, mFramebuffer, mDepthStencil, mRasterizer, mBlend, mStencilReference, &mStates);
+    return a->DrawsLike(*b);
+}
+
 bool JBGfxImmediateDX10::SetResourceState(JBGfxResource& resourceState) {
     if (JBDX10ResourceState* s = Object<JBDX10ResourceState>(resourceState)) mResourceState = s;
     return true;
@@ -715,7 +727,8 @@ void JBGfxImmediateDX10::ApplyResources() {
 void JBGfxImmediateDX10::ApplyDrawState() {
     if (!(mDirty & JBDX10_DIRTY_DRAW_STATE)) return;
     if (mDrawState) {
-        mDrawState->Build(mDevice, mProgram, mFramebuffer, mDepthStencil, mRasterizer, mBlend, mStencilReference);
+        mDrawState->Build(mDevice, mProgram, mFramebuffer, mDepthStencil, mRasterizer, mBlend, mStencilReference,
+                          &mStates);
         mLastApply = mDrawState->Apply(mDevice, mVertexArray);
     } else if (mProgram && mProgram->Apply(mDevice, mVertexArray)) {
         ApplyLooseState();

@@ -102,6 +102,7 @@ public:
     void BindTexture(JBGfxResource& texture) override;
     void BindVertexArray(JBGfxResource& vertexArray) override;
     bool SetDrawState(JBGfxResource& drawState) override;
+    bool DrawsAlike(JBGfxResource& drawn, JBGfxResource& next) override;
     bool SetResourceState(JBGfxResource& resourceState) override;
     void BlendFunc(JGLEnum source, JGLEnum destination) override;
     void BlendMode(JGLEnum mode) override;
@@ -130,7 +131,11 @@ public:
     void Enable(JGLEnum capability) override;
     void EnableClientState(JGLEnum) override {}
     void EnableVertexAttribArray(uint32_t) override {}
-    void Flush(bool) override {}
+    // A driver drawing on threads of its own (a software rasteriser) starts
+    // on what it was handed while the next batches are written.
+    void Flush(bool) override {
+        if (mDevice) mDevice->Flush();
+    }
     void FramebufferRenderbuffer(JBGfxResource& framebuffer, JGLEnum attachment, JBGfxResource& renderbuffer) override;
     void FramebufferTexture2D(JBGfxResource& framebuffer, JGLEnum attachment, JBGfxResource& texture,
                               int32_t level) override;
@@ -217,6 +222,7 @@ private:
     JBDX10VertexArray* mVertexArray = nullptr;
     JBDX10DrawState* mDrawState = nullptr;
     JBDX10ResourceState* mResourceState = nullptr;
+    JBDX10StateCache mStates;  // shared by the draw states
     ID3D10RasterizerState* mLooseRasterizerState = nullptr;
     ID3D10BlendState* mLooseBlendState = nullptr;
     ID3D10DepthStencilState* mLooseDepthStencilState = nullptr;

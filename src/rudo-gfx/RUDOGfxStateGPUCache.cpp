@@ -536,18 +536,27 @@ void RUDOGfxStateGPUCache::ApplyTexture(uint32_t unit, RUDOTextureBase* texture)
 void RUDOGfxStateGPUCache::ApplyStateChanges() {
     if (mApplyDepth) return;
     if (RUDOShader* shader = mPending.mShader) shader->GetProgram()->BindTextures(*this);
+    if (mDirtyFlags || mTextureDirtyFlags) ApplyDirtyState();
     if (mPending.mDrawState.Get() != mApplied.mDrawState.Get()) {
-        // What was batched was written under the old draw state; an
+        // What was batched was written under the old draw state. An
         // interface that takes no draw states draws it the same under the
-        // new one, so the batch goes on.
-        if (mDrawStatesIgnoredBy != Gfx()) {
+        // new one, so the batch goes on; so it does when the interface
+        // draws both alike. Asked here, after the other state: a change
+        // there drew the batch already, so the settings now are the
+        // batch's, as a draw state not drawn yet would be frozen from.
+        JBGfx* gfx = Gfx();
+        if (mDrawStatesIgnoredBy != gfx) {
             ++mApplyDepth;
-            FlushVertexCache();
+            if (GetVertexCache().GetPrimCount() == 0 ||
+                !gfx->DrawsAlike(mApplied.mDrawState.Resource(), mPending.mDrawState.Resource()))
+                FlushVertexCache();
             --mApplyDepth;
         }
         mApplied.mDrawState = mPending.mDrawState;
     }
-    if (!mDirtyFlags && !mTextureDirtyFlags) return;
+}
+
+void RUDOGfxStateGPUCache::ApplyDirtyState() {
     ++mApplyDepth;
     mCurrentFrame = &mApplied;
     const uint32_t dirty = mDirtyFlags;
@@ -577,7 +586,6 @@ void RUDOGfxStateGPUCache::ApplyStateChanges() {
     for (uint32_t unit = 0; textures; ++unit, textures >>= 1) {
         if (textures & 1) ApplyTexture(unit, mPending.mTextures[unit]);
     }
-    mApplied.mDrawState = mPending.mDrawState;
     --mApplyDepth;
     mCurrentFrame = &mPending;
 }

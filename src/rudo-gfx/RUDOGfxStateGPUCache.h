@@ -214,6 +214,9 @@ public:
 protected:
     static JBGfx* Gfx();
     void FlushVertexCache();
+    // The shader, formats, buffers, modes and textures set since the last
+    // application; each change draws what was batched first.
+    void ApplyDirtyState();
     void SetBit(uint32_t bit, bool set) { mDirtyFlags = set ? (mDirtyFlags | bit) : (mDirtyFlags & ~bit); }
     // Whether the unit's pending texture (the default one for none) is not the one applied.
     bool TextureDiffers(uint32_t unit) const;

@@ -379,7 +379,7 @@ TEST_F(DX10Test, StreamedVertexDataPacksAtSixteenBytes) {
     ASSERT_EQ(Obj<JBDX10Buffer>(a)->buffer, Obj<JBDX10Buffer>(b)->buffer);
     EXPECT_EQ(rec->Count("CreateBuffer"), 1u);
     EXPECT_EQ(rec->Last("CreateBuffer")->values,
-              (std::vector<int64_t>{0x100000, D3D10_USAGE_DEFAULT, D3D10_BIND_VERTEX_BUFFER, 0}));
+              (std::vector<int64_t>{0x100000, D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_WRITE}));
     auto* page = dynamic_cast<D3D10RecordingBuffer*>(Obj<JBDX10Buffer>(a)->buffer);
     EXPECT_EQ(page->bytes[111], 0);
     EXPECT_EQ(page->bytes[112], 0xAB);
@@ -393,6 +393,58 @@ TEST_F(DX10Test, StreamedVertexDataPacksAtSixteenBytes) {
     // A write past the reserved range is dropped rather than spill into the next one.
     gfx->BufferSubData(a, 99, 2, &two, 0);
     EXPECT_EQ(page->bytes[99], 0xAB);
+}
+
+// Streamed data is mapped, never sent with UpdateSubresource: the first
+// write into a ring buffer in a frame discards it (draws of three frames
+// ago keep their storage), the others go beside what this frame's draws
+// read; a new frame, or the next buffer of the page, discards again.
+TEST_F(DX10Test, StreamedWritesMapDiscardFirstThenWithoutOverwrite) {
+    struct Case {
+        JGLEnum target;
+        uint64_t size;
+    } cases[] = {{JGL_BUFFER_TARGET_ARRAY, 112}, {JGL_BUFFER_TARGET_ELEMENT_ARRAY, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        Bytes data(std::vector<uint8_t>(c.size, 0x5A));
+        std::vector<D3D10_MAP> maps;
+        std::vector<ID3D10Buffer*> buffers;
+        auto write = [&](JGLEnum usage = JGL_BUFFER_USAGE_STREAM_DRAW) {
+            JBGfxResource& b = Buffer(c.target, usage);
+            gfx->BufferData(b, c.size, &data, 0, usage);
+            auto* d3d = dynamic_cast<D3D10RecordingBuffer*>(Obj<JBDX10Buffer>(b)->buffer);
+            if (!d3d) return;
+            EXPECT_FALSE(d3d->mapped);
+            EXPECT_EQ(d3d->bytes[Obj<JBDX10Buffer>(b)->offset], 0x5A);
+            maps.push_back(d3d->lastMap);
+            buffers.push_back(d3d);
+        };
+        write();
+        write();
+        device->EndFrame();
+        write();
+        EXPECT_EQ(rec->Count("UpdateSubresource"), 0u);
+        ASSERT_EQ(maps.size(), 3u);
+        EXPECT_EQ(maps[0], D3D10_MAP_WRITE_DISCARD);
+        EXPECT_EQ(maps[1], D3D10_MAP_WRITE_NO_OVERWRITE);
+        EXPECT_EQ(maps[2], D3D10_MAP_WRITE_DISCARD);
+        EXPECT_EQ(buffers[0], buffers[1]);
+        // A buffer of its own is written once, with UpdateSubresource.
+        JBGfxResource& own = Buffer(c.target, JGL_BUFFER_USAGE_STATIC_DRAW);
+        gfx->BufferData(own, c.size, &data, 0, JGL_BUFFER_USAGE_STATIC_DRAW);
+        EXPECT_EQ(rec->Count("UpdateSubresource"), 1u);
+        rec->calls.clear();
+    }
+    // The next buffer of a page is discarded at its first write too.
+    JBDX10StreamedRing* ring = device->GetVertexRing();
+    uint64_t offset = 0;
+    ID3D10Buffer* current = ring->Allocate(rec, 16, offset);  // the first in this frame's page
+    EXPECT_TRUE(ring->TakeFirstWrite(current));
+    EXPECT_FALSE(ring->TakeFirstWrite(current));
+    ID3D10Buffer* next = ring->Allocate(rec, 0x100000 - 8, offset);
+    ASSERT_NE(next, current);
+    EXPECT_TRUE(ring->TakeFirstWrite(next));
+    EXPECT_FALSE(ring->TakeFirstWrite(next));
 }
 
 TEST_F(DX10Test, RingPagesOverflowIntoTheNextBufferAndRecycleAfterThreeFrames) {
@@ -848,6 +900,41 @@ TEST_F(DX10Test, DrawStateIsASnapshotOfItsFirstDraw) {
     ASSERT_EQ(rec->Count("CreateBlendState"), 2u);
     EXPECT_EQ(static_cast<const D3D10RecordingBlend*>(rec->Last("OMSetBlendState")->objects[0])->desc.SrcBlend,
               D3D10_BLEND_SRC_ALPHA);
+}
+
+// Draw states frozen from the same settings draw alike (what was batched
+// under one may be drawn under the other) and share their state objects;
+// one frozen before a change of settings does not draw like one frozen
+// after it.
+TEST_F(DX10Test, DrawStatesFrozenFromTheSameSettingsDrawAlike) {
+    JBGfxResource& first = ReadyToDraw();
+    JBGfxResource& second = Keep(gfx->CreateDrawState(JBGfxStateDesc()));
+    JBGfxResource& third = Keep(gfx->CreateDrawState(JBGfxStateDesc()));
+    gfx->BlendFunc(JGL_BLEND_FACTOR_ONE, JGL_BLEND_FACTOR_ZERO);
+    EXPECT_TRUE(gfx->DrawsAlike(first, first));
+    // Neither drawn yet: both are frozen now.
+    EXPECT_TRUE(gfx->DrawsAlike(first, second));
+    EXPECT_TRUE(Obj<JBDX10DrawState>(first)->built);
+    EXPECT_TRUE(Obj<JBDX10DrawState>(second)->built);
+    EXPECT_EQ(rec->Count("CreateBlendState"), 1u);
+    EXPECT_EQ(rec->Count("CreateRasterizerState"), 1u);
+    EXPECT_EQ(rec->Count("CreateDepthStencilState"), 1u);
+    EXPECT_EQ(Obj<JBDX10DrawState>(first)->blendState, Obj<JBDX10DrawState>(second)->blendState);
+    // After a change the third freezes the new blend; the first keeps the old.
+    gfx->BlendFunc(JGL_BLEND_FACTOR_SRC_ALPHA, JGL_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA);
+    EXPECT_FALSE(gfx->DrawsAlike(first, third));
+    EXPECT_EQ(rec->Count("CreateBlendState"), 2u);
+    EXPECT_EQ(static_cast<D3D10RecordingBlend*>(Obj<JBDX10DrawState>(third)->blendState)->desc.SrcBlend,
+              D3D10_BLEND_SRC_ALPHA);
+    EXPECT_EQ(static_cast<D3D10RecordingBlend*>(Obj<JBDX10DrawState>(first)->blendState)->desc.SrcBlend,
+              D3D10_BLEND_ONE);
+    // No draw state, or another program: not alike.
+    EXPECT_FALSE(gfx->DrawsAlike(first, JBGfxResource::EMPTY));
+    JBGfxResource& fourth = Keep(gfx->CreateDrawState(JBGfxStateDesc()));
+    gfx->BlendFunc(JGL_BLEND_FACTOR_ONE, JGL_BLEND_FACTOR_ZERO);
+    gfx->UseProgram(Program(0));
+    EXPECT_FALSE(gfx->DrawsAlike(first, fourth));
+    EXPECT_EQ(rec->Count("CreateBlendState"), 2u);  // the first settings' object again
 }
 
 TEST_F(DX10Test, IndexedDrawsUseTheBoundIndexBufferAtItsRingOffset) {
