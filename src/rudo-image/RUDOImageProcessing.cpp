@@ -276,6 +276,12 @@ bool RUDOImage::FillCircle(float fx, float fy, float radius, uint32_t color) {
 }
 
 void RUDOImage::FillEllipse(int32_t cx, int32_t cy, int32_t a, int32_t b, uint32_t color) {
+    // Without a width or a height the ellipse is the line between its ends
+    // (the walk below would never leave its first half).
+    if (a == 0 || b == 0) {
+        DrawLine(cx - a, cy - b, cx + a, cy + b, color);
+        return;
+    }
     int64_t A2 = 2 * int64_t(a) * a, B2 = 2 * int64_t(b) * b;
     int64_t X = a, Y = 0, xc = int64_t(b) * b * (1 - 2 * int64_t(a)), yc = int64_t(a) * a, err = 0;
     int64_t stopX = B2 * a, stopY = 0;

@@ -233,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
             "ImageSizesFormatsAndPixels",
             "local i = RUDOImage.new()\n"
             "i:init(2 ^ 32 - 1); i:init(-1, 4); i:init(4, 4, 99); i:init(32768, 32768); i:init(4, 4)\n"
-            "i:setColor32(0 / 0, 1, 255); i:getColor32(1, 1 / 0); i:setRGBA(1 / 0, 0, 1, 1, 1, 1); i:setRGBA(1e300, 0, 1, 0, 0, 1)\n"
+            "i:setColor32(0 / 0, 1, 255); i:getColor32(1, 1 / 0); i:setRGBA(1 / 0, 0, 1, 1, 1, 1); i:setRGBA(1e300, 0, "
+            "1, 0, 0, 1)\n"
             "i:setColor32(-4294967295, 0, 4278190335); i:setColor32(1, 1, -1)\n"
             "i:convert(99); i:convert(8, 7); i:resize(2 ^ 32 - 1)\n"
             "i:fillCircle(2, 2, 2 ^ 31); i:fillCircle(0 / 0, 0, 1); i:fillEllipse(1, 1, 2 ^ 31 - 1, 1)\n"
@@ -243,10 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
             {"init: width 4294967295 refused: an integer from 0 to 32768 expected", "init: width -1 refused",
              "init: colour format 99 refused: an integer from 0 to 8 expected",
              "init: 32768 x 32768 pixels refused: at most 1073741824 bytes of pixels",
-             "setColor32: x -nan refused: a finite number", "getColor32: y inf refused",
-             "setRGBA: x inf refused", "setColor32: colour -1 refused",
-             "convert: colour format 99 refused", "convert: pixel format 7 refused: an integer from 0 to 2 expected",
-             "resize: width 4294967295 refused",
+             "setColor32: x -nan refused: a finite number", "getColor32: y inf refused", "setRGBA: x inf refused",
+             "setColor32: colour -1 refused", "convert: colour format 99 refused",
+             "convert: pixel format 7 refused: an integer from 0 to 2 expected", "resize: width 4294967295 refused",
              "fillCircle: circle (2, 2) radius 2.14748e+09 refused: centre and radius within 1048576 expected",
              "fillCircle: x -nan refused",
              "fillEllipse: a 2147483647 refused: an integer from -1048576 to 1048576 expected",
@@ -350,6 +350,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "reserveUniform: count 4294967295 refused: an integer from 0 to 65536 expected",
                      "reserveTextures: count -1 refused",
                      "reserves ok"}},
+        HostileCase{"FlatEllipsesAndStoredIndexSizes",
+                    "local i = RUDOImage.new(); i:init(4, 4)\n"
+                    "i:fillEllipse(1, 1, 0, 1, 1, 1, 1, 1); i:fillEllipse(2, 3, 2, 0, 1, 1, 1, 1); i:fillEllipse()\n"
+                    "print('flat', i:getColor32(1, 0), i:getColor32(1, 2), i:getColor32(3, 3), i:getColor32(2, 2))\n"
+                    "local b = RUDOIndexBuffer.new()\n"
+                    "b:serializeIn({mSize = 12, mIndexSize = 0 / 0}); local n = b:countElements()\n"
+                    "b:serializeIn({mSize = 12, mIndexSize = -2 ^ 31}); local m = b:countElements()\n"
+                    "b:serializeIn({mSize = 12, mIndexSize = 2}); print('elements', n, m, b:countElements())",
+                    {"flat\t4294967295\t4294967295\t4294967295\t0", "elements\t1\t1\t2"}},
         HostileCase{"LibraryExceptionNamesTheMethod",
                     "print('raised', pcall(RUDOTestEmitter.new().failInside, RUDOTestEmitter.new()))",
                     {"raised\tfalse\tfailInside: the engine could not complete the call (std::bad_alloc)"}}),
