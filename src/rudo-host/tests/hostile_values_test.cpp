@@ -222,13 +222,17 @@ INSTANTIATE_TEST_SUITE_P(
             "b:serializeIn({mSize = 0 / 0, mTotalVBOs = 1}); b:serializeIn({mSize = 8, mTotalVBOs = -1})\n"
             "local s = RUDOMemStream.new(); s:write('abcd'); s:seek(0); b:copyFromStream(s, -1)\n"
             "local a = RUDOVertexArray.new(); a:reserveVAOs(2 ^ 32 - 1); a:reserveVertexBuffers(-1)\n"
-            "b:reserve(8); s:seek(0); b:copyFromStream(s); print('buffer ok')",
+            "local f = RUDOVertexFormat.new(); f:declareUV(-2 ^ 31); f:declareCoord(2 ^ 31)\n"
+            "f:declareAttribute(0 / 0, RUDOVertexFormat.GL_FLOAT, 2); f:declareCoord(1)\n"
+            "b:reserve(8); s:seek(0); b:copyFromStream(s); print('buffer ok', f:getVertexSize())",
             {"reserve: size 4294967295 refused: an integer from 0 to 268435456 expected", "reserve: size -1 refused",
              "reserveVBOs: count 2147483648 refused: an integer from 0 to 64 expected",
              "RUDOGfxBuffer: stored size -nan and ring 1 refused: at most 268435456 bytes and 64 buffers",
              "RUDOGfxBuffer: stored size 8 and ring -1 refused", "copyFromStream: size -1 refused",
              "reserveVAOs: count 4294967295 refused: an integer from 0 to 64 expected",
-             "reserveVertexBuffers: count -1 refused: an integer from 0 to 32 expected", "buffer ok"}},
+             "reserveVertexBuffers: count -1 refused: an integer from 0 to 32 expected",
+             "declareUV: location -2147483648 refused: an integer from 0 to 65536 expected",
+             "declareCoord: location 2147483648 refused", "declareAttribute: location -nan refused", "buffer ok\t12"}},
         HostileCase{
             "ImageSizesFormatsAndPixels",
             "local i = RUDOImage.new()\n"
