@@ -43,6 +43,8 @@ public:
     virtual void AffirmCurve();
 
     // The script's edits; each but the pen width marks the deck dirty.
+    // The most vertices a path deck holds (12 MiB of them, before samples).
+    static constexpr uint32_t kMaxVerts = 1u << 20;
     void Reserve(uint32_t count);
     void SetVert(uint32_t index, const KESPPathPoint& p);  // 1-based; others store nothing
     void SetSegments(uint32_t segments) {

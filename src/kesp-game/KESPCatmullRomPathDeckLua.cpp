@@ -8,7 +8,11 @@
 RUDO_LUA_FACE(KESPCatmullRomPathDeck) {
     using D = KESPCatmullRomPathDeck;
     face.Methods({
-        {"reserve", "UN", [](D& self, RUDOLuaCall& call) { self.Reserve(call.Next(0u)); }},
+        {"reserve", "UN",
+         [](D& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, D::kMaxVerts, "count")) self.Reserve(count);
+         }},
         {"setPenWidth", "UN", [](D& self, RUDOLuaCall& call) { self.mPenWidth = call.Next(1.0f); }},
         {"setSegment", "UN", [](D& self, RUDOLuaCall& call) { self.SetSegments(call.Next(2u)); }},
         {"setTension", "UN", [](D& self, RUDOLuaCall& call) { self.SetTension(call.Next(0.5f)); }},

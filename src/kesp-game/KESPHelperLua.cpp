@@ -33,6 +33,13 @@ double HelperNumber(RUDOLuaCall& call, int i, double def = 0.0) {
 
 bool HelperIsNumber(RUDOLuaCall& call, int i) { return lua_isnumber(call.GetLuaState(), call.Position() + i) != 0; }
 
+// An interpolation mode (one of JBInterpolate's) at argument i, or def when
+// absent. Moves the reader past it: read the arguments before it first.
+bool HelperMode(RUDOLuaCall& call, int i, uint32_t def, uint32_t& mode) {
+    call.Skip(i);
+    return call.NextCount(mode, JBInterpolate::TOTAL_MODES - 1, "mode", def);
+}
+
 // How many arguments the call was given, from the first real one.
 int HelperArgCount(RUDOLuaCall& call) { return lua_gettop(call.GetLuaState()) - call.Position() + 1; }
 
@@ -67,10 +74,10 @@ RUDO_LUA_FACE(KESPHelper) {
         {"mixColor", "UUN",
          [](RUDOLuaCall& call) {
              const float t = float(HelperNumber(call, 2));
-             const uint32_t mode = uint32_t(HelperNumber(call, 3, JBInterpolate::LINEAR));
              RUDOColor* a = call.NextObject<RUDOColor>();
              RUDOColor* b = call.NextObject<RUDOColor>();
-             if (a && b) KESPHelper::MixColor(*a, *b, t, mode);
+             uint32_t mode;
+             if (HelperMode(call, 1, JBInterpolate::LINEAR, mode) && a && b) KESPHelper::MixColor(*a, *b, t, mode);
          }},
         {"addColor", "UUN",
          [](RUDOLuaCall& call) {
@@ -142,9 +149,12 @@ RUDO_LUA_FACE(KESPHelper) {
          [](RUDOLuaCall& call) {
              const float a = float(HelperNumber(call, 0)), b = float(HelperNumber(call, 1));
              const float t = float(HelperNumber(call, 2));
-             const uint32_t mode = uint32_t(HelperNumber(call, 3, JBInterpolate::SMOOTH));
-             if (HelperIsNumber(call, 4)) {
-                 call.Return(JBInterpolate::Interpolate(mode, a, b, t, float(HelperNumber(call, 4))));
+             const bool weighted = HelperIsNumber(call, 4);
+             const float weight = weighted ? float(HelperNumber(call, 4)) : 0.0f;
+             uint32_t mode;
+             if (!HelperMode(call, 3, JBInterpolate::SMOOTH, mode)) return;
+             if (weighted) {
+                 call.Return(JBInterpolate::Interpolate(mode, a, b, t, weight));
              } else {
                  call.Return(JBInterpolate::Interpolate(mode, a, b, t));
              }
@@ -188,7 +198,8 @@ RUDO_LUA_FACE(KESPHelper) {
              uint32_t level = LOG_STATUS;
              int at = 0;
              if (lua_type(call.GetLuaState(), call.Position()) == LUA_TNUMBER) {
-                 level = uint32_t(HelperNumber(call, 0));
+                 if (!call.NextCount(level, LOG_REPORT, "level")) return;
+                 call.Skip(-1);  // the strings are read from the level on
                  at = 1;
              }
              const std::string first = HelperString(call, at);

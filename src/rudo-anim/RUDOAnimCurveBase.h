@@ -76,6 +76,8 @@ public:
     void SetKey(uint32_t id, float time, uint32_t mode, float weight);
     // Keeps the first keys that still fit (new ones are SMOOTH keys at time
     // 0, weight 1), then sizes the kind's values. False when allocating fails.
+    // The most keys a curve holds (with their samples some 32 MiB).
+    static constexpr uint32_t kMaxKeys = 1u << 20;
     bool ReserveKeys(uint32_t count);
     // The key at or before `time` (no wrapping); NO_KEY outside the keys.
     uint32_t FindKeyID(float time) const;

@@ -17,7 +17,10 @@ RUDO_LUA_FACE(RUDOAnimCurveBase) {
     face.Methods({
         {"getLength", "U", [](RUDOAnimCurveBase& self, RUDOLuaCall& call) { call.Return(self.GetLength()); }},
         {"reserveKeys", "UN",
-         [](RUDOAnimCurveBase& self, RUDOLuaCall& call) { self.ReserveKeys(Count(call.Next(0.0))); }},
+         [](RUDOAnimCurveBase& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, RUDOAnimCurveBase::kMaxKeys, "count")) self.ReserveKeys(count);
+         }},
         {"setTime", "UN", [](RUDOAnimCurveBase& self, RUDOLuaCall& call) { self.SetTime(call.Next(0.0f)); }},
         {"setWrapMode", "U",
          [](RUDOAnimCurveBase& self, RUDOLuaCall& call) { self.mWrapMode = Bits32(call.Next(0.0)); }},

@@ -24,6 +24,8 @@ public:
     // path without a segment gives its first point, or the origin.
     JBMetaVec2D<float> Evaluate(float t) const;
     // Keeps the first points that still fit; new ones are the origin.
+    // The most points a path holds (32 MiB of them).
+    static constexpr uint32_t kMaxPoints = 1u << 22;
     bool Reserve(uint32_t count);
     void SetPoint(uint32_t index, float x, float y) {
         if (index < mPoints.Size()) mPoints[index] = JBMetaVec2D<float>{x, y};

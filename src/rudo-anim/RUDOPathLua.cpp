@@ -10,7 +10,11 @@ RUDO_LUA_FACE(RUDOPath) {
         {"bless", "U", [](RUDOPath& self, RUDOLuaCall&) { self.Bless(); }},
         {"evaluate", "U", [](RUDOPath& self, RUDOLuaCall& call) { call.Return(self.Evaluate(call.Next(0.0f))); }},
         {"getLength", "U", [](RUDOPath& self, RUDOLuaCall& call) { call.Return(self.mLength); }},
-        {"reserve", "U", [](RUDOPath& self, RUDOLuaCall& call) { self.Reserve(Count(call.Next(0.0))); }},
+        {"reserve", "U",
+         [](RUDOPath& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, RUDOPath::kMaxPoints, "count")) self.Reserve(count);
+         }},
         {"setPoint", "U",
          [](RUDOPath& self, RUDOLuaCall& call) {
              uint64_t index = ZeroBased(call.Next(1.0));

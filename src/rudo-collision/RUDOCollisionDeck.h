@@ -32,6 +32,8 @@ public:
     using RUDODeck::GetBounds;
 
     // --- shapes (index 1-based; outside 1 .. slots nothing happens) --------------------------
+    // The most shapes a deck holds (as many as the other decks' items).
+    static constexpr uint32_t kMaxShapes = 1u << 22;
     void ReserveShapes(uint32_t count);
     void SetBox(uint32_t index, const JBBox& box);
     void SetQuad(uint32_t index, const JBQuad& quad);

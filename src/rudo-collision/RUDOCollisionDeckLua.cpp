@@ -7,7 +7,11 @@
 RUDO_LUA_FACE(RUDOCollisionDeck) {
     using T = RUDOCollisionDeck;
     face.Methods({
-        {"reserveShapes", "U", [](T& self, RUDOLuaCall& call) { self.ReserveShapes(RUDOSceneToU32(call.Next(0.0))); }},
+        {"reserveShapes", "U",
+         [](T& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, T::kMaxShapes, "count")) self.ReserveShapes(count);
+         }},
         {"setBox", "U",
          [](T& self, RUDOLuaCall& call) {
              uint32_t index = RUDOSceneToU32(call.Next(1.0));

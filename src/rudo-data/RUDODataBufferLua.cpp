@@ -20,7 +20,10 @@ namespace {
 
 int32_t ArgInt(RUDOLuaState& state, int idx, int32_t def) {
     if (!state.IsType(idx, LUA_TNUMBER)) return def;
-    return static_cast<int32_t>(static_cast<int64_t>(lua_tonumber(state, idx)));
+    const double v = lua_tonumber(state, idx);
+    // No integer holds NaN or a number beyond 64 bits.
+    if (!(v > -9.2e18 && v < 9.2e18)) return def;
+    return static_cast<int32_t>(static_cast<int64_t>(v));
 }
 
 void PushContent(RUDOLuaState& state, RUDODataBuffer& buffer) {
@@ -36,16 +39,28 @@ void PushContent(RUDOLuaState& state, RUDODataBuffer& buffer) {
 
 enum class Transform { BASE64_DECODE, BASE64_ENCODE, HEX_DECODE, HEX_ENCODE, DEFLATE, INFLATE };
 
-bool Apply(RUDODataBuffer& buffer, Transform t, RUDOLuaState& state, int firstOption) {
+// The compression options zlib could take: levels -1 (its default) to 9,
+// window bits -15 to 31 (raw, zlib or gzip streams) and, to inflate, up to
+// 47 (either header found by itself). Values zlib refuses within them fail
+// the transform.
+bool NextLevel(RUDOLuaCall& call, int32_t& level) {
+    return call.NextInt(level, -1, 9, "level", RUDODataBuffer::DEFAULT_LEVEL);
+}
+bool NextWindowBits(RUDOLuaCall& call, int32_t& bits, int32_t most) {
+    return call.NextInt(bits, -15, most, "window bits", RUDODataBuffer::DEFAULT_WINDOW_BITS);
+}
+
+bool Apply(RUDODataBuffer& buffer, Transform t, RUDOLuaCall& call, int firstOption) {
+    call.Skip(firstOption - call.Position());
+    int32_t level, bits;
     switch (t) {
         case Transform::BASE64_DECODE: return buffer.Base64Decode();
         case Transform::BASE64_ENCODE: return buffer.Base64Encode();
         case Transform::HEX_DECODE: return buffer.HexDecode();
         case Transform::HEX_ENCODE: return buffer.HexEncode();
         case Transform::DEFLATE:
-            return buffer.Deflate(ArgInt(state, firstOption, RUDODataBuffer::DEFAULT_LEVEL),
-                                  ArgInt(state, firstOption + 1, RUDODataBuffer::DEFAULT_WINDOW_BITS));
-        case Transform::INFLATE: return buffer.Inflate(ArgInt(state, firstOption, RUDODataBuffer::DEFAULT_WINDOW_BITS));
+            return NextLevel(call, level) && NextWindowBits(call, bits, 31) && buffer.Deflate(level, bits);
+        case Transform::INFLATE: return NextWindowBits(call, bits, 47) && buffer.Inflate(bits);
     }
     return false;
 }
@@ -100,9 +115,9 @@ void ToCppHeaderAt(RUDOLuaCall& call, RUDODataBuffer* self, int arg) {
     lua_State* L = call;
     const int nameAt = self ? arg : arg + 1;
     const char* name = call.GetValue<const char*>(nameAt, "");
-    const uint64_t columns = call.IsType(nameAt + 1, LUA_TNUMBER)
-                                 ? static_cast<uint32_t>(static_cast<int64_t>(lua_tonumber(L, nameAt + 1)))
-                                 : 12;
+    call.Skip(nameAt + 1 - call.Position());
+    uint32_t columns;
+    if (!call.NextCount(columns, UINT32_MAX, "columns", 12)) return;
     if (!name || !*name) return;
     JBMemStream out;
     if (!self && call.IsType(arg, LUA_TSTRING)) {

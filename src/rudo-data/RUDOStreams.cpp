@@ -1,5 +1,7 @@
 #include "rudo-data/RUDOStreams.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "jb-core/jb_alloc.h"
@@ -11,7 +13,7 @@ bool RUDOMemStream::Open(uint64_t reserve, uint64_t chunkSize) {
     Clear();
     if (chunkSize == 0) return false;
     SetChunkSize(chunkSize);
-    Reserve(reserve);
+    Reserve(std::min(reserve, chunkSize * kMaxOpenChunks));
     return true;
 }
 

@@ -28,6 +28,12 @@ public:
     RUDO_LUA_FACTORY_CLASS(RUDOMemStream)
     RUDOMemStream() { JB_RTTI_INIT(RUDOStream); }
 
+    // The largest reserve and chunk a script asks for (256 MiB), and the most
+    // chunks made at once: a reserve beyond them is cut to what they hold
+    // (the stream still grows as it is written).
+    static constexpr uint32_t kMaxOpenBytes = 1u << 28;
+    static constexpr uint64_t kMaxOpenChunks = 1u << 16;
+
     // Empties the stream; with a chunk size above 0 sets it and reserves room
     // for `reserve` bytes (true); with 0 stays empty (false).
     bool Open(uint64_t reserve, uint64_t chunkSize);
@@ -38,6 +44,9 @@ public:
     RUDO_LUA_FACTORY_CLASS(RUDOByteStream)
     RUDOByteStream() { JB_RTTI_INIT(RUDOStream); }
     ~RUDOByteStream() override;
+
+    // The largest zeroed block a script opens (256 MiB).
+    static constexpr uint32_t kMaxOpenBytes = 1u << 28;
 
     // A new block holding a copy of the bytes (length = size, cursor 0).
     bool Open(const void* bytes, uint64_t size);

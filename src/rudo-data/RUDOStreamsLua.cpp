@@ -1,5 +1,6 @@
 // The script faces of the file, memory, byte and data-buffer streams: each
 // inherits the shared stream rows and adds its own open and close.
+#include <algorithm>
 #include <string>
 
 #include "rudo-data/RUDOStreams.h"
@@ -7,12 +8,11 @@
 
 namespace {
 
-// The number at the call's position truncated to an unsigned 32-bit field, or def.
-uint64_t NextU32(RUDOLuaCall& call, uint64_t def) {
-    const int idx = call.Position();
-    call.Skip();
-    if (!call.IsType(idx, LUA_TNUMBER)) return def;
-    return static_cast<uint32_t>(static_cast<int64_t>(lua_tonumber(call, idx)));
+// A byte count to discard: any size (all of the content at most goes),
+// by default the bytes before the cursor.
+bool NextDiscard(RUDOLuaCall& call, RUDOMemStream& self, uint32_t& size) {
+    const uint64_t cursor = self.GetCursor();
+    return call.NextCount(size, UINT32_MAX, "size", static_cast<uint32_t>(std::min<uint64_t>(cursor, UINT32_MAX)));
 }
 
 }  // namespace
@@ -45,15 +45,23 @@ RUDO_LUA_FACE(RUDOMemStream) {
     face.Methods({
         {"open", "U",
          [](RUDOMemStream& self, RUDOLuaCall& call) {
-             const uint64_t reserve = NextU32(call, 0);
-             call.Return(self.Open(reserve, NextU32(call, JBMemStream::DEFAULT_CHUNK_SIZE)));
+             uint32_t reserve, chunk;
+             if (call.NextCount(reserve, RUDOMemStream::kMaxOpenBytes, "reserve") &&
+                 call.NextCount(chunk, RUDOMemStream::kMaxOpenBytes, "chunk size", JBMemStream::DEFAULT_CHUNK_SIZE))
+                 call.Return(self.Open(reserve, chunk));
          }},
         {"close", "U", [](RUDOMemStream& self, RUDOLuaCall&) { self.Clear(); }},
         {"discardAll", "U", [](RUDOMemStream& self, RUDOLuaCall&) { self.DiscardAll(); }},
         {"discardBack", "U",
-         [](RUDOMemStream& self, RUDOLuaCall& call) { self.DiscardBack(NextU32(call, self.GetCursor())); }},
+         [](RUDOMemStream& self, RUDOLuaCall& call) {
+             uint32_t size;
+             if (NextDiscard(call, self, size)) self.DiscardBack(size);
+         }},
         {"discardFront", "U",
-         [](RUDOMemStream& self, RUDOLuaCall& call) { self.DiscardFront(NextU32(call, self.GetCursor())); }},
+         [](RUDOMemStream& self, RUDOLuaCall& call) {
+             uint32_t size;
+             if (NextDiscard(call, self, size)) self.DiscardFront(size);
+         }},
         // The whole content from position 0, whatever the cursor; the cursor is kept.
         {"getString", "U",
          [](RUDOMemStream& self, RUDOLuaCall& call) {
@@ -80,7 +88,8 @@ RUDO_LUA_FACE(RUDOByteStream) {
                  const char* bytes = lua_tolstring(call, idx, &length);
                  self.Open(bytes, length);
              } else if (call.IsType(idx, LUA_TNUMBER)) {
-                 self.Open(NextU32(call, 0));
+                 uint32_t size;
+                 if (call.NextCount(size, RUDOByteStream::kMaxOpenBytes, "size")) self.Open(size);
              }
          }},
         {"close", "U", [](RUDOByteStream& self, RUDOLuaCall&) { self.Close(); }},

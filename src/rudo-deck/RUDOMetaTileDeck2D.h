@@ -57,6 +57,8 @@ public:
     void SerializeIn(RUDOLuaState&, RUDODeserializer&) override {}
     void SerializeOut(RUDOLuaState&, RUDOSerializer&) override {}
 
+    // The most meta tiles a deck holds (as many as the other decks' items).
+    static constexpr uint32_t kMaxMetaTiles = 1u << 22;
     JBLeanArray<RUDOMetaTile> mMetaTiles;
     RUDOLuaSharedPtr<RUDOGrid> mGrid;
     RUDOLuaSharedPtr<RUDODeck> mDeck;

@@ -24,9 +24,9 @@ RUDO_LUA_FACE(RUDOMetaTileDeck2D) {
     face.Methods({
         {"reserveMetaTiles", "UN",
          [](T& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (!call.NextCount(count, T::kMaxMetaTiles, "count")) return;
              const uint64_t old = self.mMetaTiles.Size();
-             const double n = call.Next(0.0);
-             const uint64_t count = n >= 1.0 ? static_cast<uint64_t>(n < 4294967295.0 ? n : 4294967295.0) : 0u;
              // Out of memory leaves the meta tiles as they were.
              if (self.mMetaTiles.Resize(count) != 0) return;
              for (uint64_t i = old; i < count; ++i) self.mMetaTiles[i] = RUDOMetaTile();

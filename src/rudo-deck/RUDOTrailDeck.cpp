@@ -29,13 +29,15 @@ RUDOTrailDeck::RUDOTrailDeck() {
     }
 }
 
-void RUDOTrailDeck::Init(uint32_t points, float lifetime, uint32_t subdivisions) {
+bool RUDOTrailDeck::Init(uint32_t points, float lifetime, uint32_t subdivisions) {
     mLifetime = lifetime;
     mSubdivisions = subdivisions;
     const uint64_t capacity = static_cast<uint64_t>(points) * subdivisions;
     mCapacity = 0;
-    if (capacity <= UINT32_MAX && mSpans.Resize(capacity) == JB_LEAN_OK) mCapacity = static_cast<uint32_t>(capacity);
+    const bool fits = capacity <= kMaxSpans;
+    if (fits && mSpans.Resize(capacity) == JB_LEAN_OK) mCapacity = static_cast<uint32_t>(capacity);
     Clear();
+    return fits;
 }
 
 void RUDOTrailDeck::Clear() {

@@ -41,7 +41,12 @@ public:
     // RUDOAction: advances the clock and drops expired spans.
     void OnUpdate(double step) override;
 
-    void Init(uint32_t points, float lifetime, uint32_t subdivisions);
+    // The longest ring: points x subdivisions spans (80 MiB of them).
+    static constexpr uint32_t kMaxSpans = 1u << 22;
+
+    // A ring of points x subdivisions spans; false (the ring left empty) when
+    // that is more than kMaxSpans.
+    bool Init(uint32_t points, float lifetime, uint32_t subdivisions);
     void Push(const JBMetaVec2D<float>& first, const JBMetaVec2D<float>& second);
     void Pop() {
         if (mTailCount < mHeadCount) ++mTailCount;

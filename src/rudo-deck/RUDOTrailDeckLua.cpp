@@ -8,10 +8,15 @@ RUDO_LUA_FACE(RUDOTrailDeck) {
     face.Methods({
         {"init", "UNN",
          [](Self& self, RUDOLuaCall& call) {
-             const uint32_t points = RUDODeck::IndexFromNumber(call.Next(10.0));
-             const float lifetime = call.Next(1.0f);
-             const uint32_t subdivisions = RUDODeck::IndexFromNumber(call.Next(2.0));
-             self.Init(points, lifetime, subdivisions);
+             uint32_t points, subdivisions;
+             float lifetime;
+             if (!call.NextCount(points, Self::kMaxSpans, "points", 10) ||
+                 !call.NextFinite(lifetime, "lifetime", 1.0f) ||
+                 !call.NextCount(subdivisions, Self::kMaxSpans, "subdivisions", 2))
+                 return;
+             if (!self.Init(points, lifetime, subdivisions))
+                 RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: %u points of %u subdivisions refused: at most %u spans\n",
+                                       call.CalledName(), points, subdivisions, Self::kMaxSpans);
          }},
         // Read and without effect: the ribbon has no such parameters.
         {"setParams", "UNN",

@@ -12,6 +12,7 @@
 #include "jb-util/JBString.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/RUDOGfxResourceClerk.h"
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaState.h"
 
 RUDOGfxBuffer::RUDOGfxBuffer() { JB_RTTI_INIT(RUDOGfxResource, RUDOStream); }
@@ -180,10 +181,21 @@ void RUDOGfxBuffer::SerializeIn(RUDOLuaState& state, RUDODeserializer&) {
     int table = lua_gettop(L);
     if (table == 0 || lua_type(L, table) != LUA_TTABLE) return;
     lua_getfield(L, table, "mSize");
-    const uint64_t size = static_cast<uint64_t>(lua_tonumber(L, -1));
+    const double storedSize = lua_tonumber(L, -1);
     lua_getfield(L, table, "mTotalVBOs");
-    const uint32_t vbos = static_cast<uint32_t>(lua_tonumber(L, -1));
+    const double storedVBOs = lua_tonumber(L, -1);
     lua_getfield(L, table, "mData");
+    // A stored form the buffer could not hold (damaged or made by hand)
+    // changes nothing.
+    if (!(storedSize >= 0 && storedSize <= kMaxBytes && storedVBOs >= 0 && storedVBOs <= kMaxVBOs)) {
+        RUDOLogReporter::LogF(&state, LOG_ERROR,
+                              "RUDOGfxBuffer: stored size %g and ring %g refused: at most %u bytes and %u buffers\n",
+                              storedSize, storedVBOs, kMaxBytes, kMaxVBOs);
+        lua_pop(L, 3);
+        return;
+    }
+    const uint64_t size = static_cast<uint64_t>(storedSize);
+    const uint32_t vbos = static_cast<uint32_t>(storedVBOs);
     Reserve(size);
     ReserveVBOs(vbos);
     if (lua_type(L, -1) == LUA_TSTRING && size > 0) {

@@ -37,6 +37,12 @@ public:
     RUDOGfxBuffer();
     ~RUDOGfxBuffer() override;
 
+    // The most CPU bytes a buffer holds (256 MiB: more than any draw of the
+    // engine reads from one buffer) and the longest ring (a frame never has
+    // more uploads in flight).
+    static constexpr uint32_t kMaxBytes = 1u << 28;
+    static constexpr uint32_t kMaxVBOs = 64;
+
     // New CPU bytes of `size` (contents unspecified), cursor 0.
     void Reserve(uint64_t size);
     // The number of native buffers in the ring.

@@ -21,14 +21,21 @@ RUDO_LUA_FACE(RUDOGfxBuffer) {
              JBStream* source = dynamic_cast<JBStream*>(call.NextObject<RUDOLuaObject>());
              if (!source) return;
              const uint64_t rest = source->GetLength() - source->GetCursor();
-             self.CopyFromStream(*source, static_cast<uint64_t>(call.Next(static_cast<double>(rest))));
+             const uint32_t most = RUDOGfxBuffer::kMaxBytes;
+             uint32_t size;
+             if (call.NextCount(size, most, "size", static_cast<uint32_t>(rest < most ? rest : most)))
+                 self.CopyFromStream(*source, size);
          }},
         {"release", "U", [](RUDOGfxBuffer& self, RUDOLuaCall&) { self.ReleaseBuffer(); }},
         {"reserve", "U",
-         [](RUDOGfxBuffer& self, RUDOLuaCall& call) { self.Reserve(static_cast<uint64_t>(call.Next(0.0))); }},
+         [](RUDOGfxBuffer& self, RUDOLuaCall& call) {
+             uint32_t size;
+             if (call.NextCount(size, RUDOGfxBuffer::kMaxBytes, "size")) self.Reserve(size);
+         }},
         {"reserveVBOs", "U",
          [](RUDOGfxBuffer& self, RUDOLuaCall& call) {
-             const uint32_t count = call.Next(0u);
+             uint32_t count;
+             if (!call.NextCount(count, RUDOGfxBuffer::kMaxVBOs, "count")) return;
              JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
              if (count == 0 && device && !device->SupportsClientArrays()) {
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "zero VBO is not allowed");

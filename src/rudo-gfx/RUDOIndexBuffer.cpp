@@ -101,6 +101,9 @@ void RUDOIndexBuffer::SerializeIn(RUDOLuaState& state, RUDODeserializer& seriali
     const int table = lua_gettop(L);
     if (table == 0 || lua_type(L, table) != LUA_TTABLE) return;
     lua_getfield(L, table, "mIndexSize");
-    SetIndexSize(static_cast<uint32_t>(lua_tonumber(L, -1)));
+    // Indices are two bytes wide or four; any other stored number (NaN and
+    // negatives too) reads as four, as an unknown width always has.
+    const double size = lua_tonumber(L, -1);
+    SetIndexSize(size >= 2 && size < 3 ? 2 : 4);
     lua_pop(L, 1);
 }

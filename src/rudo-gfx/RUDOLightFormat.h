@@ -13,6 +13,10 @@ public:
     RUDO_LUA_FACTORY_CLASS(RUDOLightFormat)
     RUDOLightFormat() { JB_RTTI_INIT(RUDOLuaObject); }
 
+    // The most textures and uniforms a light format declares (more than any
+    // device offers).
+    static constexpr uint32_t kMaxEntries = 1u << 16;
+
     void ReserveTextures(uint32_t n) { mTextureCount = n; }
     // Keeps the entries up to the smaller count; new ones are float, width 1.
     void ReserveUniforms(uint32_t n) { mUniforms.resize(n); }

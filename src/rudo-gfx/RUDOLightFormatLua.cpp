@@ -13,9 +13,15 @@ uint32_t LightFormatCount(RUDOLuaCall& call, uint32_t def) {
 RUDO_LUA_FACE(RUDOLightFormat) {
     face.Methods({
         {"reserveTextures", "U",
-         [](RUDOLightFormat& self, RUDOLuaCall& call) { self.ReserveTextures(LightFormatCount(call, 0)); }},
+         [](RUDOLightFormat& self, RUDOLuaCall& call) {
+             uint32_t n;
+             if (call.NextCount(n, RUDOLightFormat::kMaxEntries, "count")) self.ReserveTextures(n);
+         }},
         {"reserveUniform", "U",
-         [](RUDOLightFormat& self, RUDOLuaCall& call) { self.ReserveUniforms(LightFormatCount(call, 0)); }},
+         [](RUDOLightFormat& self, RUDOLuaCall& call) {
+             uint32_t n;
+             if (call.NextCount(n, RUDOLightFormat::kMaxEntries, "count")) self.ReserveUniforms(n);
+         }},
         {"setUniform", "U",
          [](RUDOLightFormat& self, RUDOLuaCall& call) {
              const uint32_t index = LightFormatCount(call, 1);

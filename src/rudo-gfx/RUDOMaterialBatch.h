@@ -92,6 +92,9 @@ public:
     RUDOMaterialBatchBase* GetActiveSubBatch() const;
     uint32_t GetSwitchMask() const;
 
+    // The most entries a switch holds (as many as a batch's materials).
+    static constexpr uint32_t kMaxSubBatches = 1u << 16;
+
     // Every sub-batch goes; n entries with none and mask 0xFFFFFFFF.
     void ReserveSubBatches(uint32_t n);
     uint32_t GetSubBatchCount() const { return static_cast<uint32_t>(mEntries.size()); }

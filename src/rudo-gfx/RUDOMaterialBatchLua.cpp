@@ -139,7 +139,8 @@ void GetTexture(RUDOMaterialBatch& batch, RUDOLuaCall& call) {
 // Setters
 
 void ReserveMaterials(RUDOMaterialBatch& batch, RUDOLuaCall& call) {
-    batch.Reserve(RUDOLuaU32(call, call.Position(), 0));
+    uint32_t count;
+    if (call.NextCount(count, RUDOMaterialBatch::MAX_MATERIALS, "count")) batch.Reserve(count);
 }
 
 void SetIndexBatchSize(RUDOMaterialBatch& batch, RUDOLuaCall& call) {
@@ -357,7 +358,8 @@ RUDO_LUA_FACE(RUDOMaterialBatchSwitch) {
          }},
         {"reserveSubBatches", "UN",
          [](RUDOMaterialBatchSwitch& self, RUDOLuaCall& call) {
-             self.ReserveSubBatches(RUDOLuaU32(call, call.Position(), 0));
+             uint32_t count;
+             if (call.NextCount(count, RUDOMaterialBatchSwitch::kMaxSubBatches, "count")) self.ReserveSubBatches(count);
          }},
         {"setSubBatch", "UNU",
          [](RUDOMaterialBatchSwitch& self, RUDOLuaCall& call) {

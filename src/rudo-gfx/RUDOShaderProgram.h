@@ -72,6 +72,10 @@ public:
     void Load(const char* vertex, const char* fragment, const char* geometry = nullptr,
               const char* tessEvaluation = nullptr, const char* tessControl = nullptr);
     void SetVertexAttribute(uint32_t index, const char* name, uint32_t attributeType);
+    // The most uniforms, blocks, globals and textures a program declares
+    // (more than any device offers).
+    static constexpr uint32_t kMaxDeclarations = 1u << 16;
+
     void ReserveUniforms(uint32_t n);
     void DeclareUniform(uint32_t index, const char* name, uint32_t type, uint32_t width, uint32_t count);
     void ReserveUniformBlocks(uint32_t n);

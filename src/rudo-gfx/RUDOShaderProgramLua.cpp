@@ -6,6 +6,11 @@ namespace {
 
 uint32_t ShaderFaceIndex(uint32_t oneBased) { return oneBased ? oneBased - 1 : 0xFFFFFFFFu; }
 
+// The count of a reserve row.
+bool ProgramCount(RUDOLuaCall& call, uint32_t& n) {
+    return call.NextCount(n, RUDOShaderProgram::kMaxDeclarations, "count");
+}
+
 }  // namespace
 
 RUDO_LUA_FACE(RUDOShaderProgram) {
@@ -122,13 +127,26 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
                  source = call.NextType() == LUA_TSTRING ? call.Next("") : (call.Skip(), nullptr);
              self.Load(s[0], s[1], s[2], s[3], s[4]);
          }},
-        {"reserveGlobals", "U", [](RUDOShaderProgram& self, RUDOLuaCall& call) { self.ReserveGlobals(call.Next(0u)); }},
+        {"reserveGlobals", "U",
+         [](RUDOShaderProgram& self, RUDOLuaCall& call) {
+             uint32_t n;
+             if (ProgramCount(call, n)) self.ReserveGlobals(n);
+         }},
         {"reserveTextures", "U",
-         [](RUDOShaderProgram& self, RUDOLuaCall& call) { self.ReserveTextures(call.Next(0u)); }},
+         [](RUDOShaderProgram& self, RUDOLuaCall& call) {
+             uint32_t n;
+             if (ProgramCount(call, n)) self.ReserveTextures(n);
+         }},
         {"reserveUniforms", "U",
-         [](RUDOShaderProgram& self, RUDOLuaCall& call) { self.ReserveUniforms(call.Next(0u)); }},
+         [](RUDOShaderProgram& self, RUDOLuaCall& call) {
+             uint32_t n;
+             if (ProgramCount(call, n)) self.ReserveUniforms(n);
+         }},
         {"reserveUniformBlocks", "U",
-         [](RUDOShaderProgram& self, RUDOLuaCall& call) { self.ReserveUniformBlocks(call.Next(0u)); }},
+         [](RUDOShaderProgram& self, RUDOLuaCall& call) {
+             uint32_t n;
+             if (ProgramCount(call, n)) self.ReserveUniformBlocks(n);
+         }},
         {"setDebugName", "U", [](RUDOShaderProgram& self, RUDOLuaCall& call) { self.SetDebugName(call.Next("")); }},
         {"setGlobal", "UNNN",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {

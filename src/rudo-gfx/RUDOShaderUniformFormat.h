@@ -33,6 +33,8 @@ public:
     // Entries that stay keep their declaration; new ones take the defaults.
     // An allocation failure leaves the list unchanged.
     void ReserveUniforms(uint64_t n);
+    // The most uniforms a format declares (more than any device offers).
+    static constexpr uint32_t kMaxUniforms = 1u << 16;
     void DeclareUniform(uint64_t index, const char* name, uint32_t type, uint32_t width, uint32_t count);
     RUDOShaderUniform* GetUniform(uint64_t index) const;
     void SetUniformLocation(uint64_t index, int32_t location);

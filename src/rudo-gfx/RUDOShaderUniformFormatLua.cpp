@@ -14,7 +14,10 @@ RUDO_LUA_FACE(RUDOShaderUniformFormat) {
              if (index >= 1) self.DeclareUniform(index - 1, name, type, width, count);
          }},
         {"reserveUniforms", "UN",
-         [](RUDOShaderUniformFormat& self, RUDOLuaCall& call) { self.ReserveUniforms(call.Next(0u)); }},
+         [](RUDOShaderUniformFormat& self, RUDOLuaCall& call) {
+             uint32_t n;
+             if (call.NextCount(n, RUDOShaderUniformFormat::kMaxUniforms, "count")) self.ReserveUniforms(n);
+         }},
         {"setMemoryLayout", "UN",
          [](RUDOShaderUniformFormat& self, RUDOLuaCall& call) { self.SetMemoryLayout(call.Next(0u)); }},
     });

@@ -41,6 +41,12 @@ public:
     RUDOVertexArray() { JB_RTTI_INIT(RUDOGfxResource); }
     ~RUDOVertexArray() override;
 
+    // The longest ring of native arrays (as the buffers' ring) and the most
+    // vertex buffers one array binds (more than the vertex inputs either
+    // backend offers).
+    static constexpr uint32_t kMaxVAOs = 64;
+    static constexpr uint32_t kMaxVertexBuffers = 32;
+
     void ReserveVAOs(uint32_t count);
     void ReserveVertexBuffers(uint32_t count);
     void SetVertexBuffer(uint32_t slot, RUDOVertexBuffer* buffer, RUDOVertexFormat* format);

@@ -8,7 +8,8 @@ RUDO_LUA_FACE(RUDOVertexArray) {
     face.Methods({
         {"reserveVAOs", "U",
          [](RUDOVertexArray& self, RUDOLuaCall& call) {
-             const uint32_t count = call.Next(0u);
+             uint32_t count;
+             if (!call.NextCount(count, RUDOVertexArray::kMaxVAOs, "count")) return;
              JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
              if (count == 0 && device && !device->SupportsClientArrays()) {
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "zero VAO is not allowed");
@@ -17,7 +18,10 @@ RUDO_LUA_FACE(RUDOVertexArray) {
              self.ReserveVAOs(count);
          }},
         {"reserveVertexBuffers", "U",
-         [](RUDOVertexArray& self, RUDOLuaCall& call) { self.ReserveVertexBuffers(call.Next(0u)); }},
+         [](RUDOVertexArray& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, RUDOVertexArray::kMaxVertexBuffers, "count")) self.ReserveVertexBuffers(count);
+         }},
         {"setVertexBuffer", "U",
          [](RUDOVertexArray& self, RUDOLuaCall& call) {
              uint32_t slot = 1;

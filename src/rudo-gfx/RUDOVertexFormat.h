@@ -46,6 +46,9 @@ public:
     RUDO_LUA_FACTORY_CLASS(RUDOVertexFormat)
     RUDOVertexFormat();
 
+    // The highest attribute location a script names (more than the vertex
+    // inputs any device offers).
+    static constexpr uint32_t kMaxLocations = 1u << 16;
     // Appends one attribute; index -1 binds it to its own attribute number.
     void DeclareAttribute(int32_t index, uint32_t type, uint32_t size, uint32_t use, bool normalized);
     void Clear();

@@ -4,6 +4,19 @@
 #include "rudo-gfx/RUDOVertexFormat.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+namespace {
+
+// A 1-based location (0, the default: the attribute's own number) as the
+// 0-based index DeclareAttribute takes (-1 for its own number).
+bool FormatLocation(RUDOLuaCall& call, int32_t& index) {
+    uint32_t location;
+    if (!call.NextCount(location, RUDOVertexFormat::kMaxLocations, "location")) return false;
+    index = static_cast<int32_t>(location) - 1;
+    return true;
+}
+
+}  // namespace
+
 RUDO_LUA_FACE(RUDOVertexFormat) {
     face.Constants({
         {"GL_BYTE", JGL_TYPE_BYTE},
@@ -23,63 +36,66 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
         {"clear", "U", [](RUDOVertexFormat& self, RUDOLuaCall&) { self.Clear(); }},
         {"declareAttribute", "UNNN",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
-             const uint32_t index = call.Next(0u);
+             int32_t index;
+             if (!FormatLocation(call, index)) return;
              const uint32_t type = call.Next(0u);
              const uint32_t size = call.Next(0u);
              const bool normalized = call.Next(false);
              const uint32_t use = call.Next(static_cast<uint32_t>(RUDOVertexFormat::ATTRIBUTE_USER));
-             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, size, use, normalized);
+             self.DeclareAttribute(index, type, size, use, normalized);
          }},
         {"declareBoneCount", "U",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
-             const uint32_t index = call.Next(0u);
+             int32_t index;
+             if (!FormatLocation(call, index)) return;
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_UNSIGNED_BYTE));
-             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, 1, RUDOVertexFormat::ATTRIBUTE_BONE_COUNT,
-                                   false);
+             self.DeclareAttribute(index, type, 1, RUDOVertexFormat::ATTRIBUTE_BONE_COUNT, false);
          }},
         {"declareBoneIndices", "U",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
-             const uint32_t index = call.Next(0u);
+             int32_t index;
+             if (!FormatLocation(call, index)) return;
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_UNSIGNED_BYTE));
              const uint32_t size = call.Next(4u);
-             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, size,
-                                   RUDOVertexFormat::ATTRIBUTE_BONE_INDICES, false);
+             self.DeclareAttribute(index, type, size, RUDOVertexFormat::ATTRIBUTE_BONE_INDICES, false);
          }},
         {"declareBoneWeights", "U",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
-             const uint32_t index = call.Next(0u);
+             int32_t index;
+             if (!FormatLocation(call, index)) return;
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_FLOAT));
              const uint32_t size = call.Next(4u);
-             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, size,
-                                   RUDOVertexFormat::ATTRIBUTE_BONE_WEIGHTS, false);
+             self.DeclareAttribute(index, type, size, RUDOVertexFormat::ATTRIBUTE_BONE_WEIGHTS, false);
          }},
         {"declareColor", "U",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
-             const uint32_t index = call.Next(0u);
+             int32_t index;
+             if (!FormatLocation(call, index)) return;
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_UNSIGNED_BYTE));
-             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, 4, RUDOVertexFormat::ATTRIBUTE_COLOR, true);
+             self.DeclareAttribute(index, type, 4, RUDOVertexFormat::ATTRIBUTE_COLOR, true);
          }},
         {"declareCoord", "U",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
-             const uint32_t index = call.Next(0u);
+             int32_t index;
+             if (!FormatLocation(call, index)) return;
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_FLOAT));
              const uint32_t size = call.Next(3u);
-             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, size, RUDOVertexFormat::ATTRIBUTE_COORD,
-                                   false);
+             self.DeclareAttribute(index, type, size, RUDOVertexFormat::ATTRIBUTE_COORD, false);
          }},
         {"declareNormal", "U",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
-             const uint32_t index = call.Next(0u);
+             int32_t index;
+             if (!FormatLocation(call, index)) return;
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_FLOAT));
-             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, 3, RUDOVertexFormat::ATTRIBUTE_NORMAL, false);
+             self.DeclareAttribute(index, type, 3, RUDOVertexFormat::ATTRIBUTE_NORMAL, false);
          }},
         {"declareUV", "U",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
-             const uint32_t index = call.Next(0u);
+             int32_t index;
+             if (!FormatLocation(call, index)) return;
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_FLOAT));
              const uint32_t size = call.Next(2u);
-             self.DeclareAttribute(static_cast<int32_t>(index) - 1, type, size, RUDOVertexFormat::ATTRIBUTE_TEX_COORD,
-                                   false);
+             self.DeclareAttribute(index, type, size, RUDOVertexFormat::ATTRIBUTE_TEX_COORD, false);
          }},
         {"getVertexSize", "U", [](RUDOVertexFormat& self, RUDOLuaCall& call) { call.Return(self.mVertexSize); }},
     });

@@ -3,6 +3,8 @@
 // Sections: sizes; content; conversion and canvas; pixels; loading.
 #include "rudo-image/RUDOImage.h"
 
+#include <cmath>
+
 #include <cstring>
 #include <memory>
 
@@ -85,8 +87,27 @@ bool RUDOImage::Alloc() {
     return true;
 }
 
+bool RUDOImage::CanHold(uint32_t width, uint32_t height, uint32_t colorFormat, uint32_t pixelFormat) {
+    if (width > kMaxSide || height > kMaxSide) return false;
+    RUDOImage probe;
+    probe.mWidth = width;
+    probe.mHeight = height;
+    probe.mColorFormat = colorFormat;
+    probe.mPixelFormat = pixelFormat;
+    return probe.GetBitmapSize() <= kMaxBitmapBytes;
+}
+
+uint32_t RUDOImage::PixelCoord(double v) {
+    const double whole = std::trunc(v);
+    return whole >= 0.0 && whole <= 4294967295.0 ? static_cast<uint32_t>(whole) : UINT32_MAX;
+}
+
 bool RUDOImage::Init(uint32_t width, uint32_t height, uint32_t colorFormat, uint32_t pixelFormat) {
     Clear();
+    if (!CanHold(width, height, colorFormat, pixelFormat)) {
+        OnImageStatusChanged(false);
+        return false;
+    }
     mWidth = width;
     mHeight = height;
     mColorFormat = colorFormat;

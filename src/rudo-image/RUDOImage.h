@@ -55,8 +55,22 @@ public:
     // Called after every operation that replaces the content.
     virtual void OnImageStatusChanged(bool hasPixels) {}
 
+    // The largest image: each side at most kMaxSide pixels and the pixels at
+    // most kMaxBitmapBytes (1 GiB); shapes are drawn with centres and radii
+    // within +-kMaxShapeExtent (32 widths of the widest image).
+    static constexpr uint32_t kMaxSide = 1u << 15;
+    static constexpr uint64_t kMaxBitmapBytes = 1ull << 30;
+    static constexpr int32_t kMaxShapeExtent = 1 << 20;
+    // Whether an image of that size and those formats stays within the limits.
+    static bool CanHold(uint32_t width, uint32_t height, uint32_t colorFormat, uint32_t pixelFormat);
+    // A script's pixel coordinate (finite) as the unsigned one the pixel
+    // calls take: the integral part, and beyond 0..2^32-1 a position outside
+    // every image.
+    static uint32_t PixelCoord(double v);
+
     // ---- content ----
-    // False when the pixel buffer cannot be allocated (the image is then empty).
+    // False when the pixel buffer cannot be allocated or the size is beyond
+    // CanHold (the image is then empty).
     bool Init(uint32_t width, uint32_t height, uint32_t colorFormat, uint32_t pixelFormat);
     bool InitWithBitmap(const void* bytes, uint32_t width, uint32_t height, uint32_t colorFormat);
     // (Re)allocates pixels and palette for the current size and formats,
@@ -127,7 +141,8 @@ public:
     void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t color);
     void FillRect(Rect rect, uint32_t color);
     void ClearRect(Rect rect);
-    void FillCircle(float x, float y, float radius, uint32_t color);
+    // False (nothing drawn) for a centre or radius beyond kMaxShapeExtent.
+    bool FillCircle(float x, float y, float radius, uint32_t color);
     void FillEllipse(int32_t cx, int32_t cy, int32_t a, int32_t b, uint32_t color);
     void Convolve1D(const RUDOImage& source, const float* kernel, uint32_t n, bool horizontal);
     void Convolve(const RUDOImage& source, const float* kernel, uint32_t rows, uint32_t columns);

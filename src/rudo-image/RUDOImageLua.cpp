@@ -13,7 +13,27 @@
 
 namespace {
 
-uint32_t ImageArgU32(RUDOLuaCall& call, uint32_t def) { return uint32_t(int64_t(call.Next(double(def)))); }
+// Transform flags: a bit set (default none).
+bool ImageNextTransform(RUDOLuaCall& call, uint32_t& transform) {
+    return call.NextCount(transform, UINT32_MAX, "transform");
+}
+
+// A pixel position (x, y): finite numbers, anything outside the image left
+// to the pixel calls (which ignore it).
+bool ImageNextPixel(RUDOLuaCall& call, uint32_t& x, uint32_t& y) {
+    double fx, fy;
+    if (!call.NextFinite(fx, "x") || !call.NextFinite(fy, "y")) return false;
+    x = RUDOImage::PixelCoord(fx);
+    y = RUDOImage::PixelCoord(fy);
+    return true;
+}
+
+// A colour format (0..8) or a pixel format (0..2); `def` (the image's own,
+// which may be "none") when absent.
+bool ImageNextFormats(RUDOLuaCall& call, uint32_t& color, uint32_t& pixel, uint32_t colorDef, uint32_t pixelDef) {
+    return call.NextCount(color, JBColorFormat::RGBA_8888, "colour format", colorDef) &&
+           call.NextCount(pixel, RUDOImage::PIXEL_FMT_INDEX_8, "pixel format", pixelDef);
+}
 
 // "write" and "writePNG": to a file name (created with its directories) or a stream.
 void ImageWrite(RUDOImage& self, RUDOLuaCall& call) {
@@ -101,9 +121,17 @@ RUDO_LUA_FACE(RUDOImage) {
                  return;
              }
              call.Skip(-1);
-             uint32_t width = ImageArgU32(call, 0);
-             uint32_t height = ImageArgU32(call, width);
-             uint32_t format = ImageArgU32(call, JBColorFormat::RGBA_8888);
+             uint32_t width, height, format;
+             if (!call.NextCount(width, RUDOImage::kMaxSide, "width") ||
+                 !call.NextCount(height, RUDOImage::kMaxSide, "height", width) ||
+                 !call.NextCount(format, JBColorFormat::RGBA_8888, "colour format", JBColorFormat::RGBA_8888))
+                 return;
+             if (!RUDOImage::CanHold(width, height, format, RUDOImage::PIXEL_FMT_TRUECOLOR)) {
+                 RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: %u x %u pixels refused: at most %llu bytes of pixels\n",
+                                       call.CalledName(), width, height,
+                                       static_cast<unsigned long long>(RUDOImage::kMaxBitmapBytes));
+                 return;
+             }
              self.Init(width, height, format, RUDOImage::PIXEL_FMT_TRUECOLOR);
          }},
         {"load", "U",
@@ -114,14 +142,14 @@ RUDO_LUA_FACE(RUDOImage) {
              }
              call.Skip(-1);
              const char* path = call.Next<const char*>(nullptr);
-             uint32_t transform = ImageArgU32(call, 0);
-             if (path) self.Load(path, transform);
+             uint32_t transform;
+             if (ImageNextTransform(call, transform) && path) self.Load(path, transform);
          }},
         {"loadFromBuffer", "UU",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDODataBuffer* buffer = call.NextObject<RUDODataBuffer>();
-             uint32_t transform = ImageArgU32(call, 0);
-             if (!buffer) return;
+             uint32_t transform;
+             if (!ImageNextTransform(call, transform) || !buffer) return;
              uint8_t* bytes = nullptr;
              size_t size = 0;
              buffer->Lock(&bytes, &size);
@@ -132,11 +160,13 @@ RUDO_LUA_FACE(RUDOImage) {
         {"loadAsync", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
              int at = call.Position();
+             call.Skip(3);
+             uint32_t transform;
+             if (!ImageNextTransform(call, transform)) return;
              RUDOTaskQueue* queue = call.GetLuaObject<RUDOTaskQueue>(at + 1, false);
              if (!queue) return;
              RUDOMainThreadTaskSubscriber* subscriber = RUDOMainThreadTaskSubscriber::Affirm();
              if (!subscriber) return;
-             uint32_t transform = call.IsType(at + 3, LUA_TNUMBER) ? uint32_t(int64_t(lua_tonumber(call, at + 3))) : 0;
              auto* task = new RUDOImageLoadTask();
              if (RUDODataBuffer* buffer = call.GetLuaObject<RUDODataBuffer>(at, false))
                  task->Init(buffer, &self, transform);
@@ -152,8 +182,8 @@ RUDO_LUA_FACE(RUDOImage) {
          }},
         {"convert", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             uint32_t color = ImageArgU32(call, self.GetColorFormat());
-             uint32_t pixel = ImageArgU32(call, self.GetPixelFormat());
+             uint32_t color, pixel;
+             if (!ImageNextFormats(call, color, pixel, self.GetColorFormat(), self.GetPixelFormat())) return;
              auto* image = new RUDOImage();
              image->Convert(self, color, pixel);
              call.Return(static_cast<RUDOLuaObject*>(image));
@@ -189,23 +219,25 @@ RUDO_LUA_FACE(RUDOImage) {
          }},
         {"getColor32", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             uint32_t x = ImageArgU32(call, 0), y = ImageArgU32(call, 0);
-             call.Return(double(self.GetColor(x, y)));
+             uint32_t x, y;
+             if (ImageNextPixel(call, x, y)) call.Return(double(self.GetColor(x, y)));
          }},
         {"getRGBA", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             uint32_t x = ImageArgU32(call, 0), y = ImageArgU32(call, 0);
+             uint32_t x, y;
+             if (!ImageNextPixel(call, x, y)) return;
              JBColorVec c = JBColorVec::FromRGBA(self.GetColor(x, y));
              call.Return(c.mR, c.mG, c.mB, c.mA);
          }},
         {"setColor32", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             uint32_t x = ImageArgU32(call, 0), y = ImageArgU32(call, 0), c = ImageArgU32(call, 0);
-             self.SetColor(x, y, c);
+             uint32_t x, y, c;
+             if (ImageNextPixel(call, x, y) && call.NextCount(c, UINT32_MAX, "colour")) self.SetColor(x, y, c);
          }},
         {"setRGBA", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             uint32_t x = ImageArgU32(call, 0), y = ImageArgU32(call, 0);
+             uint32_t x, y;
+             if (!ImageNextPixel(call, x, y)) return;
              JBColorVec c = call.NextColor(0.0f, 0.0f, 0.0f, 1.0f);
              self.SetColor(x, y, c.PackRGBA());
          }},

@@ -185,12 +185,18 @@ void RUDOImage::DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_
     }
     ImagePlot(*this, x0, y0, color);
     ImagePlot(*this, x1, y1, color);
+    // Straight lines run only over the pixels inside the image, so that a
+    // long one costs what it draws.
     if (x0 == x1) {
-        for (int32_t y = std::min(y0, y1); y <= std::max(y0, y1); ++y) ImagePlot(*this, x0, y, color);
+        if (x0 < 0 || int64_t(x0) >= int64_t(mWidth)) return;
+        const int32_t last = int32_t(std::min<int64_t>(std::max(y0, y1), int64_t(mHeight) - 1));
+        for (int32_t y = std::max(std::min(y0, y1), 0); y <= last; ++y) ImagePlot(*this, x0, y, color);
         return;
     }
     if (y0 == y1) {
-        for (int32_t x = x0; x <= x1; ++x) ImagePlot(*this, x, y0, color);
+        if (y0 < 0 || int64_t(y0) >= int64_t(mHeight)) return;
+        const int32_t last = int32_t(std::min<int64_t>(x1, int64_t(mWidth) - 1));
+        for (int32_t x = std::max(x0, 0); x <= last; ++x) ImagePlot(*this, x, y0, color);
         return;
     }
     int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0, ady = std::abs(dy);
@@ -244,11 +250,13 @@ void RUDOImage::FillRect(Rect rect, uint32_t color) {
     for (int32_t y = y0; y < y1; ++y) DrawLine(x0, y, x1, y, color);
 }
 
-void RUDOImage::FillCircle(float fx, float fy, float radius, uint32_t color) {
+bool RUDOImage::FillCircle(float fx, float fy, float radius, uint32_t color) {
+    const float most = float(kMaxShapeExtent);
+    if (!(std::fabs(fx) <= most && std::fabs(fy) <= most && std::fabs(radius) <= most)) return false;
     int32_t cx = int32_t(fx), cy = int32_t(fy), r = int32_t(radius);
     DrawLine(cx, cy + r, cx, cy - r, color);
     DrawLine(cx + r, cy, cx - r, cy, color);
-    if (r <= 0) return;
+    if (r <= 0) return true;
     int32_t f = 1 - r, ddx = -2 * r, ddy = 1, X = r, Y = 0;
     while (Y < X) {
         if (f >= 0) {
@@ -264,9 +272,16 @@ void RUDOImage::FillCircle(float fx, float fy, float radius, uint32_t color) {
         DrawLine(cx - X, cy + Y, cx + X, cy + Y, color);
         DrawLine(cx - X, cy - Y, cx + X, cy - Y, color);
     }
+    return true;
 }
 
 void RUDOImage::FillEllipse(int32_t cx, int32_t cy, int32_t a, int32_t b, uint32_t color) {
+    // Without a width or a height the ellipse is the line between its ends
+    // (the walk below would never leave its first half).
+    if (a == 0 || b == 0) {
+        DrawLine(cx - a, cy - b, cx + a, cy + b, color);
+        return;
+    }
     int64_t A2 = 2 * int64_t(a) * a, B2 = 2 * int64_t(b) * b;
     int64_t X = a, Y = 0, xc = int64_t(b) * b * (1 - 2 * int64_t(a)), yc = int64_t(a) * a, err = 0;
     int64_t stopX = B2 * a, stopY = 0;

@@ -56,8 +56,10 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
          }},
         {"resize", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             uint32_t w = call.Next(uint32_t(0));
-             uint32_t h = call.Next(w);
+             uint32_t w, h;
+             if (!call.NextCount(w, RUDOImage::kMaxSide, "width") ||
+                 !call.NextCount(h, RUDOImage::kMaxSide, "height", w))
+                 return;
              uint32_t filter = call.Next(uint32_t(RUDOImage::FILTER_LINEAR));
              auto* image = new RUDOImage();
              image->Init(w, h, self.GetColorFormat(), self.GetPixelFormat());
@@ -76,13 +78,20 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
          }},
         {"fillCircle", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             float x = call.Next(0.0f), y = call.Next(0.0f), r = call.Next(0.0f);
-             self.FillCircle(x, y, r, ImageNextColor(call, 0.0f));
+             float x, y, r;
+             if (!call.NextFinite(x, "x") || !call.NextFinite(y, "y") || !call.NextFinite(r, "radius")) return;
+             if (!self.FillCircle(x, y, r, ImageNextColor(call, 0.0f)))
+                 RUDOLogReporter::LogF(&call, LOG_ERROR,
+                                       "%s: circle (%g, %g) radius %g refused: centre and radius within %d expected\n",
+                                       call.CalledName(), x, y, r, RUDOImage::kMaxShapeExtent);
          }},
         {"fillEllipse", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             int32_t x = call.Next(int32_t(0)), y = call.Next(int32_t(0)), a = call.Next(int32_t(0)),
-                     b = call.Next(int32_t(0));
+             const int32_t most = RUDOImage::kMaxShapeExtent;
+             int32_t x, y, a, b;
+             if (!call.NextInt(x, -most, most, "x") || !call.NextInt(y, -most, most, "y") ||
+                 !call.NextInt(a, -most, most, "a") || !call.NextInt(b, -most, most, "b"))
+                 return;
              self.FillEllipse(x, y, a, b, ImageNextColor(call, 0.0f));
          }},
         {"convolve1D", "UT",

@@ -92,26 +92,30 @@ RUDO_LUA_FACE(KESPPolyPath) {
         {"initCircle", "UNNN",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f), r = call.Next(0.0f);
-             self.InitEllipse(x, y, r, r, call.Next(8u));
+             uint32_t steps;
+             if (call.NextCount(steps, KESPPolyPath::kMaxVerts, "steps", 8)) self.InitEllipse(x, y, r, r, steps);
          }},
         {"initEllipse", "UNNN",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f), rx = call.Next(0.0f), ry = call.Next(0.0f);
-             self.InitEllipse(x, y, rx, ry, call.Next(8u));
+             uint32_t steps;
+             if (call.NextCount(steps, KESPPolyPath::kMaxVerts, "steps", 8)) self.InitEllipse(x, y, rx, ry, steps);
          }},
         {"initRect", "UN",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
-             self.InitRect(x0, y0, x1, y1, call.Next(1u));
+             uint32_t steps;  // four sides of `steps` vertices each
+             if (call.NextCount(steps, KESPPolyPath::kMaxVerts / 4, "steps", 1)) self.InitRect(x0, y0, x1, y1, steps);
          }},
         {"isInside", "UN", [](KESPPolyPath& self, RUDOLuaCall& call) { call.Return(self.IsInside(PolyArgVec(call))); }},
         {"offset", "UNN", [](KESPPolyPath& self, RUDOLuaCall& call) { self.Offset(PolyArgVec(call)); }},
         {"reserve", "UN",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
-             const uint32_t count = call.Next(0u);
+             uint32_t count;
+             if (!call.NextCount(count, KESPPolyPath::kMaxVerts, "count")) return;
              const uint32_t old = self.GetVertCount();
-             // Beyond 2^24 vertices a polygon is refused; new vertices start at the origin.
-             if (count > (1u << 24) || !self.Reserve(count)) return;
+             // New vertices start at the origin.
+             if (!self.Reserve(count)) return;
              JBMetaVec3D<float> zero;
              zero.Init(0, 0, 0);
              for (uint32_t i = old; i < count; ++i) self.SetVert(i, zero);

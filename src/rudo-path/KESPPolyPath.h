@@ -23,6 +23,9 @@ public:
 
     uint32_t GetVertCount() const { return static_cast<uint32_t>(mVerts.Size()); }
     const JBMetaVec3D<float>& GetVert(uint32_t i) const { return mVerts[i]; }
+    // The most vertices a path holds (192 MiB of them).
+    static constexpr uint32_t kMaxVerts = 1u << 24;
+
     bool Reserve(uint32_t count) { return mVerts.Resize(count) == 0; }
     void SetVert(uint32_t i, const JBMetaVec3D<float>& v) { mVerts[i] = v; }
 

@@ -18,7 +18,10 @@ RUDO_LUA_FACE(RUDOCameraFitter2D) {
     face.Methods({
         {"clearAnchors", "U", [](F& self, RUDOLuaCall&) { self.Clear(); }},
         {"clearFitMode", "U",
-         [](F& self, RUDOLuaCall& call) { self.mFitMode &= ~uint32_t(call.Next(double(F::FITTING_MODE_MASK))); }},
+         [](F& self, RUDOLuaCall& call) {
+             uint32_t mode;
+             if (call.NextCount(mode, F::FITTING_MODE_MASK, "mode", F::FITTING_MODE_MASK)) self.mFitMode &= ~mode;
+         }},
         {"getFitDistance", "U", [](F& self, RUDOLuaCall& call) { call.Return(self.GetFitDistance()); }},
         {"getFitLoc", "U", [](F& self, RUDOLuaCall& call) { call.Return(self.mFitLoc.x, self.mFitLoc.y); }},
         {"getFitMode", "U", [](F& self, RUDOLuaCall& call) { call.Return(self.mFitMode); }},
@@ -58,7 +61,10 @@ RUDO_LUA_FACE(RUDOCameraFitter2D) {
              }
          }},
         {"setFitMode", "U",
-         [](F& self, RUDOLuaCall& call) { self.mFitMode |= uint32_t(call.Next(double(F::FITTING_MODE_DEFAULT))); }},
+         [](F& self, RUDOLuaCall& call) {
+             uint32_t mode;
+             if (call.NextCount(mode, F::FITTING_MODE_MASK, "mode", F::FITTING_MODE_DEFAULT)) self.mFitMode |= mode;
+         }},
         {"setFitScale", "U",
          [](F& self, RUDOLuaCall& call) {
              self.mFitScale = call.Next(1.0f);

@@ -104,6 +104,8 @@ public:
     // Levels are numbered from 1. Both move every hull to the empty list and
     // schedule their updates. A level number outside the reserved ones is
     // ignored.
+    // The most levels a partition holds (each a grid of its own).
+    static constexpr uint32_t kMaxLevels = 1u << 12;
     void ReserveLevels(uint32_t count);
     bool SetLevel(uint32_t number, float cellSize, uint32_t width, uint32_t height);
     void SetPlane(uint32_t plane);

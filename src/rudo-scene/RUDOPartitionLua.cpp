@@ -88,7 +88,10 @@ RUDO_LUA_FACE(RUDOPartition) {
              call.Return(static_cast<double>(typeID == 0 ? 0xFFFFFFFFu : self.GetInterfaceMask(typeID)));
          }},
         {"reserveLevels", "U",
-         [](T& self, RUDOLuaCall& call) { self.ReserveLevels(RUDOSceneToU32(call.Next(0.0))); }},
+         [](T& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, T::kMaxLevels, "count")) self.ReserveLevels(count);
+         }},
         {"setLevel", "U",
          [](T& self, RUDOLuaCall& call) {
              uint32_t number = RUDOSceneToU32(call.Next(1.0));

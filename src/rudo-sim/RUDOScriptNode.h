@@ -32,6 +32,8 @@ public:
     void Update() override;
 
     // Every value 0, every name gone.
+    // The most attributes a node holds (some 40 MiB with their names).
+    static constexpr uint32_t kMaxAttrs = 1u << 20;
     void ReserveAttrs(uint32_t count);
     // 0-based slot; a slot outside the reserved ones is left alone.
     void SetAttrName(uint32_t slot, const char* name);

@@ -4,7 +4,11 @@
 
 RUDO_LUA_FACE(RUDOScriptNode) {
     face.Methods({
-        {"reserveAttrs", "UN", [](RUDOScriptNode& self, RUDOLuaCall& call) { self.ReserveAttrs(call.Next(0u)); }},
+        {"reserveAttrs", "UN",
+         [](RUDOScriptNode& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, RUDOScriptNode::kMaxAttrs, "count")) self.ReserveAttrs(count);
+         }},
         {"setAttrName", "U",
          [](RUDOScriptNode& self, RUDOLuaCall& call) {
              uint32_t index = call.Next(1u);

@@ -2,6 +2,8 @@
 // coordinates from the truncated sizes over the page size.
 #include "rudo-skeleton/RUDOSpineAtlas.h"
 
+#include <cmath>
+
 #include "rudo-skeleton/RUDOSpineSkeletonData.h"
 #include "skeleton-runtime/SkRuntime.h"
 
@@ -13,10 +15,17 @@ RUDOSpineAtlas::RUDOSpineAtlas() {
 
 RUDOSpineAtlas::~RUDOSpineAtlas() { skAtlas_dispose(mAtlas); }
 
-void RUDOSpineAtlas::AddRegion(const char* name, RUDOTexture* texture, float width, float height, float originalWidth,
+bool RUDOSpineAtlas::AddRegion(const char* name, RUDOTexture* texture, float width, float height, float originalWidth,
                                float originalHeight, float offsetX, float offsetY, float x, float y, int index,
                                bool rotate, float pageWidth, float pageHeight) {
-    if (!texture) return;
+    if (!texture) return false;
+    for (float n : {width, height, originalWidth, originalHeight, offsetX, offsetY, x, y})
+        if (!(std::fabs(n) <= kMaxPixels)) return false;
+    uint32_t tw = 0, th = 0;
+    RUDOSpineTextureSize(texture, &tw, &th);
+    const float pw = pageWidth >= 0 ? pageWidth : static_cast<float>(tw);
+    const float ph = pageHeight >= 0 ? pageHeight : static_cast<float>(th);
+    if (!(pw > 0 && ph > 0 && pw <= kMaxPixels && ph <= kMaxPixels)) return false;
     mTextures.Add(this, texture);
     skAtlasRegion* region = skAtlasRegion_create();
     region->name = sk_strdup(name ? name : "", "rudospineatlas", __LINE__);
@@ -31,10 +40,6 @@ void RUDOSpineAtlas::AddRegion(const char* name, RUDOTexture* texture, float wid
     region->index = index;
     region->rotate = rotate ? 1 : 0;
     region->texture = static_cast<RUDOTextureBase*>(texture);
-    uint32_t tw = 0, th = 0;
-    RUDOSpineTextureSize(texture, &tw, &th);
-    const float pw = pageWidth >= 0 ? pageWidth : static_cast<float>(tw);
-    const float ph = pageHeight >= 0 ? pageHeight : static_cast<float>(th);
     region->u = static_cast<float>(region->x) / pw;
     region->v = static_cast<float>(region->y) / ph;
     const int w = rotate ? region->height : region->width;
@@ -44,4 +49,5 @@ void RUDOSpineAtlas::AddRegion(const char* name, RUDOTexture* texture, float wid
     if (mLastRegion) mLastRegion->next = region;
     else mAtlas->regions = region;
     mLastRegion = region;
+    return true;
 }

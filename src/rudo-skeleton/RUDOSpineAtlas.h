@@ -18,9 +18,15 @@ public:
     RUDOSpineAtlas();
     ~RUDOSpineAtlas() override;
 
+    // Region sizes and positions lie within +-kMaxPixels (more than the
+    // largest texture), where every sum of two stays an int.
+    static constexpr float kMaxPixels = 16777216.0f;  // 2^24
+
     // Appends a region (numbers truncated toward zero); a page size below 0
-    // means the texture's own size.
-    void AddRegion(const char* name, RUDOTexture* texture, float width, float height, float originalWidth,
+    // means the texture's own size. False, and nothing added, for a number
+    // beyond kMaxPixels (or not finite) or a page without size (a texture
+    // not loaded, or 0 given): its coordinates would divide by zero.
+    bool AddRegion(const char* name, RUDOTexture* texture, float width, float height, float originalWidth,
                    float originalHeight, float offsetX, float offsetY, float x, float y, int index, bool rotate,
                    float pageWidth, float pageHeight);
 

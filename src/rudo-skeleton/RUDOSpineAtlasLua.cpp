@@ -10,12 +10,23 @@ RUDO_LUA_FACE(RUDOSpineAtlas) {
              const char* name = call.Next<const char*>("");
              RUDOTexture* texture = call.NextObject<RUDOTexture>();
              if (!texture) return;
+             static const char* const kNames[8] = {
+                 "width", "height", "original width", "original height", "offset x", "offset y", "x", "y"};
              float v[8];
-             for (float& f : v) f = call.Next(0.0f);
+             for (int i = 0; i < 8; ++i)
+                 if (!call.NextFinite(v[i], kNames[i])) return;
              const int index = call.Next(-1);
              const bool rotate = call.Next(false);
-             const float pw = call.Next(-1.0f), ph = call.Next(-1.0f);
-             self.AddRegion(name, texture, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], index, rotate, pw, ph);
+             float pw, ph;
+             if (!call.NextFinite(pw, "page width", -1.0f) || !call.NextFinite(ph, "page height", -1.0f)) return;
+             if (!self.AddRegion(name, texture, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], index, rotate, pw,
+                                 ph)) {
+                 RUDOLogReporter::LogF(
+                     &call, LOG_ERROR,
+                     "%s: region '%s' refused: numbers within %.0f and a page of some size expected\n",
+                     call.CalledName(), name, double(T::kMaxPixels));
+                 return;
+             }
              call.Return(true);
          }},
     });

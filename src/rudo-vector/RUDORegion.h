@@ -33,6 +33,10 @@ public:
 
     uint64_t GetSize() const { return mPolygons.size(); }
     void Clear();
+    // The most polygons a region holds, and vertices a polygon holds (as
+    // many as a path: 128 MiB of them).
+    static constexpr uint32_t kMaxPolygons = 1u << 20;
+    static constexpr uint32_t kMaxVertices = 1u << 24;
     void ReservePolygons(uint64_t count);
     JBPolygon2D& GetPolygon(uint64_t index) { return *mPolygons[index]; }
     const JBPolygon2D& GetPolygon(uint64_t index) const { return *mPolygons[index]; }

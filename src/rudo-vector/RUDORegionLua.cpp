@@ -215,11 +215,16 @@ RUDO_LUA_FACE(RUDORegion) {
              call.Return(self.PointInside(p, call.Next(0.0f)));
          }},
         {"print", "U", [](RUDORegion& self, RUDOLuaCall&) { self.Print(); }},
-        {"reservePolygons", "U", [](RUDORegion& self, RUDOLuaCall& call) { self.ReservePolygons(call.Next(0u)); }},
+        {"reservePolygons", "U",
+         [](RUDORegion& self, RUDOLuaCall& call) {
+             uint32_t count;
+             if (call.NextCount(count, RUDORegion::kMaxPolygons, "count")) self.ReservePolygons(count);
+         }},
         {"reserveVertices", "UN",
          [](RUDORegion& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
-             const uint32_t count = call.Next(0u);
+             uint32_t count;
+             if (!call.NextCount(count, RUDORegion::kMaxVertices, "count")) return;
              // An index outside the region names no polygon.
              if (index >= 1 && index <= self.GetSize()) self.GetPolygon(index - 1).ReserveVertices(count);
          }},

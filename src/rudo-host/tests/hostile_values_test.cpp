@@ -215,6 +215,154 @@ INSTANTIATE_TEST_SUITE_P(
                     "e:setSystem(sys); e:setDistance(0.001); e:setEmission(1)\n"
                     "e:setLoc(0, 0); e:forceUpdate(); e:setLoc(1e8, 0); e:forceUpdate(); print('moved')",
                     {"moved"}},
+        HostileCase{
+            "GfxBufferAndVertexArrayReserves",
+            "local b = RUDOVertexBuffer.new()\n"
+            "b:reserve(2 ^ 32 - 1); b:reserve(-1); b:reserveVBOs(2 ^ 31)\n"
+            "b:serializeIn({mSize = 0 / 0, mTotalVBOs = 1}); b:serializeIn({mSize = 8, mTotalVBOs = -1})\n"
+            "local s = RUDOMemStream.new(); s:write('abcd'); s:seek(0); b:copyFromStream(s, -1)\n"
+            "local a = RUDOVertexArray.new(); a:reserveVAOs(2 ^ 32 - 1); a:reserveVertexBuffers(-1)\n"
+            "local f = RUDOVertexFormat.new(); f:declareUV(-2 ^ 31); f:declareCoord(2 ^ 31)\n"
+            "f:declareAttribute(0 / 0, RUDOVertexFormat.GL_FLOAT, 2); f:declareCoord(1)\n"
+            "b:reserve(8); s:seek(0); b:copyFromStream(s); print('buffer ok', f:getVertexSize())",
+            {"reserve: size 4294967295 refused: an integer from 0 to 268435456 expected", "reserve: size -1 refused",
+             "reserveVBOs: count 2147483648 refused: an integer from 0 to 64 expected",
+             "RUDOGfxBuffer: stored size -nan and ring 1 refused: at most 268435456 bytes and 64 buffers",
+             "RUDOGfxBuffer: stored size 8 and ring -1 refused", "copyFromStream: size -1 refused",
+             "reserveVAOs: count 4294967295 refused: an integer from 0 to 64 expected",
+             "reserveVertexBuffers: count -1 refused: an integer from 0 to 32 expected",
+             "declareUV: location -2147483648 refused: an integer from 0 to 65536 expected",
+             "declareCoord: location 2147483648 refused", "declareAttribute: location -nan refused", "buffer ok\t12"}},
+        HostileCase{
+            "ImageSizesFormatsAndPixels",
+            "local i = RUDOImage.new()\n"
+            "i:init(2 ^ 32 - 1); i:init(-1, 4); i:init(4, 4, 99); i:init(32768, 32768); i:init(4, 4)\n"
+            "i:setColor32(0 / 0, 1, 255); i:getColor32(1, 1 / 0); i:setRGBA(1 / 0, 0, 1, 1, 1, 1); i:setRGBA(1e300, 0, "
+            "1, 0, 0, 1)\n"
+            "i:setColor32(-4294967295, 0, 4278190335); i:setColor32(1, 1, -1)\n"
+            "i:convert(99); i:convert(8, 7); i:resize(2 ^ 32 - 1)\n"
+            "i:fillCircle(2, 2, 2 ^ 31); i:fillCircle(0 / 0, 0, 1); i:fillEllipse(1, 1, 2 ^ 31 - 1, 1)\n"
+            "i:fillCircle(1e6 + 3, 3, 1e6, 1, 1, 1, 1)\n"
+            "i:setColor32(2, 1, 4278190335)\n"
+            "print('pixels', i:getColor32(1, 0), i:getColor32(2, 1), i:getColor32(3, 3), i:getSize())",
+            {"init: width 4294967295 refused: an integer from 0 to 32768 expected", "init: width -1 refused",
+             "init: colour format 99 refused: an integer from 0 to 8 expected",
+             "init: 32768 x 32768 pixels refused: at most 1073741824 bytes of pixels",
+             "setColor32: x -nan refused: a finite number", "getColor32: y inf refused", "setRGBA: x inf refused",
+             "setColor32: colour -1 refused", "convert: colour format 99 refused",
+             "convert: pixel format 7 refused: an integer from 0 to 2 expected", "resize: width 4294967295 refused",
+             "fillCircle: circle (2, 2) radius 2.14748e+09 refused: centre and radius within 1048576 expected",
+             "fillCircle: x -nan refused",
+             "fillEllipse: a 2147483647 refused: an integer from -1048576 to 1048576 expected",
+             "pixels\t0\t4278190335\t4294967295\t4\t4"}},
+        HostileCase{"CameraFitterModes",
+                    "local f = RUDOCameraFitter2D.new()\n"
+                    "f:setFitMode(0 / 0); f:setFitMode(-1); f:clearFitMode(1e30); f:setFitMode(2 ^ 32)\n"
+                    "f:clearFitMode(4); f:setFitMode(16); print('mode', f:getFitMode())",
+                    {"setFitMode: mode -nan refused: an integer from 0 to 255 expected", "setFitMode: mode -1 refused",
+                     "clearFitMode: mode 1e+30 refused", "setFitMode: mode 4294967296 refused", "mode\t19"}},
+        HostileCase{"StreamOpenAndDiscard",
+                    "local m = RUDOMemStream.new()\n"
+                    "print('open', m:open(2 ^ 29), m:open(16, -1), m:open(0 / 0))\n"
+                    "m:write('abcdef'); m:seek(0); m:discardFront(0 / 0); m:discardBack(-1); m:discardFront(2)\n"
+                    "print('left', m:getString())\n"
+                    "local b = RUDOByteStream.new(); b:open(2 ^ 31); b:open(-1); b:open(4); print('bytes ok')",
+                    {"open: reserve 536870912 refused: an integer from 0 to 268435456 expected",
+                     "open: chunk size -1 refused", "open: reserve -nan refused", "open\tnil\tnil\n",
+                     "discardFront: size -nan refused", "discardBack: size -1 refused", "left\tcdef",
+                     "open: size 2147483648 refused: an integer from 0 to 268435456 expected", "open: size -1 refused",
+                     "bytes ok"}},
+        HostileCase{
+            "DataBufferOptions",
+            "local D = RUDODataBuffer\n"
+            "print('deflate', D.deflate('hello', 0 / 0), D.deflate('hello', 9, 1e30))\n"
+            "print('inflate', D.inflate('x', -2 ^ 31))\n"
+            "print('header', D.toCppHeader('ab', 'name', -1), D.toCppHeader('ab', 'name', 0 / 0))\n"
+            "local d = D.new(); d:setString('abc'); d:deflate(-2); d:inflate(48)\n"
+            "print('round', D.inflate(D.deflate('hello hello')), d:getString(), #D.toCppHeader('ab', 'name', 1) > 0)",
+            {"deflate: level -nan refused: an integer from -1 to 9 expected",
+             "deflate: window bits 1e+30 refused: an integer from -15 to 31 expected",
+             "inflate: window bits -2147483648 refused: an integer from -15 to 47 expected",
+             "toCppHeader: columns -1 refused", "toCppHeader: columns -nan refused", "deflate: level -2 refused",
+             "inflate: window bits 48 refused", "deflate\tnil\n", "\ninflate\n", "header\tnil\n",
+             "round\thello hello\tabc\ttrue"}},
+        HostileCase{"HelperModesAndLevels",
+                    "local H = KESPHelper\n"
+                    "print('modes', H.interpolate(0, 10, 0.5, 0 / 0), H.interpolate(0, 10, 0.5, 2 ^ 32))\n"
+                    "H.log(-1, 'never'); H.log(1e30, 'never'); H.log(1, 'HELPER', 'still logs')\n"
+                    "print('linear', H.interpolate(0, 10, 0.5, 7), H.interpolate(0, 10, 0.5, 7, 1))",
+                    {"interpolate: mode -nan refused: an integer from 0 to 32 expected",
+                     "interpolate: mode 4294967296 refused", "log: level -1 refused: an integer from 0 to 6 expected",
+                     "log: level 1e+30 refused", "[HELPER]\tstill logs", "modes\tnil\n", "linear\t5\t5"}},
+        HostileCase{"AtlasRegionsWithoutAPageSize",
+                    "local a = RUDOSpineAtlas.new(); local t = RUDOTexture.new()\n"
+                    "print('region', a:addRegion('a', t, 8, 8, 8, 8, 0, 0, 0, 0),\n"
+                    "      a:addRegion('b', t, 0 / 0, 8, 8, 8, 0, 0, 0, 0, -1, false, 16, 16),\n"
+                    "      a:addRegion('c', t, 8, 8, 8, 8, 0, 0, 1e30, 0, -1, false, 16, 16),\n"
+                    "      a:addRegion('d', t, 8, 8, 8, 8, 0, 0, 4, 4, -1, false, 16, 0),\n"
+                    "      a:addRegion('e', t, 8, 8, 8, 8, 0, 0, 4, 4, -1, false, 16, 16))",
+                    {"addRegion: region 'a' refused: numbers within 16777216 and a page of some size expected",
+                     "addRegion: width -nan refused", "addRegion: region 'c' refused", "addRegion: region 'd' refused",
+                     "region\tnil\tnil\tnil\tnil\ttrue"}},
+        HostileCase{
+            "TrailAndPolyPathCounts",
+            "local t = RUDOTrailDeck.new(); t:init(2 ^ 32 - 1, 1, 1); t:init(4096, 1, 4096); t:init(10, 0 / 0, 2)\n"
+            "local p = KESPPolyPath.new()\n"
+            "p:initCircle(0, 0, 1, 2 ^ 32 - 1); p:initEllipse(0, 0, 1, 1, -1); p:initRect(0, 0, 1, 1, 2 ^ 30)\n"
+            "p:reserve(2 ^ 24 + 1); p:initCircle(0, 0, 1, 6); print('verts', p:getVertCount())",
+            {"init: points 4294967295 refused: an integer from 0 to 4194304 expected",
+             "init: 4096 points of 4096 subdivisions refused: at most 4194304 spans", "init: lifetime -nan refused",
+             "initCircle: steps 4294967295 refused: an integer from 0 to 16777216 expected",
+             "initEllipse: steps -1 refused",
+             "initRect: steps 1073741824 refused: an integer from 0 to 4194304 expected",
+             "reserve: count 16777217 refused", "verts\t6"}},
+        HostileCase{"ReserveRowsOfCurvesScenesRegionsAndBatches",
+                    "RUDOAnimCurve.new():reserveKeys(2 ^ 32 - 1)\n"
+                    "RUDOPath.new():reserve(-1)\n"
+                    "RUDOScriptNode.new():reserveAttrs(2 ^ 31)\n"
+                    "KESPCatmullRomPathDeck.new():reserve(2 ^ 32 - 1)\n"
+                    "RUDOMetaTileDeck2D.new():reserveMetaTiles(1e30)\n"
+                    "RUDOPartition.new():reserveLevels(0 / 0); RUDOPartition.new():reserveLevels(4097)\n"
+                    "RUDOCollisionWorld.new():reserveLevels(0.5)\n"
+                    "RUDOCollisionDeck.new():reserveShapes(2 ^ 32 - 1)\n"
+                    "RUDORegion.new():reservePolygons(2 ^ 31)\n"
+                    "local r = RUDORegion.new(); r:reservePolygons(1); r:reserveVertices(1, 2 ^ 32 - 1)\n"
+                    "RUDOMaterialBatchSwitch.new():reserveSubBatches(2 ^ 32 - 1)\n"
+                    "RUDOMaterialBatch.new():reserveMaterials(-1)\n"
+                    "local s = RUDOShaderProgram.new(); s:reserveGlobals(2 ^ 32 - 1); s:reserveUniformBlocks(-1)\n"
+                    "s:reserveTextures(0.5); s:reserveUniforms(2 ^ 31)\n"
+                    "RUDOShaderUniformFormat.new():reserveUniforms(2 ^ 31)\n"
+                    "local l = RUDOLightFormat.new(); l:reserveUniform(2 ^ 32 - 1); l:reserveTextures(-1)\n"
+                    "r:reserveVertices(1, 3); print('reserves ok')",
+                    {"reserveKeys: count 4294967295 refused: an integer from 0 to 1048576 expected",
+                     "reserve: count -1 refused: an integer from 0 to 4194304 expected",
+                     "reserveAttrs: count 2147483648 refused: an integer from 0 to 1048576 expected",
+                     "reserve: count 4294967295 refused: an integer from 0 to 1048576 expected",
+                     "reserveMetaTiles: count 1e+30 refused: an integer from 0 to 4194304 expected",
+                     "reserveLevels: count -nan refused: an integer from 0 to 4096 expected",
+                     "reserveLevels: count 4097 refused",
+                     "reserveLevels: count 0.5 refused",
+                     "reserveShapes: count 4294967295 refused: an integer from 0 to 4194304 expected",
+                     "reservePolygons: count 2147483648 refused: an integer from 0 to 1048576 expected",
+                     "reserveVertices: count 4294967295 refused: an integer from 0 to 16777216 expected",
+                     "reserveSubBatches: count 4294967295 refused: an integer from 0 to 65536 expected",
+                     "reserveMaterials: count -1 refused: an integer from 0 to 65536 expected",
+                     "reserveGlobals: count 4294967295 refused: an integer from 0 to 65536 expected",
+                     "reserveUniformBlocks: count -1 refused",
+                     "reserveTextures: count 0.5 refused",
+                     "reserveUniforms: count 2147483648 refused: an integer from 0 to 65536 expected",
+                     "reserveUniform: count 4294967295 refused: an integer from 0 to 65536 expected",
+                     "reserveTextures: count -1 refused",
+                     "reserves ok"}},
+        HostileCase{"FlatEllipsesAndStoredIndexSizes",
+                    "local i = RUDOImage.new(); i:init(4, 4)\n"
+                    "i:fillEllipse(1, 1, 0, 1, 1, 1, 1, 1); i:fillEllipse(2, 3, 2, 0, 1, 1, 1, 1); i:fillEllipse()\n"
+                    "print('flat', i:getColor32(1, 0), i:getColor32(1, 2), i:getColor32(3, 3), i:getColor32(2, 2))\n"
+                    "local b = RUDOIndexBuffer.new()\n"
+                    "b:serializeIn({mSize = 12, mIndexSize = 0 / 0}); local n = b:countElements()\n"
+                    "b:serializeIn({mSize = 12, mIndexSize = -2 ^ 31}); local m = b:countElements()\n"
+                    "b:serializeIn({mSize = 12, mIndexSize = 2}); print('elements', n, m, b:countElements())",
+                    {"flat\t4294967295\t4294967295\t4294967295\t0", "elements\t1\t1\t2"}},
         HostileCase{"LibraryExceptionNamesTheMethod",
                     "print('raised', pcall(RUDOTestEmitter.new().failInside, RUDOTestEmitter.new()))",
                     {"raised\tfalse\tfailInside: the engine could not complete the call (std::bad_alloc)"}}),
