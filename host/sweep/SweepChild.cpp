@@ -6,10 +6,12 @@
 // and collects them, so their destructors run with the class's calls.
 //
 // Time: a count hook raises a Lua error once the call's time is up (a loop
-// in script code, a listener that never ends); a wall-clock alarm ends the
-// parent when native code holds on past twice that (the parent ends it if it
-// stays silent). The JIT is off so that
-// the hook runs everywhere.
+// in script code, a listener that never ends); an alarm tells the parent
+// when native code holds on past twice that (the parent ends the child if
+// it stays silent). The JIT is off so that the hook runs everywhere. Both
+// count the process's processor time, not the wall clock: on a loaded
+// machine (or a long run at low priority) a call waiting for a core is not
+// a slow call. A call that waits without working is the parent's watchdog's.
 //
 // (The alarm tells the parent rather than ending the child: a sanitizer
 // may still be writing the report that says what happened.)
@@ -22,7 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -79,8 +81,9 @@ void Report(std::string line) {
 double gDeadline = HUGE_VAL;
 
 double Now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    timespec t = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 const char kTimeLimit[] = "sweep: the call's time limit was reached";
@@ -101,15 +104,15 @@ void Arm(lua_State* L, double seconds) {
     gDeadline = Now() + seconds;
     lua_sethook(L, CountHook, LUA_MASKCOUNT, 1000);
     itimerval timer = {};
-    const double wall = 2 * seconds + 1;
-    timer.it_value.tv_sec = static_cast<time_t>(wall);
-    timer.it_value.tv_usec = static_cast<suseconds_t>((wall - std::floor(wall)) * 1e6);
-    setitimer(ITIMER_REAL, &timer, nullptr);
+    const double limit = 2 * seconds + 1;
+    timer.it_value.tv_sec = static_cast<time_t>(limit);
+    timer.it_value.tv_usec = static_cast<suseconds_t>((limit - std::floor(limit)) * 1e6);
+    setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
 void Disarm(lua_State* L) {
     itimerval timer = {};
-    setitimer(ITIMER_REAL, &timer, nullptr);
+    setitimer(ITIMER_PROF, &timer, nullptr);
     lua_sethook(L, nullptr, 0, 0);
     gDeadline = HUGE_VAL;
 }
@@ -435,7 +438,7 @@ std::string NextJob() {
 }  // namespace
 
 int SweepChildMain(const SweepChildOptions& options, const char* program) {
-    signal(SIGALRM, OnAlarm);
+    signal(SIGPROF, OnAlarm);
     Report("CALL -1 worker: start-up");
     char* argv[] = {const_cast<char*>(program), nullptr};
     HostInitContext(1, argv);

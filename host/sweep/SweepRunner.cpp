@@ -357,8 +357,9 @@ private:
     void Slow(Child& c) {
         if (!c.alarmed) return;
         c.alarmed = false;
-        Finding(c, "slow: still running " + Seconds(AlarmSeconds()) + " s after it began (the call's limit is " +
-                       Seconds(mOptions.callSeconds) + " s)");
+        Finding(c, "slow: still running " + Seconds(AlarmSeconds()) +
+                       " processor seconds after it began (the call's limit is " + Seconds(mOptions.callSeconds) +
+                       " s)");
     }
 
     std::string Where(const Child& c) const {
@@ -412,9 +413,11 @@ private:
         } else {
             const std::string report = SanitizerLines(ReadText(c.log));
             if (c.killed && report.empty())
-                how = c.alarmed ? "hang: still running " + Seconds(AlarmSeconds() + kAlarmGrace) +
-                                      " s after it began (the call's limit is " + Seconds(mOptions.callSeconds) + " s)"
-                                : "hang: no report from the child for " + Seconds(Watchdog()) + " s";
+                how = c.alarmed ? "hang: still running " + Seconds(AlarmSeconds()) +
+                                      " processor seconds after it began, and not ended " + Seconds(kAlarmGrace) +
+                                      " s later (the call's limit is " + Seconds(mOptions.callSeconds) + " s)"
+                                : "hang: no report from the child for " +
+                                      Seconds(c.ready ? Watchdog() : kStartWatchdog) + " s";
             else if (c.killed) how = "sanitizer report, the child ended by the watchdog";
             else if (WIFSIGNALED(status)) how = std::string("killed by signal ") + strsignal(WTERMSIG(status));
             else how = "exit code " + std::to_string(WEXITSTATUS(status));
@@ -473,8 +476,12 @@ private:
     // After the alarm, the time a child has to end by itself (a sanitizer
     // writing its report) before it is ended.
     static constexpr double kAlarmGrace = 10;
-    // Silence after which a child is ended when even its alarm stays away.
-    double Watchdog() const { return AlarmSeconds() + 20; }
+    // Wall-clock silence after which a child is ended: a call that waits
+    // without working (its alarm counts processor time), with room for a
+    // loaded machine; start-up has its own.
+    static constexpr double kWatchdog = 90;
+    static constexpr double kStartWatchdog = 600;
+    double Watchdog() const { return std::max(kWatchdog, AlarmSeconds() + 20); }
     static std::string Seconds(double s) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", s);
@@ -491,7 +498,7 @@ private:
         for (Child& c : running) {
             // Start-up (the context, the window, the system package) may
             // take long on a loaded machine: it has a watchdog of its own.
-            const double limit = c.ready ? Watchdog() : 180.0;
+            const double limit = c.ready ? Watchdog() : kStartWatchdog;
             const bool pastAlarm = c.alarmed && Now() - c.alarmedAt > kAlarmGrace;
             if (c.fd >= 0 && !c.killed && (Now() - c.lastLine > limit || pastAlarm)) {
                 c.killed = true;
