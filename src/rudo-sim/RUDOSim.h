@@ -73,6 +73,8 @@ public:
     // minute of steps at the default rate).
     static constexpr uint32_t kMaxWindowSize = 16384;
     static constexpr uint32_t kMaxStepSmoothing = 3600;
+    // Text input rectangle coordinates: any side's length fits an int.
+    static constexpr int32_t kMaxTextInputCoord = (1 << 30) - 1;
 
     RUDO_LUA_SINGLETON_CLASS(RUDOSim)
     RUDOSim();

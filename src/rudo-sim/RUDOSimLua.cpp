@@ -226,7 +226,12 @@ RUDO_LUA_FACE(RUDOSim) {
          }},
         {"setTextInputRect", "",
          [](RUDOSim& sim, RUDOLuaCall& call) {
-             int x1 = call.Next(0), y1 = call.Next(0), x2 = call.Next(0), y2 = call.Next(0);
+             // Within +-(2^30 - 1) a side's length (right - left) stays an int.
+             const int64_t most = RUDOSim::kMaxTextInputCoord;
+             int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+             if (!call.NextInt(x1, -most, most, "left") || !call.NextInt(y1, -most, most, "top") ||
+                 !call.NextInt(x2, -most, most, "right") || !call.NextInt(y2, -most, most, "bottom"))
+                 return;
              if (!sim.mTextInputRect) return;
              sim.mTextInputRect(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
          }},

@@ -208,6 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "openWindow: height 2147483647 refused",
                      "setStepSmoothing: size -1 refused: an integer from 0 to 3600 expected",
                      "setStepSmoothing: size 4294967295 refused", "sim ok"}},
+        HostileCase{"SimTextInputRectFarOff",
+                    "RUDOSim.setTextInputRect(-2 ^ 31, 0, 10, 10); RUDOSim.setTextInputRect(0, 0, 10, 2 ^ 31 - 1)\n"
+                    "RUDOSim.setTextInputRect(0, 0, 10, 10); print('rect ok')",
+                    {"setTextInputRect: left -2147483648 refused: an integer from -1073741823 to 1073741823 expected",
+                     "setTextInputRect: bottom 2147483647 refused", "rect ok"}},
         HostileCase{"ParticleSurgeIntoAFullPool",
                     "local sys = RUDOParticleSystem.new()\n"
                     "sys:reserveParticles(256, 8); sys:reserveSprites(256); sys:reserveStates(1)\n"
