@@ -74,8 +74,10 @@ std::vector<SweepArgs> SweepCallsFor(const std::string& given, bool method, bool
     // Rows without letters read their arguments as they come: numbers and
     // nils in the first four positions (after the object).
     // A method whose letters name only the object states nothing of its
-    // arguments either.
-    const bool lettered = !given.empty() && !(method && given == "U");
+    // arguments either: the long mode gives it the letterless sets; the
+    // short one its extra arguments only (the letterless sets for every
+    // such row would more than double the short mode's calls).
+    const bool lettered = !given.empty() && !(longMode && method && given == "U");
     std::string letters = lettered ? given : method ? "U????" : "????";
     SweepArgs ordinary;
     for (size_t i = 0; i < letters.size(); ++i) ordinary.push_back(Ordinary(letters[i], method && i == 0));
