@@ -7,6 +7,7 @@
 # figures come from a Release build of their own, see README.md), then the
 # fuzz targets (libFuzzer) over their corpora and a short run each. Installs
 # the packages it needs first, and prints each phase's wall time at the end.
+# Between the tests and the race tests, the hostile-values sweep (README.md).
 #
 # Environment:
 #   CI=true        run each test program once, whole, with results as XML in
@@ -153,8 +154,18 @@ phase "build" stop cmake --build "$build" -j "$jobs" --target all jb_fuzz_target
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-phase "tests" go ctest --test-dir "$build" -LE "bench|fuzz" --output-on-failure -j "$jobs" --timeout 600
+phase "tests" go ctest --test-dir "$build" -LE "bench|fuzz|sweep" --output-on-failure -j "$jobs" --timeout 600
 keep_failed_list "$build"
+
+# --- the hostile-values sweep: every method and class function of every
+# published class called with hostile arguments, in worker processes of
+# the sanitizer build; any finding fails it. It runs "$jobs" workers itself,
+# so it has the machine to itself rather than a place in the tests' pool.
+rm -f "$build/Testing/Temporary/LastTestsFailed.log"
+phase "sweep" go env JB_JOBS="$jobs" ctest --test-dir "$build" -L sweep --output-on-failure --timeout 900
+if [ -f "$build/Testing/Temporary/LastTestsFailed.log" ]; then
+  cat "$build/Testing/Temporary/LastTestsFailed.log" >>"$build/test-results/failed-programs.log"
+fi
 
 # --- race tests, once more under ThreadSanitizer in a build of their own ----
 # Compiled at -O0 as the sanitizer build is (ThreadSanitizer watches every

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -72,9 +73,12 @@ SweepArg Ordinary(char letter, bool self) {
 std::vector<SweepArgs> SweepCallsFor(const std::string& given, bool method, bool longMode) {
     // Rows without letters read their arguments as they come: numbers and
     // nils in the first four positions (after the object).
-    std::string letters = given;
-    if (letters.empty()) letters = method ? "U????" : "????";
-    const bool lettered = !given.empty();
+    // A method whose letters name only the object states nothing of its
+    // arguments either: the long mode gives it the letterless sets; the
+    // short one its extra arguments only (the letterless sets for every
+    // such row would more than double the short mode's calls).
+    const bool lettered = !given.empty() && !(longMode && method && given == "U");
+    std::string letters = lettered ? given : method ? "U????" : "????";
     SweepArgs ordinary;
     for (size_t i = 0; i < letters.size(); ++i) ordinary.push_back(Ordinary(letters[i], method && i == 0));
     if (!lettered)
@@ -129,7 +133,13 @@ std::vector<SweepArgs> SweepCallsFor(const std::string& given, bool method, bool
             calls.push_back(call);
         }
     }
-    return calls;
+    // Each set once (the object itself among the hostile objects, or a set
+    // with its last argument left off, can repeat the ordinary set).
+    std::vector<SweepArgs> once;
+    std::set<std::string> seen;
+    for (SweepArgs& call : calls)
+        if (seen.insert(DescribeArgs(call)).second) once.push_back(std::move(call));
+    return once;
 }
 
 SweepArgs SweepOrdinaryCall(const std::string& letters, bool method) {

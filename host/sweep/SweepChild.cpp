@@ -1,25 +1,32 @@
 // The child: the host's own start-up (window, system package, the game's
-// start script), then the calls of one class from the main Lua state, as a
-// start script makes them, with one frame of the host's loop after each row
-// so that updates and draws meet what the row left behind.
+// start script), then the calls of each class the parent hands out, from
+// the main Lua state, as a start script makes them, with one frame of the
+// host's loop after each row so that updates and draws meet what the row
+// left behind. Between classes the worker lets go of the class's objects
+// and collects them, so their destructors run with the class's calls.
 //
 // Time: a count hook raises a Lua error once the call's time is up (a loop
-// in script code, a listener that never ends); a wall-clock alarm ends the
-// parent when native code holds on past twice that (the parent ends it if it
-// stays silent). The JIT is off so that
-// the hook runs everywhere.
+// in script code, a listener that never ends); an alarm tells the parent
+// when native code holds on past twice that (the parent ends the child if
+// it stays silent). The JIT is off so that the hook runs everywhere. Both
+// count the process's processor time, not the wall clock: on a loaded
+// machine (or a long run at low priority) a call waiting for a core is not
+// a slow call. A call that waits without working is the parent's watchdog's.
 //
 // (The alarm tells the parent rather than ending the child: a sanitizer
 // may still be writing the report that says what happened.)
 #include "SweepChild.h"
 
 #include <signal.h>
+#include <sys/types.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -74,8 +81,9 @@ void Report(std::string line) {
 double gDeadline = HUGE_VAL;
 
 double Now() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+    timespec t = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 const char kTimeLimit[] = "sweep: the call's time limit was reached";
@@ -96,15 +104,15 @@ void Arm(lua_State* L, double seconds) {
     gDeadline = Now() + seconds;
     lua_sethook(L, CountHook, LUA_MASKCOUNT, 1000);
     itimerval timer = {};
-    const double wall = 2 * seconds + 1;
-    timer.it_value.tv_sec = static_cast<time_t>(wall);
-    timer.it_value.tv_usec = static_cast<suseconds_t>((wall - std::floor(wall)) * 1e6);
-    setitimer(ITIMER_REAL, &timer, nullptr);
+    const double limit = 2 * seconds + 1;
+    timer.it_value.tv_sec = static_cast<time_t>(limit);
+    timer.it_value.tv_usec = static_cast<suseconds_t>((limit - std::floor(limit)) * 1e6);
+    setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
 void Disarm(lua_State* L) {
     itimerval timer = {};
-    setitimer(ITIMER_REAL, &timer, nullptr);
+    setitimer(ITIMER_PROF, &timer, nullptr);
     lua_sethook(L, nullptr, 0, 0);
     gDeadline = HUGE_VAL;
 }
@@ -115,8 +123,26 @@ void Disarm(lua_State* L) {
 struct SweepRow {
     std::string name;
     std::string letters;
-    bool method = false;  // called on an instance
+    bool method = false;        // called on an instance
+    const char* why = nullptr;  // set for a row that ends the host on purpose
 };
+
+// Rows that end the host on purpose: the report lists them, the sweep never
+// calls them (each call would be a crash of its own making).
+struct IntentionalRow {
+    const char* className;
+    const char* row;
+    const char* why;
+};
+const IntentionalRow kIntentionalRows[] = {
+    {"RUDOSim", "crash", "aborts the host on purpose (a crash for testing crash handling)"},
+};
+
+const char* IntentionalWhy(const std::string& className, const std::string& row) {
+    for (const IntentionalRow& r : kIntentionalRows)
+        if (className == r.className && row == r.row) return r.why;
+    return nullptr;
+}
 
 struct SweepClass {
     std::string name;
@@ -189,6 +215,7 @@ std::vector<SweepClass> PublishedClasses(lua_State* L) {
         lua_settop(L, top);
         if (!c.singleton && classObject->PushInterfaceTable(state)) AddUnlisted(L, methodKnown, true, c.rows);
         lua_settop(L, top);
+        for (SweepRow& row : c.rows) row.why = IntentionalWhy(c.name, row.name);
         if (!c.name.empty()) classes.push_back(c);
     }
     std::sort(classes.begin(), classes.end(), [](const SweepClass& a, const SweepClass& b) { return a.name < b.name; });
@@ -198,27 +225,65 @@ std::vector<SweepClass> PublishedClasses(lua_State* L) {
 // ---------------------------------------------------------------------------
 // One class's calls
 
+// The argument values every class meets, made once per worker: pushing
+// them is a registry read (a 1 MiB string copied, or a chunk compiled, per
+// call would cost more than most calls).
+struct SweepValues {
+    int other = LUA_NOREF, stale = LUA_NOREF, bigText = LUA_NOREF;
+    int function = LUA_NOREF, raising = LUA_NOREF, fieldTable = LUA_NOREF;
+
+    void Make(lua_State* L) {
+        RUDOLuaState state(L);
+        auto* live = new RUDOSweepOther;
+        state.Push(static_cast<RUDOLuaObject*>(live));
+        other = luaL_ref(L, LUA_REGISTRYINDEX);
+        auto* doomed = new RUDOSweepOther;
+        state.Push(static_cast<RUDOLuaObject*>(doomed));
+        stale = luaL_ref(L, LUA_REGISTRYINDEX);
+        delete doomed;
+        std::string big(1 << 20, 'x');
+        lua_pushlstring(L, big.data(), big.size());
+        bigText = luaL_ref(L, LUA_REGISTRYINDEX);
+        luaL_loadstring(L, "return");
+        function = luaL_ref(L, LUA_REGISTRYINDEX);
+        luaL_loadstring(L, "error('sweep: raised by an argument')");
+        raising = luaL_ref(L, LUA_REGISTRYINDEX);
+        luaL_loadstring(L,
+                        "local v = ... return setmetatable({}, {__index = function(_, k) "
+                        "if type(k) == 'string' then return v end end})");
+        fieldTable = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+};
+
 class ClassSweep {
 public:
-    ClassSweep(lua_State* L, const SweepClass& c, const SweepChildOptions& options)
-        : L(L), mClass(c), mOptions(options) {}
+    ClassSweep(lua_State* L, const SweepClass& c, const SweepChildOptions& options, const SweepValues& values,
+               long from)
+        : L(L), mClass(c), mOptions(options), mValues(values), mFrom(from) {}
+    ~ClassSweep() {
+        luaL_unref(L, LUA_REGISTRYINDEX, mInstance);
+        luaL_unref(L, LUA_REGISTRYINDEX, mClassTable);
+    }
 
     void Run() {
         int top = lua_gettop(L);
         RUDOLuaState state(L);
         mClass.object->PushClassTable(state);
         mClassTable = luaL_ref(L, LUA_REGISTRYINDEX);
-        MakeValues();
         if (!mClass.singleton) MakeInstance();
         for (const SweepRow& row : mClass.rows) {
             if (row.method && mInstance == LUA_NOREF) continue;  // listed by MakeInstance
+            if (row.why) {
+                if (mFrom == 0) Report("NOTE intentional " + Named(row) + ": " + row.why + "; not called");
+                continue;
+            }
             for (const SweepArgs& args : SweepCallsFor(row.letters, row.method, mOptions.longMode)) Call(row, args);
             Frame(row);
         }
         // Each row once more with ordinary values: what the hostile calls
         // of later rows left behind meets the earlier ones.
         for (const SweepRow& row : mClass.rows) {
-            if (row.method && mInstance == LUA_NOREF) continue;
+            if ((row.method && mInstance == LUA_NOREF) || row.why) continue;
             Call(row, SweepOrdinaryCall(row.letters, row.method), " (after the hostile calls)");
         }
         SweepRow last{"(every row)", "", false};
@@ -234,7 +299,7 @@ private:
     // restart point were made by an earlier child).
     bool Announce(const std::string& what) {
         long n = mNext++;
-        if (n < mOptions.from) return false;
+        if (n < mFrom) return false;
         Report("CALL " + std::to_string(n) + " " + what);
         return true;
     }
@@ -252,18 +317,6 @@ private:
         else if (text.find("C++ exception") != std::string::npos) Find("escaped C++ exception: " + text);
     }
 
-    void MakeValues() {
-        RUDOLuaState state(L);
-        auto* other = new RUDOSweepOther;
-        state.Push(static_cast<RUDOLuaObject*>(other));
-        mOther = luaL_ref(L, LUA_REGISTRYINDEX);
-        auto* doomed = new RUDOSweepOther;
-        state.Push(static_cast<RUDOLuaObject*>(doomed));
-        mStale = luaL_ref(L, LUA_REGISTRYINDEX);
-        delete doomed;
-        mBigText.assign(1 << 20, 'x');
-    }
-
     void MakeInstance() {
         bool announced = Announce(mClass.name + ".new()");
         lua_rawgeti(L, LUA_REGISTRYINDEX, mClassTable);
@@ -277,7 +330,7 @@ private:
             mInstance = luaL_ref(L, LUA_REGISTRYINDEX);
         } else {
             lua_pop(L, 1);
-            if (mOptions.from == 0) {
+            if (mFrom == 0) {
                 Report("NOTE engine-made " + mClass.name +
                        ": no instance from a script (new gives none); its class functions are swept, its methods "
                        "need an instance the engine makes");
@@ -293,13 +346,13 @@ private:
             case SweepArg::FALSE_: lua_pushboolean(L, 0); break;
             case SweepArg::TEXT: lua_pushliteral(L, "sweep"); break;
             case SweepArg::EMPTY_TEXT: lua_pushliteral(L, ""); break;
-            case SweepArg::BIG_TEXT: lua_pushlstring(L, mBigText.data(), mBigText.size()); break;
+            case SweepArg::BIG_TEXT: lua_rawgeti(L, LUA_REGISTRYINDEX, mValues.bigText); break;
             case SweepArg::BAD_TEXT: lua_pushlstring(L, "a\0b\xff\xfe\xc0\x80z", 8); break;
             case SweepArg::SELF:
                 lua_rawgeti(L, LUA_REGISTRYINDEX, mInstance != LUA_NOREF ? mInstance : mClassTable);
                 break;
-            case SweepArg::STALE: lua_rawgeti(L, LUA_REGISTRYINDEX, mStale); break;
-            case SweepArg::OTHER: lua_rawgeti(L, LUA_REGISTRYINDEX, mOther); break;
+            case SweepArg::STALE: lua_rawgeti(L, LUA_REGISTRYINDEX, mValues.stale); break;
+            case SweepArg::OTHER: lua_rawgeti(L, LUA_REGISTRYINDEX, mValues.other); break;
             case SweepArg::TABLE: lua_newtable(L); break;
             case SweepArg::SELF_TABLE:
                 lua_newtable(L);
@@ -309,17 +362,16 @@ private:
                 lua_setfield(L, -2, "self");
                 break;
             case SweepArg::FIELD_TABLE:
-                luaL_loadstring(L,
-                                "local v = ... return setmetatable({}, {__index = function(_, k) "
-                                "if type(k) == 'string' then return v end end})");
+                lua_rawgeti(L, LUA_REGISTRYINDEX, mValues.fieldTable);
                 lua_pushnumber(L, a.number);
                 lua_call(L, 1, 1);
                 break;
-            case SweepArg::FUNCTION: luaL_loadstring(L, "return"); break;
-            case SweepArg::RAISING: luaL_loadstring(L, "error('sweep: raised by an argument')"); break;
+            case SweepArg::FUNCTION: lua_rawgeti(L, LUA_REGISTRYINDEX, mValues.function); break;
+            case SweepArg::RAISING: lua_rawgeti(L, LUA_REGISTRYINDEX, mValues.raising); break;
             case SweepArg::THREAD: {
                 lua_State* thread = lua_newthread(L);
-                luaL_loadstring(thread, "return");
+                lua_rawgeti(L, LUA_REGISTRYINDEX, mValues.function);
+                lua_xmove(L, thread, 1);
                 break;
             }
             case SweepArg::LIGHT: lua_pushlightuserdata(L, nullptr); break;
@@ -359,16 +411,35 @@ private:
     lua_State* L;
     const SweepClass& mClass;
     const SweepChildOptions& mOptions;
+    const SweepValues& mValues;
+    const long mFrom;
     long mNext = 0;
-    int mClassTable = LUA_NOREF, mInstance = LUA_NOREF, mOther = LUA_NOREF, mStale = LUA_NOREF;
-    std::string mBigText;
+    int mClassTable = LUA_NOREF, mInstance = LUA_NOREF;
 };
+
+double ProcessorSeconds() {
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec * 1e-6;
+}
+
+// The next line of the job descriptor ("" at its end).
+std::string NextJob() {
+    std::string line;
+    char c;
+    while (read(kSweepJobFd, &c, 1) == 1) {
+        if (c == '\n') return line;
+        line += c;
+    }
+    return line;
+}
 
 }  // namespace
 
 int SweepChildMain(const SweepChildOptions& options, const char* program) {
-    signal(SIGALRM, OnAlarm);
-    Report("CALL -1 " + (options.list ? std::string("listing") : options.className) + ": start-up");
+    signal(SIGPROF, OnAlarm);
+    Report("CALL -1 worker: start-up");
     char* argv[] = {const_cast<char*>(program), nullptr};
     HostInitContext(1, argv);
     if (!StartInBundle()) {
@@ -384,24 +455,43 @@ int SweepChildMain(const SweepChildOptions& options, const char* program) {
     luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
     std::vector<SweepClass> classes = PublishedClasses(L);
     RUDORegisterLuaClass<RUDOSweepOther>();
-    if (options.list) {
-        for (const SweepClass& c : classes)
-            Report("CLASS " + c.name + (c.singleton ? " singleton " : " factory ") + std::to_string(c.rows.size()));
-        Report("DONE 0");
-        return 0;
+    for (const SweepClass& c : classes)
+        Report("CLASS " + c.name + (c.singleton ? " singleton " : " factory ") + std::to_string(c.rows.size()));
+    SweepValues values;
+    values.Make(L);
+    Report("STARTED " + std::to_string(ProcessorSeconds()));
+    for (;;) {
+        Report("NEXT");
+        std::string job = NextJob();
+        if (job.compare(0, 6, "SWEEP ") != 0) break;
+        char* rest = nullptr;
+        long from = std::strtol(job.c_str() + 6, &rest, 10);
+        std::string name = rest && *rest == ' ' ? rest + 1 : "";
+        auto found = std::find_if(classes.begin(), classes.end(), [&](const SweepClass& c) { return c.name == name; });
+        if (found == classes.end()) {
+            Report("FIND -1 no published class " + name);
+            Report("DONE 0");
+            continue;
+        }
+        const double cpuBefore = ProcessorSeconds();
+        long calls = 0;
+        {
+            ClassSweep sweep(L, *found, options, values, from);
+            sweep.Run();
+            calls = sweep.Calls();
+        }
+        // What the class's calls made goes now, while its calls are the
+        // last ones announced: destructors run on what the calls left.
+        if (from <= calls) {
+            Report("CALL " + std::to_string(calls) + " " + name + ": the collection of its objects");
+            lua_gc(L, LUA_GCCOLLECT, 0);
+            lua_gc(L, LUA_GCCOLLECT, 0);
+        }
+        Report("DONE " + std::to_string(calls + 1) + " " + std::to_string(ProcessorSeconds() - cpuBefore));
     }
-    auto found =
-        std::find_if(classes.begin(), classes.end(), [&](const SweepClass& c) { return c.name == options.className; });
-    if (found == classes.end()) {
-        Report("FIND -1 no published class " + options.className);
-        return 1;
-    }
-    ClassSweep sweep(L, *found, options);
-    sweep.Run();
-    // The class's objects go with the context: their destructors run on
-    // whatever state the calls left.
-    Report("CALL -2 " + options.className + ": the context's end");
+    // What the engine still holds goes with the context.
+    Report("CALL -2 the context's end");
     KESPEndHostContext();
-    Report("DONE " + std::to_string(sweep.Calls()));
+    Report("EXIT");
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,12 +18,18 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "SweepChild.h"
 #include "testing/JBTestSupport.h"
 
 namespace {
+
+// A stop asked for (SIGINT, SIGTERM): the children are ended and the report
+// says what was swept by then.
+volatile sig_atomic_t gInterrupted = 0;
+void OnStop(int) { gInterrupted = 1; }
 
 double Now() {
     using namespace std::chrono;
@@ -79,16 +86,32 @@ struct Job {
     long from = 0;
 };
 
+// A child: a worker taking classes from the queue, or one given a single
+// class (to name the class behind a finding at the end of a
+// context that several classes shared).
 struct Child {
-    Job job;
     pid_t pid = -1;
-    int fd = -1;
+    int fd = -1, jobFd = -1;
     std::string dir, log, pending;
+    std::vector<std::pair<long, std::string>> listed;  // its list of the published classes
+    bool alone = false;                                // sweeps `aloneJob` only
+    Job aloneJob;
+    bool ready = false;   // start-up done (its first NEXT)
+    bool hasJob = false;  // between handing out a class and its DONE
+    Job job;
+    std::vector<std::string> swept;  // the classes it finished
     long lastCall = -100;
     std::string lastWhat;
-    bool done = false, killed = false, alarmed = false;
+    double started = 0, given = 0, alarmedAt = 0;
+    bool exited = false, killed = false, alarmed = false;
     double lastLine = 0;
-    long calls = 0;
+};
+
+// A context's end that failed after several classes: each of them is swept
+// alone again; the finding stands as it is only if none of them shows it.
+struct SharedEnd {
+    std::string finding;
+    std::vector<std::string> classes;
 };
 
 class Runner {
@@ -97,36 +120,74 @@ public:
 
     int Run() {
         const double start = Now();
+        signal(SIGPIPE, SIG_IGN);
+        signal(SIGINT, OnStop);
+        signal(SIGTERM, OnStop);
         char root[] = "/tmp/rudo-sweep-XXXXXX";
         if (!mkdtemp(root)) return Fail("cannot make a scratch folder");
         mRoot = root;
-        std::vector<std::pair<long, std::string>> classes = ListClasses();
-        if (classes.empty()) return Fail("the listing child published no class");
-        std::sort(classes.begin(), classes.end(), std::greater<>());
-        std::deque<Job> queue;
-        for (const auto& c : classes) {
-            if (mOptions.classes.empty() ||
-                std::find(mOptions.classes.begin(), mOptions.classes.end(), c.second) != mOptions.classes.end())
-                queue.push_back({c.second, 0});
-        }
-        const size_t swept = queue.size();
+        if (!MakeGameFolder()) return Fail("cannot copy the system package into " + mRoot);
+        // The workers list the published classes at start-up; the first
+        // list to arrive fills the queue.
+        const size_t jobs = static_cast<size_t>(std::max(1, mOptions.jobs));
+        const size_t firstWorkers = mOptions.classes.empty() ? jobs : std::min(jobs, mOptions.classes.size());
+        double lastProgress = start;
         std::vector<Child> running;
-        while (!queue.empty() || !running.empty()) {
-            while (!queue.empty() && running.size() < static_cast<size_t>(std::max(1, mOptions.jobs))) {
-                running.push_back(Start(queue.front(), false));
-                queue.pop_front();
+        while (!mFilled || !mQueue.empty() || !mAloneQueue.empty() || !running.empty()) {
+            while (running.size() < jobs && !mAloneQueue.empty()) {
+                running.push_back(Start(true, mAloneQueue.front()));
+                mAloneQueue.pop_front();
             }
-            Pump(running, queue);
+            // One worker per class waiting at most (a worker takes the next
+            // class when it is ready, so the queue is never split ahead).
+            size_t workers = 0;
+            for (const Child& c : running) workers += !c.alone && !c.exited;
+            const size_t wanted = mFilled ? mQueue.size() : firstWorkers;
+            while (running.size() < jobs && workers < wanted && !mStop) {
+                running.push_back(Start(false, {}));
+                ++workers;
+            }
+            if (running.empty()) break;
+            Pump(running);
+            if (gInterrupted) {
+                for (Child& c : running) {
+                    kill(-c.pid, SIGKILL);
+                    waitpid(c.pid, nullptr, 0);
+                }
+                mNotes.push_back("interrupted: " + std::to_string(mClassesDone) + " of " + std::to_string(mSwept) +
+                                 " classes swept whole");
+                mStop = true;
+                break;
+            }
+            if (mOptions.longMode && Now() - lastProgress > 60) {
+                lastProgress = Now();
+                std::fprintf(stderr, "sweep: %.0f s, %zu of %zu classes, %ld calls, %zu findings\n", Now() - start,
+                             mClassesDone, mSwept, mCalls, mFindings.size());
+            }
+        }
+        if (!mFilled) Record("worker: no worker started and listed the published classes");
+        for (const SharedEnd& end : mSharedEnds) {
+            bool named = std::any_of(end.classes.begin(), end.classes.end(),
+                                     [&](const std::string& c) { return mAloneEndFound.count(c) > 0; });
+            if (!named) mFindings.push_back(end.finding + " (no class shows it when swept alone)");
         }
         std::printf("\n");
+        if (mOptions.slowest > 0) {
+            std::sort(mClassSeconds.begin(), mClassSeconds.end(), std::greater<>());
+            if (mClassSeconds.size() > static_cast<size_t>(mOptions.slowest)) mClassSeconds.resize(mOptions.slowest);
+            for (const auto& t : mClassSeconds) std::printf("TIME %7.2f s %s\n", t.first, t.second.c_str());
+            std::printf("TIME %7.2f s start-up of %d children (%.1f s wall)\n", mStartCpu, mStarted, mStartSeconds);
+        }
         for (const std::string& n : mNotes) std::printf("NOTE %s\n", n.c_str());
         std::sort(mFindings.begin(), mFindings.end());
         for (const std::string& f : mFindings) std::printf("FINDING %s\n", f.c_str());
-        std::printf("sweep: %zu classes, %ld calls, %zu findings, %zu notes, %.1f s (%s mode, %d jobs)\n", swept,
-                    mCalls, mFindings.size(), mNotes.size(), Now() - start, mOptions.longMode ? "long" : "short",
-                    mOptions.jobs);
+        std::printf(
+            "sweep: %zu classes, %ld calls, %zu findings, %zu notes, %d children, %.1f s (%s mode, %d jobs; the "
+            "children's processor time %.1f s)\n",
+            mSwept, mCalls, mFindings.size(), mNotes.size(), mStarted, Now() - start,
+            mOptions.longMode ? "long" : "short", mOptions.jobs, mChildCpu);
         if (mOptions.keepLogs.empty()) jbtest::RunCommand("rm -rf " + jbtest::ShellQuote(mRoot));
-        return mFindings.empty() ? 0 : 1;
+        return mFindings.empty() && !mStop ? 0 : 1;
     }
 
 private:
@@ -135,46 +196,57 @@ private:
         return 2;
     }
 
-    // A game folder of its own per child: the system package and a start
-    // script that opens the window, as a game's does.
-    std::string GameFolder(const std::string& name) {
-        std::string dir = mRoot + "/" + name;
-        jbtest::RunCommand("mkdir -p " + jbtest::ShellQuote(dir + "/content/game"));
-        jbtest::WriteFileBytes(dir + "/content/game/_system.g", jbtest::ReadFileBytes(mOptions.systemPackage));
-        jbtest::WriteFileText(dir + "/content/game/main.lua", "RUDOSim.openWindow(\"sweep\", 256, 256)\n");
-        return dir;
+    // The game folder every child starts in: the system package and a
+    // start script that opens the window, as a game's does. Children only
+    // read it; each writes its log beside it.
+    bool MakeGameFolder() {
+        const std::string game = mRoot + "/game/content/game";
+        jbtest::RunCommand("mkdir -p " + jbtest::ShellQuote(game));
+        return jbtest::WriteFileBytes(game + "/_system.g", jbtest::ReadFileBytes(mOptions.systemPackage)) &&
+               jbtest::WriteFileText(game + "/main.lua", "RUDOSim.openWindow(\"sweep\", 256, 256)\n");
     }
 
-    std::vector<std::pair<long, std::string>> ListClasses() {
-        std::vector<Child> one;
-        one.push_back(Start({"", 0}, true));
-        std::deque<Job> none;
-        while (!one.empty()) Pump(one, none);
-        return mListed;
-    }
-
-    Child Start(const Job& job, bool list) {
-        Child c;
-        c.job = job;
-        c.dir = GameFolder(list ? "list" : job.className);
-        c.log = c.dir + "/child.log";
-        c.lastLine = Now();
-        int pipeFds[2];
-        if (pipe2(pipeFds, O_CLOEXEC) != 0) return c;
-        std::vector<std::string> args = {mOptions.program};
-        if (list) {
-            args.push_back("--child-list");
-        } else {
-            args.insert(args.end(), {"--child", job.className, "--from", std::to_string(job.from), "--call-seconds",
-                                     std::to_string(mOptions.callSeconds)});
-            if (mOptions.longMode) args.push_back("--long");
+    // The queue, from the first worker's list: the largest classes first,
+    // so that the last ones to finish are small ones.
+    void Fill(std::vector<std::pair<long, std::string>> classes) {
+        mFilled = true;
+        std::sort(classes.begin(), classes.end(), std::greater<>());
+        for (const auto& c : classes) {
+            if (mOptions.classes.empty() ||
+                std::find(mOptions.classes.begin(), mOptions.classes.end(), c.second) != mOptions.classes.end())
+                mQueue.push_back({c.second, 0});
         }
+        mSwept = mQueue.size();
+        for (const std::string& wanted : mOptions.classes) {
+            if (std::none_of(classes.begin(), classes.end(), [&](const auto& c) { return c.second == wanted; }))
+                Record(wanted + ": no published class of that name");
+        }
+    }
+
+    Child Start(bool alone, const Job& job) {
+        Child c;
+        c.alone = alone;
+        c.aloneJob = job;
+        c.dir = mRoot + "/game";
+        c.log = mRoot + "/child-" + std::to_string(++mStarted) + ".log";
+        c.lastLine = c.started = Now();
+        int reportPipe[2], jobPipe[2];
+        if (pipe2(reportPipe, O_CLOEXEC) != 0) return c;
+        if (pipe2(jobPipe, O_CLOEXEC) != 0) {
+            close(reportPipe[0]);
+            close(reportPipe[1]);
+            return c;
+        }
+        std::vector<std::string> args = {mOptions.program, "--child", "--call-seconds",
+                                         std::to_string(mOptions.callSeconds)};
+        if (mOptions.longMode) args.push_back("--long");
         const std::string asan = ChildAsanOptions();
         c.pid = fork();
         if (c.pid == 0) {
             setpgid(0, 0);
             if (chdir(c.dir.c_str()) != 0) _exit(127);
-            dup2(pipeFds[1], kSweepReportFd);
+            dup2(reportPipe[1], kSweepReportFd);
+            dup2(jobPipe[0], kSweepJobFd);
             int log = open(c.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(log, 1);
             dup2(log, 2);
@@ -190,9 +262,38 @@ private:
             execv(argv[0], argv.data());
             _exit(127);
         }
-        close(pipeFds[1]);
-        c.fd = pipeFds[0];
+        close(reportPipe[1]);
+        close(jobPipe[0]);
+        c.fd = reportPipe[0];
+        c.jobFd = jobPipe[1];
         return c;
+    }
+
+    void Send(Child& c, const std::string& line) {
+        std::string text = line + "\n";
+        ssize_t ignored = write(c.jobFd, text.data(), text.size());  // a child that ended is seen by its report
+        (void)ignored;
+    }
+
+    // A worker asks for its next class.
+    void Next(Child& c) {
+        if (c.alone) {
+            if (c.swept.empty() && !c.hasJob) return Give(c, c.aloneJob);
+            return Send(c, "END");
+        }
+        if (mQueue.empty() || mStop) return Send(c, "END");
+        Job job = mQueue.front();
+        mQueue.pop_front();
+        Give(c, job);
+    }
+
+    void Give(Child& c, const Job& job) {
+        c.hasJob = true;
+        c.job = job;
+        c.lastCall = job.from - 1;
+        c.lastWhat.clear();
+        c.given = Now();
+        Send(c, "SWEEP " + std::to_string(job.from) + " " + job.className);
     }
 
     void Line(Child& c, const std::string& line) {
@@ -208,30 +309,67 @@ private:
             long n = std::strtol(rest.c_str(), nullptr, 10);
             std::string what = space == std::string::npos ? "" : rest.substr(space + 1);
             if (kind == "CALL") {
+                Slow(c);
                 c.lastCall = n;
                 c.lastWhat = what;
                 if (n >= 0) ++mCalls;
             } else {
                 Finding(c, what);
             }
+        } else if (kind == "NEXT") {
+            if (!c.ready) mStartSeconds += Now() - c.started;
+            c.ready = true;
+            if (!mFilled) Fill(c.listed);
+            Next(c);
         } else if (kind == "CLASS") {
             std::istringstream fields(rest);
             std::string name, type;
             long rows = 0;
             fields >> name >> type >> rows;
-            mListed.push_back({rows, name});
+            c.listed.push_back({rows, name});
         } else if (kind == "NOTE") {
             mNotes.push_back(rest);
         } else if (kind == "DONE") {
-            c.done = true;
+            Slow(c);
+            if (c.hasJob) {
+                ++mClassesDone;
+                c.swept.push_back(c.job.className);
+                std::istringstream fields(rest);
+                long calls = 0;
+                double cpu = 0;
+                fields >> calls >> cpu;
+                mClassSeconds.push_back({cpu, c.job.className + " (" + std::to_string(calls) + " calls, " +
+                                                  Seconds(Now() - c.given) + " s wall)"});
+            }
+        } else if (kind == "STARTED") {
+            mStartCpu += std::strtod(rest.c_str(), nullptr);
+            c.hasJob = false;
+        } else if (kind == "EXIT") {
+            c.exited = true;
         } else if (kind == "ALARM") {
             c.alarmed = true;
+            c.alarmedAt = Now();
         }
     }
 
-    void Finding(const Child& c, const std::string& what) {
-        std::string where = c.lastWhat.empty() ? c.job.className + " (no call)" : c.lastWhat;
-        std::string line = where + ": " + what;
+    // A call that ran past the child's wall-clock alarm and then returned
+    // (one that does not return is ended by the watchdog).
+    void Slow(Child& c) {
+        if (!c.alarmed) return;
+        c.alarmed = false;
+        Finding(c, "slow: still running " + Seconds(AlarmSeconds()) +
+                       " processor seconds after it began (the call's limit is " + Seconds(mOptions.callSeconds) +
+                       " s)");
+    }
+
+    std::string Where(const Child& c) const {
+        if (!c.lastWhat.empty()) return c.lastWhat;
+        return c.hasJob ? c.job.className + " (no call)" : "(no call)";
+    }
+
+    void Finding(const Child& c, const std::string& what) { Record(Where(c) + ": " + what); }
+
+    void Record(const std::string& line) {
         std::printf("FINDING %s\n", line.c_str());
         std::fflush(stdout);
         mFindings.push_back(line);
@@ -253,56 +391,104 @@ private:
         }
     }
 
+    std::string Joined(const std::vector<std::string>& names) const {
+        std::string out;
+        for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+        return out;
+    }
+
     // How a child that closed its report ended, and what follows.
-    void Ended(Child& c, std::deque<Job>& queue) {
+    void Ended(Child& c) {
         int status = 0;
-        waitpid(c.pid, &status, 0);
+        rusage usage = {};
+        wait4(c.pid, &status, 0, &usage);
+        mChildCpu += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
+                     usage.ru_stime.tv_usec * 1e-6;
+        close(c.jobFd);
         const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        if (c.done && clean) return;
-        if (c.job.className.empty()) {  // the listing child
-            Finding(c, "the listing child failed" + SanitizerLines(ReadText(c.log)));
-            return;
-        }
+        if (clean && c.exited) return;
+        std::string how;
         if (clean) {
-            mNotes.push_back(c.lastWhat + ": ended the program (exit code 0); the sweep goes on after it");
+            how = "ended the program (exit code 0)";
         } else {
             const std::string report = SanitizerLines(ReadText(c.log));
-            std::string how;
             if (c.killed && report.empty())
-                how = c.alarmed
-                          ? "hang: still running " + std::to_string(int(Watchdog())) + " s after the wall-clock alarm"
-                          : "hang: no report from the child for " + std::to_string(int(Watchdog())) + " s";
+                how = c.alarmed ? "hang: still running " + Seconds(AlarmSeconds()) +
+                                      " processor seconds after it began, and not ended " + Seconds(kAlarmGrace) +
+                                      " s later (the call's limit is " + Seconds(mOptions.callSeconds) + " s)"
+                                : "hang: no report from the child for " +
+                                      Seconds(c.ready ? Watchdog() : kStartWatchdog) + " s";
             else if (c.killed) how = "sanitizer report, the child ended by the watchdog";
             else if (WIFSIGNALED(status)) how = std::string("killed by signal ") + strsignal(WTERMSIG(status));
             else how = "exit code " + std::to_string(WEXITSTATUS(status));
-            Finding(c, how + report);
+            how += report;
             if (!mOptions.keepLogs.empty()) {
-                std::string kept =
-                    mOptions.keepLogs + "/" + c.job.className + "-" + std::to_string(c.lastCall) + ".log";
+                std::string kept = mOptions.keepLogs + "/" + (c.hasJob ? c.job.className : "worker") + "-" +
+                                   std::to_string(c.lastCall) + ".log";
                 jbtest::RunCommand("mkdir -p " + jbtest::ShellQuote(mOptions.keepLogs) + " && cp " +
                                    jbtest::ShellQuote(c.log) + " " + jbtest::ShellQuote(kept));
             }
         }
-        // Start-up and the context's end are not calls to go on after. A
-        // class whose children keep ending badly is left after a bound
-        // number of them, with a finding that says what was not called.
-        if (c.lastCall < 0) return;
-        if (++mRestarts[c.job.className] > mOptions.maxRestarts) {
-            Child last = c;
-            last.lastWhat = c.job.className;
-            Finding(last, "left after " + std::to_string(mOptions.maxRestarts) +
-                              " children ended badly: its calls from " + std::to_string(c.lastCall + 1) +
-                              " on were not made (mend the findings above and run it again)");
+        if (!c.ready) {
+            // Start-up: no class's business; a host that does not start
+            // ends the sweep after a few tries.
+            Record("worker: start-up: " + how);
+            if (++mStartFailures >= 3) mStop = true;
             return;
         }
-        queue.push_front({c.job.className, c.lastCall + 1});
+        if (!c.hasJob) {
+            // The context's end: the classes swept in it are each swept
+            // alone again, so that the one behind it is named.
+            if (c.alone || c.swept.size() == 1) {
+                Record("the context's end after " + Joined(c.swept) + ": " + how);
+                for (const std::string& name : c.swept) mAloneEndFound.insert(name);
+                return;
+            }
+            mNotes.push_back("the context's end after " + std::to_string(c.swept.size()) + " classes: " + how +
+                             "; each is swept alone again");
+            mSharedEnds.push_back({"the context's end after " + Joined(c.swept) + ": " + how, c.swept});
+            for (const std::string& name : c.swept) mAloneQueue.push_back({name, 0});
+            return;
+        }
+        if (clean) {
+            mNotes.push_back(Where(c) + ": ended the program (exit code 0); the sweep goes on after it");
+        } else {
+            Finding(c, how);
+        }
+        // The worker's other classes are done; the one it was sweeping goes
+        // on after the call that ended it, in a new worker. A class whose
+        // workers keep ending badly is left after a bound number of them,
+        // with a finding that says what was not called.
+        if (++mRestarts[c.job.className] > mOptions.maxRestarts) {
+            Record(c.job.className + ": left after " + std::to_string(mOptions.maxRestarts) +
+                   " children ended badly: its calls from " + std::to_string(c.lastCall + 1) +
+                   " on were not made (mend the findings above and run it again)");
+            return;
+        }
+        Job next{c.job.className, c.lastCall + 1};
+        if (c.alone) mAloneQueue.push_front(next);
+        else mQueue.push_front(next);
     }
 
-    // Silence after which a child is ended: past the child's own alarm
-    // (twice the call's limit) with room for a sanitizer's report.
-    double Watchdog() const { return 2 * mOptions.callSeconds + 20; }
+    // The child's alarm: twice the call's limit and a second, so that a
+    // call near its limit on a loaded machine is not taken for a slow one.
+    double AlarmSeconds() const { return 2 * mOptions.callSeconds + 1; }
+    // After the alarm, the time a child has to end by itself (a sanitizer
+    // writing its report) before it is ended.
+    static constexpr double kAlarmGrace = 10;
+    // Wall-clock silence after which a child is ended: a call that waits
+    // without working (its alarm counts processor time), with room for a
+    // loaded machine; start-up has its own.
+    static constexpr double kWatchdog = 90;
+    static constexpr double kStartWatchdog = 600;
+    double Watchdog() const { return std::max(kWatchdog, AlarmSeconds() + 20); }
+    static std::string Seconds(double s) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", s);
+        return text;
+    }
 
-    void Pump(std::vector<Child>& running, std::deque<Job>& queue) {
+    void Pump(std::vector<Child>& running) {
         std::vector<pollfd> fds;
         for (Child& c : running) fds.push_back({c.fd, POLLIN, 0});
         poll(fds.data(), fds.size(), 500);
@@ -312,15 +498,16 @@ private:
         for (Child& c : running) {
             // Start-up (the context, the window, the system package) may
             // take long on a loaded machine: it has a watchdog of its own.
-            const double limit = c.lastCall == -1 ? 180.0 : Watchdog();
-            if (c.fd >= 0 && !c.killed && Now() - c.lastLine > limit) {
+            const double limit = c.ready ? Watchdog() : kStartWatchdog;
+            const bool pastAlarm = c.alarmed && Now() - c.alarmedAt > kAlarmGrace;
+            if (c.fd >= 0 && !c.killed && (Now() - c.lastLine > limit || pastAlarm)) {
                 c.killed = true;
                 kill(-c.pid, SIGKILL);
             }
         }
         for (size_t i = 0; i < running.size();) {
             if (running[i].fd < 0) {
-                Ended(running[i], queue);
+                Ended(running[i]);
                 running.erase(running.begin() + static_cast<long>(i));
             } else {
                 ++i;
@@ -330,10 +517,18 @@ private:
 
     const SweepRunOptions& mOptions;
     std::string mRoot;
-    std::vector<std::pair<long, std::string>> mListed;
+    std::deque<Job> mQueue, mAloneQueue;
     std::vector<std::string> mFindings, mNotes;
+    std::vector<SharedEnd> mSharedEnds;
+    std::set<std::string> mAloneEndFound;
     std::map<std::string, int> mRestarts;
+    std::vector<std::pair<double, std::string>> mClassSeconds;
+    double mStartSeconds = 0, mStartCpu = 0, mChildCpu = 0;
     long mCalls = 0;
+    size_t mClassesDone = 0, mSwept = 0;
+    bool mFilled = false;
+    int mStarted = 0, mStartFailures = 0;
+    bool mStop = false;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@ struct SweepRunOptions {
     std::string systemPackage;         // _system.g, copied into each child's game folder
     std::string program;               // this program, started as the children
     std::string keepLogs;              // a folder for the logs of children that ended badly
+    int slowest = 0;                   // print the time of the slowest classes
     int maxRestarts = 12;              // children of one class that may end badly before it is left
 };
 

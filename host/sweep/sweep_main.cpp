@@ -1,10 +1,12 @@
 // rudo_sweep: calls every method and class function of every class a new
-// context publishes with hostile arguments derived from its letters, each
-// class in a child process of its own under the sanitizers, and reports one
-// line per call that crashed, hung, tripped a sanitizer, allocated past the
-// limit or let a C++ exception escape. Exit code 0 when nothing was found.
+// context publishes with hostile arguments derived from its letters, in
+// worker processes under the sanitizers that take one class after another,
+// and reports one line per call that crashed, hung, tripped a sanitizer,
+// allocated past the limit or let a C++ exception escape. Exit code 0 when
+// nothing was found.
 //
-//     rudo_sweep [--long] [--jobs N] [--call-seconds S] [--max-restarts N] [--keep-logs DIR] [CLASS...]
+//     rudo_sweep [--long] [--jobs N] [--call-seconds S] [--max-restarts N] [--keep-logs DIR] [--slowest N]
+//                [CLASS...]
 //
 // The short mode (the test command's) puts each hostile value in one
 // position at a time; --long adds more values, every pair of positions and
@@ -33,16 +35,21 @@ std::string SelfPath(const char* argv0) {
     return path;
 }
 
-int CoresAvailable() {
+// The children at once: JB_JOBS when set (the test command's job count),
+// else the cores this process may use.
+int DefaultJobs() {
+    const char* given = std::getenv("JB_JOBS");
+    if (given && std::atoi(given) > 0) return std::atoi(given);
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) != 0) return 2;
     return CPU_COUNT(&set);
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: rudo_sweep [--long] [--jobs N] [--call-seconds S] [--max-restarts N] [--keep-logs DIR] "
-                 "[CLASS...]\n");
+    std::fprintf(
+        stderr,
+        "usage: rudo_sweep [--long] [--jobs N] [--call-seconds S] [--max-restarts N] [--keep-logs DIR] [--slowest N] "
+        "[CLASS...]\n");
     return 2;
 }
 
@@ -51,24 +58,15 @@ int Usage() {
 int main(int argc, char** argv) {
     SweepChildOptions child;
     SweepRunOptions run;
-    run.jobs = CoresAvailable();
+    run.jobs = DefaultJobs();
     run.systemPackage = RUDO_SYSTEM_PACKAGE;
     run.program = SelfPath(argv[0]);
     bool isChild = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        if (a == "--child-list") {
-            isChild = child.list = true;
-        } else if (a == "--child") {
-            const char* v = value();
-            if (!v) return Usage();
+        if (a == "--child") {
             isChild = true;
-            child.className = v;
-        } else if (a == "--from") {
-            const char* v = value();
-            if (!v) return Usage();
-            child.from = std::strtol(v, nullptr, 10);
         } else if (a == "--long") {
             child.longMode = run.longMode = true;
         } else if (a == "--jobs") {
@@ -83,6 +81,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Usage();
             run.maxRestarts = std::atoi(v);
+        } else if (a == "--slowest") {
+            const char* v = value();
+            if (!v) return Usage();
+            run.slowest = std::atoi(v);
         } else if (a == "--keep-logs") {
             const char* v = value();
             if (!v) return Usage();

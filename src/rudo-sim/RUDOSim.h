@@ -68,6 +68,13 @@ public:
     static constexpr uint32_t DEFAULT_STEP_MULTIPLIER = 1;
     static constexpr uint32_t FRAME_RATE_RING = 30;
     static constexpr uint32_t CLIPBOARD_CAPACITY = 8192;
+    // The largest window side a script may ask for (the largest render
+    // target the backends take), and the longest step smoothing window (a
+    // minute of steps at the default rate).
+    static constexpr uint32_t kMaxWindowSize = 16384;
+    static constexpr uint32_t kMaxStepSmoothing = 3600;
+    // Text input rectangle coordinates: any side's length fits an int.
+    static constexpr int32_t kMaxTextInputCoord = (1 << 30) - 1;
 
     RUDO_LUA_SINGLETON_CLASS(RUDOSim)
     RUDOSim();

@@ -129,7 +129,11 @@ RUDO_LUA_FACE(RUDOSim) {
          [](RUDOSim& sim, RUDOLuaCall& call) { sim.SetStep(call.Next(1.0 / RUDOSim::DEFAULT_STEPS_PER_SECOND)); }},
         {"setStepMultiplier", "",
          [](RUDOSim& sim, RUDOLuaCall& call) { sim.mStepMultiplier = call.Next(RUDOSim::DEFAULT_STEP_MULTIPLIER); }},
-        {"setStepSmoothing", "", [](RUDOSim& sim, RUDOLuaCall& call) { sim.SetStepSmoothing(call.Next(0u)); }},
+        {"setStepSmoothing", "",
+         [](RUDOSim& sim, RUDOLuaCall& call) {
+             uint32_t size = 0;
+             if (call.NextCount(size, RUDOSim::kMaxStepSmoothing, "size")) sim.SetStepSmoothing(size);
+         }},
         {"setTimerError", "", [](RUDOSim& sim, RUDOLuaCall& call) { sim.mTimerError = call.Next(0.0); }},
         {"stop", "",
          [](RUDOSim& sim, RUDOLuaCall& call) {
@@ -208,7 +212,10 @@ RUDO_LUA_FACE(RUDOSim) {
         {"openWindow", "SNN",
          [](RUDOSim& sim, RUDOLuaCall& call) {
              const char* title = call.Next("");
-             uint32_t width = call.Next(0u), height = call.Next(0u);
+             uint32_t width = 0, height = 0;
+             if (!call.NextCount(width, RUDOSim::kMaxWindowSize, "width") ||
+                 !call.NextCount(height, RUDOSim::kMaxWindowSize, "height"))
+                 return;
              if (!sim.mOpenWindow) return;
              RUDOSim::SetBufferSize(width, height);
              sim.mOpenWindow(title, static_cast<int>(width), static_cast<int>(height));
@@ -219,7 +226,12 @@ RUDO_LUA_FACE(RUDOSim) {
          }},
         {"setTextInputRect", "",
          [](RUDOSim& sim, RUDOLuaCall& call) {
-             int x1 = call.Next(0), y1 = call.Next(0), x2 = call.Next(0), y2 = call.Next(0);
+             // Within +-(2^30 - 1) a side's length (right - left) stays an int.
+             const int64_t most = RUDOSim::kMaxTextInputCoord;
+             int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+             if (!call.NextInt(x1, -most, most, "left") || !call.NextInt(y1, -most, most, "top") ||
+                 !call.NextInt(x2, -most, most, "right") || !call.NextInt(y2, -most, most, "bottom"))
+                 return;
              if (!sim.mTextInputRect) return;
              sim.mTextInputRect(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
          }},

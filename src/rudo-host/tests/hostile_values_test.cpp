@@ -200,6 +200,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "print('near', type(n:noise2(2 ^ 28, -2 ^ 28)))",
                     {"noise2: y 1.0000000000000001e+300 refused: a number from -268435456 to 268435456 expected",
                      "noise3: x -3000000000 refused", "noise4: w -nan refused", "near\tnumber"}},
+        HostileCase{"SimWindowAndStepSmoothing",
+                    "RUDOSim.openWindow('w', 2147483647, 1); RUDOSim.openWindow('w', 1, 2 ^ 31 - 1)\n"
+                    "RUDOSim.setStepSmoothing(-1); RUDOSim.setStepSmoothing(2 ^ 32 - 1); RUDOSim.setStepSmoothing(4)\n"
+                    "print('sim ok')",
+                    {"openWindow: width 2147483647 refused: an integer from 0 to 16384 expected",
+                     "openWindow: height 2147483647 refused",
+                     "setStepSmoothing: size -1 refused: an integer from 0 to 3600 expected",
+                     "setStepSmoothing: size 4294967295 refused", "sim ok"}},
+        HostileCase{"SimTextInputRectFarOff",
+                    "RUDOSim.setTextInputRect(-2 ^ 31, 0, 10, 10); RUDOSim.setTextInputRect(0, 0, 10, 2 ^ 31 - 1)\n"
+                    "RUDOSim.setTextInputRect(0, 0, 10, 10); print('rect ok')",
+                    {"setTextInputRect: left -2147483648 refused: an integer from -1073741823 to 1073741823 expected",
+                     "setTextInputRect: bottom 2147483647 refused", "rect ok"}},
         HostileCase{"ParticleSurgeIntoAFullPool",
                     "local sys = RUDOParticleSystem.new()\n"
                     "sys:reserveParticles(256, 8); sys:reserveSprites(256); sys:reserveStates(1)\n"
