@@ -36,8 +36,9 @@ RUDO_LUA_FACE(RUDORenderMgr) {
         {"setRenderRate", "", [](RUDORenderMgr& self, RUDOLuaCall& call) { self.mFrameRate = call.Next(60.0f); }},
         {"setMaterialBatchSwitchMask", "",
          [](RUDORenderMgr& self, RUDOLuaCall& call) {
-             if (RUDOMaterialMgr* materials = RUDOMaterialMgr::Get())
-                 materials->SetSwitchMask(static_cast<uint32_t>(call.Next(double(0xFFFFFFFFu))));
+             uint32_t mask;
+             if (!call.NextCount(mask, 0xFFFFFFFFu, "mask", 0xFFFFFFFFu)) return;
+             if (RUDOMaterialMgr* materials = RUDOMaterialMgr::Get()) materials->SetSwitchMask(mask);
          }},
     });
 }

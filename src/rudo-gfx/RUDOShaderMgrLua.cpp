@@ -29,7 +29,7 @@ RUDO_LUA_FACE(RUDOShaderMgr) {
         {"getProgram", "",
          [](RUDOLuaCall& call) {
              const double id = call.Next(-1.0);
-             if (id < 0 || id > 8) return;
+             if (!(id >= 0 && id <= 8)) return;  // NaN too: none of the nine
              RUDOShaderProgram* p = RUDOShaderMgr::Affirm()->GetProgram(static_cast<uint32_t>(id));
              if (p) call.Return(static_cast<RUDOLuaObject*>(p));
              else call.ReturnNil();
@@ -37,7 +37,7 @@ RUDO_LUA_FACE(RUDOShaderMgr) {
         {"getShader", "",
          [](RUDOLuaCall& call) {
              const double id = call.Next(-1.0);
-             if (id < 0 || id > 8) return;
+             if (!(id >= 0 && id <= 8)) return;  // NaN too: none of the nine
              RUDOShader* s = RUDOShaderMgr::Affirm()->GetShader(static_cast<uint32_t>(id));
              if (s) call.Return(static_cast<RUDOLuaObject*>(s));
              else call.ReturnNil();

@@ -376,6 +376,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "b:serializeIn({mSize = 12, mIndexSize = -2 ^ 31}); local m = b:countElements()\n"
                     "b:serializeIn({mSize = 12, mIndexSize = 2}); print('elements', n, m, b:countElements())",
                     {"flat\t4294967295\t4294967295\t4294967295\t0", "elements\t1\t1\t2"}},
+        HostileCase{"SwitchMaskAndShaderIds",
+                    "RUDORenderMgr.setMaterialBatchSwitchMask(-1); RUDORenderMgr.setMaterialBatchSwitchMask(0 / 0)\n"
+                    "RUDORenderMgr.setMaterialBatchSwitchMask(2 ^ 53); RUDORenderMgr.setMaterialBatchSwitchMask(5)\n"
+                    "print('ids', select('#', RUDOShaderMgr.getProgram(0 / 0)), select('#', RUDOShaderMgr.getShader(0 / 0)),\n"
+                    "  RUDOShaderMgr.getProgram(8) ~= nil)",
+                    {"setMaterialBatchSwitchMask: mask -1 refused: an integer from 0 to 4294967295 expected",
+                     "setMaterialBatchSwitchMask: mask 9007199254740992 refused", "ids\t0\t0\ttrue"}},
         HostileCase{"LibraryExceptionNamesTheMethod",
                     "print('raised', pcall(RUDOTestEmitter.new().failInside, RUDOTestEmitter.new()))",
                     {"raised\tfalse\tfailInside: the engine could not complete the call (std::bad_alloc)"}}),
