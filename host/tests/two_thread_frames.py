@@ -48,8 +48,7 @@ def expected(k):
     if k % 2 == 0:
         square(30, -10 + (k % 5) * 4, (255, 255, 0))
     # The render function's mark, in window pixels from the bottom left.
-    x = 4 + (k % 5) * 6
-    img[H - 10:H - 4, x:x + 12] = (255, 0, 255)
+    img[mark_mask(k)] = (255, 0, 255)
     # Tile i (8 x 8, cyan) from x -76 + 8 i, y 36 to 44, when bit i of k % 16 is set.
     for i in range(4):
         if (k % 16) >> i & 1:
@@ -65,9 +64,20 @@ def label_coverage(k):
     return np.array([[int(row[x * 3:x * 3 + 2], 16) for x in range(W)] for row in said[:H]])
 
 
+def mark_mask(k):
+    """Where the render function's mark of step k covers the frame (it is
+    drawn after the layer, over the label's box)."""
+    m = np.zeros((H, W), dtype=bool)
+    x = 4 + (k % 5) * 6
+    m[H - 10:H - 4, x:x + 12] = True
+    return m
+
+
 def label_faults(k, pic):
-    """What is wrong in the label's box of step k's frame, or None."""
-    box = pic[LABEL].max(axis=2)
+    """What is wrong in the label's box of step k's frame (the mark left
+    out), or None."""
+    under = mark_mask(k)[LABEL]
+    box = np.where(under, 0, pic[LABEL].max(axis=2))
     if k % 2 == 0:
         lit = int((box > TOLERANCE).sum())
         return "%d pixels lit in the box of the hidden label" % lit if lit else None
@@ -76,7 +86,7 @@ def label_faults(k, pic):
     for dy in range(-2, 3):
         for dx in range(-2, 3):
             near = np.maximum(near, np.roll(np.roll(cover, dy, axis=0), dx, axis=1))
-    inked = cover >= 192
+    inked = (cover >= 192) & ~under
     missing = int((inked & (box < 96)).sum())
     stray = int(((near == 0) & (box > 16)).sum())
     if inked.sum() < 40 or missing > inked.sum() // 20 or stray > 0:
