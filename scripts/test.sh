@@ -4,10 +4,10 @@
 # runs the whole test suite, then the race tests under ThreadSanitizer, then
 # each bench program once at small size in the sanitizer build (so the
 # benches keep building and running, and run under the sanitizers; real bench
-# figures come from a Release build of their own, see README.md), then the
+# figures come from a Release build of their own, see docs/building.md), then the
 # fuzz targets (libFuzzer) over their corpora and a short run each. Installs
 # the packages it needs first, and prints each phase's wall time at the end.
-# Between the tests and the race tests, the hostile-values sweep (README.md).
+# Between the tests and the race tests, the hostile-values sweep (docs/testing.md).
 #
 # Environment:
 #   CI=true        run each test program once, whole, with results as XML in
