@@ -24,9 +24,9 @@ fi
 table=$(cat <<'TABLE'
 jb-geometry_fuzz_polygon|src/jb-geometry|src/jb-geometry/JBPolygon2D.cpp
 rudo-vector_fuzz_region_streams|src/rudo-vector|src/rudo-vector/RUDORegion.cpp src/rudo-vector/RUDORegionClip.cpp src/jb-geometry/JBPolygon2D.cpp
-rudo-vector_fuzz_geometry_writer|src/rudo-vector|src/rudo-vector/RUDOGeometryWriter.cpp src/rudo-gfx/RUDOVertexFormat.cpp src/rudo-gfx/RUDOGfxBuffer.cpp src/rudo-gfx/RUDOIndexBuffer.cpp
-rudo-vector_fuzz_mesh_saved|src/rudo-vector|src/rudo-gfx/RUDOGfxBuffer.cpp src/rudo-gfx/RUDOIndexBuffer.cpp src/rudo-gfx/RUDOVertexArray.cpp src/rudo-gfx/RUDOVertexFormat.cpp src/rudo-vector/RUDOMesh.cpp src/rudo-vector/RUDORegion.cpp
-rudo-vector_fuzz_mesh|src/rudo-vector|src/rudo-vector/RUDOMesh.cpp src/rudo-gfx/RUDOGfxBuffer.cpp src/rudo-gfx/RUDOIndexBuffer.cpp
+rudo-vector_fuzz_geometry_writer|src/rudo-vector|src/rudo-vector/RUDOGeometryWriter.cpp src/rudo-gfx/vertices/RUDOVertexFormat.cpp src/rudo-gfx/vertices/RUDOGfxBuffer.cpp src/rudo-gfx/vertices/RUDOIndexBuffer.cpp
+rudo-vector_fuzz_mesh_saved|src/rudo-vector|src/rudo-gfx/vertices/RUDOGfxBuffer.cpp src/rudo-gfx/vertices/RUDOIndexBuffer.cpp src/rudo-gfx/vertices/RUDOVertexArray.cpp src/rudo-gfx/vertices/RUDOVertexFormat.cpp src/rudo-vector/RUDOMesh.cpp src/rudo-vector/RUDORegion.cpp
+rudo-vector_fuzz_mesh|src/rudo-vector|src/rudo-vector/RUDOMesh.cpp src/rudo-gfx/vertices/RUDOGfxBuffer.cpp src/rudo-gfx/vertices/RUDOIndexBuffer.cpp
 rudo-vector_fuzz_shapes|src/rudo-vector|src/rudo-vector/RUDOVectorShapeIO.cpp src/rudo-vector/RUDOVectorTesselatorWriter.cpp
 kesp-game_fuzz_mesh_combiner|src/kesp-game|src/kesp-game/KESPMeshCombiner.cpp
 rudo-grid_fuzz_grid_saved|src/rudo-grid|src/rudo-grid/RUDOGridLua.cpp src/rudo-grid/RUDOGridSpaceLua.cpp src/rudo-grid/RUDOGrid.cpp src/rudo-grid/RUDOGridSpace.cpp

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "jb-core/JBStrongPtr.h"
-#include "rudo-gfx/RUDOIndexBuffer.h"
-#include "rudo-gfx/RUDOVertexBuffer.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOIndexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-vector/RUDOMesh.h"
 
 // The mesh a mesher fills: to scripts, a mesh like any other.

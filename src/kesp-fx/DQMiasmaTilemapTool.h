@@ -5,7 +5,7 @@
 #pragma once
 
 #include "jb-core/JBStrongPtr.h"
-#include "rudo-gfx/RUDOVertexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexBuffer.h"
 #include "rudo-grid/RUDOGrid.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 #include "rudo-vector/RUDOMesh.h"

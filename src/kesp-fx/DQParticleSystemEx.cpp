@@ -7,7 +7,7 @@
 
 #include "jb-math/JBMatrix4x4.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 
 void DQParticleSystemEx::Draw(int32_t subPrimID) {
     RUDOParticleSystem::Draw(subPrimID);

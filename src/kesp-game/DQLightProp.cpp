@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-sim/RUDONodeGroup.h"
 
 JBMetaVec3D<float> DQLightProp::GetLightPos() const {

@@ -1,7 +1,7 @@
 #include "kesp-game/DQRenderCommand.h"
 
 #include "kesp-game/DQRenderMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
 
 void DQRenderCommand::Draw(int32_t) {
     if (mKind != KIND_CAMERA_CHANGE) return;

@@ -17,7 +17,7 @@
 
 #include "jb-core/JBStrongPtr.h"
 #include "jb-gfx/JBGfxResource.h"
-#include "rudo-gfx/RUDODrawable.h"
+#include "rudo-gfx/frame/RUDODrawable.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
 #include "rudo-render/RUDOCamera.h"

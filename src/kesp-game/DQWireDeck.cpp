@@ -4,8 +4,8 @@
 
 #include "jb-math/JBColor.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 
 namespace {
 

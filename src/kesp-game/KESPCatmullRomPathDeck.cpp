@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "jb-gfx/JGLEnum.h"
-#include "rudo-gfx/RUDOVertexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexBuffer.h"
 #include "rudo-vector/RUDOMesh.h"
 #include "rudo-vector/RUDOSelectionMesh.h"
 

@@ -16,7 +16,7 @@
 #include "jb-math/JBColorVec.h"
 #include "jb-math/JBMetaAffine3D.h"
 #include "jb-stream/JBMemStream.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"

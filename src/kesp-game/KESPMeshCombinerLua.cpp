@@ -1,6 +1,6 @@
 // Script face of the mesh combiner.
 #include "kesp-game/KESPMeshCombiner.h"
-#include "rudo-gfx/RUDOVertexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexBuffer.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/RUDOTransform.h"
 #include "rudo-vector/RUDOMesh.h"

@@ -9,7 +9,7 @@
 #include "jb-gfx/JBGfxDeviceDX10.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-vfs/JBVfsStdio.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-host/RUDOEnvironment.h"
 
 // ---------------------------------------------------------------------------

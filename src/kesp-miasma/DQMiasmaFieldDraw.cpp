@@ -9,9 +9,9 @@
 #include "kesp-miasma/DQMiasmaFieldRenderer.h"
 #include "kesp-miasma/DQMiasmaSporeMesh.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "jb-gfx/JGLEnum.h"
 #include "kesp-miasma/DQIcoSphere.h"
 #include "kesp-miasma/DQMiasmaSporeMesh.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 
 // --- construction ------------------------------------------------------------------------
 

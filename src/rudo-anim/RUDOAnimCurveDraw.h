@@ -8,7 +8,7 @@
 
 #include "jb-gfx/JGLEnum.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOGfxPrimWriter.h"
+#include "rudo-gfx/state/RUDOGfxPrimWriter.h"
 
 // The vertex cache of the current context's graphics manager; null when
 // there is nothing to draw into.

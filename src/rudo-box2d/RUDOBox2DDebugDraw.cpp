@@ -8,8 +8,8 @@
 #include "jb-gfx/JGLEnum.h"
 #include "rudo-box2d/RUDOBox2DWorld.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOGfxPrimWriter.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/state/RUDOGfxPrimWriter.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-render/RUDODraw.h"
 
 RUDOBox2DDebugDraw::RUDOBox2DDebugDraw() {

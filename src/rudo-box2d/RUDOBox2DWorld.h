@@ -23,7 +23,7 @@
 #include <cstdint>
 
 #include "rudo-box2d/RUDOBox2DPrim.h"
-#include "rudo-gfx/RUDODrawable.h"
+#include "rudo-gfx/frame/RUDODrawable.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 #include "rudo-sim/RUDOAction.h"
 

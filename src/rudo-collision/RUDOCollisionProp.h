@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "jb-core/JBLeanList.h"
-#include "rudo-gfx/RUDODrawable.h"
+#include "rudo-gfx/frame/RUDODrawable.h"
 #include "rudo-scene/RUDODeckPropBase.h"
 #include "rudo-scene/RUDOPartitionHull.h"
 

@@ -5,7 +5,7 @@
 #include "jb-core/jb_alloc.h"
 #include "rudo-collision/RUDOCollisionProp.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-render/RUDODraw.h"
 #include "rudo-scene/RUDOPartitionResult.h"

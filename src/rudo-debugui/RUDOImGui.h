@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "rudo-gfx/RUDOBlendMode.h"
-#include "rudo-gfx/RUDOMaterial.h"
+#include "rudo-gfx/state/RUDOBlendMode.h"
+#include "rudo-gfx/materials/RUDOMaterial.h"
 #include "rudo-lua/RUDOLuaRef.h"
 #include "rudo-scene/RUDOGraphicsProp.h"
 #include "rudo-sim/RUDOAction.h"

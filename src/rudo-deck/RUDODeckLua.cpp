@@ -2,7 +2,7 @@
 // or a one-quad sprite deck over whatever the texture rules make a texture of.
 #include "rudo-deck/RUDODeck.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
-#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 RUDODeck* RUDODeck::AffirmDeck(RUDOLuaState& state, int index) {

@@ -1,7 +1,7 @@
 #include "rudo-deck/RUDODrawDeck.h"
 
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 
 RUDODrawDeck::RUDODrawDeck() : mBounds(static_cast<uint32_t>(JBBounds::BOUNDS_GLOBAL)) {

@@ -1,8 +1,8 @@
 #include "rudo-deck/RUDOGeometry2DDeck.h"
 
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "rudo-render/RUDODraw.h"
 
 namespace {

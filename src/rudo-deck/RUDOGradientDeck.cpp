@@ -3,9 +3,9 @@
 #include "jb-gfx/JGLEnum.h"
 #include "jb-math/JBColor.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 
 RUDOGradientDeck::RUDOGradientDeck() {
     JB_RTTI_INIT(RUDODeck);

@@ -1,6 +1,6 @@
 #include "rudo-deck/RUDOMaskedSpriteDeck2D.h"
 
-#include "rudo-gfx/RUDOGfxStateCPUCache.h"
+#include "rudo-gfx/state/RUDOGfxStateCPUCache.h"
 
 void RUDOMaskedSpriteDeck2D::DrawMasked(uint32_t index, uint64_t mask) {
     DrawItem(index, RUDOGfxStateCPUCache::MODEL_TO_DISPLAY_MTX, mask, &mMaskGroups);

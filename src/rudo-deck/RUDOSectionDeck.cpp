@@ -5,7 +5,7 @@
 #include "jb-gfx/JGLEnum.h"
 #include "jb-math/JBFloat.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-sim/RUDOAttribute.h"
 
 uint32_t RUDOSectionDeck::Attr(uint32_t index) { return RUDOAttribute::Pack(GetTypeID(), index); }

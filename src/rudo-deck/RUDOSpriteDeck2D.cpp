@@ -7,9 +7,9 @@
 
 #include "rudo-deck/RUDOTexturedQuad.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
 #include "rudo-image/RUDOImage.h"
 
 namespace {

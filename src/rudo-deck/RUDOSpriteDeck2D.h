@@ -20,7 +20,7 @@
 #include "jb-core/JBLeanArray.h"
 #include "jb-math/JBQuad.h"
 #include "rudo-deck/RUDODeck.h"
-#include "rudo-gfx/RUDOMaterialBatchHolder.h"
+#include "rudo-gfx/materials/RUDOMaterialBatchHolder.h"
 
 class RUDOTextureBase;
 

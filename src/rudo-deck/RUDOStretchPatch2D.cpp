@@ -5,8 +5,8 @@
 
 #include "rudo-deck/RUDOTexturedQuad.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 
 RUDOStretchPatch2D::RUDOStretchPatch2D() {
     JB_RTTI_INIT(RUDOStretchDeck, RUDOMaterialBatchHolder);

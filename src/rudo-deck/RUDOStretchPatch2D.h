@@ -15,7 +15,7 @@
 #include "jb-core/JBLeanArray.h"
 #include "jb-math/JBMetaRect.h"
 #include "rudo-deck/RUDOStretchDeck.h"
-#include "rudo-gfx/RUDOMaterialBatchHolder.h"
+#include "rudo-gfx/materials/RUDOMaterialBatchHolder.h"
 
 struct RUDOStretchPatchSpan {
     float mPercent;

@@ -1,7 +1,7 @@
 #include "rudo-deck/RUDOTexturedQuad.h"
 
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 
 namespace {
 void TexturedQuadCorners(JBQuad& q, const JBMetaVec2D<float>& p0, const JBMetaVec2D<float>& p1,

@@ -1,8 +1,8 @@
 #include "rudo-deck/RUDOTileDeck2D.h"
 
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 
 RUDOTileDeck2D::RUDOTileDeck2D() {
     JB_RTTI_INIT(RUDODeck, RUDOMaterialBatchHolder, RUDOGridSpace);

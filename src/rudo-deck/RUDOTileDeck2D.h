@@ -7,7 +7,7 @@
 
 #include "rudo-deck/RUDODeck.h"
 #include "rudo-deck/RUDOTexturedQuad.h"
-#include "rudo-gfx/RUDOMaterialBatchHolder.h"
+#include "rudo-gfx/materials/RUDOMaterialBatchHolder.h"
 #include "rudo-grid/RUDOGridSpace.h"
 
 class RUDOTileDeck2D : public RUDODeck, public RUDOMaterialBatchHolder, public RUDOGridSpace {

@@ -8,9 +8,9 @@
 #include "rudo-deck/RUDOStretchDeck.h"
 #include "rudo-deck/RUDOTexturedQuad.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-grid/RUDOGrid.h"
 
 namespace {

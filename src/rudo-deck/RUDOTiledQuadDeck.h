@@ -16,7 +16,7 @@
 
 #include "jb-math/JBMetaRect.h"
 #include "rudo-deck/RUDODeck.h"
-#include "rudo-gfx/RUDOMaterialBatchHolder.h"
+#include "rudo-gfx/materials/RUDOMaterialBatchHolder.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 
 class RUDOGrid;

@@ -2,7 +2,7 @@
 
 #include "jb-gfx/JGLEnum.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 
 namespace {
 

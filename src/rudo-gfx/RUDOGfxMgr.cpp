@@ -5,7 +5,7 @@
 #include "jb-gfx/JBGfx.h"
 #include "jb-gfx/JBGfxDevice.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "rudo-lua/RUDOLogReport.h"
 
 RUDOGfxMgr::RUDOGfxMgr() {

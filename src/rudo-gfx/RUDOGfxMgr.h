@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "jb-core/JBContext.h"
-#include "rudo-gfx/RUDOGfxPipelineClerk.h"
-#include "rudo-gfx/RUDOGfxResourceClerk.h"
-#include "rudo-gfx/RUDOGfxState.h"
+#include "rudo-gfx/state/RUDOGfxPipelineClerk.h"
+#include "rudo-gfx/resources/RUDOGfxResourceClerk.h"
+#include "rudo-gfx/state/RUDOGfxState.h"
 #include "rudo-lua/object/RUDOEventSource.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 

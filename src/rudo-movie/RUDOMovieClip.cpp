@@ -1,7 +1,7 @@
 #include "rudo-movie/RUDOMovieClip.h"
 
 #include "rudo-data/RUDOStreams.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-movie/RUDOMoviePlayer.h"
 #include "rudo-movie/TheoraFileDataSourceInternal.h"
 #include "rudo-sim/RUDONodeGroup.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "jb-stream/JBCopyOnWrite.h"
-#include "rudo-gfx/RUDOTextureBase.h"
+#include "rudo-gfx/textures/RUDOTextureBase.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
 namespace theoraplayer {

@@ -2,8 +2,8 @@
 
 #include "rudo-deck/RUDODeck.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "rudo-particles/RUDOParticleSystem.h"
 
 void RUDOParticleBatch::End() {

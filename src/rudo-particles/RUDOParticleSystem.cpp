@@ -4,7 +4,7 @@
 #include "rudo-particles/RUDOParticleSystem.h"
 
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-particles/RUDOParticleBatch.h"
 #include "rudo-particles/RUDOParticleState.h"
 

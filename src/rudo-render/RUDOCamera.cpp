@@ -4,7 +4,7 @@
 
 #include "jb-math/JBFloat.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-render/RUDODebugLinesMgr.h"
 #include "rudo-render/RUDODraw.h"
 

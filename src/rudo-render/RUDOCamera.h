@@ -6,7 +6,7 @@
 
 #include "jb-math/JBMetaVec2D.h"
 #include "jb-math/JBMetaVec3D.h"
-#include "rudo-gfx/RUDOViewProj.h"
+#include "rudo-gfx/frame/RUDOViewProj.h"
 #include "rudo-sim/RUDOTransform.h"
 
 class RUDOCamera : public RUDOTransform, public RUDOViewCamera {

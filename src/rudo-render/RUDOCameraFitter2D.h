@@ -17,7 +17,7 @@
 
 #include "jb-math/JBMetaRect.h"
 #include "jb-math/JBMetaVec3D.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 #include "rudo-render/RUDOCameraAnchor2D.h"
 #include "rudo-sim/RUDOAction.h"

@@ -2,7 +2,7 @@
 // shown style's pen into a shape.
 #include "rudo-render/RUDODebugLinesMgr.h"
 
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-render/RUDODraw.h"
 
 RUDODebugLinesMgr::RUDODebugLinesMgr() { JB_RTTI_INIT(RUDOLuaObject); }

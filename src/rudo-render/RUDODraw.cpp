@@ -4,10 +4,10 @@
 
 #include "jb-math/JBMatrix4x4.h"
 #include "jb-math/JBQuad.h"
-#include "rudo-gfx/RUDOGfxState.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOTextureBase.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/state/RUDOGfxState.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
+#include "rudo-gfx/textures/RUDOTextureBase.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "jb-geometry/JBCurve2D.h"
 #include "jb-gfx/JGLEnum.h"
 #include "jb-math/JBMetaRect.h"
-#include "rudo-gfx/RUDODrawShapeImmediate.h"
+#include "rudo-gfx/shapes/RUDODrawShapeImmediate.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOGfxPrimWriter.h"
+#include "rudo-gfx/state/RUDOGfxPrimWriter.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
 

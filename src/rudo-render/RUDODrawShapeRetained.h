@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "jb-stream/JBMemStream.h"
-#include "rudo-gfx/RUDOAbstractDrawShape.h"
+#include "rudo-gfx/shapes/RUDOAbstractDrawShape.h"
 
 class RUDODrawShapeRetained : public virtual RUDOAbstractDrawShape {
 public:

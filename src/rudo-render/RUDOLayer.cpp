@@ -2,11 +2,11 @@
 
 #include "jb-gfx/JBGfx.h"
 #include "jb-math/JBColor.h"
-#include "rudo-gfx/RUDOFrameBuffer.h"
+#include "rudo-gfx/textures/RUDOFrameBuffer.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialBatch.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialBatch.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-render/RUDOScissorRect.h"
 #include "rudo-sim/RUDOColor.h"
 

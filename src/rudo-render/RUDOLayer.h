@@ -16,7 +16,7 @@
 #include "jb-math/JBColorVec.h"
 #include "jb-math/JBMatrix4x4.h"
 #include "jb-math/JBMetaRect.h"
-#include "rudo-gfx/RUDODrawable.h"
+#include "rudo-gfx/frame/RUDODrawable.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 

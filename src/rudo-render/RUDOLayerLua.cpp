@@ -1,9 +1,9 @@
 // The script faces of the plain layer and the table layer: clear settings,
 // the frame buffer, material batch and scissor rectangle of the pass, the
 // render table of a table layer.
-#include "rudo-gfx/RUDOFrameBuffer.h"
-#include "rudo-gfx/RUDOMaterialBatch.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/textures/RUDOFrameBuffer.h"
+#include "rudo-gfx/materials/RUDOMaterialBatch.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-render/RUDOScissorRect.h"

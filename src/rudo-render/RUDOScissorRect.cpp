@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "rudo-gfx/RUDOViewProj.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/frame/RUDOViewProj.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 
 RUDOScissorRect::RUDOScissorRect() {
     JB_RTTI_INIT(RUDOTransform);

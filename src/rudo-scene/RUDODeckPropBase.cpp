@@ -1,6 +1,6 @@
 #include "rudo-scene/RUDODeckPropBase.h"
 
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-lua/serial/RUDODeserializer.h"
 #include "rudo-lua/serial/RUDOSerializer.h"
 

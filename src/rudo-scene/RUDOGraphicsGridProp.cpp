@@ -1,7 +1,7 @@
 #include "rudo-scene/RUDOGraphicsGridProp.h"
 
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-grid/RUDOFancyGrid.h"
 #include "rudo-scene/RUDOPartitionResult.h"
 

@@ -1,6 +1,6 @@
 #include "rudo-scene/RUDOGraphicsProp.h"
 
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 
 void RUDOGraphicsProp::Draw(int32_t) {
     RUDODeck* deck = GetDrawingDeck();

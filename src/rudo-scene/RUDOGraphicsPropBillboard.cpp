@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOGfxState.h"
+#include "rudo-gfx/state/RUDOGfxState.h"
 #include "rudo-scene/RUDOGraphicsPropBase.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Script faces of the graphics prop base (visibility, billboard, scissor,
 // UV transform, the material and render-state constants) and of the
 // graphics prop, which adds nothing of its own.
-#include "rudo-gfx/RUDODrawable.h"
+#include "rudo-gfx/frame/RUDODrawable.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-render/RUDOScissorRect.h"
 #include "rudo-scene/RUDOGraphicsProp.h"

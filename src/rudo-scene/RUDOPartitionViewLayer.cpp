@@ -2,9 +2,9 @@
 
 #include "jb-util/JBDeviceTime.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-gfx/RUDOViewProj.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDOViewProj.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-render/RUDODebugLinesMgr.h"
 #include "rudo-scene/RUDOGraphicsPropBase.h"
 #include "rudo-scene/RUDOPartitionHull.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-gfx/RUDOViewProj.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDOViewProj.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 
 RUDOTableViewLayer::RUDOTableViewLayer() { JB_RTTI_INIT(RUDOGraphicsProp, RUDOTableLayer, RUDOViewLayer); }
 

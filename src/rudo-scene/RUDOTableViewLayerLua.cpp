@@ -1,6 +1,6 @@
 // The table view layer's script face: camera, debug camera, viewport and
 // parallax, and the conversions between window and world.
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-scene/RUDOTableViewLayer.h"
 

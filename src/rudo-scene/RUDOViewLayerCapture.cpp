@@ -6,9 +6,9 @@
 // view with the props it found, each of them captured and counted until the
 // next hand-over. The frame then reads neither the partition nor a camera.
 #include "jb-util/JBDeviceTime.h"
-#include "rudo-gfx/RUDOGfxState.h"
-#include "rudo-gfx/RUDOViewProj.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/state/RUDOGfxState.h"
+#include "rudo-gfx/frame/RUDOViewProj.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-render/RUDODebugLinesMgr.h"
 #include "rudo-scene/RUDOGraphicsPropBase.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"

@@ -8,8 +8,8 @@
 // Lua objects and tell a light from other objects by its type record.
 #pragma once
 
-#include "rudo-gfx/RUDOLightFormat.h"
-#include "rudo-gfx/RUDOShaderUniformSchema.h"
+#include "rudo-gfx/shaders/RUDOLightFormat.h"
+#include "rudo-gfx/shaders/RUDOShaderUniformSchema.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 #include "rudo-sim/RUDONode.h"

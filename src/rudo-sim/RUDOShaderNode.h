@@ -11,7 +11,7 @@
 // is handled.
 #pragma once
 
-#include "rudo-gfx/RUDOShaderProgram.h"
+#include "rudo-gfx/shaders/RUDOShaderProgram.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-sim/RUDONode.h"
 

@@ -4,7 +4,7 @@
 // is handled.
 #pragma once
 
-#include "rudo-gfx/RUDOShaderUniformBuffer.h"
+#include "rudo-gfx/shaders/RUDOShaderUniformBuffer.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 #include "rudo-sim/RUDONode.h"

@@ -12,7 +12,7 @@
 #include "jb-util/JBDeviceTime.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/debug/RUDOTestMgr.h"

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "rudo-gfx/RUDOShaderUniform.h"
-#include "rudo-gfx/RUDOShaderUniformSchema.h"
+#include "rudo-gfx/shaders/RUDOShaderUniform.h"
+#include "rudo-gfx/shaders/RUDOShaderUniformSchema.h"
 #include "rudo-sim/RUDOAttribute.h"
 
 bool RUDOUniformAttrOp(RUDOShaderUniformSchema& schema, uint32_t attrID, RUDOAttribute& attr, uint32_t op);

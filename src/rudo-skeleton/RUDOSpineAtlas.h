@@ -5,7 +5,7 @@
 //     atlas->AddRegion("head", texture, 32, 32, 32, 32, 0, 0, 0, 0, -1, false, -1, -1);
 #pragma once
 
-#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "jb-gfx/JGLEnum.h"
-#include "rudo-gfx/RUDOBlendMode.h"
-#include "rudo-gfx/RUDOGfxState.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/state/RUDOBlendMode.h"
+#include "rudo-gfx/state/RUDOGfxState.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "skeleton-runtime/SkRuntime.h"
 
 namespace {

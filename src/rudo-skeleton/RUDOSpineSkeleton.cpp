@@ -2,8 +2,8 @@
 // pose, detached at unload.
 #include "rudo-skeleton/RUDOSpineSkeleton.h"
 
-#include "rudo-gfx/RUDOBlendMode.h"
-#include "rudo-gfx/RUDOMaterialBatch.h"
+#include "rudo-gfx/state/RUDOBlendMode.h"
+#include "rudo-gfx/materials/RUDOMaterialBatch.h"
 #include "rudo-skeleton/RUDOSpineDraw.h"
 #include "rudo-skeleton/RUDOSpineSlot.h"
 #include "rudo-sim/RUDONodeGroup.h"

@@ -7,7 +7,7 @@
 
 #include "jb-stream/JBFileStream.h"
 #include "jb-vfs/JBVfsStdio.h"
-#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-skeleton/RUDOSpineAtlas.h"
 #include "skeleton-runtime/SkRuntime.h"

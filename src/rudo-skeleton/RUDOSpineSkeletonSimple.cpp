@@ -2,11 +2,11 @@
 // slot's blend mode and colour.
 #include "rudo-skeleton/RUDOSpineSkeletonSimple.h"
 
-#include "rudo-gfx/RUDOBlendMode.h"
+#include "rudo-gfx/state/RUDOBlendMode.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOGfxState.h"
-#include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/state/RUDOGfxState.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-skeleton/RUDOSpineDraw.h"
 #include "skeleton-runtime/SkRuntime.h"
 

@@ -3,9 +3,9 @@
 #include "rudo-skeleton/RUDOSpineSlot.h"
 
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOGfxState.h"
-#include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/state/RUDOGfxState.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-skeleton/RUDOSpineDraw.h"
 #include "rudo-skeleton/RUDOSpineSkeleton.h"
 #include "skeleton-runtime/SkRuntime.h"

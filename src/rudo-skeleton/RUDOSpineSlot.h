@@ -6,7 +6,7 @@
 #pragma once
 
 #include "jb-math/JBMetaAffine3D.h"
-#include "rudo-gfx/RUDOTextureBase.h"
+#include "rudo-gfx/textures/RUDOTextureBase.h"
 #include "rudo-skeleton/RUDOSpineDraw.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 #include "rudo-scene/RUDOGraphicsProp.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "jb-core/JBStrongPtr.h"
-#include "rudo-gfx/RUDOImageTexture.h"
+#include "rudo-gfx/textures/RUDOImageTexture.h"
 #include "rudo-text/RUDOFont.h"
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 
 #include "jb-core/JBLeanArray.h"
 #include "jb-math/JBMetaRect.h"
-#include "rudo-gfx/RUDOImageTexture.h"
+#include "rudo-gfx/textures/RUDOImageTexture.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 #include "rudo-text/RUDOGlyphCache.h"
 

@@ -12,7 +12,7 @@
 #include "jb-util/JBUtf8.h"
 #include "jb-vfs/JBFileSys.h"
 #include "jb-vfs/JBVfsStdio.h"
-#include "rudo-gfx/RUDOShaderProgram.h"
+#include "rudo-gfx/shaders/RUDOShaderProgram.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-text/RUDODynamicGlyphCache.h"

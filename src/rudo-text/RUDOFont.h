@@ -17,7 +17,7 @@
 #include <string>
 
 #include "jb-gfx/JGLEnum.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-lua/object/RUDOEventSource.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"

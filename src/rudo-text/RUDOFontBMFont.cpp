@@ -18,7 +18,7 @@
 #include "jb-core/JBStrongPtr.h"
 #include "jb-stream/JBFileStream.h"
 #include "jb-vfs/JBFileSys.h"
-#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-text/RUDOFont.h"

@@ -2,8 +2,8 @@
 // kerning rebuilds, page images and BMFont descriptions.
 #include <vector>
 
-#include "rudo-gfx/RUDOShaderProgram.h"
-#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-gfx/shaders/RUDOShaderProgram.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-text/RUDOFont.h"

@@ -4,7 +4,7 @@
 
 #include "rudo-deck/RUDOTexturedQuad.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOTextureBase.h"
+#include "rudo-gfx/textures/RUDOTextureBase.h"
 #include "rudo-lua/RUDOLuaState.h"
 #include "rudo-text/RUDOFontSerial.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "jb-core/JBStrongPtr.h"
-#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-text/RUDOFont.h"
 

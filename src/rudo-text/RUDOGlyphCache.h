@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 

@@ -6,8 +6,8 @@
 
 #include "rudo-deck/RUDODeck.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-render/RUDODebugLinesMgr.h"
 #include "rudo-render/RUDODraw.h"
 #include "rudo-text/RUDOTextLayoutEngine.h"

@@ -1,6 +1,6 @@
 #include "rudo-text/RUDOTextStyle.h"
 
-#include "rudo-gfx/RUDOShaderProgram.h"
+#include "rudo-gfx/shaders/RUDOShaderProgram.h"
 #include "rudo-text/RUDOFont.h"
 
 void RUDOTextStyleState::CopyValues(const RUDOTextStyleState& other) {

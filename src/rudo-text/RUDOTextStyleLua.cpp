@@ -1,7 +1,7 @@
 // Script face of text styles: font, size in points at a dpi, scale, colour,
 // glyph padding and shader.
 #include "jb-math/JBColor.h"
-#include "rudo-gfx/RUDOShaderProgram.h"
+#include "rudo-gfx/shaders/RUDOShaderProgram.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-text/RUDOFont.h"
 #include "rudo-text/RUDOTextStyle.h"

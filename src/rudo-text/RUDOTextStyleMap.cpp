@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "jb-util/JBUtf8.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
 #include "rudo-text/RUDOFont.h"
 #include "rudo-text/RUDOTextMarkupParser.h"

@@ -5,7 +5,7 @@
 
 #include "jb-geometry/JBPolygon2D.h"
 #include "jb-stream/JBMemStream.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-vector/JBTessApi.h"
 #include "rudo-vector/RUDOGeometryWriter.h"

@@ -5,9 +5,9 @@
 
 #include "jb-stream/JBMemStream.h"
 #include "rudo-data/RUDOStream.h"
-#include "rudo-gfx/RUDOIndexBuffer.h"
-#include "rudo-gfx/RUDOVertexBuffer.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOIndexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-vector/RUDOGeometryWriter.h"

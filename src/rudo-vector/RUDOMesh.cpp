@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "rudo-lua/RUDOLuaState.h"
 #include "rudo-lua/serial/RUDODeserializer.h"
 #include "rudo-lua/serial/RUDOSerializer.h"

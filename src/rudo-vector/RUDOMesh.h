@@ -16,9 +16,9 @@
 
 #include "jb-gfx/JGLEnum.h"
 #include "rudo-deck/RUDODeck.h"
-#include "rudo-gfx/RUDOIndexBuffer.h"
-#include "rudo-gfx/RUDOMaterialBatchHolder.h"
-#include "rudo-gfx/RUDOVertexArray.h"
+#include "rudo-gfx/vertices/RUDOIndexBuffer.h"
+#include "rudo-gfx/materials/RUDOMaterialBatchHolder.h"
+#include "rudo-gfx/vertices/RUDOVertexArray.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 #include "rudo-vector/RUDOMeshPartition.h"
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "rudo-data/RUDOStream.h"
-#include "rudo-gfx/RUDOIndexBuffer.h"
-#include "rudo-gfx/RUDOVertexBuffer.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOIndexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/RUDOTransform.h"

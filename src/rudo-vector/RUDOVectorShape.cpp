@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "jb-math/JBFloat.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-vector/JBTesselator.h"
 #include "rudo-vector/RUDORegion.h"
 #include "rudo-vector/RUDOVectorTesselator.h"

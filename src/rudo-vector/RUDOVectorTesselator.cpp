@@ -8,7 +8,7 @@
 
 #include "rudo-lua/RUDOLogReport.h"
 #include "jb-stream/JBMemStream.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-vector/JBTesselator.h"
 #include "rudo-vector/RUDOGeometryWriter.h"
 #include "rudo-vector/RUDORegion.h"

@@ -20,7 +20,7 @@
 #include "../../rudo-render/tests/RenderGLTest.h"
 #include "../../rudo-particles/tests/ParticleSparkDeck.h"
 #include "FxTestSupport.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-render/RUDODraw.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"
 #include "rudo-scene/RUDOGraphicsProp.h"

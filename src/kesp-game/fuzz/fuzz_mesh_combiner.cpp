@@ -18,8 +18,8 @@
 #include "jb-stream/JBByteStream.h"
 #include "kesp-game/KESPMeshCombiner.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOVertexBuffer.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOVertexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-vector/RUDOMesh.h"
 #include "testing/JBFuzzLua.h"
 

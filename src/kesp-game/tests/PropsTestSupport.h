@@ -8,7 +8,7 @@
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
 #include "kesp-game/DQPropRenderTransform.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-sim/RUDONodeGroup.h"
 
 namespace propstest {

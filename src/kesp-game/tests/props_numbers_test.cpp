@@ -21,7 +21,7 @@
 #include "kesp-game/KESPProp.h"
 #include "rudo-deck/RUDODeck.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-grid/RUDOGrid.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "testing/JBTestSupport.h"

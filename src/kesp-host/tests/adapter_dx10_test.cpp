@@ -15,7 +15,7 @@
 #include "jb-gfx/JBGfxDeviceDX10.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "kesp-host/KESPSDLAdapterDX10.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-modules/KESPModules.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLuaRuntime.h"

@@ -23,7 +23,7 @@
 #include "jb-gfx/tests/JBGfxTestScene.h"
 #include "kesp-host/KESPSDLAdapter.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-modules/KESPModules.h"

@@ -14,7 +14,7 @@
 #include "../../rudo-render/tests/DrawGolden.h"
 #include "../../rudo-render/tests/RenderGLTest.h"
 #include "kesp-miasma/DQMiasmaFieldRenderer.h"
-#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-render/RUDODraw.h"
 #include "rudo-sim/RUDOTransform.h"

@@ -13,8 +13,8 @@
 #include "../../rudo-gfx/bench/GfxBenchDevice.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "kesp-miasma/tests/MiasmaTestSupport.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 
 TEST_F(MiasmaTest, DrawingWhileScriptsChangeTheFieldIsSafe) {
     gfxbench::RecordingDevice::Affirm();

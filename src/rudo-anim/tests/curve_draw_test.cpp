@@ -10,7 +10,7 @@
 #include "rudo-anim/RUDOAnimCurveQuat.h"
 #include "rudo-anim/RUDOAnimCurveVec.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOGfxPrimWriter.h"
+#include "rudo-gfx/state/RUDOGfxPrimWriter.h"
 
 namespace {
 

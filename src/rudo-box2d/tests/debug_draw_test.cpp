@@ -18,9 +18,9 @@
 #include "Box2DTestSupport.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "rudo-box2d/RUDOBox2DDebugDraw.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-render/RUDODraw.h"
 #include "testing/JBTestDisplay.h"
 

@@ -7,7 +7,7 @@
 
 #include "UiTestSupport.h"
 #include "rudo-debugui/RUDOImGuiCompat.h"
-#include "rudo-gfx/RUDOImageTexture.h"
+#include "rudo-gfx/textures/RUDOImageTexture.h"
 #include "rudo-scene/RUDOGraphicsProp.h"
 #include "testing/JBTestSupport.h"
 

@@ -13,9 +13,9 @@
 
 #include "../../rudo-gfx/tests/GfxStateTestSupport.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
-#include "rudo-gfx/RUDOMaterialBatch.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialBatch.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 
 // A parent batch whose every answer is a material of its own, remembering
 // the indices asked for.

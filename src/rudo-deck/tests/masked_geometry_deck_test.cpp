@@ -11,7 +11,7 @@
 #include "DeckPrimsSupport.h"
 #include "rudo-deck/RUDOGeometry2DDeck.h"
 #include "rudo-deck/RUDOMaskedSpriteDeck2D.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-render/RUDODraw.h"
 
 using namespace decktest;

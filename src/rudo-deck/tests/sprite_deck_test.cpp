@@ -10,7 +10,7 @@
 
 #include "DeckTestSupport.h"
 #include "rudo-deck/RUDOTexturedQuad.h"
-#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/RUDOTransform.h"

@@ -10,7 +10,7 @@
 #include "jb-core/JBContext.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 
 namespace gfxbench {

@@ -14,7 +14,7 @@
 
 #include "jb-gfx/JGLEnum.h"
 #include "jb-stream/JBByteStream.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "testing/JBBenchTiming.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "jb-math/JBMetaVec3D.h"
-#include "rudo-gfx/RUDOAbstractDrawShape.h"
+#include "rudo-gfx/shapes/RUDOAbstractDrawShape.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOGfxPrimWriter.h"
+#include "rudo-gfx/state/RUDOGfxPrimWriter.h"
 
 namespace drawtest {
 

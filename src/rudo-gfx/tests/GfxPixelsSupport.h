@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "jb-gfx/JBGfx.h"
-#include "rudo-gfx/RUDOGfxResourceClerk.h"
-#include "rudo-gfx/RUDOGfxState.h"
+#include "rudo-gfx/resources/RUDOGfxResourceClerk.h"
+#include "rudo-gfx/state/RUDOGfxState.h"
 
 namespace gfxtest {
 

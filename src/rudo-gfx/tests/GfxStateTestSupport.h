@@ -18,7 +18,7 @@
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-gfx/JBGfxRetained.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 
 namespace gfxtest {
 

@@ -16,7 +16,7 @@
 #include "jb-gfx/JGLEnum.h"
 #include "jb-math/JBBox.h"
 #include "jb-math/JBColor.h"
-#include "rudo-gfx/RUDODrawShapeImmediate.h"
+#include "rudo-gfx/shapes/RUDODrawShapeImmediate.h"
 
 using drawtest::ShapeCall;
 using drawtest::ShapeRecorder;

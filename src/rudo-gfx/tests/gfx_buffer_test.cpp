@@ -11,7 +11,7 @@
 
 #include "GfxStateTestSupport.h"
 #include "jb-stream/JBMemStream.h"
-#include "rudo-gfx/RUDOShaderUniform.h"
+#include "rudo-gfx/shaders/RUDOShaderUniform.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-lua/serial/RUDODeserializer.h"
 #include "rudo-lua/serial/RUDOSerializer.h"

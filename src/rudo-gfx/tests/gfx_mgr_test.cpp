@@ -11,7 +11,7 @@
 
 #include "GfxStateTestSupport.h"
 #include "jb-vfs/JBFileSys.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 
 using namespace gfxtest;
 

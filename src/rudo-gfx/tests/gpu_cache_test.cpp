@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "GfxStateTestSupport.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 using namespace gfxtest;

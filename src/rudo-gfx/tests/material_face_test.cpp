@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "GfxStateTestSupport.h"
-#include "rudo-gfx/RUDOLightFormat.h"
-#include "rudo-gfx/RUDOMaterialBatchHolder.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/shaders/RUDOLightFormat.h"
+#include "rudo-gfx/materials/RUDOMaterialBatchHolder.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <functional>
 
 #include "GfxStateTestSupport.h"
-#include "rudo-gfx/RUDOMaterialBatchHolder.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialBatchHolder.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 using namespace gfxtest;

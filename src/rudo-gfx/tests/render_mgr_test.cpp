@@ -8,8 +8,8 @@
 #include <string>
 
 #include "GfxStateTestSupport.h"
-#include "rudo-gfx/RUDODrawable.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDODrawable.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
 #include "jb-gfx/JBGfxRetained.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOGfxResource.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/resources/RUDOGfxResource.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "GfxStateTestSupport.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOShaderProgram.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderProgram.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "GfxStateTestSupport.h"
-#include "rudo-gfx/RUDOShaderProgram.h"
+#include "rudo-gfx/shaders/RUDOShaderProgram.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {

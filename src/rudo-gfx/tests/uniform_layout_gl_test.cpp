@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "jb-core/JBStrongPtr.h"
-#include "rudo-gfx/RUDOShaderUniform.h"
-#include "rudo-gfx/RUDOShaderUniformFormat.h"
+#include "rudo-gfx/shaders/RUDOShaderUniform.h"
+#include "rudo-gfx/shaders/RUDOShaderUniformFormat.h"
 #include "GfxGLWindow.h"
 #include "testing/JBTestDisplay.h"
 

@@ -12,7 +12,7 @@
 #include "GfxStateTestSupport.h"
 #include "jb-math/JBColorVec.h"
 #include "jb-math/JBMatrix4x4.h"
-#include "rudo-gfx/RUDOShaderUniformSchema.h"
+#include "rudo-gfx/shaders/RUDOShaderUniformSchema.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 using namespace gfxtest;

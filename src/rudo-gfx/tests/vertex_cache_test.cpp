@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "GfxStateTestSupport.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 
 using namespace gfxtest;
 

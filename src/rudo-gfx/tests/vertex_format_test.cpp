@@ -13,8 +13,8 @@
 #include "jb-math/JBColorVec.h"
 #include "jb-stream/JBByteStream.h"
 #include "jb-stream/JBMemStream.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 
 using namespace gfxtest;
 

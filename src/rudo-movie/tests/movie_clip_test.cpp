@@ -16,7 +16,7 @@
 #include "../../rudo-render/tests/DrawGolden.h"
 #include "../../rudo-render/tests/RenderGLTest.h"
 #include "MovieTestSupport.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-movie/RUDOMovieClip.h"
 #include "rudo-movie/RUDOMoviePlayer.h"
 #include "rudo-movie/TheoraFileDataSourceInternal.h"

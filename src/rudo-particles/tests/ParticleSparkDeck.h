@@ -7,7 +7,7 @@
 #include "jb-gfx/JBGfxResource.h"
 #include "jb-stream/JBCopyOnWrite.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
-#include "rudo-gfx/RUDOTextureBase.h"
+#include "rudo-gfx/textures/RUDOTextureBase.h"
 
 #include "../../rudo-gfx/tests/GfxPixelsSupport.h"
 

@@ -8,7 +8,7 @@
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
 #include "rudo-datautil/RUDOMath.h"
 #include "rudo-deck/RUDODeck.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-particles/RUDOParticleEmitter.h"
 #include "rudo-particles/RUDOParticlePexPlugin.h"
 #include "rudo-particles/RUDOParticleRandom.h"

@@ -16,7 +16,7 @@
 
 #include "../../rudo-scene/tests/ScenePixelsSupport.h"
 #include "ParticleSparkDeck.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-particles/RUDOParticleSystem.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"
 

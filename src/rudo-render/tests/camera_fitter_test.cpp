@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-render/RUDOCameraAnchor2D.h"
 #include "rudo-render/RUDOCameraFitter2D.h"
 #include "rudo-sim/RUDOAction.h"

@@ -8,7 +8,7 @@
 #include "../../rudo-gfx/tests/DrawRecorders.h"
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
 #include "jb-math/JBColor.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-render/RUDODebugLinesMgr.h"
 
 using drawtest::ShapeCall;

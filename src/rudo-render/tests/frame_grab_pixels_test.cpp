@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "LayerPixelsSupport.h"
-#include "rudo-gfx/RUDOFrameBuffer.h"
-#include "rudo-gfx/RUDOFrameBufferTexture.h"
+#include "rudo-gfx/textures/RUDOFrameBuffer.h"
+#include "rudo-gfx/textures/RUDOFrameBufferTexture.h"
 #include "rudo-image/RUDOImage.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "../../rudo-gfx/tests/GfxStateTestSupport.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-render/RUDOScissorRect.h"

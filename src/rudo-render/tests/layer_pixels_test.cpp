@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "LayerPixelsSupport.h"
-#include "rudo-gfx/RUDOFrameBuffer.h"
+#include "rudo-gfx/textures/RUDOFrameBuffer.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

@@ -12,9 +12,9 @@
 
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-gfx/RUDOViewProj.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDOViewProj.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-sim/RUDONodeGroup.h"
 

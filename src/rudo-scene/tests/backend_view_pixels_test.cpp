@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "ScenePixelsSupport.h"
-#include "rudo-gfx/RUDOFrameBufferTexture.h"
-#include "rudo-gfx/RUDOShaderProgram.h"
-#include "rudo-gfx/RUDOTexture.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/textures/RUDOFrameBufferTexture.h"
+#include "rudo-gfx/shaders/RUDOShaderProgram.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-render/RUDODraw.h"

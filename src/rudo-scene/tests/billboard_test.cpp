@@ -9,8 +9,8 @@
 
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-scene/RUDOGraphicsPropBase.h"
 #include "rudo-sim/RUDONodeGroup.h"

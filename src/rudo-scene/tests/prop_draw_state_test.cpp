@@ -10,8 +10,8 @@
 
 #include "../../rudo-gfx/tests/GfxStateTestSupport.h"
 #include "rudo-deck/RUDODeck.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-grid/RUDOFancyGrid.h"
 #include "rudo-scene/RUDOGraphicsGridProp.h"
 #include "rudo-scene/RUDOGraphicsProp.h"

@@ -9,8 +9,8 @@
 
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
 #include "rudo-deck/RUDODeck.h"
-#include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-lua/serial/RUDODeserializer.h"
 #include "rudo-lua/serial/RUDOSerializer.h"
 #include "rudo-render/RUDOCamera.h"

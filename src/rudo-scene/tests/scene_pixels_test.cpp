@@ -16,9 +16,9 @@
 
 #include "ScenePixelsSupport.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOTextureBase.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
+#include "rudo-gfx/textures/RUDOTextureBase.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-render/RUDODebugLinesMgr.h"
 #include "rudo-render/RUDODraw.h"

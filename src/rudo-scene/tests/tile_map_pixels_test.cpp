@@ -14,8 +14,8 @@
 
 #include "ScenePixelsSupport.h"
 #include "rudo-deck/RUDOTileDeck2D.h"
-#include "rudo-gfx/RUDOTexture.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-grid/RUDOGrid.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-scene/RUDOGraphicsGridProp.h"

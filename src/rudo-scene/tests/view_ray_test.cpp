@@ -8,8 +8,8 @@
 #include <cmath>
 
 #include "../../rudo-gfx/tests/GfxStateTestSupport.h"
-#include "rudo-gfx/RUDORenderMgr.h"
-#include "rudo-gfx/RUDOViewport.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-scene/RUDOTableViewLayer.h"
 #include "rudo-sim/RUDONodeGroup.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "SimTestSupport.h"
-#include "rudo-gfx/RUDOMaterialBatch.h"
+#include "rudo-gfx/materials/RUDOMaterialBatch.h"
 #include "rudo-lua/tests/RudoLuaTestFixture.h"
 #include "rudo-sim/RUDOLight.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "SimTestSupport.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "rudo-lua/tests/RudoLuaTestFixture.h"
 #include "rudo-sim/RUDOColor.h"
 #include "rudo-sim/RUDOShaderNode.h"

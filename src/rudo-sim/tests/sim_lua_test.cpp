@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-lua/tests/RudoLuaTestFixture.h"

@@ -17,9 +17,9 @@
 
 #include "../../rudo-gfx/bench/GfxBenchContext.h"
 #include "jb-vfs/JBVfsStdio.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
-#include "rudo-gfx/RUDOVertexFormatMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
+#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-skeleton/RUDOSpineAnimation.h"
 #include "rudo-skeleton/RUDOSpineSkeletonSimple.h"
 #include "skeleton-runtime/SkRuntime.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "../../rudo-gfx/tests/GfxStateTestSupport.h"
-#include "rudo-gfx/RUDOMaterialBatch.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
-#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-gfx/materials/RUDOMaterialBatch.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-image/RUDOImageFormat.h"
 #include "rudo-scene/RUDOPartition.h"

@@ -5,7 +5,7 @@
 // them.
 #include "jb-core/JBStrongPtr.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
 #include "rudo-text/RUDOFont.h"
 #include "rudo-text/RUDOGlyphCache.h"
 #include "testing/JBFuzzFile.h"

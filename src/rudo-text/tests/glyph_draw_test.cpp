@@ -8,7 +8,7 @@
 #include "FakeFontReader.h"
 #include "jb-core/JBStrongPtr.h"
 #include "rudo-deck/RUDOTexturedQuad.h"
-#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
 #include "rudo-text/RUDODynamicGlyphCache.h"
 #include "rudo-text/RUDOFont.h"
 

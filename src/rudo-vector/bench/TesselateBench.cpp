@@ -13,7 +13,7 @@
 
 #include "jb-gfx/JGLEnum.h"
 #include "jb-stream/JBMemStream.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-vector/JBTessApi.h"
 #include "rudo-vector/RUDOVectorTesselator.h"
 #include "testing/JBBenchTiming.h"

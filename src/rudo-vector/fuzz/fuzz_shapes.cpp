@@ -5,7 +5,7 @@
 #include "jb-gfx/JGLEnum.h"
 #include "jb-stream/JBByteStream.h"
 #include "jb-stream/JBMemStream.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-vector/RUDORegion.h"
 #include "rudo-vector/RUDOVectorTesselator.h"
 #include "rudo-vector/RUDOVectorTesselatorWriter.h"

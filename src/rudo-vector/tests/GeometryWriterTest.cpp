@@ -6,9 +6,9 @@
 
 #include "jb-gfx/JGLEnum.h"
 #include "jb-stream/JBMemStream.h"
-#include "rudo-gfx/RUDOIndexBuffer.h"
-#include "rudo-gfx/RUDOVertexBuffer.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOIndexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-vector/RUDORegion.h"
 #include "rudo-vector/tests/VectorTestSupport.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "../../rudo-gfx/tests/GfxStateTestSupport.h"
-#include "rudo-gfx/RUDOMaterialBatch.h"
-#include "rudo-gfx/RUDOMaterialMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialBatch.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
-#include "rudo-gfx/RUDOShaderMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "rudo-vector/RUDOSelectionMesh.h"
 #include "rudo-vector/tests/MeshTestSupport.h"
 

@@ -6,9 +6,9 @@
 
 #include "rudo-data/RUDOStreams.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOIndexBuffer.h"
-#include "rudo-gfx/RUDOVertexBuffer.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOIndexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-lua/serial/RUDODeserializer.h"
 #include "rudo-lua/serial/RUDOSerializer.h"
 #include "rudo-lua/tests/RudoLuaTestFixture.h"

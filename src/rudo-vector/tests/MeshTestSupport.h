@@ -9,9 +9,9 @@
 #include "jb-core/JBStrongPtr.h"
 #include "jb-gfx/JGLEnum.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDOIndexBuffer.h"
-#include "rudo-gfx/RUDOVertexBuffer.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOIndexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-lua/tests/RudoLuaTestFixture.h"
 #include "rudo-vector/RUDOMesh.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "rudo-data/RUDOStreams.h"
-#include "rudo-gfx/RUDOIndexBuffer.h"
-#include "rudo-gfx/RUDOVertexBuffer.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOIndexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexBuffer.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-lua/tests/RudoLuaTestFixture.h"
 #include "rudo-vector/RUDORegion.h"
 #include "rudo-vector/RUDOVectorTesselator.h"

@@ -7,7 +7,7 @@
 
 #include "jb-stream/JBMemStream.h"
 #include "jb-gfx/JGLEnum.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-vector/RUDOVectorStyle.h"
 #include "rudo-vector/tests/VectorTestSupport.h"
 #include "testing/JBTestSupport.h"

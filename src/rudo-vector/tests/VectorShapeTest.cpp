@@ -8,7 +8,7 @@
 
 #include "jb-gfx/JGLEnum.h"
 #include "jb-stream/JBMemStream.h"
-#include "rudo-gfx/RUDOVertexFormat.h"
+#include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-vector/JBTesselator.h"
 #include "rudo-vector/RUDORegion.h"
 #include "rudo-vector/tests/VectorTestSupport.h"

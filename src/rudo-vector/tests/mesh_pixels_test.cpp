@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "rudo-gfx/RUDOTexture.h"
+#include "rudo-gfx/textures/RUDOTexture.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-vector/RUDOSelectionMesh.h"
 #include "rudo-vector/tests/MeshTestSupport.h"

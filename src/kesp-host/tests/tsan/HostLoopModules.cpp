@@ -10,7 +10,7 @@
 #include "rudo-input/RUDOKeyboardSensor.h"
 #include "rudo-input/RUDOWheelSensor.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-modules/KESPModules.h"
 #include "rudo-sim/RUDOSim.h"
 #include "rudo-sim/RUDOTimer.h"

@@ -14,9 +14,9 @@
 #include "../../../rudo-lua/tests/RudoLuaTestFixture.h"
 #include "jb-gfx/JBGfxRetained.h"
 #include "jb-stream/JBCopyOnWrite.h"
-#include "rudo-gfx/RUDOFrameBuffer.h"
+#include "rudo-gfx/textures/RUDOFrameBuffer.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-image/RUDOImage.h"
 
 namespace {

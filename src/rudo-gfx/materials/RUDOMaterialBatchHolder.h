@@ -1,0 +1,35 @@
+// RUDOMaterialBatchHolder: the base of everything that draws with materials
+// from a batch (props, decks, meshes): an own batch, made on first need, and
+// a parent batch used when there is none and handed to the own batch as its
+// parent. Its script methods set the render state of the own batch's
+// materials.
+#pragma once
+
+#include <cstdint>
+
+#include "rudo-gfx/materials/RUDOMaterialBatch.h"
+#include "rudo-lua/object/RUDOLuaClassTemplates.h"
+#include "rudo-lua/object/RUDOLuaSharedPtr.h"
+
+class RUDOMaterialBatchHolder : public virtual RUDOLuaObject {
+public:
+    RUDO_LUA_FACTORY_CLASS(RUDOMaterialBatchHolder)
+    RUDOMaterialBatchHolder() { JB_RTTI_INIT(RUDOLuaObject); }
+
+    // The own batch, made (with the parent batch as its parent) when absent.
+    RUDOMaterialBatch* AffirmMaterialBatch();
+    // The own batch's material for the index; without an own batch the
+    // parent batch's when allowed; else null.
+    RUDOMaterial* GetMaterial(uint32_t index, bool allowParent = true) const;
+
+    RUDOMaterialBatch* GetMaterialBatch() const { return mBatch.Get(); }
+    RUDOMaterialBatchBase* GetParentMaterialBatch() const { return mParentBatch.Get(); }
+    // A new own batch (or none) takes the parent batch as its parent when one is set.
+    void SetMaterialBatch(RUDOMaterialBatch* batch);
+    // Handed at once to the own batch, when there is one, as its parent.
+    void SetParentMaterialBatch(RUDOMaterialBatchBase* parent);
+
+private:
+    RUDOLuaSharedPtr<RUDOMaterialBatch> mBatch;
+    RUDOLuaSharedPtr<RUDOMaterialBatchBase> mParentBatch;
+};
