@@ -18,6 +18,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -149,16 +150,24 @@ public:
             }
             if (running.empty()) break;
             Pump(running);
-            if (gInterrupted) {
+            const bool timeUp = mOptions.durationSeconds > 0 && Now() - start >= mOptions.durationSeconds;
+            if (gInterrupted || timeUp) {
                 for (Child& c : running) {
                     kill(-c.pid, SIGKILL);
                     waitpid(c.pid, nullptr, 0);
                 }
-                mNotes.push_back("interrupted: " + std::to_string(mClassesDone) + " of " + std::to_string(mSwept) +
-                                 " classes swept whole");
-                mStop = true;
+                // The calls under way when the time was up were cut short, not
+                // ended badly: the duration's end is no finding.
+                mNotes.push_back(std::string(gInterrupted ? "interrupted" : "duration reached") + ": " +
+                                 std::to_string(mClassesDone) + " of " + std::to_string(mSwept) +
+                                 " classes swept whole in " + std::to_string(mRound + 1) + " round(s)");
+                if (gInterrupted) mStop = true;
                 break;
             }
+            // Time left after the last class: another round, the classes in
+            // another order, so that each worker's context meets other
+            // neighbours before and after each class.
+            if (mOptions.durationSeconds > 0 && mFilled && mQueue.empty() && mAloneQueue.empty() && !mStop) Refill();
             if (mOptions.longMode && Now() - lastProgress > 60) {
                 lastProgress = Now();
                 std::fprintf(stderr, "sweep: %.0f s, %zu of %zu classes, %ld calls, %zu findings\n", Now() - start,
@@ -210,6 +219,7 @@ private:
     // so that the last ones to finish are small ones.
     void Fill(std::vector<std::pair<long, std::string>> classes) {
         mFilled = true;
+        mListed = classes;
         std::sort(classes.begin(), classes.end(), std::greater<>());
         for (const auto& c : classes) {
             if (mOptions.classes.empty() ||
@@ -221,6 +231,24 @@ private:
             if (std::none_of(classes.begin(), classes.end(), [&](const auto& c) { return c.second == wanted; }))
                 Record(wanted + ": no published class of that name");
         }
+    }
+
+    // The next round of a run with a duration: the same classes, shuffled
+    // from the round's number (a round can be made again with its number).
+    void Refill() {
+        std::vector<std::string> names;
+        for (const auto& c : mListed)
+            if (mOptions.classes.empty() ||
+                std::find(mOptions.classes.begin(), mOptions.classes.end(), c.second) != mOptions.classes.end())
+                names.push_back(c.second);
+        if (names.empty()) return;  // nothing to sweep again (no class of the names given)
+        ++mRound;
+        std::mt19937 order(static_cast<uint32_t>(mRound));
+        std::shuffle(names.begin(), names.end(), order);
+        for (const std::string& n : names) mQueue.push_back({n, 0});
+        mSwept += names.size();
+        mRestarts.clear();
+        std::fprintf(stderr, "sweep: round %d\n", mRound + 1);
     }
 
     Child Start(bool alone, const Job& job) {
@@ -529,6 +557,8 @@ private:
     bool mFilled = false;
     int mStarted = 0, mStartFailures = 0;
     bool mStop = false;
+    std::vector<std::pair<long, std::string>> mListed;  // the published classes, from the first worker
+    int mRound = 0;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@ struct SweepRunOptions {
     std::string keepLogs;              // a folder for the logs of children that ended badly
     int slowest = 0;                   // print the time of the slowest classes
     int maxRestarts = 12;              // children of one class that may end badly before it is left
+    double durationSeconds = 0;        // > 0: stop then, and sweep again in another order while time is left
 };
 
 // Runs the sweep and prints its report; the exit code: 0 with no finding.

@@ -6,12 +6,14 @@
 // nothing was found.
 //
 //     rudo_sweep [--long] [--jobs N] [--call-seconds S] [--max-restarts N] [--keep-logs DIR] [--slowest N]
-//                [CLASS...]
+//                [--duration S] [CLASS...]
 //
 // The short mode (the test command's) puts each hostile value in one
 // position at a time; --long adds more values, every pair of positions and
-// every position at once. Without a display a private Xvfb is started (the
-// children open their window on it).
+// every position at once. --duration S stops after S seconds (wall clock)
+// with the report of what was swept, and sweeps again, the classes in
+// another order, while time is left. Without a display a private Xvfb is
+// started (the children open their window on it).
 #include <sched.h>
 #include <unistd.h>
 
@@ -49,7 +51,7 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: rudo_sweep [--long] [--jobs N] [--call-seconds S] [--max-restarts N] [--keep-logs DIR] [--slowest N] "
-        "[CLASS...]\n");
+        "[--duration S] [CLASS...]\n");
     return 2;
 }
 
@@ -81,6 +83,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return Usage();
             run.maxRestarts = std::atoi(v);
+        } else if (a == "--duration") {
+            const char* v = value();
+            if (!v || std::atof(v) <= 0) return Usage();
+            run.durationSeconds = std::atof(v);
         } else if (a == "--slowest") {
             const char* v = value();
             if (!v) return Usage();

@@ -66,6 +66,11 @@ public:
     bool HasContext() const { return mHasContext; }
     uint64_t GetTextureMemory() const { return mTextureMemory; }
     uint32_t GetMaxTextureSize() const { return mMaxTextureSize; }
+    // The longest side of a texture or render target the device can make:
+    // its maximum texture size; before a context is detected (the limit not
+    // yet known), the longest side any backend of the host makes.
+    static constexpr uint32_t kTargetSideBeforeContext = 16384;
+    uint32_t GetTargetSideLimit() const { return mMaxTextureSize ? mMaxTextureSize : kTargetSideBeforeContext; }
     uint32_t GetMaxTextureUnits() const { return mMaxTextureUnits; }
 
     // Finalise hook: the context's singletons are all still there.

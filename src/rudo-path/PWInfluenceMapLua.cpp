@@ -79,11 +79,8 @@ RUDO_LUA_FACE(PWInfluenceMapWalker) {
     face.Methods({
         {"reserve", "UN",
          [](W& self, RUDOLuaCall& call) {
-             const uint32_t count = call.Next(0u);
-             if (count > W::MAX_CONFIGS) {
-                 RUDOLogReporter::LogF(&call, LOG_ERROR, "%u walker maps refused: at most %u\n", count, W::MAX_CONFIGS);
-                 return;
-             }
+             uint32_t count;
+             if (!call.NextCount(count, W::MAX_CONFIGS, "count")) return;
              while (self.mConfigs.size() > count) {
                  self.mConfigs.back().map.Set(&self, nullptr);
                  self.mConfigs.pop_back();

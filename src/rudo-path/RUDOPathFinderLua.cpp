@@ -39,13 +39,9 @@ RUDO_LUA_FACE(RUDOPathFinder) {
          }},
         {"reserveTerrainWeights", "UN",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {
-             const uint32_t count = call.Next(0u);
-             if (count > kMaxTerrainWeights) {
-                 RUDOLogReporter::LogF(&call, LOG_ERROR, "%u terrain weights refused: at most %u\n", count,
-                                       kMaxTerrainWeights);
-                 return;
-             }
-             self.mWeights.ResizeAndFill(count, RUDOPathWeight{});
+             uint32_t count;
+             if (call.NextCount(count, kMaxTerrainWeights, "count"))
+                 self.mWeights.ResizeAndFill(count, RUDOPathWeight{});
          }},
         {"setFlags", "U", [](RUDOPathFinder& self, RUDOLuaCall& call) { self.mFlags = call.Next(0u); }},
         {"setGraph", "U",
@@ -100,10 +96,13 @@ RUDO_LUA_FACE(RUDOPathTerrainDeck) {
          }},
         {"reserve", "UN",
          [](RUDOPathTerrainDeck& self, RUDOLuaCall& call) {
-             const uint32_t size = call.Next(0u), vectorSize = call.Next(0u);
-             if (size > kMaxTerrainFloats || uint64_t(size) * vectorSize > kMaxTerrainFloats) {
-                 RUDOLogReporter::LogF(&call, LOG_ERROR, "Terrain deck of %u x %u refused: at most %llu values\n",
-                                       size, vectorSize, static_cast<unsigned long long>(kMaxTerrainFloats));
+             uint32_t size, vectorSize;
+             if (!call.NextCount(size, kMaxTerrainFloats, "size") ||
+                 !call.NextCount(vectorSize, kMaxTerrainFloats, "vector size"))
+                 return;
+             if (uint64_t(size) * vectorSize > kMaxTerrainFloats) {
+                 RUDOLogReporter::LogF(&call, LOG_ERROR, "Terrain deck of %u x %u refused: at most %llu values\n", size,
+                                       vectorSize, static_cast<unsigned long long>(kMaxTerrainFloats));
                  return;
              }
              self.Reserve(size, vectorSize);

@@ -45,10 +45,9 @@ RUDO_LUA_FACE(RUDOVecPathGraph) {
         {"getNodeCount", "U", [](RUDOVecPathGraph& self, RUDOLuaCall& call) { call.Return(self.GetNodeCount()); }},
         {"reserveNodes", "UN",
          [](RUDOVecPathGraph& self, RUDOLuaCall& call) {
-             const uint32_t count = call.Next(0u);
-             if (!self.ReserveNodes(count))
-                 RUDOLogReporter::LogF(&call, LOG_ERROR, "%u path nodes refused: at most %u\n", count,
-                                       RUDOVecPathGraph::MAX_NODES);
+             uint32_t count;
+             if (call.NextCount(count, RUDOVecPathGraph::MAX_NODES, "count") && !self.ReserveNodes(count))
+                 RUDOLogReporter::LogF(&call, LOG_ERROR, "reserveNodes: %u path nodes could not be allocated\n", count);
          }},
         {"setNeighbors", "UNN",
          [](RUDOVecPathGraph& self, RUDOLuaCall& call) {

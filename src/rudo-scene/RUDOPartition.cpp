@@ -6,8 +6,8 @@
 
 void RUDOPartitionLevel::Init(float cellSize, uint32_t width, uint32_t height) {
     // Callers extract every hull first: the cells are empty here.
-    uint64_t total = static_cast<uint64_t>(width) * height;
-    if (total > 0x10000000u) return;  // more cells than any scene can use: keep the old grid
+    if (!Fits(width, height)) return;
+    const uint64_t total = static_cast<uint64_t>(width) * height;
     mCells.reset(total ? new RUDOPartitionCell[total] : nullptr);
     mWidth = total ? width : 0;
     mHeight = total ? height : 0;

@@ -40,6 +40,12 @@ struct RUDOPartitionCoord {
 
 class RUDOPartitionLevel {
 public:
+    // The most cells a level's grid holds (2048 x 2048, 128 MiB of cells):
+    // a grid wraps coordinates, so no scene needs more, and a level past it
+    // would take gigabytes.
+    static constexpr uint32_t kMaxCells = 1u << 22;
+    static bool Fits(uint32_t width, uint32_t height) { return uint64_t(width) * height <= kMaxCells; }
+    // A grid that does not fit keeps the old one.
     void Init(float cellSize, uint32_t width, uint32_t height);
     // The cell under the centre of the box's projection on the plane.
     void PlaceHull(RUDOPartitionHull& hull, uint32_t plane);

@@ -94,9 +94,17 @@ RUDO_LUA_FACE(RUDOPartition) {
          }},
         {"setLevel", "U",
          [](T& self, RUDOLuaCall& call) {
+             using L = RUDOPartitionLevel;
              uint32_t number = RUDOSceneToU32(call.Next(1.0));
              float cellSize = call.Next(1.0f);
-             uint32_t width = RUDOSceneToU32(call.Next(0.0)), height = RUDOSceneToU32(call.Next(0.0));
+             uint32_t width, height;
+             if (!call.NextCount(width, L::kMaxCells, "width") || !call.NextCount(height, L::kMaxCells, "height"))
+                 return;
+             if (!L::Fits(width, height)) {
+                 RUDOLogReporter::LogF(&call, LOG_ERROR, "setLevel: %u x %u cells refused: at most %u cells\n", width,
+                                       height, L::kMaxCells);
+                 return;
+             }
              if (!self.SetLevel(number, cellSize, width, height))
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "setLevel: level %u is not reserved (%u levels)\n", number,
                                        self.GetLevelCount());

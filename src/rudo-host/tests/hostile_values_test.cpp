@@ -376,13 +376,53 @@ INSTANTIATE_TEST_SUITE_P(
                     "b:serializeIn({mSize = 12, mIndexSize = -2 ^ 31}); local m = b:countElements()\n"
                     "b:serializeIn({mSize = 12, mIndexSize = 2}); print('elements', n, m, b:countElements())",
                     {"flat\t4294967295\t4294967295\t4294967295\t0", "elements\t1\t1\t2"}},
-        HostileCase{"SwitchMaskAndShaderIds",
-                    "RUDORenderMgr.setMaterialBatchSwitchMask(-1); RUDORenderMgr.setMaterialBatchSwitchMask(0 / 0)\n"
-                    "RUDORenderMgr.setMaterialBatchSwitchMask(2 ^ 53); RUDORenderMgr.setMaterialBatchSwitchMask(5)\n"
-                    "print('ids', select('#', RUDOShaderMgr.getProgram(0 / 0)), select('#', RUDOShaderMgr.getShader(0 / 0)),\n"
-                    "  RUDOShaderMgr.getProgram(8) ~= nil)",
-                    {"setMaterialBatchSwitchMask: mask -1 refused: an integer from 0 to 4294967295 expected",
-                     "setMaterialBatchSwitchMask: mask 9007199254740992 refused", "ids\t0\t0\ttrue"}},
+        HostileCase{
+            "SwitchMaskAndShaderIds",
+            "RUDORenderMgr.setMaterialBatchSwitchMask(-1); RUDORenderMgr.setMaterialBatchSwitchMask(0 / 0)\n"
+            "RUDORenderMgr.setMaterialBatchSwitchMask(2 ^ 53); RUDORenderMgr.setMaterialBatchSwitchMask(5)\n"
+            "print('ids', select('#', RUDOShaderMgr.getProgram(0 / 0)), select('#', RUDOShaderMgr.getShader(0 / 0)),\n"
+            "  RUDOShaderMgr.getProgram(8) ~= nil)",
+            {"setMaterialBatchSwitchMask: mask -1 refused: an integer from 0 to 4294967295 expected",
+             "setMaterialBatchSwitchMask: mask 9007199254740992 refused", "ids\t0\t0\ttrue"}},
+        HostileCase{"PartitionLevelCells",
+                    "local p = RUDOPartition.new(); p:reserveLevels(1)\n"
+                    "p:setLevel(1, 1, 16384, 16384); p:setLevel(1, 1, 2 ^ 32 + 4, 4); p:setLevel(1, 1, 4, -1)\n"
+                    "p:setLevel(1, 1, 0.5, 4); p:setLevel(1, 8, 2048, 2048); print('level ok')",
+                    {"setLevel: 16384 x 16384 cells refused: at most 4194304 cells",
+                     "setLevel: width 4294967300 refused: an integer from 0 to 4194304 expected",
+                     "setLevel: height -1 refused", "setLevel: width 0.5 refused", "level ok"}},
+        // Without a device (the driver's), the longest side is the host's largest.
+        HostileCase{
+            "RenderTargetSizes",
+            "local t = RUDOFrameBufferTexture.new()\n"
+            "t:init(0, 4); t:init(4.5, 4); t:init(-1, 4); t:init(2 ^ 31, 4); t:init(4, 1 / 0); t:init(16385, 1)\n"
+            "t:initWithSharedDepthBuffer(2 ^ 32 + 4, 4, 0, RUDOFrameBufferTexture.new())\n"
+            "local r = RUDORenderBuffer.new(); r:initColorBuffer(0, 1); r:resize(1, 2 ^ 32)\n"
+            "r:initDepthBuffer(-2 ^ 31, 1)\n"
+            "local c = RUDOColorBufferTexture.new(); c:init(1, 0.25); c:resize(1e30, 1)\n"
+            "t:init(4, 4); r:initColorBuffer(4, 4); c:init(4, 4); print('targets ok')",
+            {"init: width 0 refused: an integer from 1 to 16384 expected", "init: width 4.5 refused",
+             "init: width -1 refused", "init: width 2147483648 refused", "init: height inf refused",
+             "init: width 16385 refused", "initWithSharedDepthBuffer: width 4294967300 refused",
+             "initColorBuffer: width 0 refused", "resize: height 4294967296 refused",
+             "initDepthBuffer: width -2147483648 refused", "init: height 0.25 refused", "resize: width 1e+30 refused",
+             "targets ok"}},
+        // Counts that wrapped modulo 2^32 on the way in (2^32 + 3 read as 3).
+        HostileCase{
+            "PathCountsDoNotWrap",
+            "local f = RUDOPathFinder.new(); f:reserveTerrainWeights(2 ^ 32 + 2); f:reserveTerrainWeights(0.5)\n"
+            "local d = RUDOPathTerrainDeck.new(); d:reserve(2 ^ 32 + 1, 1); d:reserve(4, 2 ^ 32 + 1)\n"
+            "local g = RUDOVecPathGraph.new(); g:reserveNodes(2 ^ 32 + 3); local n = g:getNodeCount()\n"
+            "g:reserveNodes(-1); g:reserveNodes(3)\n"
+            "local w = PWInfluenceMapWalker.new(); w:reserve(2 ^ 32 + 2); w:reserve(2)\n"
+            "print('path counts', n, g:getNodeCount())",
+            {"reserveTerrainWeights: count 4294967298 refused: an integer from 0 to 1048576 expected",
+             "reserveTerrainWeights: count 0.5 refused",
+             "reserve: size 4294967297 refused: an integer from 0 to 16777216 expected",
+             "reserve: vector size 4294967297 refused",
+             "reserveNodes: count 4294967299 refused: an integer from 0 to 8192 expected",
+             "reserveNodes: count -1 refused", "reserve: count 4294967298 refused: an integer from 0 to 1024 expected",
+             "path counts\t0\t3"}},
         HostileCase{"LibraryExceptionNamesTheMethod",
                     "print('raised', pcall(RUDOTestEmitter.new().failInside, RUDOTestEmitter.new()))",
                     {"raised\tfalse\tfailInside: the engine could not complete the call (std::bad_alloc)"}}),
