@@ -26,7 +26,7 @@ jb-geometry_fuzz_polygon|src/jb-geometry|src/jb-geometry/JBPolygon2D.cpp
 rudo-vector_fuzz_region_streams|src/rudo-vector|src/rudo-vector/RUDORegion.cpp src/rudo-vector/RUDORegionClip.cpp src/jb-geometry/JBPolygon2D.cpp
 rudo-vector_fuzz_geometry_writer|src/rudo-vector|src/rudo-vector/RUDOGeometryWriter.cpp src/rudo-gfx/vertices/RUDOVertexFormat.cpp src/rudo-gfx/vertices/RUDOGfxBuffer.cpp src/rudo-gfx/vertices/RUDOIndexBuffer.cpp
 rudo-vector_fuzz_mesh_saved|src/rudo-vector|src/rudo-gfx/vertices/RUDOGfxBuffer.cpp src/rudo-gfx/vertices/RUDOIndexBuffer.cpp src/rudo-gfx/vertices/RUDOVertexArray.cpp src/rudo-gfx/vertices/RUDOVertexFormat.cpp src/rudo-vector/RUDOMesh.cpp src/rudo-vector/RUDORegion.cpp
-rudo-vector_fuzz_mesh|src/rudo-vector|src/rudo-vector/RUDOMesh.cpp src/rudo-gfx/vertices/RUDOGfxBuffer.cpp src/rudo-gfx/vertices/RUDOIndexBuffer.cpp
+rudo-vector_fuzz_mesh|src/rudo-vector|src/rudo-vector/RUDOMeshPrim.cpp src/rudo-vector/RUDOMeshSparseQuadTree.cpp src/rudo-vector/RUDOMeshTernaryTree.cpp src/rudo-vector/RUDOMesh.cpp src/rudo-gfx/vertices/RUDOGfxBuffer.cpp src/rudo-gfx/vertices/RUDOIndexBuffer.cpp
 rudo-vector_fuzz_shapes|src/rudo-vector|src/rudo-vector/RUDOVectorShapeIO.cpp src/rudo-vector/RUDOVectorTesselatorWriter.cpp
 kesp-game_fuzz_mesh_combiner|src/kesp-game|src/kesp-game/KESPMeshCombiner.cpp
 rudo-grid_fuzz_grid_saved|src/rudo-grid|src/rudo-grid/RUDOGridLua.cpp src/rudo-grid/RUDOGridSpaceLua.cpp src/rudo-grid/RUDOGrid.cpp src/rudo-grid/RUDOGridSpace.cpp
@@ -48,7 +48,11 @@ if [ ${#targets[@]} -eq 0 ]; then
   while IFS='|' read -r t _; do targets+=("$t"); done <<<"$table"
 fi
 for t in "${targets[@]}"; do
-  grep -q "^$t|" <<<"$table" || { echo "fuzz-coverage: no decoder files listed for $t" >&2; exit 2; }
+  line=$(grep "^$t|" <<<"$table") || { echo "fuzz-coverage: no decoder files listed for $t" >&2; exit 2; }
+  # A file moved or renamed would drop out of the report without a word.
+  for f in $(cut -d'|' -f3 <<<"$line"); do
+    [ -f "$root/$f" ] || { echo "fuzz-coverage: $t lists $f, which is not in the tree" >&2; exit 2; }
+  done
 done
 
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-/work}"
