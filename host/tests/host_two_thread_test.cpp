@@ -149,6 +149,52 @@ sys.exit(0 if ok else 1)
         << said;
 }
 
+// Immediate drawing from a step listener (not a render function) paints a
+// canvas: in the two-thread loop the commands wait for the next frame and
+// run at its start, as the one-thread loop runs them between frames. The
+// canvas is the picture the steps describe (numpy) in both loops.
+TEST_P(HostTwoThread, AStepListenersImmediateDrawingReachesTheNextFrame) {
+    if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    JBTEST_REQUIRE_PYTHON("PIL numpy");
+    jbtest::TempDir dir;
+    const TwoThreadScene scene{"step-draw.lua", {0}};
+    std::future<TwoThreadRun> first =
+        std::async(std::launch::async, [&] { return RunTwoThreadScene(dir, "one", false, GetParam(), scene); });
+    TwoThreadRun two = RunTwoThreadScene(dir, "two", true, GetParam(), scene);
+    TwoThreadRun one = first.get();
+    std::vector<std::string> args;
+    for (const TwoThreadRun* run : {&one, &two}) {
+        EXPECT_EQ(run->code, 0) << run->out;
+        EXPECT_NE(run->out.find("scene done"), std::string::npos) << run->out;
+        for (const char* bad : {"AddressSanitizer", "runtime error", "main.lua:", "nothing is drawn"})
+            EXPECT_EQ(run->out.find(bad), std::string::npos) << bad << "\n" << run->out;
+        ASSERT_FALSE(jbtest::ReadFileBytes(run->shots + "/canvas.png").empty()) << run->out;
+        args.push_back(run->shots + "/canvas.png");
+    }
+    EXPECT_NE(two.out.find("MainLoop mode: ASYNC"), std::string::npos) << two.out;
+    std::string said;
+    EXPECT_EQ(jbtest::RunPythonCode(R"(import sys
+import numpy as np
+from PIL import Image
+W, H = 64, 16
+want = np.zeros((H, W, 3), dtype=int)
+for k in range(1, 13):
+    # Column k: x 4 (k - 1) .. 4 k - 1, the bottom k rows.
+    want[H - k:H, 4 * (k - 1):4 * k] = (255 * (k % 2), 255 * (k // 2 % 2), 255)
+ok = True
+for name, path in zip(('one-thread', 'two-thread'), sys.argv[1:]):
+    got = np.asarray(Image.open(path).convert('RGB')).astype(int)
+    wrong = (np.abs(got - want).max(axis=2) > 1).sum()
+    if wrong:
+        ok = False
+        print('%s loop: %d of %d canvas pixels wrong' % (name, wrong, W * H))
+sys.exit(0 if ok else 1)
+)",
+                                    args, &said),
+              0)
+        << said;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, HostTwoThread, testing::Values("", "--gfx gl"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(*info.param ? "gl" : "dx10");

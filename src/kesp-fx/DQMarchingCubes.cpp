@@ -231,6 +231,17 @@ void DQMarchingCubes::Build() {
             }
         }
     }
+    Upload();
+}
+
+void DQMarchingCubes::CopyMesh(const DQMarchingCubes& other) {
+    mVertices = other.mVertices;
+    mIndices = other.mIndices;
+    mPolygonised = other.mPolygonised;
+    Upload();
+}
+
+void DQMarchingCubes::Upload() {
     mVertexBuffer->SetCursor(0);
     if (!mVertices.empty()) mVertexBuffer->WriteBytes(mVertices.data(), mVertices.size() * VERTEX_SIZE);
     mIndexBuffer->SetCursor(0);

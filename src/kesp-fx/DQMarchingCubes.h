@@ -54,6 +54,9 @@ public:
     // Polygonises the surface and uploads it; the mesh's element count
     // becomes the number of indices written.
     void Build();
+    // Takes the other mesher's last build as its own and uploads it (a
+    // copy that drawing reads while the other builds again).
+    void CopyMesh(const DQMarchingCubes& other);
     DQMarchingCubesMesh* GetMesh() const { return mMesh.Get(); }
 
     // The field's value at a point (the sum of every ball's falloff).
@@ -83,6 +86,8 @@ private:
     struct Cell {
         int32_t a, b, c;
     };
+    // The staged vertices and indices into the buffers and the mesh.
+    void Upload();
     float CornerValue(int32_t a, int32_t b, int32_t c);
     uint32_t Polygonise(int32_t a, int32_t b, int32_t c);
     void QueueNeighbours(const Cell& cell, uint32_t cubeCase);

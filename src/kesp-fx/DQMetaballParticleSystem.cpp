@@ -3,6 +3,7 @@
 #include "kesp-fx/DQMetaballParticleSystem.h"
 
 #include "rudo-deck/RUDOSpriteDeck2D.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 
 void DQMetaballParticleSystem::Init(int32_t n) {
     std::unique_ptr<DQMarchingCubes> mesher(new DQMarchingCubes());
@@ -33,10 +34,21 @@ void DQMetaballParticleSystem::OnUpdate(double step) {
     RebuildMesh();
 }
 
+void DQMetaballParticleSystem::CaptureRenderState() {
+    RUDOParticleSystem::CaptureRenderState();
+    mRenderHasMesher = mMesher != nullptr;
+    if (!mMesher) return;
+    if (!mRenderMesher) mRenderMesher.reset(new DQMarchingCubes());
+    mRenderMesher->CopyMesh(*mMesher);
+}
+
 void DQMetaballParticleSystem::Draw(int32_t) {
-    if (!IsDrawnVisible() || !mMesher || IsDrawnClear()) return;
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    const bool captured = render && render->UsesCapturedState();
+    DQMarchingCubes* mesher = captured ? (mRenderHasMesher ? mRenderMesher.get() : nullptr) : mMesher.get();
+    if (!IsDrawnVisible() || !mesher || IsDrawnClear()) return;
     LoadGfxState();
     LoadVertexTransform();
-    mMesher->GetMesh()->Draw(0);
+    mesher->GetMesh()->Draw(0);
     PopGfxState();
 }

@@ -28,9 +28,15 @@ public:
 
     void OnUpdate(double step) override;
     void Draw(int32_t subPrimID) override;
+    // The two-thread loop's hand-over: the mesh of the last build is copied
+    // for the frame, which the update thread's next build (or a new mesher
+    // from Init) does not touch.
+    void CaptureRenderState() override;
     // Always empty: a partition keeps the system in its empty list.
     JBBounds GetModelBounds() override { return JBBounds(uint32_t(JBBounds::BOUNDS_EMPTY)); }
 
 private:
     std::unique_ptr<DQMarchingCubes> mMesher;
+    std::unique_ptr<DQMarchingCubes> mRenderMesher;  // render side only
+    bool mRenderHasMesher = false;
 };

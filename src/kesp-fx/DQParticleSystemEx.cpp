@@ -11,22 +11,59 @@
 
 void DQParticleSystemEx::Draw(int32_t subPrimID) {
     RUDOParticleSystem::Draw(subPrimID);
-    if (!IsDrawnVisible() || !GetDrawingDeck() || IsDrawnClear() || !mCoverageGrid.Get()) return;
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    const bool captured = render && render->UsesCapturedState();
+    if (!IsDrawnVisible() || !GetDrawingDeck() || IsDrawnClear()) return;
+    if (!(captured ? mRenderGrid.Get() : mCoverageGrid.Get())) return;
     MarkCoverage();
 }
 
-void DQParticleSystemEx::MarkCoverage() {
+void DQParticleSystemEx::HandOverMarks() {
+    if (mRenderMarked && mRenderGrid)
+        for (int32_t row = 0; row <= mRenderRows; ++row)
+            for (int32_t col = 0; col <= mRenderColumns; ++col)
+                if (mRenderMarks[size_t(row) * size_t(mRenderColumns + 1) + size_t(col)])
+                    mRenderGrid->SetTile(col, row, 1u);
+    mRenderMarked = false;
+}
+
+void DQParticleSystemEx::CaptureRenderTable() {
+    // Found hidden, the system captures no state, but its marks still go.
+    HandOverMarks();
+    RUDOParticleSystem::CaptureRenderTable();
+}
+
+void DQParticleSystemEx::CaptureRenderState() {
+    RUDOParticleSystem::CaptureRenderState();
+    HandOverMarks();
     RUDOGrid* grid = mCoverageGrid.Get();
+    mRenderGrid.Set(grid);
+    mRenderColumns = grid ? std::max(grid->mWidth, 0) : 0;
+    mRenderRows = grid ? std::max(grid->mHeight, 0) : 0;
+    mRenderCoverageScale = mCoverageScale;
+    mRenderMarks.assign(grid ? size_t(mRenderColumns + 1) * size_t(mRenderRows + 1) : 0u, 0u);
+}
+
+void DQParticleSystemEx::MarkCoverage() {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    const bool captured = render && render->UsesCapturedState();
+    RUDOGrid* grid = captured ? mRenderGrid.Get() : mCoverageGrid.Get();
     RUDODeck* deck = GetDrawingDeck();
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!grid || !deck || !gfx) return;
-    RUDORenderMgr* render = RUDORenderMgr::Get();
-    const bool captured = render && render->UsesCapturedState();
     const JBLeanArray<YUTParticleSprite>& ring = captured ? mRenderSprites : mSprites;
     uint32_t count = captured ? mRenderSpriteCount : mSpriteCount;
     const uint32_t capacity = static_cast<uint32_t>(ring.Size());
     if (count > capacity) count = capacity;  // every slot is live; their order does not matter here
-    const double width = grid->mWidth, height = grid->mHeight;
+    const double width = captured ? mRenderColumns : grid->mWidth;
+    const double height = captured ? mRenderRows : grid->mHeight;
+    const float scale = captured ? mRenderCoverageScale : mCoverageScale;
+    // The frame's marks wait in its copy; the one-thread loop marks the grid.
+    auto mark = [&](int32_t col, int32_t row) {
+        if (!captured) return grid->SetTile(col, row, 1u);
+        mRenderMarks[size_t(row) * size_t(mRenderColumns + 1) + size_t(col)] = 1u;
+        mRenderMarked = true;
+    };
     JBMatrix4x4 local, toDisplay;
     local.Init(GetDrawingLocalToWorldMtx());
     JBMatrix4x4::Multiply(toDisplay, local, gfx->GetGfxState().GetMtx(RUDOGfxStateCPUCache::WORLD_TO_DISPLAY_MTX));
@@ -42,7 +79,7 @@ void DQParticleSystemEx::MarkCoverage() {
             continue;
         JBBox box = deck->GetBounds(s.mDeckIndex - 1u).mBox;
         box.Scale(JBMetaVec3D<float>{s.mScale[0], s.mScale[1], 0.0f});
-        const float r = box.GetMaxExtent() * mCoverageScale;
+        const float r = box.GetMaxExtent() * scale;
         JBMetaVec3D<float> low{s.mLoc[0] - r, s.mLoc[1] - r, s.mLoc[2]};
         JBMetaVec3D<float> high{s.mLoc[0] + r, s.mLoc[1] + r, s.mLoc[2]};
         toDisplay.Transform(low);
@@ -50,6 +87,6 @@ void DQParticleSystemEx::MarkCoverage() {
         const int32_t col0 = cellOf(low.x, width), row0 = cellOf(low.y, height);
         const int32_t col1 = cellOf(high.x, width), row1 = cellOf(high.y, height);
         for (int32_t row = row0; row <= row1; ++row)
-            for (int32_t col = col0; col <= col1; ++col) grid->SetTile(col, row, 1u);
+            for (int32_t col = col0; col <= col1; ++col) mark(col, row);
     }
 }

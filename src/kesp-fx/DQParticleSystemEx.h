@@ -4,9 +4,16 @@
 // onto columns 0..W and rows 0..H); each sprite stamps the cells under a
 // square of its item's largest extent times the coverage scale with 1.
 // The pass never clears the grid: scripts fill it with 0 before the frames
-// they want to measure.
+// they want to measure. In the two-thread loop the frame marks a copy of
+// its own, sized as the grid was at the hand-over, and the marks reach the
+// script's grid at the next hand-over that finds the system (the update
+// thread waiting): scripts never see the grid change under them.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "jb-core/JBStrongPtr.h"
 #include "rudo-grid/RUDOGrid.h"
 #include "rudo-particles/RUDOParticleSystem.h"
 
@@ -19,7 +26,22 @@ public:
     // The coverage pass alone, under the graphics state's current
     // world-to-display matrix.
     void MarkCoverage();
+    void CaptureRenderTable() override;
+    void CaptureRenderState() override;
 
     RUDOLuaSharedPtr<RUDOGrid> mCoverageGrid;
     float mCoverageScale = 1.0f;
+
+private:
+    // The last frame's marks into the grid they were made for.
+    void HandOverMarks();
+
+    // Render side: the grid, its size and the scale of the hand-over, and
+    // the cells marked, one flag per (column, row) the pass can stamp
+    // (0..width by 0..height).
+    JBStrongPtr<RUDOGrid> mRenderGrid;
+    int32_t mRenderColumns = 0, mRenderRows = 0;
+    float mRenderCoverageScale = 1.0f;
+    std::vector<uint8_t> mRenderMarks;
+    bool mRenderMarked = false;
 };

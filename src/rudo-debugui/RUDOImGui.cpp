@@ -452,6 +452,8 @@ void RUDOImGui::Update() {
 void RUDOImGui::CaptureRenderState() {
     RUDOGraphicsProp::CaptureRenderState();
     mRenderVisible = IsVisible();
+    mRenderMaterial = mMaterial;
+    mRenderHasShader = mShader != nullptr;
     mRenderDrawData.mBytes.resize(mDrawData.mUsed);
     if (mDrawData.mUsed) std::memcpy(mRenderDrawData.mBytes.data(), mDrawData.mBytes.data(), mDrawData.mUsed);
     mRenderDrawData.mUsed = mDrawData.mUsed;
@@ -462,21 +464,25 @@ void RUDOImGui::CaptureRenderState() {
 // ---------------------------------------------------------------------------
 // Drawing
 
-const RUDOImGuiDrawData& RUDOImGui::DrawingCopy(bool& visible) const {
+const RUDOImGuiDrawData& RUDOImGui::DrawingCopy(bool& visible, const RUDOMaterial*& material) const {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     // Under the captured-state rule the render thread reads only what the
-    // hand-over copied: the lists and the visibility of that moment.
+    // hand-over copied: the lists, the visibility and the material of that
+    // moment.
     const bool captured = render && render->UsesCapturedState();
     visible = captured ? mRenderVisible : IsVisible();
+    if (captured) material = mRenderHasShader ? &mRenderMaterial : nullptr;
+    else material = mShader ? &mMaterial : nullptr;
     return captured ? mRenderDrawData : mDrawData;
 }
 
 void RUDOImGui::Draw(int32_t) {
     bool visible = false;
-    const RUDOImGuiDrawData& copy = DrawingCopy(visible);
+    const RUDOMaterial* material = nullptr;
+    const RUDOImGuiDrawData& copy = DrawingCopy(visible, material);
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
-    if (!visible || !mInitialised || !mEnabled || copy.mLists.empty() || !gfx || !materials || !mShader) return;
+    if (!visible || !mInitialised || !mEnabled || copy.mLists.empty() || !gfx || !materials || !material) return;
     RUDOGfxState& state = gfx->GetGfxState();
     auto noBuffers = [&state] {
         state.SetIndexBuffer(nullptr);
@@ -488,7 +494,7 @@ void RUDOImGui::Draw(int32_t) {
     LoadGfxState();
     LoadVertexTransform();
     LoadUVTransform();
-    materials->Push(&mMaterial);
+    materials->Push(material);
     materials->LoadGfxState();
     materials->Pop();
     noBuffers();

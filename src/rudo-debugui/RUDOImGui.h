@@ -130,6 +130,11 @@ public:
     RUDOImGuiDrawData mDrawData;
     RUDOImGuiDrawData mRenderDrawData;  // the render thread's copy, taken at the hand-over
     bool mRenderVisible = false;        // the visibility at that hand-over
+    // The material of that hand-over (it holds its shader and atlas): the
+    // update thread makes the shader on first use and a new atlas when a
+    // font is added, and drops the old one, while the frame draws.
+    RUDOMaterial mRenderMaterial;
+    bool mRenderHasShader = false;
     double mLastFrameTime = -1.0;
     float mDisplayW = 0, mDisplayH = 0;
     bool mMouseCaptured = false;
@@ -156,8 +161,9 @@ private:
     };
     void RebuildAtlas();
     void RaiseCaptureEvents();
-    // The copy Draw reads, and the visibility that goes with it.
-    const RUDOImGuiDrawData& DrawingCopy(bool& visible) const;
+    // The copy Draw reads, and the visibility and material (null: no
+    // shader yet) that go with it.
+    const RUDOImGuiDrawData& DrawingCopy(bool& visible, const RUDOMaterial*& material) const;
 
     std::vector<PendingFont> mPendingFonts;
     ImGuiContext* mContext = nullptr;

@@ -99,7 +99,7 @@ bool RUDOCamera::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) 
     return RUDOTransform::ApplyAttrOp(attrID, attr, op);
 }
 
-void RUDOCamera::DrawDebug() const {
+void RUDOCamera::DrawDebug() {
     RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
     if (!lines || !lines->IsVisible() || !lines->SelectStyleSet(GetTypeID())) return;
     RUDODraw* draw = RUDODraw::Get();

@@ -25,8 +25,9 @@ public:
     bool ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) override;
     // The view's frame and a reticle at its centre, in the styles of the
     // class when debug lines are shown; drawn by the view layer after its
-    // content, from the graphics state alone.
-    void DrawDebug() const;
+    // content, from the graphics state alone (no camera is read: the
+    // lines are the same for every camera).
+    static void DrawDebug();
     // Reserves the class's debug-line style set when the class registers.
     void FillClassTable(RUDOLuaState& state) override;
 

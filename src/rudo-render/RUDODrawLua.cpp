@@ -15,6 +15,7 @@
 #include "rudo-anim/RUDOAnimCurveBase.h"
 #include "rudo-gfx/frame/RUDODrawable.h"
 #include "rudo-gfx/textures/RUDOFrameBuffer.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-gfx/vertices/RUDOGfxBuffer.h"
 #include "rudo-gfx/vertices/RUDOIndexBuffer.h"
 #include "rudo-gfx/shaders/RUDOShaderProgram.h"
@@ -40,9 +41,11 @@ RUDOGfxState* DrState() {
 }
 
 // Every row reads its arguments here and hands what it does, free of Lua,
-// to DrDo: run at once, or, when a render function is called while the
-// two-thread loop's hand-over collects the render table, recorded at the
-// function's place and run when the frame draws it. The command finds the
+// to DrDo: run at once, or, in the two-thread loop, recorded: at the
+// function's place when a render function is called while the hand-over
+// collects the render table, at the next frame's start when any other
+// script draws (on the update thread, beside the frame); run when the frame
+// draws it. The command finds the
 // singleton and the graphics state when it runs; what it draws is read from
 // the arguments when the script calls (objects are held until the frame is
 // drawn, matrices and rectangles copied).
@@ -427,7 +430,11 @@ RUDO_LUA_FACE(RUDODraw) {
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
                  if (RUDOGfxState* s = DrState()) {
-                     const JBColorVec& c = s->mState.mPenColor;
+                     // Beside the frame (the update thread) the live colour is
+                     // the frame's: the hand-over's copy is read instead.
+                     RUDORenderMgr* render = RUDORenderMgr::Get();
+                     const JBColorVec& c =
+                         render && render->UsesCapturedState() ? render->GetHandOverPenColor() : s->mState.mPenColor;
                      call.Return(c.mR, c.mG, c.mB, c.mA);
                  }
              });

@@ -145,8 +145,9 @@ void RUDOTableViewLayer::Draw(int32_t) {
     state.SetMtxIdentity(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX);
     state.SetAmbientColor(view.mAmbient);
     DrawContent();
-    if (view.mDebugLines)
-        if (RUDOCamera* camera = mCamera.Get()) camera->DrawDebug();
+    // The camera's lines are drawn from the graphics state the view loaded:
+    // the frame reads no camera, which scripts may swap or drop meanwhile.
+    if (view.mCameraLines) RUDOCamera::DrawDebug();
     PopPass(pass);
 }
 

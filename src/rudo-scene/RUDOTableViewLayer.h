@@ -32,6 +32,8 @@ class RUDOViewport;
 struct RUDOTableViewLayerView {
     bool mShown = false;
     bool mDebugLines = false;
+    // The layer has a camera, whose frame and reticle the debug lines add.
+    bool mCameraLines = false;
     JBMetaRect<float> mViewRect{0, 0, 0, 0};
     JBMatrix4x4 mView, mProj, mClipToWnd, mDisplay;
     JBColorVec mAmbient;

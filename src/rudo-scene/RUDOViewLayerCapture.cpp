@@ -38,6 +38,7 @@ void RUDOTableViewLayer::MakeView(RUDOTableViewLayerView& view) const {
     view.mAmbient = GetFinalColor();
     RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
     view.mDebugLines = mShowDebugLines && lines && lines->IsVisible();
+    view.mCameraLines = view.mDebugLines && camera;
 }
 
 void RUDOTableViewLayer::CaptureRenderTable() {

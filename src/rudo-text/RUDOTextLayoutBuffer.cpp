@@ -88,8 +88,31 @@ void RUDOTextLayoutBuffer::CopyFrom(const RUDOTextLayoutBuffer& other) {
     if (lines) std::memcpy(&mLines[0], &other.mLines[0], lines * sizeof(RUDOTextLine));
     mSprites.top = sprites;
     mLines.top = lines;
+    if (sprites > mGlyphCopyCapacity) {
+        mGlyphCopies.reset(new RUDOGlyph[sprites]);
+        mGlyphCopyCapacity = sprites;
+    }
+    mHeldTextures.clear();
+    mHeldShaders.clear();
     for (uint64_t i = 0; i < sprites; ++i) {
         RUDOTextSprite& s = mSprites[i];
+        if (s.mGlyph) {
+            // What the glyph's quad is made of (its box in the page).
+            RUDOGlyph& own = mGlyphCopies[i];
+            own.mAdvanceX = s.mGlyph->mAdvanceX;
+            own.mBearingX = s.mGlyph->mBearingX;
+            own.mBearingY = s.mGlyph->mBearingY;
+            own.mWidth = s.mGlyph->mWidth;
+            own.mHeight = s.mGlyph->mHeight;
+            own.mCode = s.mGlyph->mCode;
+            own.mPageID = s.mGlyph->mPageID;
+            own.SetSourceLoc(s.mGlyph->mSrcX, s.mGlyph->mSrcY);
+            s.mGlyph = &own;
+        }
+        if (s.mTexture && (mHeldTextures.empty() || mHeldTextures.back().Get() != s.mTexture))
+            mHeldTextures.emplace_back(s.mTexture);
+        if (s.mShader && (mHeldShaders.empty() || mHeldShaders.back().Get() != s.mShader))
+            mHeldShaders.emplace_back(s.mShader);
         if (!s.mStyle) continue;
         if (!(s.mFlags & RUDOTextSprite::HIGHLIGHTED)) s.mColor = s.mStyle->mColor;
         s.mFlags |= RUDOTextSprite::HIGHLIGHTED;

@@ -11,7 +11,14 @@
 #include <cstdint>
 #include <list>
 
+#include <memory>
+#include <vector>
+
 #include "jb-core/JBLeanStack.h"
+#include "jb-core/JBStrongPtr.h"
+#include "rudo-gfx/RUDOShaderProgram.h"
+#include "rudo-gfx/RUDOTextureBase.h"
+#include "rudo-text/RUDOGlyph.h"
 #include "jb-math/JBMetaRect.h"
 
 class RUDOGlyph;
@@ -65,7 +72,10 @@ public:
     // Cuts the sprites back to `count`, capacity kept.
     void CutSprites(uint32_t count);
     // Offsets, bounds, sprites and lines; each sprite's colour and padding
-    // resolved from its style (no highlights).
+    // resolved from its style (no highlights). The copy draws from copies of
+    // its glyphs' boxes and holds a count on their page textures and
+    // shaders: a font that places more glyphs, is reloaded or dropped on the
+    // update thread changes nothing the copy reads.
     void CopyFrom(const RUDOTextLayoutBuffer& other);
 
     // --- queries (0-based) ------------------------------------------------------------------
@@ -105,4 +115,9 @@ private:
     JBLeanStack<RUDOTextSprite, 64> mSprites;
     JBLeanStack<RUDOTextLine, 8> mLines;
     std::list<RUDOTextHighlightSpan> mHighlights;
+    // A render copy's own glyph boxes (one per sprite) and held objects.
+    std::unique_ptr<RUDOGlyph[]> mGlyphCopies;
+    uint64_t mGlyphCopyCapacity = 0;
+    std::vector<JBStrongPtr<RUDOTextureBase>> mHeldTextures;
+    std::vector<JBStrongPtr<RUDOShader>> mHeldShaders;
 };

@@ -5,6 +5,7 @@
 
 #include "jb-core/JBContext.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/RUDORenderMgr.h"
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaRef.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
@@ -152,7 +153,16 @@ void CollectRenderTable(RUDODrawableStack& stack, RUDOLuaState& state, int index
     tCollecting = outer;
 }
 
-RUDODrawRecord* OpenRecord() { return tCollecting ? tCollecting->OpenRecord() : nullptr; }
+RUDODrawRecord* OpenRecord() {
+    if (tCollecting) return tCollecting->OpenRecord();
+    // Scripts run beside the frame only on the update thread, which owns no
+    // device: what they draw waits for the next frame. Before there is a
+    // device at all it runs at once, to be refused as in the one-thread loop.
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!render || !render->UsesCapturedState() || (gfx && !gfx->GetImmediateGfx())) return nullptr;
+    return render->OpenStepRecord();
+}
 
 void DrawCollected(const RUDODrawableStack& stack, bool debug) {
     for (uint64_t i = 0, n = stack.Count(); i < n; ++i) {

@@ -53,6 +53,7 @@ public:
     void Add(std::function<void()> command) { mCommands.push_back(std::move(command)); }
     void Clear() { mCommands.clear(); }
     size_t Size() const { return mCommands.size(); }
+    void Swap(RUDODrawRecord& other) { mCommands.swap(other.mCommands); }
 
 private:
     std::vector<std::function<void()>> mCommands;
@@ -93,8 +94,10 @@ void CollectRenderTable(RUDODrawableStack& stack, RUDOLuaState& state, int index
 // Draw a collected stack, first to last; no Lua.
 void DrawCollected(const RUDODrawableStack& stack, bool debug);
 // While this thread collects a table (its functions are running): the
-// record of the stack being collected that immediate drawing goes to.
-// Null otherwise: immediate drawing runs at once.
+// record of the stack being collected that immediate drawing goes to. In
+// the two-thread loop outside the hand-over (a script on the update
+// thread): the render manager's record for the next frame. Null otherwise:
+// immediate drawing runs at once.
 RUDODrawRecord* OpenRecord();
 // False when the graphics manager has no command interface to draw with
 // yet (before the graphics context exists: a script drawing from main.lua,

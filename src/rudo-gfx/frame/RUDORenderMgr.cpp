@@ -39,6 +39,8 @@ RUDORenderMgr::~RUDORenderMgr() {
         list->clear();
     }
     mDrawables.Reset();
+    mStepRecord.Clear();
+    mFrameStepRecord.Clear();
     mRenderTable.Clear();
 }
 
@@ -59,6 +61,11 @@ void RUDORenderMgr::SyncRenderState() {
     // The last frame is drawn: its counts go back here, while the update
     // thread waits.
     mDrawables.Reset();
+    // What scripts drew since the last hand-over goes to the next frame.
+    mFrameStepRecord.Clear();
+    mFrameStepRecord.Swap(mStepRecord);
+    mFrameStepPlayed = false;
+    if (gfx) mHandOverPenColor = gfx->GetGfxState().mState.mPenColor;
     // The last frame's grabs complete here, before the table is collected:
     // a callback may arm the next grab or change what is drawn.
     CompleteGrabs();
@@ -99,6 +106,7 @@ void RUDORenderMgr::Render() {
         return;
     }
     api->Comment("RENDER MGR RENDER");
+    PlayStepRecords(async);
     if (!async) TakePendingGrabs();
     for (RUDOFrameBuffer* fb : mFrameGrabs) fb->mDrawnInFrame = false;
     state.PushFrameBuffer(gfx->GetDefaultFrameBuffer());
@@ -122,6 +130,20 @@ void RUDORenderMgr::Render() {
     state.FinishFrame();
     mRenderState = STATE_IDLE;
     if (!async) CompleteGrabs();
+}
+
+void RUDORenderMgr::PlayStepRecords(bool async) {
+    // Once: a frame drawn again before the next hand-over has the drawing
+    // already (a canvas drawn into would get it twice). Its holds go back at
+    // the hand-over, where the update thread waits.
+    if (!mFrameStepPlayed) mFrameStepRecord.Draw(-1);
+    mFrameStepPlayed = true;
+    if (async) return;
+    // Left by a two-thread loop turned off before its hand-over: drawn now,
+    // the one thread being the only one.
+    mFrameStepRecord.Clear();
+    mStepRecord.Draw(-1);
+    mStepRecord.Clear();
 }
 
 void RUDORenderMgr::PushRenderPass(RUDOLuaObject* object) {

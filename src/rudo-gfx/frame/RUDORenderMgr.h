@@ -28,6 +28,7 @@
 
 #include "jb-core/JBContext.h"
 #include "jb-core/JBRefCounted.h"
+#include "jb-math/JBColorVec.h"
 #include "rudo-gfx/frame/RUDODrawable.h"
 #include "rudo-lua/RUDOLuaRef.h"
 #include "rudo-lua/object/RUDOEventSource.h"
@@ -77,6 +78,15 @@ public:
 
     uint32_t GetRenderCount() const { return static_cast<uint32_t>(mFrames.load()); }
     const RUDODrawableStack& GetDrawableStack() const { return mDrawables; }
+    // The two-thread loop's record of immediate drawing done by scripts
+    // between hand-overs (step listeners, actions): filled on the update
+    // thread, handed to the next frame at the hand-over and played at the
+    // frame's start, where the one-thread loop's drawing of those scripts
+    // lands (after the last frame, before the next one's render table).
+    RUDODrawRecord* OpenStepRecord() { return &mStepRecord; }
+    // The pen colour the graphics state held at the last hand-over: what
+    // scripts between hand-overs read (the frame changes the live one).
+    const JBColorVec& GetHandOverPenColor() const { return mHandOverPenColor; }
 
     // The hand-over steps of later areas (set by the host; null: none).
     void (*mPublishTasks)() = nullptr;
@@ -112,7 +122,16 @@ private:
     // Lua side: completes the grabs whose pixels arrived.
     void CompleteGrabs();
 
+    // Plays the frame's record of the scripts' immediate drawing and, in
+    // the one-thread loop, what is left of the two-thread loop's.
+    void PlayStepRecords(bool async);
+
     RUDODrawableStack mDrawables;
+    // Update thread between hand-overs / the frame's copy (render side).
+    RUDODrawRecord mStepRecord;
+    RUDODrawRecord mFrameStepRecord;
+    bool mFrameStepPlayed = false;
+    JBColorVec mHandOverPenColor{1.0f, 1.0f, 1.0f, 1.0f};
     // Fed from any thread; drained on the render thread at the hand-over.
     std::mutex mPendingFontLock;
     std::vector<RUDOPendingFont*> mPendingFonts;

@@ -3,12 +3,15 @@
 -- in the default group), textures and bodies, runs the collector (props go
 -- while the render thread draws the last hand-over's), moves the camera,
 -- toggles the debug lines and their styles, emits particles, and makes a
--- layer's partition on first use. Ends by itself after CHURN_STEPS steps.
+-- layer's partition on first use; tile grids and text labels change under
+-- the frame, and the layer's clear colour, scissor and frame buffer switch;
+-- the layer's camera is swapped for a new one while its debug lines show, a
+-- debug interface gets a new font, a label a new style and font (the old
+-- ones dropped), a metaball system meshes and a screen-coverage system
+-- marks a grid the script clears, and the step listener draws with RUDODraw.
 -- The block marked "sound, movies, skeletons" runs when the race test put
 -- its assets beside this file: it plays sounds through SDL's audio thread,
 -- decodes movie clips into props' textures and animates skeleton props.
--- layer's partition on first use; tile grids and text labels change under
--- the frame, and the layer's clear colour, scissor and frame buffer switch.
 -- Ends by itself after CHURN_STEPS steps.
 local STEPS = tonumber(os.getenv("CHURN_STEPS") or "240")
 RUDORenderMgr.setAsync(true)
@@ -129,12 +132,71 @@ local function churnGridsAndLabels()
 end
 -- [end grids, labels, layer passes] ----------------------------------------
 
+-- [cameras, debug interface, fonts, meshes, coverage, step drawing] --------
+-- The layer's camera swapped for a new one (the old one dropped) while its
+-- debug lines show; a debug interface in the render table given a new font
+-- (a new atlas, the old one dropped); a label given a new style and font
+-- (the old font dropped); a metaball system meshing its sprites every
+-- update; a screen-coverage system marking a grid the script reads and
+-- clears; immediate drawing into a frame buffer from the step listener,
+-- its pen colour read back.
+local DEJAVU = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+RUDODebugLinesMgr.setStyle(RUDOCamera.DEBUG_DRAW_FRAME, 1, 0, 1, 0, 1)
+RUDODebugLinesMgr.setStyle(RUDOCamera.DEBUG_DRAW_RETICLE, 1, 0, 1, 1, 1)
+local ui = RUDOImGui.new(); ui:init(); ui:setSize(160, 120)
+ui:setCallback(function(u) u.Begin("churn") u.Text("step " .. step) u.End() end)
+ui:start()
+RUDORenderMgr.setRender({layer, hud, ui})
+local fontLabel = RUDOTextLabel.new(); fontLabel:setLoc(-70, -50); fontLabel:setPartition(partition)
+local balls = DQMetaballParticleSystem.new(); balls:init(12)
+balls:reserveParticles(20, 2); balls:reserveSprites(20); balls:reserveStates(1)
+balls:setState(1, state); balls:setPartition(partition); balls:start()
+local ballEmitter = RUDOParticleTimedEmitter.new(); ballEmitter:setSystem(balls)
+ballEmitter:setFrequency(0.05); ballEmitter:setEmission(1); ballEmitter:start()
+local coverage = RUDOGrid.new(); coverage:setSize(16, 12, 1, 1)
+local covered = DQParticleSystemEx.new(); covered:setDeck(shared); covered:setScreenCoverageGrid(coverage)
+covered:reserveParticles(40, 2); covered:reserveSprites(40); covered:reserveStates(1)
+covered:setState(1, state); covered:setPartition(partition); covered:start()
+local coverageEmitter = RUDOParticleTimedEmitter.new(); coverageEmitter:setSystem(covered)
+coverageEmitter:setFrequency(0.03); coverageEmitter:setEmission(2); coverageEmitter:start()
+local canvas = RUDOFrameBufferTexture.new(); canvas:init(32, 32)
+local coveredCells = 0
+local function churnCamerasFontsAndDrawing()
+  if step % 3 == 0 then cam = RUDOCamera.new(); cam:setLoc(step % 7, 0); layer:setCamera(cam) end
+  if step % 15 == 0 then ui:setFont(DEJAVU, 10 + step % 4) end
+  if step % 4 == 1 then
+    local font = RUDOFont.new(); font:load(DEJAVU)
+    local style = RUDOTextStyle.new(); style:setFont(font); style:setSize(9 + step % 5)
+    fontLabel:setStyle(style); fontLabel:setText(("font %d"):format(step))
+  end
+  balls:setLoc(math.sin(step / 5) * 30, 10)
+  covered:setLoc(math.cos(step / 6) * 40, -10)
+  for x = 1, 16 do
+    for y = 1, 12 do
+      if coverage:getTile(x, y) ~= 0 then coveredCells = coveredCells + 1; coverage:setTile(x, y, 0) end
+    end
+  end
+  RUDODraw.pushGfxState()
+  RUDODraw.bindFrameBuffer(canvas)
+  RUDODraw.setViewRect()
+  RUDODraw.setPenColor(step % 2, 0, 1, 1)
+  RUDODraw.fillRect(-0.5, -0.5, 0.5, 0.5)
+  RUDODraw.getPenColor()
+  RUDODraw.bindFrameBuffer()
+  RUDODraw.popGfxState()
+end
+-- [end cameras, debug interface, fonts, meshes, coverage, step drawing] ----
+
 RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
   step = step + 1
-  if step > STEPS then mediaReport(); print("churn done"); RUDOSim.stop() return end
+  if step > STEPS then
+    mediaReport()
+    print(("churn coverage: %d cells marked"):format(coveredCells))
+    print("churn done"); RUDOSim.stop() return
+  end
   churnMedia(step)  -- [sound, movies, skeletons]
-  if step > STEPS then print("churn done"); RUDOSim.stop() return end
   churnGridsAndLabels()  -- [grids, labels, layer passes]
+  churnCamerasFontsAndDrawing()  -- [cameras, debug interface, ...]
   for i, o in ipairs(live) do
     if i % 2 == 0 then o.prop:setPartition(nil) end
     o.body:destroy()
