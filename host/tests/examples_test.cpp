@@ -164,6 +164,37 @@ TEST_P(ExampleGames, EachDrawsWhatItsExpectationSaysInBothLoops) {
     }
 }
 
+// A bank kept in an example's folder (so that the run command plays it as
+// it is) is what the bank compiler makes of the description of its name.
+TEST(ExampleBanks, EachIsWhatItsDescriptionCompilesTo) {
+    jbtest::TempDir dir;
+    int banks = 0;
+    for (const std::string& name : ExampleNames()) {
+        const std::string folder = ExamplesRoot() + "/" + name;
+        DIR* d = opendir(folder.c_str());
+        if (!d) continue;
+        while (dirent* e = readdir(d)) {
+            const std::string file = e->d_name;
+            if (file.size() <= 5 || file.compare(file.size() - 5, 5, ".bank") != 0) continue;
+            SCOPED_TRACE(name + "/" + file);
+            ++banks;
+            const std::string stem = file.substr(0, file.size() - 5);
+            const std::string made = dir.file(name + "-" + file);
+            std::string said;
+            ASSERT_EQ(jbtest::RunCommand(jbtest::ShellQuote(RUDO_STUDIOBANK_PROGRAM) + " " +
+                                             jbtest::ShellQuote(folder + "/" + stem + ".json") + " " +
+                                             jbtest::ShellQuote(made) + " 2>&1",
+                                         &said),
+                      0)
+                << said;
+            EXPECT_TRUE(jbtest::ReadFileBytes(made) == jbtest::ReadFileBytes(folder + "/" + file))
+                << "remake it: examples/" << name << "/make_sound.py";
+        }
+        closedir(d);
+    }
+    EXPECT_GT(banks, 0) << "no example keeps a bank";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ExampleGames, testing::Values(Backend{"gl", "--gfx gl"}, Backend{"dx10", ""}),
                          [](const testing::TestParamInfo<Backend>& info) { return std::string(info.param.name); });
 
