@@ -26,7 +26,11 @@ counter:run(function()
         coroutine.yield()
     end
     local image = RUDOImage.new()
-    RUDOGfxMgr.getFrameBuffer():grabNextFrame(image, true, function(grabbed)
+    -- The window's frame buffer kept referenced until the grab is done: its
+    -- script object holds the callback, and a collected one takes the
+    -- armed callback with it (the grab then never reports).
+    exampleFrameBuffer = RUDOGfxMgr.getFrameBuffer()
+    exampleFrameBuffer:grabNextFrame(image, true, function(grabbed)
         grabbed = grabbed or image
         print(grabbed:writePNG(shot) and "example: wrote the frame" or "example: could not write the frame")
         RUDOSim.stop()
