@@ -2,7 +2,9 @@
 -- file) with one simulation step for every frame, then writes the window's
 -- next frame after RUDO_EXAMPLE_STEPS steps to RUDO_EXAMPLE_SHOT and stops.
 -- RUDO_EXAMPLE_ASYNC=1 turns the two-thread loop on first (an example that
--- sets the switch itself keeps its own choice).
+-- sets the switch itself keeps its own choice). RUDO_EXAMPLE_WAIT names a
+-- file an outside client writes when it is done with the example: the frame
+-- waits for it (at most a minute), so the game serves the client to the end.
 RUDORenderMgr.setAsync(os.getenv("RUDO_EXAMPLE_ASYNC") == "1")
 dofile("example.lua")
 RUDOSim.clearLoopFlags()
@@ -13,8 +15,22 @@ local shot = assert(os.getenv("RUDO_EXAMPLE_SHOT"), "RUDO_EXAMPLE_SHOT names the
 local counter = RUDOCoroutine.new()
 counter:run(function()
     for _ = 1, steps do coroutine.yield() end
+    local wait = os.getenv("RUDO_EXAMPLE_WAIT")
+    local deadline = os.time() + 60
+    while wait and os.time() < deadline do
+        local f = io.open(wait, "r")
+        if f then
+            f:close()
+            break
+        end
+        coroutine.yield()
+    end
     local image = RUDOImage.new()
-    RUDOGfxMgr.getFrameBuffer():grabNextFrame(image, true, function(grabbed)
+    -- The window's frame buffer kept referenced until the grab is done: its
+    -- script object holds the callback, and a collected one takes the
+    -- armed callback with it (the grab then never reports).
+    exampleFrameBuffer = RUDOGfxMgr.getFrameBuffer()
+    exampleFrameBuffer:grabNextFrame(image, true, function(grabbed)
         grabbed = grabbed or image
         print(grabbed:writePNG(shot) and "example: wrote the frame" or "example: could not write the frame")
         RUDOSim.stop()
