@@ -10,7 +10,7 @@ RUDO_LUA_FACE(RUDOBox2DDistanceJoint) {
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetLength() / self.GetUnitsToMeters());
          }},
-        {"setLength", "U",
+        {"setLength", "U*",
          [](J& self, RUDOLuaCall& call) {
              if (!RUDOBox2DNeedJoint(self, call)) return;
              float length = call.Next(0.0f) * self.GetUnitsToMeters();

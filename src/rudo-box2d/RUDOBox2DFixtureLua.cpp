@@ -58,7 +58,7 @@ RUDO_LUA_FACE(RUDOBox2DFixture) {
          [](F& self, RUDOLuaCall& call) {
              if (NeedFixtureBox2D(self, call)) call.Return(self.mFixture->IsSensor());
          }},
-        {"setCollisionHandler", "UF",
+        {"setCollisionHandler", "UF**",
          [](F& self, RUDOLuaCall& call) {
              if (call.IsType(2, LUA_TFUNCTION))
                  self.mCollisionHandler.SetRef(&self, call, 2);
@@ -80,7 +80,7 @@ RUDO_LUA_FACE(RUDOBox2DFixture) {
              }
              self.mFixture->SetDensity(density);
          }},
-        {"setFilter", "UN",
+        {"setFilter", "UN**",
          [](F& self, RUDOLuaCall& call) {
              if (!NeedFixtureBox2D(self, call)) return;
              b2Filter filter = self.mFixture->GetFilterData();
@@ -99,7 +99,7 @@ RUDO_LUA_FACE(RUDOBox2DFixture) {
          [](F& self, RUDOLuaCall& call) {
              if (NeedFixtureBox2D(self, call)) self.mFixture->SetRestitution(call.Next(0.0f));
          }},
-        {"setSensor", "U",
+        {"setSensor", "U*",
          [](F& self, RUDOLuaCall& call) {
              if (!NeedFixtureBox2D(self, call)) return;
              bool sensor = call.Next(true);

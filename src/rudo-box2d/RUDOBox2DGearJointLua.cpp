@@ -18,7 +18,7 @@ RUDO_LUA_FACE(RUDOBox2DGearJoint) {
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetRatio());
          }},
-        {"setRatio", "U",
+        {"setRatio", "U*",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);
              if (!j) return;

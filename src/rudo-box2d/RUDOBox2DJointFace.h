@@ -109,9 +109,9 @@ void RUDOBox2DSpringRows(RUDOLuaFaceOf<J>& face) {
          [](J& self, RUDOLuaCall& call) {
              if (RUDOBox2DNeedJoint(self, call)) call.Return(self.mFrequency);
          }},
-        {"setDampingRatio", "U",
+        {"setDampingRatio", "U*",
          [](J& self, RUDOLuaCall& call) { RUDOBox2DSetSpring(self, call, true, "setDampingRatio"); }},
-        {"setFrequency", "U",
+        {"setFrequency", "U*",
          [](J& self, RUDOLuaCall& call) { RUDOBox2DSetSpring(self, call, false, "setFrequency"); }},
     });
 }
@@ -132,14 +132,14 @@ void RUDOBox2DForceTorqueRows(RUDOLuaFaceOf<J>& face) {
              float u = self.GetUnitsToMeters();
              call.Return(j->GetMaxTorque() / (u * u));
          }},
-        {"setMaxForce", "U",
+        {"setMaxForce", "U*",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);
              if (!j) return;
              float force = call.Next(0.0f) * self.GetUnitsToMeters();
              if (RUDOBox2DCheckRange(call, "setMaxForce", force)) j->SetMaxForce(force);
          }},
-        {"setMaxTorque", "U",
+        {"setMaxTorque", "U*",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);
              if (!j) return;
@@ -160,7 +160,7 @@ void RUDOBox2DSwitchRows(RUDOLuaFaceOf<J>& face, bool limit) {
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->IsMotorEnabled());
          }},
-        {"setMotorEnabled", "U",
+        {"setMotorEnabled", "U*",
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) j->EnableMotor(call.Next(true));
          }},
@@ -171,7 +171,7 @@ void RUDOBox2DSwitchRows(RUDOLuaFaceOf<J>& face, bool limit) {
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->IsLimitEnabled());
          }},
-        {"setLimitEnabled", "U",
+        {"setLimitEnabled", "U*",
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) j->EnableLimit(call.Next(true));
          }},

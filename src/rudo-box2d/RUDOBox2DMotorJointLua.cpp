@@ -7,7 +7,7 @@ RUDO_LUA_FACE(RUDOBox2DMotorJoint) {
     using J = RUDOBox2DMotorJoint;
     RUDOBox2DForceTorqueRows(face);
     face.Methods({
-        {"setLinearOffset", "U",
+        {"setLinearOffset", "U**",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);
              if (!j) return;
@@ -23,7 +23,7 @@ RUDO_LUA_FACE(RUDOBox2DMotorJoint) {
              float u = self.GetUnitsToMeters();
              call.Return(offset.x / u, offset.y / u);
          }},
-        {"setAngularOffset", "U",
+        {"setAngularOffset", "U*",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);
              if (!j) return;
@@ -34,7 +34,7 @@ RUDO_LUA_FACE(RUDOBox2DMotorJoint) {
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetAngularOffset() * RUDO_BOX2D_R2D);
          }},
-        {"setCorrectionFactor", "U",
+        {"setCorrectionFactor", "U*",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);
              if (!j) return;

@@ -18,14 +18,14 @@ RUDO_LUA_FACE(RUDOBox2DMouseJoint) {
              float u = self.GetUnitsToMeters();
              call.Return(target.x / u, target.y / u);
          }},
-        {"setMaxForce", "U",
+        {"setMaxForce", "U*",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);
              if (!j) return;
              float force = call.Next(0.0f) * self.GetUnitsToMeters();
              if (RUDOBox2DCheckFinite(call, "setMaxForce", force)) j->SetMaxForce(force);
          }},
-        {"setTarget", "U",
+        {"setTarget", "U**",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);
              if (!j) return;

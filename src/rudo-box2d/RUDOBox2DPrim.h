@@ -26,6 +26,18 @@ class RUDOLuaState;
 // Values Box2D would refuse with an assertion (and so end the process).
 #define RUDO_BOX2D_BAD_VALUE "BOX2D ERROR: Invalid value for %s\n"
 
+// Why a wrapped object refused a change: each but NONE and QUIET has its
+// message above, which the script faces write (RUDOBox2DReportFace.h).
+enum class RUDOBox2DRefusal : uint8_t {
+    NONE,          // done
+    QUIET,         // nothing to do, nothing to report (an empty point list)
+    LOCKED,        // the world is in its step or a busy section
+    MISSING_BODY,  // a wrapper without its Box2D body
+    MISSING_JOINT,
+    VERTEX_COUNT,  // a point count no shape takes
+    BAD_VALUE,     // a value Box2D would assert on
+};
+
 // The script's degrees and Box2D's radians, in single precision.
 constexpr float RUDO_BOX2D_D2R = 0.017453292f;
 constexpr float RUDO_BOX2D_R2D = 57.29578f;

@@ -32,17 +32,17 @@ RUDO_LUA_FACE(RUDOBox2DPrismaticJoint) {
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetUpperLimit() / self.GetUnitsToMeters());
          }},
-        {"setLimit", "U", [](J& self, RUDOLuaCall& call) { RUDOBox2DSetLimit(self, call, self.GetUnitsToMeters()); }},
-        {"setMaxMotorForce", "U",
+        {"setLimit", "U**", [](J& self, RUDOLuaCall& call) { RUDOBox2DSetLimit(self, call, self.GetUnitsToMeters()); }},
+        {"setMaxMotorForce", "U*",
          [](J& self, RUDOLuaCall& call) {
              RUDOBox2DSetMaxMotorRow(self, call, self.GetUnitsToMeters(), "setMaxMotorForce");
          }},
-        {"setMotor", "U",
+        {"setMotor", "U***",
          [](J& self, RUDOLuaCall& call) {
              float u = self.GetUnitsToMeters();
              RUDOBox2DSetMotor(self, call, u, u);
          }},
-        {"setMotorSpeed", "U",
+        {"setMotorSpeed", "U*",
          [](J& self, RUDOLuaCall& call) { RUDOBox2DSetMotorSpeed(self, call, self.GetUnitsToMeters()); }},
     });
 }

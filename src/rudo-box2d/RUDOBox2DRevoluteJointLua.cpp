@@ -33,17 +33,17 @@ RUDO_LUA_FACE(RUDOBox2DRevoluteJoint) {
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetUpperLimit() * RUDO_BOX2D_R2D);
          }},
-        {"setLimit", "U", [](J& self, RUDOLuaCall& call) { RUDOBox2DSetLimit(self, call, RUDO_BOX2D_D2R); }},
-        {"setMaxMotorTorque", "U",
+        {"setLimit", "U**", [](J& self, RUDOLuaCall& call) { RUDOBox2DSetLimit(self, call, RUDO_BOX2D_D2R); }},
+        {"setMaxMotorTorque", "U*",
          [](J& self, RUDOLuaCall& call) {
              float u = self.GetUnitsToMeters();
              RUDOBox2DSetMaxMotorRow(self, call, u * u, "setMaxMotorTorque");
          }},
-        {"setMotor", "U",
+        {"setMotor", "U***",
          [](J& self, RUDOLuaCall& call) {
              float u = self.GetUnitsToMeters();
              RUDOBox2DSetMotor(self, call, RUDO_BOX2D_D2R, u * u);
          }},
-        {"setMotorSpeed", "U", [](J& self, RUDOLuaCall& call) { RUDOBox2DSetMotorSpeed(self, call, RUDO_BOX2D_D2R); }},
+        {"setMotorSpeed", "U*", [](J& self, RUDOLuaCall& call) { RUDOBox2DSetMotorSpeed(self, call, RUDO_BOX2D_D2R); }},
     });
 }

@@ -13,7 +13,7 @@ RUDO_LUA_FACE(RUDOBox2DRopeJoint) {
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetMaxLength() / self.GetUnitsToMeters());
          }},
-        {"setMaxLength", "U",
+        {"setMaxLength", "U*",
          [](J& self, RUDOLuaCall& call) {
              if (!RUDOBox2DNeedJoint(self, call)) return;
              float length = call.Next(0.0f) * self.GetUnitsToMeters();

@@ -45,20 +45,20 @@ RUDO_LUA_FACE(RUDOBox2DWheelJoint) {
          [](J& self, RUDOLuaCall& call) {
              if (RUDOBox2DNeedJoint(self, call)) call.Return(self.mFrequency);
          }},
-        {"setMotor", "U",
+        {"setMotor", "U***",
          [](J& self, RUDOLuaCall& call) {
              float u = self.GetUnitsToMeters();
              RUDOBox2DSetMotor(self, call, RUDO_BOX2D_D2R, u * u);
          }},
-        {"setMotorSpeed", "U", [](J& self, RUDOLuaCall& call) { RUDOBox2DSetMotorSpeed(self, call, RUDO_BOX2D_D2R); }},
-        {"setMaxMotorTorque", "U",
+        {"setMotorSpeed", "U*", [](J& self, RUDOLuaCall& call) { RUDOBox2DSetMotorSpeed(self, call, RUDO_BOX2D_D2R); }},
+        {"setMaxMotorTorque", "U*",
          [](J& self, RUDOLuaCall& call) {
              float u = self.GetUnitsToMeters();
              RUDOBox2DSetMaxMotorRow(self, call, u * u, "setMaxMotorTorque");
          }},
-        {"setSpringDampingRatio", "U",
+        {"setSpringDampingRatio", "U*",
          [](J& self, RUDOLuaCall& call) { RUDOBox2DSetSpring(self, call, true, "setSpringDampingRatio"); }},
-        {"setSpringFrequencyHz", "U",
+        {"setSpringFrequencyHz", "U*",
          [](J& self, RUDOLuaCall& call) { RUDOBox2DSetSpring(self, call, false, "setSpringFrequencyHz"); }},
     });
 }

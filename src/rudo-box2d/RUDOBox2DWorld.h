@@ -32,6 +32,17 @@ class RUDOBox2DBody;
 class RUDOBox2DDebugDraw;
 class RUDOBox2DFixture;
 class RUDOBox2DJoint;
+class RUDOBox2DDistanceJoint;
+class RUDOBox2DFrictionJoint;
+class RUDOBox2DGearJoint;
+class RUDOBox2DMotorJoint;
+class RUDOBox2DMouseJoint;
+class RUDOBox2DPrismaticJoint;
+class RUDOBox2DPulleyJoint;
+class RUDOBox2DRevoluteJoint;
+class RUDOBox2DRopeJoint;
+class RUDOBox2DWeldJoint;
+class RUDOBox2DWheelJoint;
 
 class RUDOBox2DWorld : public RUDOAction, public RUDODrawable, public b2DestructionListener {
 public:
@@ -76,6 +87,39 @@ public:
     // Destroys every gear joint that couples `joint` or a joint of `body`
     // (either may be null): a Box2D gear keeps reading the joints it couples.
     void DestroyGearsOf(b2Body* body, b2Joint* joint);
+
+    // --- joint factories (RUDOBox2DWorldJointFactories.cpp) ------------------------------------
+    // A new joint between two bodies of this world, attached, or null and
+    // `why`: refused in a locked world, for a body without its Box2D body,
+    // of another world or twice the same, and for values Box2D would assert
+    // on. Points and lengths in the world's units, axes as given;
+    // `collide`: whether the two bodies still collide with each other.
+    using Refusal = RUDOBox2DRefusal;
+    RUDOBox2DDistanceJoint* AddDistanceJoint(RUDOBox2DBody* a, RUDOBox2DBody* b, b2Vec2 anchorA, b2Vec2 anchorB,
+                                             float frequency, float ratio, bool collide, Refusal& why);
+    RUDOBox2DFrictionJoint* AddFrictionJoint(RUDOBox2DBody* a, RUDOBox2DBody* b, b2Vec2 anchor, float maxForce,
+                                             float maxTorque, bool collide, Refusal& why);
+    // A gear between two revolute or prismatic joints of this world.
+    RUDOBox2DGearJoint* AddGearJoint(RUDOBox2DJoint* a, RUDOBox2DJoint* b, float ratio, bool collide, Refusal& why);
+    RUDOBox2DMotorJoint* AddMotorJoint(RUDOBox2DBody* a, RUDOBox2DBody* b, bool collide, Refusal& why);
+    RUDOBox2DMouseJoint* AddMouseJoint(RUDOBox2DBody* a, RUDOBox2DBody* b, b2Vec2 target, float maxForce,
+                                       float frequency, float ratio, bool collide, Refusal& why);
+    RUDOBox2DPrismaticJoint* AddPrismaticJoint(RUDOBox2DBody* a, RUDOBox2DBody* b, b2Vec2 anchor, b2Vec2 axis,
+                                               bool collide, Refusal& why);
+    RUDOBox2DPulleyJoint* AddPulleyJoint(RUDOBox2DBody* a, RUDOBox2DBody* b, b2Vec2 groundA, b2Vec2 groundB,
+                                         b2Vec2 anchorA, b2Vec2 anchorB, float ratio, float lengthA, float lengthB,
+                                         bool collide, Refusal& why);
+    RUDOBox2DRevoluteJoint* AddRevoluteJoint(RUDOBox2DBody* a, RUDOBox2DBody* b, b2Vec2 anchor, bool collide,
+                                             Refusal& why);
+    // The anchors in each body's own frame; the bodies do not collide.
+    RUDOBox2DRevoluteJoint* AddRevoluteJointLocal(RUDOBox2DBody* a, RUDOBox2DBody* b, b2Vec2 localA, b2Vec2 localB,
+                                                  Refusal& why);
+    RUDOBox2DRopeJoint* AddRopeJoint(RUDOBox2DBody* a, RUDOBox2DBody* b, float maxLength, b2Vec2 anchorA,
+                                     b2Vec2 anchorB, bool collide, Refusal& why);
+    RUDOBox2DWeldJoint* AddWeldJoint(RUDOBox2DBody* a, RUDOBox2DBody* b, b2Vec2 anchor, float frequency, float ratio,
+                                     bool collide, Refusal& why);
+    RUDOBox2DWheelJoint* AddWheelJoint(RUDOBox2DBody* a, RUDOBox2DBody* b, b2Vec2 anchor, b2Vec2 axis, bool collide,
+                                       Refusal& why);
 
     // --- deferred destruction ---------------------------------------------------------------
     void ScheduleDestruction(RUDOBox2DBody* body);

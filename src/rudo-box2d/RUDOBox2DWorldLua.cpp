@@ -190,7 +190,7 @@ RUDO_LUA_FACE(RUDOBox2DWorld) {
         {"DEBUG_DRAW_DEFAULT", W::DEBUG_DRAW_DEFAULT},
     });
     face.Methods({
-        {"addBody", "UN",
+        {"addBody", "UN**",
          [](W& self, RUDOLuaCall& call) {
              if (!CheckUnlockedBox2D(self, call)) return;
              uint32_t type = call.Next(0u);
@@ -201,7 +201,7 @@ RUDO_LUA_FACE(RUDOBox2DWorld) {
              }
              call.Return(static_cast<RUDOLuaObject*>(self.AddBody(type, x, y)));
          }},
-        {"forceUpdate", "U",
+        {"forceUpdate", "U*",
          [](W& self, RUDOLuaCall& call) {
              // The step counts whole seconds: a fraction is cut off.
              uint32_t step = call.Next(0u);
@@ -219,10 +219,10 @@ RUDO_LUA_FACE(RUDOBox2DWorld) {
          }},
         {"getLinearSleepTolerance", "U",
          [](W& self, RUDOLuaCall& call) { call.Return(self.mLinearSleepTolerance / self.GetUnitsToMeters()); }},
-        {"getRayCast", "U", [](W& self, RUDOLuaCall& call) { RayCastBox2D(self, call, -1); }},
-        {"getRayCastAll", "U", [](W& self, RUDOLuaCall& call) { RayCastBox2D(self, call, 1); }},
-        {"getRayCastAny", "U", [](W& self, RUDOLuaCall& call) { RayCastBox2D(self, call, 2); }},
-        {"getRayCastNearest", "U", [](W& self, RUDOLuaCall& call) { RayCastBox2D(self, call, 0); }},
+        {"getRayCast", "U****", [](W& self, RUDOLuaCall& call) { RayCastBox2D(self, call, -1); }},
+        {"getRayCastAll", "U****", [](W& self, RUDOLuaCall& call) { RayCastBox2D(self, call, 1); }},
+        {"getRayCastAny", "U****", [](W& self, RUDOLuaCall& call) { RayCastBox2D(self, call, 2); }},
+        {"getRayCastNearest", "U****", [](W& self, RUDOLuaCall& call) { RayCastBox2D(self, call, 0); }},
         {"getTimeToSleep", "U", [](W& self, RUDOLuaCall& call) { call.Return(self.mTimeToSleep); }},
         {"queryAABB", "UNNNNF",
          [](W& self, RUDOLuaCall& call) {
@@ -238,14 +238,14 @@ RUDO_LUA_FACE(RUDOBox2DWorld) {
              self.mWorld->QueryAABB(&query, box);
              self.EndBusy();
          }},
-        {"setAngularSleepTolerance", "U",
+        {"setAngularSleepTolerance", "U*",
          [](W& self, RUDOLuaCall& call) { self.mAngularSleepTolerance = call.Next(0.0f) * RUDO_BOX2D_D2R; }},
-        {"setAutoClearForces", "U", [](W& self, RUDOLuaCall& call) { self.mWorld->SetAutoClearForces(call.Next(true)); }},
-        {"setDebugDrawEnabled", "U",
+        {"setAutoClearForces", "U*", [](W& self, RUDOLuaCall& call) { self.mWorld->SetAutoClearForces(call.Next(true)); }},
+        {"setDebugDrawEnabled", "U*",
          [](W& self, RUDOLuaCall& call) { self.mDebugDrawFlags = call.Next(false) ? static_cast<uint32_t>(W::DEBUG_DRAW_DEFAULT) : 0u; }},
-        {"setDebugDrawFlags", "U",
+        {"setDebugDrawFlags", "U*",
          [](W& self, RUDOLuaCall& call) { self.mDebugDrawFlags = call.Next(static_cast<unsigned>(W::DEBUG_DRAW_DEFAULT)); }},
-        {"setGravity", "U",
+        {"setGravity", "U**",
          [](W& self, RUDOLuaCall& call) {
              float gx = call.Next(0.0f), gy = call.Next(0.0f);
              float u = self.GetUnitsToMeters();
@@ -255,15 +255,15 @@ RUDO_LUA_FACE(RUDOBox2DWorld) {
              }
              self.SetGravity(gx, gy);
          }},
-        {"setIterations", "U",
+        {"setIterations", "U**",
          [](W& self, RUDOLuaCall& call) {
              self.mVelocityIterations = call.Next(self.mVelocityIterations);
              self.mPositionIterations = call.Next(self.mPositionIterations);
          }},
-        {"setLinearSleepTolerance", "U",
+        {"setLinearSleepTolerance", "U*",
          [](W& self, RUDOLuaCall& call) { self.mLinearSleepTolerance = call.Next(0.0f) * self.GetUnitsToMeters(); }},
-        {"setTimeToSleep", "U", [](W& self, RUDOLuaCall& call) { self.mTimeToSleep = call.Next(0.0f); }},
-        {"setUnitsToMeters", "U",
+        {"setTimeToSleep", "U*", [](W& self, RUDOLuaCall& call) { self.mTimeToSleep = call.Next(0.0f); }},
+        {"setUnitsToMeters", "U*",
          [](W& self, RUDOLuaCall& call) {
              // Every length is divided by the factor on its way back.
              float u = call.Next(1.0f);

@@ -147,6 +147,12 @@ public:
     void Convolve1D(const RUDOImage& source, const float* kernel, uint32_t n, bool horizontal);
     void Convolve(const RUDOImage& source, const float* kernel, uint32_t rows, uint32_t columns);
     void ConvolveSeparable(const RUDOImage& source, const float* kernel, uint32_t n);
+    // `source` convolved with `kernel` into this image: with `rows` 0 a row
+    // of numbers applied along both axes, else a rows × columns matrix
+    // (nothing happens for an empty kernel or no columns), normalized first
+    // when asked.
+    void ConvolveKernel(const RUDOImage& source, std::vector<float> kernel, uint32_t rows, uint32_t columns,
+                        bool normalize);
     static void NormalizeKernel(float* kernel, size_t n);
     static void CalculateGaussianKernel(float radius, float sigma, float* values, uint32_t n);
     void Desaturate(float rWeight, float gWeight, float bWeight, float amount);

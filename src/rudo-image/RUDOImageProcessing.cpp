@@ -385,6 +385,14 @@ void RUDOImage::ConvolveSeparable(const RUDOImage& source, const float* kernel, 
     Convolve1D(temp, kernel, n, false);
 }
 
+void RUDOImage::ConvolveKernel(const RUDOImage& source, std::vector<float> kernel, uint32_t rows, uint32_t columns,
+                               bool normalize) {
+    if (kernel.empty()) return;
+    if (normalize) NormalizeKernel(kernel.data(), kernel.size());
+    if (rows == 0) ConvolveSeparable(source, kernel.data(), uint32_t(kernel.size()));
+    else if (columns > 0) Convolve(source, kernel.data(), rows, columns);
+}
+
 void RUDOImage::NormalizeKernel(float* kernel, size_t n) {
     float sum = 0;
     for (size_t i = 0; i < n; ++i) sum += kernel[i];

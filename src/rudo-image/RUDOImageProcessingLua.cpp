@@ -32,6 +32,42 @@ std::vector<float> ImageReadNumbers(lua_State* L, int idx) {
     return out;
 }
 
+// What a kernel table holds first: LUA_TNUMBER (a row), LUA_TTABLE (rows),
+// anything else for an unusable first entry, LUA_TNONE for an empty table.
+int ImageKernelKind(lua_State* L, int idx) {
+    if (lua_objlen(L, idx) == 0) return LUA_TNONE;
+    lua_rawgeti(L, idx, 1);
+    int type = lua_type(L, -1);
+    lua_pop(L, 1);
+    return type;
+}
+
+// A table of rows as one row-major matrix, its width that of the first row;
+// a missing row or entry as 0.
+std::vector<float> ImageReadMatrix(lua_State* L, int idx, uint32_t& rows, uint32_t& columns) {
+    size_t n = lua_objlen(L, idx);
+    lua_rawgeti(L, idx, 1);
+    size_t width = lua_objlen(L, -1);
+    lua_pop(L, 1);
+    std::vector<float> k;
+    for (size_t r = 1; r <= n; ++r) {
+        lua_rawgeti(L, idx, int(r));
+        for (size_t c = 1; c <= width; ++c) {
+            float v = 0;
+            if (lua_istable(L, -1)) {
+                lua_rawgeti(L, -1, int(c));
+                v = lua_isnumber(L, -1) ? float(lua_tonumber(L, -1)) : 0.0f;
+                lua_pop(L, 1);
+            }
+            k.push_back(v);
+        }
+        lua_pop(L, 1);
+    }
+    rows = uint32_t(n);
+    columns = uint32_t(width);
+    return k;
+}
+
 }  // namespace
 
 // Called from the image's face: the processing rows.
@@ -94,54 +130,31 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
                  return;
              self.FillEllipse(x, y, a, b, ImageNextColor(call, 0.0f));
          }},
-        {"convolve1D", "UT",
+        {"convolve1D", "UT**",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             int at = call.Position();
-             std::vector<float> k = ImageReadNumbers(call, at);
-             bool horizontal = !call.IsType(at + 1, LUA_TBOOLEAN) || lua_toboolean(call, at + 1);
-             bool normalize = !call.IsType(at + 2, LUA_TBOOLEAN) || lua_toboolean(call, at + 2);
+             std::vector<float> k = ImageReadNumbers(call, call.Position());
+             call.Skip();
+             bool horizontal = call.Next(true), normalize = call.Next(true);
              if (k.empty()) return;
              if (normalize) RUDOImage::NormalizeKernel(k.data(), k.size());
              auto* image = new RUDOImage();
              image->Convolve1D(self, k.data(), uint32_t(k.size()), horizontal);
              call.Return(static_cast<RUDOLuaObject*>(image));
          }},
-        {"convolve", "UT",
+        {"convolve", "UT*",
          [](RUDOImage& self, RUDOLuaCall& call) {
+             // A row of numbers (separable) or a table of rows.
              int at = call.Position();
-             lua_State* L = call;
-             bool normalize = !call.IsType(at + 1, LUA_TBOOLEAN) || lua_toboolean(L, at + 1);
-             size_t n = lua_objlen(L, at);
-             if (n == 0) return;
-             lua_rawgeti(L, at, 1);
-             int firstType = lua_type(L, -1);
-             lua_pop(L, 1);
+             uint32_t rows = 0, columns = 0;
+             int kind = ImageKernelKind(call, at);
+             std::vector<float> k = kind == LUA_TTABLE    ? ImageReadMatrix(call, at, rows, columns)
+                                    : kind == LUA_TNUMBER ? ImageReadNumbers(call, at)
+                                                          : std::vector<float>();
+             call.Skip();
+             bool normalize = call.Next(true);
+             if (kind == LUA_TNONE) return;
              auto* image = new RUDOImage();
-             if (firstType == LUA_TNUMBER) {
-                 std::vector<float> k = ImageReadNumbers(L, at);
-                 if (normalize) RUDOImage::NormalizeKernel(k.data(), k.size());
-                 image->ConvolveSeparable(self, k.data(), uint32_t(k.size()));
-             } else if (firstType == LUA_TTABLE) {
-                 lua_rawgeti(L, at, 1);
-                 size_t columns = lua_objlen(L, -1);
-                 lua_pop(L, 1);
-                 std::vector<float> k;
-                 for (size_t r = 1; r <= n; ++r) {
-                     lua_rawgeti(L, at, int(r));
-                     for (size_t c = 1; c <= columns; ++c) {
-                         float v = 0;
-                         if (lua_istable(L, -1)) {
-                             lua_rawgeti(L, -1, int(c));
-                             v = lua_isnumber(L, -1) ? float(lua_tonumber(L, -1)) : 0.0f;
-                             lua_pop(L, 1);
-                         }
-                         k.push_back(v);
-                     }
-                     lua_pop(L, 1);
-                 }
-                 if (normalize) RUDOImage::NormalizeKernel(k.data(), k.size());
-                 if (columns > 0) image->Convolve(self, k.data(), uint32_t(n), uint32_t(columns));
-             }
+             if (!k.empty()) image->ConvolveKernel(self, std::move(k), rows, columns, normalize);
              call.Return(static_cast<RUDOLuaObject*>(image));
          }},
         {"desaturate", "U",

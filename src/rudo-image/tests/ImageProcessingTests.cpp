@@ -156,6 +156,32 @@ TEST(ImageProcessing, MipReduceMatchesNumpy) {
     EXPECT_FALSE(one.MipReduce());
 }
 
+TEST(ImageProcessing, KernelConvolutionNormalisesAndDispatchesAsScipy) {
+    JBTEST_REQUIRE_PYTHON("numpy scipy");
+    jbtest::TempDir dir;
+    RUDOImage src;
+    RandomImage(src, 9, 7, 11);
+    // A row, normalised, along both axes.
+    RUDOImage row;
+    row.ConvolveKernel(src, {1, 2, 1}, 0, 0, true);
+    EXPECT_LE(NumpyDiff(dir, src, row,
+                        "pack(each(lambda c: nd.convolve(c,np.outer([1,2,1],[1,2,1])/16,mode='nearest')))"),
+              2);
+    // A matrix as given, not flipped (a correlation), not normalised: twice
+    // the right-hand neighbour.
+    RUDOImage matrix;
+    matrix.ConvolveKernel(src, {0, 0, 0, 0, 0, 2, 0, 0, 0}, 3, 3, false);
+    EXPECT_LE(NumpyDiff(dir, src, matrix,
+                        "pack(each(lambda c: nd.correlate(c,np.array([[0,0,0],[0,0,2],[0,0,0]]),mode='nearest')))"),
+              1);
+    // An empty kernel, or rows of no columns, leave the image as it was.
+    RUDOImage untouched;
+    untouched.ConvolveKernel(src, {}, 0, 0, true);
+    EXPECT_EQ(untouched.GetWidth(), 0u);
+    untouched.ConvolveKernel(src, {}, 2, 0, true);
+    EXPECT_EQ(untouched.GetWidth(), 0u);
+}
+
 TEST(ImageProcessing, ConvolutionMatchesScipy) {
     JBTEST_REQUIRE_PYTHON("numpy scipy");
     jbtest::TempDir dir;

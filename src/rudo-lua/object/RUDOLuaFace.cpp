@@ -98,8 +98,11 @@ void RUDOLuaFace::AddRow(const char* name, const char* letters, void* body, lua_
             row->types[i] = static_cast<signed char>(RUDOLuaState::GetLetterType(row->letters[i]));
     }
     if (row->letters && row->letters[0] == 'U' && count - 1 <= 32) {
+        // Optional arguments ("*", never checked) after the numbers leave
+        // the check what the numbers alone make it.
         size_t numbers = std::strspn(row->letters + 1, "N");
-        if (numbers == count - 1) row->numbersAfterSelf = static_cast<int8_t>(numbers);
+        size_t optional = std::strspn(row->letters + 1 + numbers, "*");
+        if (numbers + optional == count - 1) row->numbersAfterSelf = static_cast<int8_t>(numbers);
     }
     if (!row->letters) row->readAhead = 0;
     else if (row->numbersAfterSelf >= 0 && row->numbersAfterSelf <= RUDOLuaCall::kReadAhead)
@@ -266,7 +269,18 @@ int FunctionEntry(lua_State* L) {
         failure.Keep(e);
     }
     if (failure.failed) RaiseBodyFailure(L, row->name, failure);
+    WatchReads(row, first, call);
     return call.Finish();
+}
+
+std::atomic<ReadWatch> gReadWatch{nullptr};
+
+void ReportReads(const RUDOLuaFace::Row* row, int from, const RUDOLuaCall& call) {
+    ReadWatch watch = gReadWatch.load(std::memory_order_relaxed);
+    // Rows without letters read as their arguments come: nothing to hold
+    // their reads against.
+    if (!watch || !row->letters) return;
+    watch(row, from + static_cast<int>(std::strlen(row->letters)), call.Position());
 }
 
 }  // namespace rudo_face_detail

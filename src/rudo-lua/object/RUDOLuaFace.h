@@ -329,7 +329,8 @@ public:
         static constexpr uint8_t kMaxTypes = 16, kNoTypes = 255;
         uint8_t typeCount = 0;
         signed char types[kMaxTypes] = {};
-        // Letters "U" then only "N": how many "N"; -1 for any other letters.
+        // Letters "U", then only "N", then only "*" (optional, unchecked):
+        // how many "N"; -1 for any other letters.
         int8_t numbersAfterSelf = -1;
         // How many numbers after self the entry reads ahead on its short
         // path (RUDOLuaCall::ReadNumbers): numbersAfterSelf while it is at
@@ -469,6 +470,18 @@ struct BodyFailure {
 };
 [[noreturn]] void RaiseBodyFailure(lua_State* L, const char* row, const BodyFailure& failure);
 
+// The reads check, for tests and tools: while a watch is set, every row
+// with letters reports after its body how far the body's reads went
+// against where its letters end (stack positions, one past the last), so
+// that letters which undercount what a body reads show. Off, it costs the
+// entries one relaxed load each.
+using ReadWatch = void (*)(const RUDOLuaFace::Row* row, int lettersEnd, int reached);
+extern std::atomic<ReadWatch> gReadWatch;
+void ReportReads(const RUDOLuaFace::Row* row, int from, const RUDOLuaCall& call);
+inline void WatchReads(const RUDOLuaFace::Row* row, int from, const RUDOLuaCall& call) {
+    if (__builtin_expect(gReadWatch.load(std::memory_order_relaxed) != nullptr, 0)) ReportReads(row, from, call);
+}
+
 // The letters check of an instance method when the short path of the
 // entry has not taken the call (MethodRowEntry). The tag test has run
 // first: a tagged argument 1 is certainly a full userdata, so a leading
@@ -515,6 +528,7 @@ RUDO_FACE_KEEP_COPY int MethodRowEntry(lua_State* L, const RUDOLuaFace::Row* row
         failure.Keep(e);
     }
     if (__builtin_expect(failure.failed, 0)) RaiseBodyFailure(L, row->name, failure);
+    WatchReads(row, 1, call);
     return call.Finish();
 }
 
@@ -544,6 +558,7 @@ int SingletonMethodEntry(lua_State* L) {
         failure.Keep(e);
     }
     if (failure.failed) RaiseBodyFailure(L, row->name, failure);
+    WatchReads(row, first, call);
     return call.Finish();
 }
 

@@ -447,6 +447,7 @@ RUDO_LUA_FACE(RUDOReadAheadThing) {
         {"sum8", "UNNNNNNNN", &SumNumbers<8>},
         {"sum9", "UNNNNNNNNN", &SumNumbers<9>},
         {"sum2any", "UN@", &SumNumbers<2>},
+        {"sum2opt", "UN*", &SumNumbers<2>},
     });
 }
 
@@ -508,6 +509,13 @@ TEST_F(ObjectTest, NumbersReadByTheEntryReadAsGetValue) {
         // Letters other than numbers take the general check.
         {"t:sum2any(1, 2)", 3, 3},
         {"t:sum2any(1, 'x')", 1 - 100, 1 - 100},
+        // Optional letters after the numbers take anything, or nothing;
+        // the numbers before them are checked as ever.
+        {"t:sum2opt(1, 2)", 3, 3},
+        {"t:sum2opt(1)", 1 - 100, 1 - 100},
+        {"t:sum2opt(1, 'x')", 1 - 100, 1 - 100},
+        {"t:sum2opt('1', 2)", -1, 2 - 100},
+        {"t:sum2opt()", -1, -200},
     };
     for (bool checking : {true, false}) {
         JBLog::Current()->SetTypeCheckLuaParams(checking);
