@@ -88,36 +88,58 @@ void SpriteDeckSetter(RUDOSpriteDeck2D& self, RUDOLuaCall& call) {
 RUDO_LUA_FACE(RUDOSpriteDeck2D) {
     using Self = RUDOSpriteDeck2D;
     face.Methods({
+        /// (index: number [1-based] = 1) -> x0, y0, x1, y1, x2, y2, x3, y3: number [model units] or nothing
+        /// The corners of a quad of the deck.
         {"getQuad", "U",
          [](Self& self, RUDOLuaCall& call) { SpriteDeckReturnQuad(call, SpriteDeckGetEntry(self.mQuads, call)); }},
+        /// (index: number [1-based] = 1) -> xMin, yMin, xMax, yMax: number [model units] or nothing
+        /// The rectangle around a quad of the deck.
         {"getRect", "UN",
          [](Self& self, RUDOLuaCall& call) { SpriteDeckReturnRect(call, SpriteDeckGetEntry(self.mQuads, call)); }},
+        /// (index: number [1-based] = 1) -> u0, v0, u1, v1, u2, v2, u3, v3: number or nothing
+        /// The texture coordinates of a UV quad.
         {"getUVQuad", "UN",
          [](Self& self, RUDOLuaCall& call) { SpriteDeckReturnQuad(call, SpriteDeckGetEntry(self.mUVQuads, call)); }},
+        /// (index: number [1-based] = 1) -> uMin, vMin, uMax, vMax: number or nothing
+        /// The rectangle around a UV quad.
         {"getUVRect", "U",
          [](Self& self, RUDOLuaCall& call) { SpriteDeckReturnRect(call, SpriteDeckGetEntry(self.mUVQuads, call)); }},
+        /// (count: number) -> nothing
+        /// Makes room for this many quads (the shapes drawn).
         {"reserveQuads", "UN",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.ReserveQuads(count);
          }},
+        /// (count: number) -> nothing
+        /// Makes room for this many sprites (a UV quad, a quad and a material each).
         {"reserveSprites", "UN",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.ReserveSprites(count);
          }},
+        /// (count: number) -> nothing
+        /// Makes room for this many sprite lists (the items a prop's index picks).
         {"reserveSpriteLists", "UN",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.ReserveSpriteLists(count);
          }},
+        /// (count: number) -> nothing
+        /// Makes room for this many UV quads (parts of the texture).
         {"reserveUVQuads", "UN",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.ReserveUVQuads(count);
          }},
+        /// ([index: number [1-based] = 1,] x0: number [model units], y0: number, x1: number, y1: number, x2: number, y2: number, x3: number, y3: number) -> nothing
+        /// Sets a quad by its four corners, in the prop's own units; with ten arguments the first after the deck is the index.
         {"setQuad", "U", &SpriteDeckSetter<false, false>},
+        /// ([index: number [1-based] = 1,] xMin: number [model units], yMin: number, xMax: number, yMax: number) -> nothing
+        /// Sets the rectangle the texture is drawn over, in the prop's own units (y up): setRect(-16, -16, 16, 16) centres a 32-unit sprite on the prop.
         {"setRect", "U", &SpriteDeckSetter<false, true>},
+        /// (index: number [1-based], uvQuad: number [1-based] = 1, quad: number [1-based] = 1, material: number [1-based] = 1) -> nothing
+        /// Makes a sprite of a UV quad and a quad (and a material of the batch).
         {"setSprite", "UNNN",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t index;
@@ -127,6 +149,8 @@ RUDO_LUA_FACE(RUDOSpriteDeck2D) {
              const uint32_t material = SpriteDeckRef(call.Next(1.0));
              self.SetSprite(index, uv, quad, material);
          }},
+        /// (index: number [1-based], first: number [1-based] = 1, count: number = 0) -> nothing
+        /// Makes deck item `index` draw `count` sprites from sprite `first` on.
         {"setSpriteList", "UNNN",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t index;
@@ -135,8 +159,14 @@ RUDO_LUA_FACE(RUDOSpriteDeck2D) {
              const uint32_t size = RUDODeck::IndexFromNumber(call.Next(0.0));
              self.SetSpriteList(index, base, size);
          }},
+        /// ([index: number [1-based] = 1,] u0: number, v0: number, u1: number, v1: number, u2: number, v2: number, u3: number, v3: number) -> nothing
+        /// Sets which part of the texture a quad shows, by four texture coordinates (0..1).
         {"setUVQuad", "U", &SpriteDeckSetter<true, false>},
+        /// ([index: number [1-based] = 1,] uMin: number, vMin: number, uMax: number, vMax: number) -> nothing
+        /// Sets the part of the texture drawn, in texture coordinates 0..1 (v runs down the image); the default is the whole texture.
         {"setUVRect", "U", &SpriteDeckSetter<true, true>},
+        /// (transform: RUDOTransformBase) -> nothing
+        /// Moves, turns and scales every quad of the deck by the transform's current matrix (once, now).
         {"transform", "UU",
          [](Self& self, RUDOLuaCall& call) {
              if (RUDOTransformBase* t = call.NextObject<RUDOTransformBase>()) {
@@ -144,6 +174,8 @@ RUDO_LUA_FACE(RUDOSpriteDeck2D) {
                  self.TransformQuads(t->GetLocalToWorldMtx());
              }
          }},
+        /// (transform: RUDOTransformBase) -> nothing
+        /// Moves, turns and scales every UV quad by the transform's current matrix.
         {"transformUV", "UU",
          [](Self& self, RUDOLuaCall& call) {
              if (RUDOTransformBase* t = call.NextObject<RUDOTransformBase>()) {

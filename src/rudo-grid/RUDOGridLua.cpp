@@ -34,14 +34,22 @@ RUDOStream* GridStreamArg(RUDOLuaCall& call) {
 
 RUDO_LUA_FACE(RUDOGrid) {
     face.Methods({
+        /// (x: number [1-based column], y: number [1-based row], mask: number = 0) -> nothing
+        /// Clears these bits of a tile (flip and hide flags live in the high bits); outside the grid nothing changes.
         {"clearTileFlags", "UNNN", ChangeTileFlags<GridFlagsClear>},
+        /// (tile: number = 1) -> nothing
+        /// Sets every cell of the grid to this tile.
         {"fill", "UN", [](RUDOGrid& self, RUDOLuaCall& call) { self.Fill(call.Next(1u)); }},
+        /// (x: number [1-based column], y: number [1-based row]) -> tile: number
+        /// The tile of a cell (0 is empty). Row 1 is the bottom row in a y-up view.
         {"getTile", "UNN",
          [](RUDOGrid& self, RUDOLuaCall& call) {
              int x, y;
              if (!RUDOGridNextCoord(call, x, y)) return;
              call.Return(self.GetTile(x - 1, y - 1));
          }},
+        /// (x: number [1-based column], y: number [1-based row], mask: number = 0) -> flags: number
+        /// The bits of a tile that the mask selects.
         {"getTileFlags", "UNNN",
          [](RUDOGrid& self, RUDOLuaCall& call) {
              int x, y;
@@ -51,6 +59,8 @@ RUDO_LUA_FACE(RUDOGrid) {
          }},
         // Row 1 is the row at grid y 0: in a y-up view it is drawn at the bottom,
         // the rows counting upwards (in a y-down view the tiles come out upside down).
+        /// (row: number [1-based] = 1, tile1: number, tile2: number, ...) -> nothing
+        /// Sets a row's tiles from column 1 on. Row 1 is at grid y 0: in a y-up view it is drawn at the bottom, so a map written top line first goes in from the last row down.
         {"setRow", "UN",
          [](RUDOGrid& self, RUDOLuaCall& call) {
              const int top = call.GetTop();
@@ -59,21 +69,31 @@ RUDO_LUA_FACE(RUDOGrid) {
              const int32_t y = static_cast<int32_t>(row - 1u);
              for (int k = 0; k < top - 2 && k < self.mWidth; ++k) self.SetTile(k, y, call.Next(0u));
          }},
+        /// (x: number [1-based column], y: number [1-based row], tile: number = 0) -> nothing
+        /// Sets the tile of a cell: an index into the deck the grid prop draws (1-based; 0 empty).
         {"setTile", "UNNN",
          [](RUDOGrid& self, RUDOLuaCall& call) {
              int x, y;
              if (!RUDOGridNextCoord(call, x, y)) return;
              self.SetTile(x - 1, y - 1, call.Next(0u));
          }},
+        /// (x: number [1-based column], y: number [1-based row], mask: number = 0) -> nothing
+        /// Sets these bits of a tile.
         {"setTileFlags", "UNNN", ChangeTileFlags<GridFlagsOr>},
+        /// (stream: RUDOStream) -> bytes: number
+        /// Reads every tile from a stream (as written by streamTilesOut).
         {"streamTilesIn", "UU",
          [](RUDOGrid& self, RUDOLuaCall& call) {
              if (RUDOStream* s = GridStreamArg(call)) call.Return(static_cast<double>(self.StreamTilesIn(*s)));
          }},
+        /// (stream: RUDOStream) -> bytes: number
+        /// Writes every tile to a stream.
         {"streamTilesOut", "UU",
          [](RUDOGrid& self, RUDOLuaCall& call) {
              if (RUDOStream* s = GridStreamArg(call)) call.Return(static_cast<double>(self.StreamTilesOut(*s)));
          }},
+        /// (x: number [1-based column], y: number [1-based row], mask: number = 0) -> nothing
+        /// Flips these bits of a tile.
         {"toggleTileFlags", "UNNN", ChangeTileFlags<GridFlagsXor>},
     });
 }

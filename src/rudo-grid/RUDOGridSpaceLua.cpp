@@ -68,39 +68,69 @@ void ReturnGridCoord(RUDOLuaCall& call, RUDOGridCoord c) { call.Return(c.x + 1, 
 
 RUDO_LUA_FACE(RUDOGridSpace) {
     face.Constants({
+        /// Grid shape: square cells in rows and columns.
         {"RECT_SHAPE", GS::RECT_SHAPE},
+        /// Grid shape: rows shifted sideways, a slanted grid.
         {"OBLIQUE_SHAPE", GS::OBLIQUE_SHAPE},
+        /// Grid shape: hexagons in axial coordinates.
         {"AXIAL_HEX_SHAPE", GS::AXIAL_HEX_SHAPE},
+        /// Grid shape: isometric diamonds, every other row shifted half a cell.
         {"DIAMOND_SHAPE", GS::DIAMOND_SHAPE},
+        /// Grid shape: hexagons, every other row shifted.
         {"HEX_SHAPE", GS::HEX_SHAPE},
+        /// Anchor of getTileLoc: the tile's left top corner.
         {"TILE_LEFT_TOP", GS::TILE_LEFT_TOP},
+        /// Anchor: the right top corner.
         {"TILE_RIGHT_TOP", GS::TILE_RIGHT_TOP},
+        /// Anchor: the left bottom corner.
         {"TILE_LEFT_BOTTOM", GS::TILE_LEFT_BOTTOM},
+        /// Anchor: the right bottom corner.
         {"TILE_RIGHT_BOTTOM", GS::TILE_RIGHT_BOTTOM},
+        /// Anchor: the middle of the left edge.
         {"TILE_LEFT_CENTER", GS::TILE_LEFT_CENTER},
+        /// Anchor: the middle of the right edge.
         {"TILE_RIGHT_CENTER", GS::TILE_RIGHT_CENTER},
+        /// Anchor: the middle of the top edge.
         {"TILE_TOP_CENTER", GS::TILE_TOP_CENTER},
+        /// Anchor: the middle of the bottom edge.
         {"TILE_BOTTOM_CENTER", GS::TILE_BOTTOM_CENTER},
+        /// Anchor: the tile's centre (the default).
         {"TILE_CENTER", GS::TILE_CENTER},
+        /// Tile bit: draw the tile mirrored left to right.
         {"TILE_X_FLIP", RUDOGrid::TILE_X_FLIP},
+        /// Tile bit: draw the tile upside down.
         {"TILE_Y_FLIP", RUDOGrid::TILE_Y_FLIP},
+        /// Tile bits: both flips.
         {"TILE_XY_FLIP", RUDOGrid::TILE_XY_FLIP},
+        /// Tile bit: do not draw the tile.
         {"TILE_HIDE", RUDOGrid::TILE_HIDE},
     });
     face.Methods({
+        /// (address: number [1-based] = 1) -> x, y: number [1-based]
+        /// The column and row of a cell address (addresses count along the rows, from 1).
         {"cellAddrToCoord", "UN",
          [](GS& self, RUDOLuaCall& call) {
              ReturnGridCoord(call, self.CellAddrToCoord(static_cast<int32_t>(call.Next(1u) - 1u)));
          }},
+        /// (x: number [1-based column], y: number [1-based row]) -> address: number [1-based]
+        /// The address of a cell (addresses count along the rows, from 1).
         {"getCellAddr", "UNN",
          [](GS& self, RUDOLuaCall& call) {
              int x, y;
              if (!RUDOGridNextCoord(call, x, y)) return;
              call.Return(self.GetCellAddr(x - 1, y - 1) + 1);
          }},
+        /// () -> width, height: number [model units]
+        /// The distance from one cell to the next.
         {"getCellSize", "U", [](GS& self, RUDOLuaCall& call) { call.Return(self.mCellWidth, self.mCellHeight); }},
+        /// () -> x, y: number [model units]
+        /// Where the first cell starts.
         {"getOffset", "U", [](GS& self, RUDOLuaCall& call) { call.Return(self.mXOff, self.mYOff); }},
+        /// () -> columns, rows: number
+        /// The grid's size in cells.
         {"getSize", "U", [](GS& self, RUDOLuaCall& call) { call.Return(self.mWidth, self.mHeight); }},
+        /// (x: number [1-based column], y: number [1-based row], anchor: number = TILE_CENTER) -> x, y: number [model units]
+        /// Where a cell's tile sits in the grid prop's own space (row 1 at the bottom in a y-up view).
         {"getTileLoc", "UNN",
          [](GS& self, RUDOLuaCall& call) {
              int x, y;
@@ -108,9 +138,17 @@ RUDO_LUA_FACE(RUDOGridSpace) {
              const uint32_t anchor = call.Next(uint32_t(GS::TILE_CENTER));
              call.Return(self.GetTilePoint(RUDOGridCoord(x - 1, y - 1), anchor));
          }},
+        /// () -> width, height: number [model units]
+        /// The size a tile is drawn at.
         {"getTileSize", "U", [](GS& self, RUDOLuaCall& call) { call.Return(self.mTileWidth, self.mTileHeight); }},
+        /// (columns: number, rows: number, tileWidth: number [model units] = 1, tileHeight: number = 1, xGutter: number = 0, yGutter: number = 0) -> nothing
+        /// Makes an axial hexagon grid of this many cells.
         {"initAxialHexGrid", "UNN", InitGridOfShape<GS::AXIAL_HEX_SHAPE>},
+        /// (columns: number, rows: number, tileWidth: number [model units] = 1, tileHeight: number = 1, xGutter: number = 0, yGutter: number = 0) -> nothing
+        /// Makes an isometric diamond grid of this many cells and tile size.
         {"initDiamondGrid", "UNN", InitGridOfShape<GS::DIAMOND_SHAPE>},
+        /// (columns: number, rows: number, radius: number [model units] = 1, xGutter: number = 0, yGutter: number = 0) -> nothing
+        /// Makes a hexagon grid of hexagons of this radius.
         {"initHexGrid", "UNN",
          [](GS& self, RUDOLuaCall& call) {
              const uint32_t width = call.Next(0u), height = call.Next(0u);
@@ -129,25 +167,39 @@ RUDO_LUA_FACE(RUDOGridSpace) {
              self.mTileHeight = halfR * 3.4641016f - yGutter;
              self.OnResize();
          }},
+        /// (columns: number, rows: number, tileWidth: number [model units] = 1, tileHeight: number = 1, xGutter: number = 0, yGutter: number = 0) -> nothing
+        /// Makes an oblique grid.
         {"initObliqueGrid", "UNN", InitGridOfShape<GS::OBLIQUE_SHAPE>},
+        /// (columns: number, rows: number, tileWidth: number [model units] = 1, tileHeight: number = 1, xGutter: number = 0, yGutter: number = 0) -> nothing
+        /// Makes a rectangular grid of this many cells, each tile this big (gutters leave gaps between tiles).
         {"initRectGrid", "UNN", InitGridOfShape<GS::RECT_SHAPE>},
+        /// (x: number [model units] = 0, y: number = 0) -> address: number [1-based]
+        /// The address of the cell under a point of the grid's space.
         {"locToCellAddr", "UNN",
          [](GS& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f);
              call.Return(self.GetCellAddrForCoord(self.LocToCoord(x, y)) + 1);
          }},
+        /// (x: number [model units] = 0, y: number = 0) -> x, y: number [1-based]
+        /// The column and row under a point of the grid's space (turn a world point into it with the prop's worldToModel).
         {"locToCoord", "UNN",
          [](GS& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f);
              ReturnGridCoord(call, self.LocToCoord(x, y));
          }},
+        /// (x: boolean = true, y: boolean = x) -> nothing
+        /// Repeats the grid endlessly along x and y (a scrolling background).
         {"setRepeat", "U",
          [](GS& self, RUDOLuaCall& call) {
              const bool repeatX = call.Next(true);
              const bool repeatY = call.Next(repeatX);
              self.mRepeat = (repeatX ? GS::REPEAT_X : 0u) | (repeatY ? GS::REPEAT_Y : 0u);
          }},
+        /// (shape: number = RECT_SHAPE) -> nothing
+        /// The grid's shape (a *_SHAPE value).
         {"setShape", "U", [](GS& self, RUDOLuaCall& call) { self.mShape = call.Next(0u); }},
+        /// (columns: number, rows: number, cellWidth: number [model units] = 1, cellHeight: number = 1, xOff: number = 0, yOff: number = 0, tileWidth: number = cellWidth, tileHeight: number = cellHeight) -> nothing
+        /// The grid's size in cells and the layout of its cells, set directly.
         {"setSize", "UNN",
          [](GS& self, RUDOLuaCall& call) {
              const uint32_t width = call.Next(0u), height = call.Next(0u);
@@ -165,6 +217,8 @@ RUDO_LUA_FACE(RUDOGridSpace) {
              self.mTileHeight = tileHeight;
              self.OnResize();
          }},
+        /// (x: number [1-based column], y: number [1-based row]) -> x, y: number [1-based]
+        /// A coordinate outside the grid wrapped back into it, as repeat draws it.
         {"wrapCoord", "UNN",
          [](GS& self, RUDOLuaCall& call) {
              int x, y;

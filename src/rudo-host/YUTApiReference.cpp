@@ -3,6 +3,8 @@
 // Sections: gathering (classes, faces, live table entries); writing.
 #include "rudo-host/YUTApiReference.h"
 
+#include "rudo-host/YUTApiDocs.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -22,12 +24,20 @@ namespace {
 struct ApiRow {
     std::string name;
     std::string letters;
+    const YUTRowDoc* doc = nullptr;
+};
+
+struct ApiValue {
+    std::string name;
+    std::string value;  // as written
+    const YUTRowDoc* doc = nullptr;
 };
 
 struct ApiFace {
     std::string name;
+    std::string file;  // the face file, relative to the source tree
     std::vector<ApiRow> methods, functions;
-    std::vector<std::pair<std::string, std::string>> constants, events;  // name, value as written
+    std::vector<ApiValue> constants, events;
 };
 
 struct ApiClass {
@@ -55,17 +65,19 @@ std::string FormatNumber(double value) {
     return text;
 }
 
-ApiFace DescribeFace(const RUDOLuaFace* face) {
+ApiFace DescribeFace(const RUDOLuaFace* face, const YUTApiDocs& docs) {
     ApiFace out;
     out.name = face->GetClassName();
+    out.file = docs.FileOf(out.name);
     for (const RUDOLuaFace::Row* row : face->GetRows()) {
-        ApiRow r{row->name, row->letters ? row->letters : ""};
+        ApiRow r{row->name, row->letters ? row->letters : "", docs.Find(out.name, row->name)};
         (row->kind == RUDOLuaFace::METHOD ? out.methods : out.functions).push_back(r);
     }
     for (const RUDOLuaConstant& c : face->GetConstants()) {
         std::string value = c.text ? "\"" + std::string(c.text) + "\"" : FormatNumber(c.number);
         std::string name = c.name;
-        (name.rfind("EVENT_", 0) == 0 ? out.events : out.constants).emplace_back(name, value);
+        ApiValue v{name, value, docs.Find(out.name, name)};
+        (name.rfind("EVENT_", 0) == 0 ? out.events : out.constants).push_back(v);
     }
     auto byName = [](const ApiRow& a, const ApiRow& b) { return a.name < b.name; };
     std::sort(out.methods.begin(), out.methods.end(), byName);
@@ -160,16 +172,44 @@ std::string Anchor(const std::string& name) {
 
 std::string Link(const std::string& name) { return "[" + name + "](#" + Anchor(name) + ")"; }
 
-void WriteRows(std::string& out, const char* title, const std::vector<ApiRow>& rows) {
-    if (rows.empty()) return;
-    out += std::string("\n**") + title + "**\n\n| name | letters |\n|---|---|\n";
-    for (const ApiRow& r : rows) out += "| `" + r.name + "` | " + (r.letters.empty() ? "" : "`" + r.letters + "`") + " |\n";
+// A table cell's text: no line breaks, no column bars.
+std::string Cell(const std::string& text) {
+    std::string out;
+    for (char ch : text) {
+        if (ch == '|') out += "\\|";
+        else if (ch != '\n' && ch != '\r') out += ch;
+    }
+    return out;
 }
 
-void WriteValues(std::string& out, const char* title, const std::vector<std::pair<std::string, std::string>>& values) {
+// A row's documentation as one cell: the signature as code, then the text.
+std::string DocCell(const YUTRowDoc* doc) {
+    if (!doc || doc->lines.empty()) return "";
+    std::string out;
+    size_t from = 0;
+    if (YUTRowDoc::IsSignature(doc->lines[0])) {
+        out = "`" + Cell(doc->lines[0]) + "`";
+        from = 1;
+    }
+    for (size_t i = from; i < doc->lines.size(); ++i)
+        out += (out.empty() ? "" : (i == from ? "<br>" : " ")) + Cell(doc->lines[i]);
+    return out;
+}
+
+void WriteRows(std::string& out, const char* title, const std::vector<ApiRow>& rows) {
+    if (rows.empty()) return;
+    out +=
+        std::string("\n**") + title + "**\n\n| name | letters | arguments -> returns; what it does |\n|---|---|---|\n";
+    for (const ApiRow& r : rows) {
+        out += "| `" + r.name + "` | " + (r.letters.empty() ? "" : "`" + r.letters + "`") + " | " + DocCell(r.doc) +
+               " |\n";
+    }
+}
+
+void WriteValues(std::string& out, const char* title, const std::vector<ApiValue>& values) {
     if (values.empty()) return;
-    out += std::string("\n**") + title + "**\n\n| name | value |\n|---|---|\n";
-    for (const auto& v : values) out += "| `" + v.first + "` | `" + v.second + "` |\n";
+    out += std::string("\n**") + title + "**\n\n| name | value | meaning |\n|---|---|---|\n";
+    for (const ApiValue& v : values) out += "| `" + v.name + "` | `" + v.value + "` | " + DocCell(v.doc) + " |\n";
 }
 
 void WriteNames(std::string& out, const char* title, const std::vector<std::string>& names) {
@@ -209,11 +249,49 @@ const char kPreamble[] =
     "nil, any other letter anything. No letters: the arguments are read as they come, each with its default.\n"
     "A call whose arguments do not match is reported in the log and returns nothing.\n"
     "\n"
-    "**Events** are the ids for `setListener(id, function)` (on the object, or on the singleton's class table).\n";
+    "**Events** are the ids for `setListener(id, function)` (on the object, or on the singleton's class table).\n"
+    "**Constants** (and events) are fields of the class table, and objects of the class read them too\n"
+    "(`RUDOVectorTesselator.FILL_SOLID` and `shape.FILL_SOLID` are the same number).\n"
+    "\n"
+    "**Arguments -> returns** name a row's arguments in order (for a method, the object itself not listed), each\n"
+    "with its type, its unit in brackets and, after `=`, the value a missing argument takes; after `->`, what\n"
+    "the call returns. The text after it says what the row does for a game and what it needs set up first.\n"
+    "Each class's rows are documented in its face file, named beside the class (a `///` block above each row).\n";
+
+// Every face the reference writes, once: the classes' own faces and their
+// bases.
+std::vector<const RUDOLuaFace*> WrittenFaces(const std::vector<ApiClass>& classes) {
+    std::map<std::string, const RUDOLuaFace*> faces;
+    for (const ApiClass& c : classes) {
+        for (const RUDOLuaFace* face : c.faces) faces.emplace(face->GetClassName(), face);
+    }
+    std::vector<const RUDOLuaFace*> out;
+    for (const auto& f : faces) out.push_back(f.second);
+    return out;
+}
 
 }  // namespace
 
-std::string YUTWriteApiReference() {
+std::vector<std::string> YUTUndocumentedRows(const YUTApiDocs& docs) {
+    std::vector<std::string> missing;
+    for (const RUDOLuaFace* face : WrittenFaces(GatherClasses())) {
+        ApiFace f = DescribeFace(face, docs);
+        std::string where = f.name + (f.file.empty() ? " (no face file found)" : " (" + f.file + ")");
+        for (const auto* rows : {&f.methods, &f.functions}) {
+            for (const ApiRow& r : *rows) {
+                if (!r.doc || !r.doc->IsRowComplete()) missing.push_back(where + ": row " + r.name);
+            }
+        }
+        for (const auto* values : {&f.constants, &f.events}) {
+            for (const ApiValue& v : *values) {
+                if (!v.doc || !v.doc->IsValueComplete()) missing.push_back(where + ": constant " + v.name);
+            }
+        }
+    }
+    return missing;
+}
+
+std::string YUTWriteApiReference(const YUTApiDocs& docs) {
     std::vector<ApiClass> classes = GatherClasses();
     std::set<std::string> classNames;
     for (const ApiClass& c : classes) classNames.insert(c.name);
@@ -224,31 +302,41 @@ std::string YUTWriteApiReference() {
             if (face != c.ownFace && !classNames.count(face->GetClassName())) bases[face->GetClassName()] = face;
         }
     }
+    // The file a class's rows are written in: its own face's (a class that
+    // takes over a base's script name lists that base's rows as its own).
+    auto rowsFace = [](const ApiClass& c) {
+        const RUDOLuaFace* rows = c.ownFace && c.ownFace->GetClassName() == c.name ? c.ownFace : nullptr;
+        for (const RUDOLuaFace* face : c.faces) {
+            if (face != c.ownFace && face->GetClassName() == c.name) rows = face;
+        }
+        return rows;
+    };
+    auto fileNote = [&docs](const RUDOLuaFace* face) {
+        std::string file = face ? docs.FileOf(face->GetClassName()) : "";
+        return file.empty() ? std::string() : ", `" + file + "`";
+    };
 
     std::string out = kPreamble;
-    out += "\n## Contents\n\n";
-    for (const ApiClass& c : classes) out += "- " + Link(c.name) + " (" + c.kind + ")\n";
+    out += "\n## Contents\n\nEach class with its kind and the face file that defines its rows.\n\n";
+    for (const ApiClass& c : classes) out += "- " + Link(c.name) + " (" + c.kind + fileNote(rowsFace(c)) + ")\n";
     if (!bases.empty()) {
-        out += "\nShared bases (no class of their own): ";
-        bool first = true;
+        out += "\nShared bases (no class of their own):\n\n";
         for (const auto& b : bases) {
-            out += (first ? "" : ", ") + Link(b.first);
-            first = false;
+            std::string file = docs.FileOf(b.first);
+            out += "- " + Link(b.first) + (file.empty() ? "" : " (`" + file + "`)") + "\n";
         }
-        out += "\n";
     }
 
     for (const ApiClass& c : classes) {
         out += "\n## " + c.name + "\n\n";
         out += c.kind == "singleton" ? "Singleton." : "Factory class.";
-        // A class that takes over the script name of the base it extends
-        // writes that base's rows as its own.
-        const RUDOLuaFace* rows = c.ownFace && c.ownFace->GetClassName() == c.name ? c.ownFace : nullptr;
+        const RUDOLuaFace* rows = rowsFace(c);
         std::vector<std::string> inherited;
         for (const RUDOLuaFace* face : c.faces) {
-            if (face == c.ownFace) continue;
-            if (face->GetClassName() == c.name) rows = face;
-            else inherited.push_back(face->GetClassName());
+            if (face != c.ownFace && face != rows) inherited.push_back(face->GetClassName());
+        }
+        if (rows && !docs.FileOf(rows->GetClassName()).empty()) {
+            out += " Face: `" + docs.FileOf(rows->GetClassName()) + "`.";
         }
         if (!inherited.empty()) {
             out += " Rows from: ";
@@ -257,7 +345,7 @@ std::string YUTWriteApiReference() {
         }
         out += "\n";
         if (rows) {
-            WriteFace(out, DescribeFace(rows), c.kind == "singleton");
+            WriteFace(out, DescribeFace(rows, docs), c.kind == "singleton");
         } else if (!c.ownFace) {
             out += "\nNo rows of its own.\n";
         }
@@ -266,8 +354,10 @@ std::string YUTWriteApiReference() {
     }
 
     for (const auto& b : bases) {
-        out += "\n## " + b.first + "\n\nShared base: its rows are part of every class that lists it.\n";
-        ApiFace face = DescribeFace(b.second);
+        out += "\n## " + b.first + "\n\nShared base: its rows are part of every class that lists it.";
+        ApiFace face = DescribeFace(b.second, docs);
+        if (!face.file.empty()) out += " Face: `" + face.file + "`.";
+        out += "\n";
         WriteRows(out, "Methods (on objects; on a singleton's class table as functions)", face.methods);
         WriteRows(out, "Class functions", face.functions);
         WriteValues(out, "Constants", face.constants);

@@ -5,6 +5,8 @@
 
 RUDO_LUA_FACE(RUDOInputDevice) {
     face.Functions({
+        /// (device: RUDOInputDevice) -> info: string
+        /// What the device says about its hardware.
         {"getHardwareInfo", "U",
          [](RUDOLuaCall& call) {
              if (RUDOInputDevice* device = call.NextObject<RUDOInputDevice>()) call.Return(device->mHardwareInfo);

@@ -6,23 +6,44 @@
 
 RUDO_LUA_FACE(RUDOInputMgr) {
     using M = RUDOInputMgr;
-    face.Constants({{"INPUT_EVENT", M::INPUT_EVENT},
-                    {"FINISHED_UPDATE", M::FINISHED_UPDATE},
-                    {"PLAYBACK_STOPPED", M::PLAYBACK_STOPPED}});
+    face.Constants({
+        /// First argument of the event callback: one input event was delivered.
+        {"INPUT_EVENT", M::INPUT_EVENT},
+        /// First argument of the event callback: the step's input is all delivered.
+        {"FINISHED_UPDATE", M::FINISHED_UPDATE},
+        /// First argument of the event callback: a playback stopped before the recording's end (then the byte offset and the reason).
+        {"PLAYBACK_STOPPED", M::PLAYBACK_STOPPED},
+    });
     face.Methods({
+        /// (on: boolean = true) -> nothing
+        /// Whether input events are stamped with the time they arrived (needed for recordings that play back at the right pace).
         {"autoTimestamp", "", [](M& self, RUDOLuaCall& call) { self.SetAutoTimestamp(call.Next(true)); }},
+        /// (defer: boolean = false) -> nothing
+        /// Keeps arriving input queued instead of delivering it each step, until turned off.
         {"deferEvents", "", [](M& self, RUDOLuaCall& call) { self.SetDefer(call.Next(false)); }},
+        /// () -> nothing
+        /// Drops every queued input event.
         {"discardEvents", "", [](M& self, RUDOLuaCall&) { self.DiscardAll(); }},
+        /// (on: boolean = true) -> nothing
+        /// Plays the recorder's stream back as input instead of the real devices (set the recorder first); false goes back to live input.
         {"playback", "", [](M& self, RUDOLuaCall& call) { self.SetPlayback(call.Next(true)); }},
+        /// (seconds: number = 0) -> nothing
+        /// Drops input that arrives this long after the last step (a stalled game); 0 never drops.
         {"setAutosuspend", "", [](M& self, RUDOLuaCall& call) { self.SetAutosuspend(call.Next(0.0)); }},
+        /// (callback: function = nil) -> nothing
+        /// Calls callback(kind, ...) for each delivered input event and at the end of each step's input (INPUT_EVENT, FINISHED_UPDATE, PLAYBACK_STOPPED).
         {"setEventCallback", "",
          [](M& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mEventCallback, call, call.Position()); }},
         // A userdata that is no stream is reported and leaves no recorder.
+        /// (stream: RUDOStream = nil) -> nothing
+        /// Records every input event into the stream (or, with playback on, reads them from it); nil stops.
         {"setRecorder", "",
          [](M& self, RUDOLuaCall& call) {
              RUDOStream* stream = call.NextType() == LUA_TUSERDATA ? call.NextObject<RUDOStream>() : nullptr;
              self.SetRecorder(stream);
          }},
+        /// (suspend: boolean = false) -> nothing
+        /// Ignores all input while on.
         {"suspendEvents", "", [](M& self, RUDOLuaCall& call) { self.SetSuspended(call.Next(false)); }},
     });
 }

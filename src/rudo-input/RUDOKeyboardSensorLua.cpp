@@ -34,20 +34,36 @@ void Query(K& self, RUDOLuaCall& call, Test test) {
 
 RUDO_LUA_FACE(RUDOKeyboardSensor) {
     face.Methods({
+        /// (key: number or string, ...) -> pressed: boolean...
+        /// Whether each key went down this step; a string asks for each of its characters (keyDown("wasd")), a number for a key code (RUDOKeyCode).
         {"keyDown", "U",
          [](K& self, RUDOLuaCall& call) { Query(self, call, [](uint32_t f) { return (f & K::WENT_DOWN) != 0; }); }},
+        /// (key: number or string, ...) -> down: boolean...
+        /// Whether each key is held down now.
         {"keyIsDown", "U",
          [](K& self, RUDOLuaCall& call) { Query(self, call, [](uint32_t f) { return (f & K::IS_DOWN) != 0; }); }},
+        /// (key: number or string, ...) -> up: boolean...
+        /// Whether each key is up now.
         {"keyIsUp", "U",
          [](K& self, RUDOLuaCall& call) { Query(self, call, [](uint32_t f) { return (f & K::IS_DOWN) == 0; }); }},
+        /// (key: number or string, ...) -> released: boolean...
+        /// Whether each key was released this step.
         {"keyUp", "U",
          [](K& self, RUDOLuaCall& call) { Query(self, call, [](uint32_t f) { return (f & K::WENT_UP) != 0; }); }},
+        /// (callback: function = nil) -> nothing
+        /// Calls callback(keyCode, down) for every key press and release.
         {"setKeyCallback", "U",
          [](K& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mKeyCallback, call, call.Position()); }},
+        /// (callback: function = nil) -> nothing
+        /// The same as setKeyCallback.
         {"setCallback", "U",
          [](K& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mKeyCallback, call, call.Position()); }},
+        /// (callback: function = nil) -> nothing
+        /// Calls callback(text) with typed text (after RUDOSim.startTextInput).
         {"setCharCallback", "U",
          [](K& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mCharCallback, call, call.Position()); }},
+        /// (callback: function = nil) -> nothing
+        /// Calls callback(text, start, length) while an input method composes text.
         {"setEditCallback", "U",
          [](K& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mEditCallback, call, call.Position()); }},
     });

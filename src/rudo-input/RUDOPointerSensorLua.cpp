@@ -4,7 +4,11 @@
 
 RUDO_LUA_FACE(RUDOPointerSensor) {
     face.Methods({
+        /// () -> x, y: number [window pixels]
+        /// Where the pointer is on the window (y down); turn it into world units with a layer's wndToWorld.
         {"getLoc", "U", [](RUDOPointerSensor& self, RUDOLuaCall& call) { call.Return(self.mX, self.mY); }},
+        /// (callback: function = nil) -> nothing
+        /// Calls callback(x, y) whenever the pointer moves.
         {"setCallback", "U",
          [](RUDOPointerSensor& self, RUDOLuaCall& call) {
              RUDOInputSetCallback(self.mCallback, call, call.Position());

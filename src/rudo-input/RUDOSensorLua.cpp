@@ -4,6 +4,8 @@
 
 RUDO_LUA_FACE(RUDOSensor) {
     face.Methods({
+        /// () -> seconds: number
+        /// When the sensor's last event arrived.
         {"getTimestamp", "U", [](RUDOSensor& self, RUDOLuaCall& call) { call.Return(self.mTimestamp); }},
     });
 }

@@ -24,10 +24,14 @@ float TvlField(RUDOLuaCall& call, const char* name) {
 
 RUDO_LUA_FACE(RUDOTableViewLayer) {
     face.Methods({
+        /// () -> camera: RUDOCamera or nothing
+        /// The layer's camera.
         {"getCamera", "U",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              call.Return(static_cast<RUDOLuaObject*>(self.mCamera.Get()));
          }},
+        /// (xMin: number [world units], yMin: number, xMax: number, yMax: number, xPad: number [window pixels] = 0, yPad: number = 0) -> x, y, scale: number
+        /// Where a 2D camera must be and how far it must zoom so that the world rectangle fills the viewport (less the padding).
         {"getFitting", "UNNNN",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
@@ -38,6 +42,8 @@ RUDO_LUA_FACE(RUDOTableViewLayer) {
              self.GetFitting(r, xPad, yPad, out);
              call.Return(out[0], out[1], out[2]);
          }},
+        /// (targets: table, xMin: number [window pixels] = viewport, yMin: number, xMax: number, yMax: number) -> x, y, z: number
+        /// Where the 3D camera must stand to see every target: props (by their world bounds) and spheres {x =, y =, z =, r =}; nothing without a camera and a viewport.
         {"getFitting3D", "UT",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              const int targets = call.Position();
@@ -60,33 +66,49 @@ RUDO_LUA_FACE(RUDOTableViewLayer) {
              const JBMetaVec3D<float> p = fitter.GetPosition();
              call.Return(p.x, p.y, p.z);
          }},
+        /// () -> viewport: RUDOViewport or nothing
+        /// The layer's viewport.
         {"getViewport", "U",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              call.Return(static_cast<RUDOLuaObject*>(self.mViewport.Get()));
          }},
+        /// (camera: RUDOCamera = nil) -> nothing
+        /// Draws the debug lines as this camera sees them, while the props keep the layer's camera.
         {"setDebugCamera", "U",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              self.mDebugCamera.Set(&self, call.NextObject<RUDOCamera>());
          }},
+        /// (camera: RUDOCamera = nil) -> nothing
+        /// The camera the layer looks through; without one the viewport's own view is used (centred on the world origin).
         {"setCamera", "U",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) { self.mCamera.Set(&self, call.NextObject<RUDOCamera>()); }},
+        /// (x: number = 1, y: number = 1, z: number = 1) -> nothing
+        /// How much the camera's movement moves this layer: 0.5 makes a far background that scrolls at half speed.
         {"setParallax", "U",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              float x = call.Next(1.0f), y = call.Next(1.0f), z = call.Next(1.0f);
              self.mParallax = {x, y, z};
          }},
+        /// (viewport: RUDOViewport) -> nothing
+        /// The rectangle of the window the layer draws in and the world units it shows; a view layer draws nothing without one.
         {"setViewport", "UU",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              self.mViewport.Set(&self, call.NextObject<RUDOViewport>());
          }},
+        /// (show: boolean = true) -> nothing
+        /// Whether the layer draws the debug lines (bounds, axes) of its props that the debug-lines manager asks for.
         {"showDebugLines", "U",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) { self.mShowDebugLines = call.Next(true); }},
+        /// (x: number [window pixels], y: number [window pixels]) -> x, y, z: number [world units]
+        /// The world point under a window position (a mouse or touch position) as this layer sees it.
         {"wndToWorld", "UNN",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              float x = call.Next(0.0f), y = call.Next(0.0f);
              JBMetaVec3D<float> p = self.WndToWorld(x, y);
              call.Return(p.x, p.y, p.z);
          }},
+        /// (x: number [window pixels], y: number [window pixels], length: number = 0) -> x, y, z, dx, dy, dz: number
+        /// The ray from the camera through a window position: its start and its direction (of the given length; 0 for length 1).
         {"wndToWorldRay", "UNN",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f), length = call.Next(0.0f);
@@ -94,10 +116,16 @@ RUDO_LUA_FACE(RUDOTableViewLayer) {
              self.WndToWorldRay(x, y, length, origin, vec);
              call.Return(origin.x, origin.y, origin.z, vec.x, vec.y, vec.z);
          }},
+        /// (x: number [world units], y: number, z: number = 0) -> x, y, z: number [window pixels]
+        /// Where a world point shows on the window (y down).
         {"worldToWnd", "UNN",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) { TvlProject(call, self.GetWorldToWndMtx()); }},
+        /// (x: number [world units], y: number, z: number = 0) -> x, y, z: number
+        /// A world point in the camera's space.
         {"worldToView", "UNN",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) { TvlProject(call, self.GetWorldToViewMtx()); }},
+        /// (x: number [world units], y: number, z: number = 0) -> x, y, z: number [clip units]
+        /// A world point after projection (-1..1 across the viewport).
         {"worldToProj", "UNN",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) { TvlProject(call, self.GetWorldToProjMtx()); }},
     });

@@ -11,13 +11,20 @@ RUDOLuaObject* Obj(RUDOAction* action) { return action; }
 
 RUDO_LUA_FACE(RUDOAction) {
     face.Constants({
+        /// Before the action's update in a step.
         {"EVENT_ACTION_PRE_UPDATE", RUDOAction::EVENT_ACTION_PRE_UPDATE},
+        /// After the action's update in a step.
         {"EVENT_ACTION_POST_UPDATE", RUDOAction::EVENT_ACTION_POST_UPDATE},
+        /// The action started.
         {"EVENT_START", RUDOAction::EVENT_START},
+        /// The action stopped (finished or stopped by the script).
         {"EVENT_STOP", RUDOAction::EVENT_STOP},
+        /// After the action and its children stopped.
         {"EVENT_POST_STOP", RUDOAction::EVENT_POST_STOP},
     });
     face.Methods({
+        /// (child: RUDOAction, defer: boolean = false) -> self: RUDOAction
+        /// Puts another action under this one: it runs while this one runs.
         {"addChild", "U",
          [](RUDOAction& self, RUDOLuaCall& call) {
              RUDOAction* child = call.NextObject<RUDOAction>();
@@ -25,6 +32,8 @@ RUDO_LUA_FACE(RUDOAction) {
              if (child) child->Attach(&self, defer);
              call.Return(Obj(&self));
          }},
+        /// (parent: RUDOAction = nil, defer: boolean = false) -> self: RUDOAction
+        /// Puts this action under a parent without starting it.
         {"attach", "U",
          [](RUDOAction& self, RUDOLuaCall& call) {
              RUDOAction* parent = call.NextObject<RUDOAction>();
@@ -32,42 +41,68 @@ RUDO_LUA_FACE(RUDOAction) {
              self.Attach(parent, defer);
              call.Return(Obj(&self));
          }},
+        /// () -> self: RUDOAction
+        /// Takes every child off this action.
         {"clear", "U",
          [](RUDOAction& self, RUDOLuaCall& call) {
              while (JBLeanLink<RUDOAction>* head = self.mChildren.Head()) head->Owner()->Detach();
              call.Return(Obj(&self));
          }},
+        /// (defer: boolean = false) -> nothing
+        /// Runs this action after its siblings in each step (a later pass).
         {"defer", "U",
          [](RUDOAction& self, RUDOLuaCall& call) {
              bool defer = call.Next(false);
              if (RUDOAction* parent = self.GetParent()) self.mPass = parent->mPass + (defer ? 1u : 0u);
          }},
+        /// () -> self: RUDOAction
+        /// Takes the action off its parent: it stops being updated.
         {"detach", "U",
          [](RUDOAction& self, RUDOLuaCall& call) {
              self.Detach();
              call.Return(Obj(&self));
          }},
+        /// () -> children: RUDOAction...
+        /// The actions under this one.
         {"getChildren", "U",
          [](RUDOAction& self, RUDOLuaCall& call) {
              lua_checkstack(call, static_cast<int>(self.GetChildCount()) + 1);
              for (JBLeanLink<RUDOAction>* link = self.mChildren.Head(); link; link = link->Next())
                  call.Return(Obj(link->Owner()));
          }},
+        /// () -> parent: RUDOAction or nil
+        /// The action this one runs under.
         {"getParent", "U",
          [](RUDOAction& self, RUDOLuaCall& call) {
              if (RUDOAction* parent = self.GetParent()) call.Return(Obj(parent));
              else call.ReturnNil();
          }},
+        /// () -> any: boolean, count: number
+        /// Whether the action has children, and how many.
         {"hasChildren", "U",
          [](RUDOAction& self, RUDOLuaCall& call) {
              call.Return(self.GetChildCount() > 0, static_cast<double>(self.GetChildCount()));
          }},
+        /// () -> active: boolean
+        /// Whether the action is in the running tree.
         {"isActive", "U", [](RUDOAction& self, RUDOLuaCall& call) { call.Return(self.IsActive()); }},
+        /// () -> busy: boolean
+        /// Whether the action or one of its children still has work (what a coroutine waits on).
         {"isBusy", "U", [](RUDOAction& self, RUDOLuaCall& call) { call.Return(self.IsBusy()); }},
+        /// () -> done: boolean
+        /// Whether the action has finished its work.
         {"isDone", "U", [](RUDOAction& self, RUDOLuaCall& call) { call.Return(self.IsDone()); }},
+        /// () -> paused: boolean
+        /// Whether the action is paused.
         {"isPaused", "U", [](RUDOAction& self, RUDOLuaCall& call) { call.Return(self.IsPaused()); }},
+        /// (paused: boolean = true) -> nothing
+        /// Pauses the action and its children (false resumes).
         {"pause", "U", [](RUDOAction& self, RUDOLuaCall& call) { self.SetPaused(call.Next(true)); }},
+        /// (autoStop: boolean = false) -> nothing
+        /// Stops the action by itself once it and its children are done.
         {"setAutoStop", "U", [](RUDOAction& self, RUDOLuaCall& call) { self.SetAutoStop(call.Next(false)); }},
+        /// (parent: RUDOAction = the root, defer: boolean = false) -> self: RUDOAction
+        /// Starts the action: it is updated every simulation step until it stops.
         {"start", "U",
          [](RUDOAction& self, RUDOLuaCall& call) {
              RUDOAction* parent = call.NextObject<RUDOAction>();
@@ -75,16 +110,22 @@ RUDO_LUA_FACE(RUDOAction) {
              self.Start(parent, defer);
              call.Return(Obj(&self));
          }},
+        /// () -> self: RUDOAction
+        /// Stops the action and its children.
         {"stop", "U",
          [](RUDOAction& self, RUDOLuaCall& call) {
              self.Stop();
              call.Return(Obj(&self));
          }},
+        /// (scale: number = 1) -> self: RUDOAction
+        /// Runs the action faster or slower than real time (0.5 half speed).
         {"throttle", "U",
          [](RUDOAction& self, RUDOLuaCall& call) {
              self.mThrottle = call.Next(1.0f);
              call.Return(Obj(&self));
          }},
+        /// (seconds: number = one step) -> nothing
+        /// Runs one update of the action by hand.
         {"update", "U",
          [](RUDOAction& self, RUDOLuaCall& call) {
              RUDOSim* sim = RUDOSim::Get();

@@ -7,9 +7,15 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 RUDO_LUA_FACE(RUDORenderMgr) {
-    face.Constants({{"EVENT_PRE_SYNC_RENDER_STATE", RUDORenderMgr::EVENT_PRE_SYNC_RENDER_STATE},
-                    {"EVENT_POST_SYNC_RENDER_STATE", RUDORenderMgr::EVENT_POST_SYNC_RENDER_STATE}});
+    face.Constants({
+        /// In the two-thread loop: just before the simulation's state is handed to the render thread (the last moment to change what this frame shows).
+        {"EVENT_PRE_SYNC_RENDER_STATE", RUDORenderMgr::EVENT_PRE_SYNC_RENDER_STATE},
+        /// In the two-thread loop: just after the state was handed to the render thread.
+        {"EVENT_POST_SYNC_RENDER_STATE", RUDORenderMgr::EVENT_POST_SYNC_RENDER_STATE},
+    });
     face.Methods({
+        /// () -> table or nil
+        /// The render table: what each frame draws.
         {"getRender", "",
          [](RUDORenderMgr& self, RUDOLuaCall& call) {
              if (!self.mRenderTable.PushRef(call)) {
@@ -18,6 +24,8 @@ RUDO_LUA_FACE(RUDORenderMgr) {
              }
              call.Returned(1);
          }},
+        /// (render: table or layer = nil) -> nothing
+        /// What each frame draws, in order: a table of layers, props and render functions (nested tables too). Without it the window stays empty.
         {"setRender", "",
          [](RUDORenderMgr& self, RUDOLuaCall& call) {
              int idx = call.Position();
@@ -26,14 +34,28 @@ RUDO_LUA_FACE(RUDORenderMgr) {
              else
                  self.mRenderTable.SetRef(call, idx);
          }},
+        /// () -> frames: number
+        /// How many frames have been drawn.
         {"getRenderCount", "", [](RUDORenderMgr& self, RUDOLuaCall& call) { call.Return(self.GetRenderCount()); }},
+        /// () -> async: boolean
+        /// Whether rendering runs on a thread of its own.
         {"isAsync", "", [](RUDORenderMgr& self, RUDOLuaCall& call) { call.Return(self.IsAsync()); }},
+        /// (async: boolean = false) -> nothing
+        /// Draws on a thread of its own beside the simulation. Scripts then change props only from the simulation: render functions see the state synced at the end of the step.
         {"setAsync", "", [](RUDORenderMgr& self, RUDOLuaCall& call) { self.SetAsync(call.Next(false)); }},
+        /// () -> disabled: boolean
+        /// Whether frames are skipped.
         {"isRenderDisabled", "",
          [](RUDORenderMgr& self, RUDOLuaCall& call) { call.Return(self.mSkipRendering == 1); }},
+        /// (disabled: boolean = true) -> nothing
+        /// Stops drawing frames (the simulation goes on), or with false starts again.
         {"setRenderDisabled", "",
          [](RUDORenderMgr& self, RUDOLuaCall& call) { self.mSkipRendering = call.Next(true) ? 1 : 0; }},
+        /// (framesPerSecond: number = 60) -> nothing
+        /// How many frames a second the two-thread loop aims to draw.
         {"setRenderRate", "", [](RUDORenderMgr& self, RUDOLuaCall& call) { self.mFrameRate = call.Next(60.0f); }},
+        /// (mask: number = all) -> nothing
+        /// Which material batch switches are in force (bit i for switch i).
         {"setMaterialBatchSwitchMask", "",
          [](RUDORenderMgr& self, RUDOLuaCall& call) {
              uint32_t mask;

@@ -4,15 +4,25 @@
 
 RUDO_LUA_FACE(RUDOViewport) {
     face.Methods({
+        /// () -> xMin, yMin, xMax, yMax: number [window pixels]
+        /// The viewport's rectangle on the window as it was set (y grows downwards, yMin is the top edge).
         {"getFrame", "U",
          [](RUDOViewport& self, RUDOLuaCall& call) { call.Return(self.xMin, self.yMin, self.xMax, self.yMax); }},
+        /// () -> width, height: number [window pixels]
+        /// The rectangle's width and height.
         {"getSize", "U", [](RUDOViewport& self, RUDOLuaCall& call) { call.Return(self.GetWidth(), self.GetHeight()); }},
+        /// (x: number [clip units] = 0, y: number [clip units] = 0) -> nothing
+        /// Shifts the picture inside the rectangle, which spans -1..1 each way: (-1, 1) puts the world origin on the top-left corner instead of the centre.
         {"setOffset", "UNN",
          [](RUDOViewport& self, RUDOLuaCall& call) {
              self.mClipOffset.x = call.Next(0.0f);
              self.mClipOffset.y = call.Next(0.0f);
          }},
+        /// (degrees: number = 0) -> nothing
+        /// Turns the whole view about the screen's centre, counter-clockwise.
         {"setRotation", "U", [](RUDOViewport& self, RUDOLuaCall& call) { self.mRotation = call.Next(0.0f); }},
+        /// (x: number [world units] = 0, y: number [world units] = 0) -> nothing
+        /// How many world units the rectangle shows across and up, centred on the origin with y up; a 0 keeps square pixels from the other axis; never set, one world unit fills half the rectangle. Checks "UNN" always.
         {"setScale", "",
          [](RUDOViewport& self, RUDOLuaCall& call) {
              // Checked whatever the type-checking switch says.
@@ -20,6 +30,8 @@ RUDO_LUA_FACE(RUDOViewport) {
              float x = call.Next(0.0f), y = call.Next(0.0f);
              self.SetScale(x, y);
          }},
+        /// (width: number [window pixels] = 0, height: number [window pixels] = 0) or (xMin, yMin, xMax, yMax) -> nothing
+        /// Where on the window the layer draws: the top-left width x height, or the rectangle between the two corners (y down). Checks "UNN" always.
         {"setSize", "",
          [](RUDOViewport& self, RUDOLuaCall& call) {
              if (!call.CheckParams(1, "UNN", true)) return;

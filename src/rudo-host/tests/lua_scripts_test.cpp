@@ -65,6 +65,13 @@ TEST(LuaScripts, ObjectsAreCreatedExtendedAndCollected) {
     EXPECT_EQ(r.status, 0) << r.out;
 }
 
+TEST(LuaScripts, ConstantsReadOnClassesAndObjects) {
+    jbtest::TempDir dir;
+    DriverRun r = RunDriver(dir.path(), {"run", Script("constants.lua")});
+    EXPECT_TRUE(r.Has("CONSTANTS SCRIPT DONE")) << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
 TEST(LuaScripts, ExtensionLibrariesAndForeignUserdata) {
     jbtest::TempDir dir;
     DriverRun r = RunDriver(dir.path(), {"run", Script("extensions.lua")});

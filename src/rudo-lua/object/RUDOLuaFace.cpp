@@ -151,6 +151,19 @@ void RUDOLuaFace::PushEntry(RUDOLuaState& state, const Row& row, lua_CFunction e
 }
 
 void RUDOLuaFace::FillInterface(RUDOLuaState& state) const {
+    // Constants are class fields, and objects read them too (`shape.FILL_SOLID`
+    // as `RUDOVectorTesselator.FILL_SOLID`): a game maker writes either. A
+    // method of the same name from a base keeps its place.
+    for (const RUDOLuaConstant& c : mConstants) {
+        lua_pushstring(state, c.name);
+        lua_rawget(state, -2);
+        bool method = lua_isfunction(state, -1);
+        lua_pop(state, 1);
+        if (method) continue;
+        if (c.text) lua_pushstring(state, c.text);
+        else lua_pushnumber(state, c.number);
+        lua_setfield(state, -2, c.name);
+    }
     for (const Row* row : mRows) {
         if (row->kind != METHOD) continue;
         PushEntry(state, *row, row->entry, nullptr);

@@ -363,8 +363,9 @@ public:
     void InstanceOnly() { mInstanceOnly = true; }
 
     // Puts this face's rows into the table on top of the stack.
-    //   interface: its instance methods;  class table: functions and constants,
-    //   and for a singleton (not null) its methods with the singleton as self.
+    //   interface: its instance methods and constants;  class table: functions
+    //   and constants, and for a singleton (not null) its methods with the
+    //   singleton as self.
     void FillInterface(RUDOLuaState& state) const;
     void FillClass(RUDOLuaState& state, RUDOLuaObject* singleton) const;
 

@@ -1,0 +1,100 @@
+// Reading `///` blocks out of face files (see YUTApiDocs.h).
+#include "rudo-host/YUTApiDocs.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+std::string Trimmed(const std::string& line) {
+    size_t from = line.find_first_not_of(" \t\r");
+    if (from == std::string::npos) return "";
+    size_t to = line.find_last_not_of(" \t\r");
+    return line.substr(from, to - from + 1);
+}
+
+bool IsTestPath(const std::filesystem::path& path) {
+    for (const auto& part : path) {
+        if (part == "tests" || part == "bench" || part == "fuzz" || part == "build") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void YUTApiDocs::ReadText(const std::string& path, const std::string& text) {
+    static const std::regex face(R"(^\s*RUDO_LUA_FACE\((\w+)\))");
+    static const std::regex row(R"(\{\s*"([^"]+)\")");
+    std::istringstream in(text);
+    std::string line, current;
+    YUTRowDoc pending;
+    bool inBlock = false;
+    std::smatch m;
+    while (std::getline(in, line)) {
+        std::string trimmed = Trimmed(line);
+        if (trimmed.rfind("///", 0) == 0) {
+            std::string body = trimmed.substr(3);
+            if (!body.empty() && body[0] == ' ') body.erase(0, 1);
+            pending.lines.push_back(Trimmed(body));
+            inBlock = true;
+            continue;
+        }
+        if (std::regex_search(line, m, face)) {
+            current = m[1];
+            mFiles.emplace(current, path);
+        } else if (inBlock && !current.empty() && std::regex_search(line, m, row)) {
+            // Empty `///` lines inside a block separate nothing worth keeping.
+            pending.lines.erase(std::remove(pending.lines.begin(), pending.lines.end(), std::string()),
+                                pending.lines.end());
+            mDocs[current][m[1]] = pending;
+        }
+        pending.lines.clear();
+        inBlock = false;
+    }
+}
+
+int YUTApiDocs::ReadTree(const std::string& sourceRoot) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const char* top : {"src", "host", "platform"}) {
+        fs::path dir = fs::path(sourceRoot) / top;
+        std::error_code error;
+        if (!fs::is_directory(dir, error)) continue;
+        for (auto it = fs::recursive_directory_iterator(dir, error); it != fs::recursive_directory_iterator();
+             it.increment(error)) {
+            if (error) break;
+            const fs::path& p = it->path();
+            if (!it->is_regular_file(error) || p.extension() != ".cpp") continue;
+            fs::path relative = p.lexically_relative(sourceRoot);
+            if (IsTestPath(relative)) continue;
+            files.push_back(relative);
+        }
+    }
+    // The same reference whatever order the file system lists them in.
+    std::sort(files.begin(), files.end());
+    int read = 0;
+    for (const fs::path& relative : files) {
+        std::ifstream in(fs::path(sourceRoot) / relative, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str().find("RUDO_LUA_FACE(") == std::string::npos) continue;
+        ReadText(relative.generic_string(), text.str());
+        ++read;
+    }
+    return read;
+}
+
+const YUTRowDoc* YUTApiDocs::Find(const std::string& face, const std::string& name) const {
+    auto f = mDocs.find(face);
+    if (f == mDocs.end()) return nullptr;
+    auto d = f->second.find(name);
+    return d == f->second.end() ? nullptr : &d->second;
+}
+
+std::string YUTApiDocs::FileOf(const std::string& face) const {
+    auto f = mFiles.find(face);
+    return f == mFiles.end() ? "" : f->second;
+}

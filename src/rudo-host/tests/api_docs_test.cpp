@@ -1,0 +1,92 @@
+// The rows' documentation as the reference reads it from face files: which
+// `///` block belongs to which row, and what counts as complete.
+#include <gtest/gtest.h>
+
+#include "rudo-host/YUTApiDocs.h"
+
+namespace {
+
+const char kApiDocsFace[] = R"(#include "x.h"
+// An ordinary comment documents nothing.
+RUDO_LUA_FACE(Thing) {
+    face.Constants({
+        /// The thing is done.
+        {"EVENT_DONE", 1},
+        {"PLAIN", 2},
+    });
+    face.Methods({
+        /// (x: number [world units], y: number = 0) -> nothing
+        /// Moves the thing.
+        ///
+        /// Twice as far in the second line.
+        {"setLoc", "UNN", [](Thing& self, RUDOLuaCall& call) { self.Move(call); }},
+        /// Only a description, no signature.
+        {"half", "U", [](Thing& self, RUDOLuaCall& call) {}},
+        /// (n: number) -> nothing
+        /// A block with a line between it and its row belongs to none.
+
+        {"detached", "UN", [](Thing& self, RUDOLuaCall& call) {}},
+        {
+            "spread", "U", [](Thing&, RUDOLuaCall&) {}},
+    });
+}
+
+RUDO_LUA_FACE(Other) {
+    face.Methods({
+        /// () -> x, y: number
+        /// The other face's row of the same name.
+        {"setLoc", "U", [](Other& self, RUDOLuaCall& call) {}},
+    });
+}
+)";
+
+TEST(ApiDocs, BlocksBelongToTheRowBelowInTheirFace) {
+    YUTApiDocs docs;
+    docs.ReadText("src/area/ThingLua.cpp", kApiDocsFace);
+    EXPECT_EQ(docs.FileOf("Thing"), "src/area/ThingLua.cpp");
+    EXPECT_EQ(docs.FileOf("Other"), "src/area/ThingLua.cpp");
+    EXPECT_EQ(docs.FileOf("Nobody"), "");
+
+    struct Case {
+        const char* face;
+        const char* name;
+        bool found;
+        bool rowComplete;
+        bool valueComplete;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {"Thing", "EVENT_DONE", true, false, true, 1}, {"Thing", "PLAIN", false, false, false, 0},
+        {"Thing", "setLoc", true, true, true, 3},  // the empty `///` line dropped
+        {"Thing", "half", true, false, true, 1},       {"Thing", "detached", false, false, false, 0},
+        {"Thing", "spread", false, false, false, 0},   {"Other", "setLoc", true, true, true, 2},
+        {"Other", "half", false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + "." + c.name);
+        const YUTRowDoc* doc = docs.Find(c.face, c.name);
+        ASSERT_EQ(doc != nullptr, c.found);
+        if (!doc) continue;
+        EXPECT_EQ(doc->lines.size(), c.lines);
+        EXPECT_EQ(doc->IsRowComplete(), c.rowComplete);
+        EXPECT_EQ(doc->IsValueComplete(), c.valueComplete);
+    }
+    EXPECT_EQ(docs.Find("Thing", "setLoc")->lines[0], "(x: number [world units], y: number = 0) -> nothing");
+    EXPECT_EQ(docs.Find("Other", "setLoc")->lines[1], "The other face's row of the same name.");
+}
+
+TEST(ApiDocs, SignaturesNeedTheirArrow) {
+    const struct {
+        const char* line;
+        bool signature;
+    } cases[] = {
+        {"() -> nothing", true},
+        {"(x: number, y: number) -> x, y: number", true},
+        {"(x: number)", false},
+        {"Moves it (slowly) -> there", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(YUTRowDoc::IsSignature(c.line), c.signature) << c.line;
+}
+
+}  // namespace
