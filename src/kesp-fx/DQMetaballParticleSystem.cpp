@@ -3,7 +3,7 @@
 #include "kesp-fx/DQMetaballParticleSystem.h"
 
 #include "rudo-deck/RUDOSpriteDeck2D.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 
 void DQMetaballParticleSystem::Init(int32_t n) {
     std::unique_ptr<DQMarchingCubes> mesher(new DQMarchingCubes());

@@ -16,8 +16,8 @@
 
 #include "jb-core/JBLeanStack.h"
 #include "jb-core/JBStrongPtr.h"
-#include "rudo-gfx/RUDOShaderProgram.h"
-#include "rudo-gfx/RUDOTextureBase.h"
+#include "rudo-gfx/shaders/RUDOShaderProgram.h"
+#include "rudo-gfx/textures/RUDOTextureBase.h"
 #include "rudo-text/RUDOGlyph.h"
 #include "jb-math/JBMetaRect.h"
 

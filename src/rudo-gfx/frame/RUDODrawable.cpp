@@ -5,7 +5,7 @@
 
 #include "jb-core/JBContext.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/RUDORenderMgr.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaRef.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
