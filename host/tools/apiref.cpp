@@ -10,6 +10,9 @@
 //                                           there are as many as ALLOWANCE says
 //                                           (a number; 0 once all are written)
 //
+// RUDO_APIREF_SOURCE_DIR in the environment reads the face files of another
+// checkout of the same code instead of the one the tool was built from.
+//
 // The host's progress lines go to standard output as it starts; the reference
 // goes only to the file.
 #include <cstdio>
@@ -98,9 +101,14 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     char* hostArgv[] = {argv[0], nullptr};
     HostInitContext(1, hostArgv);
+    // The tree the face files are read from: the one this tool was built from,
+    // or another checkout of the same code (a work tree whose documentation is
+    // being written) named by RUDO_APIREF_SOURCE_DIR.
+    const char* sourceDir = std::getenv("RUDO_APIREF_SOURCE_DIR");
+    if (!sourceDir || !*sourceDir) sourceDir = RUDO_APIREF_SOURCE_DIR;
     YUTApiDocs docs;
-    if (docs.ReadTree(RUDO_APIREF_SOURCE_DIR) == 0) {
-        std::fprintf(stderr, "error: no face files found under %s\n", RUDO_APIREF_SOURCE_DIR);
+    if (docs.ReadTree(sourceDir) == 0) {
+        std::fprintf(stderr, "error: no face files found under %s\n", sourceDir);
         KESPEndHostContext();
         return 1;
     }
