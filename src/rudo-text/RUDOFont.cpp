@@ -5,6 +5,7 @@
 // serialization.
 #include "rudo-text/RUDOFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -169,7 +170,15 @@ void RUDOFont::RenderGlyph(RUDOGlyph& glyph) {
     if (FireListenerWithSelf(EVENT_RENDER_GLYPH, static_cast<RUDOLuaObject*>(reader),
                              static_cast<RUDOLuaObject*>(image), glyph.mCode, x, y, glyph.mSrcX, glyph.mSrcY, x1, y1))
         return;
+    // The glyph keeps to its cell: the metrics' box (whole pixels, rounded
+    // down) and two pixels round it, where a true outline's anti-aliased
+    // edge may reach past the rounded box.
+    const int64_t margin = 2;
+    auto held = [](double v) { return static_cast<int32_t>(std::clamp(v, -1.0e9, 1.0e9)); };
+    reader->SetRenderClip(held(glyph.mSrcX - margin), held(glyph.mSrcY - margin), held(x1 + margin + 1),
+                          held(y1 + margin + 1));
     reader->RenderGlyph(*image, x, y);
+    reader->ClearRenderClip();
 }
 
 // ---------------------------------------------------------------------------

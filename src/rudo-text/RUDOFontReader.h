@@ -51,5 +51,21 @@ public:
         return static_cast<int32_t>(v);
     }
 
+    // The rectangle of the image (pixels: x0, y0 in, x1, y1 out) that the
+    // next renders keep to, besides the image's own bounds; none by default.
+    // The font sets it to a glyph's cell while it rasterises the glyph there,
+    // so an outline larger than the glyph's metrics (a damaged file) neither
+    // paints over its neighbours on the cache page nor costs more than the
+    // cell.
+    void SetRenderClip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        mClip = true;
+        mClipX0 = x0, mClipY0 = y0, mClipX1 = x1, mClipY1 = y1;
+    }
+    void ClearRenderClip() { mClip = false; }
+
     JBColorBlendFunc mBlendMode;
+
+protected:
+    bool mClip = false;
+    int32_t mClipX0 = 0, mClipY0 = 0, mClipX1 = 0, mClipY1 = 0;
 };

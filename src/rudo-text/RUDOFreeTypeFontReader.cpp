@@ -3,6 +3,8 @@
 // stroked outlines into an image through the span writer.
 #include "rudo-text/RUDOFreeTypeFontReader.h"
 
+#include <algorithm>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
@@ -23,22 +25,33 @@ struct FreeTypeSpanTarget {
     int32_t px, py;
     uint32_t color;
     JBColorBlendFunc blend;
+    // The image pixels the spans may touch: x0, y0 in, x1, y1 out.
+    int64_t x0, y0, x1, y1;
 };
+
+// The image's whole area, narrowed to the reader's clip when it has one.
+void FreeTypeClipTarget(FreeTypeSpanTarget& t, bool clip, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    t.x0 = 0, t.y0 = 0;
+    t.x1 = t.image->GetWidth(), t.y1 = t.image->GetHeight();
+    if (!clip) return;
+    t.x0 = std::max<int64_t>(t.x0, x0), t.y0 = std::max<int64_t>(t.y0, y0);
+    t.x1 = std::min<int64_t>(t.x1, x1), t.y1 = std::min<int64_t>(t.y1, y1);
+}
 
 // Each span's pixels get the pen colour scaled by the span's coverage.
 // FreeType's rows grow upwards from the pen, the image's downwards.
 void FreeTypeWriteSpans(int y, int count, const FT_Span* spans, void* user) {
     FreeTypeSpanTarget& t = *static_cast<FreeTypeSpanTarget*>(user);
     const int64_t row = static_cast<int64_t>(t.py) - y - 1;
-    if (row < 0 || row >= static_cast<int64_t>(t.image->GetHeight())) return;
-    const int64_t width = t.image->GetWidth();
+    if (row < t.y0 || row >= t.y1) return;
     for (int i = 0; i < count; ++i) {
         const uint32_t coverage = spans[i].coverage;
         uint32_t c = 0;
         for (int shift = 0; shift < 32; shift += 8) c |= (((t.color >> shift) & 0xFF) * coverage / 255) << shift;
-        int64_t x = static_cast<int64_t>(t.px) + spans[i].x;
-        for (int64_t end = x + spans[i].len; x < end; ++x)
-            if (x >= 0 && x < width) t.image->SetColor(static_cast<uint32_t>(x), static_cast<uint32_t>(row), c, t.blend);
+        const int64_t start = static_cast<int64_t>(t.px) + spans[i].x;
+        const int64_t end = std::min<int64_t>(start + spans[i].len, t.x1);
+        for (int64_t x = std::max<int64_t>(start, t.x0); x < end; ++x)
+            t.image->SetColor(static_cast<uint32_t>(x), static_cast<uint32_t>(row), c, t.blend);
     }
 }
 
@@ -53,9 +66,22 @@ uint32_t FreeTypeRenderOutline(FT_Library library, FT_Outline* outline, FreeType
     target.px += static_cast<int32_t>(sx);
     target.py -= static_cast<int32_t>(sy);
     FT_Raster_Params params = {};
-    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT;
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
     params.gray_spans = FreeTypeWriteSpans;
     params.user = &target;
+    // The rasteriser works only where the spans may land: its coordinates
+    // are the moved outline's, x from the pen, y upwards from the pen's row.
+    auto held = [](int64_t v) {
+        return static_cast<FT_Pos>(std::clamp<int64_t>(v, -(int64_t(1) << 24), int64_t(1) << 24));
+    };
+    params.clip_box.xMin = held(target.x0 - target.px);
+    params.clip_box.xMax = held(target.x1 - target.px);
+    params.clip_box.yMin = held(int64_t(target.py) - target.y1);
+    params.clip_box.yMax = held(int64_t(target.py) - target.y0);
+    if (params.clip_box.xMin >= params.clip_box.xMax || params.clip_box.yMin >= params.clip_box.yMax) {
+        FT_Outline_Translate(outline, sx * 64, sy * 64);
+        return 0;
+    }
     const FT_Error error = FT_Outline_Render(library, outline, &params);
     FT_Outline_Translate(outline, sx * 64, sy * 64);
     return error == 0 ? 0 : 2;
@@ -156,7 +182,8 @@ uint32_t RUDOFreeTypeFontReader::GetKernVec(uint32_t code, RUDOKernVec& out) {
     if (!mFace || mSelectedCode < 0) return NO_PAIR;
     FT_Vector v = {0, 0};
     const FT_UInt right = FT_Get_Char_Index(mFace, code);
-    if (FT_Get_Kerning(mFace, mSelectedIndex, right, FT_KERNING_DEFAULT, &v) != 0 || (v.x == 0 && v.y == 0)) return NO_PAIR;
+    if (FT_Get_Kerning(mFace, mSelectedIndex, right, FT_KERNING_DEFAULT, &v) != 0 || (v.x == 0 && v.y == 0))
+        return NO_PAIR;
     out.mX = FreeTypePixels(v.x);
     out.mY = FreeTypePixels(v.y);
     out.mName = code;
@@ -172,8 +199,8 @@ uint32_t RUDOFreeTypeFontReader::CheckRenderable(const RUDOImage& image) const {
 
 uint32_t RUDOFreeTypeFontReader::RenderGlyph(RUDOImage& image, float x, float y) {
     if (CheckRenderable(image) != OK) return FAILED;
-    FreeTypeSpanTarget target{&image, PenPixel(x), PenPixel(y), mPenColor.PackRGBA(),
-                              mBlendMode};
+    FreeTypeSpanTarget target{&image, PenPixel(x), PenPixel(y), mPenColor.PackRGBA(), mBlendMode, 0, 0, 0, 0};
+    FreeTypeClipTarget(target, mClip, mClipX0, mClipY0, mClipX1, mClipY1);
     if (mAntiAliasing) return FreeTypeRenderOutline(mLibrary, &mFace->glyph->outline, target);
 
     // Without anti-aliasing FreeType's monochrome bitmap is drawn: every
@@ -187,7 +214,7 @@ uint32_t RUDOFreeTypeFontReader::RenderGlyph(RUDOImage& image, float x, float y)
         for (unsigned col = 0; col < bitmap.width; ++col) {
             if (!(bits[col >> 3] & (0x80 >> (col & 7)))) continue;
             const int64_t ix = left + col, iy = top + row;
-            if (ix >= 0 && iy >= 0 && ix < image.GetWidth() && iy < image.GetHeight())
+            if (ix >= target.x0 && iy >= target.y0 && ix < target.x1 && iy < target.y1)
                 image.SetColor(static_cast<uint32_t>(ix), static_cast<uint32_t>(iy), target.color, mBlendMode);
         }
     }
@@ -215,8 +242,8 @@ uint32_t RUDOFreeTypeFontReader::StrokeGlyph(RUDOImage& image, float x, float y,
     uint32_t status = FAILED;
     if (FT_Get_Glyph(mFace->glyph, &glyph) == 0) {
         if (FT_Glyph_Stroke(&glyph, stroker, 1) == 0 && glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-            FreeTypeSpanTarget target{&image, PenPixel(x), PenPixel(y), mPenColor.PackRGBA(),
-                                      mBlendMode};
+            FreeTypeSpanTarget target{&image, PenPixel(x), PenPixel(y), mPenColor.PackRGBA(), mBlendMode, 0, 0, 0, 0};
+            FreeTypeClipTarget(target, mClip, mClipX0, mClipY0, mClipX1, mClipY1);
             status = FreeTypeRenderOutline(mLibrary, &reinterpret_cast<FT_OutlineGlyph>(glyph)->outline, target);
         }
         FT_Done_Glyph(glyph);

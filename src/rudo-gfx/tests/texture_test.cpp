@@ -578,10 +578,11 @@ TEST_F(TextureTest, RenderBufferDescriptions) {
     const JBGfxTextureDesc* desc = ct->GetTextureHandle()->Desc<JBGfxTextureDesc>();
     ASSERT_NE(desc, nullptr);
     EXPECT_EQ(desc->internalFormat, JGL_PIXEL_FORMAT_RGBA);
-    // A buffer of zero size is not made, and its attach fails.
+    // A buffer of zero size is refused before anything is made: it stays
+    // uninitialised, and its attach fails.
     ASSERT_EQ(Run("z = RUDORenderBuffer.new(); z:initColorBuffer(0, 8)"), 0);
     EXPECT_FALSE(GlobalObject<RUDORenderBuffer>("z")->Attach(fb, 0));
-    EXPECT_EQ(GlobalObject<RUDORenderBuffer>("z")->GetState(), STATE_ERROR);
+    EXPECT_EQ(GlobalObject<RUDORenderBuffer>("z")->GetState(), STATE_UNINITIALIZED);
     RUDOGfxResourceClerk::DeleteOrDiscard(fb, true);
 }
 

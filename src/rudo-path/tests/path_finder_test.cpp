@@ -237,9 +237,12 @@ TEST_F(PathLuaTest, FinderAndTerrainDeckFaces) {
     EXPECT_EQ(f->mWeights[0].mChange, 0.0f);
     EXPECT_EQ(f->mWeights[1].mChange, 0.5f);
     EXPECT_EQ(f->mWeights[1].mMean, 0.25f);
-    EXPECT_NE(Logged("d:reserve(4294967295, 4294967295)").find("Terrain deck of 4294967295 x 4294967295 refused"),
+    // Each count alone past its limit is refused by the read; two that fit
+    // alone but not together by the deck.
+    EXPECT_NE(Logged("d:reserve(4294967295, 4294967295)").find("reserve: size 4294967295 refused"), std::string::npos);
+    EXPECT_NE(Logged("d:reserve(65536, 65536)").find("Terrain deck of 65536 x 65536 refused"), std::string::npos);
+    EXPECT_NE(Logged("f:reserveTerrainWeights(4294967295)").find("reserveTerrainWeights: count 4294967295 refused"),
               std::string::npos);
-    EXPECT_NE(Logged("f:reserveTerrainWeights(4294967295)").find("terrain weights refused"), std::string::npos);
     ASSERT_EQ(Run("f:setWeight(2) f:setHeuristic(2) f:setFlags(1) f:setTerrainMask()"), 0);
     EXPECT_EQ(f->mGWeight, 2.0f);
     EXPECT_EQ(f->mHWeight, 1.0f);

@@ -247,7 +247,7 @@ TEST_F(PathLuaTest, VectorGraph) {
     EXPECT_NE(Logged("v:setNode(4, 1)").find("Index 4 is out of acceptable range [1, 3]"), std::string::npos);
     EXPECT_NE(Logged("v:areNeighbors(1, 0)").find("Index 0 is out of acceptable range [1, 3]"), std::string::npos);
     EXPECT_NE(Logged("v:reserveNodes(0) v:getNode(1)").find("Nothing reserved"), std::string::npos);
-    EXPECT_NE(Logged("v:reserveNodes(100000)").find("100000 path nodes refused"), std::string::npos);
+    EXPECT_NE(Logged("v:reserveNodes(100000)").find("reserveNodes: count 100000 refused"), std::string::npos);
     EXPECT_EQ(Global<RUDOVecPathGraph>("v")->GetNodeCount(), 0u);
     ASSERT_EQ(Run("v:reserveNodes(2) v:setNode(2, 5, 6, 7) v:reserveNodes(3)\n"
                   "local x, y, z = v:getNode(2) assert(x == 5 and z == 7, 'positions survive')\n"

@@ -43,7 +43,7 @@ TEST_F(TesselatorLua, WorkedExamples) {
            end
            local T = RUDOVectorTesselator
            assert(T.STROKE_NONE == 0 and T.STROKE_CENTER == 1)
-           assert(T.new().STROKE_NONE == nil, "constants are class fields")
+           assert(T.new().STROKE_NONE == 0, "objects read their class's constants")
            local none, centre = polygons(T.STROKE_NONE), polygons(T.STROKE_CENTER)
            assert(none == 1 and centre > 1, "the fill alone " .. none .. ", with the stroke " .. centre)
            assert(polygons(nil) == centre, "nil sets the default"))",
