@@ -17,6 +17,9 @@
 
 namespace {
 
+// The widest or tallest glyph read, in ems of the size it is read at.
+constexpr int64_t kMaxGlyphEms = 16;
+
 // FreeType's 26.6 lengths as whole pixels, rounded towards minus infinity.
 float FreeTypePixels(FT_Pos v) { return static_cast<float>(v >> 6); }
 
@@ -152,6 +155,14 @@ uint32_t RUDOFreeTypeFontReader::SelectGlyph(uint32_t code) {
     if (!mFace) return FAILED;
     const FT_UInt index = FT_Get_Char_Index(mFace, code);
     if (FT_Load_Glyph(mFace, index, FT_LOAD_NO_BITMAP) != 0) return FAILED;
+    // A glyph many ems across comes only from a damaged file; read as missing,
+    // it costs nothing, where its box would take a cache page of its own for
+    // each size and seconds to rasterise.
+    const FT_Glyph_Metrics& m = mFace->glyph->metrics;
+    const int64_t ppem = std::max<int64_t>(
+        {mFace->size ? mFace->size->metrics.x_ppem : 0, mFace->size ? mFace->size->metrics.y_ppem : 0, 4});
+    const int64_t limit = ppem * kMaxGlyphEms * 64;
+    if (m.width > limit || m.height > limit) return FAILED;
     mSelectedCode = static_cast<int32_t>(code);
     mSelectedIndex = index;
     return OK;
