@@ -79,6 +79,9 @@ void RUDORenderMgr::SyncRenderState() {
         RUDODrawableWalk::CollectRenderTable(mDrawables, state, -1);
         lua_settop(static_cast<lua_State*>(state), top);
     }
+    // What the capture itself wrote for the frame (a mesh copied for the
+    // render side) reaches the device before the frame draws it.
+    if (gfx && gfx->GetResourceClerk().GetDrawingCount() > 0) gfx->GetResourceClerk().Update();
     mLastSyncDuration = JBDeviceTime::GetTimeInSeconds() - start;
     mTotalTime += mLastSyncDuration;
     mRenderState = STATE_IDLE;
