@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Independent answers for the mesh picking test (MeshPrimTest.cpp).
+"""Independent answers for the mesh picking test (mesh_prim_test.cpp).
 
 Input lines: "tri ax ay az bx by bz cx cy cz" (primitives in order), then
 queries "pt2 x y", "pt3 x y z" and "ray ox oy oz dx dy dz". One output line
