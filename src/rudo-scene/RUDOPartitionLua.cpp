@@ -128,7 +128,7 @@ RUDO_LUA_FACE(RUDOPartition) {
         /// Which two world axes the cells lie along (PLANE_*); a change places every hull again at its next update.
         {"setPlane", "U", [](T& self, RUDOLuaCall& call) { self.SetPlane(RUDOSceneToU32(call.Next(0.0))); }},
         /// (x: number [world units] = 0, y: number = 0, z: number = 0, sortMode: number = SORT_PRIORITY_ASCENDING, xScale: number = 0, yScale: number = 0, zScale: number = 0, priorityScale: number = 1, interfaceMask: integer = all, queryMask: integer = all) -> hull: RUDOPartitionHull or nothing
-        /// The one hull at the point (in its bounds and its deck's shape) that sorts first: by default the lowest priority. Pick a prop under the pointer with the layer's wndToWorld first.
+        /// The one hull at the point (in its bounds and its deck's shape) with the greatest sort key: by default the highest priority, the prop drawn on top. Turn a pointer position into world units with the layer's wndToWorld first.
         {"hullForPoint", "UNN",
          [](T& self, RUDOLuaCall& call) {
              V3 p = call.Next(V3{0, 0, 0});
