@@ -25,7 +25,7 @@ RUDO_LUA_FACE(RUDOFrameBuffer) {
              if (discard) self.mGrabImage.Set(&self, nullptr);
          }},
         /// (image: RUDOImage = nil, flip: boolean = true) -> nothing
-        /// Reads the frame buffer's pixels now into the image (made RGBA of the buffer's size); with flip the image's first row is the top of the frame. Call it from a render function, after the drawing you want; without an image the pixels are read and dropped.
+        /// Reads the frame buffer's pixels now into the image (made RGBA of the buffer's size); with flip the image's first row is the top of the frame. It reads the device, so in the two-thread loop it works only from a render function (elsewhere it is refused with a report); without an image the pixels are read and dropped.
         {"grabCurrentFrame", "UU",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              RUDOImage* image = call.NextObject<RUDOImage>(false);
@@ -34,7 +34,7 @@ RUDO_LUA_FACE(RUDOFrameBuffer) {
                             static_cast<int32_t>(self.mBufferHeight), flip);
          }},
         /// (image: RUDOImage, x: integer [pixels] = 0, y: integer = 0, width: integer = 0, height: integer = 0, flip: boolean = true) -> nothing
-        /// Reads a rectangle of the frame buffer now into the image; with flip, y counts from the top and the first row is the top. Sides are capped at 16384 pixels.
+        /// Reads a rectangle of the frame buffer now into the image; with flip, y counts from the top and the first row is the top. Sides are capped at 16384 pixels; in the two-thread loop only from a render function, as grabCurrentFrame.
         {"grabCurrentFrameRect", "UUNNNN",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              RUDOImage* image = call.NextObject<RUDOImage>(false);
