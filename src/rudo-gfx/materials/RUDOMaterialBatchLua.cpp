@@ -380,7 +380,7 @@ RUDO_LUA_FACE(RUDOMaterialBatch) {
         /// Turns a material's drawing off or on; nil clears the setting.
         {"setDrawEnabled", "U", &MatBatchRow<M::SetDrawEnabled>},
         /// (size: integer = 1) -> nothing
-        /// How many consecutive deck items share one material: item i uses material (i // size) mod count + 1; 0 makes every item use material 1.
+        /// How many consecutive deck items share one material: the item at 0-based index i uses material (i // size) mod count + 1, so with size 1 items cycle through the materials; 0 makes every item use material 1.
         {"setIndexBatchSize", "U", &MatBatchRow<M::SetIndexBatchSize>},
         /// ([material: integer [1-based] = 1, id: integer [1-based],] light: RUDOLight or nil) -> light: RUDOLight or nil
         /// Keeps a light under an id (up to 256) in a material, nil removing it; without an id nothing is stored. Returns the light.
