@@ -39,28 +39,46 @@ RUDO_LUA_FACE(RUDOGeometry2DDeck) {
     using Circle = RUDOGeometry2DDeckPrimCircle;
     using Rect = RUDOGeometry2DDeckPrimRect;
     face.Methods({
+        /// (count: integer = 0) -> nothing
+        /// Makes room for `count` items, all empty (the previous ones dropped); a count over the limit is refused with a report.
         {"reserve", "UN",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (RUDODeckCountArg(call, count)) self.Reserve(count);
          }},
+        /// (index: integer [1-based] = 1, x: number [model units] = 0, y: number = 0, radius: number = 0, r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
+        /// Makes an item the outline of a circle in this colour (pen width 1); an index outside the reserved items changes nothing.
         {"setCircleItem", "UNNNN", &GeometryDeckSetItem<Circle, false>},
+        /// (index: integer [1-based] = 1, x: number [model units] = 0, y: number = 0, radius: number = 0, r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
+        /// Makes an item a filled circle in this colour.
         {"setFilledCircleItem", "UNNNN", &GeometryDeckSetItem<Circle, true>},
+        /// (index: integer [1-based] = 1, xMin: number [model units] = 0, yMin: number = 0, xMax: number = 0, yMax: number = 0, r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
+        /// Makes an item the outline of a rectangle in this colour (pen width 1).
         {"setRectItem", "UNNNN", &GeometryDeckSetItem<Rect, false>},
+        /// (index: integer [1-based] = 1, xMin: number [model units] = 0, yMin: number = 0, xMax: number = 0, yMax: number = 0, r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
+        /// Makes an item a filled rectangle in this colour.
         {"setFilledRectItem", "UNNNN", &GeometryDeckSetItem<Rect, true>},
+        /// (index: integer [1-based] = 1, r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
+        /// An item's colour, multiplied with the prop's; nothing for an empty item.
         {"setItemColor", "UNNNNN",
          [](Self& self, RUDOLuaCall& call) {
              if (RUDOGeometry2DDeckPrim* prim = GeometryDeckItem(self, call))
                  prim->mColor = call.NextColor(1.0f, 1.0f, 1.0f, 1.0f);
          }},
+        /// (index: integer [1-based] = 1, filled: boolean = true) -> nothing
+        /// Whether an item is filled or outlined.
         {"setItemFilled", "UNB",
          [](Self& self, RUDOLuaCall& call) {
              if (RUDOGeometry2DDeckPrim* prim = GeometryDeckItem(self, call)) prim->mFilled = call.Next(true);
          }},
+        /// (index: integer [1-based] = 1, width: number [pixels] = 1) -> nothing
+        /// The line width of an outlined item.
         {"setItemPenWidth", "UNN",
          [](Self& self, RUDOLuaCall& call) {
              if (RUDOGeometry2DDeckPrim* prim = GeometryDeckItem(self, call)) prim->mPenWidth = call.Next(1.0f);
          }},
+        /// (xMin: number [model units] = 0, yMin: number = 0, xMax: number = 0, yMax: number = 0) -> nothing
+        /// The bounds of the deck as a whole (an item's own bounds come from its shape).
         {"setRect", "UNNNN",
          [](Self& self, RUDOLuaCall& call) {
              const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);

@@ -23,26 +23,41 @@ void SectionDeckSeek(RUDOSectionDeck& self, RUDOLuaCall& call, uint32_t index, f
 
 RUDO_LUA_FACE(RUDOSectionDeck) {
     using Self = RUDOSectionDeck;
-    face.Constants({{"ATTR_ANGLE0", Self::Attr(Self::ATTR_ANGLE0)}, {"ATTR_ANGLE1", Self::Attr(Self::ATTR_ANGLE1)}});
+    face.Constants({
+        /// Attribute id of the start angle (degrees), for links, setAttr and eased changes.
+        {"ATTR_ANGLE0", Self::Attr(Self::ATTR_ANGLE0)},
+        /// Attribute id of the end angle (degrees).
+        {"ATTR_ANGLE1", Self::Attr(Self::ATTR_ANGLE1)},
+    });
     face.Methods({
+        /// (radius: number [model units] = 100, width: number = radius) -> nothing
+        /// The ring's outer radius and its width (the inner radius is radius - width; the default width fills the disc).
         {"setRadius", "UN",
          [](Self& self, RUDOLuaCall& call) {
              self.mRadius = call.Next(100.0f);
              self.mWidth = call.Next(self.mRadius);
          }},
+        /// (angle0: number [degrees] = 0, angle1: number [degrees] = 0, step: number [degrees] = 10) -> nothing
+        /// The part of the ring drawn, counter-clockwise from the x axis from angle0 to angle1 (either way), in segments of about `step`; a sweep under one step draws nothing.
         {"setSection", "UN",
          [](Self& self, RUDOLuaCall& call) {
              self.mAngle0 = call.Next(0.0f);
              self.mAngle1 = call.Next(0.0f);
              self.mStep = call.Next(10.0f);
          }},
+        /// (xMin: number = 0, yMin: number = 0, xMax: number = 1, yMax: number = 1) -> nothing
+        /// The part of the texture mapped on the ring: U from xMin at the inner edge to xMax at the outer, V from yMax at angle0 to yMin at angle1.
         {"setUVRect", "UNNNN",
          [](Self& self, RUDOLuaCall& call) {
              const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(1.0f), y1 = call.Next(1.0f);
              self.mUVRect.Init(x0, y0, x1, y1);
          }},
+        /// (target: number [degrees], length: number [seconds] = 0, mode: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
+        /// Eases the start angle to the target over `length` seconds and returns the driver; a length of 0 does nothing (use setSection for a jump).
         {"seekAngle0", "U",
          [](Self& self, RUDOLuaCall& call) { SectionDeckSeek(self, call, Self::ATTR_ANGLE0, self.mAngle0); }},
+        /// (target: number [degrees], length: number [seconds] = 0, mode: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
+        /// Eases the end angle to the target over `length` seconds (a cooldown dial filling up); a length of 0 does nothing.
         {"seekAngle1", "U",
          [](Self& self, RUDOLuaCall& call) { SectionDeckSeek(self, call, Self::ATTR_ANGLE1, self.mAngle1); }},
     });

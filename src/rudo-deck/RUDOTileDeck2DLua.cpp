@@ -32,18 +32,28 @@ RUDOTransformBase* TileDeckTransform(RUDOLuaCall& call) {
 RUDO_LUA_FACE(RUDOTileDeck2D) {
     using Self = RUDOTileDeck2D;
     face.Methods({
+        /// (x0: number [model units] = 0, y0: number = 0, x1: number = 0, y1: number = 0, x2: number = 0, y2: number = 0, x3: number = 0, y3: number = 0) -> nothing
+        /// The four corners of the quad every tile is drawn on.
         {"setQuad", "UNNNNNNNN",
          [](Self& self, RUDOLuaCall& call) {
              TileDeckReadQuad(call, self.mQuad.mCorners);
              self.SetBoundsDirty();
          }},
+        /// (xMin: number [model units] = 0, yMin: number = 0, xMax: number = 0, yMax: number = 0) -> nothing
+        /// The rectangle every tile is drawn on (-0.5, -0.5, 0.5, 0.5 fills a grid cell scaled to the tile size).
         {"setRect", "UNNNN",
          [](Self& self, RUDOLuaCall& call) {
              TileDeckReadRect(call, self.mQuad.mCorners);
              self.SetBoundsDirty();
          }},
+        /// (u0: number = 0, v0: number = 0, u1: number = 0, v1: number = 0, u2: number = 0, v2: number = 0, u3: number = 0, v3: number = 0) -> nothing
+        /// The texture corners within one tile's cell of the sheet, matching setQuad's corners.
         {"setUVQuad", "UNNNNNNNN", [](Self& self, RUDOLuaCall& call) { TileDeckReadQuad(call, self.mQuad.mUVs); }},
+        /// (uMin: number = 0, vMin: number = 0, uMax: number = 0, vMax: number = 0) -> nothing
+        /// The texture rectangle within one tile's cell of the sheet (0..1 the whole cell).
         {"setUVRect", "UNNNN", [](Self& self, RUDOLuaCall& call) { TileDeckReadRect(call, self.mQuad.mUVs); }},
+        /// (width: integer [tiles] = 0, height: integer [tiles] = 0, cellWidth: number = 1 / width, cellHeight: number = 1 / height, xOff: number = 0, yOff: number = 0, tileWidth: number = cellWidth, tileHeight: number = cellHeight) -> nothing
+        /// Cuts the texture into a sheet of width x height tiles, item 1 the top-left and numbered along rows; the defaults spread them over the whole texture. A sheet of more cells than a grid holds is refused with a report.
         {"setSize", "UNN",
          [](Self& self, RUDOLuaCall& call) {
              const uint32_t width = call.Next(0u), height = call.Next(0u);
@@ -60,6 +70,8 @@ RUDO_LUA_FACE(RUDOTileDeck2D) {
              self.SetSheet(static_cast<int32_t>(width), static_cast<int32_t>(height), cellWidth, cellHeight, xOff,
                            yOff, tileWidth, tileHeight);
          }},
+        /// (transform: RUDOTransform) -> nothing
+        /// Moves the quad's corners by the transform's placement as it is now (brought up to date first).
         {"transform", "UU",
          [](Self& self, RUDOLuaCall& call) {
              if (RUDOTransformBase* t = TileDeckTransform(call)) {
@@ -67,6 +79,8 @@ RUDO_LUA_FACE(RUDOTileDeck2D) {
                  self.SetBoundsDirty();
              }
          }},
+        /// (transform: RUDOTransform) -> nothing
+        /// Moves the quad's texture corners by the transform's placement as it is now.
         {"transformUV", "UU",
          [](Self& self, RUDOLuaCall& call) {
              if (RUDOTransformBase* t = TileDeckTransform(call)) self.mQuad.TransformUVs(t->GetLocalToWorldMtx());

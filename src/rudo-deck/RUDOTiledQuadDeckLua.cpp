@@ -15,7 +15,11 @@ void TiledQuadReadRect(JBMetaRect<float>& rect, RUDOLuaCall& call) {
 RUDO_LUA_FACE(RUDOTiledQuadDeck) {
     using Self = RUDOTiledQuadDeck;
     face.Methods({
+        /// (uMin: number = 0, vMin: number = 0, uMax: number = 1, vMax: number = 1) -> nothing
+        /// The texture rectangle of one tile.
         {"setUVRect", "UNNNN", [](Self& self, RUDOLuaCall& call) { TiledQuadReadRect(self.mUVRect, call); }},
+        /// (xMin: number [model units] = 0, yMin: number = 0, xMax: number = 1, yMax: number = 1) -> nothing
+        /// One tile's rectangle at the prop's scale 1: a scaled prop lays as many tiles side by side (from the scaled minimum corner) as fit, each at this unscaled size, the last ones cut.
         {"setRect", "UNNNN", [](Self& self, RUDOLuaCall& call) { TiledQuadReadRect(self.mRect, call); }},
     });
 }
@@ -23,16 +27,22 @@ RUDO_LUA_FACE(RUDOTiledQuadDeck) {
 RUDO_LUA_FACE(RUDOQuadGridDeck) {
     using Self = RUDOQuadGridDeck;
     face.Methods({
+        /// () -> grid: RUDOGrid or nothing
+        /// The grid whose cells the deck draws.
         {"getGrid", "U",
          [](Self& self, RUDOLuaCall& call) {
              if (RUDOGrid* grid = self.GetGrid()) call.Return(static_cast<RUDOLuaObject*>(grid));
          }},
         // A grid replaces the grid; anything else keeps it (another class is reported).
+        /// (grid: RUDOGrid) -> nothing
+        /// The grid whose cells with a tile value other than 0 are drawn, each showing its share of the texture rectangle; anything but a grid keeps the grid it has.
         {"setGrid", "U",
          [](Self& self, RUDOLuaCall& call) {
              if (call.NextType() != LUA_TUSERDATA) return;
              if (RUDOGrid* grid = call.NextObject<RUDOGrid>(true)) self.SetGrid(grid);
          }},
+        /// (uMin: number = 0, vMin: number = 0, uMax: number = 1, vMax: number = 1) -> nothing
+        /// The texture rectangle spread over the whole grid.
         {"setUVRect", "UNNNN", [](Self& self, RUDOLuaCall& call) { TiledQuadReadRect(self.mUVRect, call); }},
     });
 }

@@ -6,6 +6,8 @@
 RUDO_LUA_FACE(RUDOTrailDeck) {
     using Self = RUDOTrailDeck;
     face.Methods({
+        /// (points: integer = 10, lifetime: number [seconds] = 1, subdivisions: integer = 2) -> nothing
+        /// Makes room for the ribbon (points x subdivisions spans) and starts it afresh; each push adds `subdivisions` smoothed spans, each living `lifetime` seconds. Start the deck as an action so its clock runs, or nothing expires. Too many spans are refused with a report.
         {"init", "UNN",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t points, subdivisions;
@@ -19,11 +21,15 @@ RUDO_LUA_FACE(RUDOTrailDeck) {
                                        call.CalledName(), points, subdivisions, Self::kMaxSpans);
          }},
         // Read and without effect: the ribbon has no such parameters.
+        /// (a: number = 10, b: number = 5) -> nothing
+        /// Reads two numbers and changes nothing (kept so older scripts run).
         {"setParams", "UNN",
          [](Self&, RUDOLuaCall& call) {
              (void)call.Next(10.0f);
              (void)call.Next(5.0f);
          }},
+        /// (uFirst: number = 0, vNewest: number = 0, uSecond: number = 1, vOldest: number = 1) -> nothing
+        /// The texture coordinates: U across the ribbon (first edge to second edge), V along it (newest end to oldest).
         {"setUVRect", "UNNNN",
          [](Self& self, RUDOLuaCall& call) {
              self.mUFirst = call.Next(0.0f);
@@ -31,13 +37,19 @@ RUDO_LUA_FACE(RUDOTrailDeck) {
              self.mUSecond = call.Next(1.0f);
              self.mVOldest = call.Next(1.0f);
          }},
+        /// (x0: number [model units] = 0, y0: number = 0, x1: number = 1, y1: number = 1) -> nothing
+        /// Adds the ribbon's two edge points at this moment (a blade's hilt and tip); the path between pushes is smoothed, so the ribbon shows from the fourth push on and lags one push behind.
         {"push", "UNNNN",
          [](Self& self, RUDOLuaCall& call) {
              const JBMetaVec2D<float> a = call.Next(JBMetaVec2D<float>{0.0f, 0.0f});
              const JBMetaVec2D<float> b = call.Next(JBMetaVec2D<float>{1.0f, 1.0f});
              self.Push(a, b);
          }},
+        /// () -> nothing
+        /// Drops the oldest span.
         {"pop", "U", [](Self& self, RUDOLuaCall&) { self.Pop(); }},
+        /// () -> nothing
+        /// Empties the ribbon and restarts its clock (this deck's own clear, not the action's).
         {"clear", "U", [](Self& self, RUDOLuaCall&) { self.Clear(); }},
     });
 }

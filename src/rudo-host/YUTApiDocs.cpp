@@ -27,6 +27,9 @@ bool IsTestPath(const std::filesystem::path& path) {
 
 void YUTApiDocs::ReadText(const std::string& path, const std::string& text) {
     static const std::regex face(R"(^\s*RUDO_LUA_FACE\((\w+)\))");
+    // A function that adds rows to a face defined in another file (a large
+    // face split by concern): its rows belong to that face.
+    static const std::regex part(R"(^\s*void\s+\w+\(\s*RUDOLuaFaceOf<(\w+)>&\s*\w*\s*\)\s*\{)");
     static const std::regex row(R"(\{\s*"([^"]+)\")");
     std::istringstream in(text);
     std::string line, current;
@@ -45,6 +48,8 @@ void YUTApiDocs::ReadText(const std::string& path, const std::string& text) {
         if (std::regex_search(line, m, face)) {
             current = m[1];
             mFiles.emplace(current, path);
+        } else if (std::regex_search(line, m, part)) {
+            current = m[1];
         } else if (inBlock && !current.empty() && std::regex_search(line, m, row)) {
             // Empty `///` lines inside a block separate nothing worth keeping.
             pending.lines.erase(std::remove(pending.lines.begin(), pending.lines.end(), std::string()),
@@ -80,7 +85,9 @@ int YUTApiDocs::ReadTree(const std::string& sourceRoot) {
         std::ifstream in(fs::path(sourceRoot) / relative, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        if (text.str().find("RUDO_LUA_FACE(") == std::string::npos) continue;
+        if (text.str().find("RUDO_LUA_FACE(") == std::string::npos &&
+            text.str().find("RUDOLuaFaceOf<") == std::string::npos)
+            continue;
         ReadText(relative.generic_string(), text.str());
         ++read;
     }

@@ -22,6 +22,8 @@ bool DlStyleId(RUDOLuaCall& call, int idx, uint32_t& id) {
 
 RUDO_LUA_FACE(RUDODebugLinesMgr) {
     face.Functions({
+        /// (styleId: integer, width: number [pixels] = 1, r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
+        /// Sets how one kind of debug line draws, the id being a class's DEBUG_DRAW_* constant; a width of 0 hides that kind. Nothing draws debug lines until its style is set, and an id that names no style changes nothing.
         {"setStyle", "",
          [](RUDOLuaCall& call) {
              RUDODebugLinesMgr* mgr = RUDODebugLinesMgr::Get();
@@ -32,6 +34,8 @@ RUDO_LUA_FACE(RUDODebugLinesMgr) {
              const float r = call.Next(1.0f), g = call.Next(1.0f), b = call.Next(1.0f), a = call.Next(1.0f);
              mgr->SetStyle(id, width, JBColor::PackRGBA(r, g, b, a));
          }},
+        /// (show: boolean = true) -> nothing, or (styleId: integer, show: boolean = true) -> nothing
+        /// Switches all debug lines on or off, or, given a class's DEBUG_DRAW_* id first, that class's debug lines only; the styles stay as set. A show that is no boolean reads as true.
         {"showDebugLines", "",
          [](RUDOLuaCall& call) {
              RUDODebugLinesMgr* mgr = RUDODebugLinesMgr::Get();

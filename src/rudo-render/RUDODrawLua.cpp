@@ -275,12 +275,19 @@ void DrPointsRow(RUDOLuaCall& call) {
 
 RUDO_LUA_FACE(RUDODraw) {
     face.Constants({
+        /// Id of the projection matrix (view to clip) for setMatrix.
         {"PROJ_MATRIX", RUDOGfxStateCPUCache::VIEW_TO_CLIP_MTX},
+        /// Id of the view matrix (world to view) for setMatrix.
         {"VIEW_MATRIX", RUDOGfxStateCPUCache::WORLD_TO_VIEW_MTX},
+        /// Id of the model matrix (model to world) for setMatrix, its default: what the next shapes are placed by.
         {"WORLD_MATRIX", RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX},
+        /// Id of the UV-to-model matrix (13); setMatrix accepts only ids 0 to 5, so setMatrix(UV_MATRIX, ...) does nothing.
         {"UV_MATRIX", RUDOGfxStateCPUCache::UV_TO_MODEL_MTX},
     });
     face.Functions({
+        // --- binding ---
+        /// () -> nothing
+        /// Sets the graphics state up for drawing shapes: no texture, the line shader, the XYZWC vertex format, the current matrices, no face culling. Shapes bind this themselves when the state is not set up for them; call it again after binding a shader or format of your own.
         {"bind", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [](RUDODraw&) {
@@ -289,6 +296,8 @@ RUDO_LUA_FACE(RUDODraw) {
                  });
              });
          }},
+        /// (frameBuffer: RUDOFrameBuffer = nil) -> nothing
+        /// Draws what follows into this frame buffer (a RUDOFrameBufferTexture, for one); nil or another class returns to the window. Set the view rectangle after a change (setViewRect()).
         {"bindFrameBuffer", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
@@ -298,13 +307,19 @@ RUDO_LUA_FACE(RUDODraw) {
                  });
              });
          }},
+        /// (buffer: RUDOIndexBuffer = nil) -> nothing
+        /// Binds the index buffer later draws read; nil or another class unbinds it.
         {"bindIndexBuffer", "", DrBindObject<RUDOIndexBuffer, &RUDOGfxStateGPUCache::SetIndexBuffer>},
+        /// (shader: RUDOShader or number = nil) -> nothing
+        /// Binds a shader, or a built-in one by its RUDOShaderMgr id (LINE_SHADER...); a userdata of another class is reported and, like nil, leaves no shader bound.
         {"bindShader", "",
          [](RUDOLuaCall& call) {
              DrBindIdOrObject<RUDOShader>(
                  call, [](RUDOGfxState& s, uint32_t id) { s.SetShaderById(id); },
                  [](RUDOGfxState& s, RUDOShader* shader) { s.SetShader(shader); });
          }},
+        /// (texture: RUDOTexture = nil) -> nothing
+        /// Binds the texture on unit 0 for what is drawn next; nil or another class unbinds it.
         {"bindTexture", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
@@ -314,14 +329,159 @@ RUDO_LUA_FACE(RUDODraw) {
                  });
              });
          }},
+        /// (vertexArray: RUDOVertexArray = nil) -> nothing
+        /// Binds the vertex array later draws read; nil or another class unbinds it.
         {"bindVertexArray", "", DrBindObject<RUDOVertexArray, &RUDOGfxStateGPUCache::SetVertexArray>},
+        /// (vertexBuffer: RUDOVertexBuffer = nil) -> nothing
+        /// Binds the vertex buffer later draws read; nil or another class unbinds it.
         {"bindVertexBuffer", "", DrBindObject<RUDOVertexBuffer, &RUDOGfxStateGPUCache::SetVertexBuffer>},
+        /// (format: RUDOVertexFormat or number = nil) -> nothing
+        /// Binds a vertex format, or a predefined one by its RUDOVertexFormatMgr id (XYZWC...); a userdata of another class is reported and, like nil, leaves no format bound.
         {"bindVertexFormat", "",
          [](RUDOLuaCall& call) {
              DrBindIdOrObject<RUDOVertexFormat>(
                  call, [](RUDOGfxState& s, uint32_t id) { s.SetVertexFormatById(id); },
                  [](RUDOGfxState& s, RUDOVertexFormat* format) { s.SetVertexFormat(format); });
          }},
+        /// (texture: RUDOTexture or string or RUDOImage) -> texture: RUDOTexture or nothing
+        /// The texture drawn in place of one that cannot be bound (not loaded, failed); a file name or image makes a texture, which is returned. Nothing valid clears it.
+        {"setDefaultTexture", "",
+         [](RUDOLuaCall& call) {
+             DrWith(call, [&](RUDODraw&) {
+                 if (!DrState()) return;
+                 JBStrongPtr<RUDOTextureBase> texture = RUDOTexture::AffirmTexture(call, call.Position());
+                 DrDo([texture](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetDefaultTexture(texture.Get());
+                 });
+                 if (texture) call.Return(static_cast<RUDOLuaObject*>(texture.Get()));
+             });
+         }},
+        // --- pen and render state ---
+        /// () -> r, g, b, a: number [0..1]
+        /// The pen colour; outside a render function in the two-thread loop, the colour as of the last hand-over.
+        {"getPenColor", "",
+         [](RUDOLuaCall& call) {
+             DrWith(call, [&](RUDODraw&) {
+                 if (RUDOGfxState* s = DrState()) {
+                     // Beside the frame (the update thread) the live colour is
+                     // the frame's: the hand-over's copy is read instead.
+                     RUDORenderMgr* render = RUDORenderMgr::Get();
+                     const JBColorVec& c =
+                         render && render->UsesCapturedState() ? render->GetHandOverPenColor() : s->mState.mPenColor;
+                     call.Return(c.mR, c.mG, c.mB, c.mA);
+                 }
+             });
+         }},
+        /// (r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
+        /// The colour the shapes draw in, each part from 0 to 1.
+        {"setPenColor", "",
+         [](RUDOLuaCall& call) {
+             DrWith(call, [&](RUDODraw&) {
+                 const float r = call.Next(1.0f), g = call.Next(1.0f), b = call.Next(1.0f), a = call.Next(1.0f);
+                 DrDo([=](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetPenColor(r, g, b, a);
+                 });
+             });
+         }},
+        /// (width: number [pixels] = 1) -> nothing
+        /// The width of lines and points.
+        {"setPenWidth", "",
+         [](RUDOLuaCall& call) {
+             DrWith(call, [&](RUDODraw&) {
+                 const float width = call.Next(1.0f);
+                 DrDo([width](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetPenWidth(width);
+                 });
+             });
+         }},
+        /// (srcFactor: number, dstFactor: number, equation: number = GL_FUNC_ADD) -> nothing
+        /// Blends what is drawn next with these factors (the GL_* constants of RUDOGraphicsProp); called with no number it switches blending off.
+        {"setBlendMode", "",
+         [](RUDOLuaCall& call) {
+             DrWith(call, [&](RUDODraw&) {
+                 const int idx = call.Position();
+                 uint32_t src, dst, eq = JGL_BLEND_MODE_ADD;
+                 if (lua_type(call.GetLuaState(), idx) != LUA_TNUMBER) {
+                     DrDo([](RUDODraw*, RUDOGfxState* s) {
+                         if (s) s->ClearBlendMode();
+                     });
+                 } else if (DrNumber(call, idx, src) && DrNumber(call, idx + 1, dst)) {
+                     // Without an equation: addition, as material blend modes default.
+                     DrNumber(call, idx + 2, eq);
+                     DrDo([=](RUDODraw*, RUDOGfxState* s) {
+                         if (s) s->SetBlendMode(src, dst, eq);
+                     });
+                 }
+             });
+         }},
+        /// (mode: number) -> nothing
+        /// Culls faces by the CULL_* constants of RUDOGraphicsProp; called without a number, culling is off.
+        {"setCullMode", "", DrModeRow<&RUDOGfxStateGPUCache::SetCullFunc>},
+        /// (func: number) -> nothing
+        /// Tests depth by the DEPTH_TEST_* constants of RUDOGraphicsProp; called without a number, the depth test is off.
+        {"setDepthFunc", "", DrModeRow<&RUDOGfxStateGPUCache::SetDepthFunc>},
+        /// () -> nothing
+        /// Saves the whole graphics state (pen, bindings, matrices, rectangles) so popGfxState can put it back; pair them around a drawing that changes the state.
+        {"pushGfxState", "",
+         [](RUDOLuaCall&) {
+             DrDo([](RUDODraw*, RUDOGfxState* s) {
+                 if (s) s->PushState();
+             });
+         }},
+        /// () -> nothing
+        /// Restores the graphics state saved by the last pushGfxState (nothing when none is saved).
+        {"popGfxState", "",
+         [](RUDOLuaCall&) {
+             DrDo([](RUDODraw*, RUDOGfxState* s) {
+                 if (s) s->PopState();
+             });
+         }},
+        // --- clearing ---
+        /// (r: number = 0, g: number = 0, b: number = 0, a: number = 1) -> nothing, or (color: RUDOColor) -> nothing
+        /// The colour clear fills with; called with fewer than two numbers and no colour object, clear stops clearing colour.
+        {"setClearColor", "",
+         [](RUDOLuaCall& call) {
+             DrWith(call, [&](RUDODraw&) {
+                 lua_State* L = call.GetLuaState();
+                 const int idx = call.Position();
+                 JBColorVec color;
+                 color.Set(0.0f, 0.0f, 0.0f, 1.0f);
+                 bool clear = false;
+                 if (lua_type(L, idx) == LUA_TUSERDATA) {
+                     if (RUDOColor* node = call.GetLuaObject<RUDOColor>(idx, true)) {
+                         color = node->GetFinalColor();
+                         clear = true;
+                     }
+                 } else if (lua_gettop(L) - idx + 1 >= 2) {
+                     color = call.NextColor(0.0f, 0.0f, 0.0f, 1.0f);
+                     clear = true;
+                 }
+                 DrDo([color, clear](RUDODraw*, RUDOGfxState* s) {
+                     if (!s) return;
+                     s->mState.mClearColor = color;
+                     s->mState.mClearFlags =
+                         (s->mState.mClearFlags & ~JBGFX_CLEAR_COLOR) | (clear ? JBGFX_CLEAR_COLOR : 0u);
+                 });
+             });
+         }},
+        /// (depth: number) -> nothing
+        /// Makes clear reset the depth buffer to this depth; called without a number, clear stops clearing depth.
+        {"setClearDepth", "",
+         [](RUDOLuaCall& call) {
+             DrWith(call, [&](RUDODraw&) {
+                 const int idx = call.Position();
+                 const bool given = lua_type(call.GetLuaState(), idx) == LUA_TNUMBER;
+                 const double depth = given ? lua_tonumber(call.GetLuaState(), idx) : 0.0;
+                 DrDo([given, depth](RUDODraw*, RUDOGfxState* s) {
+                     if (!s) return;
+                     s->mState.mClearDepth = depth;
+                     if (given) s->mState.mClearFlags |= JBGFX_CLEAR_DEPTH;
+                     else s->mState.mClearFlags &= ~JBGFX_CLEAR_DEPTH;
+                 });
+             });
+         }},
+        /// () -> nothing
+        /// Clears the bound frame buffer: its colour when setClearColor switched colour clearing on, its depth when setClearDepth did; neither is on by default.
         {"clear", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [](RUDODraw&) {
@@ -330,6 +490,110 @@ RUDO_LUA_FACE(RUDODraw) {
                  });
              });
          }},
+        // --- views and matrices ---
+        /// (viewport: RUDOViewport) -> nothing, or (xMin: number [pixels], yMin: number, xMax: number, yMax: number) -> nothing
+        /// Maps clip space onto the viewport's rectangle or these pixels of the bound frame buffer; two numbers are a size from (0, 0), none the whole buffer (call it after bindFrameBuffer).
+        {"setViewRect", "",
+         [](RUDOLuaCall& call) {
+             DrWith(call, [&](RUDODraw&) {
+                 DrRect rect;
+                 if (!DrViewRect(call, rect)) return;
+                 DrDo([rect](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetViewRect(rect.In(*s));
+                 });
+             });
+         }},
+        /// (viewport: RUDOViewport) -> nothing, or (xMin: number [pixels], yMin: number, xMax: number, yMax: number) -> nothing
+        /// Clips what is drawn next to the viewport's rectangle or these window pixels; two numbers are a size from (0, 0), none the whole bound frame buffer. A userdata that is no viewport is reported and changes nothing.
+        {"setScissorRect", "",
+         [](RUDOLuaCall& call) {
+             DrWith(call, [&](RUDODraw&) {
+                 DrRect rect;
+                 if (!DrViewRect(call, rect)) return;
+                 DrDo([rect](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetScissorRect(rect.In(*s));
+                 });
+             });
+         }},
+        /// (viewport: RUDOViewport = nil, camera: RUDOCamera = nil) -> nothing
+        /// Sets the view and projection matrices a layer with this viewport and camera would use, so the shapes that follow are in its world units; other classes count as nil.
+        {"setViewProj", "",
+         [](RUDOLuaCall& call) {
+             DrWith(call, [&](RUDODraw&) {
+                 RUDOViewport* viewport = call.NextObject<RUDOViewport>(false);
+                 RUDOCamera* camera = call.NextObject<RUDOCamera>(false);
+                 // The matrices are made now, from the viewport and camera as
+                 // they stand, whenever the frame draws them.
+                 const RUDOGfxStateCPUCache::ViewProjMtx mtx = RUDOGfxStateCPUCache::MakeViewProj(
+                     viewport, camera, nullptr, JBMetaVec3D<float>{1.0f, 1.0f, 1.0f});
+                 DrDo([mtx](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetViewProjMtx(mtx);
+                 });
+             });
+         }},
+        /// (id: number = WORLD_MATRIX, transform: RUDOTransform) -> nothing, or (id: number, m: number...) -> nothing
+        /// Sets one of the matrices (ids 0 to 5: WORLD_MATRIX, VIEW_MATRIX, PROJ_MATRIX) to a transform's placement as it is now, or to 6, 9, 12 or 16 numbers (another count sets the identity). Another id does nothing.
+        {"setMatrix", "",
+         [](RUDOLuaCall& call) {
+             DrWith(call, [&](RUDODraw&) {
+                 lua_State* L = call.GetLuaState();
+                 const int idx = call.Position();
+                 uint32_t id = RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX;
+                 if (lua_type(L, idx) != LUA_TNONE && lua_type(L, idx) != LUA_TNIL && !DrNumber(call, idx, id)) return;
+                 if (!RUDOGfxStateCPUCache::IsInputMtx(id)) return;
+                 if (lua_type(L, idx + 1) == LUA_TUSERDATA) {
+                     // The transform's matrix as it is now, not when the frame draws.
+                     if (RUDOTransformBase* t = call.GetLuaObject<RUDOTransformBase>(idx + 1, true)) {
+                         const JBMetaAffine3D<float> affine = t->GetLocalToWorldMtx();
+                         DrDo([id, affine](RUDODraw*, RUDOGfxState* s) {
+                             if (s) s->SetAffineMtx(id, affine);
+                         });
+                     }
+                     return;
+                 }
+                 const int count = lua_gettop(L) > idx ? lua_gettop(L) - idx : 0;
+                 const JBMatrix4x4 mtx = call.GetMatrix(idx + 1, count);
+                 DrDo([id, mtx](RUDODraw*, RUDOGfxState* s) {
+                     if (s) s->SetMtx(id, mtx);
+                 });
+             });
+         }},
+        // --- lines, points and curves ---
+        /// (x1: number, y1: number, x2: number, y2: number, ...) -> nothing, or (points: {x1, y1, x2, y2, ...}) -> nothing
+        /// Draws one line strip through the 2D points, given as arguments or as one table; an odd last number is left out.
+        {"drawLine", "", DrPointsRow<JGL_PRIM_LINE_STRIP, 2>},
+        /// (x1: number, y1: number, z1: number, ...) -> nothing, or (points: {x1, y1, z1, ...}) -> nothing
+        /// Draws one line strip through the 3D points, given as arguments or as one table.
+        {"drawLine3D", "", DrPointsRow<JGL_PRIM_LINE_STRIP, 3>},
+        /// (x1: number, y1: number, ...) -> nothing, or (points: {x1, y1, ...}) -> nothing
+        /// Draws a point at each 2D position, in the pen colour and width.
+        {"drawPoints", "", DrPointsRow<JGL_PRIM_POINTS, 2>},
+        /// (x1: number, y1: number, z1: number, ...) -> nothing, or (points: {x1, y1, z1, ...}) -> nothing
+        /// Draws a point at each 3D position.
+        {"drawPoints3D", "", DrPointsRow<JGL_PRIM_POINTS, 3>},
+        /// (x: number, y: number, dx: number, dy: number) -> nothing
+        /// Draws the whole line through (x, y) along (dx, dy), clipped to what the view shows; a direction of (0, 0) draws nothing.
+        {"drawRay", "",
+         [](RUDOLuaCall& call) {
+             DrWith(call, [&](RUDODraw&) {
+                 const float x = call.Next(0.0f), y = call.Next(0.0f), dx = call.Next(0.0f), dy = call.Next(0.0f);
+                 DrShape([=](RUDODraw& d) { d.DrawClippedRay(x, y, dx, dy); });
+             });
+         }},
+        /// (x0: number, y0: number, x1: number, y1: number, x2: number, y2: number, x3: number, y3: number) -> nothing
+        /// Draws a cubic Bezier curve from (x0, y0) to (x3, y3) with the two control points between, as one line strip in the pen colour.
+        {"drawBezierCurve", "",
+         [](RUDOLuaCall& call) {
+             DrWith(call, [&](RUDODraw&) {
+                 JBMetaVec2D<float> p[4];
+                 for (JBMetaVec2D<float>& v : p) v = call.Next(JBMetaVec2D<float>{0.0f, 0.0f});
+                 JBCubicBezier2D curve;
+                 curve.Init(p[0], p[1], p[2], p[3]);
+                 DrShape([curve](RUDODraw& d) { d.DrawBezierCurve(curve); });
+             });
+         }},
+        /// (curve: RUDOAnimCurve, resolution: integer = 1) -> nothing
+        /// Plots the curve as a line strip (time along x, value along y) in the current pen colour, taken from the curve as it is now; a value that is no curve is reported and draws nothing.
         {"drawAnimCurve", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
@@ -362,16 +626,59 @@ RUDO_LUA_FACE(RUDODraw) {
                  });
              });
          }},
-        {"drawBezierCurve", "",
+        // --- shapes ---
+        /// (x0: number, y0: number, x1: number, y1: number) -> nothing
+        /// Draws a rectangle's outline between the two corners.
+        {"drawRect", "", DrRectRow<&RUDOAbstractDrawShape::DrawRectOutline>},
+        /// (x0: number, y0: number, x1: number, y1: number) -> nothing
+        /// Fills the rectangle between the two corners in the pen colour. Like every shape it is placed by the current matrices: inside a view layer's render table in that layer's world units, elsewhere in clip space (-1..1, y up) until setViewProj or setMatrix say otherwise.
+        {"fillRect", "", DrRectRow<&RUDOAbstractDrawShape::DrawRectFill>},
+        /// (x0: number, y0: number, x1: number, y1: number, xRad: number = 0, yRad: number = xRad, steps: integer = 64) -> nothing
+        /// Fills a rectangle with rounded corners of radii xRad, yRad.
+        {"fillRoundedRect", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
-                 JBMetaVec2D<float> p[4];
-                 for (JBMetaVec2D<float>& v : p) v = call.Next(JBMetaVec2D<float>{0.0f, 0.0f});
-                 JBCubicBezier2D curve;
-                 curve.Init(p[0], p[1], p[2], p[3]);
-                 DrShape([curve](RUDODraw& d) { d.DrawBezierCurve(curve); });
+                 const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
+                 const float xr = call.Next(0.0f), yr = call.Next(xr);
+                 const uint32_t steps = DrSteps(call, 64);
+                 DrShape([=](RUDODraw& d) { d.DrawRoundedRectFill(x0, y0, x1, y1, xr, yr, steps); });
              });
          }},
+        /// (x0: number, y0: number, x1: number, y1: number, width: number = 0, offset: number = 0, xRad: number = 0, yRad: number = xRad, steps: integer = 64) -> nothing
+        /// Draws a rounded rectangle's border as a band `width` wide, centred on the border moved outwards by `offset`; the default width of 0 draws nothing.
+        {"strokeRoundedRect", "",
+         [](RUDOLuaCall& call) {
+             DrWith(call, [&](RUDODraw&) {
+                 const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
+                 const float width = call.Next(0.0f), offset = call.Next(0.0f);
+                 const float xr = call.Next(0.0f), yr = call.Next(xr);
+                 const uint32_t steps = DrSteps(call, 64);
+                 DrShape([=](RUDODraw& d) { d.DrawRoundedRectStroke(x0, y0, x1, y1, xr, yr, steps, width, offset); });
+             });
+         }},
+        /// (x: number, y: number, radius: number, steps: integer = 64) -> nothing
+        /// Draws a circle's outline of `steps` segments in the pen colour and width, in the current view's units.
+        {"drawCircle", "", DrCircleRow<&RUDOAbstractDrawShape::DrawEllipseOutline>},
+        /// (x: number, y: number, radius: number, steps: integer = 64) -> nothing
+        /// Draws `steps` spokes from the centre to a circle's edge.
+        {"drawCircleSpokes", "", DrCircleRow<&RUDOAbstractDrawShape::DrawEllipseSpokes>},
+        /// (x: number, y: number, radius: number, steps: integer = 64) -> nothing
+        /// Fills a circle of `steps` segments in the pen colour.
+        {"fillCircle", "", DrCircleRow<&RUDOAbstractDrawShape::DrawEllipseFill>},
+        /// (x: number, y: number, xRad: number, yRad: number, steps: integer = 64) -> nothing
+        /// Draws an ellipse's outline of `steps` segments.
+        {"drawEllipse", "", DrEllipseRow<&RUDOAbstractDrawShape::DrawEllipseOutline>},
+        /// (x: number, y: number, xRad: number, yRad: number, steps: integer = 64) -> nothing
+        /// Draws `steps` spokes from the centre to an ellipse's edge.
+        {"drawEllipseSpokes", "", DrEllipseRow<&RUDOAbstractDrawShape::DrawEllipseSpokes>},
+        /// (x: number, y: number, xRad: number, yRad: number, steps: integer = 64) -> nothing
+        /// Fills an ellipse of `steps` segments in the pen colour.
+        {"fillEllipse", "", DrEllipseRow<&RUDOAbstractDrawShape::DrawEllipseFill>},
+        /// (x1: number, y1: number, ...) -> nothing, or (points: {x1, y1, ...}) -> nothing
+        /// Fills a triangle fan: every triangle has the first point and two neighbours of the rest.
+        {"fillFan", "", DrPointsRow<JGL_PRIM_TRIANGLE_FAN, 2>},
+        /// (x0: number, y0: number, z0: number, x1: number = x0, y1: number = y0, z1: number = z0) -> nothing
+        /// Draws the twelve edges of the box between the two corners.
         {"drawBoxOutline", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
@@ -382,24 +689,9 @@ RUDO_LUA_FACE(RUDODraw) {
                  DrShape([box](RUDODraw& d) { d.DrawBoxOutline(box); });
              });
          }},
-        {"drawCircle", "", DrCircleRow<&RUDOAbstractDrawShape::DrawEllipseOutline>},
-        {"drawCircleSpokes", "", DrCircleRow<&RUDOAbstractDrawShape::DrawEllipseSpokes>},
-        {"drawElements", "", [](RUDOLuaCall&) {}},
-        {"drawEllipse", "", DrEllipseRow<&RUDOAbstractDrawShape::DrawEllipseOutline>},
-        {"drawEllipseSpokes", "", DrEllipseRow<&RUDOAbstractDrawShape::DrawEllipseSpokes>},
-        {"drawLine", "", DrPointsRow<JGL_PRIM_LINE_STRIP, 2>},
-        {"drawLine3D", "", DrPointsRow<JGL_PRIM_LINE_STRIP, 3>},
-        {"drawPoints", "", DrPointsRow<JGL_PRIM_POINTS, 2>},
-        {"drawPoints3D", "", DrPointsRow<JGL_PRIM_POINTS, 3>},
-        {"drawRay", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 const float x = call.Next(0.0f), y = call.Next(0.0f), dx = call.Next(0.0f), dy = call.Next(0.0f);
-                 DrShape([=](RUDODraw& d) { d.DrawClippedRay(x, y, dx, dy); });
-             });
-         }},
-        {"drawRect", "", DrRectRow<&RUDOAbstractDrawShape::DrawRectOutline>},
-        {"drawText", "", [](RUDOLuaCall&) {}},
+        // --- textures, and what draws nothing ---
+        /// (x0: number, y0: number, x1: number, y1: number, texture: RUDOTexture or string or RUDOImage) -> nothing
+        /// Draws the whole texture, untinted, on the rectangle between the two corners; a file name or image makes a texture for it. Nothing draws before the first frame.
         {"drawTexture", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
@@ -413,201 +705,11 @@ RUDO_LUA_FACE(RUDODraw) {
                  });
              });
          }},
-        {"fillCircle", "", DrCircleRow<&RUDOAbstractDrawShape::DrawEllipseFill>},
-        {"fillEllipse", "", DrEllipseRow<&RUDOAbstractDrawShape::DrawEllipseFill>},
-        {"fillFan", "", DrPointsRow<JGL_PRIM_TRIANGLE_FAN, 2>},
-        {"fillRect", "", DrRectRow<&RUDOAbstractDrawShape::DrawRectFill>},
-        {"fillRoundedRect", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
-                 const float xr = call.Next(0.0f), yr = call.Next(xr);
-                 const uint32_t steps = DrSteps(call, 64);
-                 DrShape([=](RUDODraw& d) { d.DrawRoundedRectFill(x0, y0, x1, y1, xr, yr, steps); });
-             });
-         }},
-        {"getPenColor", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 if (RUDOGfxState* s = DrState()) {
-                     // Beside the frame (the update thread) the live colour is
-                     // the frame's: the hand-over's copy is read instead.
-                     RUDORenderMgr* render = RUDORenderMgr::Get();
-                     const JBColorVec& c =
-                         render && render->UsesCapturedState() ? render->GetHandOverPenColor() : s->mState.mPenColor;
-                     call.Return(c.mR, c.mG, c.mB, c.mA);
-                 }
-             });
-         }},
-        {"popGfxState", "",
-         [](RUDOLuaCall&) {
-             DrDo([](RUDODraw*, RUDOGfxState* s) {
-                 if (s) s->PopState();
-             });
-         }},
-        {"pushGfxState", "",
-         [](RUDOLuaCall&) {
-             DrDo([](RUDODraw*, RUDOGfxState* s) {
-                 if (s) s->PushState();
-             });
-         }},
-        {"setBlendMode", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 const int idx = call.Position();
-                 uint32_t src, dst, eq = JGL_BLEND_MODE_ADD;
-                 if (lua_type(call.GetLuaState(), idx) != LUA_TNUMBER) {
-                     DrDo([](RUDODraw*, RUDOGfxState* s) {
-                         if (s) s->ClearBlendMode();
-                     });
-                 } else if (DrNumber(call, idx, src) && DrNumber(call, idx + 1, dst)) {
-                     // Without an equation: addition, as material blend modes default.
-                     DrNumber(call, idx + 2, eq);
-                     DrDo([=](RUDODraw*, RUDOGfxState* s) {
-                         if (s) s->SetBlendMode(src, dst, eq);
-                     });
-                 }
-             });
-         }},
-        {"setClearColor", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 lua_State* L = call.GetLuaState();
-                 const int idx = call.Position();
-                 JBColorVec color;
-                 color.Set(0.0f, 0.0f, 0.0f, 1.0f);
-                 bool clear = false;
-                 if (lua_type(L, idx) == LUA_TUSERDATA) {
-                     if (RUDOColor* node = call.GetLuaObject<RUDOColor>(idx, true)) {
-                         color = node->GetFinalColor();
-                         clear = true;
-                     }
-                 } else if (lua_gettop(L) - idx + 1 >= 2) {
-                     color = call.NextColor(0.0f, 0.0f, 0.0f, 1.0f);
-                     clear = true;
-                 }
-                 DrDo([color, clear](RUDODraw*, RUDOGfxState* s) {
-                     if (!s) return;
-                     s->mState.mClearColor = color;
-                     s->mState.mClearFlags =
-                         (s->mState.mClearFlags & ~JBGFX_CLEAR_COLOR) | (clear ? JBGFX_CLEAR_COLOR : 0u);
-                 });
-             });
-         }},
-        {"setClearDepth", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 const int idx = call.Position();
-                 const bool given = lua_type(call.GetLuaState(), idx) == LUA_TNUMBER;
-                 const double depth = given ? lua_tonumber(call.GetLuaState(), idx) : 0.0;
-                 DrDo([given, depth](RUDODraw*, RUDOGfxState* s) {
-                     if (!s) return;
-                     s->mState.mClearDepth = depth;
-                     if (given) s->mState.mClearFlags |= JBGFX_CLEAR_DEPTH;
-                     else s->mState.mClearFlags &= ~JBGFX_CLEAR_DEPTH;
-                 });
-             });
-         }},
-        {"setCullMode", "", DrModeRow<&RUDOGfxStateGPUCache::SetCullFunc>},
-        {"setDefaultTexture", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 if (!DrState()) return;
-                 JBStrongPtr<RUDOTextureBase> texture = RUDOTexture::AffirmTexture(call, call.Position());
-                 DrDo([texture](RUDODraw*, RUDOGfxState* s) {
-                     if (s) s->SetDefaultTexture(texture.Get());
-                 });
-                 if (texture) call.Return(static_cast<RUDOLuaObject*>(texture.Get()));
-             });
-         }},
-        {"setDepthFunc", "", DrModeRow<&RUDOGfxStateGPUCache::SetDepthFunc>},
-        {"setMatrix", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 lua_State* L = call.GetLuaState();
-                 const int idx = call.Position();
-                 uint32_t id = RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX;
-                 if (lua_type(L, idx) != LUA_TNONE && lua_type(L, idx) != LUA_TNIL && !DrNumber(call, idx, id)) return;
-                 if (!RUDOGfxStateCPUCache::IsInputMtx(id)) return;
-                 if (lua_type(L, idx + 1) == LUA_TUSERDATA) {
-                     // The transform's matrix as it is now, not when the frame draws.
-                     if (RUDOTransformBase* t = call.GetLuaObject<RUDOTransformBase>(idx + 1, true)) {
-                         const JBMetaAffine3D<float> affine = t->GetLocalToWorldMtx();
-                         DrDo([id, affine](RUDODraw*, RUDOGfxState* s) {
-                             if (s) s->SetAffineMtx(id, affine);
-                         });
-                     }
-                     return;
-                 }
-                 const int count = lua_gettop(L) > idx ? lua_gettop(L) - idx : 0;
-                 const JBMatrix4x4 mtx = call.GetMatrix(idx + 1, count);
-                 DrDo([id, mtx](RUDODraw*, RUDOGfxState* s) {
-                     if (s) s->SetMtx(id, mtx);
-                 });
-             });
-         }},
-        {"setPenColor", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 const float r = call.Next(1.0f), g = call.Next(1.0f), b = call.Next(1.0f), a = call.Next(1.0f);
-                 DrDo([=](RUDODraw*, RUDOGfxState* s) {
-                     if (s) s->SetPenColor(r, g, b, a);
-                 });
-             });
-         }},
-        {"setPenWidth", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 const float width = call.Next(1.0f);
-                 DrDo([width](RUDODraw*, RUDOGfxState* s) {
-                     if (s) s->SetPenWidth(width);
-                 });
-             });
-         }},
-        {"strokeRoundedRect", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
-                 const float width = call.Next(0.0f), offset = call.Next(0.0f);
-                 const float xr = call.Next(0.0f), yr = call.Next(xr);
-                 const uint32_t steps = DrSteps(call, 64);
-                 DrShape([=](RUDODraw& d) { d.DrawRoundedRectStroke(x0, y0, x1, y1, xr, yr, steps, width, offset); });
-             });
-         }},
-        // The view functions: rectangles and matrices from viewports and cameras.
-        {"setScissorRect", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 DrRect rect;
-                 if (!DrViewRect(call, rect)) return;
-                 DrDo([rect](RUDODraw*, RUDOGfxState* s) {
-                     if (s) s->SetScissorRect(rect.In(*s));
-                 });
-             });
-         }},
-        {"setViewRect", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 DrRect rect;
-                 if (!DrViewRect(call, rect)) return;
-                 DrDo([rect](RUDODraw*, RUDOGfxState* s) {
-                     if (s) s->SetViewRect(rect.In(*s));
-                 });
-             });
-         }},
-        {"setViewProj", "",
-         [](RUDOLuaCall& call) {
-             DrWith(call, [&](RUDODraw&) {
-                 RUDOViewport* viewport = call.NextObject<RUDOViewport>(false);
-                 RUDOCamera* camera = call.NextObject<RUDOCamera>(false);
-                 // The matrices are made now, from the viewport and camera as
-                 // they stand, whenever the frame draws them.
-                 const RUDOGfxStateCPUCache::ViewProjMtx mtx = RUDOGfxStateCPUCache::MakeViewProj(
-                     viewport, camera, nullptr, JBMetaVec3D<float>{1.0f, 1.0f, 1.0f});
-                 DrDo([mtx](RUDODraw*, RUDOGfxState* s) {
-                     if (s) s->SetViewProjMtx(mtx);
-                 });
-             });
-         }},
+        /// (buffer: RUDOGfxBuffer, format: RUDOVertexFormat, count: integer) -> nothing
+        /// Draws nothing (kept so scripts that call it still run).
+        {"drawElements", "", [](RUDOLuaCall&) {}},
+        /// () -> nothing
+        /// Draws nothing (draw text with a RUDOTextLabel).
+        {"drawText", "", [](RUDOLuaCall&) {}},
     });
 }

@@ -79,19 +79,34 @@ RUDOPartitionResultHandle RUDOPartitionBuffer() { return RUDOPartitionResultMgr:
 RUDO_LUA_FACE(RUDOPartition) {
     using T = RUDOPartition;
     using V3 = JBMetaVec3D<float>;
-    face.Constants({{"PLANE_XY", T::PLANE_XY}, {"PLANE_XZ", T::PLANE_XZ}, {"PLANE_YZ", T::PLANE_YZ}});
+    face.Constants({
+        /// Partition plane (the default): hulls are placed in cells by x and y, for a 2D game.
+        {"PLANE_XY", T::PLANE_XY},
+        /// Partition plane: hulls are placed by x and z (a ground plane seen from above).
+        {"PLANE_XZ", T::PLANE_XZ},
+        /// Partition plane: hulls are placed by y and z.
+        {"PLANE_YZ", T::PLANE_YZ},
+    });
     face.Methods({
+        /// () -> nothing
+        /// Takes every hull (prop) out of the partition.
         {"clear", "U", [](T& self, RUDOLuaCall&) { self.Clear(); }},
+        /// (typeID: integer = 0) -> mask: integer
+        /// The query mask bit given to a hull class (by RUDOClass.getTypeID()), to pass as interfaceMask so a query finds only that class; 0 when no hull of it was inserted yet, all bits for type 0.
         {"getInterfaceMask", "U",
          [](T& self, RUDOLuaCall& call) {
              uint32_t typeID = RUDOSceneToU32(call.Next(0.0));
              call.Return(static_cast<double>(typeID == 0 ? 0xFFFFFFFFu : self.GetInterfaceMask(typeID)));
          }},
+        /// (count: integer = 0) -> nothing
+        /// How many levels of cells the partition has (set each with setLevel; without levels every hull sits on one list, which is slow to query). Hulls are placed again at their next update; a count over the limit is refused with a report.
         {"reserveLevels", "U",
          [](T& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, T::kMaxLevels, "count")) self.ReserveLevels(count);
          }},
+        /// (level: integer [1-based] = 1, cellSize: number [world units] = 1, width: integer [cells] = 0, height: integer [cells] = 0) -> nothing
+        /// Lays out a level as a grid of width x height square cells (wrapping over the world); a hull goes to the smallest level whose cells fit it. A level not reserved, or too many cells, is refused with a report.
         {"setLevel", "U",
          [](T& self, RUDOLuaCall& call) {
              using L = RUDOPartitionLevel;
@@ -109,7 +124,11 @@ RUDO_LUA_FACE(RUDOPartition) {
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "setLevel: level %u is not reserved (%u levels)\n", number,
                                        self.GetLevelCount());
          }},
+        /// (plane: number = PLANE_XY) -> nothing
+        /// Which two world axes the cells lie along (PLANE_*); a change places every hull again at its next update.
         {"setPlane", "U", [](T& self, RUDOLuaCall& call) { self.SetPlane(RUDOSceneToU32(call.Next(0.0))); }},
+        /// (x: number [world units] = 0, y: number = 0, z: number = 0, sortMode: number = SORT_PRIORITY_ASCENDING, xScale: number = 0, yScale: number = 0, zScale: number = 0, priorityScale: number = 1, interfaceMask: integer = all, queryMask: integer = all) -> hull: RUDOPartitionHull or nothing
+        /// The one hull at the point (in its bounds and its deck's shape) with the greatest sort key: by default the highest priority, the prop drawn on top. Turn a pointer position into world units with the layer's wndToWorld first.
         {"hullForPoint", "UNN",
          [](T& self, RUDOLuaCall& call) {
              V3 p = call.Next(V3{0, 0, 0});
@@ -119,6 +138,8 @@ RUDO_LUA_FACE(RUDOPartition) {
              buffer->GenerateKeys(a.mode, a.sx, a.sy, a.sz, a.sp);
              call.Return(buffer->FindBest());
          }},
+        /// (x: number = 0, y: number = 0, z: number = 0, dx: number = 0, dy: number = 0, dz: number = 0, interfaceMask: integer = all, queryMask: integer = all) -> hull: RUDOPartitionHull or nothing
+        /// Of the hulls whose bounds the ray from (x, y, z) along (dx, dy, dz) enters, the one it enters farthest along; nothing for a direction of 0.
         {"hullForRay", "UNN",
          [](T& self, RUDOLuaCall& call) {
              V3 origin = call.Next(V3{0, 0, 0}), dir = call.Next(V3{0, 0, 0});
@@ -130,6 +151,8 @@ RUDO_LUA_FACE(RUDOPartition) {
          }},
         // The list queries: a table as the last argument receives the
         // results (and is returned) instead of one result per hull.
+        /// (sortMode: number = SORT_NONE, xScale: number = 0, yScale: number = 0, zScale: number = 0, priorityScale: number = 1, interfaceMask: integer = all, queryMask: integer = all, results: table = nil) -> hull: RUDOPartitionHull...
+        /// Every hull, sorted by the sort mode (SORT_* of RUDOPartitionViewLayer), one result each; with a table as the last argument the hulls fill it and the table is returned (needed for more hulls than one call can return, which raise an error otherwise).
         {"hullList", "U",
          [](T& self, RUDOLuaCall& call) {
              const int table = RUDOPartitionResultTable(call);
@@ -138,6 +161,8 @@ RUDO_LUA_FACE(RUDOPartition) {
                  self.GatherHulls(buffer, a.interfaceMask, a.queryMask);
              });
          }},
+        /// (xMin: number [world units] = 0, yMin: number = 0, zMin: number = 0, xMax: number = 0, yMax: number = 0, zMax: number = 0, sortMode: number = SORT_NONE, xScale: number = 0, yScale: number = 0, zScale: number = 0, priorityScale: number = 1, interfaceMask: integer = all, queryMask: integer = all, results: table = nil) -> hull: RUDOPartitionHull...
+        /// The hulls whose bounds touch the box, sorted, one result each or into the table given last.
         {"hullListForBox", "UNNNN",
          [](T& self, RUDOLuaCall& call) {
              const int table = RUDOPartitionResultTable(call);
@@ -150,6 +175,8 @@ RUDO_LUA_FACE(RUDOPartition) {
                  self.GatherHullsInBox(buffer, box, a.interfaceMask, a.queryMask);
              });
          }},
+        /// (x: number [world units] = 0, y: number = 0, z: number = 0, sortMode: number = SORT_NONE, xScale: number = 0, yScale: number = 0, zScale: number = 0, priorityScale: number = 1, interfaceMask: integer = all, queryMask: integer = all, results: table = nil) -> hull: RUDOPartitionHull...
+        /// The hulls at the point (in their bounds and their deck's shape), sorted, one result each or into the table given last.
         {"hullListForPoint", "UNN",
          [](T& self, RUDOLuaCall& call) {
              const int table = RUDOPartitionResultTable(call);
@@ -159,6 +186,8 @@ RUDO_LUA_FACE(RUDOPartition) {
                  self.GatherHullsForPoint(buffer, p, a.interfaceMask, a.queryMask);
              });
          }},
+        /// (x: number = 0, y: number = 0, z: number = 0, dx: number = 0, dy: number = 0, dz: number = 0, sortMode: number = 3, xScale: number = 0, yScale: number = 0, zScale: number = 0, priorityScale: number = 1, interfaceMask: integer = all, queryMask: integer = all, results: table = nil) -> hull: RUDOPartitionHull...
+        /// The hulls whose bounds the ray enters, nearest first by default (mode 3 sorts by entry distance), one result each or into the table given last; a direction of 0 finds nothing (a given table is emptied).
         {"hullListForRay", "UNN",
          [](T& self, RUDOLuaCall& call) {
              const int table = RUDOPartitionResultTable(call);
@@ -171,6 +200,8 @@ RUDO_LUA_FACE(RUDOPartition) {
                  if (aimed) self.GatherHullsForRay(buffer, origin, dir, a.interfaceMask, a.queryMask);
              });
          }},
+        /// (xMin: number [world units] = 0, yMin: number = 0, xMax: number = 0, yMax: number = 0, sortMode: number = SORT_NONE, xScale: number = 0, yScale: number = 0, zScale: number = 0, priorityScale: number = 1, interfaceMask: integer = all, queryMask: integer = all, results: table = nil) -> hull: RUDOPartitionHull...
+        /// The hulls whose bounds, seen on the partition's plane, touch the rectangle, sorted, one result each or into the table given last.
         {"hullListForRect", "UNNNN",
          [](T& self, RUDOLuaCall& call) {
              const int table = RUDOPartitionResultTable(call);

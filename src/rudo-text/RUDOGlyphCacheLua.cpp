@@ -7,8 +7,12 @@ RUDO_LUA_FACE(RUDOStaticGlyphCache) {}
 
 RUDO_LUA_FACE(RUDODynamicGlyphCache) {
     face.Methods({
+        /// (format: number = COLOR_FMT_A_8) -> nothing
+        /// The colour format (RUDOImage's COLOR_FMT_*) of the cache pages made from now on: A_8 for plain glyphs, RGBA_8888 for coloured ones.
         {"setColorFormat", "UN",
          [](RUDODynamicGlyphCache& self, RUDOLuaCall& call) { self.mColorFormat = call.Next<uint32_t>(2); }},
+        /// (xMin: number [pixels], yMin: number, xMax: number, yMax: number) -> nothing, or (width: number = 0, height: number = width) -> nothing
+        /// Room left around each glyph in the cache pages (for outlines or glows drawn later); the two-number form pads by half on each side.
         {"setPadding", "U",
          [](RUDODynamicGlyphCache& self, RUDOLuaCall& call) {
              const int at = call.Position();

@@ -5,6 +5,8 @@
 
 RUDO_LUA_FACE(RUDOTextBundle) {
     face.Methods({
+        /// (source: string or RUDODataBuffer) -> ok: boolean
+        /// Loads a message catalogue (a gettext .mo file) from a file or a data buffer, replacing the one loaded; false when it cannot be read.
         {"load", "U",
          [](RUDOTextBundle& self, RUDOLuaCall& call) {
              if (RUDODataBuffer* buffer = call.GetLuaObject<RUDODataBuffer>(call.Position(), false))
@@ -12,6 +14,8 @@ RUDO_LUA_FACE(RUDOTextBundle) {
              else if (call.NextType() == LUA_TSTRING) call.Return(self.LoadFromFile(call.Next<const char*>("")));
              else call.Return(false);
          }},
+        /// (text: string) -> translated: string, found: boolean
+        /// The translation of the text, or the text itself (with false) when the catalogue has none; nil for a value that is not a string.
         {"lookup", "US",
          [](RUDOTextBundle& self, RUDOLuaCall& call) {
              if (call.NextType() != LUA_TSTRING) {

@@ -85,11 +85,11 @@ RUDO_LUA_FACE(RUDOMaterialBatchHolder) {
         /// ([material: number [1-based] = 1,] enabled: boolean or nil) -> nothing
         /// Turns a material's drawing off or on.
         {"setDrawEnabled", "U", &MatHolderSetter<M::SetDrawEnabled>},
-        /// (material: number [1-based] = 1) -> test, reference, mask, fail, depthFail, pass: number
+        /// (material: number [1-based] = 1) -> writeMask, test, reference, mask, fail, depthFail, pass: number
         /// A material's stencil settings.
         {"getStencilMode", "U", &MatHolderGetter<M::GetStencilMode>},
-        /// ([material: number [1-based] = 1,] test: number, reference: number, mask: number, fail: number, depthFail: number, pass: number) -> nothing
-        /// Draws through the stencil buffer (STENCIL_TEST_* and STENCIL_OP_* of RUDOGraphicsProp): write a mask with one prop, draw only inside it with another.
+        /// ([material: number [1-based],] writeMask: number = 255, test: number = 0, reference: number = 0, mask: number = 255, fail: number = STENCIL_OP_KEEP, depthFail: number = STENCIL_OP_KEEP, pass: number = STENCIL_OP_REPLACE) -> nothing
+        /// Draws through the stencil buffer (STENCIL_TEST_* and STENCIL_OP_* of RUDOGraphicsProp): write a mask with one prop, draw only inside it with another. Give all seven values (material 1) or a material and seven values; a material number alone clears the setting.
         {"setStencilMode", "U", &MatHolderSetter<M::SetStencilMode>},
         /// (material: number [1-based] = 1, id: number [1-based]) -> light: RUDOLight or nil
         /// A light a material's shader reads.

@@ -302,10 +302,14 @@ void SetTexture(RUDOMaterialBatch& batch, RUDOLuaCall& call) {
 
 RUDO_LUA_FACE(RUDOMaterialBatchBase) {
     face.Methods({
+        /// () -> parent: RUDOMaterialBatchBase or nothing
+        /// The batch this one falls back to for what its materials leave unset.
         {"getParent", "U",
          [](RUDOMaterialBatchBase& self, RUDOLuaCall& call) {
              if (RUDOMaterialBatchBase* parent = self.GetParent()) call.Return(static_cast<RUDOLuaObject*>(parent));
          }},
+        /// (parent: RUDOMaterialBatchBase = nil) -> nothing
+        /// A batch whose materials fill in what this batch's leave unset (its own settings win); nil or another class clears it.
         {"setParent", "U",
          [](RUDOMaterialBatchBase& self, RUDOLuaCall& call) {
              self.SetParent(call.NextObject<RUDOMaterialBatchBase>());
@@ -324,43 +328,93 @@ void MatBatchRow(RUDOMaterialBatch& self, RUDOLuaCall& call) {
 RUDO_LUA_FACE(RUDOMaterialBatch) {
     namespace M = RUDOMaterialBatchLua;
     face.Methods({
+        /// (material: integer [1-based] = 1) -> equation, source, destination: number
+        /// A material's blend mode; the index wraps around the materials (4 of 3 is 1), and an empty batch returns nothing.
         {"getBlendMode", "U", &MatBatchRow<M::GetBlendMode>},
+        /// (material: integer [1-based] = 1) -> r, g, b, a: boolean
+        /// Which colour channels a material writes.
         {"getColorMask", "U", &MatBatchRow<M::GetColorMask>},
+        /// (material: integer [1-based] = 1) -> mode: number
+        /// A material's CULL_* mode.
         {"getCullMode", "U", &MatBatchRow<M::GetCullMode>},
+        /// (material: integer [1-based] = 1) -> write: boolean
+        /// Whether a material writes depth.
         {"getDepthMask", "U", &MatBatchRow<M::GetDepthMask>},
+        /// (material: integer [1-based] = 1) -> test: number
+        /// A material's DEPTH_TEST_* mode.
         {"getDepthTest", "U", &MatBatchRow<M::GetDepthTest>},
+        /// (material: integer [1-based] = 1) -> enabled: boolean
+        /// Whether a material draws.
         {"getDrawEnabled", "U", &MatBatchRow<M::GetDrawEnabled>},
+        /// (material: integer [1-based], id: integer [1-based]) -> light: RUDOLight or nil
+        /// The light a material keeps under an id; nil when no id is given.
         {"getLight", "U", &MatBatchRow<M::GetLight>},
+        /// (material: integer [1-based] = 1) -> shader: RUDOShader or nothing
+        /// A material's shader.
         {"getShader", "U", &MatBatchRow<M::GetShader>},
+        /// (material: integer [1-based] = 1) -> writeMask, test, reference, mask, fail, depthFail, pass: number
+        /// A material's stencil settings, in setStencilMode's order.
         {"getStencilMode", "U", &MatBatchRow<M::GetStencilMode>},
+        /// (material: integer [1-based] = 1, unit: integer [1-based] = none) -> texture: RUDOTextureBase or nil
+        /// A material's texture, or the texture of a unit (unit 1 falls back to the base texture).
         {"getTexture", "U", &MatBatchRow<M::GetTexture>},
+        /// (count: integer = 0) -> nothing
+        /// Replaces every material by `count` new ones with nothing set; a count over the limit is refused with a report. Setters grow the batch by themselves, so this is needed only to start afresh.
         {"reserveMaterials", "U", &MatBatchRow<M::ReserveMaterials>},
+        /// ([material: integer [1-based] = 1,] equation: number = GL_FUNC_ADD, source: number = GL_ONE, destination: number = GL_ONE_MINUS_SRC_ALPHA) -> nothing
+        /// How a material's pixels mix with what is drawn (GL_* of RUDOGraphicsProp; note the equation comes first, unlike RUDODraw.setBlendMode); nil after the material clears it. A leading number is the material unless it is 0 or a GL_* value.
         {"setBlendMode", "U", &MatBatchRow<M::SetBlendMode>},
+        /// ([material: integer [1-based] = 1,] r: boolean = true, g: boolean = true, b: boolean = true, a: boolean = true) -> nothing
+        /// Which colour channels a material writes; with fewer than three channels given the setting is cleared. Any leading number is the material.
         {"setColorMask", "U", &MatBatchRow<M::SetColorMask>},
+        /// ([material: integer [1-based] = 1,] mode: number = CULL_NONE) -> nothing
+        /// Which triangle sides a material leaves out (CULL_* of RUDOGraphicsProp); nil clears the setting.
         {"setCullMode", "U", &MatBatchRow<M::SetCullMode>},
+        /// ([material: integer [1-based] = 1,] write: boolean = false) -> nothing
+        /// Whether a material writes depth; nil clears the setting.
         {"setDepthMask", "U", &MatBatchRow<M::SetDepthMask>},
+        /// ([material: integer [1-based] = 1,] test: number = DEPTH_TEST_DISABLE) -> nothing
+        /// How a material is tested against the depth buffer (DEPTH_TEST_* of RUDOGraphicsProp); nil clears the setting.
         {"setDepthTest", "U", &MatBatchRow<M::SetDepthTest>},
+        /// ([material: integer [1-based] = 1,] enabled: boolean = true) -> nothing
+        /// Turns a material's drawing off or on; nil clears the setting.
         {"setDrawEnabled", "U", &MatBatchRow<M::SetDrawEnabled>},
+        /// (size: integer = 1) -> nothing
+        /// How many consecutive deck items share one material: the item at 0-based index i uses material (i // size) mod count + 1, so with size 1 items cycle through the materials; 0 makes every item use material 1.
         {"setIndexBatchSize", "U", &MatBatchRow<M::SetIndexBatchSize>},
+        /// ([material: integer [1-based] = 1, id: integer [1-based],] light: RUDOLight or nil) -> light: RUDOLight or nil
+        /// Keeps a light under an id (up to 256) in a material, nil removing it; without an id nothing is stored. Returns the light.
         {"setLight", "U", &MatBatchRow<M::SetLight>},
+        /// ([material: integer [1-based] = 1,] shader: RUDOShader or number) -> shader: RUDOShader or nil
+        /// The shader a material draws with, or a built-in one by its RUDOShaderMgr id; nil or another class clears it. A leading number is the material only when the shader follows. Returns the shader.
         {"setShader", "U", &MatBatchRow<M::SetShader>},
+        /// ([material: integer [1-based],] writeMask: number = 255, test: number = 0, reference: number = 0, mask: number = 255, fail: number = STENCIL_OP_KEEP, depthFail: number = STENCIL_OP_KEEP, pass: number = STENCIL_OP_REPLACE) -> nothing
+        /// Draws a material through the stencil buffer (STENCIL_TEST_* and STENCIL_OP_* of RUDOGraphicsProp); give all seven values (material 1) or a material and seven values. A material number alone clears its setting; other forms change nothing.
         {"setStencilMode", "U", &MatBatchRow<M::SetStencilMode>},
+        /// ([material: integer [1-based] = 1, unit: integer [1-based],] texture: RUDOTexture or string or RUDOImage or nil) -> texture: RUDOTextureBase or nil
+        /// The texture a material draws with instead of the deck's (a file name or image makes one), or the texture of a unit (1 to 32) for a shader; nil clears it. Returns the texture.
         {"setTexture", "U", &MatBatchRow<M::SetTexture>},
     });
 }
 
 RUDO_LUA_FACE(RUDOMaterialBatchSwitch) {
     face.Methods({
+        /// (entry: integer [1-based] = 1) -> batch: RUDOMaterialBatchBase or nothing
+        /// The sub-batch of an entry; nothing for an empty entry or one outside the reserved ones.
         {"getSubBatch", "U",
          [](RUDOMaterialBatchSwitch& self, RUDOLuaCall& call) {
              const uint32_t entry = RUDOLuaU32(call, call.Position(), 1) - 1;
              if (RUDOMaterialBatchBase* sub = self.GetSubBatch(entry)) call.Return(static_cast<RUDOLuaObject*>(sub));
          }},
+        /// (count: integer = 0) -> nothing
+        /// Replaces every entry by `count` empty ones whose mask matches every switch mask; a count over the limit is refused with a report.
         {"reserveSubBatches", "UN",
          [](RUDOMaterialBatchSwitch& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, RUDOMaterialBatchSwitch::kMaxSubBatches, "count")) self.ReserveSubBatches(count);
          }},
+        /// (entry: integer [1-based] = 1, batch: RUDOMaterialBatchBase, mask: integer = 0xFFFFFFFF) -> nothing
+        /// Puts a batch and its mask into a reserved entry: the first entry whose mask shares a bit with the switch mask supplies the materials. Setting the batch an entry already holds changes nothing, its mask included; entries outside the reserved ones are ignored.
         {"setSubBatch", "UNU",
          [](RUDOMaterialBatchSwitch& self, RUDOLuaCall& call) {
              const int at = call.Position();
@@ -368,10 +422,14 @@ RUDO_LUA_FACE(RUDOMaterialBatchSwitch) {
              RUDOMaterialBatchBase* batch = call.GetLuaObject<RUDOMaterialBatchBase>(at + 1, true);
              self.SetSubBatch(entry, batch, RUDOLuaU32(call, at + 2, 0xFFFFFFFFu));
          }},
+        /// (batch: RUDOMaterialBatchBase) -> nothing
+        /// The batch used when no entry's mask matches the switch mask.
         {"setDefaultSubBatch", "UU",
          [](RUDOMaterialBatchSwitch& self, RUDOLuaCall& call) {
              self.SetDefaultSubBatch(call.NextObject<RUDOMaterialBatchBase>());
          }},
+        /// (mask: integer = none) -> nothing
+        /// A switch mask of this switch's own, in place of the render manager's global one (RUDORenderMgr.setMaterialBatchSwitchMask); called without a number the global mask applies again.
         {"setSwitchMask", "U",
          [](RUDOMaterialBatchSwitch& self, RUDOLuaCall& call) {
              if (MatIsNumber(call, call.Position())) self.SetOwnSwitchMask(RUDOLuaU32(call, call.Position(), 0));

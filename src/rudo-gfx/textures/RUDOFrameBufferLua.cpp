@@ -16,12 +16,16 @@ int32_t FrameBufferGrabSide(RUDOLuaCall& call, int32_t def) {
 
 RUDO_LUA_FACE(RUDOFrameBuffer) {
     face.Methods({
+        /// (discard: boolean = false) -> image: RUDOImage or nil
+        /// The image the last grabNextFrame filled (or is to fill); with discard the frame buffer lets go of it, so a later grab makes a new one.
         {"getGrabbedImage", "U",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              const bool discard = call.Next(false);
              call.Return(static_cast<RUDOLuaObject*>(self.mGrabImage.Get()));
              if (discard) self.mGrabImage.Set(&self, nullptr);
          }},
+        /// (image: RUDOImage = nil, flip: boolean = true) -> nothing
+        /// Reads the frame buffer's pixels now into the image (made RGBA of the buffer's size); with flip the image's first row is the top of the frame. It reads the device, so in the two-thread loop it works only from a render function (elsewhere it is refused with a report); without an image the pixels are read and dropped.
         {"grabCurrentFrame", "UU",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              RUDOImage* image = call.NextObject<RUDOImage>(false);
@@ -29,6 +33,8 @@ RUDO_LUA_FACE(RUDOFrameBuffer) {
              self.GrabImage(image, 0, 0, static_cast<int32_t>(self.mBufferWidth),
                             static_cast<int32_t>(self.mBufferHeight), flip);
          }},
+        /// (image: RUDOImage, x: integer [pixels] = 0, y: integer = 0, width: integer = 0, height: integer = 0, flip: boolean = true) -> nothing
+        /// Reads a rectangle of the frame buffer now into the image; with flip, y counts from the top and the first row is the top. Sides are capped at 16384 pixels; in the two-thread loop only from a render function, as grabCurrentFrame.
         {"grabCurrentFrameRect", "UUNNNN",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              RUDOImage* image = call.NextObject<RUDOImage>(false);
@@ -39,6 +45,8 @@ RUDO_LUA_FACE(RUDOFrameBuffer) {
              if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kFrameBufferGrabLimit) return;
              self.GrabImage(image, x, y, w, h, flip);
          }},
+        /// (image: RUDOImage = nil, flip: boolean = true, callback: function = nil) -> nothing
+        /// Reads the whole frame buffer into the image once the next frame is drawn (into a new image of the buffer's size when none is given or held), then calls callback(image); the image and the flag may be left out. getGrabbedImage gives the image afterwards.
         {"grabNextFrame", "U",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              // (self, [image], [flip], [callback]): the image and the flag may be left out.
@@ -55,6 +63,8 @@ RUDO_LUA_FACE(RUDOFrameBuffer) {
                  self.mGrabCallback.Clear();
              }
          }},
+        /// () -> pending: boolean
+        /// Whether a grab armed by grabNextFrame waits for its frame.
         {"isPendingGrab", "U", [](RUDOFrameBuffer& self, RUDOLuaCall& call) { call.Return(self.mGrabPending); }},
     });
 }

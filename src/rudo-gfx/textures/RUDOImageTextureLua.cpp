@@ -19,11 +19,17 @@ void ImageTextureMark(RUDOImageTexture& self, RUDOLuaCall& call) {
 RUDO_LUA_FACE(RUDOImageTexture) {
     face.Methods({
         // The image's size, known before the texture is made.
+        /// () -> width, height: integer [pixels]
+        /// The image's size, known before the texture is made.
         {"getSize", "U",
          [](RUDOImageTexture& self, RUDOLuaCall& call) {
              call.Return(self.RUDOImage::GetWidth(), self.RUDOImage::GetHeight());
          }},
+        /// () -> nothing, or (xMin: integer [pixels], yMin: integer, xMax: integer, yMax: integer) -> nothing
+        /// After changing the image's pixels, marks what to upload at the next draw: all of it, or the rectangle (clamped to the image; marks add up until the upload). The same function as updateRegion.
         {"invalidate", "U", ImageTextureMark},
+        /// () -> nothing, or (xMin: integer [pixels], yMin: integer, xMax: integer, yMax: integer) -> nothing
+        /// Marks the rectangle of changed pixels (or, with no arguments, the whole image) to upload at the next draw; the same function as invalidate.
         {"updateRegion", "U", ImageTextureMark},
     });
 }

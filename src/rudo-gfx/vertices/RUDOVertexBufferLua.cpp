@@ -22,6 +22,8 @@ uint64_t VertexBufferLength(RUDOLuaCall& call, uint64_t def) {
 
 RUDO_LUA_FACE(RUDOVertexBuffer) {
     face.Methods({
+        /// (format: RUDOVertexFormat = the buffer's, length: integer [bytes] = the cursor) -> xMin, yMin, zMin, xMax, yMax, zMax: number or nothing
+        /// The box around the positions of the whole vertices in the first `length` bytes (by default those written so far); nothing without a format or a position. Moves the cursor to the end of the last vertex read (0 when nothing was found).
         {"computeBounds", "U",
          [](RUDOVertexBuffer& self, RUDOLuaCall& call) {
              RUDOVertexFormat* format = VertexBufferFormatArg(self, call);
@@ -35,6 +37,8 @@ RUDO_LUA_FACE(RUDOVertexBuffer) {
                  self.SetCursor(0);
              }
          }},
+        /// (format: RUDOVertexFormat = the buffer's, length: integer [bytes] = the buffer's length) -> count: integer, or (elementSize: integer [bytes]) -> count: integer
+        /// How many vertices fit in `length` bytes by the format (0 without one), or how many elements of this size fit in the whole buffer.
         {"countElements", "U",
          [](RUDOVertexBuffer& self, RUDOLuaCall& call) {
              if (call.NextType() == LUA_TNUMBER) {
@@ -47,8 +51,12 @@ RUDO_LUA_FACE(RUDOVertexBuffer) {
              const uint32_t vertexSize = format ? format->mVertexSize : 0;
              call.Return(static_cast<double>(vertexSize ? length / vertexSize : 0));
          }},
+        /// (format: RUDOVertexFormat = the buffer's) -> nothing
+        /// Prints the vertices written so far (before the cursor) to standard output, for debugging; nothing without a format.
         {"printVertices", "U",
          [](RUDOVertexBuffer& self, RUDOLuaCall& call) { self.PrintVertices(VertexBufferFormatArg(self, call)); }},
+        /// (format: RUDOVertexFormat) -> nothing
+        /// The format the buffer's vertices are laid out by (used when a mesh or vertex array gives none); anything else clears it.
         {"setFormat", "UU",
          [](RUDOVertexBuffer& self, RUDOLuaCall& call) { self.SetFormat(call.NextObject<RUDOVertexFormat>(true)); }},
     });
@@ -56,6 +64,8 @@ RUDO_LUA_FACE(RUDOVertexBuffer) {
 
 RUDO_LUA_FACE(RUDOIndexBuffer) {
     face.Methods({
+        /// (source: RUDOStream or RUDOIndexBuffer, length: integer [bytes] = what is left of the source, sourceIndexSize: integer [bytes] = 4) -> nothing
+        /// Replaces the indices by those read from the source's cursor on, converted to this buffer's index size (the index size of a source index buffer is its own; otherwise 4 or 2 bytes); a value that is no stream is reported and does nothing.
         {"copyFromStream", "UU",
          [](RUDOIndexBuffer& self, RUDOLuaCall& call) {
              RUDOLuaObject* object = call.NextObject<RUDOLuaObject>(false);
@@ -74,6 +84,8 @@ RUDO_LUA_FACE(RUDOIndexBuffer) {
              if (!self.CopyFromStream(*source, bytes, sourceSize, &error))
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "copyFromStream: %s", error);
          }},
+        /// (primType: number = GL_TRIANGLES) -> count: integer
+        /// How many primitives of this type (RUDOMesh's GL_LINES, GL_TRIANGLES; another type counts single indices) the indices make.
         {"countElements", "U",
          [](RUDOIndexBuffer& self, RUDOLuaCall& call) {
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_PRIM_TRIANGLES));
@@ -81,7 +93,11 @@ RUDO_LUA_FACE(RUDOIndexBuffer) {
              const uint64_t elements = type == JGL_PRIM_LINES ? n / 2 : type == JGL_PRIM_TRIANGLES ? n / 3 : n;
              call.Return(static_cast<double>(elements));
          }},
+        /// () -> nothing
+        /// Prints the indices written so far (before the cursor) to standard output, for debugging.
         {"printIndices", "U", [](RUDOIndexBuffer& self, RUDOLuaCall&) { self.PrintIndices(); }},
+        /// (size: integer [bytes] = 4) -> nothing
+        /// The width of one index: 4 for 32-bit indices, anything else 16-bit; indices already written are not converted (copyFromStream converts).
         {"setIndexSize", "U", [](RUDOIndexBuffer& self, RUDOLuaCall& call) { self.SetIndexSize(call.Next(4u)); }},
     });
 }

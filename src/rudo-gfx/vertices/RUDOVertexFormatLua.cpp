@@ -19,21 +19,37 @@ bool FormatLocation(RUDOLuaCall& call, int32_t& index) {
 
 RUDO_LUA_FACE(RUDOVertexFormat) {
     face.Constants({
+        /// Component type: signed byte.
         {"GL_BYTE", JGL_TYPE_BYTE},
+        /// Component type: unsigned byte (colours, bone indices).
         {"GL_UNSIGNED_BYTE", JGL_TYPE_UNSIGNED_BYTE},
+        /// Component type: signed 16-bit integer.
         {"GL_SHORT", JGL_TYPE_SHORT},
+        /// Component type: unsigned 16-bit integer.
         {"GL_UNSIGNED_SHORT", JGL_TYPE_UNSIGNED_SHORT},
+        /// Component type: 32-bit float.
         {"GL_FLOAT", JGL_TYPE_FLOAT},
+        /// Attribute use: the indices of the bones that move the vertex.
         {"ATTRIBUTE_BONE_INDICES", RUDOVertexFormat::ATTRIBUTE_BONE_INDICES},
+        /// Attribute use: how much each of those bones moves it.
         {"ATTRIBUTE_BONE_WEIGHTS", RUDOVertexFormat::ATTRIBUTE_BONE_WEIGHTS},
+        /// Attribute use: the vertex colour.
         {"ATTRIBUTE_COLOR", RUDOVertexFormat::ATTRIBUTE_COLOR},
+        /// Attribute use: the position (what bounds and hit tests read).
         {"ATTRIBUTE_COORD", RUDOVertexFormat::ATTRIBUTE_COORD},
+        /// Attribute use: the normal.
         {"ATTRIBUTE_NORMAL", RUDOVertexFormat::ATTRIBUTE_NORMAL},
+        /// Attribute use: the texture coordinates.
         {"ATTRIBUTE_TEX_COORD", RUDOVertexFormat::ATTRIBUTE_TEX_COORD},
+        /// Attribute use: anything else, read only by the shader.
         {"ATTRIBUTE_USER", RUDOVertexFormat::ATTRIBUTE_USER},
     });
     face.Methods({
+        /// () -> nothing
+        /// Removes every attribute, leaving an empty format of vertex size 0.
         {"clear", "U", [](RUDOVertexFormat& self, RUDOLuaCall&) { self.Clear(); }},
+        /// (location: integer [1-based] = 0, type: number = 0, size: integer = 0, normalized: boolean = false, use: number = ATTRIBUTE_USER) -> nothing
+        /// Appends an attribute of `size` components of this type (GL_FLOAT...) to every vertex, at the shader attribute location given (0: its own place in the order of declaration); normalized integers reach the shader as 0..1. A location over the limit is refused with a report.
         {"declareAttribute", "UNNN",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
@@ -44,6 +60,8 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
              const uint32_t use = call.Next(static_cast<uint32_t>(RUDOVertexFormat::ATTRIBUTE_USER));
              self.DeclareAttribute(index, type, size, use, normalized);
          }},
+        /// (location: integer [1-based] = 0, type: number = GL_UNSIGNED_BYTE) -> nothing
+        /// Appends one component holding how many bones move the vertex.
         {"declareBoneCount", "U",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
@@ -51,6 +69,8 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_UNSIGNED_BYTE));
              self.DeclareAttribute(index, type, 1, RUDOVertexFormat::ATTRIBUTE_BONE_COUNT, false);
          }},
+        /// (location: integer [1-based] = 0, type: number = GL_UNSIGNED_BYTE, size: integer = 4) -> nothing
+        /// Appends the indices of the bones that move the vertex.
         {"declareBoneIndices", "U",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
@@ -59,6 +79,8 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
              const uint32_t size = call.Next(4u);
              self.DeclareAttribute(index, type, size, RUDOVertexFormat::ATTRIBUTE_BONE_INDICES, false);
          }},
+        /// (location: integer [1-based] = 0, type: number = GL_FLOAT, size: integer = 4) -> nothing
+        /// Appends the weights of those bones.
         {"declareBoneWeights", "U",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
@@ -67,6 +89,8 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
              const uint32_t size = call.Next(4u);
              self.DeclareAttribute(index, type, size, RUDOVertexFormat::ATTRIBUTE_BONE_WEIGHTS, false);
          }},
+        /// (location: integer [1-based] = 0, type: number = GL_UNSIGNED_BYTE) -> nothing
+        /// Appends a colour of four normalized components (r, g, b, a).
         {"declareColor", "U",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
@@ -74,6 +98,8 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_UNSIGNED_BYTE));
              self.DeclareAttribute(index, type, 4, RUDOVertexFormat::ATTRIBUTE_COLOR, true);
          }},
+        /// (location: integer [1-based] = 0, type: number = GL_FLOAT, size: integer = 3) -> nothing
+        /// Appends the position, of `size` components (2 for a flat mesh).
         {"declareCoord", "U",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
@@ -82,6 +108,8 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
              const uint32_t size = call.Next(3u);
              self.DeclareAttribute(index, type, size, RUDOVertexFormat::ATTRIBUTE_COORD, false);
          }},
+        /// (location: integer [1-based] = 0, type: number = GL_FLOAT) -> nothing
+        /// Appends a normal of three components.
         {"declareNormal", "U",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
@@ -89,6 +117,8 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_FLOAT));
              self.DeclareAttribute(index, type, 3, RUDOVertexFormat::ATTRIBUTE_NORMAL, false);
          }},
+        /// (location: integer [1-based] = 0, type: number = GL_FLOAT, size: integer = 2) -> nothing
+        /// Appends texture coordinates of `size` components.
         {"declareUV", "U",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
@@ -97,6 +127,8 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
              const uint32_t size = call.Next(2u);
              self.DeclareAttribute(index, type, size, RUDOVertexFormat::ATTRIBUTE_TEX_COORD, false);
          }},
+        /// () -> bytes: integer
+        /// The size of one vertex: the sum of the declared attributes' sizes.
         {"getVertexSize", "U", [](RUDOVertexFormat& self, RUDOLuaCall& call) { call.Return(self.mVertexSize); }},
     });
 }

@@ -4,13 +4,20 @@
 
 RUDO_LUA_FACE(RUDOVertexFormatMgr) {
     face.Constants({
+        /// Id of the predefined format: position (x, y, z) and a colour.
         {"XYZC", RUDOVertexFormatMgr::XYZC},
+        /// Id of the predefined format: position (x, y, z, w) and a colour, what shapes are drawn with.
         {"XYZWC", RUDOVertexFormatMgr::XYZWC},
+        /// Id of the predefined format: position (x, y, z, w), texture coordinates and a colour, what decks are drawn with.
         {"XYZWUVC", RUDOVertexFormatMgr::XYZWUVC},
+        /// Id of the predefined format: position (x, y, z, w), a normal and a colour.
         {"XYZWNNNC", RUDOVertexFormatMgr::XYZWNNNC},
+        /// Id of the predefined format: position (x, y, z, w), a normal, texture coordinates and a colour.
         {"XYZWNNNUVC", RUDOVertexFormatMgr::XYZWNNNUVC},
     });
     face.Methods({
+        /// (id: integer) -> format: RUDOVertexFormat or nothing
+        /// The predefined vertex format with this id (XYZC...); nothing for another id.
         {"getFormat", "",
          [](RUDOVertexFormatMgr& self, RUDOLuaCall& call) {
              RUDOVertexFormat* f = self.GetFormat(call.Next(0xFFFFFFFFu));

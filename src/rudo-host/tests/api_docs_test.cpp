@@ -75,6 +75,38 @@ TEST(ApiDocs, BlocksBelongToTheRowBelowInTheirFace) {
     EXPECT_EQ(docs.Find("Other", "setLoc")->lines[1], "The other face's row of the same name.");
 }
 
+// A face split over files: a function in another file adds rows to it. Its
+// declaration beside the face claims nothing, and the face's file stays the
+// one that defines the face.
+TEST(ApiDocs, RowsAddedFromAnotherFileBelongToTheirFace) {
+    YUTApiDocs docs;
+    docs.ReadText("src/area/ThingLua.cpp", R"(
+void ThingExtraFace(RUDOLuaFaceOf<Thing>& face);
+/// () -> nothing
+/// Not a row: no face is open yet.
+{"stray", "U", nullptr},
+RUDO_LUA_FACE(Thing) {
+    ThingExtraFace(face);
+    face.Methods({{"own", "U", nullptr}});
+}
+)");
+    docs.ReadText("src/area/ThingExtraLua.cpp", R"(
+void ThingExtraFace(RUDOLuaFaceOf<Thing>& face) {
+    face.Methods({
+        /// (n: number) -> nothing
+        /// Added from the other file.
+        {"extra", "UN", [](Thing& self, RUDOLuaCall& call) {}},
+    });
+}
+)");
+    EXPECT_EQ(docs.FileOf("Thing"), "src/area/ThingLua.cpp");
+    EXPECT_EQ(docs.Find("Thing", "stray"), nullptr);
+    const YUTRowDoc* extra = docs.Find("Thing", "extra");
+    ASSERT_NE(extra, nullptr);
+    EXPECT_TRUE(extra->IsRowComplete());
+    EXPECT_EQ(extra->lines[1], "Added from the other file.");
+}
+
 TEST(ApiDocs, SignaturesNeedTheirArrow) {
     const struct {
         const char* line;
