@@ -255,6 +255,7 @@ RUDO_LUA_FACE(RUDOSteamworks) {
              char name[4096];
              if (apps && apps->GetCurrentBetaName(name, sizeof name)) call.Return(static_cast<const char*>(name));
          }},
+        // --- storing and asking for statistics ---
         /// (achievementsToo: boolean = false) -> ok: boolean
         /// Class function: resets every statistic of the user (and the achievements, with true).
         {"resetAllStats", nullptr,
