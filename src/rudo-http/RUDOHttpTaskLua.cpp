@@ -210,7 +210,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
                                [&](const void* bytes, size_t size) { self.SetBody(bytes, size); });
          }},
         /// (on: boolean = false) -> nothing
-        /// With true an answer of status 400 or above counts as a failure (getError says so) and its body is not kept.
+        /// Whether an answer of status 400 or above counts as a failure (getError says so, and its body is not kept): on for a new task; `setFailOnError(false)` keeps error answers' bodies.
         {"setFailOnError", "UB",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetFailOnError(call.Next(false)); }},
         /// (on: boolean = false) -> nothing
