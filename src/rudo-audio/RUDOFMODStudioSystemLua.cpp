@@ -90,6 +90,7 @@ FMOD_CHANNELGROUP* SystemMasterGroup(S& self) {
 
 RUDO_LUA_FACE(RUDOFMODStudioSystem) {
     face.Methods({
+        // --- sending, reading and finding ---
         /// () -> nothing
         /// Sends the commands queued so far (loads, starts, parameter changes) to the sound layer now instead of at the next update.
         {"flushCommands", "U", [](S& self, RUDOLuaCall&) { FMOD_Studio_System_FlushCommands(self.mStudioSystem); }},
@@ -265,6 +266,7 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
              self.PushVCA(call, vca);
              call.Returned(1);
          }},
+        // --- loading banks and looking up IDs ---
         /// () -> nothing
         /// Does nothing: load banks with `loadBankFile`.
         {"loadBankCustom", "U", NoBehaviour},
@@ -309,6 +311,7 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
              if (RUDOFMODStudioCheck(FMOD_Studio_System_LookupPath(self.mStudioSystem, &id, path, sizeof path, &retrieved)))
                  call.Return(static_cast<const char*>(path));
          }},
+        // --- settings ---
         /// (volume: number = 1) -> nothing
         /// Sets the gain of everything the system plays (0 silent, 1 unchanged).
         {"setMasterVolume", "UN",
@@ -342,6 +345,7 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
         /// (factor: number = 1) -> nothing
         /// How many meters one world unit is: listeners and 3D event instances multiply their world places by it before the sound layer hears them (so distances attenuate in meters).
         {"setUnitsToMeters", "U", [](S& self, RUDOLuaCall& call) { self.mUnitsToMeters = call.Next(1.0f); }},
+        // --- command capture ---
         /// (file: string = "") -> nothing
         /// Starts writing every command sent to the sound layer into this file (a capture for replay tools); a failure is printed.
         {"startCommandCapture", "US",

@@ -31,6 +31,7 @@ int64_t FourierIndex(double index) {
 
 RUDO_LUA_FACE(RUDOFourier) {
     face.Constants({
+        // --- sample formats ---
         /// Sample format for `transform`: signed 8-bit.
         {"SAMPLE_S8", 0},
         /// Sample format: unsigned 8-bit.
@@ -45,6 +46,7 @@ RUDO_LUA_FACE(RUDOFourier) {
         {"SAMPLE_U32", 5},
         /// Sample format: 32-bit float (the default).
         {"SAMPLE_FLOAT", 6},
+        // --- output types ---
         /// Output type: each bin as its real and imaginary part (the default).
         {"OUTPUT_COMPLEX", RUDOFourier::OUTPUT_COMPLEX},
         /// Output type: each bin's real part.
@@ -57,6 +59,7 @@ RUDO_LUA_FACE(RUDOFourier) {
         {"OUTPUT_AVERAGE", RUDOFourier::OUTPUT_AVERAGE},
         /// Output type: the amplitudes averaged into octaves, each split into `bands` bands (a spectrum display's bars).
         {"OUTPUT_OCTAVES", RUDOFourier::OUTPUT_OCTAVES},
+        // --- window functions ---
         /// Window function: triangular, zero at both ends.
         {"BARTLETT", RUDOFourier::BARTLETT},
         /// Window function: Bartlett and Hann blended.
