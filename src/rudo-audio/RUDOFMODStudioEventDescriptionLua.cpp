@@ -57,6 +57,8 @@ bool PushInstanceWrapper(D& self, RUDOLuaCall& call, FMOD_STUDIO_EVENTINSTANCE* 
 
 RUDO_LUA_FACE(RUDOFMODStudioEventDescription) {
     face.Methods({
+        /// () -> instance: RUDOFMODStudioEventInstance or nothing
+        /// Makes a new instance of the event, stopped: `start` it to hear it and `release` it when nothing more is asked of it. A 3D event is heard from where the instance is placed. Nothing (printed) on a failure or for a description made by `new`.
         {"createInstance", "U",
          [](D& self, RUDOLuaCall& call) {
              if (!self.mHandle) return;
@@ -64,6 +66,8 @@ RUDO_LUA_FACE(RUDOFMODStudioEventDescription) {
              if (!RUDOFMODStudioCheck(FMOD_Studio_EventDescription_CreateInstance(self.Handle(), &instance))) return;
              PushInstanceWrapper(self, call, instance);
          }},
+        /// () -> id: string
+        /// The event's GUID text.
         {"getID", "U",
          [](D& self, RUDOLuaCall& call) {
              if (!self.mHandle) return;
@@ -71,6 +75,8 @@ RUDO_LUA_FACE(RUDOFMODStudioEventDescription) {
              if (RUDOFMODStudioCheck(FMOD_Studio_EventDescription_GetID(self.Handle(), &id)))
                  call.Return(RUDOFMODStudioGuidText(id));
          }},
+        /// () -> count: number or false
+        /// How many instances of the event exist; false (printed) on a failure.
         {"getInstanceCount", "U",
          [](D& self, RUDOLuaCall& call) {
              if (!self.mHandle) return;
@@ -80,6 +86,8 @@ RUDO_LUA_FACE(RUDOFMODStudioEventDescription) {
              else
                  call.Return(false);
          }},
+        /// () -> instance...: RUDOFMODStudioEventInstance
+        /// Every instance of the event, each as a separate result.
         {"getInstanceList", "U",
          [](D& self, RUDOLuaCall& call) {
              if (!self.mHandle) return;
@@ -93,11 +101,19 @@ RUDO_LUA_FACE(RUDOFMODStudioEventDescription) {
              lua_checkstack(call, count + 8);
              for (int i = 0; i < count; ++i) PushInstanceWrapper(self, call, list[static_cast<size_t>(i)]);
          }},
+        /// () -> length: number [milliseconds]
+        /// The event's length in milliseconds (0 for one that loops or has no end).
         {"getLength", "U", [](D& self, RUDOLuaCall& call) { DescValue<int>(self, call, FMOD_Studio_EventDescription_GetLength); }},
+        /// () -> distance: number [meters]
+        /// The distance beyond which a 3D event is heard no more quietly.
         {"getMaximumDistance", "U",
          [](D& self, RUDOLuaCall& call) { DescValue<float>(self, call, FMOD_Studio_EventDescription_GetMaximumDistance); }},
+        /// () -> distance: number [meters]
+        /// The distance within which a 3D event is heard at full volume.
         {"getMinimumDistance", "U",
          [](D& self, RUDOLuaCall& call) { DescValue<float>(self, call, FMOD_Studio_EventDescription_GetMinimumDistance); }},
+        /// (name: string = "") -> name: string, data1: number, data2: number, minimum: number, maximum: number, default: number, type: number
+        /// What an event parameter is, by its name: its ID's two numbers, range and default; nothing (printed) when the event has none by that name.
         {"getParameterDescriptionByName", "US",
          [](D& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
@@ -105,6 +121,8 @@ RUDO_LUA_FACE(RUDOFMODStudioEventDescription) {
              FMOD_STUDIO_PARAMETER_DESCRIPTION d{};
              PushDescParameter(self, call, FMOD_Studio_EventDescription_GetParameterDescriptionByName(self.Handle(), name, &d), d);
          }},
+        /// (data1: number = 0, data2: number = 0) -> name: string, data1: number, data2: number, minimum: number, maximum: number, default: number, type: number
+        /// What an event parameter is, by the two numbers of its ID; nothing (printed) when there is none.
         {"getParameterDescriptionByID", "UNN",
          [](D& self, RUDOLuaCall& call) {
              FMOD_STUDIO_PARAMETER_ID id;
@@ -114,6 +132,8 @@ RUDO_LUA_FACE(RUDOFMODStudioEventDescription) {
              FMOD_STUDIO_PARAMETER_DESCRIPTION d{};
              PushDescParameter(self, call, FMOD_Studio_EventDescription_GetParameterDescriptionByID(self.Handle(), id, &d), d);
          }},
+        /// (index: number = 0 [0-based]) -> name: string, data1: number, data2: number, minimum: number, maximum: number, default: number, type: number
+        /// What event parameter `index` is (from 0, below `getParameterDescriptionCount`); nothing (printed) for another index.
         {"getParameterDescriptionByIndex", "UN",
          [](D& self, RUDOLuaCall& call) {
              const int index = call.Next(0);
@@ -121,8 +141,12 @@ RUDO_LUA_FACE(RUDOFMODStudioEventDescription) {
              FMOD_STUDIO_PARAMETER_DESCRIPTION d{};
              PushDescParameter(self, call, FMOD_Studio_EventDescription_GetParameterDescriptionByIndex(self.Handle(), index, &d), d);
          }},
+        /// () -> count: number
+        /// The number of the event's parameters.
         {"getParameterDescriptionCount", "U",
          [](D& self, RUDOLuaCall& call) { DescValue<int>(self, call, FMOD_Studio_EventDescription_GetParameterDescriptionCount); }},
+        /// (name: string = "") -> data1: number, data2: number
+        /// The two numbers of an event parameter's ID, for the instance's `getParameterByID` and `setParameterByID`; nothing (printed) when there is none by that name.
         {"getParameterID", "US",
          [](D& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
@@ -131,6 +155,8 @@ RUDO_LUA_FACE(RUDOFMODStudioEventDescription) {
              if (RUDOFMODStudioCheck(FMOD_Studio_EventDescription_GetParameterDescriptionByName(self.Handle(), name, &d)))
                  call.Return(d.id.data1, d.id.data2);
          }},
+        /// () -> path: string
+        /// The event's path ("event:/tone").
         {"getPath", "U",
          [](D& self, RUDOLuaCall& call) {
              if (!self.mHandle) return;
@@ -139,10 +165,16 @@ RUDO_LUA_FACE(RUDOFMODStudioEventDescription) {
              if (RUDOFMODStudioCheck(FMOD_Studio_EventDescription_GetPath(self.Handle(), path, sizeof path, &retrieved)))
                  call.Return(static_cast<const char*>(path));
          }},
+        /// () -> state: number
+        /// Where loading of the event's sample data stands (the bank's LOADING_STATE_ constants).
         {"getSampleLoadingState", "U",
          [](D& self, RUDOLuaCall& call) { DescValue<int>(self, call, FMOD_Studio_EventDescription_GetSampleLoadingState); }},
+        /// () -> size: number [meters]
+        /// The event's largest spatial size, for sounds that come from an area rather than a point.
         {"getSoundSize", "U",
          [](D& self, RUDOLuaCall& call) { DescValue<float>(self, call, FMOD_Studio_EventDescription_GetSoundSize); }},
+        /// (name: string = "") -> value: number, boolean or string
+        /// The value of a user property set on the event in the authoring tool; nothing (printed) when there is none by that name.
         {"getUserProperty", "US",
          [](D& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
@@ -150,6 +182,8 @@ RUDO_LUA_FACE(RUDOFMODStudioEventDescription) {
              FMOD_STUDIO_USER_PROPERTY p{};
              PushUserProperty(call, FMOD_Studio_EventDescription_GetUserProperty(self.Handle(), name, &p), p);
          }},
+        /// (index: number = 0 [0-based]) -> value: number, boolean or string
+        /// The value of user property `index` (from 0); nothing (printed) for another index.
         {"getUserPropertyByIndex", "UN",
          [](D& self, RUDOLuaCall& call) {
              const int index = call.Next(0);
@@ -157,23 +191,41 @@ RUDO_LUA_FACE(RUDOFMODStudioEventDescription) {
              FMOD_STUDIO_USER_PROPERTY p{};
              PushUserProperty(call, FMOD_Studio_EventDescription_GetUserPropertyByIndex(self.Handle(), index, &p), p);
          }},
+        /// () -> count: number
+        /// The number of the event's user properties.
         {"getUserPropertyCount", "U",
          [](D& self, RUDOLuaCall& call) { DescValue<int>(self, call, FMOD_Studio_EventDescription_GetUserPropertyCount); }},
+        /// () -> hasCue: boolean
+        /// Whether the event holds a cue that an instance's `triggerCue` moves past.
         {"hasCue", "U", [](D& self, RUDOLuaCall& call) { DescValue<bool>(self, call, FMOD_Studio_EventDescription_HasCue); }},
+        /// () -> is3D: boolean
+        /// Whether the event is placed in space (heard from its instance's place by the listeners).
         {"is3D", "U", [](D& self, RUDOLuaCall& call) { DescValue<bool>(self, call, FMOD_Studio_EventDescription_Is3D); }},
+        /// () -> oneshot: boolean
+        /// Whether the event ends by itself (no loop, no sustain).
         {"isOneshot", "U",
          [](D& self, RUDOLuaCall& call) { DescValue<bool>(self, call, FMOD_Studio_EventDescription_IsOneshot); }},
+        /// () -> snapshot: boolean
+        /// Whether the event is a snapshot (a mix change) rather than a sound.
         {"isSnapshot", "U",
          [](D& self, RUDOLuaCall& call) { DescValue<bool>(self, call, FMOD_Studio_EventDescription_IsSnapshot); }},
+        /// () -> stream: boolean
+        /// Whether the event's sound streams from the file as it plays.
         {"isStream", "U", [](D& self, RUDOLuaCall& call) { DescValue<bool>(self, call, FMOD_Studio_EventDescription_IsStream); }},
+        /// () -> nothing
+        /// Loads the event's sample data ahead of play so the first start does not wait; a failure is printed.
         {"loadSampleData", "U",
          [](D& self, RUDOLuaCall&) {
              if (self.mHandle) RUDOFMODStudioCheck(FMOD_Studio_EventDescription_LoadSampleData(self.Handle()));
          }},
+        /// () -> nothing
+        /// Releases every instance of the event: each plays to its end, then goes.
         {"releaseAllInstances", "U",
          [](D& self, RUDOLuaCall&) {
              if (self.mHandle) RUDOFMODStudioCheck(FMOD_Studio_EventDescription_ReleaseAllInstances(self.Handle()));
          }},
+        /// () -> nothing
+        /// Frees the sample data loaded by `loadSampleData`.
         {"unloadSampleData", "U",
          [](D& self, RUDOLuaCall&) {
              if (self.mHandle) RUDOFMODStudioCheck(FMOD_Studio_EventDescription_UnloadSampleData(self.Handle()));

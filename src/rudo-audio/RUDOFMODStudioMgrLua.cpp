@@ -52,11 +52,15 @@ RUDOFMODStudioSystemSettings ReadStudioSettings(RUDOLuaState& state) {
 RUDO_LUA_FACE(RUDOFMODStudioMgr) {
     using M = RUDOFMODStudioMgr;
     face.Methods({
+        /// (settings: table = {}) -> system: RUDOFMODStudioSystem or nothing
+        /// Opens the sound device and makes a studio system, updated once per simulation step from then on; call it with a dot (`RUDOFMODStudioMgr.createSystem{...}`): with a colon the settings are ignored. Keys of the table (MaxChannelCount, DSPBufferSize, SoundDisabled, DopplerScale, ...) missing or of the wrong type keep their defaults; nothing is returned (the failure printed) when the device cannot be opened.
         {"createSystem", "",
          [](M& self, RUDOLuaCall& call) {
              RUDOFMODStudioSystem* system = self.CreateSystem(ReadStudioSettings(call));
              if (system) call.Return(static_cast<RUDOLuaObject*>(system));
          }},
+        /// () -> nothing
+        /// Updates every studio system at once, as each simulation step does by itself: a script needs it only to hear a change before the next step.
         {"update", "", [](M& self, RUDOLuaCall&) { self.Update(); }},
     });
 }

@@ -21,13 +21,19 @@ void VcaSetVolume(Va& self, RUDOLuaCall& call) {
 
 RUDO_LUA_FACE(RUDOFMODStudioVCA) {
     face.Methods({
+        /// () -> volume: number
+        /// The VCA's volume (a second name of `getVolume`).
         {"getFaderLevel", "U", VcaGetVolume},
+        /// () -> id: string
+        /// The VCA's GUID text; nothing (printed) on a failure or for a VCA made by `new`.
         {"getID", "U",
          [](Va& self, RUDOLuaCall& call) {
              if (!self.mHandle) return;
              FMOD_GUID id{};
              if (RUDOFMODStudioCheck(FMOD_Studio_VCA_GetID(self.Handle(), &id))) call.Return(RUDOFMODStudioGuidText(id));
          }},
+        /// () -> path: string
+        /// The VCA's path ("vca:/music"); nothing (printed) on a failure.
         {"getPath", "U",
          [](Va& self, RUDOLuaCall& call) {
              if (!self.mHandle) return;
@@ -36,8 +42,14 @@ RUDO_LUA_FACE(RUDOFMODStudioVCA) {
              if (RUDOFMODStudioCheck(FMOD_Studio_VCA_GetPath(self.Handle(), path, sizeof path, &retrieved)))
                  call.Return(static_cast<const char*>(path));
          }},
+        /// () -> volume: number
+        /// The VCA's volume as last set; nothing on a failure.
         {"getVolume", "U", VcaGetVolume},
+        /// (volume: number = 1) -> nothing
+        /// Sets the VCA's volume (a second name of `setVolume`).
         {"setFaderLevel", "UN", VcaSetVolume},
+        /// (volume: number = 1) -> nothing
+        /// Sets the gain the VCA puts on every bus it controls (0 silent, 1 unchanged).
         {"setVolume", "UN", VcaSetVolume},
     });
 }

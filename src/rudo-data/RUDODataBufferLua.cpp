@@ -168,31 +168,66 @@ void StartTask(RUDODataBuffer* self, RUDOLuaState& state, int32_t action) {
 
 RUDO_LUA_FACE(RUDODataBuffer) {
     face.Constants({
+        /// Load mode: keep the file's bytes as they are (the default).
         {"NO_INFLATE", RUDODataBuffer::NO_INFLATE},
+        /// Load mode: inflate the file's bytes after reading them, whatever its name.
         {"FORCE_INFLATE", RUDODataBuffer::FORCE_INFLATE},
+        /// Load mode: inflate when the file's name ends in ".zip" or ".gz" (any letter case).
         {"INFLATE_ON_EXT", RUDODataBuffer::INFLATE_ON_EXT},
     });
     // The transforms and the header text, on strings (or on a buffer given first).
     face.Functions({
+        /// (data: string or buffer: RUDODataBuffer, text: string = the content) -> decoded: string or nothing
+        /// Class function: given a string, answers its base64 decoding (nothing when it is no base64); given a buffer (and a string to load into it first), decodes the buffer's content in place and answers nothing.
         {"base64Decode", "", &TransformFunction<Transform::BASE64_DECODE>},
+        /// (data: string or buffer: RUDODataBuffer, text: string = the content) -> encoded: string or nothing
+        /// Class function: given a string, answers it as base64 text; given a buffer (and a string to load into it first), encodes the buffer's content in place and answers nothing.
         {"base64Encode", "", &TransformFunction<Transform::BASE64_ENCODE>},
+        /// (data: string or buffer: RUDODataBuffer, text: string = the content) -> decoded: string or nothing
+        /// Class function: given a string of hexadecimal digits, answers its bytes (nothing when it is no hex text); given a buffer, decodes its content in place.
         {"hexDecode", "", &TransformFunction<Transform::HEX_DECODE>},
+        /// (data: string or buffer: RUDODataBuffer, text: string = the content) -> encoded: string or nothing
+        /// Class function: given a string, answers it as hexadecimal text (two digits a byte); given a buffer, encodes its content in place.
         {"hexEncode", "", &TransformFunction<Transform::HEX_ENCODE>},
+        /// (data: string or buffer: RUDODataBuffer, level: number = 9, windowBits: number = -15) -> compressed: string or nothing
+        /// Class function: given a string, answers it compressed (level -1 to 9; windowBits -15..-8 raw, 8..15 zlib header, 24..31 gzip); given a buffer, compresses its content in place. A level or window bits out of range is refused (reported, nothing done).
         {"deflate", "", &TransformFunction<Transform::DEFLATE>},
+        /// (data: string or buffer: RUDODataBuffer, windowBits: number = -15) -> plain: string or nothing
+        /// Class function: given compressed data as a string, answers it inflated (windowBits as for `deflate`, up to 47 to find either header by itself); nothing when the data does not inflate. Given a buffer, inflates its content in place.
         {"inflate", "", &TransformFunction<Transform::INFLATE>},
+        /// (data: string or buffer: RUDODataBuffer, name: string, columns: number = 12) -> text: string or nothing
+        /// Class function: C source text declaring the bytes as an array called `name`, `columns` values a line, for baking data into a program; nothing without a name.
         {"toCppHeader", "", [](RUDOLuaCall& call) { ToCppHeaderAt(call, nullptr, call.Position()); }},
     });
     face.Methods({
+        /// (text: string = the content) -> nothing
+        /// Decodes the buffer's content from base64 in place, after loading `text` into it when given.
         {"base64Decode", "", &TransformMethod<Transform::BASE64_DECODE>},
+        /// (text: string = the content) -> nothing
+        /// Encodes the buffer's content as base64 text in place, after loading `text` into it when given.
         {"base64Encode", "", &TransformMethod<Transform::BASE64_ENCODE>},
+        /// (text: string = the content) -> nothing
+        /// Decodes the buffer's content from hexadecimal text in place, after loading `text` into it when given.
         {"hexDecode", "", &TransformMethod<Transform::HEX_DECODE>},
+        /// (text: string = the content) -> nothing
+        /// Encodes the buffer's content as hexadecimal text in place, after loading `text` into it when given.
         {"hexEncode", "", &TransformMethod<Transform::HEX_ENCODE>},
+        /// (level: number = 9, windowBits: number = -15) -> nothing
+        /// Compresses the buffer's content in place (level -1 to 9; windowBits -15..-8 raw, 8..15 zlib, 24..31 gzip); a value out of range is refused (reported, the content unchanged).
         {"deflate", "", &TransformMethod<Transform::DEFLATE>},
+        /// (windowBits: number = -15) -> nothing
+        /// Inflates the buffer's compressed content in place (windowBits as for `deflate`, up to 47 to find a zlib or gzip header by itself).
         {"inflate", "", &TransformMethod<Transform::INFLATE>},
+        /// (name: string, columns: number = 12) -> text: string or nothing
+        /// C source text declaring the buffer's bytes as an array called `name`, `columns` values a line; nothing without a name.
         {"toCppHeader", "",
          [](RUDODataBuffer& self, RUDOLuaCall& call) { ToCppHeaderAt(call, &self, call.Position()); }},
+        /// () -> nothing
+        /// Empties the buffer.
         {"clear", "U", [](RUDODataBuffer& self, RUDOLuaCall&) { self.Clear(); }},
         // Size and content are pushed while the lock is held.
+        /// () -> size: number [bytes]
+        /// The content's size in bytes.
         {"getSize", "U",
          [](RUDODataBuffer& self, RUDOLuaCall& call) {
              size_t size = 0;
@@ -200,6 +235,8 @@ RUDO_LUA_FACE(RUDODataBuffer) {
              call.Return(static_cast<double>(size));
              self.Unlock();
          }},
+        /// () -> content: string
+        /// The content as a Lua string (any bytes; "" when empty).
         {"getString", "U",
          [](RUDODataBuffer& self, RUDOLuaCall& call) {
              PushContent(call, self);
@@ -207,23 +244,33 @@ RUDO_LUA_FACE(RUDODataBuffer) {
          }},
         // Checked as "U" only: without a string the content becomes empty,
         // also while type checking is on.
+        /// (content: string) -> nothing
+        /// Replaces the content with the string's bytes; without a string the content becomes empty.
         {"setString", "U",
          [](RUDODataBuffer& self, RUDOLuaCall& call) {
              size_t length = 0;
              const char* bytes = call.IsType(2, LUA_TSTRING) ? lua_tolstring(call, 2, &length) : nullptr;
              self.Load(bytes, length);
          }},
+        /// (file: string, mode: number = NO_INFLATE, windowBits: number = -15) -> ok: boolean
+        /// Reads the whole file into the buffer, inflating it by the mode (NO_INFLATE, FORCE_INFLATE, INFLATE_ON_EXT; a real gzip file named ".gz" is read as gzip); blocks until done. False when the file cannot be read or does not inflate.
         {"load", "US",
          [](RUDODataBuffer& self, RUDOLuaCall& call) {
              const char* file = call.Next<const char*>("");
              const uint32_t mode = static_cast<uint32_t>(ArgInt(call, 3, RUDODataBuffer::NO_INFLATE));
              call.Return(self.Load(file, mode, ArgInt(call, 4, RUDODataBuffer::DEFAULT_WINDOW_BITS)));
          }},
+        /// (file: string) -> ok: boolean
+        /// Writes the content to the file, replacing it; blocks until done. False when it cannot be written.
         {"save", "US",
          [](RUDODataBuffer& self, RUDOLuaCall& call) { call.Return(self.Save(call.Next<const char*>(""))); }},
         // The callback (argument 4) later gets (buffer, ok).
+        /// (file: string, queue: RUDOTaskQueue, callback: function(buffer, ok) = none, mode: number = NO_INFLATE, inflateOnWorker: boolean = false, windowBits: number = -15) -> nothing
+        /// Reads the file into the buffer on the queue's worker thread without blocking; once done, on the main thread at a later step, calls callback(buffer, ok). The buffer is held until then; do not read it before the callback. Inflating happens on the worker with inflateOnWorker, else on the main thread before the callback.
         {"loadAsync", "USU",
          [](RUDODataBuffer& self, RUDOLuaCall& call) { StartTask(&self, call, RUDODataIOTask::ACTION_LOAD); }},
+        /// (file: string, queue: RUDOTaskQueue, callback: function(buffer, ok) = none) -> nothing
+        /// Writes the content to the file on the queue's worker thread without blocking, then calls callback(buffer, ok) on the main thread; leave the buffer unchanged until then.
         {"saveAsync", "USU",
          [](RUDODataBuffer& self, RUDOLuaCall& call) { StartTask(&self, call, RUDODataIOTask::ACTION_SAVE); }},
     });

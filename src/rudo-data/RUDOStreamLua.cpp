@@ -377,50 +377,131 @@ void Row(RUDOStream& self, RUDOLuaCall& call) {
 
 RUDO_LUA_FACE(RUDOStream) {
     face.Constants({
+        /// Seek origin: the offset counts from the stream's start.
         {"SEEK_SET", JB_SEEK_SET},
+        /// Seek origin: the offset counts from the cursor.
         {"SEEK_CUR", JB_SEEK_CUR},
+        /// Seek origin: the offset counts from the stream's end (use a negative offset to go back into it).
         {"SEEK_END", JB_SEEK_END},
+        /// Sample kind for `sample`: signed 8-bit.
         {"SAMPLE_S8", JB_SAMPLE_S8},
+        /// Sample kind: unsigned 8-bit.
         {"SAMPLE_U8", JB_SAMPLE_U8},
+        /// Sample kind: signed 16-bit, little-endian.
         {"SAMPLE_S16", JB_SAMPLE_S16},
+        /// Sample kind: unsigned 16-bit, little-endian.
         {"SAMPLE_U16", JB_SAMPLE_U16},
+        /// Sample kind: signed 32-bit, little-endian.
         {"SAMPLE_S32", JB_SAMPLE_S32},
+        /// Sample kind: unsigned 32-bit, little-endian.
         {"SAMPLE_U32", JB_SAMPLE_U32},
+        /// Sample kind: 32-bit float (the default).
         {"SAMPLE_FLOAT", JB_SAMPLE_FLOAT},
     });
     face.Methods({
+        // --- copying and housekeeping ---
+        /// (source: RUDOStream = self, clipBase: number = 0, clipSize: number = 0, chunkSize: number = 0, size: number = rest of the source, invert: boolean = false) -> written: number
+        /// Copies `size` bytes of the source (from its cursor) to this stream chunk by chunk, cutting the window [clipBase, clipBase + clipSize) out of every chunk of chunkSize bytes, or keeping only that window with invert true: strips padding or a channel out of interleaved data. Without a source stream (numbers first) it works on this stream in place. Answers the bytes written.
         {"collapse", "U", &Row<_collapse>},
+        /// () -> nothing
+        /// Lets the stream give back memory it no longer needs (a memory stream its spare chunks); the content is unchanged.
         {"compact", "U", &Row<_compact>},
+        /// () -> nothing
+        /// Writes out what the stream holds back (a file stream's buffer, an adapter's pending output); close a deflate or base64 writer to finish its data.
         {"flush", "U", &Row<_flush>},
+        // --- cursor and length ---
+        /// () -> position: number [bytes]
+        /// Where the next read or write happens, counted from the stream's start.
         {"getCursor", "U", &Row<_getCursor>},
+        /// () -> length: number [bytes]
+        /// The stream's length in bytes (4294967295 when the stream cannot tell, as an adapter reading from another stream).
         {"getLength", "U", &Row<_getLength>},
+        // --- reading ---
+        /// (size: number [bytes] = the whole length) -> bytes: string or nil, read: number
+        /// Reads up to `size` bytes from the cursor as a string (without a size, the rest of the stream); answers nil and 0 when nothing could be read, "" and 0 for a size of 0.
         {"read", "U", &Row<_read>},
+        /// (count: number = 1) -> value...: number, bytes: number
+        /// Reads `count` signed 8-bit numbers; answers those read whole (fewer at the stream's end) and then the bytes read.
         {"read8", "U", &Row<ReadMany<Value::S8>>},
+        /// (count: number = 1) -> value...: number, bytes: number
+        /// Reads `count` signed 16-bit little-endian numbers, then answers the bytes read.
         {"read16", "U", &Row<ReadMany<Value::S16>>},
+        /// (count: number = 1) -> value...: number, bytes: number
+        /// Reads `count` signed 32-bit little-endian numbers, then answers the bytes read.
         {"read32", "U", &Row<ReadMany<Value::S32>>},
+        /// (count: number = 1) -> value...: number, bytes: number
+        /// Reads `count` unsigned 8-bit numbers, then answers the bytes read.
         {"readU8", "U", &Row<ReadMany<Value::U8>>},
+        /// (count: number = 1) -> value...: number, bytes: number
+        /// Reads `count` unsigned 16-bit little-endian numbers, then answers the bytes read.
         {"readU16", "U", &Row<ReadMany<Value::U16>>},
+        /// (count: number = 1) -> value...: number, bytes: number
+        /// Reads `count` unsigned 32-bit little-endian numbers, then answers the bytes read.
         {"readU32", "U", &Row<ReadMany<Value::U32>>},
+        /// (count: number = 1) -> value...: number, bytes: number
+        /// Reads `count` 32-bit floats, then answers the bytes read.
         {"readFloat", "U", &Row<ReadMany<Value::FLOAT>>},
+        /// (count: number = 1) -> value...: number, bytes: number
+        /// Reads `count` 64-bit floats, then answers the bytes read.
         {"readDouble", "U", &Row<ReadMany<Value::DOUBLE>>},
+        /// (count: number = 1) -> value...: boolean, bytes: number
+        /// Reads `count` one-byte booleans (any non-zero byte is true), then answers the bytes read.
         {"readBoolean", "U", &Row<ReadMany<Value::BOOLEAN>>},
+        /// (format: string) -> value...: number or nil, bytes: number
+        /// Reads one value per token of the format and answers them (nil for one cut short by the stream's end), then the bytes read. Tokens: "s" or "u" (signed, unsigned) before a width "8", "16" or "32", "f" a float, "d" a double; commas may separate them ("u16,u16,f").
         {"readFormat", "US", &Row<_readFormat>},
+        /// () -> text: string or nothing
+        /// Reads a string as `writeString` wrote it (a 32-bit byte count, then the bytes); nothing for an empty string or one cut short by the stream's end.
         {"readString", "U", &Row<_readString>},
+        // --- samples and seeking ---
+        /// (count: number = 1, kind: number = SAMPLE_FLOAT) -> mean: number
+        /// Reads `count` samples of a SAMPLE_ kind and answers their mean (0 for a count of 0): a level meter over raw audio or height data.
         {"sample", "U", &Row<_sample>},
+        /// (offset: number [bytes] = 0, whence: number = SEEK_SET) -> nothing
+        /// Moves the cursor to `offset` counted from SEEK_SET (the start), SEEK_CUR (the cursor) or SEEK_END (the end).
         {"seek", "U", &Row<_seek>},
+        // --- writing ---
+        /// (bytes: string, size: number [bytes] = #bytes) -> written: number
+        /// Writes the string's first `size` bytes (all of it by default, never more than it holds) at the cursor; answers the bytes written.
         {"write", "US", &Row<_write>},
+        /// (value...: number) -> written: number [bytes]
+        /// Writes each number as an 8-bit integer (its low 8 bits, so -1 and 255 are one byte); answers the bytes written, stopping at the first failure.
         {"write8", "U", &Row<WriteMany<Value::S8>>},
+        /// (value...: number) -> written: number [bytes]
+        /// Writes each number as a 16-bit little-endian integer; answers the bytes written.
         {"write16", "U", &Row<WriteMany<Value::S16>>},
+        /// (value...: number) -> written: number [bytes]
+        /// Writes each number as a 32-bit little-endian integer; answers the bytes written.
         {"write32", "U", &Row<WriteMany<Value::S32>>},
+        /// (value...: number) -> written: number [bytes]
+        /// Writes each number as an unsigned 8-bit integer (the same bytes as `write8`).
         {"writeU8", "U", &Row<WriteMany<Value::U8>>},
+        /// (value...: number) -> written: number [bytes]
+        /// Writes each number as an unsigned 16-bit little-endian integer.
         {"writeU16", "U", &Row<WriteMany<Value::U16>>},
+        /// (value...: number) -> written: number [bytes]
+        /// Writes each number as an unsigned 32-bit little-endian integer.
         {"writeU32", "U", &Row<WriteMany<Value::U32>>},
+        /// (value...: number) -> written: number [bytes]
+        /// Writes each number as a 32-bit float (a non-number writes 0).
         {"writeFloat", "U", &Row<WriteMany<Value::FLOAT>>},
+        /// (value...: number) -> written: number [bytes]
+        /// Writes each number as a 64-bit float.
         {"writeDouble", "U", &Row<WriteMany<Value::DOUBLE>>},
+        /// (value...: boolean) -> written: number [bytes]
+        /// Writes each value as one byte: 1 for true, 0 for false or anything not a boolean.
         {"writeBoolean", "U", &Row<WriteMany<Value::BOOLEAN>>},
+        /// (r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
+        /// Writes a colour of 0..1 components as four bytes (component times 255, truncated; values outside 0..1 wrap instead of clamping).
         {"writeColor32", "U", &Row<_writeColor32>},
+        /// (format: string, value...: number) -> written: number [bytes]
+        /// Writes the values by the format's tokens (as `readFormat` reads them: "u8,s16,f,d"); stops at the first value that cannot be written whole and answers the bytes written.
         {"writeFormat", "US", &Row<_writeFormat>},
+        /// (source: RUDOStream, size: number [bytes] = the rest) -> written: number
+        /// Copies `size` bytes (by default all that is left) from the source's cursor to this stream's cursor; answers the bytes copied, 0 without a source stream.
         {"writeStream", "UU", &Row<_writeStream>},
+        /// (text: string = "") -> written: number [bytes]
+        /// Writes a 32-bit byte count and then the string's bytes, for `readString`; answers the string's bytes written (0 for an empty string, the count alone being written).
         {"writeString", "U", &Row<_writeString>},
     });
 }

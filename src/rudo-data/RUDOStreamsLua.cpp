@@ -19,15 +19,23 @@ bool NextDiscard(RUDOLuaCall& call, RUDOMemStream& self, uint32_t& size) {
 
 RUDO_LUA_FACE(RUDOFileStream) {
     face.Constants({
+        /// Open mode: read, and write at the end of the file (made when missing).
         {"APPEND", JBFileStream::APPEND},
+        /// Open mode: read an existing file (the default).
         {"READ", JBFileStream::READ},
+        /// Open mode: read and write an existing file.
         {"READ_WRITE", JBFileStream::READ_WRITE},
+        /// Open mode: read and write the file, made (with its folders) when missing.
         {"READ_WRITE_AFFIRM", JBFileStream::READ_WRITE_AFFIRM},
+        /// Open mode: read and write a new empty file (any old content is lost); its folders are made.
         {"READ_WRITE_NEW", JBFileStream::READ_WRITE_NEW},
+        /// Open mode: write a new empty file (any old content is lost).
         {"WRITE", JBFileStream::WRITE},
     });
     face.Methods({
         // open (path, mode): an empty path or a mode outside the six opens nothing.
+        /// (path: string, mode: number = READ) -> ok: boolean
+        /// Closes any file open before and opens this one (a path relative to the working folder, or a mounted path) in one of the mode constants; false for an empty path, a mode outside the six or a file that cannot be opened that way.
         {"open", "US",
          [](RUDOFileStream& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");
@@ -36,13 +44,20 @@ RUDO_LUA_FACE(RUDOFileStream) {
              call.Return(path && *path && mode >= 0 && mode <= JBFileStream::WRITE &&
                          self.Open(path, static_cast<uint32_t>(mode)));
          }},
+        /// () -> nothing
+        /// Closes the file, writing out what was held back.
         {"close", "U", [](RUDOFileStream& self, RUDOLuaCall&) { self.Close(); }},
     });
 }
 
 RUDO_LUA_FACE(RUDOMemStream) {
-    face.Constants({{"DEFAULT_CHUNK_SIZE", JBMemStream::DEFAULT_CHUNK_SIZE}});
+    face.Constants({
+        /// The size of the blocks a memory stream grows by unless `open` says otherwise (2048 bytes).
+        {"DEFAULT_CHUNK_SIZE", JBMemStream::DEFAULT_CHUNK_SIZE},
+    });
     face.Methods({
+        /// (reserve: number [bytes] = 0, chunkSize: number [bytes] = DEFAULT_CHUNK_SIZE) -> ok: boolean
+        /// Empties the stream and gets it ready to grow in chunks of chunkSize bytes, with room for `reserve` bytes at once. A size beyond the stream's bound is refused (reported, nothing returned).
         {"open", "U",
          [](RUDOMemStream& self, RUDOLuaCall& call) {
              uint32_t reserve, chunk;
@@ -50,19 +65,29 @@ RUDO_LUA_FACE(RUDOMemStream) {
                  call.NextCount(chunk, RUDOMemStream::kMaxOpenBytes, "chunk size", JBMemStream::DEFAULT_CHUNK_SIZE))
                  call.Return(self.Open(reserve, chunk));
          }},
+        /// () -> nothing
+        /// Empties the stream and frees its memory.
         {"close", "U", [](RUDOMemStream& self, RUDOLuaCall&) { self.Clear(); }},
+        /// () -> nothing
+        /// Drops the whole content; the cursor goes back to 0.
         {"discardAll", "U", [](RUDOMemStream& self, RUDOLuaCall&) { self.DiscardAll(); }},
+        /// (size: number [bytes] = the cursor) -> nothing
+        /// Drops `size` bytes from the end of the content (all of it at most).
         {"discardBack", "U",
          [](RUDOMemStream& self, RUDOLuaCall& call) {
              uint32_t size;
              if (NextDiscard(call, self, size)) self.DiscardBack(size);
          }},
+        /// (size: number [bytes] = the cursor) -> nothing
+        /// Drops `size` bytes from the start of the content (by default what has been read), as a queue does once a message is consumed.
         {"discardFront", "U",
          [](RUDOMemStream& self, RUDOLuaCall& call) {
              uint32_t size;
              if (NextDiscard(call, self, size)) self.DiscardFront(size);
          }},
         // The whole content from position 0, whatever the cursor; the cursor is kept.
+        /// () -> content: string or nothing
+        /// The whole content from position 0 as a string, whatever the cursor (which stays); nothing when the stream is empty.
         {"getString", "U",
          [](RUDOMemStream& self, RUDOLuaCall& call) {
              const uint64_t length = self.GetLength();
@@ -80,6 +105,8 @@ RUDO_LUA_FACE(RUDOMemStream) {
 RUDO_LUA_FACE(RUDOByteStream) {
     face.Methods({
         // open (string): a copy of it; open (size): a zeroed block of that capacity.
+        /// (content: string or size: number [bytes]) -> nothing
+        /// Opens the stream on a copy of the string, or on a zeroed block of that many bytes; the stream cannot grow beyond it. A size beyond the bound is refused (reported).
         {"open", "U",
          [](RUDOByteStream& self, RUDOLuaCall& call) {
              const int idx = call.Position();
@@ -92,18 +119,24 @@ RUDO_LUA_FACE(RUDOByteStream) {
                  if (call.NextCount(size, RUDOByteStream::kMaxOpenBytes, "size")) self.Open(size);
              }
          }},
+        /// () -> nothing
+        /// Frees the block; the stream is empty.
         {"close", "U", [](RUDOByteStream& self, RUDOLuaCall&) { self.Close(); }},
     });
 }
 
 RUDO_LUA_FACE(RUDODataBufferStream) {
     face.Methods({
+        /// (buffer: RUDODataBuffer) -> ok: true or nothing
+        /// Closes any buffer opened before and reads and writes the content of this data buffer (held while open) as a stream; nothing without a buffer.
         {"open", "UU",
          [](RUDODataBufferStream& self, RUDOLuaCall& call) {
              self.Close();
              RUDODataBuffer* buffer = call.NextObject<RUDODataBuffer>();
              if (buffer && self.Open(buffer)) call.Return(true);
          }},
+        /// () -> nothing
+        /// Lets go of the data buffer; what was written stays in it.
         {"close", "U", [](RUDODataBufferStream& self, RUDOLuaCall&) { self.Close(); }},
     });
 }

@@ -154,14 +154,22 @@ void RUDOJsonParser::FillClassTable(RUDOLuaState& state) {
 RUDO_LUA_FACE(RUDOJsonParser) {
     json_set_alloc_funcs(&jb_malloc, &jb_free);
     face.Constants({
+        /// Flag for `encode`: indent by 4 spaces a level, one value a line.
         {"JSON_INDENT", 4},
+        /// Flag for `encode`: no spaces after commas and colons.
         {"JSON_COMPACT", JSON_COMPACT},
+        /// Flag for `encode`: write every non-ASCII character as a \u escape.
         {"JSON_ENSURE_ASCII", JSON_ENSURE_ASCII},
+        /// Flag for `encode`: write object keys in sorted order (a stable text for diffs and hashes).
         {"JSON_SORT_KEYS", JSON_SORT_KEYS},
+        /// Flag for `encode`: keep keys in the order met (Lua's table order, which is no order a script set).
         {"JSON_PRESERVE_ORDER", JSON_PRESERVE_ORDER},
+        /// Flag for `encode`: accept any value at the top, not only an object or array.
         {"JSON_ENCODE_ANY", JSON_ENCODE_ANY},
     });
     face.Functions({
+        /// (text: string) -> value: table, string, number or boolean
+        /// Class function: the value of JSON text; objects become tables with string keys, arrays tables from index 1, null a null light userdata (which is not nil). Nothing (the error line and column printed) when the text is no JSON; text after the first value is ignored.
         {"decode", nullptr,
          [](RUDOLuaCall& call) {
              const int idx = call.Position();
@@ -178,6 +186,8 @@ RUDO_LUA_FACE(RUDOJsonParser) {
              json_decref(value);
              call.Returned(1);
          }},
+        /// (value: table, flags: number = 0) -> text: string or nothing
+        /// Class function: the table as JSON text, flags (the JSON_ constants, added) shaping it. A table with elements from index 1 is written as an array up to the first nil, any other as an object of its string keys (other keys dropped); values that cannot be written (functions, infinities) are left out. Nothing for a non-table or a table that contains itself.
         {"encode", nullptr,
          [](RUDOLuaCall& call) {
              const int idx = call.Position();

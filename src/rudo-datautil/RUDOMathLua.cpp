@@ -24,8 +24,12 @@ double MathDraw(JBSfmtGenerator& generator, RUDOLuaCall& call, int first) {
 
 RUDO_LUA_FACE(RUDOMath) {
     face.Methods({
+        /// (low: number = 0, high: number = 1) -> value: number
+        /// A random number from the shared generator: from 0 to 1 without arguments, from 0 to x with one, from low to high with two. Call it with a dot.
         {"randSFMT", nullptr,
          [](RUDOMath& self, RUDOLuaCall& call) { call.Return(MathDraw(self.GetGenerator(), call, call.Position())); }},
+        /// (seed: number = 0) -> nothing
+        /// Seeds the shared generator: the same seed gives the same numbers after it.
         {"seedSFMT", nullptr,
          [](RUDOMath& self, RUDOLuaCall& call) { self.GetGenerator().Seed(call.Next<unsigned int>(0)); }},
     });
@@ -33,10 +37,14 @@ RUDO_LUA_FACE(RUDOMath) {
 
 RUDO_LUA_FACE(RUDORandom) {
     face.Methods({
+        /// (low: number = 0, high: number = 1) -> value: number
+        /// A random number from this object's own generator: from 0 to 1 without arguments, 0 to x with one, low to high with two.
         {"rand", "U",
          [](RUDORandom& self, RUDOLuaCall& call) {
              call.Return(MathDraw(self.GetGenerator(), call, call.Position()));
          }},
+        /// (seed: number = 0) -> nothing
+        /// Seeds this generator: the same seed gives the same numbers after it, apart from any other generator.
         {"seed", "UN",
          [](RUDORandom& self, RUDOLuaCall& call) { self.GetGenerator().Seed(call.Next<unsigned int>(0)); }},
     });

@@ -72,12 +72,16 @@ void RefuseDuringTraverse(RUDOParser& self, RUDOLuaCall& call, const char* name)
 
 RUDO_LUA_FACE(RUDOParser) {
     face.Methods({
+        /// (path: string) -> nothing
+        /// Loads the compiled grammar tables the parser parses by (a missing file is reported); load them before `loadFile` or `loadString`.
         {"loadRules", "US",
          [](RUDOParser& self, RUDOLuaCall& call) {
              RefuseDuringTraverse(self, call, "loadRules");
              const char* path = call.Next<const char*>("");
              if (RUDOLogReporter::CheckFileExists(path, &call)) self.LoadRules(path);
          }},
+        /// (path: string) -> nothing
+        /// Parses a file by the loaded grammar into a syntax tree for `traverse` (no tree when the parse fails; a missing file is reported). Raises an error when called from a `traverse` callback.
         {"loadFile", "US",
          [](RUDOParser& self, RUDOLuaCall& call) {
              RefuseDuringTraverse(self, call, "loadFile");
@@ -87,6 +91,8 @@ RUDO_LUA_FACE(RUDOParser) {
              if (!file.OpenRead(path)) return;
              self.Parse(file);
          }},
+        /// (text: string = "") -> nothing
+        /// Parses the string by the loaded grammar into a syntax tree for `traverse`. Raises an error when called from a `traverse` callback.
         {"loadString", "US",
          [](RUDOParser& self, RUDOLuaCall& call) {
              RefuseDuringTraverse(self, call, "loadString");
@@ -96,6 +102,8 @@ RUDO_LUA_FACE(RUDOParser) {
              JBByteStream stream(static_cast<const void*>(text), n, n);
              self.Parse(stream);
          }},
+        /// (onStart: function(id, line, name) = none, onEnd: function(id, line, name) = none, onTerminal: function(id, line, text) = none) -> nothing
+        /// Sets the functions `traverse` calls on entering a rule's node, on leaving it and at each token; nil clears one.
         {"setCallbacks", "U",
          [](RUDOParser& self, RUDOLuaCall& call) {
              RUDOLuaOwnedRef* refs[3] = {&self.mStartCallback, &self.mEndCallback, &self.mTerminalCallback};
@@ -105,6 +113,8 @@ RUDO_LUA_FACE(RUDOParser) {
                  else refs[i]->SetRef(&self, call, idx);
              }
          }},
+        /// () -> nothing
+        /// Walks the syntax tree of the last parse depth first, calling the callbacks of `setCallbacks` (blocks until done; a callback's error is reported and the walk goes on). Nothing happens without a tree.
         {"traverse", "U", [](RUDOParser& self, RUDOLuaCall& call) { self.Traverse(self.GetTree(), call); }},
     });
 }

@@ -27,6 +27,8 @@ bool NoisePoint(RUDOLuaCall& call, double* out, int n) {
 
 RUDO_LUA_FACE(RUDOSimplexNoise) {
     face.Methods({
+        /// (x: number = 0, y: number = 0) -> value: number
+        /// Smooth noise at a 2D point, from -1 to 1; neighbouring points give neighbouring values (scale the point to make features larger or smaller). A coordinate beyond the lattice's range is refused (reported, nothing returned).
         {"noise2", "UNN",
          [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
              double v[2];
@@ -34,6 +36,8 @@ RUDO_LUA_FACE(RUDOSimplexNoise) {
              const JBSimplexNoise* c = self.GetContext();
              call.Return(c ? c->Noise2(v[0], v[1]) : 0.0);
          }},
+        /// (x: number = 0, y: number = 0, z: number = 0) -> value: number
+        /// Smooth noise at a 3D point, from -1 to 1 (use z as time to animate 2D noise). A coordinate out of range is refused (reported).
         {"noise3", "UNN",
          [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
              double v[3];
@@ -41,6 +45,8 @@ RUDO_LUA_FACE(RUDOSimplexNoise) {
              const JBSimplexNoise* c = self.GetContext();
              call.Return(c ? c->Noise3(v[0], v[1], v[2]) : 0.0);
          }},
+        /// (x: number = 0, y: number = 0, z: number = 0, w: number = 0) -> value: number
+        /// Smooth noise at a 4D point, from -1 to 1. A coordinate out of range is refused (reported).
         {"noise4", "UNN",
          [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
              double v[4];
@@ -48,6 +54,8 @@ RUDO_LUA_FACE(RUDOSimplexNoise) {
              const JBSimplexNoise* c = self.GetContext();
              call.Return(c ? c->Noise4(v[0], v[1], v[2], v[3]) : 0.0);
          }},
+        /// (seed: number = 0) -> nothing
+        /// Reshuffles the noise by a seed: the same seed gives the same noise field.
         {"seed", "UN", [](RUDOSimplexNoise& self, RUDOLuaCall& call) { self.Seed(call.Next<unsigned int>(0)); }},
     });
 }

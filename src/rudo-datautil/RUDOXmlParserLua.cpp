@@ -77,14 +77,21 @@ void XmlPushDocument(RUDOLuaCall& call, const std::string& text) {
 
 RUDO_LUA_FACE(RUDOXmlParser) {
     face.Constants({
+        /// Event of `step`: the document has been read to its end (or no stream is set).
         {"DONE", JBXmlReader::DONE},
+        /// Event of `step`: an element that opens and closes at once (`<a x="1"/>`) was read whole.
         {"ELEMENT", JBXmlReader::ELEMENT},
+        /// Event of `step`: an element begins; its name and attributes can be read (its text once it ends).
         {"ELEMENT_BEGIN", JBXmlReader::ELEMENT_BEGIN},
+        /// Event of `step`: an element ends; its name, attributes and text (when it has no child element) can be read.
         {"ELEMENT_END", JBXmlReader::ELEMENT_END},
+        /// Event of `step`: the text is no XML; `getErrorString` and `getLineNumber` say why and where.
         {"XML_ERROR", JBXmlReader::XML_ERROR},
     });
     // Both class functions check their argument whatever the type-check switch says.
     face.Functions({
+        /// (path: string) -> root: table or nil
+        /// Class function: reads a whole XML file into a table of its first element: {type = name, attributes = {name = value}, children = {name = {element...}}, value = text}; nil when it does not parse. A missing file is reported.
         {"parseFile", nullptr,
          [](RUDOLuaCall& call) {
              if (!call.CheckParams(call.Position(), "S", true)) return;
@@ -113,6 +120,8 @@ RUDO_LUA_FACE(RUDOXmlParser) {
              }
              XmlPushDocument(call, lines);
          }},
+        /// (text: string) -> root: table or nil
+        /// Class function: an XML text as a table of its first element, shaped as `parseFile` gives it; nil when it does not parse.
         {"parseString", nullptr,
          [](RUDOLuaCall& call) {
              if (!call.CheckParams(call.Position(), "S", true)) return;
@@ -122,32 +131,44 @@ RUDO_LUA_FACE(RUDOXmlParser) {
          }},
     });
     face.Methods({
+        /// (stream: RUDOStream) -> nothing
+        /// Sets the stream `step` reads XML from, from its cursor; without a stream the reader reads nothing.
         {"setStream", "U",
          [](RUDOXmlParser& self, RUDOLuaCall& call) {
              RUDOStream* stream =
                  call.IsType(call.Position(), LUA_TUSERDATA) ? call.NextObject<RUDOStream>(false) : nullptr;
              self.SetStream(stream);
          }},
+        /// () -> event: number
+        /// Reads on to the next element event and answers it (ELEMENT_BEGIN, ELEMENT, ELEMENT_END, DONE or XML_ERROR): loop until DONE or XML_ERROR to walk a large document without building its table.
         {"step", "U",
          [](RUDOXmlParser& self, RUDOLuaCall& call) {
              self.GetReader().Step();
              call.Return(self.GetReader().GetEvent());
          }},
+        /// () -> name: string
+        /// The name of the element the last step met; nothing when there is none.
         {"getElementName", "U",
          [](RUDOXmlParser& self, RUDOLuaCall& call) {
              if (const JBXmlElement* e = self.GetReader().GetElement()) call.Return(e->name);
          }},
+        /// () -> text: string
+        /// The text inside the element the last step met; nothing when it has none.
         {"getElementText", "U",
          [](RUDOXmlParser& self, RUDOLuaCall& call) {
              const JBXmlElement* e = self.GetReader().GetElement();
              if (e && !e->text.empty()) call.Return(e->text);
          }},
+        /// (name: string) -> value: string
+        /// The value of one attribute of the current element; nothing when it has none by that name.
         {"getElementAttribute", "US",
          [](RUDOXmlParser& self, RUDOLuaCall& call) {
              const JBXmlElement* e = self.GetReader().GetElement();
              const char* name = call.Next<const char*>("");
              if (e && e->HasAttribute(name)) call.Return(e->GetAttribute(name));
          }},
+        /// () -> attributes: table, count: number
+        /// The current element's attributes as a table {name = value} and their count; nothing when there is no element.
         {"getElementAttributes", "U",
          [](RUDOXmlParser& self, RUDOLuaCall& call) {
              const JBXmlElement* e = self.GetReader().GetElement();
@@ -160,10 +181,14 @@ RUDO_LUA_FACE(RUDOXmlParser) {
              call.Returned(1);
              call.Return(static_cast<double>(e->attributes.size()));
          }},
+        /// () -> message: string
+        /// Why the text is no XML after a step answered XML_ERROR; nothing otherwise.
         {"getErrorString", "U",
          [](RUDOXmlParser& self, RUDOLuaCall& call) {
              if (const char* s = self.GetReader().GetErrorString()) call.Return(s);
          }},
+        /// () -> line: number
+        /// The line the reader has come to (for messages about the element or the error).
         {"getLineNumber", "U",
          [](RUDOXmlParser& self, RUDOLuaCall& call) {
              call.Return(static_cast<double>(self.GetReader().GetLineNumber()));

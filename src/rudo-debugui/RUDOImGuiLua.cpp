@@ -480,59 +480,90 @@ const UiConst kUiFixed[] = {
 
 RUDO_LUA_FACE(RUDOImGui) {
     using T = RUDOImGui;
-    face.Constants({{"IMGUI_VERSION", "1.89.5 WIP"}});
+    face.Constants({
+        /// The version text the interface's bindings report to scripts ("1.89.5 WIP").
+        {"IMGUI_VERSION", "1.89.5 WIP"},
+    });
     face.Methods({
+        /// () -> nothing
+        /// Makes the interface ready (its context, font atlas, shader and the dark theme); call it first, before any other method (the others do nothing before it).
         {"init", "U", [](T& self, RUDOLuaCall&) { self.Init(); }},
+        /// (width: number [pixels] = 0, height: number [pixels] = 0) -> nothing
+        /// The area the interface lays its windows out in, in pixels with (0, 0) at the top left: match it to the window, and give the interface's layer a viewport whose y runs down.
         {"setSize", "UNN",
          [](T& self, RUDOLuaCall& call) {
              const float w = call.Next(0.0f), h = call.Next(0.0f);
              self.SetSize(w, h);
          }},
+        /// (key: number, down: boolean = true) -> nothing
+        /// Passes a key press (or, with false, a release) to the interface, by the Key_ constants; it sees only the keys a script sends.
         {"sendKeyEvent", "UN",
          [](T& self, RUDOLuaCall& call) {
              const uint32_t key = call.Next<uint32_t>(0);
              self.SendKey(key, call.Next(true));
          }},
+        /// (shift: boolean = false, ctrl: boolean = false, alt: boolean = false, super: boolean = false, shortcut: boolean = false) -> nothing
+        /// Tells the interface which modifier keys are held.
         {"sendModifierState", "U",
          [](T& self, RUDOLuaCall& call) {
              const bool shift = call.Next(false), ctrl = call.Next(false), alt = call.Next(false);
              const bool super = call.Next(false), shortcut = call.Next(false);
              self.SendModifiers(shift, ctrl, alt, super, shortcut);
          }},
+        /// (text: string = "") -> nothing
+        /// Passes typed text (UTF-8) to the focused text field.
         {"sendTextEvent", "US", [](T& self, RUDOLuaCall& call) { self.SendText(call.Next("")); }},
+        /// (x: number [pixels] = 0, y: number [pixels] = 0) -> nothing
+        /// Tells the interface where the pointer is, in its own pixels (top left origin); forward the input device's pointer callback here.
         {"sendMouseMoveEvent", "UNN",
          [](T& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f);
              self.SendMouseMove(x, y);
          }},
+        /// (button: number = 0, down: boolean = false) -> nothing
+        /// Passes a mouse button change: button 0 left, 1 right, 2 middle.
         {"sendMouseButtonEvent", "UN",
          [](T& self, RUDOLuaCall& call) {
              const uint32_t button = call.Next<uint32_t>(0);
              self.SendMouseButton(button, call.Next(false));
          }},
+        /// (x: number = 0, y: number = 0) -> nothing
+        /// Passes a wheel turn (y up positive, x for a sideways wheel).
         {"sendMouseWheelEvent", "UNN",
          [](T& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f);
              self.SendMouseWheel(x, y);
          }},
+        /// (f: function(ui) = none) -> nothing
+        /// The function that makes the interface's windows each frame, through the library calls on the object (`u.Begin(...)`, `u.Button(...)`, `u.End()`); it runs once a simulation step while the action runs (after `start`). Anything but a function clears it. Windows and stacks it leaves open are closed and reported; a failed check of the library disables the interface for good.
         {"setCallback", "UF",
          [](T& self, RUDOLuaCall& call) {
              if (lua_isfunction(call, call.Position())) self.mCallback.SetRef(&self, call, call.Position());
              else self.mCallback.Clear();
          }},
+        /// (path: string = "imgui_font.ttf", size: number [pixels] = 16) -> nothing
+        /// Loads a TrueType font file and makes it the interface's font; called from the frame callback it takes effect after the frame. A font that cannot be loaded is reported and the one in use stays.
         {"setFont", "U",
          [](T& self, RUDOLuaCall& call) {
              const char* path = call.Next("imgui_font.ttf");
              self.SetFont(path, call.Next(16.0f));
          }},
+        /// (index: number = 0, r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
+        /// Sets the colour of one part of the interface by the Col_ constants (Col_WindowBg, Col_Button, ...), components 0 to 1.
         {"setStyleColor", "UN",
          [](T& self, RUDOLuaCall& call) {
              const int32_t index = call.Next<int32_t>(0);
              const float r = call.Next(1.0f), g = call.Next(1.0f), b = call.Next(1.0f), a = call.Next(1.0f);
              self.SetStyleColor(index, r, g, b, a);
          }},
+        /// () -> nothing
+        /// Colours the interface with the dark theme (the one `init` sets).
         {"themeDark", "U", [](T& self, RUDOLuaCall&) { self.ThemeDark(); }},
+        /// () -> nothing
+        /// Colours the interface in olive greens, with square corners and framed fields.
         {"themeHalfLife", "U", [](T& self, RUDOLuaCall&) { self.ThemeHalfLife(); }},
+        /// () -> nothing
+        /// Colours the interface with light beige windows and dark brown text.
         {"themeYoRHa", "U", [](T& self, RUDOLuaCall&) { self.ThemeYoRHa(); }},
     });
 }

@@ -24,11 +24,16 @@ PackArguments NextPackArguments(RUDOLuaCall& call) {
 
 RUDO_LUA_FACE(KESPKOVHelper) {
     face.Constants({
+        /// Compression for `pack`: store the files as they are.
         {"COMPRESS_NONE", KESPKOVHelper::COMPRESS_NONE},
+        /// Compression: LZ4 (fast to unpack).
         {"COMPRESS_LZ4", KESPKOVHelper::COMPRESS_LZ4},
+        /// Compression: Zstandard (smaller; the default).
         {"COMPRESS_ZSTD", KESPKOVHelper::COMPRESS_ZSTD},
     });
     face.Functions({
+        /// (source: string, archive: string, compression: number = COMPRESS_ZSTD) -> ok: boolean
+        /// Class function: packs every file below the source folder into one packed archive file; true only when it was written whole. Blocks until done.
         {"pack", "",
          [](RUDOLuaCall& call) {
              PackArguments a = NextPackArguments(call);
@@ -36,6 +41,8 @@ RUDO_LUA_FACE(KESPKOVHelper) {
          }},
         // (source, archive, compression, queue, callback): nothing is
         // started without a task queue.
+        /// (source: string, archive: string, compression: number = COMPRESS_ZSTD, queue: RUDOTaskQueue, callback: function(ok) = none) -> nothing
+        /// Class function: packs as `pack` does on the queue's worker thread without blocking, then calls callback(ok) on the main thread. Relative paths count from the working folder at the call. Nothing starts without a task queue.
         {"packAsync", "",
          [](RUDOLuaCall& call) {
              PackArguments a = NextPackArguments(call);

@@ -39,28 +39,48 @@ void ReturnHash(RUDOHashWriter& self, RUDOLuaCall& call) {
 
 RUDO_LUA_FACE(RUDOHashWriter) {
     face.Methods({
+        /// () -> nothing
+        /// Finishes the hash: read the result with `getHash`, `getHashHex` or `getHashBase64` after it.
         {"close", "U", [](RUDOHashWriter& self, RUDOLuaCall&) { self.Close(); }},
+        /// () -> checksum: number
+        /// The running 32-bit checksum of an Adler-32 or CRC-32 writer (0 for digests); nothing before an open.
         {"getChecksum", "U",
          [](RUDOHashWriter& self, RUDOLuaCall& call) {
              if (JBHashWriter* w = self.GetWriter()) call.Return(double(w->GetChecksum()));
          }},
+        /// () -> hash: string
+        /// The result as raw bytes (after `close`); nothing before an open.
         {"getHash", "U", &ReturnHash<0>},
+        /// () -> hash: string
+        /// The result as base64 text (after `close`).
         {"getHashBase64", "U", &ReturnHash<2>},
+        /// () -> hash: string
+        /// The result as lowercase hexadecimal text (after `close`): the usual way to print a digest.
         {"getHashHex", "U", &ReturnHash<1>},
+        /// (target: RUDOStream = none) -> ok: boolean
+        /// Starts an Adler-32 checksum: bytes written to this stream are counted and passed on to the target (when one is given).
         {"openAdler32", "U",
          [](RUDOHashWriter& self, RUDOLuaCall& call) { RUDOOpenHashWriter(self, call, new JBHashWriterAdler32); }},
+        /// (target: RUDOStream = none) -> ok: boolean
+        /// Starts a CRC-32 by the table variant; bytes written pass on to the target.
         {"openCRC32", "U",
          [](RUDOHashWriter& self, RUDOLuaCall& call) {
              RUDOOpenHashWriter(self, call, NewCRC32(JBHashWriterCRC32::MODE_TABLE));
          }},
+        /// (target: RUDOStream = none) -> ok: boolean
+        /// Starts a CRC-32 as zlib and zip compute it; bytes written pass on to the target.
         {"openCRC32b", "U",
          [](RUDOHashWriter& self, RUDOLuaCall& call) {
              RUDOOpenHashWriter(self, call, NewCRC32(JBHashWriterCRC32::MODE_ZLIB));
          }},
+        /// (target: RUDOStream = none) -> ok: boolean
+        /// Starts a Whirlpool digest; bytes written pass on to the target.
         {"openWhirlpool", "U",
          [](RUDOHashWriter& self, RUDOLuaCall& call) { RUDOOpenHashWriter(self, call, new JBHashWriterWhirlpool); }},
         // Binary-safe key; absent gives an empty key. Set it right after an
         // open function, before any byte, for the standard HMAC.
+        /// (key: string = "") -> nothing
+        /// Makes the hash a keyed HMAC with this key (any bytes); set it right after an open, before writing any byte.
         {"setHMACKey", "US",
          [](RUDOHashWriter& self, RUDOLuaCall& call) {
              JBHashWriter* w = self.GetWriter();

@@ -16,6 +16,21 @@ std::string Trimmed(const std::string& line) {
     return line.substr(from, to - from + 1);
 }
 
+// A row's name as the program holds it: the quoted text with its simple C
+// escapes read ("EVENT_X\t" in the source is a name ending in a TAB).
+std::string Unescaped(const std::string& quoted) {
+    std::string out;
+    for (size_t i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] != '\\' || i + 1 == quoted.size()) {
+            out += quoted[i];
+            continue;
+        }
+        const char c = quoted[++i];
+        out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    }
+    return out;
+}
+
 bool IsTestPath(const std::filesystem::path& path) {
     for (const auto& part : path) {
         if (part == "tests" || part == "bench" || part == "fuzz" || part == "build") return true;
@@ -30,7 +45,7 @@ void YUTApiDocs::ReadText(const std::string& path, const std::string& text) {
     // A function that adds rows to a face defined in another file (a large
     // face split by concern): its rows belong to that face.
     static const std::regex part(R"(^\s*void\s+\w+\(\s*RUDOLuaFaceOf<(\w+)>&\s*\w*\s*\)\s*\{)");
-    static const std::regex row(R"(\{\s*"([^"]+)\")");
+    static const std::regex row(R"(\{\s*"((?:[^"\\]|\\.)+)\")");
     std::istringstream in(text);
     std::string line, current;
     YUTRowDoc pending;
@@ -54,7 +69,7 @@ void YUTApiDocs::ReadText(const std::string& path, const std::string& text) {
             // Empty `///` lines inside a block separate nothing worth keeping.
             pending.lines.erase(std::remove(pending.lines.begin(), pending.lines.end(), std::string()),
                                 pending.lines.end());
-            mDocs[current][m[1]] = pending;
+            mDocs[current][Unescaped(m[1])] = pending;
         }
         pending.lines.clear();
         inBlock = false;

@@ -4,10 +4,15 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 RUDO_LUA_FACE(KESPHttpServer) {
-    face.Constants({{"EVENT_HANDLE_REQUEST", KESPHttpServer::EVENT_HANDLE_REQUEST}});
+    face.Constants({
+        /// Event, listener(server, method, uri, query, headers) -> status, contentType, body: answers one request in a simulation step (query is the text after "?" or nil, headers a table); a nil status or empty body leaves it to the server (404 without a document root).
+        {"EVENT_HANDLE_REQUEST", KESPHttpServer::EVENT_HANDLE_REQUEST},
+    });
     face.Methods({
         // start(options): a table of name = value; a key or value that is not
         // a string becomes empty text. At most 49 pairs are passed on.
+        /// (options: table = {}) -> nothing
+        /// Starts serving HTTP (a running server is restarted) and starts the action; options are strings by name: "listening_ports" ("127.0.0.1:8080" by default, this machine only), "document_root" (a folder to serve files from; none by default), "num_threads", "request_timeout_ms" (5000 by default), "enable_directory_listing". Each request reaches the EVENT_HANDLE_REQUEST listener in a later simulation step; the server's thread waits until it has answered.
         {"start", "U",
          [](KESPHttpServer& self, RUDOLuaCall& call) {
              KESPHttpServer::Options options;
@@ -26,6 +31,8 @@ RUDO_LUA_FACE(KESPHttpServer) {
              self.Start(options);
              self.StartDefault(false);
          }},
+        /// () -> nothing
+        /// Stops serving: requests waiting or being answered are let go, then the server's threads end; the action stops.
         {"stop", "U",
          [](KESPHttpServer& self, RUDOLuaCall& call) {
              self.KESPHttpServer::Stop();

@@ -84,38 +84,59 @@ void PerformHttpTask(RUDOHttpTaskBase& self, bool blocking) {
 
 RUDO_LUA_FACE(RUDOHttpTaskBase) {
     face.Constants({
+        /// Verb for `setVerb`: GET.
         {"HTTP_GET", RUDOHttpTaskBase::HTTP_GET},
+        /// Verb: HEAD (the headers without the body).
         {"HTTP_HEAD", RUDOHttpTaskBase::HTTP_HEAD},
+        /// Verb: POST.
         {"HTTP_POST", RUDOHttpTaskBase::HTTP_POST},
+        /// Verb: PUT.
         {"HTTP_PUT", RUDOHttpTaskBase::HTTP_PUT},
+        /// Verb: DELETE.
         {"HTTP_DELETE", RUDOHttpTaskBase::HTTP_DELETE},
     });
     face.Methods({
+        /// () -> nothing
+        /// Asks a transfer in flight to stop; it ends as a failed one, the completion function still being called.
         {"cancel", "U", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.Cancel(); }},
         // Why the last transfer failed, in libcurl's words; nil when it did not.
+        /// () -> message: string or nil
+        /// Why the last transfer failed (no connection, a refused certificate, a timeout, an error status with `setFailOnError`); nil after one that did not fail.
         {"getError", "U",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              if (self.mError.empty()) call.ReturnNil();
              else call.Return(self.mError);
          }},
+        /// () -> progress: number
+        /// How far the transfer has come, 0 to 1 (of the announced size; 0 while it is unknown); safe to poll each step while it runs.
         {"getProgress", "U",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { call.Return(self.mProgress.load()); }},
+        /// () -> code: number
+        /// The HTTP status of the last answer (200, 404, ...); 0 while none came.
         {"getResponseCode", "U",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { call.Return(self.mResponseCode); }},
+        /// (name: string) -> value: string or nil
+        /// A header of the last answer by name; nil when it had none.
         {"getResponseHeader", "US",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              const std::string* value = self.FindResponseHeader(call.Next<const char*>(""));
              if (value) call.Return(*value);
              else call.ReturnNil();
          }},
+        /// () -> size: number [bytes]
+        /// The size of the body received.
         {"getSize", "U",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.mBody.size())); }},
+        /// () -> body: string or nothing
+        /// The body received as a string (any bytes); nothing when it is empty or went to a stream set by `setStream`.
         {"getString", "U",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              if (self.mBody.empty()) return;
              call.Push(self.mBody.data(), self.mBody.size());
              call.Returned(1);
          }},
+        /// (url: string, userAgent: string = the engine's, verbose: boolean = false, blocking: boolean = false) -> nothing
+        /// Sets the URL and GET (forgetting a body set before) and performs the request: in the background by default, the completion function of `setCallback` then running in a later step; with blocking true the call returns when the transfer has ended.
         {"httpGet", "US",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              const char* url = call.Next<const char*>("");
@@ -129,6 +150,8 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
              self.SetVerbose(verbose);
              PerformHttpTask(self, blocking);
          }},
+        /// (url: string, body: string or RUDODataBuffer, userAgent: string = the engine's, verbose: boolean = false, blocking: boolean = false) -> nothing
+        /// Sets the URL, POST and the body (copied) and performs the request, in the background unless blocking. Trap: with a body that is neither a string nor a buffer nothing is set, and the task performs as it was set up before.
         {"httpPost", "US",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              const char* url = call.Next<const char*>("");
@@ -142,7 +165,11 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
              });
              PerformHttpTask(self, blocking);
          }},
+        /// () -> busy: boolean
+        /// Whether a transfer is under way (from a perform until the completion function is called).
         {"isBusy", "U", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { call.Return(self.mBusy); }},
+        /// () -> root: table or nil
+        /// The body read as XML: a table of its first element as `RUDOXmlParser.parseString` gives it; nil when it is no XML, nothing for an empty body.
         {"parseXml", "U",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              if (self.mBody.empty()) return;
@@ -154,26 +181,44 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
              else lua_pushnil(call);
              call.Returned(1);
          }},
+        /// () -> nothing
+        /// Performs the request as set up, in the background: the call returns at once and the completion function runs on the main thread in a later step. Setters are refused (logged) until then.
         {"performAsync", "U", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { PerformHttpTask(self, false); }},
+        /// () -> nothing
+        /// Performs the request as set up and returns when the transfer has ended (the game stands still meanwhile, up to the timeout); the completion function has run by then.
         {"performSync", "U", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { PerformHttpTask(self, true); }},
+        /// (f: function(task, responseCode) = none) -> nothing
+        /// The function called when a transfer ends, with the task and the response code (0 when no answer came); the status, headers and body can be read in it. Anything but a function clears it.
         {"setCallback", "UF",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              if (call.IsType(call.Position(), LUA_TFUNCTION)) self.mCallback.SetRef(&self, call, call.Position());
              else self.mCallback.Clear();
          }},
+        /// (file: string) -> nothing
+        /// The file the task's cookies are written to when it is done with them.
         {"setCookieDst", "US",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetCookieDst(call.Next<const char*>("")); }},
+        /// (file: string) -> nothing
+        /// The file cookies are read from at the start of each transfer.
         {"setCookieSrc", "US",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetCookieSrc(call.Next<const char*>("")); }},
+        /// (body: string or RUDODataBuffer) -> nothing
+        /// Sets the body to send (copied) with POST or PUT.
         {"setBody", "U",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              WithHttpBodyBytes(call, call.Position(),
                                [&](const void* bytes, size_t size) { self.SetBody(bytes, size); });
          }},
+        /// (on: boolean = false) -> nothing
+        /// Whether an answer of status 400 or above counts as a failure (getError says so, and its body is not kept): on for a new task; `setFailOnError(false)` keeps error answers' bodies.
         {"setFailOnError", "UB",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetFailOnError(call.Next(false)); }},
+        /// (on: boolean = false) -> nothing
+        /// Whether a redirect answer is followed to its new place.
         {"setFollowRedirects", "UB",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.mFollowRedirects = call.Next(false) ? 1 : 0; }},
+        /// (name: string, value: string) -> nothing
+        /// Adds a request header sent with every perform from then on.
         {"setHeader", "US",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
@@ -182,6 +227,8 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
          }},
         // Verification stays on unless the script turns it off by name:
         // setSSLOptions(false, false).
+        /// (verifyPeer: boolean = true, verifyHost: boolean = true, caFile: string = the system's) -> nothing
+        /// How HTTPS certificates are checked; both checks stay on unless turned off by name (false, false), and caFile names a certificate bundle to trust instead of the system's.
         {"setSSLOptions", "U",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              bool peer = call.Next(true);
@@ -189,6 +236,8 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
              const char* caFile = call.IsType(call.Position(), LUA_TSTRING) ? call.Next<const char*>(nullptr) : nullptr;
              self.SetSSLOptions(peer, host, caFile);
          }},
+        /// (stream: RUDOStream = none) -> nothing
+        /// Sends the body received into this stream instead of keeping it (for large downloads to a file); refused (logged) while a transfer runs.
         {"setStream", "UU",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              // The worker writes into the stream while the transfer runs.
@@ -197,16 +246,26 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
              RUDOStream* stream = call.GetLuaObject<RUDOStream>(call.Position(), false);
              self.mStream.Set(&self, stream);
          }},
+        /// (seconds: number = 15) -> nothing
+        /// The longest a whole transfer may take; it fails after that.
         {"setTimeout", "UN",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              self.mTimeout = call.Next<uint32_t>(RUDOHttpTaskBase::kDefaultTimeout);
          }},
+        /// (url: string) -> nothing
+        /// The address the next perform asks (http:// or https://).
         {"setUrl", "US", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetUrl(call.Next<const char*>("")); }},
+        /// (agent: string = the engine's) -> nothing
+        /// The User-Agent header sent.
         {"setUserAgent", "U",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              self.SetUserAgent(call.Next<const char*>(RUDOHttpTaskBase::kDefaultUserAgent));
          }},
+        /// (verb: number = HTTP_GET) -> nothing
+        /// The request's method: one of the HTTP_ constants.
         {"setVerb", "UN", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetVerb(call.Next<uint32_t>(0)); }},
+        /// (on: boolean = false) -> nothing
+        /// Whether the transfer logs every step it takes (for finding out why one fails).
         {"setVerbose", "U", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetVerbose(call.Next(false)); }},
     });
 }

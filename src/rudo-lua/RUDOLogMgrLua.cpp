@@ -7,16 +7,25 @@
 
 RUDO_LUA_FACE(RUDOLogMgr) {
     face.Constants({
+        /// Log level: everything, debug lines included.
         {"LOG_DEBUG", LOG_DEBUG},
+        /// Log level: status lines and above (the level of `log` without one).
         {"LOG_STATUS", LOG_STATUS},
+        /// Log level: warnings and above.
         {"LOG_WARNING", LOG_WARNING},
+        /// Log level: errors and above (the engine's refused-argument reports are errors).
         {"LOG_ERROR", LOG_ERROR},
+        /// Log level: fatal errors only.
         {"LOG_FATAL", LOG_FATAL},
+        /// Log level: nothing is logged.
         {"LOG_NONE", LOG_NONE},
+        /// Log level of reports a script asks for (leak and histogram reports); they show at any level but LOG_NONE.
         {"LOG_REPORT", LOG_REPORT},
     });
     face.Functions({
         // log ([level,] [tag,] message)
+        /// (level: number = LOG_STATUS, tag: string = "RUDO", message: string) -> nothing
+        /// Class function: logs "[tag-level] message" when the level passes the one set by `setLogLevel`; with one string it is the message, with two the tag and the message.
         {"log", "",
          [](RUDOLuaCall& call) {
              uint32_t level = LOG_STATUS;
@@ -40,19 +49,29 @@ RUDO_LUA_FACE(RUDOLogMgr) {
              }
              log->LogText(level, nullptr, text.c_str());
          }},
+        /// (path: string) -> nothing
+        /// Class function: copies every log line from now on into this file as well (a non-string is reported whatever the type checking says).
         {"openFile", "",
          [](RUDOLuaCall& call) {
              // Checked even when type checking is off.
              if (!call.CheckParams(call.Position(), "S", true)) return;
              if (RUDOLogMgr* mgr = RUDOLogMgr::Affirm()) mgr->OpenFile(call.Next<const char*>(nullptr));
          }},
+        /// () -> nothing
+        /// Class function: closes the file `openFile` opened; lines go to the console only.
         {"closeFile", "",
          [](RUDOLuaCall&) {
              if (RUDOLogMgr* mgr = RUDOLogMgr::Get()) mgr->CloseFile();
          }},
+        /// (level: number = LOG_NONE) -> nothing
+        /// Class function: logs only lines of this LOG_ level and above from now on; without a level nothing more is logged.
         {"setLogLevel", "", [](RUDOLuaCall& call) { JBLog::Current()->SetLevel(call.Next<unsigned int>(LOG_NONE)); }},
+        /// (on: boolean = false) -> nothing
+        /// Class function: turns the checking of methods' argument types on or off; on, a wrong argument is reported and the call does nothing, off (the default) a wrong argument reads as its default.
         {"setTypeCheckLuaParams", "",
          [](RUDOLuaCall& call) { JBLog::Current()->SetTypeCheckLuaParams(call.Next(false)); }},
+        /// () -> debug: boolean
+        /// Class function: whether the engine is a debug build; always false.
         {"isDebugBuild", "", [](RUDOLuaCall& call) { call.Return(false); }},
     });
 }

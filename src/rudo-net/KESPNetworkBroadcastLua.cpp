@@ -14,8 +14,13 @@ std::string DiscoveryKeyArg(RUDOLuaCall& call) {
 }  // namespace
 
 RUDO_LUA_FACE(KESPNetworkBroadcastClient) {
-    face.Constants({{"EVENT_BROADCAST_RECEIVED", KESPNetworkBroadcastClient::EVENT_BROADCAST_RECEIVED}});
+    face.Constants({
+        /// Event, listener(action, address, port): a server on the local network answered the discovery with the same key; address is its IPv4 address as a number.
+        {"EVENT_BROADCAST_RECEIVED", KESPNetworkBroadcastClient::EVENT_BROADCAST_RECEIVED},
+    });
     face.Methods({
+        /// (port: number = 0, key: string = "", timeout: number [seconds] = 0, address: number = broadcast) -> nothing
+        /// Sets up the discovery: the port the servers' discovery answers on, the game's key, how long to listen (0: until stopped) and where to send (every machine on the local network by default). Start the action to send; each answer raises EVENT_BROADCAST_RECEIVED.
         {"init", "UNS",
          [](KESPNetworkBroadcastClient& self, RUDOLuaCall& call) {
              self.mPort = static_cast<uint16_t>(call.Next(0u));
@@ -28,6 +33,8 @@ RUDO_LUA_FACE(KESPNetworkBroadcastClient) {
 
 RUDO_LUA_FACE(KESPNetworkBroadcastServer) {
     face.Methods({
+        /// (port: number = 0, key: string = "") -> nothing
+        /// Sets the port to answer discovery on and the game's key; start the action beside a running server so clients with the same key find it.
         {"init", "UNS",
          [](KESPNetworkBroadcastServer& self, RUDOLuaCall& call) {
              self.mPort = static_cast<uint16_t>(call.Next(0u));

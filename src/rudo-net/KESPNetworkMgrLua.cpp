@@ -5,10 +5,14 @@
 
 RUDO_LUA_FACE(KESPNetworkMgr) {
     face.Methods({
+        /// () -> host: KESPNetworkHost
+        /// Makes a network host, updated once per simulation step from then on: make it a server with `startServer` or a client with `connectServer`. Call it with a dot.
         {"createHost", nullptr,
          [](KESPNetworkMgr& self, RUDOLuaCall& call) {
              call.Return(static_cast<RUDOLuaObject*>(self.CreateHost()));
          }},
+        /// () -> nothing
+        /// Does nothing.
         {"getStat", nullptr, [](KESPNetworkMgr&, RUDOLuaCall&) {}},
     });
 }

@@ -13,6 +13,8 @@ RUDO_LUA_FACE(Thing) {
         /// The thing is done.
         {"EVENT_DONE", 1},
         {"PLAIN", 2},
+        /// A name written with an escape, as the program holds it.
+        {"EVENT_GONE\t", 3},
     });
     face.Methods({
         /// (x: number [world units], y: number = 0) -> nothing
@@ -56,11 +58,16 @@ TEST(ApiDocs, BlocksBelongToTheRowBelowInTheirFace) {
         size_t lines;
     };
     const Case cases[] = {
-        {"Thing", "EVENT_DONE", true, false, true, 1}, {"Thing", "PLAIN", false, false, false, 0},
+        {"Thing", "EVENT_DONE", true, false, true, 1},
+        {"Thing", "PLAIN", false, false, false, 0},
         {"Thing", "setLoc", true, true, true, 3},  // the empty `///` line dropped
-        {"Thing", "half", true, false, true, 1},       {"Thing", "detached", false, false, false, 0},
-        {"Thing", "spread", false, false, false, 0},   {"Other", "setLoc", true, true, true, 2},
+        {"Thing", "half", true, false, true, 1},
+        {"Thing", "detached", false, false, false, 0},
+        {"Thing", "spread", false, false, false, 0},
+        {"Other", "setLoc", true, true, true, 2},
         {"Other", "half", false, false, false, 0},
+        {"Thing", "EVENT_GONE\t", true, false, true, 1},  // the escape read: a TAB
+        {"Thing", "EVENT_GONE\\t", false, false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.face) + "." + c.name);

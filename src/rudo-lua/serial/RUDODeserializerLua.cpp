@@ -46,8 +46,12 @@ void Load(RUDOLuaCall& call, RUDODeserializer* given, bool fromFile) {
 
 RUDO_LUA_FACE(RUDODeserializer) {
     face.Methods({
+        /// (className: string) -> object: engine object or nothing
+        /// Used by a save as it runs: makes a new object of the class by its `new`; nothing when there is no such class.
         {"createObject", "US",
          [](RUDODeserializer& self, RUDOLuaCall& call) { call.Returned(self.CreateObject(call, call.Position())); }},
+        /// (object: engine object, id: number = 0) -> object
+        /// Used by a save as it runs: records the object under its id in the save, so later references find it; answers the object.
         {"registerObjectID", "UU",
          [](RUDODeserializer& self, RUDOLuaCall& call) {
              int at = call.Position();
@@ -59,6 +63,8 @@ RUDO_LUA_FACE(RUDODeserializer) {
          }},
         // Argument 2 may also be a singleton's class table (how a save names
         // a singleton), so it is checked here rather than by the letters.
+        /// (object: engine object or singleton class, members: table, init: table) -> nothing
+        /// Used by a save as it runs: gives an object (or a singleton) back its member table and its own state; a non-object is refused (reported while type checking is on).
         {"initObject", "U",
          [](RUDODeserializer& self, RUDOLuaCall& call) {
              int at = call.Position();
@@ -68,10 +74,16 @@ RUDO_LUA_FACE(RUDODeserializer) {
              }
              self.InitObject(call, at);
          }},
+        /// (save: string, classes: table = any) -> root: any
+        /// Runs a save text with this deserializer (ids carry over between loads) and answers its root; nil when the save is refused or fails. With `classes`, a list of class names, the save may make only those.
         {"deserializeFromString", "US", [](RUDODeserializer& self, RUDOLuaCall& call) { Load(call, &self, false); }},
+        /// (file: string, classes: table = any) -> root: any
+        /// Runs a save file with this deserializer and answers its root; nil when it cannot be read, is refused or fails. `classes` limits what it may make.
         {"deserializeFromFile", "US", [](RUDODeserializer& self, RUDOLuaCall& call) { Load(call, &self, true); }},
     });
     face.Functions({
+        /// (text: string) -> bytes: string
+        /// Class function: the bytes of base64 text (used by saves written with base64); text that is no base64 comes back as it is, nothing given as nil.
         {"base64Decode", "",
          [](RUDOLuaCall& call) {
              int at = call.Position();
@@ -79,7 +91,11 @@ RUDO_LUA_FACE(RUDODeserializer) {
              if (!call.Base64Decode(at)) lua_pushvalue(call, at);
              call.Returned(1);
          }},
+        /// (save: string, classes: table = any) -> root: any
+        /// Class function: runs a save text (from `serializeToString`) and answers its root; a save may only make engine classes (or those listed in `classes`) and run what a save runs. Nil when it is refused or fails.
         {"deserializeFromString", "S", [](RUDOLuaCall& call) { Load(call, nullptr, false); }},
+        /// (file: string, classes: table = any) -> root: any
+        /// Class function: runs a save file (from `serializeToFile`) and answers its root; nil when it cannot be read, is refused or fails.
         {"deserializeFromFile", "S", [](RUDOLuaCall& call) { Load(call, nullptr, true); }},
     });
 }

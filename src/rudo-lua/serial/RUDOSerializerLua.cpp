@@ -39,6 +39,8 @@ void Serialize(RUDOLuaCall& call, bool toFile) {
 
 RUDO_LUA_FACE(RUDOSerializer) {
     face.Methods({
+        /// (object: engine object) -> nil, members: table or nil, init: table
+        /// What a save keeps of one engine object: its member table (the fields a script set on it; nil when empty or for a singleton) and a table of the object's own state; nothing for a non-object.
         {"getObjectTables", "U",
          [](RUDOSerializer& self, RUDOLuaCall& call) {
              RUDOLuaObject* object = call.GetUserDataObject(call.Position());
@@ -60,27 +62,41 @@ RUDO_LUA_FACE(RUDOSerializer) {
              call.SetTop(init);
              call.Returned(3);
          }},
+        /// (file: string, root: table or engine object) -> nothing
+        /// Writes the root, with every table and engine object it reaches, as a Lua script to the file, using this serializer (its base64 setting and the objects it has already met); load it back with `RUDODeserializer.deserializeFromFile`.
         {"serializeToFile", "U",
          [](RUDOSerializer&, RUDOLuaCall& call) {
              call.Skip(-1);
              Serialize(call, true);
          }},
+        /// (root: table or engine object) -> save: string or nothing
+        /// The root, with all it reaches, as a Lua script text (`RUDODeserializer.deserializeFromString` loads it back), using this serializer; nothing when there is nothing to write.
         {"serializeToString", "U",
          [](RUDOSerializer&, RUDOLuaCall& call) {
              call.Skip(-1);
              Serialize(call, false);
          }},
+        /// (on: boolean = false) -> nothing
+        /// Whether the serializer writes strings holding bytes other than printable ASCII as base64 text (on for a new serializer) or with escapes; called without an argument it turns base64 off.
         {"setBase64Enabled", "U",
          [](RUDOSerializer& self, RUDOLuaCall& call) { self.SetBase64Enabled(call.Next(false)); }},
     });
     face.Functions({
+        /// (value: number = 0) -> hex: string
+        /// Class function: the number as hexadecimal floating-point text ("0x1.8p+1" for 3), which keeps every bit of it.
         {"floatToHex", "", [](RUDOLuaCall& call) { call.Return(RUDOSerializer::FloatToHex(call.Next(0.0))); }},
+        /// (hex: string) -> value: number
+        /// Class function: the number `floatToHex` wrote; nothing for text that is none of its.
         {"hexToFloat", "",
          [](RUDOLuaCall& call) {
              double value = 0;
              if (RUDOSerializer::HexToFloat(call.Next<const char*>(nullptr), &value)) call.Return(value);
          }},
+        /// (file: string, root: table or engine object) -> nothing
+        /// Class function: writes the root and all it reaches as a Lua script to the file with a fresh serializer; nothing happens for a root that is no table or object. Blocks until written.
         {"serializeToFile", "", [](RUDOLuaCall& call) { Serialize(call, true); }},
+        /// (root: table or engine object) -> save: string or nothing
+        /// Class function: the root and all it reaches as a Lua script text, written by a fresh serializer.
         {"serializeToString", "", [](RUDOLuaCall& call) { Serialize(call, false); }},
     });
 }
