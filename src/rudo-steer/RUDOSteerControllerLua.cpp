@@ -65,14 +65,14 @@ RUDO_LUA_FACE(RUDOSteerController) {
         /// The body's turning rate, counter-clockwise positive.
         {"getAngularVelocity", "U", [](C& self, RUDOLuaCall& call) { call.Return(self.GetAngularVelocity()); }},
         /// (x: number [world units per second] = 0, y: number = 0, z: number = 0) -> nothing
-        /// Sets the body's velocity now (steering changes it from the next step).
+        /// Sets the body's velocity now (steering changes it from the next step); a prop controller ignores it.
         {"setLinearVelocity", "UNNN",
          [](C& self, RUDOLuaCall& call) {
              float x = call.Next(0.0f), y = call.Next(0.0f), z = call.Next(0.0f);
              self.SetLinearVelocity(JBMetaVec3D<float>{x, y, z});
          }},
         /// (speed: number [degrees per second] = 0) -> nothing
-        /// Sets the body's turning rate now.
+        /// Sets the body's turning rate now; a prop controller ignores it (it never turns its prop).
         {"setAngularVelocity", "UN", [](C& self, RUDOLuaCall& call) { self.SetAngularVelocity(call.Next(0.0f)); }},
         /// () -> speed: number [world units per second]
         /// The length of the body's velocity.

@@ -7,7 +7,7 @@ RUDO_LUA_FACE(RUDOSteerPropController) {
     using P = RUDOSteerPropController;
     face.Methods({
         /// (prop: RUDOTransform) -> nothing
-        /// The prop the controller moves (its location follows the steered velocity each step); anything else changes nothing.
+        /// The prop the controller moves: each step the steering is added to its velocity and the velocity to its location, with no limit on either (the limiter is not consulted; arrive settles, seek overshoots). Anything else changes nothing.
         {"setProp", "UU",
          [](P& self, RUDOLuaCall& call) {
              if (RUDOTransform* prop = call.NextObject<RUDOTransform>(false)) self.mProp.Set(&self, prop);
