@@ -2,9 +2,9 @@
 -- 24-unit step. The game plays back the key presses kept in moves.rec
 -- (recorded by this game, see below), so it ends where those presses lead.
 --
--- Keys arrive as scan codes (RUDOKeyCode has the names: 79 right, 80 left,
--- 81 down, 82 up) through the keyboard sensor of input device 0, in the
--- simulation step after the event came. Run with INPUT_RECORD=some/file to
+-- Keys arrive as scan codes (79 right, 80 left, 81 down, 82 up; the
+-- constants of RUDOKeyCode are another numbering) through the keyboard
+-- sensor of input device 0, in the simulation step after the event came. Run with INPUT_RECORD=some/file to
 -- record instead: the input manager copies every record it hands out into
 -- the recorder stream, which the game saves after each step that added to
 -- it (a recording is its records one after another, no header).

@@ -16,7 +16,7 @@ RUDO_LUA_FACE(RUDOInputMgr) {
     });
     face.Methods({
         /// (on: boolean = true) -> nothing
-        /// Whether input events are stamped with the time they arrived (needed for recordings that play back at the right pace).
+        /// Whether input records carry the time they arrived, counted from this call (else 0); playback does not pace by it: a played recording arrives whole in one step.
         {"autoTimestamp", "", [](M& self, RUDOLuaCall& call) { self.SetAutoTimestamp(call.Next(true)); }},
         /// (defer: boolean = false) -> nothing
         /// Keeps arriving input queued instead of delivering it each step, until turned off.
@@ -25,7 +25,7 @@ RUDO_LUA_FACE(RUDOInputMgr) {
         /// Drops every queued input event.
         {"discardEvents", "", [](M& self, RUDOLuaCall&) { self.DiscardAll(); }},
         /// (on: boolean = true) -> nothing
-        /// Plays the recorder's stream back as input instead of the real devices (set the recorder first); false goes back to live input.
+        /// Reads input from the recorder's stream, from its cursor, instead of the real devices: the next step parses all of it at once (set the recorder and seek its start first); live input is refused until playback(false).
         {"playback", "", [](M& self, RUDOLuaCall& call) { self.SetPlayback(call.Next(true)); }},
         /// (seconds: number = 0) -> nothing
         /// Drops input that arrives this long after the last step (a stalled game); 0 never drops.

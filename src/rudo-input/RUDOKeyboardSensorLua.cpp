@@ -35,7 +35,7 @@ void Query(K& self, RUDOLuaCall& call, Test test) {
 RUDO_LUA_FACE(RUDOKeyboardSensor) {
     face.Methods({
         /// (key: number or string, ...) -> pressed: boolean...
-        /// Whether each key went down this step; a string asks for each of its characters (keyDown("wasd")), a number for a key code (RUDOKeyCode).
+        /// Whether each key went down this step. A number is a key id: on the desktop the scan code the keyboard reports (W is 26, the arrows 79 to 82), not a RUDOKeyCode value; a string asks for the id of each of its bytes (keyDown("w") asks for 119, which no desktop key sends).
         {"keyDown", "U",
          [](K& self, RUDOLuaCall& call) { Query(self, call, [](uint32_t f) { return (f & K::WENT_DOWN) != 0; }); }},
         /// (key: number or string, ...) -> down: boolean...
@@ -51,7 +51,7 @@ RUDO_LUA_FACE(RUDOKeyboardSensor) {
         {"keyUp", "U",
          [](K& self, RUDOLuaCall& call) { Query(self, call, [](uint32_t f) { return (f & K::WENT_UP) != 0; }); }},
         /// (callback: function = nil) -> nothing
-        /// Calls callback(keyCode, down) for every key press and release.
+        /// Calls callback(key, down) for every key press and release as the step reads it (key: the scan code on the desktop).
         {"setKeyCallback", "U",
          [](K& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mKeyCallback, call, call.Position()); }},
         /// (callback: function = nil) -> nothing

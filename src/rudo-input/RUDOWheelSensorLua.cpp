@@ -4,8 +4,14 @@
 
 RUDO_LUA_FACE(RUDOWheelSensor) {
     face.Methods({
+        /// () -> value: number
+        /// The sum of every wheel movement so far (it survives pauses).
         {"getValue", "U", [](RUDOWheelSensor& self, RUDOLuaCall& call) { call.Return(self.mValue); }},
+        /// () -> delta: number
+        /// The movement read in this update (the last record's, when several came); 0 in an update without one.
         {"getDelta", "U", [](RUDOWheelSensor& self, RUDOLuaCall& call) { call.Return(self.mDelta); }},
+        /// (callback: function or nil) -> nothing
+        /// Called as callback(delta) for each wheel record as it is read; nil removes it.
         {"setCallback", "U",
          [](RUDOWheelSensor& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mCallback, call, call.Position()); }},
     });

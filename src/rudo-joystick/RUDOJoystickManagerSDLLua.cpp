@@ -8,10 +8,14 @@
 RUDO_LUA_FACE(RUDOJoystickManagerSDL) {
     using M = RUDOJoystickManagerSDL;
     face.Methods({
+        /// () -> count: number
+        /// How many joysticks and pads are plugged in now.
         {"getJoystickCount", "", [](M&, RUDOLuaCall& call) { call.Return(SDL_NumJoysticks()); }},
-        // Reads its index and gives nothing: devices are reached through the
-        // instances ("getInputDevice") or the input manager.
+        /// (index: number = 0) -> nothing
+        /// Answers nothing: reach a pad's input device through the device callback's instance (getInputDevice) or RUDOInputMgr.
         {"getJoystickInputDevice", "", [](M&, RUDOLuaCall& call) { call.Next(0.0); }},
+        /// (callback: function or nil) -> nothing
+        /// Called as callback("add", instance) when a pad is plugged in (and "remove" when it goes); the instance's getInputDevice gives its buttons, h0.., a0.. and FFB sensors. nil removes it.
         {"setJoystickDeviceCallback", "",
          [](M& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mDeviceCallback, call, call.Position()); }},
     });

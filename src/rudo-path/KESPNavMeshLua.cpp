@@ -8,6 +8,8 @@
 
 RUDO_LUA_FACE(KESPNavMesh) {
     face.Methods({
+        /// (paths: table of KESPPolyPath) -> nothing
+        /// Replaces the mesh with one face per polygon path (convex pieces, as KESPPolyPartition makes), linking faces that share an edge; an entry that is no path or has a vertex that is not finite is reported and nothing is built.
         {"buildFromPolyPaths", "UT",
          [](KESPNavMesh& self, RUDOLuaCall& call) {
              const int n = int(lua_objlen(call, 2));
@@ -38,7 +40,11 @@ RUDO_LUA_FACE(KESPNavMesh) {
              if (!self.BuildFromPaths(paths, &why))
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "Navigation mesh not built: %s\n", why.c_str());
          }},
+        /// () -> nothing
+        /// Empties the vertex table only: faces, links and point lookup stay.
         {"clear", "U", [](KESPNavMesh& self, RUDOLuaCall&) { self.ClearVertices(); }},
+        /// (x0: number [world units], y0: number, x1: number, y1: number, faces: table of node ids) -> points: table or nothing
+        /// The turning points {x1, y1, x2, y2, ...} of the shortest line from (x0, y0) to (x1, y1) through the listed faces (a path finder's result over this mesh); nothing when a face is unknown or two in a row do not touch.
         {"findNavigationPath", "UNNNNT",
          [](KESPNavMesh& self, RUDOLuaCall& call) {
              const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
@@ -63,6 +69,8 @@ RUDO_LUA_FACE(KESPNavMesh) {
              }
              call.Returned(1);
          }},
+        /// (x: number [world units], y: number) -> node: number or nil
+        /// The node id (face index + 1) of the face holding the point, to start and end a path finder search with; nil off the mesh.
         {"getNodeAtPoint", "UNN",
          [](KESPNavMesh& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f);

@@ -67,14 +67,22 @@ void ReturnPartitionPolys(RUDOLuaCall& call, const KESPPartitionPolyList& polys)
 
 RUDO_LUA_FACE(KESPPolyPath) {
     face.Methods({
+        /// (distance: number [model units] = 0.001) -> nothing
+        /// Removes each vertex closer than `distance` to the vertex kept before it.
         {"clean", "U", [](KESPPolyPath& self, RUDOLuaCall& call) { self.Clean(call.Next(0.001f)); }},
+        /// () -> path: KESPPolyPath
+        /// A new path with the same vertices and a transform of its own at the defaults.
         {"clone", "U",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              JBStrongPtr<KESPPolyPath> copy(new KESPPolyPath());
              copy->CopyFrom(self, false);
              PushNewPath(call, copy.Get());
          }},
+        /// () -> count: number
+        /// How many vertices the path has.
         {"getVertCount", "U", [](KESPPolyPath& self, RUDOLuaCall& call) { call.Return(self.GetVertCount()); }},
+        /// (world: boolean = false) -> coords: table
+        /// The vertices as {x1, y1, x2, y2, ...} in model space, or through the path's transform as last computed (world = true); z is left out.
         {"getVerts", "U",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const bool world = call.Next(false);
@@ -89,26 +97,38 @@ RUDO_LUA_FACE(KESPPolyPath) {
              }
              call.Returned(1);
          }},
+        /// (x: number [model units] = 0, y: number = 0, radius: number = 0, steps: number = 8) -> nothing
+        /// Replaces the vertices with `steps` points round the circle, anticlockwise; a step count out of range is refused.
         {"initCircle", "UNNN",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f), r = call.Next(0.0f);
              uint32_t steps;
              if (call.NextCount(steps, KESPPolyPath::kMaxVerts, "steps", 8)) self.InitEllipse(x, y, r, r, steps);
          }},
+        /// (x: number [model units] = 0, y: number = 0, xRadius: number = 0, yRadius: number = 0, steps: number = 8) -> nothing
+        /// Replaces the vertices with `steps` points round the ellipse, anticlockwise (yRadius does not follow xRadius: give both).
         {"initEllipse", "UNNN",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f), rx = call.Next(0.0f), ry = call.Next(0.0f);
              uint32_t steps;
              if (call.NextCount(steps, KESPPolyPath::kMaxVerts, "steps", 8)) self.InitEllipse(x, y, rx, ry, steps);
          }},
+        /// (x0: number [model units] = 0, y0: number = 0, x1: number = 0, y1: number = 0, steps: number = 1) -> nothing
+        /// Replaces the vertices with the rectangle between the corners, anticlockwise, each side cut into `steps` vertices; a count out of range is refused.
         {"initRect", "UN",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
              uint32_t steps;  // four sides of `steps` vertices each
              if (call.NextCount(steps, KESPPolyPath::kMaxVerts / 4, "steps", 1)) self.InitRect(x0, y0, x1, y1, steps);
          }},
+        /// (x: number [model units] = 0, y: number = 0, z: number = 0) -> inside: boolean
+        /// Whether the point lies on or left of every edge: inside an anticlockwise convex path (the transform is not applied; a path without vertices holds every point).
         {"isInside", "UN", [](KESPPolyPath& self, RUDOLuaCall& call) { call.Return(self.IsInside(PolyArgVec(call))); }},
+        /// (x: number [model units] = 0, y: number = 0, z: number = 0) -> nothing
+        /// Moves every vertex by (x, y, z).
         {"offset", "UNN", [](KESPPolyPath& self, RUDOLuaCall& call) { self.Offset(PolyArgVec(call)); }},
+        /// (count: number = 0 [at most 16777216]) -> nothing
+        /// Sets the number of vertices (kept ones stay, new ones sit at the origin) for setVert; a count out of range is refused.
         {"reserve", "UN",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              uint32_t count;
@@ -120,12 +140,16 @@ RUDO_LUA_FACE(KESPPolyPath) {
              zero.Init(0, 0, 0);
              for (uint32_t i = old; i < count; ++i) self.SetVert(i, zero);
          }},
+        /// () -> path: KESPPolyPath
+        /// A new path with the vertices in the opposite order (turning a solid outline into a hole), with a default transform.
         {"reversed", "U",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              JBStrongPtr<KESPPolyPath> copy(new KESPPolyPath());
              copy->CopyFrom(self, true);
              PushNewPath(call, copy.Get());
          }},
+        /// (index: number = 1, x: number [model units] = 0, y: number = 0, z: number = 0) -> nothing
+        /// Sets vertex `index` (1-based); outside 1..getVertCount nothing happens (reserve first).
         {"setVert", "UNNN",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
@@ -136,11 +160,19 @@ RUDO_LUA_FACE(KESPPolyPath) {
 }
 
 RUDO_LUA_FACE(KESPPolyClipper) {
-    face.Constants({{"CLIP_TYPE_INTERSECTION", KESPPolyClipper::CLIP_TYPE_INTERSECTION},
-                    {"CLIP_TYPE_UNION", KESPPolyClipper::CLIP_TYPE_UNION},
-                    {"CLIP_TYPE_DIFFERENCE", KESPPolyClipper::CLIP_TYPE_DIFFERENCE},
-                    {"CLIP_TYPE_XOR", KESPPolyClipper::CLIP_TYPE_XOR}});
+    face.Constants({
+        /// executeBoolean: what lies in both the subject and the clip polygons.
+        {"CLIP_TYPE_INTERSECTION", KESPPolyClipper::CLIP_TYPE_INTERSECTION},
+        /// executeBoolean: what lies in either (the default).
+        {"CLIP_TYPE_UNION", KESPPolyClipper::CLIP_TYPE_UNION},
+        /// executeBoolean: the subject without the clip polygons.
+        {"CLIP_TYPE_DIFFERENCE", KESPPolyClipper::CLIP_TYPE_DIFFERENCE},
+        /// executeBoolean: what lies in exactly one of the two.
+        {"CLIP_TYPE_XOR", KESPPolyClipper::CLIP_TYPE_XOR},
+    });
     face.Methods({
+        /// (paths: table of KESPPolyPath, distance: number [world units] = 1) -> paths: table or nothing
+        /// New world-space paths, one per input, without vertices closer than `distance` to a neighbour or nearly in line; nothing for an empty table or one holding anything but paths.
         {"cleanPolygons", "UTN",
          [](KESPPolyClipper& self, RUDOLuaCall& call) {
              KESPPolyClipper::Paths in;
@@ -149,6 +181,8 @@ RUDO_LUA_FACE(KESPPolyClipper) {
              const float distance = call.Next(1.0f);
              if (ok && !in.empty()) ReturnPolyPaths(call, self.Clean(in, distance));
          }},
+        /// (subject: table of KESPPolyPath, clip: table of KESPPolyPath, type: number = CLIP_TYPE_UNION) -> paths: table or nothing
+        /// New world-space paths combining the two sets by a CLIP_TYPE_ operation; a table stops at its first entry that is not a path, and an empty result gives nothing.
         {"executeBoolean", "UTTN",
          [](KESPPolyClipper& self, RUDOLuaCall& call) {
              KESPPolyClipper::Paths subject, clip;
@@ -157,6 +191,8 @@ RUDO_LUA_FACE(KESPPolyClipper) {
              call.Skip(2);
              ReturnPolyPaths(call, self.Boolean(subject, clip, call.Next(uint32_t(KESPPolyClipper::CLIP_TYPE_UNION))));
          }},
+        /// (paths: table of KESPPolyPath, delta: number [world units] = 1) -> paths: table or nothing
+        /// New world-space paths grown by `delta` (shrunk when negative) with mitred corners; nothing for an empty table or one holding anything but paths.
         {"executeOffset", "UTN",
          [](KESPPolyClipper& self, RUDOLuaCall& call) {
              KESPPolyClipper::Paths in;
@@ -165,7 +201,11 @@ RUDO_LUA_FACE(KESPPolyClipper) {
              const float delta = call.Next(1.0f);
              if (ok && !in.empty()) ReturnPolyPaths(call, self.Offset(in, delta));
          }},
+        /// (scale: number = 1) -> nothing
+        /// Results are exact to 1/scale world units (a new clipper has 10, so 0.1); 0 or a negative scale is ignored.
         {"setUnitScale", "UN", [](KESPPolyClipper& self, RUDOLuaCall& call) { self.SetUnitScale(call.Next(1.0f)); }},
+        /// (paths: table of KESPPolyPath) -> paths: table or nothing
+        /// New world-space paths without self-crossings (even-odd); nothing for an empty table or one holding anything but paths.
         {"simplifyPolygons", "UT",
          [](KESPPolyClipper& self, RUDOLuaCall& call) {
              KESPPolyClipper::Paths in;
@@ -176,6 +216,8 @@ RUDO_LUA_FACE(KESPPolyClipper) {
 
 RUDO_LUA_FACE(KESPPolyPartition) {
     face.Methods({
+        /// (paths: table of KESPPolyPath) -> pieces: table or nothing
+        /// Cuts the polygons (anticlockwise outlines, clockwise holes merged in) into convex pieces, one new path each, ready for KESPNavMesh.buildFromPolyPaths; nothing for an empty table or one holding anything but paths.
         {"doConvexPartition", "UT",
          [](KESPPolyPartition&, RUDOLuaCall& call) {
              KESPPartitionPolyList in, merged, out;
@@ -184,6 +226,8 @@ RUDO_LUA_FACE(KESPPolyPartition) {
              KESPPartitioner::PartitionConvex(merged, out);
              ReturnPartitionPolys(call, out);
          }},
+        /// (paths: table of KESPPolyPath) -> triangles: table or nothing
+        /// Cuts the polygons into triangles, one new path each (the name is spelt so); nothing for an empty table or one holding anything but paths.
         {"doTriagulation", "UT",
          [](KESPPolyPartition&, RUDOLuaCall& call) {
              KESPPartitionPolyList in, out;

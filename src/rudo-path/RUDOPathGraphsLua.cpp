@@ -6,12 +6,18 @@
 
 RUDO_LUA_FACE(RUDOGridPathGraph) {
     face.Constants({
+        /// setHeuristic: the straight-line distance between cell centres (the default).
         {"EUCLIDEAN_DISTANCE", RUDOGridPathGraph::EUCLIDEAN_DISTANCE},
+        /// setHeuristic: horizontal plus vertical steps.
         {"MANHATTAN_DISTANCE", RUDOGridPathGraph::MANHATTAN_DISTANCE},
+        /// setHeuristic: diagonal steps first, then straight ones.
         {"DIAGONAL_DISTANCE", RUDOGridPathGraph::DIAGONAL_DISTANCE},
+        /// setFlags bit: a grid search steps only to the side, up and down, never diagonally.
         {"NO_DIAGONALS", RUDOGridPathGraph::NO_DIAGONALS},
     });
     face.Methods({
+        /// (grid: RUDOGrid or nil) -> nothing
+        /// The grid to search: each cell is a node whose id is its cell address; cells of tile 0 (or hidden) are walls, and the grid never wraps here.
         {"setGrid", "U",
          [](RUDOGridPathGraph& self, RUDOLuaCall& call) {
              self.SetGrid(call.NextType() == LUA_TUSERDATA ? call.NextObject<RUDOGrid>() : nullptr);
@@ -31,30 +37,42 @@ bool VecNodeIndex(RUDOVecPathGraph& self, RUDOLuaCall& call, uint32_t& index) {
 
 RUDO_LUA_FACE(RUDOVecPathGraph) {
     face.Methods({
+        /// (a: number, b: number) -> linked: boolean
+        /// Whether nodes a and b (1-based) are linked; an index outside the nodes is reported and answers nothing.
         {"areNeighbors", "UNN",
          [](RUDOVecPathGraph& self, RUDOLuaCall& call) {
              uint32_t a, b;
              if (!VecNodeIndex(self, call, a) || !VecNodeIndex(self, call, b)) return;
              call.Return(self.AreNeighbors(a, b));
          }},
+        /// (index: number) -> x, y, z: number [world units]
+        /// Where the node (1-based) lies; an index outside the nodes is reported and answers nothing.
         {"getNode", "UN",
          [](RUDOVecPathGraph& self, RUDOLuaCall& call) {
              uint32_t i;
              if (VecNodeIndex(self, call, i)) call.Return(self.GetNode(i));
          }},
+        /// () -> count: number
+        /// How many nodes the graph holds.
         {"getNodeCount", "U", [](RUDOVecPathGraph& self, RUDOLuaCall& call) { call.Return(self.GetNodeCount()); }},
+        /// (count: number = 0 [at most 8192]) -> nothing
+        /// Sets the number of nodes (those kept keep their places, new ones sit at the origin) and clears every link; a count out of range is refused, one that cannot be allocated reported.
         {"reserveNodes", "UN",
          [](RUDOVecPathGraph& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, RUDOVecPathGraph::MAX_NODES, "count") && !self.ReserveNodes(count))
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "reserveNodes: %u path nodes could not be allocated\n", count);
          }},
+        /// (a: number, b: number, linked: boolean = true) -> nothing
+        /// Links nodes a and b (1-based) both ways, or unlinks them with false; a step costs the straight distance between them.
         {"setNeighbors", "UNN",
          [](RUDOVecPathGraph& self, RUDOLuaCall& call) {
              uint32_t a, b;
              if (!VecNodeIndex(self, call, a) || !VecNodeIndex(self, call, b)) return;
              self.SetNeighbors(a, b, call.Next(true));
          }},
+        /// (index: number, x: number [world units] = 0, y: number = 0, z: number = 0) -> nothing
+        /// Places the node (1-based); an index outside the nodes is reported.
         {"setNode", "UN",
          [](RUDOVecPathGraph& self, RUDOLuaCall& call) {
              uint32_t i;

@@ -6,7 +6,11 @@
 RUDO_LUA_FACE(KESPSteppedCoroutine) {
     using K = KESPSteppedCoroutine;
     face.Methods({
+        /// () -> seconds: number
+        /// The wall-clock time spent inside the function since the last run.
         {"getExecutionTime", "U", [](K& self, RUDOLuaCall& call) { call.Return(self.mExecutionTime); }},
+        /// (defer: boolean = false, fn: function, ...) -> nothing
+        /// Runs fn(...) as an action that is suspended after every setStepCount instructions (or where it yields) and resumed the next step, spreading a long computation over frames; no function is reported.
         {"run", "U",
          [](K& self, RUDOLuaCall& call) {
              bool defer = false;
@@ -22,11 +26,15 @@ RUDO_LUA_FACE(KESPSteppedCoroutine) {
              }
              self.Run(call, at, defer);
          }},
+        /// (count: number = 1024) -> nothing
+        /// How many script instructions one step runs before the function is suspended.
         {"setStepCount", "U",
          [](K& self, RUDOLuaCall& call) {
              self.SetStepCount(call.Next(static_cast<uint32_t>(K::DEFAULT_STEP_COUNT)));
          }},
         // Runs one slice now and returns what the script yielded, if anything.
+        /// () -> ...: what the function yielded
+        /// Runs one slice now, by hand.
         {"step", "U", [](K& self, RUDOLuaCall& call) { call.Returned(self.ResumeSliceInto(&call)); }},
     });
 }

@@ -136,11 +136,19 @@ RUDO_LUA_FACE(RUDOAction) {
 
 RUDO_LUA_FACE(RUDOActionTree) {
     face.Methods({
+        /// () -> root: RUDOAction
+        /// The tree's root action (made on first use); started actions without a parent go under it.
         {"getRoot", "U", [](RUDOActionTree& self, RUDOLuaCall& call) { call.Return(Obj(self.AffirmRoot())); }},
+        /// (root: RUDOAction or nil) -> nothing
+        /// Replaces the root action (detaching the old one and everything under it); anything but an action leaves no root.
         {"setRoot", "U",
          [](RUDOActionTree& self, RUDOLuaCall& call) { self.SetRoot(call.NextObject<RUDOAction>(false)); }},
+        /// (on: boolean = false) -> nothing
+        /// On the root tree: logs every action update that takes 5 ms or more.
         {"setProfilingEnabled", "U",
          [](RUDOActionTree& self, RUDOLuaCall& call) { self.mProfilingEnabled = call.Next(false); }},
+        /// (on: boolean = false) -> nothing
+        /// Makes coroutines started from now on note their function's name and source, shown in action debug output.
         {"setThreadInfoEnabled", "U",
          [](RUDOActionTree& self, RUDOLuaCall& call) { self.mThreadInfoEnabled = call.Next(false); }},
     });

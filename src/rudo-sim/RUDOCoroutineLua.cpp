@@ -30,6 +30,8 @@ std::string DescribeFunction(lua_State* L, int index) {
 
 RUDO_LUA_FACE(RUDOCoroutine) {
     face.Methods({
+        /// (defer: boolean = false, fn: function, ...) -> nothing
+        /// Runs fn(...) as an action under the default parent (the action tree's root), resumed once per simulation step: each coroutine.yield() returns the step length [seconds]; with defer it waits past the update pass under way. A new run replaces what was running; no function is reported.
         {"run", "U",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
              RUDOSim* sim = RUDOSim::Get();
@@ -60,19 +62,29 @@ RUDO_LUA_FACE(RUDOCoroutine) {
              lua_xmove(L, thread, top - fn + 1);
              self.StartDefault(defer);
          }},
+        /// (step: number [seconds] = 0) -> ...: what the coroutine yielded
+        /// Resumes the coroutine once now, by hand; when its function returns or fails it stops (an error is logged, never raised).
         {"step", "U",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
              double step = call.Next(0.0);
              call.Returned(self.Resume(step, call.GetLuaState()));
          }},
+        /// (on: boolean = true) -> nothing
+        /// While on, actions started without a parent from inside this coroutine attach under it (and stop with it).
         {"setDefaultParent", "U",
          [](RUDOCoroutine& self, RUDOLuaCall& call) { self.mDefaultParent = call.Next(true); }},
+        /// (name: string = "") -> nothing
+        /// The group that objects made while this coroutine runs are counted under, for getHistogram and the reports.
         {"setTrackingGroup", "U",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
              const char* name = call.Next("");
              self.SetTrackingGroup(name ? name : "");
          }},
+        /// () -> name: string
+        /// The coroutine's tracking group ("RUDOCoroutine: 0x..." until set).
         {"getTrackingGroup", "U", [](RUDOCoroutine& self, RUDOLuaCall& call) { call.Return(self.mTrackingGroup); }},
+        /// () -> counts: table
+        /// For each class name, how many live tracked objects of this coroutine's group there are (needs object tracking on).
         {"getHistogram", "U",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
              RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
@@ -80,12 +92,16 @@ RUDO_LUA_FACE(RUDOCoroutine) {
              runtime->PushHistogram(call, self.mTrackingGroup.c_str());
              call.Returned(1);
          }},
+        /// (file: string = log) -> nothing
+        /// Writes the group's object counts by class to that file, or to the log.
         {"reportHistogram", "U",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
              const char* file = call.Next<const char*>(nullptr);
              if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive())
                  runtime->ReportHistogram(file, self.mTrackingGroup.c_str());
          }},
+        /// (file: string = log) -> nothing
+        /// Writes the group's live tracked objects and what still refers to them to that file, or to the log.
         {"reportLeaks", "U",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
              const char* file = call.Next<const char*>(nullptr);
@@ -96,6 +112,8 @@ RUDO_LUA_FACE(RUDOCoroutine) {
     face.Functions({
         // The action updating now waits on a busy action, and the calling
         // coroutine yields; otherwise nothing happens.
+        /// (action: RUDOAction) -> nothing
+        /// Called from a coroutine: waits (yields) until the action stops; returns at once when the action is not running or when no action is updating.
         {"blockOnAction", "U",
          [](RUDOLuaCall& call) {
              RUDOActionStackMgr* stack = RUDOActionStackMgr::Get();
@@ -105,6 +123,8 @@ RUDO_LUA_FACE(RUDOCoroutine) {
              current->SetBlocker(blocker);
              call.YieldOnReturn();
          }},
+        /// () -> action: RUDOAction or nothing
+        /// The action updating now: inside a coroutine's function, that coroutine.
         {"currentThread", "",
          [](RUDOLuaCall& call) {
              RUDOActionStackMgr* stack = RUDOActionStackMgr::Get();

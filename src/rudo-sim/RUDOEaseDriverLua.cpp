@@ -53,11 +53,15 @@ uint32_t UnsignedAt(RUDOLuaCall& call, int index, uint32_t def) {
 
 RUDO_LUA_FACE(RUDOEaseDriver) {
     face.Methods({
+        /// (count: number = 0) -> nothing
+        /// Clears the links and makes `count` empty ones for setLink; a count out of range is refused.
         {"reserveLinks", "UN",
          [](RUDOEaseDriver& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, RUDOEaseDriver::kMaxLinks, "count")) self.ReserveLinks(count);
          }},
+        /// (index: number = 1, node: RUDONode, attr: number = 0, delta: number = 0, ease: number = RUDOEaseType.SMOOTH) or (index: number = 1, node: RUDONode, attr: number = 0, source: RUDONode, sourceAttr: number, ease: number = RUDOEaseType.SMOOTH) -> nothing
+        /// Link `index` (1-based) moves the node's attribute by `delta` over the driver's span, or towards the source node's attribute re-read every step; an index outside the reserved links does nothing.
         {"setLink", "UNUN",
          [](RUDOEaseDriver& self, RUDOLuaCall& call) {
              if (lua_gettop(call) < 3 || lua_type(call, 3) != LUA_TUSERDATA) return;

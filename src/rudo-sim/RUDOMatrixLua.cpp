@@ -4,14 +4,21 @@
 #include "rudo-sim/RUDOMatrix.h"
 
 RUDO_LUA_FACE(RUDOMatrix) {
-    face.Constants({{"ATTR_MATRIX", RUDOMatrix::AttrMatrix()}});
+    face.Constants({
+        /// Attribute id of the whole local matrix (link a transform's world matrix into it to follow that transform).
+        {"ATTR_MATRIX", RUDOMatrix::AttrMatrix()},
+    });
     face.Methods({
+        /// () -> m11, m12, m13, m14, m21, ..., m44: number
+        /// The local matrix as 16 numbers row by row, the fourth row 0, 0, 0, 1 (translation in the fourth column).
         {"getMatrix", "U",
          [](RUDOMatrix& self, RUDOLuaCall& call) {
              const JBMetaAffine3D<float>& m = self.mMatrix;
              for (int row = 0; row < 3; ++row) call.Return(m.At(row, 0), m.At(row, 1), m.At(row, 2), m.At(row, 3));
              call.Return(0.0f, 0.0f, 0.0f, 1.0f);
          }},
+        /// (m11: number, m12: number, ...) -> nothing
+        /// Sets the local matrix from 9 numbers (3 × 3 axes, no translation), 12 (3 × 4) or 16 (4 × 4, fourth row ignored), row by row; another count keeps the matrix. A non-number takes the identity's element.
         {"setMatrix", "U",
          [](RUDOMatrix& self, RUDOLuaCall& call) {
              lua_State* L = call;
@@ -34,6 +41,8 @@ RUDO_LUA_FACE(RUDOMatrix) {
              }
              self.ScheduleUpdate();
          }},
+        /// () -> nothing
+        /// Replaces the local matrix by its inverse; a matrix that cannot be inverted stays.
         {"invert", "U",
          [](RUDOMatrix& self, RUDOLuaCall&) {
              self.Invert();

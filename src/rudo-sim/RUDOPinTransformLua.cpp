@@ -3,8 +3,13 @@
 #include "rudo-sim/RUDOPinTransform.h"
 
 RUDO_LUA_FACE(RUDOPinTransform) {
-    face.Constants({{"ATTR_FRONT", RUDOPinTransform::AttrFront()}});
+    face.Constants({
+        /// Attribute id of the front value (read only): 1 while the pinned point is in front of the source layer's camera.
+        {"ATTR_FRONT", RUDOPinTransform::AttrFront()},
+    });
     face.Methods({
+        /// (source: RUDOViewLayer, destination: RUDOViewLayer) -> nothing
+        /// Pins this transform so that it shows in the destination layer over the point where its own location shows in the source layer (a label over a world object); nothing unless both are view layers.
         {"init", "UUU",
          [](RUDOPinTransform& self, RUDOLuaCall& call) {
              RUDOViewLayer* source = call.NextObject<RUDOViewLayer>(false);

@@ -82,6 +82,8 @@ RUDO_LUA_FACE(RUDOTimer) {
 
 RUDO_LUA_FACE(RUDOManualTimer) {
     face.Methods({
+        /// (step: number [seconds] = 0) -> nothing
+        /// Advances the timer by `step` now, by hand, outside the action tree.
         {"doStep", "U", [](RUDOManualTimer& self, RUDOLuaCall& call) { self.DoStep(call.Next(0.0f)); }},
     });
 }

@@ -138,6 +138,7 @@ RUDO_LUA_FACE(RUDOTransform) {
         {"ATTR_TRANSLATE", T::Attr(T::ATTR_TRANSLATE)},
     });
     face.Methods({
+        // --- adding to the components at once ---
         /// (dx: number [parent units] = 0, dy: number = 0, dz: number = 0) -> nothing
         /// Moves the object by (dx, dy, dz) at once; the new place shows from the next simulation step.
         {"addLoc", "U", [](T& self, RUDOLuaCall& call) { AddVec(self, self.mLoc, NextVec(call, 0)); }},
@@ -154,6 +155,7 @@ RUDO_LUA_FACE(RUDOTransform) {
              float x = call.Next(0.0f), y = call.Next(x), z = call.Next(0.0f);
              AddVec(self, self.mScale, {x, y, z});
          }},
+        // --- reading the components ---
         /// () -> x, y, z: number [parent units]
         /// The location: where the pivot sits in the parent's space (world units for a prop without a parent).
         {"getLoc", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mLoc.x, self.mLoc.y, self.mLoc.z); }},
@@ -202,6 +204,7 @@ RUDO_LUA_FACE(RUDOTransform) {
         /// () -> z: number
         /// The scale along z.
         {"getSclZ", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mScale.z); }},
+        // --- changing by amounts or to targets, eased or at once ---
         /// (dlx: number = 0, dly: number = 0, dlz: number = 0, drx: number [degrees] = 0, dry: number [degrees] = 0, drz: number [degrees] = 0, dsx: number = 0, dsy: number = 0, dsz: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Changes location, rotation and scale by these amounts: over `seconds` when it is above 0 (the returned driver runs the change step by step), else at once with nothing returned.
         {"move", "U", [](T& self, RUDOLuaCall& call) { SeekOrMove9(self, call, false); }},
@@ -243,6 +246,7 @@ RUDO_LUA_FACE(RUDOTransform) {
         /// Takes the scale to (x, y, z), eased over `seconds` when it is above 0, else at once.
         {"seekScl", "U",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mScale, T::ATTR_X_SCL, 1, true); }},
+        // --- setting the components at once ---
         /// (x: number [parent units] = 0, y: number = 0, z: number = 0) -> nothing
         /// Places the object's pivot at (x, y, z) in its parent's space (world units, y up, for a prop without a parent); shows from the next simulation step.
         {"setLoc", "U", [](T& self, RUDOLuaCall& call) { SetVec(self, self.mLoc, NextVec(call, 0)); }},

@@ -5,6 +5,8 @@
 
 RUDO_LUA_FACE(RUDOSteerBehaviourCollisionAvoidance) {
     face.Methods({
+        /// (proximity: RUDOSteerProximity) -> nothing
+        /// Steers away from the neighbour (among those the proximity finds) the body is heading to meet first, by their radii.
         {"setup", "UU",
          [](RUDOSteerBehaviourCollisionAvoidance& self, RUDOLuaCall& call) {
              RUDOSteerHoldNext(self, call, self.mProximity);
@@ -14,6 +16,8 @@ RUDO_LUA_FACE(RUDOSteerBehaviourCollisionAvoidance) {
 
 RUDO_LUA_FACE(RUDOSteerBehaviourRaycastObstacleAvoidance) {
     face.Methods({
+        /// (cast: RUDOSteerRayCast, rays: RUDOSteerRayConfiguration, distance: number [world units] = 1) -> nothing
+        /// Casts the rays ahead along the velocity and steers for the point the body's radius plus `distance` out from the nearest hit, along its normal; nothing changes unless both objects are given.
         {"setup", "UUUN",
          [](RUDOSteerBehaviourRaycastObstacleAvoidance& self, RUDOLuaCall& call) {
              auto* cast = call.NextObject<RUDOSteerRayCast>(false);
@@ -28,8 +32,8 @@ RUDO_LUA_FACE(RUDOSteerBehaviourRaycastObstacleAvoidance) {
 
 RUDO_LUA_FACE(RUDOSteerBehaviourPathFollow) {
     face.Methods({
-        // The number is a distance along the path from the nearest point, in world
-        // units: the point steered for lies that far ahead (negative: behind).
+        /// (path: RUDOSteerPath, offset: number [world units] = 0) -> nothing
+        /// Follows the path: steers for the point `offset` further along it (a distance, not a time; negative goes backwards) than the nearest point; nothing changes unless the first argument is a path.
         {"setup", "UU",
          [](RUDOSteerBehaviourPathFollow& self, RUDOLuaCall& call) {
              if (!RUDOSteerHoldNext(self, call, self.mPath)) return;

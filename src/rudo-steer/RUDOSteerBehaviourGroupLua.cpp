@@ -18,22 +18,34 @@ RUDOSteerBehaviour* RUDOSteerPushBehaviour(RUDOSteerBehaviourGroup& group, RUDOL
 RUDO_LUA_FACE(RUDOSteerBehaviourGroup) {
     using G = RUDOSteerBehaviourGroup;
     face.Constants({
+        /// setGroupType: the children's steerings are averaged by their weights (the default).
         {"GROUP_TYPE_BLEND", G::GROUP_TYPE_BLEND},
+        /// setGroupType: the first enabled child whose steering is above the group's epsilon wins.
         {"GROUP_TYPE_PRIORITY", G::GROUP_TYPE_PRIORITY},
     });
     face.Methods({
+        /// (epsilon: number = 0.1) -> nothing
+        /// How large a child's steering must be for a priority group to take it.
         {"setEpsilon", "UN", [](G& self, RUDOLuaCall& call) { self.mEpsilon = call.Next(0.1f); }},
+        /// (type: number = GROUP_TYPE_BLEND) -> nothing
+        /// How the group combines its children: a GROUP_TYPE_ constant.
         {"setGroupType", "UN", [](G& self, RUDOLuaCall& call) { self.mGroupType = call.Next(0u); }},
+        /// (behaviour: RUDOSteerBehaviour, weight: number = its weight) -> behaviour: RUDOSteerBehaviour or nothing
+        /// Adds the behaviour to this group's children (the weight is stored even when it is there already) and answers it; a behaviour in another group stays there.
         {"pushBehaviour", "UU",
          [](G& self, RUDOLuaCall& call) {
              if (RUDOSteerBehaviour* behaviour = RUDOSteerPushBehaviour(self, call))
                  call.Return(static_cast<RUDOLuaObject*>(behaviour));
          }},
+        /// (behaviour: RUDOSteerBehaviour) -> nothing
+        /// Takes the behaviour out of this group.
         {"removeBehaviour", "UU",
          [](G& self, RUDOLuaCall& call) {
              if (RUDOSteerBehaviour* behaviour = call.NextObject<RUDOSteerBehaviour>(false))
                  self.RemoveBehaviour(behaviour);
          }},
+        /// (recursive: boolean = true) -> nothing
+        /// Removes every child, emptying child groups too unless `recursive` is false.
         {"clearBehaviours", "U", [](G& self, RUDOLuaCall& call) { self.ClearBehaviours(call.Next(true)); }},
     });
 }

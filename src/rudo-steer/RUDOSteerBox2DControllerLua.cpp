@@ -6,9 +6,17 @@
 RUDO_LUA_FACE(RUDOSteerBox2DController) {
     using C = RUDOSteerBox2DController;
     face.Methods({
+        /// () -> linear: number, angular: number
+        /// How much of the steered velocity the body takes each step, against its own (1: exactly steered, 0: physics alone).
         {"getEfficiency", "U", [](C& self, RUDOLuaCall& call) { call.Return(self.mLinearEfficiency, self.mAngularEfficiency); }},
+        /// (body: RUDOBox2DBody) -> nothing
+        /// The physics body the controller drives; anything else changes nothing.
         {"setBody", "UU", [](C& self, RUDOLuaCall& call) { self.SetBody(call.NextObject<RUDOBox2DBody>(false)); }},
+        /// (mask: number = 0xFFFF) -> nothing
+        /// The controller's collision mask.
         {"setCollisionMask", "UN", [](C& self, RUDOLuaCall& call) { self.mCollisionMask = call.Next(0xFFFFu); }},
+        /// (linear: number = current, angular: number = current) -> nothing
+        /// How much of the steered velocities the body takes each step (0 to 1); a missing value stays as it was.
         {"setEfficiency", "U",
          [](C& self, RUDOLuaCall& call) {
              self.mLinearEfficiency = call.Next(self.mLinearEfficiency);

@@ -8,9 +8,17 @@ RUDO_LUA_FACE(RUDOSteerProximity) {}
 RUDO_LUA_FACE(RUDOSteerBox2DAABBProximity) {
     using P = RUDOSteerBox2DAABBProximity;
     face.Methods({
+        /// (world: RUDOBox2DWorld) -> nothing
+        /// The physics world to search for neighbours; anything else leaves none (the steered body's own world is searched then).
         {"setWorld", "UU", [](P& self, RUDOLuaCall& call) { self.mWorld.Set(&self, call.NextObject<RUDOBox2DWorld>(false)); }},
+        /// (radius: number [world units] = 0) -> nothing
+        /// Neighbours are the controlled bodies within a square of this half-side round the body (a circle for the radius proximity); 10 before any call.
         {"setRadius", "UN", [](P& self, RUDOLuaCall& call) { self.mRadius = call.Next(0.0f); }},
+        /// (mask: number = 0) -> nothing
+        /// Only fixtures whose category bits share a bit with this mask count (0xFFFF before any call; a call without a number finds nothing).
         {"setCollisionMask", "UN", [](P& self, RUDOLuaCall& call) { self.mCollisionMask = call.Next(0u); }},
+        /// (ignore: boolean = true) -> nothing
+        /// Whether sensor fixtures are passed over.
         {"setIgnoreSensor", "UB", [](P& self, RUDOLuaCall& call) { self.mQuery.mIgnoreSensors = call.Next(true); }},
     });
 }

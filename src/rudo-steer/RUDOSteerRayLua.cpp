@@ -7,6 +7,8 @@ RUDO_LUA_FACE(RUDOSteerRayConfiguration) {}
 
 RUDO_LUA_FACE(RUDOSteerSingleRayConfiguration) {
     face.Methods({
+        /// (length: number [world units] = 0) -> nothing
+        /// The length of the one ray cast ahead along the body's velocity (10 before any call; 0 casts none).
         {"setLength", "UN",
          [](RUDOSteerSingleRayConfiguration& self, RUDOLuaCall& call) { self.mLength = call.Next(0.0f); }},
     });
@@ -15,7 +17,11 @@ RUDO_LUA_FACE(RUDOSteerSingleRayConfiguration) {
 RUDO_LUA_FACE(RUDOSteerParallelSideRayConfiguration) {
     using P = RUDOSteerParallelSideRayConfiguration;
     face.Methods({
+        /// (offset: number [world units] = 1) -> nothing
+        /// How far beyond the body's radius, to each side, the two parallel rays run (0 before any call).
         {"setSideOffset", "UN", [](P& self, RUDOLuaCall& call) { self.mSideOffset = call.Next(1.0f); }},
+        /// (length: number [world units] = 1) -> nothing
+        /// The length of the two rays cast ahead along the body's velocity (10 before any call).
         {"setLength", "UN", [](P& self, RUDOLuaCall& call) { self.mLength = call.Next(1.0f); }},
     });
 }
@@ -25,8 +31,14 @@ RUDO_LUA_FACE(RUDOSteerRayCast) {}
 RUDO_LUA_FACE(RUDOSteerBox2DRayCast) {
     using R = RUDOSteerBox2DRayCast;
     face.Methods({
+        /// (mask: number = 0) -> nothing
+        /// Rays hit only fixtures whose category bits share a bit with this mask (0xFFFF before any call; a call without a number hits nothing).
         {"setCollisionMask", "UN", [](R& self, RUDOLuaCall& call) { self.mCollisionMask = call.Next(0u); }},
+        /// (ignore: boolean = true) -> nothing
+        /// Whether rays pass through sensor fixtures.
         {"setIgnoreSensor", "UB", [](R& self, RUDOLuaCall& call) { self.mIgnoreSensors = call.Next(true); }},
+        /// (world: RUDOBox2DWorld) -> nothing
+        /// The physics world the rays are cast in; anything else leaves none, and nothing is hit.
         {"setWorld", "UU", [](R& self, RUDOLuaCall& call) { self.mWorld.Set(&self, call.NextObject<RUDOBox2DWorld>(false)); }},
     });
 }

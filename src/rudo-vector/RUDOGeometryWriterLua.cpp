@@ -56,12 +56,18 @@ void NoGeometry(GeoWriter&, RUDOLuaCall&) {}
 
 RUDO_LUA_FACE(RUDOGeometryWriter) {
     face.Constants({
+        /// Colour mode: adds the colour to the vertex colour (clamped), blended in by the colour's alpha.
         {"COLOR_ADD", GeoWriter::COLOR_ADD},
+        /// Colour mode: multiplies the vertex colour by the colour, blended in by its alpha (the default).
         {"COLOR_MULTIPLY", GeoWriter::COLOR_MULTIPLY},
+        /// Colour mode: replaces the vertex colour, alpha included.
         {"COLOR_OVERWRITE", GeoWriter::COLOR_OVERWRITE},
+        /// Colour mode: subtracts the colour from the vertex colour (clamped at 0), blended in by its alpha.
         {"COLOR_SUBTRACT", GeoWriter::COLOR_SUBTRACT},
     });
     face.Methods({
+        /// (format: RUDOVertexFormat, stream: RUDOStream, length: number [bytes] = rest of stream, r: number = 0, g: number = 0, b: number = 0, a: number = 1, mode: number = COLOR_MULTIPLY) or (format, stream, length, r, g, b, region: RUDORegion, unused, pad: number = 0, mode: number = COLOR_MULTIPLY) -> nothing
+        /// Blends the colour into colour 0 of every whole vertex from the stream's cursor; with a region as the seventh argument only vertices whose (x, y) lies inside it (within `pad`) change, at full strength. Needs format and stream.
         {"applyColor", "",
          [](GeoWriter&, RUDOLuaCall& call) {
              const int first = call.Position();
@@ -81,6 +87,8 @@ RUDO_LUA_FACE(RUDOGeometryWriter) {
              const uint32_t mode = call.Next(uint32_t(GeoWriter::COLOR_MULTIPLY));
              if (s) GeoWriter::ApplyColor(*s.format, *s.stream, s.length, mode, JBColorVec{r, g, b, a});
          }},
+        /// (format: RUDOVertexFormat, stream: RUDOStream, length: number [bytes] = rest of stream, image: RUDOImage or path: string, mode: number = COLOR_MULTIPLY, unused, near: number = 0, far: number = 0, x0: number, y0: number, z0: number, x1: number, y1: number, z1: number) -> nothing
+        /// Lights each vertex with the colour its normal points at in an equirectangular image (columns round z from +x, row 0 at +z); with arguments 6 to 13 all numbers the strength runs from `near` to `far` along the line (x0, y0, z0) to (x1, y1, z1).
         {"applyLightFromImage", "",
          [](GeoWriter&, RUDOLuaCall& call) {
              const int first = call.Position();
@@ -101,6 +109,8 @@ RUDO_LUA_FACE(RUDOGeometryWriter) {
                  GeoWriter::ApplyLightFromImage(*s.format, *s.stream, s.length, mode, *image, gradient, near, far, a,
                                                 b);
          }},
+        /// (format: RUDOVertexFormat, stream: RUDOStream, length: number [bytes] = rest of stream, x0: number = 0, y0: number = 0, z0: number = 0, x1: number = 0, y1: number = 0, z1: number = 0, r0: number = 0, g0: number = 0, b0: number = 0, a0: number = 1, r1: number = 0, g1: number = 0, b1: number = 0, a1: number = 1, clampStart: boolean = false, clampEnd: boolean = false, mode: number = COLOR_MULTIPLY) -> nothing
+        /// Blends a gradient from the first colour at (x0, y0, z0) to the second at (x1, y1, z1) into the vertices; a clamp leaves the vertices beyond that end untouched instead of giving them the end's colour.
         {"applyLinearGradient", "",
          [](GeoWriter&, RUDOLuaCall& call) {
              Span s = NextSpan(call);
@@ -112,6 +122,8 @@ RUDO_LUA_FACE(RUDOGeometryWriter) {
                  GeoWriter::ApplyLinearGradient(*s.format, *s.stream, s.length, mode, a, b, c0, c1, clampStart,
                                                 clampEnd);
          }},
+        /// (format: RUDOVertexFormat, vertices: RUDOStream, vertexLength: number [bytes] = rest, indices: RUDOStream, indexLength: number [bytes] = rest, vertexBuffer: RUDOVertexBuffer, indexBuffer: RUDOIndexBuffer, indexSize: number [bytes] = 4) or (format, vertices, vertexLength, indices, indexLength, indexSize: number = 4) -> count: number or mesh: RUDOMesh
+        /// Copies the vertex and index data from the streams' cursors into the two buffers (answers the index count) or into a new mesh ready to draw (answers it); the indices in the stream are 4-byte. Nothing without the format and both streams.
         {"getMesh", "",
          [](GeoWriter&, RUDOLuaCall& call) {
              const int first = call.Position();
@@ -137,6 +149,8 @@ RUDO_LUA_FACE(RUDOGeometryWriter) {
                  call.Return(GeoWriter::WriteBuffers(*format, v, v.GetLength(), i, i.GetLength(), *vb, *ib, indexSize));
              else call.Return(GeoWriter::GetMesh(*format, v, v.GetLength(), i, i.GetLength(), indexSize));
          }},
+        /// (indices: RUDOStream, length: number [bytes] = rest of stream, offset: number = 0) -> nothing
+        /// Adds `offset` to every 4-byte index from the stream's cursor, to append one mesh's indices after another's vertices.
         {"offsetIndices", "",
          [](GeoWriter&, RUDOLuaCall& call) {
              RUDOStream* s = call.NextObject<RUDOStream>(true);
@@ -145,30 +159,40 @@ RUDO_LUA_FACE(RUDOGeometryWriter) {
              const uint64_t length = call.Next(uint32_t(rest));
              GeoWriter::OffsetIndices(*s, length, call.Next(int32_t(0)));
          }},
+        /// (format: RUDOVertexFormat, vertices: RUDOStream, indices: RUDOStream) -> nothing
+        /// Merges vertices the format cannot tell apart (from the vertex stream's cursor on) and renumbers the 4-byte indices to match; an empty index stream receives a fresh index list. Needs all three.
         {"pruneVertices", "",
          [](GeoWriter&, RUDOLuaCall& call) {
              Span s = NextSpan(call, false);
              RUDOStream* is = call.NextObject<RUDOStream>(true);
              if (s && is) GeoWriter::PruneVertices(*s.format, *s.stream, *is);
          }},
+        /// (format: RUDOVertexFormat, stream: RUDOStream, length: number [bytes] = rest of stream, x: number = 0, y: number = x, z: number = y) -> nothing
+        /// Rounds every vertex's coordinates to the nearest multiple of the steps (a step of 0 leaves that axis).
         {"snapCoords", "",
          [](GeoWriter&, RUDOLuaCall& call) {
              Span s = NextSpan(call);
              const float x = call.Next(0.0f), y = call.Next(x), z = call.Next(y);
              if (s) GeoWriter::SnapCoords(*s.format, *s.stream, s.length, x, y, z);
          }},
+        /// (format: RUDOVertexFormat, stream: RUDOStream, length: number [bytes] = rest of stream, dx: number = 0, dy: number = 0, dz: number = 0) -> nothing
+        /// Moves every vertex's coordinates by (dx, dy, dz).
         {"translateCoords", "",
          [](GeoWriter&, RUDOLuaCall& call) {
              Span s = NextSpan(call);
              const Vec3 d = NextVec3(call);
              if (s) GeoWriter::TranslateCoords(*s.format, *s.stream, s.length, d.x, d.y, d.z);
          }},
+        /// (format: RUDOVertexFormat, stream: RUDOStream, x0: number = 0, y0: number = 0, z0: number = 0, x1: number = 0, y1: number = 0, z1: number = 0) -> nothing
+        /// Writes the 36 vertices (12 triangles, with normals; colour transparent black until a colour function runs) of the box from the minimum corner to the maximum at the stream's cursor; the corners are not reordered.
         {"writeBox", "",
          [](GeoWriter&, RUDOLuaCall& call) {
              Span s = NextSpan(call, false);
              const Vec3 a = NextVec3(call), b = NextVec3(call);
              if (s) GeoWriter::WriteBox(*s.format, *s.stream, a, b);
          }},
+        /// (format: RUDOVertexFormat, stream: RUDOStream, size: number = 1, x: number = 0, y: number = 0, z: number = 0) -> nothing
+        /// Writes the box of edge `size` centred on (x, y, z), as writeBox; nothing when size is not above 0.
         {"writeCube", "",
          [](GeoWriter&, RUDOLuaCall& call) {
              Span s = NextSpan(call, false);
@@ -178,9 +202,17 @@ RUDO_LUA_FACE(RUDOGeometryWriter) {
              if (s && size > 0.0f)
                  GeoWriter::WriteBox(*s.format, *s.stream, {c.x - h, c.y - h, c.z - h}, {c.x + h, c.y + h, c.z + h});
          }},
+        /// () -> nothing
+        /// Writes nothing: kept so that scripts calling it run.
         {"writeCone", "", &NoGeometry},
+        /// () -> nothing
+        /// Writes nothing: kept so that scripts calling it run.
         {"writeCylinder", "", &NoGeometry},
+        /// () -> nothing
+        /// Writes nothing: kept so that scripts calling it run.
         {"writeIcoSphere", "", &NoGeometry},
+        /// () -> nothing
+        /// Writes nothing: kept so that scripts calling it run.
         {"writeUVSphere", "", &NoGeometry},
     });
 }

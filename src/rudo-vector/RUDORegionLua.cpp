@@ -39,39 +39,73 @@ bool FiniteRegion(RUDOLuaCall& call, const RUDORegion& region) {
 
 RUDO_LUA_FACE(RUDORegion) {
     face.Constants({
+        // --- boolean operations ---
+        /// boolean: keep what lies in both regions.
         {"BOOLEAN_AND", 0},
+        /// boolean: keep what lies in the first region and not in the second.
         {"BOOLEAN_NOT", 1},
+        /// boolean: keep what lies in either region (the default).
         {"BOOLEAN_OR", 2},
+        /// boolean: keep what lies in exactly one of the two regions.
         {"BOOLEAN_XOR", 3},
+        // --- winding rules (tesselate) ---
+        /// Winding rule: inside where an odd number of outlines wind round a point (holes cut out).
         {"TESS_WINDING_ODD", 0},
+        /// Winding rule: inside where the winding number is not zero.
         {"TESS_WINDING_NONZERO", 1},
+        /// Winding rule: inside where the winding number is above zero (clockwise outlines subtract).
         {"TESS_WINDING_POSITIVE", 2},
+        /// Winding rule: inside where the winding number is below zero.
         {"TESS_WINDING_NEGATIVE", 3},
+        /// Winding rule: inside where at least two outlines overlap.
         {"TESS_WINDING_ABS_GEQ_TWO", 4},
+        // --- polygon kinds (cull) ---
+        /// cull kind: polygons whose outline crosses itself.
         {"IS_COMPLEX", JBPolygon2D::IS_COMPLEX},
+        /// cull kind: degenerate polygons (fewer than three vertices or no area).
         {"IS_CORRUPT", JBPolygon2D::IS_CORRUPT},
+        /// cull kind: polygons whose vertices changed since the last bless.
         {"IS_UNKNOWN", JBPolygon2D::IS_UNKNOWN},
+        /// cull kind: convex polygons.
         {"IS_CONVEX", JBPolygon2D::IS_CONVEX},
+        /// cull kind: concave polygons.
         {"IS_CONCAVE", JBPolygon2D::IS_CONCAVE},
+        /// cull kind: polygons wound clockwise (holes, for the boolean rules; cull's default).
         {"IS_CLOCKWISE", JBPolygon2D::IS_CLOCKWISE},
+        /// cull kind: polygons wound anticlockwise (solid outlines).
         {"IS_ANTICLOCKWISE", JBPolygon2D::IS_ANTICLOCKWISE},
+        /// cull kind: clockwise convex polygons.
         {"IS_CLOCKWISE_CONVEX", JBPolygon2D::IS_CLOCKWISE_CONVEX},
+        /// cull kind: clockwise concave polygons.
         {"IS_CLOCKWISE_CONCAVE", JBPolygon2D::IS_CLOCKWISE_CONCAVE},
+        /// cull kind: anticlockwise convex polygons.
         {"IS_ANTICLOCKWISE_CONVEX", JBPolygon2D::IS_ANTICLOCKWISE_CONVEX},
+        /// cull kind: anticlockwise concave polygons.
         {"IS_ANTICLOCKWISE_CONCAVE", JBPolygon2D::IS_ANTICLOCKWISE_CONCAVE},
+        /// The same value as IS_CONVEX; no method reads it.
         {"MAKE_CONVEX", 6},
+        /// The same value as IS_CONCAVE; no method reads it.
         {"MAKE_CONCAVE", 7},
+        // --- windings (setWinding) ---
+        /// setWinding: make every polygon run clockwise.
         {"WINDING_CLOCKWISE", RUDORegion::WINDING_CLOCKWISE},
+        /// setWinding: make every polygon run anticlockwise (the default).
         {"WINDING_ANTICLOCKWISE", RUDORegion::WINDING_ANTICLOCKWISE},
     });
     face.Methods({
+        /// (a: RUDORegion, b: RUDORegion) -> nothing
+        /// This region becomes a's polygons followed by b's, unmerged; nothing without both.
         {"append", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* a = NextRegion(call);
              RUDORegion* b = NextRegion(call);
              if (a && b) self.Append(*a, *b);
          }},
+        /// () -> nothing
+        /// Works out each polygon's kind (winding, convexity, validity) after setVertex; booleans and tesselate ignore polygons not blessed since they changed.
         {"bless", "U", [](RUDORegion& self, RUDOLuaCall&) { self.Bless(); }},
+        /// (a: RUDORegion, b: RUDORegion, op: number = BOOLEAN_OR) -> nothing
+        /// This region becomes a combined with b by a BOOLEAN_ operation (outlines are taken as anticlockwise; clockwise ones are holes); nothing without both regions or with another op.
         {"boolean", "UUU",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* a = NextRegion(call);
@@ -86,7 +120,11 @@ RUDO_LUA_FACE(RUDORegion) {
                  default: break;
              }
          }},
+        /// () -> nothing
+        /// Removes every polygon.
         {"clear", "U", [](RUDORegion& self, RUDOLuaCall&) { self.Clear(); }},
+        /// (source: RUDORegion, clip: RUDORegion, transform: RUDOTransform = none) or (source: RUDORegion, nx: number, ny: number, d: number) -> nothing
+        /// This region becomes the source cut to the clip region's first polygon (moved by the transform's world matrix when one is given), or to the side of the line nx·x + ny·y + d = 0 where that sum is positive; a zero normal does nothing, and a source or clip with a vertex that is not finite is refused.
         {"clip", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call, true);
@@ -106,6 +144,8 @@ RUDO_LUA_FACE(RUDORegion) {
                  self.Clip(*source, plane);
              }
          }},
+        /// (points: RUDOStream, count: number = 0) -> read: number or nothing
+        /// This region becomes one polygon: the anticlockwise convex hull of `count` points (x, y as 4-byte floats) read at the stream's cursor, or of the whole stream from its start when count is 0; answers how many points it read, or nothing (the region empty, the cursor back) when fewer than three hull points result.
         {"convexHull", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDOStream* stream = call.NextObject<RUDOStream>(true);
@@ -125,11 +165,17 @@ RUDO_LUA_FACE(RUDORegion) {
              }
              stream->SetCursor(cursor);
          }},
+        /// (source: RUDORegion) -> nothing
+        /// This region becomes a copy of the source.
         {"copy", "UU",
          [](RUDORegion& self, RUDOLuaCall& call) {
              if (RUDORegion* source = NextRegion(call)) self.Copy(*source);
          }},
+        /// () -> count: number
+        /// How many polygons the region holds.
         {"countPolygons", "U", [](RUDORegion& self, RUDOLuaCall& call) { call.Return(uint32_t(self.GetSize())); }},
+        /// (source: RUDORegion, kind: number = IS_CLOCKWISE, minArea: number = none) -> nothing
+        /// This region becomes the source without the polygons of that IS_ kind; with a minimum area, polygons that are not valid or smaller than it go too.
         {"cull", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
@@ -138,24 +184,34 @@ RUDO_LUA_FACE(RUDORegion) {
              const float minArea = call.Next(0.0f);
              if (source) self.Cull(*source, kind, checkArea, minArea);
          }},
+        /// () -> nothing
+        /// Draws every polygon's outline now, coloured by its kind (grey: not blessed, red: corrupt); call it from a render function.
         {"drawDebug", "U", [](RUDORegion& self, RUDOLuaCall&) { self.DrawDebug(); }},
+        /// (source: RUDORegion, dx: number = 0, dy: number = 0) -> nothing
+        /// This region becomes the area the source's outline sweeps when moved by (dx, dy) (empty for a zero offset).
         {"edge", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const JBMetaVec2D<float> offset = call.Next(JBMetaVec2D<float>{0.0f, 0.0f});
              if (source) self.Edge(*source, offset);
          }},
+        /// (dx: number, dy: number) -> x, y: number or nothing
+        /// The vertex furthest along the direction (dx, dy), the first on ties; nothing when the region has no vertices.
         {"findExtremity", "UNN",
          [](RUDORegion& self, RUDOLuaCall& call) {
              JBMetaVec2D<float> v;
              if (self.FindExtremity(call.Next(JBMetaVec2D<float>{0.0f, 0.0f}), v)) call.Return(v.x, v.y);
          }},
+        /// (x: number = 0, y: number = 0) -> distance: number, x, y: number or nothing
+        /// The distance from (x, y) to the nearest polygon outline and that nearest point; nothing when the region has no vertices.
         {"getDistance", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              float d;
              JBMetaVec2D<float> q;
              if (self.GetDistance(call.Next(JBMetaVec2D<float>{0.0f, 0.0f}), d, q)) call.Return(d, q.x, q.y);
          }},
+        /// (index: number = 1) -> vertices: table or nothing
+        /// The polygon at `index` (1-based) as a new list of {x = ..., y = ...} tables; nothing outside 1..countPolygons.
         {"getPolygon", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
@@ -173,6 +229,8 @@ RUDO_LUA_FACE(RUDORegion) {
              }
              call.Returned(1);
          }},
+        /// (vertices: RUDOVertexBuffer, indices: RUDOIndexBuffer, indexSize: number [bytes] = 4, format: RUDOVertexFormat) or (vertices: RUDOStream, indices: RUDOStream, format: RUDOVertexFormat) -> count: number, base: number, end: number
+        /// Triangulates the polygons (non-zero rule) into a mesh in this vertex format: the buffers' contents are replaced, or the streams appended to at their cursors; answers the index count, the first index and the end (0, 0, 0 without a format or a full set of objects).
         {"getTriangles", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              int32_t count = 0;
@@ -198,28 +256,40 @@ RUDO_LUA_FACE(RUDORegion) {
              }
              call.Return(count, base, uint32_t(base + uint32_t(count)));
          }},
+        /// (stream: RUDOStream) -> count: number
+        /// Writes every vertex of every polygon in order as x, y (4-byte floats) at the stream's cursor; answers how many.
         {"getVertices", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              if (RUDOStream* stream = call.NextObject<RUDOStream>(true))
                  call.Return(uint32_t(self.GetVertices(*stream).size));
          }},
+        /// (source: RUDORegion, distance: number [world units] = 0) -> nothing
+        /// This region becomes the source with each polygon's outline moved outward by `distance` (inward when negative) with mitred corners; polygons are not merged where they come to overlap.
         {"pad", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const float distance = call.Next(0.0f);
              if (source) self.Pad(*source, distance);
          }},
+        /// (x: number, y: number, pad: number = 0) -> inside: boolean
+        /// Whether (x, y) is inside (overlapping polygons cancel out, even-odd); on an outline counts as inside; within |pad| of an outline the answer is true for a positive pad and false for a negative one.
         {"pointInside", "UNN",
          [](RUDORegion& self, RUDOLuaCall& call) {
              const JBMetaVec2D<float> p = call.Next(JBMetaVec2D<float>{0.0f, 0.0f});
              call.Return(self.PointInside(p, call.Next(0.0f)));
          }},
+        /// () -> nothing
+        /// Prints every polygon's vertices to the log (0-based numbers), for debugging.
         {"print", "U", [](RUDORegion& self, RUDOLuaCall&) { self.Print(); }},
+        /// (count: number = 0 [at most 1048576]) -> nothing
+        /// Sets the number of polygons, keeping those up to `count` and adding empty ones; a count out of range is refused.
         {"reservePolygons", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, RUDORegion::kMaxPolygons, "count")) self.ReservePolygons(count);
          }},
+        /// (polygon: number = 1, count: number = 0 [at most 16777216]) -> nothing
+        /// Gives the polygon at that 1-based index `count` vertices to set with setVertex; an index outside the region does nothing, a count out of range is refused.
         {"reserveVertices", "UN",
          [](RUDORegion& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
@@ -228,10 +298,14 @@ RUDO_LUA_FACE(RUDORegion) {
              // An index outside the region names no polygon.
              if (index >= 1 && index <= self.GetSize()) self.GetPolygon(index - 1).ReserveVertices(count);
          }},
+        /// (source: RUDORegion) -> nothing
+        /// This region becomes the source with every polygon's vertex order reversed (solids become holes and back).
         {"reverseWinding", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              if (RUDORegion* source = NextRegion(call)) self.ReverseWinding(*source);
          }},
+        /// (polygon: number = 1, vertex: number = 1, x: number = 0, y: number = 0) -> nothing
+        /// Sets one vertex (both indices 1-based; outside the polygon or region nothing is written); call bless when the polygon is complete.
         {"setVertex", "UNNNN",
          [](RUDORegion& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
@@ -242,6 +316,8 @@ RUDO_LUA_FACE(RUDORegion) {
              // Outside the polygon's vertices nothing is written.
              if (vertex >= 1 && vertex <= poly.mVertices.size) poly.SetVertex(vertex - 1, p);
          }},
+        /// (source: RUDORegion, winding: number = WINDING_ANTICLOCKWISE) -> nothing
+        /// This region becomes the source with every polygon turned to run clockwise or anticlockwise (a WINDING_ constant).
         {"setWinding", "UU",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
@@ -250,12 +326,16 @@ RUDO_LUA_FACE(RUDORegion) {
              self.Copy(*source);
              self.SetWinding(winding);
          }},
+        /// (source: RUDORegion, xStep: number = 0, yStep: number = 0) -> nothing
+        /// This region becomes the source with each vertex rounded to the nearest multiple of the steps (a step of 0 leaves that axis).
         {"snap", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const float x = call.Next(0.0f), y = call.Next(0.0f);
              if (source) self.Snap(*source, x, y);
          }},
+        /// (source: RUDORegion, a: number = none, b: number = none) -> nothing
+        /// This region becomes the source grown by `a` with its overlaps merged, or with both numbers the band between the outlines moved by `a` and by `b` (a ring: stroke(r, -w, w)); with no number, a copy.
         {"stroke", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
@@ -268,6 +348,8 @@ RUDO_LUA_FACE(RUDORegion) {
              else if (hasA) self.Stroke(*source, a, true, 0.0f, false);
              else self.Copy(*source);
          }},
+        /// (a: RUDORegion, b: RUDORegion, winding: number = TESS_WINDING_ODD) or (a: RUDORegion, winding: number = TESS_WINDING_ODD) -> nothing
+        /// This region becomes the blessed polygons of a (and b) cleaned and merged under a TESS_WINDING_ rule.
         {"tesselate", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* a = NextRegion(call);
@@ -279,6 +361,8 @@ RUDO_LUA_FACE(RUDORegion) {
              call.Skip(-1);
              self.Tesselate(*a, call.Next(0));
          }},
+        /// (source: RUDORegion, x: number = 0, y: number = 0) -> nothing
+        /// This region becomes the source moved by (x, y).
         {"translate", "U",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
