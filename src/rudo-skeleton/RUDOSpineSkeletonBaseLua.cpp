@@ -44,8 +44,9 @@ RUDO_LUA_FACE(RUDOSpineSkeletonBase) {
              if (RUDOSpineSkeletonData* data = self.GetSkeletonData()) call.Return(static_cast<RUDOLuaObject*>(data));
          }},
         /// () -> nothing
-        /// Shows the changes made to bones or slots now (the animation calls it each step; call it after setBone* when
-        /// nothing animates).
+        /// Brings the drawing up to date with the bones and slots as they are now: a slot skeleton moves its slot
+        /// props, a one-prop skeleton is picked up again by the two-thread loop. An animation calls it each step; call
+        /// it after setBone* when nothing animates.
         {"updateSpine", "U",
          [](T& self, RUDOLuaCall&) {
              if (self.GetSkeleton()) self.UpdateSpine();
@@ -83,8 +84,8 @@ RUDO_LUA_FACE(RUDOSpineSkeletonBase) {
         /// Puts the bones back in their designed pose.
         {"setBonesToSetupPose", "U", [](T& self, RUDOLuaCall&) { SpineChange(self, skSkeleton_setBonesToSetupPose); }},
         /// (bone: string, degrees: number = 0) -> nothing
-        /// Sets the named bone's rotation relative to its parent; call updateSpine to see it. An unknown bone does
-        /// nothing.
+        /// Sets the named bone's rotation relative to its parent (counter-clockwise); call updateSpine after posing. An
+        /// unknown bone does nothing.
         {"setBoneRot", "USN",
          [](T& self, RUDOLuaCall& call) {
              if (skBone* b = SpineNextBone(self, call)) b->rotation = call.Next(0.0f);
