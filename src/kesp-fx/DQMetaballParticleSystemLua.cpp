@@ -19,7 +19,8 @@ RUDO_LUA_FACE(DQMetaballParticleSystem) {
         {"init", "UN", [](T& self, RUDOLuaCall& call) { self.Init(call.Next(int32_t(10))); }},
         /// (x: number = 0, y: number = 0, z: number = 0, xRot: number [degrees] = 0, yRot: number = 0, zRot: number = 0, xScale: number = 1, yScale: number = 1, zScale: number = 1) -> pushed: boolean
         /// Adds one ball at (x, y, z) (the surface spans -100 to 100 in each axis, the prop's transform on top); its
-        /// opacity is its weight. False when the sprite pool is capped and full.
+        /// opacity is its weight. A started system clears its sprites every step, so push them each step. False without
+        /// a deck or sprite pool, or when the pool is capped and full.
         {"pushSprite3D", "UNN",
          [](T& self, RUDOLuaCall& call) {
              YUTParticleSprite s;

@@ -35,7 +35,8 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
         /// frame.
         {"capSprites", "U", [](T& self, RUDOLuaCall& call) { self.mCapSprites = call.Next(true); }},
         /// () -> nothing
-        /// Removes every sprite (those pushed by pushSprite and those of the particles) until particles push new ones.
+        /// Removes every sprite (those pushed by pushSprite and those of the particles); a started system does so
+        /// itself at every step.
         {"clearSprites", "U", [](T& self, RUDOLuaCall&) { self.mSpriteCount = 0; }},
         /// () -> state: number
         /// The state slot (1-based) that new particles start in when none is named.
@@ -66,8 +67,10 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
              call.Return(self.PushParticle(x, y, 0.0f, dx, dy, 0.0f, static_cast<int32_t>(state - 1u)));
          }},
         /// (x: number = 0, y: number = 0, degrees: number = 0, xScale: number = 1, yScale: number = 1) -> pushed: boolean
-        /// Adds one sprite drawn with the deck's first image (until setSpriteDeckIdx) without a particle; it stays
-        /// until clearSprites. Needs reserveSprites first; false when the sprite pool is capped and full.
+        /// Adds one sprite, drawn with the deck's first image (until setSpriteDeckIdx), without a particle. A started
+        /// system clears its sprites at every step before its particles push theirs, so push it each step (a stopped
+        /// system keeps it until clearSprites). Needs a deck and reserveSprites; false without them or when the sprite
+        /// pool is capped and full.
         {"pushSprite", "UNN",
          [](T& self, RUDOLuaCall& call) {
              YUTParticleSprite s;
