@@ -6,9 +6,21 @@
 RUDO_LUA_FACE(DQMetaballParticleSystem) {
     using T = DQMetaballParticleSystem;
     // The class table holds the particle system's constants too.
-    face.Constants({{"ORDER_NORMAL", T::ORDER_NORMAL}, {"ORDER_REVERSE", T::ORDER_REVERSE}});
+    face.Constants({
+        /// Draw order: older particles first (as RUDOParticleSystem.ORDER_NORMAL).
+        {"ORDER_NORMAL", T::ORDER_NORMAL},
+        /// Draw order: newest first (as RUDOParticleSystem.ORDER_REVERSE).
+        {"ORDER_REVERSE", T::ORDER_REVERSE},
+    });
     face.Methods({
+        /// (resolution: number = 10) -> nothing
+        /// Sets up the metaball surface with this many cells per axis (more is smoother and slower) and an empty sprite
+        /// deck; call it before pushing sprites or particles.
         {"init", "UN", [](T& self, RUDOLuaCall& call) { self.Init(call.Next(int32_t(10))); }},
+        /// (x: number = 0, y: number = 0, z: number = 0, xRot: number [degrees] = 0, yRot: number = 0, zRot: number = 0, xScale: number = 1, yScale: number = 1, zScale: number = 1) -> pushed: boolean
+        /// Adds one ball at (x, y, z) (the surface spans -100 to 100 in each axis, the prop's transform on top); its
+        /// opacity is its weight. A started system clears its sprites every step, so push them each step. False without
+        /// a deck or sprite pool, or when the pool is capped and full.
         {"pushSprite3D", "UNN",
          [](T& self, RUDOLuaCall& call) {
              YUTParticleSprite s;
@@ -20,6 +32,8 @@ RUDO_LUA_FACE(DQMetaballParticleSystem) {
              if (pushed) self.ScheduleUpdate();
              call.Return(pushed);
          }},
+        /// () -> nothing
+        /// Rebuilds the surface from the sprites now, rather than at the next update.
         {"updateMesh", "U", [](T& self, RUDOLuaCall&) { self.RebuildMesh(); }},
     });
 }

@@ -5,6 +5,8 @@
 RUDO_LUA_FACE(DQMiasmaTilemapTool) {
     using T = DQMiasmaTilemapTool;
     face.Methods({
+        /// (x: number = 0, y: number = 0, value: number = 1) -> nothing
+        /// Accepted and ignored: the tool fills nothing yet.
         {"fillCircle", "UNNN",
          [](T&, RUDOLuaCall& call) {
              // Read as the filling will take them; nothing is filled yet.
@@ -12,12 +14,18 @@ RUDO_LUA_FACE(DQMiasmaTilemapTool) {
              (void)call.Next(0.0f);
              (void)call.Next(1u);
          }},
+        /// () -> mesh: RUDOMesh
+        /// The tool's mesh, to set on a prop; it stays empty and draws nothing.
         {"getMesh", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.GetMesh()); }},
+        /// (grid: RUDOGrid) -> nothing
+        /// The tile grid the tool is to work on; anything else leaves it without one.
         {"setTargetGrid", "UU",
          [](T& self, RUDOLuaCall& call) {
              // Anything but a grid leaves the tool without one.
              self.SetTargetGrid(call.NextObject<RUDOGrid>());
          }},
+        /// () -> nothing
+        /// Accepted and ignored: the mesh stays empty.
         {"updateMesh", "U", [](T&, RUDOLuaCall&) {}},
     });
 }

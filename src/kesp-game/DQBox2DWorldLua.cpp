@@ -8,6 +8,9 @@
 
 RUDO_LUA_FACE(DQBox2DWorld) {
     face.Methods({
+        /// (type: number = STATIC, x: number [world units] = 0, y: number = 0) -> body: DQBox2DBody
+        /// As addBody, but the body is a game body with a floor and a height (floor 0). Refused while the world is
+        /// stepping, for another type or a position that is not finite.
         {"addDQBody", "UN",
          [](DQBox2DWorld& self, RUDOLuaCall& call) {
              if (self.IsLocked()) {

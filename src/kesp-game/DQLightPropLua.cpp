@@ -4,7 +4,10 @@
 
 RUDO_LUA_FACE(DQLightProp) {
     face.Constants({
+        /// Read-only attribute (for setAttrLink): the light's place as (x, y, y + 2z) of its location, for nodes that
+        /// follow it.
         {"ATTR_LIGHT_POS", DQLightProp::Attr(DQLightProp::ATTR_LIGHT_POS)},
+        /// Read-only attribute: the light prop's up direction (its y axis) in the world, of length 1.
         {"ATTR_LIGHT_NORMAL", DQLightProp::Attr(DQLightProp::ATTR_LIGHT_NORMAL)},
     });
 }

@@ -7,6 +7,8 @@ RUDO_LUA_FACE(DQRenderMgr) {
     face.Functions({
         // Read without a letters check: any value but a camera (a userdata of
         // another class reports the bad cast) clears the current camera.
+        /// (camera: RUDOCamera = nil) -> nothing
+        /// Makes the camera the game's current one (read by the game's shaders and props); anything else clears it.
         {"setCurrentCamera", "",
          [](RUDOLuaCall& call) {
              RUDOCamera* camera = call.NextObject<RUDOCamera>();
@@ -18,16 +20,26 @@ RUDO_LUA_FACE(DQRenderMgr) {
 // The init methods check only self: their arguments are optional.
 RUDO_LUA_FACE(DQRenderCommand) {
     face.Methods({
+        /// (camera: RUDOCamera = nil) -> nothing
+        /// Makes this command, when drawn in the render table, switch the game's current camera to this one (or to
+        /// none) at that point of the frame.
         {"initCameraChange", "U",
          [](DQRenderCommand& self, RUDOLuaCall& call) { self.InitCameraChange(call.NextObject<RUDOCamera>()); }},
+        /// (enabled: boolean = true) -> nothing
+        /// Stores a flag for scripts; the command acts when drawn whatever its value.
         {"setEnabled", "U", [](DQRenderCommand& self, RUDOLuaCall& call) { self.mEnabled = call.Next(true); }},
     });
 }
 
 RUDO_LUA_FACE(KESPRenderCommand) {
     face.Methods({
+        /// (mask: number = 0xFFFFFFFF) -> nothing
+        /// Makes this command, when drawn in the render table, set the material switch mask, which picks the variant of
+        /// every material switch drawn after it (in this frame and later ones).
         {"initSwitchMaterialMask", "U",
          [](KESPRenderCommand& self, RUDOLuaCall& call) { self.InitSwitchMaterialMask(call.Next(0xFFFFFFFFu)); }},
+        /// (enabled: boolean = true) -> nothing
+        /// Stores a flag for scripts; the command acts when drawn whatever its value.
         {"setEnabled", "U", [](KESPRenderCommand& self, RUDOLuaCall& call) { self.mEnabled = call.Next(true); }},
     });
 }

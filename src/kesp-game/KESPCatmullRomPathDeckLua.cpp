@@ -8,14 +8,25 @@
 RUDO_LUA_FACE(KESPCatmullRomPathDeck) {
     using D = KESPCatmullRomPathDeck;
     face.Methods({
+        /// (count: number) -> nothing
+        /// Makes room for this many control points (set them with setVert); a count beyond the limit is refused with an
+        /// error.
         {"reserve", "UN",
          [](D& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, D::kMaxVerts, "count")) self.Reserve(count);
          }},
+        /// (width: number = 1) -> nothing
+        /// The width the curve is drawn with (the wire's ribbon width); shows after the next change of the points.
         {"setPenWidth", "UN", [](D& self, RUDOLuaCall& call) { self.mPenWidth = call.Next(1.0f); }},
+        /// (count: number = 2) -> nothing
+        /// How many straight pieces each span between two control points is drawn with: more is smoother.
         {"setSegment", "UN", [](D& self, RUDOLuaCall& call) { self.SetSegments(call.Next(2u)); }},
+        /// (tension: number = 0.5) -> nothing
+        /// How the curve spaces its knots: 0.5 (centripetal) avoids loops and cusps, 0 is uniform, 1 chordal.
         {"setTension", "UN", [](D& self, RUDOLuaCall& call) { self.SetTension(call.Next(0.5f)); }},
+        /// (index: number, x: number = 0, y: number = 0, z: number = 0) -> nothing
+        /// Places control point n (1-based, within reserve); other indices store nothing.
         {"setVert", "UNNN",
          [](D& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
@@ -27,6 +38,8 @@ RUDO_LUA_FACE(KESPCatmullRomPathDeck) {
 
 RUDO_LUA_FACE(DQWireDeck) {
     face.Methods({
+        /// (width: number = 1) -> nothing
+        /// Stores a whole number for scripts; the ribbon is as wide as the pen width (setPenWidth).
         {"setWidth", "UN",
          [](DQWireDeck& self, RUDOLuaCall& call) {
              const double width = std::trunc(call.Next(1.0));

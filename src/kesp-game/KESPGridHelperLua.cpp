@@ -8,10 +8,16 @@
 RUDO_LUA_FACE(KESPGridHelper) {
     face.Functions({
         // The bounds are computed and kept by no one: scripts get nothing back.
+        /// (grid: RUDOGrid) -> nothing
+        /// Computes the box of cells holding a tile, but returns nothing and keeps nothing: no effect a script can see.
         {"computeBounds", "",
          [](RUDOLuaCall& call) {
              if (RUDOGrid* grid = call.NextObject<RUDOGrid>()) KESPGridHelper::ComputeBounds(*grid);
          }},
+        /// (grid: RUDOGrid, x: number = 1, y: number = 1, value: number = 0) -> nothing
+        /// Fills the cell (x, y) (1-based) and every cell joined to it through edges that holds the same value with the
+        /// new value, as a paint bucket. Nothing for a cell outside the grid, a hidden one, or one already holding the
+        /// value.
         {"floodFill", "",
          [](RUDOLuaCall& call) {
              RUDOGrid* grid = call.NextObject<RUDOGrid>();
@@ -21,6 +27,8 @@ RUDO_LUA_FACE(KESPGridHelper) {
              if (grid)
                  KESPGridHelper::FloodFill(*grid, static_cast<int32_t>(x - 1u), static_cast<int32_t>(y - 1u), value);
          }},
+        /// (grid: RUDOGrid, from: number = 0, to: number = 0) -> nothing
+        /// Changes every cell holding exactly "from" (all bits, flags included) to "to".
         {"replace", "",
          [](RUDOLuaCall& call) {
              RUDOGrid* grid = call.NextObject<RUDOGrid>();

@@ -9,6 +9,9 @@
 RUDO_LUA_FACE(KESPMeshCombiner) {
     using C = KESPMeshCombiner;
     face.Methods({
+        /// (mesh: RUDOMesh, slot: number = 0, first: number = 1, count: number = -1) -> nothing
+        /// Appends count vertices (-1: all to the end) of the mesh's vertex buffer in that slot from vertex first
+        /// (1-based), transformed and tinted as set; set the vertex format first.
         {"appendMesh", "UU",
          [](C& self, RUDOLuaCall& call) {
              RUDOMesh* mesh = call.NextObject<RUDOMesh>();
@@ -18,12 +21,16 @@ RUDO_LUA_FACE(KESPMeshCombiner) {
              // any buffer.
              if (mesh) self.AppendMesh(*mesh, slot, first - 1u, count);
          }},
+        /// (selection: RUDOSelectionMesh, set: number = 1) -> nothing
+        /// Appends the vertices of the first span of the selection set n (1-based) of the selection mesh.
         {"appendSelectionMesh", "UUN",
          [](C& self, RUDOLuaCall& call) {
              RUDOSelectionMesh* selection = call.NextObject<RUDOSelectionMesh>();
              const uint32_t set = call.Next(1u);
              if (selection) self.AppendSelectionMesh(*selection, set - 1u);
          }},
+        /// (transform: RUDOTransformBase) -> nothing
+        /// Applies the object's world matrix too (after the current one) to the vertices appended from now on.
         {"appendTransform", "UU",
          [](C& self, RUDOLuaCall& call) {
              if (RUDOTransformBase* transform = call.NextObject<RUDOTransformBase>()) {
@@ -31,7 +38,11 @@ RUDO_LUA_FACE(KESPMeshCombiner) {
                  self.AppendTransform(transform->GetLocalToWorldMtx());
              }
          }},
+        /// () -> nothing
+        /// Drops the vertices appended so far.
         {"clear", "U", [](C& self, RUDOLuaCall&) { self.Clear(); }},
+        /// (transform: RUDOTransform = nil) -> nothing
+        /// Transforms the vertices appended from now on by the object's world matrix; nil goes back to none.
         {"initTransform", "U",
          [](C& self, RUDOLuaCall& call) {
              RUDOTransform* transform = call.NextObject<RUDOTransform>();
@@ -42,15 +53,22 @@ RUDO_LUA_FACE(KESPMeshCombiner) {
                  self.mTransform.Ident();
              }
          }},
+        /// (r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
+        /// Tints the vertices appended from now on.
         {"setColor", "U",
          [](C& self, RUDOLuaCall& call) {
              const float r = call.Next(1.0f), g = call.Next(1.0f), b = call.Next(1.0f), a = call.Next(1.0f);
              self.mColor.Set(r, g, b, a);
          }},
+        /// (format: RUDOVertexFormat) -> nothing
+        /// The format the combined vertices are written in; set it before appending.
         {"setVertexFormat", "UU",
          [](C& self, RUDOLuaCall& call) {
              if (RUDOVertexFormat* format = call.NextObject<RUDOVertexFormat>()) self.SetVertexFormat(format);
          }},
+        /// (buffer: RUDOVertexBuffer = new) -> buffer: RUDOVertexBuffer
+        /// Writes the combined vertices into the buffer (a new one of the combiner's format when none is given) and
+        /// returns it; the combiner makes no indices.
         {"writeVertexBuffer", "U",
          [](C& self, RUDOLuaCall& call) {
              RUDOVertexBuffer* buffer = call.NextObject<RUDOVertexBuffer>();

@@ -36,45 +36,72 @@ void MiasmaParam(RUDOLuaCall& call, int index, const char* name, float& setting)
 
 RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
     using T = DQMiasmaFieldRenderer;
-    face.Constants({{"EVENT_ENTER_MIASMA", T::EVENT_ENTER_MIASMA}, {"EVENT_EXIT_MIASMA", T::EVENT_EXIT_MIASMA}});
+    face.Constants({
+        /// Event: a target walked into a live cell; listener(field, target).
+        {"EVENT_ENTER_MIASMA", T::EVENT_ENTER_MIASMA},
+        /// Event: a target left the live cells; listener(field, target).
+        {"EVENT_EXIT_MIASMA", T::EVENT_EXIT_MIASMA},
+    });
     face.Methods({
+        /// (column: number, row: number, duration: number = 1) -> nothing
+        /// Dims a live cell for a while, as if cleared: it fades and stops counting for targets until (duration + 1) /
+        /// CleanFadeSpeed seconds have passed on the started field, then shows again unless it was set to 0 or removed
+        /// meanwhile. Column and row are 1-based.
         {"cleanCell", "UNN",
          [](T& self, RUDOLuaCall& call) {
              DQMiasmaCellKey key;
              if (MiasmaKeyArgs(call, key)) self.CleanCell(key, call.Next(1.0f));
          }},
+        /// (column: number, row: number) -> value: number
+        /// The value of the cell (1-based column and row); nothing when there is no cell there.
         {"getCell", "UNN",
          [](T& self, RUDOLuaCall& call) {
              int32_t value = 0;
              DQMiasmaCellKey key;
              if (MiasmaKeyArgs(call, key) && self.GetCellValue(key, value)) call.Return(static_cast<double>(value));
          }},
+        /// (column: number, row: number, lock: boolean = true) -> nothing
+        /// Keeps setCell from changing the cell's value (making the cell when there is none).
         {"lockCell", "UNN",
          [](T& self, RUDOLuaCall& call) {
              DQMiasmaCellKey key;
              if (MiasmaKeyArgs(call, key)) self.LockCell(key, call.Next(true));
          }},
+        /// () -> nothing
+        /// Accepted and ignored: the field needs no rebuild.
         {"rebuild", "U", [](T&, RUDOLuaCall&) {}},
+        /// (column: number, row: number) -> nothing
+        /// Removes the cell and its spores.
         {"removeCell", "UNN",
          [](T& self, RUDOLuaCall& call) {
              DQMiasmaCellKey key;
              if (MiasmaKeyArgs(call, key)) self.RemoveCell(key);
          }},
+        /// (column: number) -> nothing
+        /// Removes every cell of the column (1-based).
         {"removeCol", "UN",
          [](T& self, RUDOLuaCall& call) {
              int32_t column;
              if (MiasmaLineArg(call, "column", column)) self.RemoveCol(column);
          }},
+        /// (row: number) -> nothing
+        /// Removes every cell of the row (1-based).
         {"removeRow", "UN",
          [](T& self, RUDOLuaCall& call) {
              int32_t row;
              if (MiasmaLineArg(call, "row", row)) self.RemoveRow(row);
          }},
+        /// (count: number) -> nothing
+        /// Makes room for this many targets (setTarget); a count beyond the limit is refused with an error.
         {"reserveTargets", "U",
          [](T& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, T::kMaxTargets, "count")) self.ReserveTargets(count);
          }},
+        /// (column: number, row: number, value: number = 1, delay: number [seconds] = 0) -> nothing
+        /// Sets the cell's value (above 0: miasma) and grows new spores, 2 to 5 per unit of Density, after the delay;
+        /// also stops a running clean. A locked cell or an unchanged value keeps its spores. Column and row are
+        /// 1-based; cells are CellWidth by CellHeight units of the prop's space.
         {"setCell", "UNNN",
          [](T& self, RUDOLuaCall& call) {
              DQMiasmaCellKey key;
@@ -82,16 +109,21 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
              const int32_t value = call.Next(int32_t{1});
              self.SetCell(key, value, call.Next(0.0f));
          }},
+        /// (settings: table) -> nothing
+        /// Changes the settings named in the table (others keep theirs): CellWidth and CellHeight (50), Density (1,
+        /// from 0 to 256), ReactionRangeMin and ReactionRangeMax (50 and 100: how near a target must be for spores to
+        /// react), CleanFadeSpeed (0.25) and MinCellStrength (0). A Density out of range refuses the whole table with
+        /// an error. Set them before making cells.
         {"setParam", "U",
          [](T& self, RUDOLuaCall& call) {
              const int table = call.Position();
              if (lua_type(call, table) != LUA_TTABLE) return;
              // Read first, then stored under the lock: reading a field may
              // run script code (a metatable's __index) that calls the field.
-             float values[7] = {self.mCellWidth,        self.mCellHeight,      self.mDensity,
+             float values[7] = {self.mCellWidth,        self.mCellHeight,       self.mDensity,
                                 self.mReactionRangeMin, self.mReactionRangeMax, self.mCleanFadeSpeed,
                                 self.mMinCellStrength};
-             static const char* const kNames[7] = {"CellWidth",        "CellHeight",     "Density",
+             static const char* const kNames[7] = {"CellWidth",        "CellHeight",       "Density",
                                                    "ReactionRangeMin", "ReactionRangeMax", "CleanFadeSpeed",
                                                    "MinCellStrength"};
              for (int i = 0; i < 7; ++i) MiasmaParam(call, table, kNames[i], values[i]);
@@ -112,6 +144,10 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
              self.mCleanFadeSpeed = values[5];
              self.mMinCellStrength = values[6];
          }},
+        /// (index: number = 1, target: RUDOTransformBase) -> nothing
+        /// Follows this object (a player) as target n (1-based, within reserveTargets): spores near it react, and the
+        /// field fires EVENT_ENTER_MIASMA and EVENT_EXIT_MIASMA for it while started. A target cannot be removed this
+        /// way.
         {"setTarget", "UNU",
          [](T& self, RUDOLuaCall& call) {
              // 0 and negative indices wrap to large ones and are ignored.

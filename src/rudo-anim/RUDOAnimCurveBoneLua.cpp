@@ -8,8 +8,14 @@ using namespace rudo_anim_lua;
 
 RUDO_LUA_FACE(RUDOAnimCurveBone) {
     face.Methods({
+        /// (time: number = 0) -> m11, m12, m13, m14, m21, m22, m23, m24, m31, m32, m33, m34: number
+        /// The bone's pose at that time as a 3×4 transform (location × rotation × scale), given row by row as twelve
+        /// numbers.
         {"getValueAtTime", "UN",
          [](RUDOAnimCurveBone& self, RUDOLuaCall& call) { call.Return(self.GetValueAtTime(call.Next(0.0f))); }},
+        /// (index: number = 1, time: number = 0, x: number = 0, y: number = 0, z: number = 0, qx: number = 0, qy: number = 0, qz: number = 0, qw: number = 1, sx: number = 1, sy: number = 1, sz: number = 1, ease: number = RUDOEaseType.SMOOTH, weight: number = 1) -> nothing
+        /// Sets key n (1-based, within reserveKeys) to a pose: location, rotation as a quaternion (x, y, z, w) and
+        /// scale. An index out of range is reported and ignored.
         {"setKey", "UNNNN",
          [](RUDOAnimCurveBone& self, RUDOLuaCall& call) {
              uint64_t id = ZeroBased(call.Next(1.0));

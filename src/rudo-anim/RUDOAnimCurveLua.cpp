@@ -8,12 +8,17 @@ using namespace rudo_anim_lua;
 
 RUDO_LUA_FACE(RUDOAnimCurve) {
     face.Methods({
+        /// (time: number = 0) -> value: number, key: number
+        /// The curve's value at that time and the 1-based key of the span it falls in; nothing for a curve without
+        /// keys.
         {"getValueAtTime", "UN",
          [](RUDOAnimCurve& self, RUDOLuaCall& call) {
              if (self.RUDOAnimCurveBase::GetKeyCount() == 0) return;
              RUDOAnimKeySpan span = self.GetSpan(call.Next(0.0f));
              call.Return(self.GetSpanValue(span), double(uint32_t(span.mKeyID + 1)));
          }},
+        /// (t0: number = 0, t1: number = 0) -> min: number, max: number
+        /// The lowest and highest value the curve takes between the two times (in either order).
         {"getValueRange", "UNN",
          [](RUDOAnimCurve& self, RUDOLuaCall& call) {
              float t0 = call.Next(0.0f), t1 = call.Next(0.0f);
@@ -22,6 +27,9 @@ RUDO_LUA_FACE(RUDOAnimCurve) {
              self.GetValueRange(t0, t1, min, max);
              call.Return(min, max);
          }},
+        /// (index: number = 1, time: number = 0, value: number = 0, ease: number = RUDOEaseType.SMOOTH, weight: number = 1) -> nothing
+        /// Sets key n (1-based, within reserveKeys): its time, its value and how the span after it eases to the next
+        /// key. Keys must go up in time. An index out of range is reported and ignored.
         {"setKey", "UNN",
          [](RUDOAnimCurve& self, RUDOLuaCall& call) {
              uint64_t id = ZeroBased(call.Next(1.0));

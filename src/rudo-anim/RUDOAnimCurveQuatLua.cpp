@@ -8,6 +8,8 @@ using namespace rudo_anim_lua;
 
 RUDO_LUA_FACE(RUDOAnimCurveQuat) {
     face.Methods({
+        /// (time: number = 0) -> xDegrees: number, yDegrees: number, zDegrees: number, key: number
+        /// The rotation at that time as angles about x, y and z in degrees, and the 1-based key of its span.
         {"getValueAtTime", "UN",
          [](RUDOAnimCurveQuat& self, RUDOLuaCall& call) {
              RUDOAnimKeySpan span = self.GetSpan(call.Next(0.0f));
@@ -15,6 +17,8 @@ RUDO_LUA_FACE(RUDOAnimCurveQuat) {
              self.GetSpanValue(span).GetEuler(x, y, z);
              call.Return(x, y, z, double(uint32_t(span.mKeyID + 1)));
          }},
+        /// (index: number = 1, time: number = 0, xDegrees: number = 0, yDegrees: number = 0, zDegrees: number = 0, ease: number = RUDOEaseType.SMOOTH, weight: number = 1) -> nothing
+        /// Sets key n (1-based) to a rotation given as angles in degrees. An index out of range is reported and ignored.
         {"setKey", "UNNNN",
          [](RUDOAnimCurveQuat& self, RUDOLuaCall& call) {
              uint64_t id = ZeroBased(call.Next(1.0));

@@ -8,11 +8,16 @@ using namespace rudo_anim_lua;
 
 RUDO_LUA_FACE(RUDOAnimCurveVec) {
     face.Methods({
+        /// (time: number = 0) -> x: number, y: number, z: number, key: number
+        /// The vector at that time and the 1-based key of its span.
         {"getValueAtTime", "UN",
          [](RUDOAnimCurveVec& self, RUDOLuaCall& call) {
              RUDOAnimKeySpan span = self.GetSpan(call.Next(0.0f));
              call.Return(self.GetSpanValue(span), double(uint32_t(span.mKeyID + 1)));
          }},
+        /// (index: number = 1, time: number = 0, x: number = 0, y: number = 0, z: number = 0, ease: number = RUDOEaseType.SMOOTH, weight: number = 1) -> nothing
+        /// Sets key n (1-based, within reserveKeys) to a vector and how the span after it eases. An index out of range
+        /// is reported and ignored.
         {"setKey", "UNNNN",
          [](RUDOAnimCurveVec& self, RUDOLuaCall& call) {
              uint64_t id = ZeroBased(call.Next(1.0));

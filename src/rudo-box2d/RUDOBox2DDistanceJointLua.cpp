@@ -6,10 +6,14 @@ RUDO_LUA_FACE(RUDOBox2DDistanceJoint) {
     using J = RUDOBox2DDistanceJoint;
     RUDOBox2DSpringRows(face);
     face.Methods({
+        /// () -> length: number [world units]
+        /// The distance the joint keeps between its anchors.
         {"getLength", "U",
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetLength() / self.GetUnitsToMeters());
          }},
+        /// (length: number [world units] = 0) -> nothing
+        /// Sets the distance the joint keeps between its anchors.
         {"setLength", "U*",
          [](J& self, RUDOLuaCall& call) {
              if (!RUDOBox2DNeedJoint(self, call)) return;

@@ -37,16 +37,23 @@ bool NeedFixtureBox2D(RUDOBox2DFixture& self, RUDOLuaCall& call) {
 RUDO_LUA_FACE(RUDOBox2DFixture) {
     using F = RUDOBox2DFixture;
     face.Methods({
+        /// () -> nothing
+        /// Removes the fixture from its body (waits until the step ends when called from a handler); the object stays,
+        /// detached.
         {"destroy", "U",
          [](F& self, RUDOLuaCall& call) {
              if (self.mWorld) self.mWorld->ScheduleDestruction(&self);
          }},
+        /// () -> body: RUDOBox2DBody
+        /// The body the fixture belongs to; nothing once the fixture is destroyed.
         {"getBody", "U",
          [](F& self, RUDOLuaCall& call) {
              if (!self.mFixture) return;
              if (RUDOBox2DBody* body = RUDOBox2DBody::FromB2(self.mFixture->GetBody()))
                  call.Return(static_cast<RUDOLuaObject*>(body));
          }},
+        /// () -> category: number, mask: number, group: number
+        /// The collision filter (see setFilter); nothing once the fixture is destroyed.
         {"getFilter", "U",
          [](F& self, RUDOLuaCall& call) {
              if (!self.mFixture) return;
@@ -54,20 +61,28 @@ RUDO_LUA_FACE(RUDOBox2DFixture) {
              call.Return(static_cast<unsigned>(filter.categoryBits), static_cast<unsigned>(filter.maskBits),
                          static_cast<int>(filter.groupIndex));
          }},
+        /// () -> sensor: boolean
+        /// Whether the fixture is a sensor (reports contacts, pushes nothing).
         {"isSensor", "U",
          [](F& self, RUDOLuaCall& call) {
              if (NeedFixtureBox2D(self, call)) call.Return(self.mFixture->IsSensor());
          }},
+        /// (handler: function = nil, phases: number = RUDOBox2DArbiter.ALL, categories: number = all) -> nothing
+        /// Calls handler(phase, thisFixture, otherFixture, arbiter) on contacts of this fixture, for the phases in the
+        /// mask (RUDOBox2DArbiter.BEGIN, END, PRE_SOLVE, POST_SOLVE added) and other fixtures whose category bits share
+        /// one with the categories mask. A value that is not a function removes the handler. The world is stepping
+        /// during the call: make and move bodies after it.
         {"setCollisionHandler", "UF**",
          [](F& self, RUDOLuaCall& call) {
-             if (call.IsType(2, LUA_TFUNCTION))
-                 self.mCollisionHandler.SetRef(&self, call, 2);
-             else
-                 self.mCollisionHandler.Clear();
+             if (call.IsType(2, LUA_TFUNCTION)) self.mCollisionHandler.SetRef(&self, call, 2);
+             else self.mCollisionHandler.Clear();
              call.Skip();
              self.mCollisionPhaseMask = call.Next(15u);
              self.mCollisionCategoryMask = call.Next(0xFFFFFFFFu);
          }},
+        /// (density: number [mass per world unit squared] = 0) -> nothing
+        /// Sets the fixture's density; call the body's resetMassData afterwards for the mass to follow. A negative
+        /// value is refused with a logged error.
         {"setDensity", "UN",
          [](F& self, RUDOLuaCall& call) {
              if (!NeedFixtureBox2D(self, call)) return;
@@ -80,6 +95,10 @@ RUDO_LUA_FACE(RUDOBox2DFixture) {
              }
              self.mFixture->SetDensity(density);
          }},
+        /// (category: number = 1, mask: number = 0xFFFF, group: number = current) -> nothing
+        /// Chooses what the fixture collides with: its own category bits, the categories it collides with (mask), and a
+        /// group (fixtures of one positive group always collide, of one negative group never). Bits above the 16th are
+        /// dropped.
         {"setFilter", "UN**",
          [](F& self, RUDOLuaCall& call) {
              if (!NeedFixtureBox2D(self, call)) return;
@@ -91,14 +110,21 @@ RUDO_LUA_FACE(RUDOBox2DFixture) {
              filter.groupIndex = static_cast<int16>(group);
              self.mFixture->SetFilterData(filter);
          }},
+        /// (friction: number = 0) -> nothing
+        /// How much the fixture grips what it slides on (0 ice, 1 rough; the default of a new fixture is 0.2).
         {"setFriction", "UN",
          [](F& self, RUDOLuaCall& call) {
              if (NeedFixtureBox2D(self, call)) self.mFixture->SetFriction(call.Next(0.0f));
          }},
+        /// (restitution: number = 0) -> nothing
+        /// How much the fixture bounces (0 none, 1 keeps all its speed).
         {"setRestitution", "UN",
          [](F& self, RUDOLuaCall& call) {
              if (NeedFixtureBox2D(self, call)) self.mFixture->SetRestitution(call.Next(0.0f));
          }},
+        /// (sensor: boolean = true) -> nothing
+        /// Makes the fixture a sensor, which reports contacts to its handler but pushes nothing (trigger zones), or
+        /// solid again. Refused while the world is stepping.
         {"setSensor", "U*",
          [](F& self, RUDOLuaCall& call) {
              if (!NeedFixtureBox2D(self, call)) return;

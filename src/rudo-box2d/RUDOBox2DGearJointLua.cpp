@@ -6,18 +6,26 @@ RUDO_LUA_FACE(RUDOBox2DGearJoint) {
     using J = RUDOBox2DGearJoint;
     face.Methods({
         // Kept by the gear joint itself: readable after either is destroyed.
+        /// () -> joint: RUDOBox2DJoint
+        /// The first joint the gear couples (kept even after it is destroyed).
         {"getJointA", "U",
          [](J& self, RUDOLuaCall& call) {
              if (self.mJointA) call.Return(static_cast<RUDOLuaObject*>(self.mJointA.Get()));
          }},
+        /// () -> joint: RUDOBox2DJoint
+        /// The second joint the gear couples.
         {"getJointB", "U",
          [](J& self, RUDOLuaCall& call) {
              if (self.mJointB) call.Return(static_cast<RUDOLuaObject*>(self.mJointB.Get()));
          }},
+        /// () -> ratio: number
+        /// The gear ratio between the two joints.
         {"getRatio", "U",
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetRatio());
          }},
+        /// (ratio: number = 0) -> nothing
+        /// Sets the gear ratio between the two joints.
         {"setRatio", "U*",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);

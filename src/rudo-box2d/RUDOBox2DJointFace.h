@@ -101,16 +101,24 @@ void RUDOBox2DSetLimit(J& self, RUDOLuaCall& call, float scale) {
 template <class J>
 void RUDOBox2DSpringRows(RUDOLuaFaceOf<J>& face) {
     face.Methods({
+        /// () -> ratio: number
+        /// The spring's damping ratio (0 bounces on, 1 settles without bouncing).
         {"getDampingRatio", "U",
          [](J& self, RUDOLuaCall& call) {
              if (RUDOBox2DNeedJoint(self, call)) call.Return(self.mDampingRatio);
          }},
+        /// () -> frequency: number [Hz]
+        /// The spring's frequency; 0 means no spring (rigid).
         {"getFrequency", "U",
          [](J& self, RUDOLuaCall& call) {
              if (RUDOBox2DNeedJoint(self, call)) call.Return(self.mFrequency);
          }},
+        /// (ratio: number = 0) -> nothing
+        /// Sets the spring's damping ratio (0 bounces on, 1 settles without bouncing).
         {"setDampingRatio", "U*",
          [](J& self, RUDOLuaCall& call) { RUDOBox2DSetSpring(self, call, true, "setDampingRatio"); }},
+        /// (frequency: number [Hz] = 0) -> nothing
+        /// Sets the spring's frequency: higher is stiffer, 0 makes the joint rigid.
         {"setFrequency", "U*",
          [](J& self, RUDOLuaCall& call) { RUDOBox2DSetSpring(self, call, false, "setFrequency"); }},
     });
@@ -121,10 +129,14 @@ void RUDOBox2DSpringRows(RUDOLuaFaceOf<J>& face) {
 template <class J>
 void RUDOBox2DForceTorqueRows(RUDOLuaFaceOf<J>& face) {
     face.Methods({
+        /// () -> force: number
+        /// The largest force the joint applies.
         {"getMaxForce", "U",
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetMaxForce() / self.GetUnitsToMeters());
          }},
+        /// () -> torque: number
+        /// The largest torque the joint applies (world units squared).
         {"getMaxTorque", "U",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);
@@ -132,6 +144,8 @@ void RUDOBox2DForceTorqueRows(RUDOLuaFaceOf<J>& face) {
              float u = self.GetUnitsToMeters();
              call.Return(j->GetMaxTorque() / (u * u));
          }},
+        /// (force: number = 0) -> nothing
+        /// The largest force the joint may apply; a negative value is refused.
         {"setMaxForce", "U*",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);
@@ -139,6 +153,8 @@ void RUDOBox2DForceTorqueRows(RUDOLuaFaceOf<J>& face) {
              float force = call.Next(0.0f) * self.GetUnitsToMeters();
              if (RUDOBox2DCheckRange(call, "setMaxForce", force)) j->SetMaxForce(force);
          }},
+        /// (torque: number = 0) -> nothing
+        /// The largest torque the joint may apply (world units squared); a negative value is refused.
         {"setMaxTorque", "U*",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);
@@ -156,10 +172,14 @@ void RUDOBox2DForceTorqueRows(RUDOLuaFaceOf<J>& face) {
 template <class J>
 void RUDOBox2DSwitchRows(RUDOLuaFaceOf<J>& face, bool limit) {
     face.Methods({
+        /// () -> enabled: boolean
+        /// Whether the joint's motor is on.
         {"isMotorEnabled", "U",
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->IsMotorEnabled());
          }},
+        /// (enabled: boolean = true) -> nothing
+        /// Switches the joint's motor on or off (set its speed and strength with setMotor).
         {"setMotorEnabled", "U*",
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) j->EnableMotor(call.Next(true));
@@ -167,10 +187,14 @@ void RUDOBox2DSwitchRows(RUDOLuaFaceOf<J>& face, bool limit) {
     });
     if (!limit) return;
     face.Methods({
+        /// () -> enabled: boolean
+        /// Whether the joint's limit is on.
         {"isLimitEnabled", "U",
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->IsLimitEnabled());
          }},
+        /// (enabled: boolean = true) -> nothing
+        /// Switches the joint's limit (set by setLimit) on or off.
         {"setLimitEnabled", "U*",
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) j->EnableLimit(call.Next(true));

@@ -6,10 +6,14 @@ RUDO_LUA_FACE(RUDOBox2DMouseJoint) {
     using J = RUDOBox2DMouseJoint;
     RUDOBox2DSpringRows(face);
     face.Methods({
+        /// () -> force: number
+        /// The largest pulling force of the joint.
         {"getMaxForce", "U",
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetMaxForce() / self.GetUnitsToMeters());
          }},
+        /// () -> x: number [world units], y: number
+        /// The point the joint pulls body B toward.
         {"getTarget", "U",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);
@@ -18,6 +22,9 @@ RUDO_LUA_FACE(RUDOBox2DMouseJoint) {
              float u = self.GetUnitsToMeters();
              call.Return(target.x / u, target.y / u);
          }},
+        /// (force: number = 0) -> nothing
+        /// The largest force the joint pulls with; with 0 it does not pull. Make it a multiple of the body's mass times
+        /// gravity for a firm drag.
         {"setMaxForce", "U*",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);
@@ -25,6 +32,8 @@ RUDO_LUA_FACE(RUDOBox2DMouseJoint) {
              float force = call.Next(0.0f) * self.GetUnitsToMeters();
              if (RUDOBox2DCheckFinite(call, "setMaxForce", force)) j->SetMaxForce(force);
          }},
+        /// (x: number [world units] = 0, y: number = 0) -> nothing
+        /// Moves the point body B is pulled toward (follow the pointer with it); wakes the body.
         {"setTarget", "U**",
          [](J& self, RUDOLuaCall& call) {
              auto* j = RUDOBox2DNeedJoint(self, call);

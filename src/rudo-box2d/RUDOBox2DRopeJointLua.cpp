@@ -5,14 +5,20 @@
 RUDO_LUA_FACE(RUDOBox2DRopeJoint) {
     using J = RUDOBox2DRopeJoint;
     face.Methods({
+        /// () -> state: number
+        /// 2 when the rope is pulled longer than its maximum length (taut), else 0.
         {"getLimitState", "U",
          [](J& self, RUDOLuaCall& call) {
              if (RUDOBox2DNeedJoint(self, call)) call.Return(self.GetLimitState());
          }},
+        /// () -> length: number [world units]
+        /// The rope's maximum length.
         {"getMaxLength", "U",
          [](J& self, RUDOLuaCall& call) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetMaxLength() / self.GetUnitsToMeters());
          }},
+        /// (length: number [world units] = 0) -> nothing
+        /// Sets the rope's maximum length.
         {"setMaxLength", "U*",
          [](J& self, RUDOLuaCall& call) {
              if (!RUDOBox2DNeedJoint(self, call)) return;

@@ -35,6 +35,10 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
     using Refusal = RUDOBox2DRefusal;
     // Every factory: (world, bodyA, bodyB, ... [, collideConnected = false]).
     face.Methods({
+        /// (bodyA, bodyB: RUDOBox2DBody, ax: number [world units], ay: number, bx: number, by: number, frequency: number [Hz] = 0, dampingRatio: number = 0, collideConnected: boolean = false) -> joint: RUDOBox2DDistanceJoint
+        /// Keeps the anchor points (world points, ax, ay on A and bx, by on B) at the distance they have now, as a rod,
+        /// or as a spring with a frequency above 0. Refused while the world is stepping, for a body without its physics
+        /// body or of another world, or the same body twice.
         {"addDistanceJoint", "UUUNNNN***",
          [](W& self, RUDOLuaCall& call) {
              RUDOBox2DBody *a, *b;
@@ -46,6 +50,9 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
              auto* joint = self.AddDistanceJoint(a, b, anchorA, anchorB, frequency, ratio, collide, why);
              RUDOBox2DReturn(call, joint, why, "addDistanceJoint");
          }},
+        /// (bodyA, bodyB: RUDOBox2DBody, x: number [world units], y: number, maxForce: number = 0, maxTorque: number = 0, collideConnected: boolean = false) -> joint: RUDOBox2DFrictionJoint
+        /// Slows the relative movement and turning of two bodies at the world point (x, y), up to these limits:
+        /// top-down friction against a ground body.
         {"addFrictionJoint", "UUUNN***",
          [](W& self, RUDOLuaCall& call) {
              RUDOBox2DBody *a, *b;
@@ -57,6 +64,9 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
              auto* joint = self.AddFrictionJoint(a, b, anchor, maxForce, maxTorque, collide, why);
              RUDOBox2DReturn(call, joint, why, "addFrictionJoint");
          }},
+        /// (jointA, jointB: RUDOBox2DJoint, ratio: number = 0, collideConnected: boolean = false) -> joint: RUDOBox2DGearJoint
+        /// Couples two revolute or prismatic joints so that one's movement drives the other by the ratio. Each joint
+        /// must join a body to another and be of this world; another kind is refused.
         {"addGearJoint", "UUUN*",
          [](W& self, RUDOLuaCall& call) {
              if (!UnlockedBox2D(self, call)) return;
@@ -69,6 +79,9 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
              auto* gear = self.AddGearJoint(jointA, jointB, ratio, collide, why);
              RUDOBox2DReturn(call, gear, why, "addGearJoint");
          }},
+        /// (bodyA, bodyB: RUDOBox2DBody, collideConnected: boolean = false) -> joint: RUDOBox2DMotorJoint
+        /// Drives body B towards an offset and angle relative to body A (set them on the joint; they start as the
+        /// bodies are now).
         {"addMotorJoint", "UUU*",
          [](W& self, RUDOLuaCall& call) {
              RUDOBox2DBody *a, *b;
@@ -77,6 +90,9 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
              Refusal why;
              RUDOBox2DReturn(call, self.AddMotorJoint(a, b, collide, why), why, "addMotorJoint");
          }},
+        /// (bodyA, bodyB: RUDOBox2DBody, x: number [world units], y: number, maxForce: number = 0, frequency: number [Hz] = 5, dampingRatio: number = 0.7, collideConnected: boolean = false) -> joint: RUDOBox2DMouseJoint
+        /// Pulls body B towards the target point (x, y) like a spring, for dragging a body with the pointer; body A is
+        /// usually a static ground body. Set maxForce, else it pulls with none; a negative maxForce is refused.
         {"addMouseJoint", "UUUNNN***",
          [](W& self, RUDOLuaCall& call) {
              RUDOBox2DBody *a, *b;
@@ -88,6 +104,9 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
              auto* joint = self.AddMouseJoint(a, b, target, maxForce, frequency, ratio, collide, why);
              RUDOBox2DReturn(call, joint, why, "addMouseJoint");
          }},
+        /// (bodyA, bodyB: RUDOBox2DBody, x: number [world units], y: number, axisX: number, axisY: number, collideConnected: boolean = false) -> joint: RUDOBox2DPrismaticJoint
+        /// Lets body B slide along the axis (a direction, in the world) relative to A through the world point (x, y),
+        /// without turning: pistons and lifts.
         {"addPrismaticJoint", "UUUNNNN*",
          [](W& self, RUDOLuaCall& call) {
              RUDOBox2DBody *a, *b;
@@ -98,6 +117,9 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
              auto* joint = self.AddPrismaticJoint(a, b, anchor, axis, collide, why);
              RUDOBox2DReturn(call, joint, why, "addPrismaticJoint");
          }},
+        /// (bodyA, bodyB: RUDOBox2DBody, gax, gay, gbx, gby: number [world units], ax, ay, bx, by: number, ratio: number, lengthA: number, lengthB: number, collideConnected: boolean = false) -> joint: RUDOBox2DPulleyJoint
+        /// Hangs the two bodies' anchors (ax, ay and bx, by) from the ground points (gax, gay and gbx, gby) on one
+        /// rope: as one side gets longer by ratio times, the other shortens. A ratio that is not above 0 is refused.
         {"addPulleyJoint", "UUUNNNNNNNNNNN*",
          [](W& self, RUDOLuaCall& call) {
              RUDOBox2DBody *a, *b;
@@ -111,6 +133,9 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
                  self.AddPulleyJoint(a, b, groundA, groundB, anchorA, anchorB, ratio, lengthA, lengthB, collide, why);
              RUDOBox2DReturn(call, joint, why, "addPulleyJoint");
          }},
+        /// (bodyA, bodyB: RUDOBox2DBody, x: number [world units], y: number, collideConnected: boolean = false) -> joint: RUDOBox2DRevoluteJoint
+        /// Pins the two bodies together at the world point (x, y), about which they may turn: hinges, wheels,
+        /// pendulums.
         {"addRevoluteJoint", "UUUNN*",
          [](W& self, RUDOLuaCall& call) {
              RUDOBox2DBody *a, *b;
@@ -120,6 +145,9 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
              Refusal why;
              RUDOBox2DReturn(call, self.AddRevoluteJoint(a, b, anchor, collide, why), why, "addRevoluteJoint");
          }},
+        /// (bodyA, bodyB: RUDOBox2DBody, ax: number [world units], ay: number, bx: number, by: number) -> joint: RUDOBox2DRevoluteJoint
+        /// Pins the point (ax, ay) of body A's own frame to the point (bx, by) of B's; the bodies never collide with
+        /// each other.
         {"addRevoluteJointLocal", "UUUNNNN",
          [](W& self, RUDOLuaCall& call) {
              RUDOBox2DBody *a, *b;
@@ -129,6 +157,9 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
              auto* joint = self.AddRevoluteJointLocal(a, b, localA, localB, why);
              RUDOBox2DReturn(call, joint, why, "addRevoluteJointLocal");
          }},
+        /// (bodyA, bodyB: RUDOBox2DBody, maxLength: number [world units] = 1, ax: number = 0, ay: number = 0, bx: number = 0, by: number = 0, collideConnected: boolean = false) -> joint: RUDOBox2DRopeJoint
+        /// Ties the world points (ax, ay) of A and (bx, by) of B with a rope no longer than maxLength: it goes slack
+        /// but never stretches.
         {"addRopeJoint", "UUU******",
          [](W& self, RUDOLuaCall& call) {
              RUDOBox2DBody *a, *b;
@@ -140,6 +171,8 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
              auto* joint = self.AddRopeJoint(a, b, maxLength, anchorA, anchorB, collide, why);
              RUDOBox2DReturn(call, joint, why, "addRopeJoint");
          }},
+        /// (bodyA, bodyB: RUDOBox2DBody, x: number [world units], y: number, frequency: number [Hz] = 0, dampingRatio: number = 0, collideConnected: boolean = false) -> joint: RUDOBox2DWeldJoint
+        /// Glues the two bodies together at the world point (x, y); a frequency above 0 makes the weld springy.
         {"addWeldJoint", "UUUNN***",
          [](W& self, RUDOLuaCall& call) {
              RUDOBox2DBody *a, *b;
@@ -151,6 +184,9 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
              auto* joint = self.AddWeldJoint(a, b, anchor, frequency, ratio, collide, why);
              RUDOBox2DReturn(call, joint, why, "addWeldJoint");
          }},
+        /// (bodyA, bodyB: RUDOBox2DBody, x: number [world units], y: number, axisX: number, axisY: number, collideConnected: boolean = false) -> joint: RUDOBox2DWheelJoint
+        /// Mounts wheel B on body A at the world point (x, y): B turns freely and springs along the axis (a world
+        /// direction), like a car's suspension.
         {"addWheelJoint", "UUUNNNN*",
          [](W& self, RUDOLuaCall& call) {
              RUDOBox2DBody *a, *b;

@@ -67,8 +67,7 @@ public:
         lua_pushvalue(L, 6);
         if (RUDOBox2DFixture* wrapper = RUDOBox2DFixture::FromB2(fixture))
             state.Push(static_cast<RUDOLuaObject*>(wrapper));
-        else
-            lua_pushnil(L);
+        else lua_pushnil(L);
         state.Push(point.x / u);
         state.Push(point.y / u);
         state.Push(normal.x);
@@ -160,8 +159,7 @@ void RayCastBox2D(RUDOBox2DWorld& self, RUDOLuaCall& call, int32_t mode) {
     call.Return(true);
     if (RUDOBox2DFixture* fixture = RUDOBox2DFixture::FromB2(callback->mFixture))
         call.Return(static_cast<RUDOLuaObject*>(fixture));
-    else
-        call.ReturnNil();
+    else call.ReturnNil();
     call.Return(callback->mPoint.x / u, callback->mPoint.y / u, callback->mNormal.x, callback->mNormal.y);
 }
 
@@ -182,14 +180,24 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face);
 RUDO_LUA_FACE(RUDOBox2DWorld) {
     using W = RUDOBox2DWorld;
     face.Constants({
+        /// Debug-draw flag: outlines of the fixtures.
         {"DEBUG_DRAW_SHAPES", W::DEBUG_DRAW_SHAPES},
+        /// Debug-draw flag: the joints.
         {"DEBUG_DRAW_JOINTS", W::DEBUG_DRAW_JOINTS},
+        /// Debug-draw flag: the fixtures' bounding boxes.
         {"DEBUG_DRAW_BOUNDS", W::DEBUG_DRAW_BOUNDS},
+        /// Debug-draw flag: the broad-phase pairs (fixtures whose boxes overlap).
         {"DEBUG_DRAW_PAIRS", W::DEBUG_DRAW_PAIRS},
+        /// Debug-draw flag: each body's centre of mass and axes.
         {"DEBUG_DRAW_CENTERS", W::DEBUG_DRAW_CENTERS},
+        /// Debug-draw flags used when debug drawing is switched on: shapes, joints and centres.
         {"DEBUG_DRAW_DEFAULT", W::DEBUG_DRAW_DEFAULT},
     });
     face.Methods({
+        /// (type: number = STATIC, x: number [world units] = 0, y: number = 0) -> body: RUDOBox2DBody
+        /// Makes a body of that type (RUDOBox2DBody.STATIC, KINEMATIC or DYNAMIC) at (x, y); give it shapes with its
+        /// add* methods. Refused with a logged error while the world is stepping (in a collision handler) or for
+        /// another type.
         {"addBody", "UN**",
          [](W& self, RUDOLuaCall& call) {
              if (!CheckUnlockedBox2D(self, call)) return;
@@ -201,6 +209,9 @@ RUDO_LUA_FACE(RUDOBox2DWorld) {
              }
              call.Return(static_cast<RUDOLuaObject*>(self.AddBody(type, x, y)));
          }},
+        /// (seconds: number = 0) -> nothing
+        /// Steps the world once by this time whether or not it was started. Trap: the step counts whole seconds (a
+        /// fraction is cut off), so forceUpdate(1/60) steps by nothing.
         {"forceUpdate", "U*",
          [](W& self, RUDOLuaCall& call) {
              // The step counts whole seconds: a fraction is cut off.
@@ -208,22 +219,52 @@ RUDO_LUA_FACE(RUDOBox2DWorld) {
              if (!CheckUnlockedBox2D(self, call)) return;
              self.OnUpdate(static_cast<double>(step));
          }},
+        /// () -> degreesPerSecond: number
+        /// Below this turning speed a body may fall asleep.
         {"getAngularSleepTolerance", "U",
          [](W& self, RUDOLuaCall& call) { call.Return(self.mAngularSleepTolerance * RUDO_BOX2D_R2D); }},
+        /// () -> clear: boolean
+        /// Whether forces applied to bodies are cleared after each step (true by default).
         {"getAutoClearForces", "U", [](W& self, RUDOLuaCall& call) { call.Return(self.mWorld->GetAutoClearForces()); }},
+        /// () -> gx: number [world units per second squared], gy: number
+        /// The world's gravity (none, (0, 0), until setGravity).
         {"getGravity", "U",
          [](W& self, RUDOLuaCall& call) {
              b2Vec2 g = self.mWorld->GetGravity();
              float u = self.GetUnitsToMeters();
              call.Return(g.x / u, g.y / u);
          }},
+        /// () -> speed: number [world units per second]
+        /// Below this speed a body may fall asleep.
         {"getLinearSleepTolerance", "U",
          [](W& self, RUDOLuaCall& call) { call.Return(self.mLinearSleepTolerance / self.GetUnitsToMeters()); }},
+        /// (x1: number [world units], y1: number, x2: number, y2: number, filter: function = nil, category: number = none, mask: number = none) -> hit: boolean, fixture, x, y: number [world units], nx, ny: number
+        /// Casts a ray from (x1, y1) to (x2, y2): false, or true with the nearest fixture hit, the hit point and the
+        /// surface normal. With filter(fixture, x, y, nx, ny, fraction) the first fixture it returns true for ends the
+        /// cast, whichever is nearer; category and mask bits skip fixtures whose bits share none. A zero-length ray
+        /// gives false.
         {"getRayCast", "U****", [](W& self, RUDOLuaCall& call) { RayCastBox2D(self, call, -1); }},
+        /// (x1: number [world units], y1: number, x2: number, y2: number, filter: function = nil, category: number = none, mask: number = none) -> hit: boolean, fixture, x, y: number [world units], nx, ny: number
+        /// As getRayCast, but with a filter every fixture on the ray is offered to it and the hit returned is the last
+        /// one it accepted (in no particular order); fixtures whose category or mask bits are 0 are skipped. Without a
+        /// filter it gives the nearest hit.
         {"getRayCastAll", "U****", [](W& self, RUDOLuaCall& call) { RayCastBox2D(self, call, 1); }},
+        /// (x1: number [world units], y1: number, x2: number, y2: number, filter: function = nil, category: number = none, mask: number = none) -> hit: boolean, fixture, x, y: number [world units], nx, ny: number
+        /// As getRayCast, but with a filter the first fixture it accepts ends the cast (a quick "is anything in the
+        /// way" test); fixtures whose category or mask bits are 0 are skipped. Without a filter it gives the nearest
+        /// hit.
         {"getRayCastAny", "U****", [](W& self, RUDOLuaCall& call) { RayCastBox2D(self, call, 2); }},
+        /// (x1: number [world units], y1: number, x2: number, y2: number, filter: function = nil, category: number = none, mask: number = none) -> hit: boolean, fixture, x, y: number [world units], nx, ny: number
+        /// As getRayCast, but with a filter the nearest fixture it accepts is returned; fixtures whose category or mask
+        /// bits are 0 are skipped. Without a filter it gives the nearest hit.
         {"getRayCastNearest", "U****", [](W& self, RUDOLuaCall& call) { RayCastBox2D(self, call, 0); }},
+        /// () -> seconds: number
+        /// How long a body must stay slow before it falls asleep.
         {"getTimeToSleep", "U", [](W& self, RUDOLuaCall& call) { call.Return(self.mTimeToSleep); }},
+        /// (x1: number [world units], y1: number, x2: number, y2: number, callback: function) -> nothing
+        /// Calls callback(fixture) for each fixture whose bounding box overlaps the box from lower-left (x1, y1) to
+        /// upper-right (x2, y2); return true from it to go on, anything else ends the query. The corners are not
+        /// reordered: a box given upside down finds nothing.
         {"queryAABB", "UNNNNF",
          [](W& self, RUDOLuaCall& call) {
              float u = self.GetUnitsToMeters();
@@ -238,13 +279,30 @@ RUDO_LUA_FACE(RUDOBox2DWorld) {
              self.mWorld->QueryAABB(&query, box);
              self.EndBusy();
          }},
+        /// (degreesPerSecond: number = 0) -> nothing
+        /// Sets the turning speed below which a body may fall asleep.
         {"setAngularSleepTolerance", "U*",
          [](W& self, RUDOLuaCall& call) { self.mAngularSleepTolerance = call.Next(0.0f) * RUDO_BOX2D_D2R; }},
-        {"setAutoClearForces", "U*", [](W& self, RUDOLuaCall& call) { self.mWorld->SetAutoClearForces(call.Next(true)); }},
+        /// (clear: boolean = true) -> nothing
+        /// Whether forces applied to bodies are cleared after each step; false keeps them acting until cleared.
+        {"setAutoClearForces", "U*",
+         [](W& self, RUDOLuaCall& call) { self.mWorld->SetAutoClearForces(call.Next(true)); }},
+        /// (enabled: boolean = false) -> nothing
+        /// Switches the world's debug drawing on (with DEBUG_DRAW_DEFAULT) or off; the picture shows only when the
+        /// world itself is in the render table, where it draws in world units over the frame.
         {"setDebugDrawEnabled", "U*",
-         [](W& self, RUDOLuaCall& call) { self.mDebugDrawFlags = call.Next(false) ? static_cast<uint32_t>(W::DEBUG_DRAW_DEFAULT) : 0u; }},
+         [](W& self, RUDOLuaCall& call) {
+             self.mDebugDrawFlags = call.Next(false) ? static_cast<uint32_t>(W::DEBUG_DRAW_DEFAULT) : 0u;
+         }},
+        /// (flags: number = DEBUG_DRAW_DEFAULT) -> nothing
+        /// Chooses what the debug drawing shows: DEBUG_DRAW_* flags added together (0 draws nothing).
         {"setDebugDrawFlags", "U*",
-         [](W& self, RUDOLuaCall& call) { self.mDebugDrawFlags = call.Next(static_cast<unsigned>(W::DEBUG_DRAW_DEFAULT)); }},
+         [](W& self, RUDOLuaCall& call) {
+             self.mDebugDrawFlags = call.Next(static_cast<unsigned>(W::DEBUG_DRAW_DEFAULT));
+         }},
+        /// (gx: number [world units per second squared] = 0, gy: number = 0) -> nothing
+        /// Sets the world's gravity; a new world has none, so a falling game calls e.g. setGravity(0, -10). Set the
+        /// units-to-meters factor first: the value is converted with the factor in force.
         {"setGravity", "U**",
          [](W& self, RUDOLuaCall& call) {
              float gx = call.Next(0.0f), gy = call.Next(0.0f);
@@ -255,14 +313,25 @@ RUDO_LUA_FACE(RUDOBox2DWorld) {
              }
              self.SetGravity(gx, gy);
          }},
+        /// (velocityIterations: number = current, positionIterations: number = current) -> nothing
+        /// How many solver passes each step makes (10 and 10 at first): more is steadier stacking and stiffer joints,
+        /// at more cost.
         {"setIterations", "U**",
          [](W& self, RUDOLuaCall& call) {
              self.mVelocityIterations = call.Next(self.mVelocityIterations);
              self.mPositionIterations = call.Next(self.mPositionIterations);
          }},
+        /// (speed: number [world units per second] = 0) -> nothing
+        /// Sets the speed below which a body may fall asleep.
         {"setLinearSleepTolerance", "U*",
          [](W& self, RUDOLuaCall& call) { self.mLinearSleepTolerance = call.Next(0.0f) * self.GetUnitsToMeters(); }},
+        /// (seconds: number = 0) -> nothing
+        /// Sets how long a body must stay slow before it falls asleep.
         {"setTimeToSleep", "U*", [](W& self, RUDOLuaCall& call) { self.mTimeToSleep = call.Next(0.0f); }},
+        /// (metersPerUnit: number = 1) -> nothing
+        /// How many meters one world unit is (0.1 makes 10 units a meter, so a 32-unit sprite is a 3.2 m box); every
+        /// length, position and speed then crosses in world units. Set it before making bodies: what is already in the
+        /// world is not rescaled. A value not above 0 is refused.
         {"setUnitsToMeters", "U*",
          [](W& self, RUDOLuaCall& call) {
              // Every length is divided by the factor on its way back.

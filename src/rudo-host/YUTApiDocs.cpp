@@ -42,12 +42,15 @@ bool IsTestPath(const std::filesystem::path& path) {
 
 void YUTApiDocs::ReadText(const std::string& path, const std::string& text) {
     static const std::regex face(R"(^\s*RUDO_LUA_FACE\((\w+)\))");
-    // A function that adds rows to a face defined in another file (a large
-    // face split by concern): its rows belong to that face.
-    static const std::regex part(R"(^\s*void\s+\w+\(\s*RUDOLuaFaceOf<(\w+)>&\s*\w*\s*\)\s*\{)");
+    // A function that adds rows to any face it is handed (the rows several
+    // classes share, or one face's rows kept in a file of their own):
+    // `void Rows(RUDOLuaFaceOf<J>& face)`. Its rows' blocks are kept under
+    // the function's name and belong to every face that calls it.
+    static const std::regex helper(R"((\w+)\s*\(\s*RUDOLuaFaceOf<\s*\w+\s*>\s*&)");
+    static const std::regex call(R"((\w+)\s*\(\s*face\s*[,)])");
     static const std::regex row(R"(\{\s*"((?:[^"\\]|\\.)+)\")");
     std::istringstream in(text);
-    std::string line, current;
+    std::string line, current, currentHelper;
     YUTRowDoc pending;
     bool inBlock = false;
     std::smatch m;
@@ -60,20 +63,34 @@ void YUTApiDocs::ReadText(const std::string& path, const std::string& text) {
             inBlock = true;
             continue;
         }
+        const bool comment = trimmed.rfind("//", 0) == 0;
         if (std::regex_search(line, m, face)) {
             current = m[1];
+            currentHelper.clear();
             mFiles.emplace(current, path);
-        } else if (std::regex_search(line, m, part)) {
-            current = m[1];
-        } else if (inBlock && !current.empty() && std::regex_search(line, m, row)) {
+            // A face whose whole body is one call: RUDO_LUA_FACE(X) { Rows(face); }
+            std::string rest = m.suffix();
+            if (std::regex_search(rest, m, call)) AddUse(current, m[1]);
+        } else if (!comment && std::regex_search(line, m, helper)) {
+            currentHelper = m[1];
+            current.clear();
+        } else if (!comment && !current.empty() && std::regex_search(line, m, call)) {
+            AddUse(current, m[1]);
+        } else if (inBlock && (!current.empty() || !currentHelper.empty()) && std::regex_search(line, m, row)) {
             // Empty `///` lines inside a block separate nothing worth keeping.
             pending.lines.erase(std::remove(pending.lines.begin(), pending.lines.end(), std::string()),
                                 pending.lines.end());
-            mDocs[current][Unescaped(m[1])] = pending;
+            if (!current.empty()) mDocs[current][Unescaped(m[1])] = pending;
+            else mHelperDocs[currentHelper][Unescaped(m[1])] = pending;
         }
         pending.lines.clear();
         inBlock = false;
     }
+}
+
+void YUTApiDocs::AddUse(const std::string& face, const std::string& helper) {
+    std::vector<std::string>& uses = mUses[face];
+    if (std::find(uses.begin(), uses.end(), helper) == uses.end()) uses.push_back(helper);
 }
 
 int YUTApiDocs::ReadTree(const std::string& sourceRoot) {
@@ -87,7 +104,7 @@ int YUTApiDocs::ReadTree(const std::string& sourceRoot) {
              it.increment(error)) {
             if (error) break;
             const fs::path& p = it->path();
-            if (!it->is_regular_file(error) || p.extension() != ".cpp") continue;
+            if (!it->is_regular_file(error) || (p.extension() != ".cpp" && p.extension() != ".h")) continue;
             fs::path relative = p.lexically_relative(sourceRoot);
             if (IsTestPath(relative)) continue;
             files.push_back(relative);
@@ -100,6 +117,7 @@ int YUTApiDocs::ReadTree(const std::string& sourceRoot) {
         std::ifstream in(fs::path(sourceRoot) / relative, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
+        // Face files, and the files of row helpers (headers among them).
         if (text.str().find("RUDO_LUA_FACE(") == std::string::npos &&
             text.str().find("RUDOLuaFaceOf<") == std::string::npos)
             continue;
@@ -111,9 +129,20 @@ int YUTApiDocs::ReadTree(const std::string& sourceRoot) {
 
 const YUTRowDoc* YUTApiDocs::Find(const std::string& face, const std::string& name) const {
     auto f = mDocs.find(face);
-    if (f == mDocs.end()) return nullptr;
-    auto d = f->second.find(name);
-    return d == f->second.end() ? nullptr : &d->second;
+    if (f != mDocs.end()) {
+        auto d = f->second.find(name);
+        if (d != f->second.end()) return &d->second;
+    }
+    // The face's own block first, then those of the row helpers it calls.
+    auto u = mUses.find(face);
+    if (u == mUses.end()) return nullptr;
+    for (const std::string& helper : u->second) {
+        auto h = mHelperDocs.find(helper);
+        if (h == mHelperDocs.end()) continue;
+        auto d = h->second.find(name);
+        if (d != h->second.end()) return &d->second;
+    }
+    return nullptr;
 }
 
 std::string YUTApiDocs::FileOf(const std::string& face) const {

@@ -11,6 +11,10 @@
 // lines after it say what it does for a game; above a constant or an event
 // entry the lines say what it means. A block belongs to the first quoted name
 // of the line below it, in the face whose RUDO_LUA_FACE(Name) came last.
+// Rows a function adds to whatever face it is handed
+// (`void SpringRows(RUDOLuaFaceOf<J>& face)`, in a face file or a header)
+// are documented there once, and belong to each face that calls it
+// (`SpringRows(face);` inside RUDO_LUA_FACE); the face's own block wins.
 //
 //     YUTApiDocs docs;
 //     docs.ReadTree("/path/to/source");      // every face file of the tree
@@ -35,8 +39,9 @@ struct YUTRowDoc {
 
 class YUTApiDocs {
 public:
-    // Reads the face files under the source tree's src/, host/ and platform/
-    // folders (test folders left out); answers how many it read.
+    // Reads the face files and the files of row helpers (headers too) under
+    // the source tree's src/, host/ and platform/ folders (test folders left
+    // out); answers how many it read.
     int ReadTree(const std::string& sourceRoot);
     // Reads one face file's text, `path` being how the reference names it.
     void ReadText(const std::string& path, const std::string& text);
@@ -46,6 +51,10 @@ public:
     std::string FileOf(const std::string& face) const;
 
 private:
-    std::map<std::string, std::string> mFiles;                      // face -> file
-    std::map<std::string, std::map<std::string, YUTRowDoc>> mDocs;  // face -> name -> doc
+    void AddUse(const std::string& face, const std::string& helper);
+
+    std::map<std::string, std::string> mFiles;                            // face -> file
+    std::map<std::string, std::map<std::string, YUTRowDoc>> mDocs;        // face -> name -> doc
+    std::map<std::string, std::map<std::string, YUTRowDoc>> mHelperDocs;  // helper -> name -> doc
+    std::map<std::string, std::vector<std::string>> mUses;                // face -> helpers it calls
 };

@@ -12,6 +12,9 @@
 RUDO_LUA_FACE(RUDOParticlePexPlugin) {
     using T = RUDOParticlePexPlugin;
     face.Functions({
+        /// (path: string) -> plugin: RUDOParticlePexPlugin
+        /// Reads an emitter description file (XML) into a plugin for a state's setPlugin; a file that is missing logs
+        /// an error and gives nothing, one that cannot be read logs its problems and gives an unconfigured plugin.
         {"load", nullptr,
          [](RUDOLuaCall& call) {
              if (!call.CheckParams(call.Position(), "S", true)) {
@@ -43,21 +46,37 @@ RUDO_LUA_FACE(RUDOParticlePexPlugin) {
          }},
     });
     face.Methods({
+        /// () -> source: number, destination: number
+        /// The blend factors the file asks for, to pass to the system's setBlendMode.
         {"getBlendMode", "U",
          [](T& self, RUDOLuaCall& call) {
              call.Return(static_cast<double>(self.mBlendSrc), static_cast<double>(self.mBlendDst));
          }},
+        /// () -> seconds: number
+        /// How long the effect emits (-1: for ever), for a timed emitter's setDuration.
         {"getDuration", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mDuration); }},
+        /// () -> count: number
+        /// How many particles each emission starts, for an emitter's setEmission.
         {"getEmission", "U", [](T& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.mEmission)); }},
+        /// () -> seconds: number
+        /// The time between emissions, for a timed emitter's setFrequency.
         {"getFrequency", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mPeriod); }},
+        /// () -> min: number [seconds], max: number
+        /// The range of particle lifetimes, for the state's setTerm.
         {"getLifespan", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mLifeMin, self.mLifeMax); }},
+        /// () -> count: number
+        /// How many particles the effect needs, for reserveParticles (and reserveSprites).
         {"getMaxParticles", "U",
          [](T& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.mMaxParticles)); }},
+        /// () -> x0: number, y0: number, x1: number, y1: number
+        /// The emission area around the emitter, for its setRect.
         {"getRect", "U",
          [](T& self, RUDOLuaCall& call) {
              call.Return(-self.mSourcePosVariance[0], -self.mSourcePosVariance[1], self.mSourcePosVariance[0],
                          self.mSourcePosVariance[1]);
          }},
+        /// () -> name: string
+        /// The image file the file names, as written there.
         {"getTextureName", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mTextureName.c_str()); }},
     });
 }

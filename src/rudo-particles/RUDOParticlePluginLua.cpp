@@ -5,6 +5,9 @@
 
 RUDO_LUA_FACE(RUDOParticlePlugin) {
     face.Methods({
+        /// () -> registers: number
+        /// How many particle registers the plugin uses: give reserveParticles at least this many, or the plugin does
+        /// not run.
         {"getSize", "U",
          [](RUDOParticlePlugin& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.mSize)); }},
     });

@@ -5,6 +5,9 @@
 RUDO_LUA_FACE(RUDOSpineAnimationMixTable) {
     using T = RUDOSpineAnimationMixTable;
     face.Methods({
+        /// (from: string, to: string, seconds: number = 0, second: number = 0) -> nothing
+        /// How long a span of animation "from" fades out when one of "to" follows it on a track; the second value is
+        /// kept and read back only.
         {"setMix", "USSN",
          [](T& self, RUDOLuaCall& call) {
              const char* from = call.Next<const char*>("");
@@ -16,6 +19,8 @@ RUDO_LUA_FACE(RUDOSpineAnimationMixTable) {
              entry.mMixDuration = mix;
              entry.mSecondValue = second;
          }},
+        /// (from: string, to: string) -> seconds: number, second: number
+        /// The fade time and second value set for the pair; nothing when it has none.
         {"getMix", "USS",
          [](T& self, RUDOLuaCall& call) {
              const char* from = call.Next<const char*>("");

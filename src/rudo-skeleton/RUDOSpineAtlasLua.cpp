@@ -5,6 +5,10 @@
 RUDO_LUA_FACE(RUDOSpineAtlas) {
     using T = RUDOSpineAtlas;
     face.Methods({
+        /// (name: string, texture: RUDOTexture, width: number = 0, height: number = 0, originalWidth: number = 0, originalHeight: number = 0, offsetX: number = 0, offsetY: number = 0, x: number = 0, y: number = 0, index: number = -1, rotate: boolean = false, pageWidth: number = texture's, pageHeight: number = texture's) -> ok: boolean
+        /// Adds one image region (sizes and places in pixels on the texture page) that skeleton attachments of that
+        /// name draw; then load data with RUDOSpineSkeletonData's loadWithAtlas. A number that is not finite or out of
+        /// range logs an error and adds nothing.
         {"addRegion", "USU",
          [](T& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");

@@ -8,6 +8,9 @@
 RUDO_LUA_FACE(RUDOSpineSkeleton) {
     using T = RUDOSpineSkeleton;
     face.Methods({
+        /// () -> prop, prop, ...: RUDOSpineSlot
+        /// The props that draw the slots, one per slot in draw order, as several results (insert them in a layer to see
+        /// them).
         {"getSlotProps", "U",
          [](T& self, RUDOLuaCall& call) {
              skSkeleton* sk = self.GetSkeleton();
@@ -16,6 +19,8 @@ RUDO_LUA_FACE(RUDOSpineSkeleton) {
                  if (RUDOSpineSlot* prop = self.GetSlotProp(sk->slots[i]))
                      call.Return(static_cast<RUDOLuaObject*>(prop));
          }},
+        /// (slot: string) -> prop: RUDOSpineSlot
+        /// The prop that draws the named slot; nothing for an unknown name.
         {"findSlotProp", "US",
          [](T& self, RUDOLuaCall& call) {
              if (RUDOSpineSlot* prop = self.FindSlotProp(call.Next<const char*>(nullptr)))
@@ -24,6 +29,9 @@ RUDO_LUA_FACE(RUDOSpineSkeleton) {
         // Answers as findSlotProp; given a transform too, it pairs the slot's
         // bone with it under the flags (1 location, 2 rotation, 4 scale: the
         // parts the transform drives; 0 by default: it only follows the bone).
+        /// (slot: string, transform: RUDOTransform = nil, flags: number = 0) -> prop: RUDOSpineSlot
+        /// As findSlotProp; given a transform too, the slot's bone follows it in the parts the flags name (1 location,
+        /// 2 rotation, 4 scale, added), so a script or a physics body can drive a bone.
         {"requestBoneHandle", "US",
          [](T& self, RUDOLuaCall& call) {
              RUDOSpineSlot* prop = self.FindSlotProp(call.Next<const char*>(nullptr));
@@ -32,6 +40,8 @@ RUDO_LUA_FACE(RUDOSpineSkeleton) {
                  self.SetBoneHandle(prop->GetBone(), transform, call.Next(0u) & 7u);
              call.Return(static_cast<RUDOLuaObject*>(prop));
          }},
+        /// () -> nothing
+        /// Brings the slot props up to date with the pose now, rather than at the next node update.
         {"forceUpdateSlots", "U", [](T& self, RUDOLuaCall&) { self.ForceUpdateSlots(); }},
     });
 }
@@ -45,9 +55,17 @@ skBone* SpineSlotBone(SpineSlot& self) { return self.GetBone(); }
 RUDO_LUA_FACE(RUDOSpineSlot) {
     using T = SpineSlot;
     face.Methods({
+        /// (lock: boolean = true) -> nothing
+        /// Keeps the slot prop's visibility from following the skeleton, so a script's setVisible holds.
         {"lockVisible", "U", [](T& self, RUDOLuaCall& call) { self.SetLock(T::LOCK_VISIBLE, call.Next(true)); }},
+        /// (lock: boolean = true) -> nothing
+        /// Keeps the animation from changing the slot's attachment.
         {"lockAttachment", "U", [](T& self, RUDOLuaCall& call) { self.SetLock(T::LOCK_ATTACHMENT, call.Next(true)); }},
+        /// (lock: boolean = true) -> nothing
+        /// Keeps the slot's colour from following the skeleton and the animation, so a script's setColor holds.
         {"lockColor", "U", [](T& self, RUDOLuaCall& call) { self.SetLock(T::LOCK_COLOR, call.Next(true)); }},
+        /// (location: boolean = true, rotation: boolean = true, scale: boolean = true) -> nothing
+        /// Keeps these parts of the slot prop's transform from following its bone (true locks, false follows again).
         {"lockTransform", "U",
          [](T& self, RUDOLuaCall& call) {
              const bool loc = call.Next(true), rot = call.Next(true), scl = call.Next(true);
@@ -55,23 +73,33 @@ RUDO_LUA_FACE(RUDOSpineSlot) {
              self.SetLock(T::LOCK_ROTATION, rot);
              self.SetLock(T::LOCK_SCALE, scl);
          }},
+        /// () -> name: string
+        /// The slot's name.
         {"getName", "U",
          [](T& self, RUDOLuaCall& call) {
              if (skSlot* s = self.GetSlot()) call.Return(static_cast<const char*>(s->data->name));
          }},
+        /// () -> name: string
+        /// The name of the slot's bone.
         {"getBoneName", "U",
          [](T& self, RUDOLuaCall& call) {
              if (skBone* b = SpineSlotBone(self)) call.Return(static_cast<const char*>(b->data->name));
          }},
+        /// () -> name: string
+        /// The name of the bone's parent; nothing for the root.
         {"getBoneParentName", "U",
          [](T& self, RUDOLuaCall& call) {
              skBone* b = SpineSlotBone(self);
              if (b && b->parent) call.Return(static_cast<const char*>(b->parent->data->name));
          }},
+        /// (degrees: number = 0) -> nothing
+        /// Sets the slot's bone's rotation relative to its parent.
         {"setBoneRot", "UN",
          [](T& self, RUDOLuaCall& call) {
              if (skBone* b = SpineSlotBone(self)) b->rotation = call.Next(0.0f);
          }},
+        /// (x: number [skeleton units] = 0, y: number = 0) -> nothing
+        /// Sets the slot's bone's place relative to its parent.
         {"setBoneLoc", "UNN",
          [](T& self, RUDOLuaCall& call) {
              if (skBone* b = SpineSlotBone(self)) {
@@ -79,6 +107,8 @@ RUDO_LUA_FACE(RUDOSpineSlot) {
                  b->y = call.Next(0.0f);
              }
          }},
+        /// (xScale: number = 0, yScale: number = 0) -> nothing
+        /// Sets the slot's bone's scale (a scale left out is 0).
         {"setBoneScl", "UNN",
          [](T& self, RUDOLuaCall& call) {
              if (skBone* b = SpineSlotBone(self)) {
@@ -86,30 +116,44 @@ RUDO_LUA_FACE(RUDOSpineSlot) {
                  b->scaleY = call.Next(0.0f);
              }
          }},
+        /// () -> degrees: number
+        /// The slot's bone's rotation relative to its parent.
         {"getBoneRot", "U",
          [](T& self, RUDOLuaCall& call) {
              if (skBone* b = SpineSlotBone(self)) call.Return(b->rotation);
          }},
+        /// () -> x: number [skeleton units], y: number
+        /// The slot's bone's place relative to its parent.
         {"getBoneLoc", "U",
          [](T& self, RUDOLuaCall& call) {
              if (skBone* b = SpineSlotBone(self)) call.Return(b->x, b->y);
          }},
+        /// () -> xScale: number, yScale: number
+        /// The slot's bone's scale relative to its parent.
         {"getBoneScl", "U",
          [](T& self, RUDOLuaCall& call) {
              if (skBone* b = SpineSlotBone(self)) call.Return(b->scaleX, b->scaleY);
          }},
+        /// () -> degrees: number
+        /// The slot's bone's rotation in the skeleton's space, after the last pose.
         {"getBoneWorldRot", "U",
          [](T& self, RUDOLuaCall& call) {
              if (skBone* b = SpineSlotBone(self)) call.Return(b->worldRotation);
          }},
+        /// () -> x: number [skeleton units], y: number
+        /// The slot's bone's place in the skeleton's space (the skeleton prop's own frame).
         {"getBoneWorldLoc", "U",
          [](T& self, RUDOLuaCall& call) {
              if (skBone* b = SpineSlotBone(self)) call.Return(b->worldX, b->worldY);
          }},
+        /// () -> xScale: number, yScale: number
+        /// The slot's bone's scale in the skeleton's space.
         {"getBoneWorldScl", "U",
          [](T& self, RUDOLuaCall& call) {
              if (skBone* b = SpineSlotBone(self)) call.Return(b->worldScaleX, b->worldScaleY);
          }},
+        /// () -> length: number [skeleton units]
+        /// The slot's bone's length.
         {"getBoneLength", "U",
          [](T& self, RUDOLuaCall& call) {
              if (skBone* b = SpineSlotBone(self)) call.Return(b->data->length);

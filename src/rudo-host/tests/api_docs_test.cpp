@@ -128,4 +128,73 @@ TEST(ApiDocs, SignaturesNeedTheirArrow) {
     for (const auto& c : cases) EXPECT_EQ(YUTRowDoc::IsSignature(c.line), c.signature) << c.line;
 }
 
+// Rows a helper adds to whatever face it is handed: documented once where the
+// helper defines them, found through every face that calls the helper, after
+// the face's own blocks.
+const char kApiDocsHelper[] = R"(// The shared rows.
+template <class J>
+void SpringRows(RUDOLuaFaceOf<J>& face) {
+    face.Methods({
+        /// () -> hertz: number
+        /// The spring's frequency.
+        {"getFrequency", "U", [](J& self, RUDOLuaCall& call) {}},
+        /// () -> nothing
+        /// The helper's own reading of a row the face documents too.
+        {"reset", "U", [](J& self, RUDOLuaCall& call) {}},
+    });
+}
+)";
+
+const char kApiDocsUser[] = R"(void AddFactories(RUDOLuaFaceOf<World>& face);
+RUDO_LUA_FACE(Weld) {
+    SpringRows(face);
+    face.Methods({
+        /// () -> nothing
+        /// The weld's own reset.
+        {"reset", "U", [](Weld& self, RUDOLuaCall& call) {}},
+    });
+}
+RUDO_LUA_FACE(Rope) {}
+RUDO_LUA_FACE(Friction) { SpringRows(face); }
+RUDO_LUA_FACE(World) {
+    // SpringRows(face) in a comment calls nothing.
+    AddFactories(face);
+}
+void AddFactories(RUDOLuaFaceOf<World>& face) {
+    face.Methods({
+        /// (a: Body, b: Body) -> joint: Weld
+        /// Welds two bodies.
+        {"addWeld", "UUU", [](World& self, RUDOLuaCall& call) {}},
+    });
+}
+)";
+
+TEST(ApiDocs, HelperRowsBelongToTheFacesThatCallTheHelper) {
+    YUTApiDocs docs;
+    docs.ReadText("src/area/JointFace.h", kApiDocsHelper);
+    docs.ReadText("src/area/WeldLua.cpp", kApiDocsUser);
+    const struct {
+        const char* face;
+        const char* name;
+        const char* second;  // the description line found, or null for none
+    } cases[] = {
+        {"Weld", "getFrequency", "The spring's frequency."},
+        {"Weld", "reset", "The weld's own reset."},
+        {"Rope", "getFrequency", nullptr},                        // calls no helper
+        {"Friction", "getFrequency", "The spring's frequency."},  // called on the face's own line
+        {"World", "addWeld", "Welds two bodies."},
+        {"World", "getFrequency", nullptr},  // the commented call counts for nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.face) + "." + c.name);
+        const YUTRowDoc* doc = docs.Find(c.face, c.name);
+        ASSERT_EQ(doc != nullptr, c.second != nullptr);
+        if (!doc) continue;
+        EXPECT_TRUE(doc->IsRowComplete());
+        EXPECT_EQ(doc->lines[1], c.second);
+    }
+    EXPECT_EQ(docs.FileOf("Weld"), "src/area/WeldLua.cpp");
+    EXPECT_EQ(docs.FileOf("SpringRows"), "") << "a helper is no face";
+}
+
 }  // namespace
