@@ -71,7 +71,8 @@ void YUTApiDocs::ReadText(const std::string& path, const std::string& text) {
             // A face whose whole body is one call: RUDO_LUA_FACE(X) { Rows(face); }
             std::string rest = m.suffix();
             if (std::regex_search(rest, m, call)) AddUse(current, m[1]);
-        } else if (!comment && std::regex_search(line, m, helper)) {
+        } else if (!comment && std::regex_search(line, m, helper) && Trimmed(line).back() != ';') {
+            // A helper's definition (its declaration, ending in ';', adds no rows).
             currentHelper = m[1];
             current.clear();
         } else if (!comment && !current.empty() && std::regex_search(line, m, call)) {
