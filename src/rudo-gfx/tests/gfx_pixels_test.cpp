@@ -39,21 +39,10 @@ constexpr int kGrid = 16;  // 16 x 16 quads of 3 x 3 pixels, one pixel apart
 // The 2x2 texture: red, green, blue, and white at half alpha.
 const uint8_t kTexels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
 
-class PixelsTestTexture : public RUDOTextureBase {
+class PixelsTestTexture : public jbtest::TexelTexture {
 public:
     RUDO_LUA_FACTORY_CLASS(PixelsTestTexture)
-    PixelsTestTexture() {
-        JB_RTTI_INIT(RUDOTextureBase);
-        mMinFilter = mMagFilter = JGL_SAMPLE_NEAREST;
-        mWidth = mHeight = 2;
-    }
-    ~PixelsTestTexture() override { Destroy(); }
-    bool OnCPUCreate() override { return true; }
-    void OnCPUDestroy() override {}
-    bool OnGPUCreate() override {
-        mTexture = gfxtest::CreateNearestRGBATexture(ActiveGfx(), kTexels, 2, 2);
-        return true;
-    }
+    PixelsTestTexture() : TexelTexture(kTexels, 2, 2) { JB_RTTI_INIT(jbtest::TexelTexture); }
 };
 
 // Quad (i, j): window pixels x 4i..4i+2, y 4j..4j+2 (y down); texel and

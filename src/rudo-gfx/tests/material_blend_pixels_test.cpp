@@ -35,23 +35,10 @@ namespace {
 constexpr int kCell = 16, kCols = 6, kRows = 3;
 constexpr int kWidth = kCell * kCols, kHeight = kCell * kRows;
 
-const uint8_t kWhite[4] = {255, 255, 255, 255};
-
-class BlendPixelsTexture : public RUDOTextureBase {
+class BlendPixelsTexture : public jbtest::TexelTexture {
 public:
     RUDO_LUA_FACTORY_CLASS(BlendPixelsTexture)
-    BlendPixelsTexture() {
-        JB_RTTI_INIT(RUDOTextureBase);
-        mMinFilter = mMagFilter = JGL_SAMPLE_NEAREST;
-        mWidth = mHeight = 1;
-    }
-    ~BlendPixelsTexture() override { Destroy(); }
-    bool OnCPUCreate() override { return true; }
-    void OnCPUDestroy() override {}
-    bool OnGPUCreate() override {
-        mTexture = gfxtest::CreateNearestRGBATexture(ActiveGfx(), kWhite, 1, 1);
-        return true;
-    }
+    BlendPixelsTexture() : TexelTexture(jbtest::kWhiteTexel, 1, 1) { JB_RTTI_INIT(jbtest::TexelTexture); }
 };
 
 struct BlendCase {
