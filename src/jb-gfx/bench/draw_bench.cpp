@@ -15,7 +15,7 @@
 #include "jb-core/JBContext.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-stream/JBCopyOnWrite.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGLWindow.h"
 #include "testing/JBBenchTiming.h"
 
 namespace {
@@ -34,21 +34,8 @@ int main(int argc, char** argv) {
     // JB_BENCH_SMOKE set: 2000 draws by default, a run check only.
     const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
     long draws = argc > 1 ? std::strtol(argv[1], nullptr, 10) : smoke ? 2000 : 200000;
-    std::string why;
-    if (!jbtest::EnsureDisplay(&why)) {
-        std::printf("draw_bench: no display: %s\n", why.c_str());
-        return 1;
-    }
-    SDL_Init(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_Window* window = SDL_CreateWindow("draw bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext glContext = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!glContext) {
-        std::printf("draw_bench: no OpenGL 3.3 context: %s\n", SDL_GetError());
-        return 1;
-    }
+    jbtest::GLWindow gl;
+    if (!jbtest::OpenBenchWindow(gl, "draw_bench", "draw bench", 64, 64)) return 1;
     JBContext* context = JBContextMgr::Create();
     JBGfxDeviceGL3* device = JBGfxDeviceGL3::Affirm();
     device->Init();
@@ -149,8 +136,7 @@ int main(int argc, char** argv) {
     delete gfx;
     JBContextMgr::Delete(context);
     JBContextMgr::SetCurrent(nullptr);
-    SDL_GL_DeleteContext(glContext);
-    SDL_DestroyWindow(window);
+    gl.Close();
     SDL_Quit();
     return 0;
 }

@@ -28,7 +28,7 @@
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/tests/JBGfxTestScene.h"
 #include "jb-stream/JBCopyOnWrite.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGLWindow.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -42,15 +42,11 @@ constexpr int kWindow = 64;
 // The context and the two backends
 
 struct BackendWorld {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
+    jbtest::GLWindow gl;
+    jbtest::DX10OnWindow layer;
     JBContext* jb = nullptr;
     JBGfxDeviceGL3* gl3 = nullptr;
     JBGfxDeviceDX10* dx10 = nullptr;
-    IDXGISwapChain* swap = nullptr;
-    ID3D10Device* d3d = nullptr;
-    ID3D10Texture2D* back = nullptr;
-    ID3D10RenderTargetView* view = nullptr;
     std::string error;
     bool open = false;
 };
@@ -65,35 +61,17 @@ public:
         gWorld = new BackendWorld;
         BackendWorld& w = *gWorld;
         if (!jbtest::EnsureDisplay(&w.error)) return;
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            w.error = SDL_GetError();
-            return;
-        }
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        w.window = SDL_CreateWindow("backend pixels", 0, 0, kWindow, kWindow, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!w.window || !(w.context = SDL_GL_CreateContext(w.window))) {
-            w.error = SDL_GetError();
-            return;
-        }
+        if (!w.gl.Open("backend pixels", kWindow, kWindow, &w.error)) return;
         w.jb = JBContextMgr::Create();
         w.gl3 = JBGfxDeviceGL3::Affirm();
         testing::internal::CaptureStdout();
         w.gl3->Init();
         testing::internal::GetCapturedStdout();
-        if (D3D10CreateGLDeviceAndSwapChain(w.window, 0, &w.swap, &w.d3d) != S_OK) {
+        w.dx10 = w.layer.Open(w.gl.window, kWindow, kWindow);
+        if (!w.dx10) {
             w.error = "no Direct3D 10 layer device";
             return;
         }
-        w.swap->GetBuffer(0, &w.back);
-        w.d3d->CreateRenderTargetView(w.back, nullptr, &w.view);
-        w.dx10 = JBGfxDeviceDX10::Affirm();
-        w.dx10->SetD3DDevice(w.d3d);
-        w.dx10->SetDefaultFramebufferTarget(w.view, w.back);
-        w.dx10->SetDefaultFramebufferSize(kWindow, kWindow);
-        w.dx10->CreateBufferRings();
         w.open = true;
     }
     void TearDown() override {
@@ -103,13 +81,8 @@ public:
         BackendWorld& w = *gWorld;
         if (w.jb) JBContextMgr::Delete(w.jb);
         JBContextMgr::SetCurrent(nullptr);
-        if (w.view) w.view->Release();
-        if (w.back) w.back->Release();
-        if (w.swap) w.swap->Release();
-        if (w.d3d) w.d3d->Release();
-        if (w.context) SDL_GL_DeleteContext(w.context);
-        if (w.window) SDL_DestroyWindow(w.window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        w.layer.Release();
+        w.gl.Close();
         delete gWorld;
         gWorld = nullptr;
     }
@@ -170,13 +143,13 @@ protected:
         mNoLeakCheck.reset(new __lsan::ScopedDisabler);
 #endif
         // Other tests of the program make and drop contexts of their own.
-        SDL_GL_MakeCurrent(gWorld->window, gWorld->context);
+        SDL_GL_MakeCurrent(gWorld->gl.window, gWorld->gl.glContext);
         JBContextMgr::SetCurrent(gWorld->jb);
         dx = GetParam() == DX10;
         dev = dx ? static_cast<JBGfxDevice*>(gWorld->dx10) : static_cast<JBGfxDevice*>(gWorld->gl3);
         g.reset(dev->CreateImmediate());
         // The two backends take turns on one context.
-        if (dx) D3D10GLDeviceStateLost(gWorld->d3d);
+        if (dx) D3D10GLDeviceStateLost(gWorld->layer.d3d);
         else ResetGLState();
     }
     void TearDown() override {

@@ -18,7 +18,7 @@
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/tests/JBGfxTestScene.h"
 #include "jb-stream/JBCopyOnWrite.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGLWindow.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -68,31 +68,16 @@ TEST(DX10Pixels, SceneMatchesTheOpenGL3Backend) {
     // by library matches them): allocations of this test are not checked.
     __lsan::ScopedDisabler driverAllocations;
 #endif
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_Window* window = SDL_CreateWindow("dx10 pixels", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    ASSERT_NE(context, nullptr) << SDL_GetError();
+    jbtest::GLWindow gl;
+    ASSERT_TRUE(gl.Open("dx10 pixels", kSize, kSize, &why)) << why;
     JBContext* jb = JBContextMgr::Create();
 
     JBGfxDeviceGL3* gl3 = JBGfxDeviceGL3::Affirm();
     gl3->Init();
-    IDXGISwapChain* swap = nullptr;
-    ID3D10Device* d3d = nullptr;
-    ASSERT_EQ(D3D10CreateGLDeviceAndSwapChain(window, 0, &swap, &d3d), S_OK);
-    ID3D10Texture2D* back = nullptr;
-    ID3D10RenderTargetView* view = nullptr;
-    swap->GetBuffer(0, &back);
-    d3d->CreateRenderTargetView(back, nullptr, &view);
-    JBGfxDeviceDX10* dx10 = JBGfxDeviceDX10::Affirm();
-    dx10->SetD3DDevice(d3d);
-    dx10->SetDefaultFramebufferTarget(view, back);
-    dx10->SetDefaultFramebufferSize(kSize, kSize);
-    dx10->CreateBufferRings();
+    jbtest::DX10OnWindow layer;
+    JBGfxDeviceDX10* dx10 = layer.Open(gl.window, kSize, kSize);
+    ASSERT_NE(dx10, nullptr);
+    ID3D10Device* d3d = layer.d3d;
 
     for (bool offscreen : {false, true}) {
         SCOPED_TRACE(offscreen ? "offscreen" : "window");
@@ -156,13 +141,7 @@ TEST(DX10Pixels, SceneMatchesTheOpenGL3Backend) {
 
     JBContextMgr::Delete(jb);
     JBContextMgr::SetCurrent(nullptr);
-    view->Release();
-    back->Release();
-    swap->Release();
-    d3d->Release();
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    layer.Release();
 }
 
 }  // namespace

@@ -19,51 +19,22 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 #include "jb-stream/JBCopyOnWrite.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGLWindow.h"
 
 namespace {
 
-// One hidden window with a context of the asked profile.
+// One hidden 64x64 window with a context of the asked profile (OpenGL 3.3
+// core, or 2.1 compatibility for the legacy device).
 class GLWindow {
 public:
     bool Open(bool core) {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) {
-            mError = why;
-            return false;
-        }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            mError = SDL_GetError();
-            return false;
-        }
-        SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                            core ? SDL_GL_CONTEXT_PROFILE_CORE : SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, core ? 3 : 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, core ? 3 : 1);
-        mWindow = SDL_CreateWindow("gfx test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!mWindow) {
-            mError = SDL_GetError();
-            return false;
-        }
-        mContext = SDL_GL_CreateContext(mWindow);
-        if (!mContext) {
-            mError = SDL_GetError();
-            return false;
-        }
-        SDL_GL_MakeCurrent(mWindow, mContext);
-        return true;
-    }
-    ~GLWindow() {
-        if (mContext) SDL_GL_DeleteContext(mContext);
-        if (mWindow) SDL_DestroyWindow(mWindow);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!jbtest::EnsureDisplay(&mError)) return false;
+        return mGL.Open("gfx test", 64, 64, &mError, core ? jbtest::GLProfile::Core33 : jbtest::GLProfile::Compat21);
     }
     const std::string& Error() const { return mError; }
 
 private:
-    SDL_Window* mWindow = nullptr;
-    SDL_GLContext mContext = nullptr;
+    jbtest::GLWindow mGL;
     std::string mError;
 };
 

@@ -314,11 +314,8 @@ protected:
         RUDORegisterLuaClasses<RUDORenderMgr, RUDODraw, RUDOMesh, RUDOVertexFormat, RUDOVertexBuffer, RUDOTransform,
                                KESPMeshCombiner>();
         // The mesh shader multiplies by the texture: a white one stands in for none.
-        RUDOImage* white = new RUDOImage();
-        white->Init(1, 1, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
-        white->SetColor(0, 0, 0xFFFFFFFFu);
-        texture = JBStrongPtr<RUDOTexture>(new RUDOTexture());
-        ASSERT_TRUE(texture->InitFromImage(white, "white", true));
+        texture = jbtest::WhiteTexture();
+        ASSERT_TRUE(texture);
         mgr->GetGfxState().SetDefaultTexture(texture);
         ASSERT_EQ(Run(gametest::kPixelScene), 0);
     }

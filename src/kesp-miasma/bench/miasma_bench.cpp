@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-vfs/JBVfsStdio.h"
@@ -39,7 +38,7 @@
 #include "rudo-sim/RUDONodeGroup.h"
 #include "rudo-sim/RUDOTransform.h"
 #include "testing/JBBenchTiming.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGraphics.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -77,26 +76,12 @@ struct MbResult {
 
 MbResult MbEngine(SDL_Window* window, int columns, int rows, int warm, int frames) {
     MbResult result;
-    jb_vfs_init();
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-    }
-    runtime->OpenStandardLibs();
-    lua_State* L = runtime->GetMainState().GetLuaState();
+    JBContext* context = jbtest::OpenBenchContext();
+    lua_State* L = RUDOLuaRuntime::Get()->GetMainState().GetLuaState();
     RUDONodeMgr::Affirm();
     RUDOActionStackMgr::Affirm();
     RUDORenderMgr* render = RUDORenderMgr::Affirm();
-    RUDOGfxMgr* mgr = RUDOGfxMgr::Affirm();
-    RUDOMaterialMgr::Affirm();
-    RUDOShaderMgr::Affirm();
-    RUDOVertexFormatMgr::Affirm();
-    JBGfxDeviceGL3::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-    mgr->OnContextDetected();
-    mgr->SetBufferSize(kMbW, kMbH);
+    jbtest::StartGL3Drawing(kMbW, kMbH);
     RUDORegisterLuaClasses<RUDORenderMgr, RUDODraw, RUDONode, RUDOTransform, RUDOTexture, DQMiasmaFieldRenderer>();
     {
         RUDOImage* white = new RUDOImage();
@@ -151,8 +136,7 @@ MbResult MbEngine(SDL_Window* window, int columns, int rows, int warm, int frame
         }
     }
     luaL_dostring(L, "RUDORenderMgr.setRender(nil) field = nil a = nil b = nil white = nil");
-    runtime->Close();
-    JBContextMgr::Delete(context);
+    jbtest::CloseBenchContext(context);
     return result;
 }
 
@@ -223,18 +207,9 @@ int main() {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_disable();  // the window system's and the driver's own allocations
 #endif
-    std::string why;
-    if (!jbtest::EnsureDisplay(&why)) {
-        std::printf("no display: %s\n", why.c_str());
-        return 0;
-    }
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    if (!gfxtest::OpenGL33Window("miasma", kMbW, kMbH, &window, &glContext, &why)) {
-        std::printf("no OpenGL 3.3 window: %s\n", why.c_str());
-        return 0;
-    }
-    SDL_GL_SetSwapInterval(0);
+    jbtest::GLWindow gl;
+    if (!jbtest::OpenBenchWindow(gl, "miasma_bench", "miasma", kMbW, kMbH)) return 0;
+    SDL_Window* window = gl.window;
     const int columns = smoke ? 8 : 40, rows = smoke ? 5 : 25;
     const int warm = smoke ? 2 : 60, frames = smoke ? 3 : 120;
     MbResult engine = MbEngine(window, columns, rows, warm, frames);
@@ -250,8 +225,7 @@ int main() {
     std::printf("%-30s %12.3f %12.3f %7.2fx\n", "same sphere, one draw per spore", engine.drawMs, raw,
                 raw > 0 ? engine.drawMs / raw : 0.0);
     std::printf("(ratios: engine / 60 Hz frame budget; engine / raw OpenGL loop making the same draws)\n");
-    SDL_GL_DeleteContext(glContext);
-    SDL_DestroyWindow(window);
+    gl.Close();
     SDL_Quit();
     return 0;
 }

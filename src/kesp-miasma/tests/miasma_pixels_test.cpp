@@ -36,11 +36,8 @@ protected:
                                DQMiasmaFieldRenderer>();
         // The mesh shader multiplies by the texture: the field's material
         // gets a white one.
-        RUDOImage* white = new RUDOImage();
-        white->Init(1, 1, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
-        white->SetColor(0, 0, 0xFFFFFFFFu);
-        texture = JBStrongPtr<RUDOTexture>(new RUDOTexture());
-        ASSERT_TRUE(texture->InitFromImage(white, "white", true));
+        texture = jbtest::WhiteTexture();
+        ASSERT_TRUE(texture);
         RUDOScopedLuaState s(L);
         static_cast<RUDOLuaObject*>(texture.Get())->PushLuaUserdata(s);
         lua_setglobal(L, "white");

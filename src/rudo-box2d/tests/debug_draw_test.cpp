@@ -11,7 +11,6 @@
 #include <cmath>
 
 #include "../../rudo-gfx/tests/DrawRecorders.h"
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
 #include "../../rudo-gfx/tests/GfxStateTestSupport.h"
 #include "../../rudo-render/tests/DrawGolden.h"
 #include "../../rudo-render/tests/RenderGLTest.h"

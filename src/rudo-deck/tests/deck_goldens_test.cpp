@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
 #include "jb-stream/JBCopyOnWrite.h"
 // After the copy-on-write buffer, which its read-back needs whole.
@@ -37,7 +36,7 @@
 #include "rudo-render/RUDODraw.h"
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-sim/RUDONodeGroup.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGLFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -79,30 +78,16 @@ public:
     float x = 0, y = 0, sx = 1, sy = 1;
 };
 
-class DeckGoldensTest : public RudoLuaTest {
+class DeckGoldensTest : public jbtest::GLTest {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("deck goldens", kSize, kSize, &window, &glContext, &why)) << why;
-        RudoLuaTest::SetUp();
-        render = RUDORenderMgr::Affirm();
-        RUDONodeMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
+        OpenDrawing("deck goldens", kSize, kSize);
+        if (IsSkipped() || HasFatalFailure()) return;
         RUDODraw::Affirm();
         RUDORegisterLuaClasses<RUDORenderMgr, RUDOLayer, RUDOImage, RUDOTexture, RUDOMaterialBatch, RUDOGridSpace,
                                RUDOGrid, RUDOSpriteDeck2D, RUDOTrailDeck, RUDOSectionDeck, RUDOGradientDeck,
                                RUDOTiledQuadDeck, RUDOQuadGridDeck, RUDOGeometry2DDeck, RUDOStretchPatchEx,
                                RUDOMaskedSpriteDeck2D, RUDOMaskedSpriteDeck2DInstance, DgProp>();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        testing::internal::CaptureStdout();
-        mgr->OnContextDetected();
-        testing::internal::GetCapturedStdout();
-        mgr->SetBufferSize(kSize, kSize);
         for (uint32_t id : {RUDOShaderMgr::DECK2D_SHADER, RUDOShaderMgr::LINE_SHADER})
             RUDOShaderMgr::Get()->GetShader(id)->GetProgram()->FinishInit();
         viewport = new RUDOViewport;
@@ -133,11 +118,7 @@ protected:
         if (!glContext) return;
         Run("RUDORenderMgr.setRender(nil) prop = nil");
         viewport->Release();
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        jbtest::GLTest::TearDown();
     }
     template <class F>
     void MakeImage(const char* global, uint32_t w, uint32_t h, F texel) {
@@ -172,10 +153,6 @@ protected:
         EXPECT_EQ(mgr->LogErrors(), 0u);
     }
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDORenderMgr* render = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
     RUDOViewport* viewport = nullptr;
     DgProp* prop = nullptr;
 };

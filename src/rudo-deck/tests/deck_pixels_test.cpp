@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
@@ -28,7 +27,7 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-render/RUDOLayer.h"
 #include "rudo-sim/RUDONodeGroup.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGLFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -83,19 +82,11 @@ struct DpReadBack : JBGfxListener {
 constexpr uint32_t kDpRed = 0xFF0000FFu, kDpGreen = 0xFF00FF00u, kDpBlue = 0xFFFF0000u, kDpWhite = 0xFFFFFFFFu,
                    kDpBlack = 0xFF000000u;
 
-class DeckPixelsTest : public RudoLuaTest {
+class DeckPixelsTest : public jbtest::GLTest {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("decks", kDpWidth, kDpHeight, &window, &glContext, &why)) << why;
-        RudoLuaTest::SetUp();
-        render = RUDORenderMgr::Affirm();
-        RUDONodeMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
+        OpenDrawing("decks", kDpWidth, kDpHeight);
+        if (IsSkipped() || HasFatalFailure()) return;
         RUDORegisterLuaClass<RUDORenderMgr>();
         RUDORegisterLuaClass<RUDOLayer>();
         RUDORegisterLuaClass<RUDOImage>();
@@ -105,12 +96,6 @@ protected:
         RUDORegisterLuaClass<RUDOStretchPatch2D>();
         RUDORegisterLuaClass<RUDOTileDeck2D>();
         RUDORegisterLuaClass<DpProp>();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        testing::internal::CaptureStdout();
-        mgr->OnContextDetected();
-        testing::internal::GetCapturedStdout();
-        mgr->SetBufferSize(kDpWidth, kDpHeight);
         RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER)->GetProgram()->FinishInit();
         viewport = new RUDOViewport;
         viewport->Retain();
@@ -128,11 +113,7 @@ protected:
         if (!glContext) return;
         Run("RUDORenderMgr.setRender(nil) prop = nil");
         viewport->Release();
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        jbtest::GLTest::TearDown();
     }
     // An RGBA image whose texel (x, y), row 0 first, is texel(x, y); pushed as a global.
     template <class F>
@@ -184,10 +165,6 @@ protected:
         return wrong ? std::to_string(wrong) + " wrong:" + first : "";
     }
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDORenderMgr* render = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
     RUDOViewport* viewport = nullptr;
     DpProp* prop = nullptr;
 };

@@ -35,7 +35,7 @@
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "testing/JBBenchTiming.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGraphics.h"
 
 namespace {
 
@@ -258,55 +258,22 @@ int main(int argc, char** argv) {
     const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
     const long quads = argc > 1 ? std::strtol(argv[1], nullptr, 10) : smoke ? 50 : 4000;
     const long frames = argc > 2 ? std::strtol(argv[2], nullptr, 10) : smoke ? 3 : 200;
-    std::string why;
-    if (!jbtest::EnsureDisplay(&why)) {
-        std::printf("quads_bench: no display: %s\n", why.c_str());
-        return 1;
-    }
-    SDL_Init(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_Window* window = SDL_CreateWindow("quads bench", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext glContext = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!glContext) {
-        std::printf("quads_bench: no OpenGL 3.3 context: %s\n", SDL_GetError());
-        return 1;
-    }
-    jb_vfs_init();
+    jbtest::GLWindow gl;
+    if (!jbtest::OpenBenchWindow(gl, "quads_bench", "quads bench", kSize, kSize)) return 1;
     std::printf("%ld quads of 2 x 2 pixels a frame; %ld frames per run, best of 5 runs taken in turn:\n", quads,
                 frames);
-    IDXGISwapChain* swap = nullptr;
-    ID3D10Device* d3d = nullptr;
-    ID3D10Texture2D* back = nullptr;
-    ID3D10RenderTargetView* view = nullptr;
+    jbtest::DX10OnWindow layer;
     for (int backend = 0; backend < 2; ++backend) {
-        JBContext* context = JBContextMgr::Create();
-        RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-        {
-            RUDOScopedLuaState opened;
-            runtime->Open(opened);
-        }
+        JBContext* context = jbtest::OpenBenchContext(false);
         RUDORenderMgr::Affirm();
         BenchSetup s;
         s.mgr = RUDOGfxMgr::Affirm();
         JBGfxDeviceDX10* dx10 = nullptr;
         if (backend == 0) {
-            JBGfxDeviceGL3::Affirm();
-            JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        } else {
-            if (D3D10CreateGLDeviceAndSwapChain(window, 0, &swap, &d3d) != S_OK) {
-                std::printf("quads_bench: no Direct3D 10 layer\n");
-                return 1;
-            }
-            swap->GetBuffer(0, &back);
-            d3d->CreateRenderTargetView(back, nullptr, &view);
-            dx10 = JBGfxDeviceDX10::Affirm();
-            dx10->SetD3DDevice(d3d);
-            dx10->SetDefaultFramebufferTarget(view, back);
-            dx10->SetDefaultFramebufferSize(kSize, kSize);
-            dx10->CreateBufferRings();
-            JBGfxDeviceMgr::Affirm()->SelectDevice("DX10");
+            jbtest::SelectGL3();
+        } else if (!(dx10 = layer.Select(gl.window, kSize, kSize))) {
+            std::printf("quads_bench: no Direct3D 10 layer\n");
+            return 1;
         }
         s.mgr->OnContextDetected();
         s.mgr->SetBufferSize(kSize, kSize);
@@ -338,18 +305,10 @@ int main(int argc, char** argv) {
 
         s.texture = nullptr;
         s.drawState.Clear();
-        runtime->Close();
-        JBContextMgr::Delete(context);
-        JBContextMgr::SetCurrent(nullptr);
-        if (dx10) {
-            view->Release();
-            back->Release();
-            swap->Release();
-            d3d->Release();
-        }
+        jbtest::CloseBenchContext(context);
+        layer.Release();
     }
-    SDL_GL_DeleteContext(glContext);
-    SDL_DestroyWindow(window);
+    gl.Close();
     SDL_Quit();
     return 0;
 }

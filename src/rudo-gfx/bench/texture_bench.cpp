@@ -30,7 +30,7 @@
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "testing/JBBenchTiming.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGraphics.h"
 
 namespace {
 
@@ -45,34 +45,14 @@ int main(int argc, char** argv) {
     const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
     const int side = argc > 1 ? std::atoi(argv[1]) : smoke ? 128 : 2048;
     const int repeats = argc > 2 ? std::atoi(argv[2]) : smoke ? 2 : 10;
-    std::string why;
-    if (!jbtest::EnsureDisplay(&why)) {
-        std::printf("texture_bench: no display: %s\n", why.c_str());
-        return 1;
-    }
-    SDL_Init(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_Window* window = SDL_CreateWindow("texture bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext glContext = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!glContext) {
-        std::printf("texture_bench: no OpenGL 3.3 context: %s\n", SDL_GetError());
-        return 1;
-    }
-    jb_vfs_init();
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-    }
+    jbtest::GLWindow gl;
+    if (!jbtest::OpenBenchWindow(gl, "texture_bench", "texture bench", 64, 64)) return 1;
+    JBContext* context = jbtest::OpenBenchContext(false);
     // The memory report's lines of every upload would drown the figures.
     if (JBLog* log = JBLog::Current()) log->SetLevel(LOG_WARNING);
     RUDORenderMgr::Affirm();
     RUDOGfxMgr* mgr = RUDOGfxMgr::Affirm();
-    JBGfxDeviceGL3::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
+    jbtest::SelectGL3();
     mgr->OnContextDetected();
     mgr->SetBufferSize(64, 64);
 
@@ -152,11 +132,8 @@ int main(int argc, char** argv) {
     target = nullptr;
     grabbed = nullptr;
     image = nullptr;
-    runtime->Close();
-    JBContextMgr::Delete(context);
-    JBContextMgr::SetCurrent(nullptr);
-    SDL_GL_DeleteContext(glContext);
-    SDL_DestroyWindow(window);
+    jbtest::CloseBenchContext(context);
+    gl.Close();
     SDL_Quit();
     return 0;
 }

@@ -24,7 +24,7 @@
 #include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "testing/JBBenchTiming.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGraphics.h"
 
 namespace {
 
@@ -58,33 +58,12 @@ void UploadPrint(const char* what, double engine, double reference) {
 int main(int argc, char** argv) {
     const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
     const long draws = argc > 1 ? std::strtol(argv[1], nullptr, 10) : smoke ? 50 : 20000;
-    std::string why;
-    if (!jbtest::EnsureDisplay(&why)) {
-        std::printf("uniform_upload_bench: no display: %s\n", why.c_str());
-        return 1;
-    }
-    SDL_Init(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_Window* window =
-        SDL_CreateWindow("uniform bench", 0, 0, kUploadSize, kUploadSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext glContext = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!glContext) {
-        std::printf("uniform_upload_bench: no OpenGL 3.3 context: %s\n", SDL_GetError());
-        return 1;
-    }
-    jb_vfs_init();
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-    }
+    jbtest::GLWindow gl;
+    if (!jbtest::OpenBenchWindow(gl, "uniform_upload_bench", "uniform bench", kUploadSize, kUploadSize)) return 1;
+    JBContext* context = jbtest::OpenBenchContext(false);
     RUDORenderMgr::Affirm();
     RUDOGfxMgr* mgr = RUDOGfxMgr::Affirm();
-    JBGfxDeviceGL3::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
+    jbtest::SelectGL3();
     mgr->OnContextDetected();
     mgr->SetBufferSize(kUploadSize, kUploadSize);
     RUDOGfxState& state = mgr->GetGfxState();
@@ -198,11 +177,8 @@ int main(int argc, char** argv) {
     state.FinishFrame();
     shader = nullptr;
     program = nullptr;
-    runtime->Close();
-    JBContextMgr::Delete(context);
-    JBContextMgr::SetCurrent(nullptr);
-    SDL_GL_DeleteContext(glContext);
-    SDL_DestroyWindow(window);
+    jbtest::CloseBenchContext(context);
+    gl.Close();
     SDL_Quit();
     return 0;
 }

@@ -24,9 +24,8 @@
 #include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
-#include "GfxGLWindow.h"
 #include "GfxPixelsSupport.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGLFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -40,21 +39,10 @@ constexpr int kGrid = 16;  // 16 x 16 quads of 3 x 3 pixels, one pixel apart
 // The 2x2 texture: red, green, blue, and white at half alpha.
 const uint8_t kTexels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
 
-class PixelsTestTexture : public RUDOTextureBase {
+class PixelsTestTexture : public jbtest::TexelTexture {
 public:
     RUDO_LUA_FACTORY_CLASS(PixelsTestTexture)
-    PixelsTestTexture() {
-        JB_RTTI_INIT(RUDOTextureBase);
-        mMinFilter = mMagFilter = JGL_SAMPLE_NEAREST;
-        mWidth = mHeight = 2;
-    }
-    ~PixelsTestTexture() override { Destroy(); }
-    bool OnCPUCreate() override { return true; }
-    void OnCPUDestroy() override {}
-    bool OnGPUCreate() override {
-        mTexture = gfxtest::CreateNearestRGBATexture(ActiveGfx(), kTexels, 2, 2);
-        return true;
-    }
+    PixelsTestTexture() : TexelTexture(kTexels, 2, 2) { JB_RTTI_INIT(jbtest::TexelTexture); }
 };
 
 // Quad (i, j): window pixels x 4i..4i+2, y 4j..4j+2 (y down); texel and
@@ -91,30 +79,17 @@ std::vector<int> ExpectedImage() {
     return img;
 }
 
-class GfxPixelsTest : public RudoLuaTest {
+class GfxPixelsTest : public jbtest::GLTest {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("gfx pixels", kSize, kSize, &window, &glContext, &why)) << why;
-        RudoLuaTest::SetUp();
-        RUDORenderMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
+        OpenWindow("gfx pixels", kSize, kSize);
+        if (IsSkipped() || HasFatalFailure()) return;
+        AffirmGfx();
         RUDORegisterLuaClass<RUDOGfxMgr>();
         ASSERT_EQ(Run("detected = 0; RUDOGfxMgr.setListener(RUDOGfxMgr.EVENT_CONTEXT_DETECT, function() "
                       "detected = detected + 1 end)"),
                   0);
     }
-    void TearDown() override {
-        if (!glContext) return;
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        dx10Backend.Release();
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-
     int Detected() {
         lua_getglobal(L, "detected");
         int v = static_cast<int>(lua_tointeger(L, -1));
@@ -201,11 +176,6 @@ protected:
         }
         EXPECT_LE(worst, 2) << bad << " channel values off by more than 2";
     }
-
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
-    gfxtest::DX10OnWindow dx10Backend;
 };
 
 }  // namespace
@@ -216,11 +186,8 @@ TEST_F(GfxPixelsTest, OpenGL3) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;  // the software driver's own blocks
 #endif
-    JBGfxDeviceGL3::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-    testing::internal::CaptureStdout();
-    mgr->OnContextDetected();
-    testing::internal::GetCapturedStdout();
+    SelectBackend(jbtest::GfxBackend::GL3);
+    DetectContext();
     EXPECT_EQ(Detected(), 1);
     mgr->LogErrors();  // whatever start-up left
     // One error queued by hand: drained, counted, gone.
@@ -240,7 +207,7 @@ TEST_F(GfxPixelsTest, Direct3D10) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
-    JBGfxDeviceDX10* dx10 = dx10Backend.Select(window, kSize, kSize);
+    JBGfxDeviceDX10* dx10 = SelectDX10();
     ASSERT_NE(dx10, nullptr);
     testing::internal::CaptureStdout();
     mgr->OnContextDetected();

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
-#include "GfxGLWindow.h"
 #include "GfxPixelsSupport.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
@@ -25,7 +24,7 @@
 #include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGLFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -36,23 +35,10 @@ namespace {
 constexpr int kCell = 16, kCols = 6, kRows = 3;
 constexpr int kWidth = kCell * kCols, kHeight = kCell * kRows;
 
-const uint8_t kWhite[4] = {255, 255, 255, 255};
-
-class BlendPixelsTexture : public RUDOTextureBase {
+class BlendPixelsTexture : public jbtest::TexelTexture {
 public:
     RUDO_LUA_FACTORY_CLASS(BlendPixelsTexture)
-    BlendPixelsTexture() {
-        JB_RTTI_INIT(RUDOTextureBase);
-        mMinFilter = mMagFilter = JGL_SAMPLE_NEAREST;
-        mWidth = mHeight = 1;
-    }
-    ~BlendPixelsTexture() override { Destroy(); }
-    bool OnCPUCreate() override { return true; }
-    void OnCPUDestroy() override {}
-    bool OnGPUCreate() override {
-        mTexture = gfxtest::CreateNearestRGBATexture(ActiveGfx(), kWhite, 1, 1);
-        return true;
-    }
+    BlendPixelsTexture() : TexelTexture(jbtest::kWhiteTexel, 1, 1) { JB_RTTI_INIT(jbtest::TexelTexture); }
 };
 
 struct BlendCase {
@@ -132,25 +118,13 @@ void BlendStore(const BlendCase& mode, const uint8_t* src, uint8_t* dst, bool ta
     if (!targetAlpha) dst[3] = 255;
 }
 
-class MaterialBlendPixelsTest : public RudoLuaTest {
+class MaterialBlendPixelsTest : public jbtest::GLTest {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("material blend", kWidth, kHeight, &window, &glContext, &why)) << why;
-        RudoLuaTest::SetUp();
-        RUDORenderMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
+        OpenWindow("material blend", kWidth, kHeight);
+        if (IsSkipped() || HasFatalFailure()) return;
+        AffirmGfx();
         mats = RUDOMaterialMgr::Affirm();
-    }
-    void TearDown() override {
-        if (!glContext) return;
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        dx10Backend.Release();
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     void Quad(float x0, float y0, float x1, float y1, const uint8_t* rgba) {
@@ -285,11 +259,7 @@ protected:
         EXPECT_LE(worst, 2);
     }
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
     RUDOMaterialMgr* mats = nullptr;
-    gfxtest::DX10OnWindow dx10Backend;
 };
 
 }  // namespace
@@ -300,11 +270,8 @@ TEST_F(MaterialBlendPixelsTest, OpenGL3) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;  // the software driver's own blocks
 #endif
-    JBGfxDeviceGL3::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-    testing::internal::CaptureStdout();
-    mgr->OnContextDetected();
-    testing::internal::GetCapturedStdout();
+    SelectBackend(jbtest::GfxBackend::GL3);
+    DetectContext();
     mgr->LogErrors();
     Compare(DrawCells(), true);  // OpenGL reads the bottom row first
     EXPECT_EQ(mgr->LogErrors(), 0u);
@@ -314,7 +281,7 @@ TEST_F(MaterialBlendPixelsTest, Direct3D10) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
-    JBGfxDeviceDX10* dx10 = dx10Backend.Select(window, kWidth, kHeight);
+    JBGfxDeviceDX10* dx10 = SelectDX10();
     ASSERT_NE(dx10, nullptr);
     testing::internal::CaptureStdout();
     mgr->OnContextDetected();

@@ -25,9 +25,8 @@
 #include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
-#include "GfxGLWindow.h"
 #include "GfxPixelsSupport.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGLFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -37,32 +36,20 @@ namespace {
 
 constexpr int kShaderGLSize = 32;
 
-class ShaderGLTest : public RudoLuaTest {
+class ShaderGLTest : public jbtest::GLTest {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("shaders", kShaderGLSize, kShaderGLSize, &window, &glContext, &why)) << why;
-        RudoLuaTest::SetUp();
-        RUDORenderMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
+        OpenWindow("shaders", kShaderGLSize, kShaderGLSize);
+        if (IsSkipped() || HasFatalFailure()) return;
+        AffirmGfx();
     }
     void TearDown() override {
         if (capturing) testing::internal::GetCapturedStdout();  // a drawing left by a failed assertion
-        if (!glContext) return;
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        dx10Backend.Release();
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        jbtest::GLTest::TearDown();
     }
     void UseGL3() {
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        testing::internal::CaptureStdout();
-        mgr->OnContextDetected();
-        testing::internal::GetCapturedStdout();
+        SelectBackend(jbtest::GfxBackend::GL3);
+        DetectContext();
     }
     // Creates what is pending, as a frame does.
     JBGfx* BeginFrame() {
@@ -97,11 +84,9 @@ protected:
 
     // --- drawing on the Direct3D 10 backend ---
     JBGfxDeviceDX10* UseDX10() {
-        JBGfxDeviceDX10* dx10 = dx10Backend.Select(window, kShaderGLSize, kShaderGLSize);
+        JBGfxDeviceDX10* dx10 = SelectDX10();
         if (!dx10) return nullptr;
-        testing::internal::CaptureStdout();
-        mgr->OnContextDetected();
-        testing::internal::GetCapturedStdout();
+        DetectContext();
         return dx10;
     }
     // Opens a frame drawing into the window through the view rectangle;
@@ -172,10 +157,6 @@ protected:
         return drawn;
     }
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
-    gfxtest::DX10OnWindow dx10Backend;
     JBGfx* frameGfx = nullptr;
     JBGfxHandle drawState;
     bool capturing = false;
@@ -400,7 +381,7 @@ TEST_F(ShaderGLTest, Direct3D10BuiltinsLink) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
-    JBGfxDeviceDX10* dx10 = dx10Backend.Select(window, kShaderGLSize, kShaderGLSize);
+    JBGfxDeviceDX10* dx10 = SelectDX10();
     ASSERT_NE(dx10, nullptr);
     testing::internal::CaptureStdout();
     mgr->OnContextDetected();

@@ -25,9 +25,8 @@
 #include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-image/RUDOImage.h"
-#include "GfxGLWindow.h"
 #include "GfxPixelsSupport.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGLFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -45,24 +44,12 @@ struct MeshReadBack : JBGfxListener {
     }
 };
 
-class ShaderMeshPixelsTest : public RudoLuaTest {
+class ShaderMeshPixelsTest : public jbtest::GLTest {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("mesh", kMeshSide, kMeshSide, &window, &glContext, &why)) << why;
-        RudoLuaTest::SetUp();
-        RUDORenderMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
-    }
-    void TearDown() override {
-        if (!glContext) return;
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        dx10Backend.Release();
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        OpenWindow("mesh", kMeshSide, kMeshSide);
+        if (IsSkipped() || HasFatalFailure()) return;
+        AffirmGfx();
     }
 
     // Draws the triangle (-1, -1), (1, -1), (-1, 1) in model space, white,
@@ -71,11 +58,8 @@ protected:
     std::vector<uint8_t> DrawMesh() {
         mgr->OnContextDetected();
         mgr->LogErrors();
-        RUDOImage* white = new RUDOImage();
-        white->Init(1, 1, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
-        white->SetColor(0, 0, 0xFFFFFFFFu);
-        JBStrongPtr<RUDOTexture> texture(new RUDOTexture());
-        EXPECT_TRUE(texture->InitFromImage(white, "white", true));
+        JBStrongPtr<RUDOTexture> texture = jbtest::WhiteTexture();
+        EXPECT_TRUE(texture);
 
         RUDOGfxState& state = mgr->GetGfxState();
         mgr->SetBufferSize(kMeshSide, kMeshSide);
@@ -153,19 +137,13 @@ protected:
         EXPECT_GT(inside, 300);
         EXPECT_GT(outside, 2000);
     }
-
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
-    gfxtest::DX10OnWindow dx10Backend;
 };
 
 TEST_F(ShaderMeshPixelsTest, OpenGL3) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;  // the software driver's own blocks
 #endif
-    JBGfxDeviceGL3::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
+    SelectBackend(jbtest::GfxBackend::GL3);
     testing::internal::CaptureStdout();
     std::vector<uint8_t> got = DrawMesh();
     testing::internal::GetCapturedStdout();
@@ -183,7 +161,7 @@ TEST_F(ShaderMeshPixelsTest, Direct3D10) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
-    JBGfxDeviceDX10* dx10 = dx10Backend.Select(window, kMeshSide, kMeshSide);
+    JBGfxDeviceDX10* dx10 = SelectDX10();
     ASSERT_NE(dx10, nullptr);
     testing::internal::CaptureStdout();
     std::vector<uint8_t> got = DrawMesh();

@@ -36,9 +36,8 @@
 #include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-image/RUDOImageFormat.h"
-#include "GfxGLWindow.h"
 #include "GfxPixelsSupport.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGLFixture.h"
 #include "testing/JBTestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -93,28 +92,18 @@ std::vector<uint8_t> TexGLImageBytes(const RUDOImage& image) {
     return p ? std::vector<uint8_t>(p, p + image.GetBitmapSize()) : std::vector<uint8_t>();
 }
 
-class TextureGLTest : public RudoLuaTest {
+class TextureGLTest : public jbtest::GLTest {
 protected:
     void SetUp() override {
         std::string why;
         if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
         if (TexGLFixtureDir().empty()) GTEST_SKIP() << "no Pillow and numpy for the fixtures";
-        ASSERT_TRUE(gfxtest::OpenGL33Window("textures", kWin, kWin, &window, &glContext, &why)) << why;
-        RudoLuaTest::SetUp();
-        RUDORenderMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
+        OpenWindow("textures", kWin, kWin);
+        if (IsSkipped() || HasFatalFailure()) return;
+        AffirmGfx();
         RUDOImageFormatPngInstall();
         RUDORegisterLuaClasses<RUDOGfxMgr, RUDOImage, RUDOTexture, RUDOFrameBuffer, RUDOFrameBufferTexture>();
         pattern = jbtest::ReadFileBytes(TexGLFixtureDir() + "/pattern.rgba");
-    }
-    void TearDown() override {
-        if (!glContext) return;
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        dx10Backend.Release();
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     std::string Path(const char* name) { return TexGLFixtureDir() + "/" + name; }
 
@@ -266,12 +255,8 @@ protected:
         EXPECT_EQ(mgr->LogErrors(), 0u);
     }
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
     JBGfx* gfx = nullptr;
     JBGfxHandle drawState;
-    gfxtest::DX10OnWindow dx10Backend;
     std::vector<uint8_t> pattern;
 };
 
@@ -302,8 +287,7 @@ TEST_F(TextureGLTest, OpenGL3) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;  // the software driver's own blocks
 #endif
-    JBGfxDeviceGL3::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
+    SelectBackend(jbtest::GfxBackend::GL3);
     Scenes(true);
 }
 
@@ -311,7 +295,7 @@ TEST_F(TextureGLTest, Direct3D10) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
-    JBGfxDeviceDX10* dx10 = dx10Backend.Select(window, kWin, kWin);
+    JBGfxDeviceDX10* dx10 = SelectDX10();
     ASSERT_NE(dx10, nullptr);
     BeginCapture();
     Scenes(false);
@@ -328,11 +312,8 @@ TEST_F(TextureGLTest, MultipleRenderTargetsOpenGL3) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
-    JBGfxDeviceGL3::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-    testing::internal::CaptureStdout();
-    mgr->OnContextDetected();
-    testing::internal::GetCapturedStdout();
+    SelectBackend(jbtest::GfxBackend::GL3);
+    DetectContext();
     mgr->LogErrors();
     constexpr int n = 32;
     JBStrongPtr<RUDOColorBufferTexture> c0(new RUDOColorBufferTexture()), c1(new RUDOColorBufferTexture());
@@ -428,11 +409,8 @@ TEST_F(TextureGLTest, SixteenBitFormatsOpenGL3) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
-    JBGfxDeviceGL3::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-    testing::internal::CaptureStdout();
-    mgr->OnContextDetected();
-    testing::internal::GetCapturedStdout();
+    SelectBackend(jbtest::GfxBackend::GL3);
+    DetectContext();
     mgr->LogErrors();
     constexpr int n = 16;
     // Bit fields (shift, width) of red, green, blue, alpha (width 0: opaque).

@@ -11,7 +11,7 @@
 #include "jb-core/JBStrongPtr.h"
 #include "rudo-gfx/shaders/RUDOShaderUniform.h"
 #include "rudo-gfx/shaders/RUDOShaderUniformFormat.h"
-#include "GfxGLWindow.h"
+#include "testing/JBTestGLWindow.h"
 #include "testing/JBTestDisplay.h"
 
 namespace {
@@ -43,16 +43,12 @@ protected:
     void SetUp() override {
         std::string why;
         if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("uniform layout", 8, 8, &window, &context, &why)) << why;
+        ASSERT_TRUE(gl.Open("uniform layout", 8, 8, &why)) << why;
         glewExperimental = GL_TRUE;
         ASSERT_EQ(glewInit(), GLEW_OK);
         glGetError();
     }
-    void TearDown() override {
-        if (context) SDL_GL_DeleteContext(context);
-        if (window) SDL_DestroyWindow(window);
-        if (window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    void TearDown() override { gl.Close(); }
 
     // Links a program whose fragment shader reads every member of block B;
     // answers the driver's offsets and the block's data size.
@@ -105,8 +101,7 @@ protected:
         glDeleteProgram(program);
     }
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
+    jbtest::GLWindow gl;
 };
 
 TEST_F(UniformLayoutGLTest, Std140OffsetsAndSizeAgreeWithTheDriver) {

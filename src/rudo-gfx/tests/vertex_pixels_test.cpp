@@ -25,9 +25,8 @@
 #include "rudo-gfx/vertices/RUDOVertexArray.h"
 #include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/frame/RUDORenderMgr.h"
-#include "GfxGLWindow.h"
 #include "GfxPixelsSupport.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGLFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -173,32 +172,16 @@ void ExpectVertexPixels(const std::vector<uint8_t>& got, const VertexPixelsCase&
     EXPECT_GT(outside, 1000);
 }
 
-class VertexPixelsTest : public RudoLuaTest {
+class VertexPixelsTest : public jbtest::GLTest {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("vertex pixels", kSide, kSide, &window, &glContext, &why)) << why;
+        OpenWindow("vertex pixels", kSide, kSide);
+        if (IsSkipped() || HasFatalFailure()) return;
         glewExperimental = GL_TRUE;
         ASSERT_EQ(glewInit(), GLEW_OK);
         glGetError();
-        RudoLuaTest::SetUp();
-        RUDORenderMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
+        AffirmGfx();
     }
-    void TearDown() override {
-        if (!glContext) return;
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        dx10Backend.Release();
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
-    gfxtest::DX10OnWindow dx10Backend;
 };
 
 }  // namespace
@@ -207,11 +190,8 @@ TEST_F(VertexPixelsTest, EachPredefinedFormatDrawsATriangle) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;  // the software driver's own blocks
 #endif
-    JBGfxDeviceGL3::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-    testing::internal::CaptureStdout();
-    mgr->OnContextDetected();
-    testing::internal::GetCapturedStdout();
+    SelectBackend(jbtest::GfxBackend::GL3);
+    DetectContext();
     mgr->LogErrors();
     RUDOVertexFormatMgr* formats = RUDOVertexFormatMgr::Affirm();
     for (const VertexPixelsCase& c : kVertexPixelsCases) {
@@ -256,7 +236,7 @@ TEST_F(VertexPixelsTest, EachPredefinedFormatDrawsATriangleOnDirect3D10) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler driverAllocations;
 #endif
-    JBGfxDeviceDX10* dx10 = dx10Backend.Select(window, kSide, kSide);
+    JBGfxDeviceDX10* dx10 = SelectDX10();
     ASSERT_NE(dx10, nullptr);
     testing::internal::CaptureStdout();
     mgr->OnContextDetected();

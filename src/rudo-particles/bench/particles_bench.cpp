@@ -25,7 +25,6 @@
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
 #include "../tests/ParticleSparkDeck.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
@@ -47,7 +46,7 @@
 #include "rudo-scene/RUDOPartitionViewLayer.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "testing/JBBenchTiming.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGraphics.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -135,14 +134,8 @@ struct PbContext {
     RUDOLuaRuntime* runtime = nullptr;
     lua_State* L = nullptr;
     PbContext() {
-        jb_vfs_init();
-        context = JBContextMgr::Create();
-        runtime = RUDOLuaRuntime::Affirm();
-        {
-            RUDOScopedLuaState opened;
-            runtime->Open(opened);
-        }
-        runtime->OpenStandardLibs();
+        context = jbtest::OpenBenchContext();
+        runtime = RUDOLuaRuntime::Get();
         L = runtime->GetMainState().GetLuaState();
         RUDONodeMgr::Affirm();
         RUDORenderMgr::Affirm();
@@ -152,10 +145,7 @@ struct PbContext {
                                ParticleSparkDeck>();
         RUDOParticleSeedRandom(5);
     }
-    ~PbContext() {
-        runtime->Close();
-        JBContextMgr::Delete(context);
-    }
+    ~PbContext() { jbtest::CloseBenchContext(context); }
     bool Run(const char* code) {
         if (luaL_dostring(L, code) == 0) return true;
         std::printf("script: %s\n", lua_tostring(L, -1));
@@ -240,14 +230,7 @@ const char* kPbFountain = R"(
 // Milliseconds per frame of the engine's fountain of n particles.
 double PbEngineFountain(SDL_Window* window, int n, int warm, int frames, uint32_t* live) {
     PbContext c;
-    RUDOGfxMgr* mgr = RUDOGfxMgr::Affirm();
-    RUDOMaterialMgr::Affirm();
-    RUDOShaderMgr::Affirm();
-    RUDOVertexFormatMgr::Affirm();
-    JBGfxDeviceGL3::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-    mgr->OnContextDetected();
-    mgr->SetBufferSize(1280, 720);
+    jbtest::StartGL3Drawing(1280, 720);
     RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER)->GetProgram()->FinishInit();
     if (luaL_loadstring(c.L, kPbFountain) != 0) return -1;
     lua_pushnumber(c.L, n);
@@ -296,21 +279,11 @@ int main() {
     }
     std::printf("(ratio = engine time / plain loop time)\n");
 
-    std::string why;
-    if (!jbtest::EnsureDisplay(&why)) {
-        std::printf("no display: %s\n", why.c_str());
-        return 0;
-    }
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    if (!gfxtest::OpenGL33Window("particles", 1280, 720, &window, &glContext, &why)) {
-        std::printf("no OpenGL 3.3 window: %s\n", why.c_str());
-        return 0;
-    }
-    SDL_GL_SetSwapInterval(0);
+    jbtest::GLWindow gl;
+    if (!jbtest::OpenBenchWindow(gl, "particles_bench", "particles", 1280, 720)) return 0;
     const int fountainN = smoke ? 600 : 10000;
     uint32_t live = 0;
-    double engine = PbEngineFountain(window, fountainN, smoke ? 2 : 150, smoke ? 3 : 300, &live);
+    double engine = PbEngineFountain(gl.window, fountainN, smoke ? 2 : 150, smoke ? 3 : 300, &live);
     const char* peerDir = std::getenv("JB_PEER_LOVE_PARTICLES");
     double peer = peerDir && !smoke ? PbPeer(peerDir, fountainN) : -1;
     std::printf("%-22s %12s %14s %14s %8s\n", "fountain", "live", "engine ms", "peer ms", "ratio");
@@ -318,8 +291,7 @@ int main() {
                 peer > 0 ? engine / peer : 0.0);
     if (!peerDir)
         std::printf("(peer not run: set JB_PEER_LOVE_PARTICLES to its bench folder; ratio = engine / peer frame time)\n");
-    SDL_GL_DeleteContext(glContext);
-    SDL_DestroyWindow(window);
+    gl.Close();
     SDL_Quit();
     return 0;
 }

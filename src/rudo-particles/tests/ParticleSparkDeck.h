@@ -10,23 +10,12 @@
 #include "rudo-gfx/textures/RUDOTextureBase.h"
 
 #include "../../rudo-gfx/tests/GfxPixelsSupport.h"
+#include "testing/JBTestGraphics.h"
 
-class ParticleWhiteTexture : public RUDOTextureBase {
+class ParticleWhiteTexture : public jbtest::TexelTexture {
 public:
     RUDO_LUA_FACTORY_CLASS(ParticleWhiteTexture)
-    ParticleWhiteTexture() {
-        JB_RTTI_INIT(RUDOTextureBase);
-        mMinFilter = mMagFilter = JGL_SAMPLE_NEAREST;
-        mWidth = mHeight = 1;
-    }
-    ~ParticleWhiteTexture() override { Destroy(); }
-    bool OnCPUCreate() override { return true; }
-    void OnCPUDestroy() override {}
-    bool OnGPUCreate() override {
-        static const uint8_t white[4] = {255, 255, 255, 255};
-        mTexture = gfxtest::CreateNearestRGBATexture(ActiveGfx(), white, 1, 1);
-        return true;
-    }
+    ParticleWhiteTexture() : TexelTexture(jbtest::kWhiteTexel, 1, 1) { JB_RTTI_INIT(jbtest::TexelTexture); }
 };
 
 class ParticleSparkDeck : public RUDOSpriteDeck2D {

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
 #include "ParticleSparkDeck.h"
 #include "ParticleTestSupport.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
@@ -23,7 +22,7 @@
 #include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGLFixture.h"
 #include "testing/JBTestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,34 +33,13 @@ namespace {
 
 constexpr int kFpW = 64, kFpH = 48;
 
-class ParticlePixelsTest : public ParticleTest {
+class ParticlePixelsTest : public jbtest::GLTestOn<ParticleTest> {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("particles", kFpW, kFpH, &window, &glContext, &why)) << why;
-        ParticleTest::SetUp();
-        render = RUDORenderMgr::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
+        OpenDrawing("particles", kFpW, kFpH);
+        if (IsSkipped() || HasFatalFailure()) return;
         RUDORegisterLuaClasses<RUDORenderMgr, RUDOPartitionViewLayer, RUDOViewport, RUDOCamera, ParticleSparkDeck>();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        testing::internal::CaptureStdout();
-        mgr->OnContextDetected();
-        testing::internal::GetCapturedStdout();
-        mgr->SetBufferSize(kFpW, kFpH);
         RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER)->GetProgram()->FinishInit();
-    }
-    void TearDown() override {
-        if (!glContext) return;
-        ParticleTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     // One frame; the window's pixels, top row first.
     std::vector<uint8_t> Frame() {
@@ -78,10 +56,6 @@ protected:
         read->Release();
         return out;
     }
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDORenderMgr* render = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
 };
 
 }  // namespace

@@ -21,19 +21,12 @@
 #include <string>
 
 #include "jb-core/JBContext.h"
-#include "jb-gfx/JBGfxDeviceGL3.h"
-#include "jb-gfx/JBGfxDeviceMgr.h"
-#include "jb-vfs/JBVfsStdio.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/materials/RUDOMaterialMgr.h"
 #include "rudo-gfx/frame/RUDORenderMgr.h"
-#include "rudo-gfx/shaders/RUDOShaderMgr.h"
-#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-render/RUDODraw.h"
-#include "rudo-sim/RUDONodeGroup.h"
 #include "testing/JBBenchTiming.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGraphics.h"
 
 namespace {
 
@@ -72,42 +65,14 @@ int main(int argc, char** argv) {
     const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
     const long shapes = argc > 1 ? std::strtol(argv[1], nullptr, 10) : smoke ? 50 : 2000;
     const long frames = argc > 2 ? std::strtol(argv[2], nullptr, 10) : smoke ? 2 : 100;
-    std::string why;
-    if (!jbtest::EnsureDisplay(&why)) {
-        std::printf("draw_bench: no display: %s\n", why.c_str());
-        return 1;
-    }
-    SDL_Init(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_Window* window =
-        SDL_CreateWindow("draw bench", 0, 0, kDbWidth, kDbHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext glContext = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!glContext) {
-        std::printf("draw_bench: no OpenGL 3.3 context: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_GL_SetSwapInterval(0);
-    jb_vfs_init();
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-        runtime->OpenStandardLibs();
-    }
-    RUDORenderMgr* render = RUDORenderMgr::Affirm();
-    RUDONodeMgr::Affirm();
-    RUDOGfxMgr* mgr = RUDOGfxMgr::Affirm();
-    RUDOMaterialMgr::Affirm();
-    RUDOShaderMgr::Affirm();
-    RUDOVertexFormatMgr::Affirm();
+    jbtest::GLWindow gl;
+    if (!jbtest::OpenBenchWindow(gl, "draw_bench", "draw bench", kDbWidth, kDbHeight)) return 1;
+    SDL_Window* window = gl.window;
+    JBContext* context = jbtest::OpenBenchContext();
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Get();
+    jbtest::StartGL3Drawing(kDbWidth, kDbHeight);
+    RUDORenderMgr* render = RUDORenderMgr::Get();
     RUDORegisterLuaClasses<RUDORenderMgr, RUDODraw>();
-    JBGfxDeviceGL3::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-    mgr->OnContextDetected();
-    mgr->SetBufferSize(kDbWidth, kDbHeight);
 
     lua_State* L = runtime->GetMainState().GetLuaState();
     const std::string setup = "N = " + std::to_string(shapes) + R"(
@@ -159,8 +124,7 @@ int main(int argc, char** argv) {
     PrintFigure("circles", figures[1], peerCircles);
 
     JBContextMgr::Delete(context);
-    SDL_GL_DeleteContext(glContext);
-    SDL_DestroyWindow(window);
+    gl.Close();
     SDL_Quit();
     return 0;
 }

@@ -43,37 +43,11 @@ constexpr const char* kLpScissorScene = R"(
     front:setClearMode(RUDOLayer.CLEAR_ALWAYS)
     RUDORenderMgr.setRender({back, front})
 )";
-const uint8_t kLpWhite[4] = {255, 255, 255, 255};
 
-class LpWhiteTexture : public RUDOTextureBase {
+class LpWhiteTexture : public jbtest::TexelTexture {
 public:
     RUDO_LUA_FACTORY_CLASS(LpWhiteTexture)
-    LpWhiteTexture() {
-        JB_RTTI_INIT(RUDOTextureBase);
-        mMinFilter = mMagFilter = JGL_SAMPLE_NEAREST;
-        mWidth = mHeight = 1;
-    }
-    ~LpWhiteTexture() override { Destroy(); }
-    bool OnCPUCreate() override { return true; }
-    void OnCPUDestroy() override {}
-    bool OnGPUCreate() override {
-        JBGfx* gfx = ActiveGfx();
-        JBGfxTextureDesc desc;
-        desc.width = desc.height = 1;
-        desc.internalFormat = JGL_PIXEL_FORMAT_RGBA;
-        desc.minFilter = desc.magFilter = JGL_SAMPLE_NEAREST;
-        mTexture = gfx->CreateTexture(desc);
-        struct Bytes : JBSharedConstBuffer {
-            const void* GetConstBuffer() override { return kLpWhite; }
-            uint64_t GetSize() override { return sizeof kLpWhite; }
-        };
-        Bytes* bytes = new Bytes();
-        bytes->Retain();
-        gfx->BindTexture(mTexture.Resource());
-        gfx->AllocateTexture(mTexture.Resource(), bytes, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE);
-        bytes->Release();
-        return true;
-    }
+    LpWhiteTexture() : TexelTexture(jbtest::kWhiteTexel, 1, 1) { JB_RTTI_INIT(jbtest::TexelTexture); }
 };
 
 // Draws a white square of side 10 world units around the world origin

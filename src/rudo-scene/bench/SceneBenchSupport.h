@@ -12,23 +12,17 @@
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
-#include "jb-gfx/JBGfxDeviceGL3.h"
-#include "jb-gfx/JBGfxDeviceMgr.h"
-#include "jb-vfs/JBVfsStdio.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/materials/RUDOMaterialMgr.h"
 #include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "rudo-gfx/textures/RUDOTextureBase.h"
-#include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"
 #include "rudo-sim/RUDONodeGroup.h"
 #include "testing/JBBenchTiming.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGraphics.h"
 
 namespace scenebench {
 
@@ -73,18 +67,8 @@ public:
 
 // The 1280x720 OpenGL 3.3 window without vsync (under Xvfb when there is
 // no display); false, with the reason printed, when there is none.
-inline bool OpenWindow(const char* title, SDL_Window** window, SDL_GLContext* glContext) {
-    std::string why;
-    if (!jbtest::EnsureDisplay(&why)) {
-        std::printf("no display: %s\n", why.c_str());
-        return false;
-    }
-    if (!gfxtest::OpenGL33Window(title, 1280, 720, window, glContext, &why)) {
-        std::printf("no OpenGL 3.3 window: %s\n", why.c_str());
-        return false;
-    }
-    SDL_GL_SetSwapInterval(0);
-    return true;
+inline bool OpenWindow(const char* title, jbtest::GLWindow& gl) {
+    return jbtest::OpenBenchWindow(gl, title, title, 1280, 720);
 }
 
 // One frame: the script's "step" and the node update (added to sim), then
@@ -106,24 +90,8 @@ inline void TimedFrame(lua_State* L, SDL_Window* window, double& sim, double& dr
 // A fresh context with the runtime open and the graphics managers on the
 // OpenGL 3 device, sized w x h; the classes are published by the caller.
 inline JBContext* OpenContext(int w, int h) {
-    jb_vfs_init();
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-    }
-    runtime->OpenStandardLibs();
-    RUDORenderMgr::Affirm();
-    RUDONodeMgr::Affirm();
-    RUDOGfxMgr* mgr = RUDOGfxMgr::Affirm();
-    RUDOMaterialMgr::Affirm();
-    RUDOShaderMgr::Affirm();
-    RUDOVertexFormatMgr::Affirm();
-    JBGfxDeviceGL3::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-    mgr->OnContextDetected();
-    mgr->SetBufferSize(w, h);
+    JBContext* context = jbtest::OpenBenchContext();
+    jbtest::StartGL3Drawing(w, h);
     RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER)->GetProgram()->FinishInit();
     return context;
 }

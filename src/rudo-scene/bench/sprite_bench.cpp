@@ -268,9 +268,9 @@ int main(int argc, char** argv) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_disable();  // the window system's and the driver's own allocations
 #endif
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    if (!scenebench::OpenWindow("sprites", &window, &glContext)) return 0;
+    jbtest::GLWindow gl;
+    if (!scenebench::OpenWindow("sprites", gl)) return 0;
+    SDL_Window* window = gl.window;
     // Leak checking stays off from here on: the software driver keeps blocks
     // of its own (compiled shaders, caches) past the end; the engine's own
     // objects are checked by the scene tests.
@@ -375,8 +375,7 @@ int main(int argc, char** argv) {
         "frame, not the sum)\n");
     if (!std::getenv("JB_PEER_LOVE_SPRITES"))
         std::printf("(peer not run: set JB_PEER_LOVE_SPRITES to its bench folder; ratio = engine / peer frame time)\n");
-    SDL_GL_DeleteContext(glContext);
-    SDL_DestroyWindow(window);
+    gl.Close();
     SDL_Quit();
     return 0;
 }

@@ -87,9 +87,9 @@ int main(int argc, char** argv) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_disable();  // the window system's and the driver's own allocations
 #endif
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    if (!scenebench::OpenWindow("tiles", &window, &glContext)) return 0;
+    jbtest::GLWindow gl;
+    if (!scenebench::OpenWindow("tiles", gl)) return 0;
+    SDL_Window* window = gl.window;
     JBContext* context = scenebench::OpenContext(1280, 720);
     RUDORegisterLuaClasses<RUDORenderMgr, RUDONode, RUDOTransform, RUDOGrid, RUDOTileDeck2D, RUDOGraphicsGridProp,
                            RUDOPartition, RUDOPartitionViewLayer, RUDOViewport, RUDOCamera, TmbSheet>();
@@ -126,8 +126,7 @@ int main(int argc, char** argv) {
     luaL_dostring(L, "RUDORenderMgr.setRender(nil)");
     runtime->Close();
     JBContextMgr::Delete(context);
-    SDL_GL_DeleteContext(glContext);
-    SDL_DestroyWindow(window);
+    gl.Close();
     SDL_Quit();
     return 0;
 }

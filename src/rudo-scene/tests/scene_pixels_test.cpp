@@ -32,37 +32,11 @@
 namespace {
 
 constexpr int kSpW = 64, kSpH = 48;
-const uint8_t kSpWhite[4] = {255, 255, 255, 255};
 
-class SpWhiteTexture : public RUDOTextureBase {
+class SpWhiteTexture : public jbtest::TexelTexture {
 public:
     RUDO_LUA_FACTORY_CLASS(SpWhiteTexture)
-    SpWhiteTexture() {
-        JB_RTTI_INIT(RUDOTextureBase);
-        mMinFilter = mMagFilter = JGL_SAMPLE_NEAREST;
-        mWidth = mHeight = 1;
-    }
-    ~SpWhiteTexture() override { Destroy(); }
-    bool OnCPUCreate() override { return true; }
-    void OnCPUDestroy() override {}
-    bool OnGPUCreate() override {
-        JBGfx* gfx = ActiveGfx();
-        JBGfxTextureDesc desc;
-        desc.width = desc.height = 1;
-        desc.internalFormat = JGL_PIXEL_FORMAT_RGBA;
-        desc.minFilter = desc.magFilter = JGL_SAMPLE_NEAREST;
-        mTexture = gfx->CreateTexture(desc);
-        struct Bytes : JBSharedConstBuffer {
-            const void* GetConstBuffer() override { return kSpWhite; }
-            uint64_t GetSize() override { return sizeof kSpWhite; }
-        };
-        Bytes* bytes = new Bytes();
-        bytes->Retain();
-        gfx->BindTexture(mTexture.Resource());
-        gfx->AllocateTexture(mTexture.Resource(), bytes, JGL_PIXEL_FORMAT_RGBA, JGL_PIXEL_TYPE_UNSIGNED_BYTE);
-        bytes->Release();
-        return true;
-    }
+    SpWhiteTexture() : TexelTexture(jbtest::kWhiteTexel, 1, 1) { JB_RTTI_INIT(jbtest::TexelTexture); }
 };
 
 // A 10x10 white sprite deck (the texture's one pixel stretched).

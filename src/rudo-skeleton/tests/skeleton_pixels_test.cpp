@@ -9,7 +9,6 @@
 #include <thread>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
 #include "../../rudo-gfx/tests/GfxPixelsSupport.h"
 #include "SkeletonTestSupport.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
@@ -21,7 +20,7 @@
 #include "rudo-image/RUDOImageFormatPng.h"
 #include "rudo-render/RUDOCamera.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGLFixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -49,24 +48,18 @@ std::vector<uint8_t> ReadGolden(const std::string& path) {
     return out;
 }
 
-class SkeletonPixelsTest : public SkeletonTest {
+// On the recording set-up of the skeleton tests, the window's context: the
+// recorder is let go before the context is detected.
+class SkeletonPixelsTest : public jbtest::GLTestOn<SkeletonTest> {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
-        ASSERT_TRUE(gfxtest::OpenGL33Window("skeleton", kSkW, kSkH, &window, &glContext, &why)) << why;
-        SkeletonTest::SetUp();
-        render = RUDORenderMgr::Get();
-        mgr = RUDOGfxMgr::Get();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
+        OpenWindow("skeleton", kSkW, kSkH);
+        if (IsSkipped() || HasFatalFailure()) return;
+        AffirmDrawing();
         RUDORegisterLuaClasses<RUDORenderMgr, RUDOShaderMgr, RUDOPartitionViewLayer, RUDOViewport, RUDOCamera>();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
+        SelectBackend(jbtest::GfxBackend::GL3);
         mgr->SetActiveGfx(nullptr);
-        testing::internal::CaptureStdout();
-        mgr->OnContextDetected();
-        testing::internal::GetCapturedStdout();
+        DetectContext();
         mgr->SetBufferSize(kSkW, kSkH);
         RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::DECK2D_SHADER)->GetProgram()->FinishInit();
         PublishTexture("white", 1, 1);
@@ -84,14 +77,6 @@ protected:
             assert(data:loadWithAtlas(DIR .. "pose.json", atlas))
             shader = RUDOShaderMgr.getShader(RUDOShaderMgr.DECK2D_SHADER)
         )");
-    }
-    void TearDown() override {
-        if (!glContext) return;
-        SkeletonTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     // One frame; the window's pixels, top row first.
     std::vector<uint8_t> Frame() {
@@ -137,10 +122,6 @@ protected:
         EXPECT_GT(lit, 80) << what;
         EXPECT_EQ(mismatched, 0) << what << " " << golden << " first at " << first;
     }
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDORenderMgr* render = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
 };
 
 TEST_F(SkeletonPixelsTest, WholeSkeletonAtTwoPosesMatchesTheGoldens) {

@@ -48,7 +48,7 @@
 #include "rudo-text/RUDOFreeTypeFontReader.h"
 #include "rudo-text/RUDOTextLabel.h"
 #include "testing/JBBenchTiming.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGraphics.h"
 
 namespace {
 
@@ -127,47 +127,20 @@ void ScaleRuns(RUDOTextLabel* label, bool smoke) {
 int main(int argc, char** argv) {
     const bool smoke = std::getenv("JB_BENCH_SMOKE") != nullptr;
     const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : smoke ? 2 : 50;
-    std::string why;
-    if (!jbtest::EnsureDisplay(&why)) {
-        std::printf("text_layout_bench: no display: %s\n", why.c_str());
-        return 1;
-    }
-    SDL_Init(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_Window* window =
-        SDL_CreateWindow("text bench", 0, 0, kTbWidth, kTbHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext glContext = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!glContext) {
-        std::printf("text_layout_bench: no OpenGL 3.3 context: %s\n", SDL_GetError());
-        return 1;
-    }
-    SDL_GL_SetSwapInterval(0);
-    jb_vfs_init();
-    JBContext* context = JBContextMgr::Create();
-    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Affirm();
-    {
-        RUDOScopedLuaState opened;
-        runtime->Open(opened);
-        runtime->OpenStandardLibs();
-    }
+    jbtest::GLWindow gl;
+    if (!jbtest::OpenBenchWindow(gl, "text_layout_bench", "text bench", kTbWidth, kTbHeight)) return 1;
+    SDL_Window* window = gl.window;
+    JBContext* context = jbtest::OpenBenchContext();
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::Get();
     RUDORenderMgr* render = RUDORenderMgr::Affirm();
     RUDONodeMgr::Affirm();
     RUDOActionStackMgr::Affirm();
     RUDOSim::Affirm();
-    RUDOGfxMgr* mgr = RUDOGfxMgr::Affirm();
-    RUDOMaterialMgr::Affirm();
-    RUDOShaderMgr::Affirm();
-    RUDOVertexFormatMgr::Affirm();
+    jbtest::StartGL3Drawing(kTbWidth, kTbHeight);
     RUDOImageFormatPngInstall();
     RUDORegisterLuaClasses<RUDORenderMgr, RUDONode, RUDOTransform, RUDOColor, RUDOPartition, RUDOPartitionViewLayer,
                            RUDOViewport, RUDOFont, RUDOFreeTypeFontReader, RUDODynamicGlyphCache, RUDOTextStyle,
                            RUDOTextLabel>();
-    JBGfxDeviceGL3::Affirm();
-    JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-    mgr->OnContextDetected();
-    mgr->SetBufferSize(kTbWidth, kTbHeight);
 
     const std::string text = PageText(smoke);
     const std::string textFile = "/tmp/rudo-text-bench-" + std::to_string(getpid()) + ".txt";
@@ -226,8 +199,7 @@ int main(int argc, char** argv) {
     if (label) ScaleRuns(label, smoke);
 
     JBContextMgr::Delete(context);
-    SDL_GL_DeleteContext(glContext);
-    SDL_DestroyWindow(window);
+    gl.Close();
     SDL_Quit();
     return 0;
 }

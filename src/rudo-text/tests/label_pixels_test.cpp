@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "../../rudo-gfx/tests/GfxGLWindow.h"
 #include "../../rudo-lua/tests/RudoLuaTestFixture.h"
 #include "LabelSceneSupport.h"
 #include "jb-gfx/JBGfxDeviceGL3.h"
@@ -35,7 +34,7 @@
 #include "rudo-text/RUDODynamicGlyphCache.h"
 #include "rudo-text/RUDOFreeTypeFontReader.h"
 #include "rudo-text/RUDOTextLabel.h"
-#include "testing/JBTestDisplay.h"
+#include "testing/JBTestGLFixture.h"
 #include "testing/JBTestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -56,41 +55,24 @@ struct LpReadBack : JBGfxListener {
     }
 };
 
-class LabelPixelsTest : public RudoLuaTest {
+class LabelPixelsTest : public jbtest::GLTest {
 protected:
     void SetUp() override {
         std::string why;
         if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << "no display: " << why;
         if (!jbtest::PythonHas("freetype")) GTEST_SKIP() << "no python3-freetype";
-        ASSERT_TRUE(gfxtest::OpenGL33Window("label", kLpW, kLpH, &window, &glContext, &why)) << why;
-        RudoLuaTest::SetUp();
-        render = RUDORenderMgr::Affirm();
+        OpenWindow("label", kLpW, kLpH);
+        if (IsSkipped() || HasFatalFailure()) return;
+        RUDORenderMgr::Affirm();
         RUDONodeMgr::Affirm();
         RUDOActionStackMgr::Affirm();
         RUDOSim::Affirm();
-        mgr = RUDOGfxMgr::Affirm();
-        RUDOMaterialMgr::Affirm();
-        RUDOShaderMgr::Affirm();
-        RUDOVertexFormatMgr::Affirm();
+        StartDrawing();
         RUDOImageFormatPngInstall();
-        RUDORegisterLuaClasses<RUDORenderMgr, RUDONode, RUDOTransform, RUDOColor, RUDOPartition,
-                               RUDOPartitionViewLayer, RUDOViewport, RUDOCamera, RUDOFont, RUDOFreeTypeFontReader,
-                               RUDODynamicGlyphCache, RUDOTextStyle, RUDOTextLabel>();
-        JBGfxDeviceGL3::Affirm();
-        JBGfxDeviceMgr::Affirm()->SelectDevice("GL3");
-        testing::internal::CaptureStdout();
-        mgr->OnContextDetected();
-        testing::internal::GetCapturedStdout();
-        mgr->SetBufferSize(kLpW, kLpH);
+        RUDORegisterLuaClasses<RUDORenderMgr, RUDONode, RUDOTransform, RUDOColor, RUDOPartition, RUDOPartitionViewLayer,
+                               RUDOViewport, RUDOCamera, RUDOFont, RUDOFreeTypeFontReader, RUDODynamicGlyphCache,
+                               RUDOTextStyle, RUDOTextLabel>();
         RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::FONT_SNAPPING_SHADER)->GetProgram()->FinishInit();
-    }
-    void TearDown() override {
-        if (!glContext) return;
-        RudoLuaTest::TearDown();
-        JBContextMgr::SetCurrent(nullptr);
-        SDL_GL_DeleteContext(glContext);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     // One frame; the window's pixels, top row first.
     std::vector<uint8_t> Frame() {
@@ -108,10 +90,6 @@ protected:
         return out;
     }
     void CheckHelloWorld(bool loadOnly);
-    SDL_Window* window = nullptr;
-    SDL_GLContext glContext = nullptr;
-    RUDORenderMgr* render = nullptr;
-    RUDOGfxMgr* mgr = nullptr;
 };
 
 // "Hello, <c:f00>world" drawn and compared with FreeType's picture; with
