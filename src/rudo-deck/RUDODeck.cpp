@@ -1,5 +1,30 @@
 #include "rudo-deck/RUDODeck.h"
 
+#include "rudo-gfx/frame/RUDORenderMgr.h"
+
+RUDODeck::~RUDODeck() {
+    if (mDrawnCopy) mDrawnCopy->Release();
+}
+
+RUDODeck* RUDODeck::CaptureDrawnCopy() {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    const uint64_t handOver = render ? render->GetHandOverCount() : 0;
+    if (mDrawnCopy && mCopiedAt == handOver) return mDrawnCopy;
+    if (!mDrawnCopy) {
+        mDrawnCopy = NewDrawnCopy();
+        if (!mDrawnCopy) return this;
+        mDrawnCopy->Retain();
+        mCopiedEdits = 0;
+    }
+    // Stamped first: a deck met again through its own links (a proxy over
+    // itself) gets the copy as it stands.
+    mCopiedAt = handOver;
+    const bool changed = mCopiedEdits != mItemEdits;
+    mCopiedEdits = mItemEdits;
+    CopyDrawnItems(*mDrawnCopy, changed);
+    return mDrawnCopy;
+}
+
 bool RUDODeck::Inside(uint32_t index, const JBMetaVec3D<float>& point, uint32_t, float) {
     const JBBounds bounds = GetBounds(index);
     if (bounds.mStatus != JBBounds::BOUNDS_OK) return false;

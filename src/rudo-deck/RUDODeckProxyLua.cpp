@@ -22,7 +22,11 @@ RUDO_LUA_FACE(RUDODeckRemapper) {
              uint32_t count;
              if (call.NextCount(count, Self::kMaxEntries, "count")) self.Reserve(count);
          }},
-        {"setBase", "U", [](Self& self, RUDOLuaCall& call) { self.mBase = RUDODeck::IndexFromNumber(call.Next(0.0)); }},
+        {"setBase", "U",
+         [](Self& self, RUDOLuaCall& call) {
+             self.mBase = RUDODeck::IndexFromNumber(call.Next(0.0));
+             self.MarkItemsChanged();
+         }},
         {"setRemap", "UN",
          [](Self& self, RUDOLuaCall& call) {
              const double index = call.Next(1.0);
