@@ -6,8 +6,9 @@
 -- colours, a blue texture in both batches): in the two-thread loop right
 -- after the layer's capture at the hand-over, so that the frame of that
 -- hand-over is drawn while the edit holds; the step then waits for that
--- frame and sets the step's state again. The frames show only the steps'
--- states. Run in either loop (SCENE_ASYNC=1: the two-thread loop).
+-- frame and sets the step's state again. The step listener also gives the
+-- deck's texture other pixels while the frame draws, and its own ones back
+-- after. The frames show only the steps' states. Run in either loop (SCENE_ASYNC=1: the two-thread loop).
 --   SCENE_SHOTS  steps to write, "5,17";  SCENE_DIR  where the files go
 local W, H = 64, 32
 RUDORenderMgr.setAsync(os.getenv("SCENE_ASYNC") == "1")
@@ -83,8 +84,13 @@ end
 RUDORenderMgr.setRender({takeShot, layer, disturb})
 
 pose(0)
+local bluePixels = solid(64, 0, 0, 1)
 RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
+  -- New pixels for the deck's texture beside the frame, and the old ones
+  -- again once it is drawn: the frame draws the pixels of its hand-over.
+  twoTone:load(bluePixels)
   holdForTheFrame()
+  twoTone:load(halves)
   pose(step)
   if frozen then return end
   if shotStep then frozen = true return end
