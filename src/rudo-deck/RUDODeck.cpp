@@ -9,19 +9,24 @@ RUDODeck::~RUDODeck() {
 RUDODeck* RUDODeck::CaptureDrawnCopy() {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const uint64_t handOver = render ? render->GetHandOverCount() : 0;
-    if (mDrawnCopy && mCopiedAt == handOver) return mDrawnCopy;
+    // Once a hand-over; before the first (a caller capturing by itself),
+    // at every call.
+    if (mDrawnCopy && handOver != 0 && mCopiedAt == handOver) return mDrawnCopy;
+    // A deck met again through its own links (a proxy over itself) gets
+    // the copy as it stands.
+    if (mCopying) return mDrawnCopy ? mDrawnCopy : this;
     if (!mDrawnCopy) {
         mDrawnCopy = NewDrawnCopy();
         if (!mDrawnCopy) return this;
         mDrawnCopy->Retain();
         mCopiedEdits = 0;
     }
-    // Stamped first: a deck met again through its own links (a proxy over
-    // itself) gets the copy as it stands.
     mCopiedAt = handOver;
     const bool changed = mCopiedEdits != mItemEdits;
     mCopiedEdits = mItemEdits;
+    mCopying = true;
     CopyDrawnItems(*mDrawnCopy, changed);
+    mCopying = false;
     return mDrawnCopy;
 }
 

@@ -120,4 +120,5 @@ private:
     uint64_t mItemEdits = 1;
     uint64_t mCopiedEdits = 0;
     uint64_t mCopiedAt = 0;  // the hand-over of the last refresh
+    bool mCopying = false;
 };

@@ -29,7 +29,9 @@ RUDOMaterialBatchBase::~RUDOMaterialBatchBase() {
 RUDOMaterialBatchBase* RUDOMaterialBatchBase::CaptureDrawnCopy() {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const uint64_t handOver = render ? render->GetHandOverCount() : 0;
-    if (mDrawnCopy && mCopiedAt == handOver) return mDrawnCopy;
+    // Once a hand-over; before the first (a caller capturing by itself),
+    // at every call.
+    if (mDrawnCopy && handOver != 0 && mCopiedAt == handOver) return mDrawnCopy;
     if (!mDrawnCopy) {
         mDrawnCopy = NewDrawnCopy();
         if (!mDrawnCopy) return this;
