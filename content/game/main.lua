@@ -1,7 +1,10 @@
 -- The bundled demo: a small top-down game. Walk with the arrow keys or WASD
 -- (or a joystick's first stick), push the crates, pick up the coins, keep
 -- away from the slimes, click to drop a new crate, Tab to show the physics
--- debug lines, Escape for the pause menu.
+-- debug lines, Escape for the pause menu. The game runs in the two-thread
+-- loop (the simulation and every script on a thread of their own, the
+-- drawing on the main one); the pause menu's setting starts the next game
+-- in one thread.
 --
 -- Its images, font and sounds are made by content/game-src/make_assets.py
 -- and packed at build time into "game.g" beside this file. The game is
@@ -47,8 +50,10 @@ local COLS, ROWS = #LEVEL[1], #LEVEL
 local playtest = os.getenv("RUDO_DEMO_STEPS") and dofile("playtest.lua")
 local menu = dofile("menu.lua")
 local settings = menu.loadSettings(playtest ~= nil)
+-- The two-thread loop unless the settings (the pause menu's choice for the
+-- next start) ask for one thread.
 if playtest then
-    playtest.configure()
+    playtest.configure(settings)
 else
     RUDORenderMgr.setAsync(settings.twoThreads)
 end

@@ -1,11 +1,12 @@
 -- The pause menu, drawn by the debug interface over the game: Escape opens
 -- and closes it. It resumes the game, sets the music and effects volumes,
 -- chooses the loop the game starts in next time (the simulation on a thread
--- of its own, or one thread for everything), and quits. Its choices are
--- kept in a small settings file in the player's documents folder.
+-- of its own, the default, or one thread for everything), and quits. Its
+-- choices are kept in a small settings file in the player's documents
+-- folder ("twoThreads=false" there starts the next game in one thread).
 local M = {}
 
-local DEFAULTS = {music = 0.6, effects = 1.0, twoThreads = false}
+local DEFAULTS = {music = 0.6, effects = 1.0, twoThreads = true}
 
 -- The settings file's folder ("rudo-demo" in the player's documents) and
 -- path; nil where the environment names no documents folder.

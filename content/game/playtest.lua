@@ -10,7 +10,9 @@
 --   RUDO_DEMO_RECORD     a file to record the player's input into
 --   RUDO_DEMO_SHOTS      steps to take screenshots at, "30,90"
 --   RUDO_DEMO_SHOT_DIR   where they go, as step-NNN.png
---   RUDO_DEMO_ASYNC      "1": the simulation on a thread of its own
+--   RUDO_DEMO_ASYNC      "1": the simulation on a thread of its own; "0": one
+--                        thread; unset: the settings' default, as a fresh
+--                        player starts (the two-thread loop)
 --
 -- A recording is a list of chunks, one per step that had input: u32 step,
 -- u32 byte count (both little-endian), then the input manager's records of
@@ -116,8 +118,14 @@ function M.capture(frame, width, height)
     table.insert(frame, 1, takeShot)
 end
 
-function M.configure()
-    RUDORenderMgr.setAsync(os.getenv("RUDO_DEMO_ASYNC") == "1")
+function M.configure(settings)
+    local async = os.getenv("RUDO_DEMO_ASYNC")
+    if async == "1" or async == "0" then
+        RUDORenderMgr.setAsync(async == "1")
+    else
+        RUDORenderMgr.setAsync(settings.twoThreads)
+    end
+    say("%s loop", RUDORenderMgr.isAsync() and "two-thread" or "one-thread")
     -- The shared generator (the coin bursts' sparks draw from it) starts
     -- from the clock; seeded, every run draws the same sparks.
     RUDOMath.seedSFMT(20261217)

@@ -87,9 +87,10 @@ struct Play {
 
 // The demo's scripts and packed assets copied into dir/NAME, started there by
 // scripts/run.sh with the harness's settings in the environment; the run
-// command starts a virtual display of its own.
+// command starts a virtual display of its own. `async`: "1" the two-thread
+// loop, "0" the one-thread loop, null the loop the game starts in by itself.
 Play PlayDemo(const jbtest::TempDir& dir, const std::string& name, const std::string& recording, int steps,
-              const std::string& shots, bool async, const std::string& hostArgs) {
+              const std::string& shots, const char* async, const std::string& hostArgs) {
     Play play;
     const std::string game = dir.file(name);
     play.shots = game + "/shots";
@@ -107,7 +108,7 @@ Play PlayDemo(const jbtest::TempDir& dir, const std::string& name, const std::st
     command += " RUDO_DEMO_PLAYBACK=" + jbtest::ShellQuote(recording);
     command += " RUDO_DEMO_SHOTS=" + jbtest::ShellQuote(shots);
     command += " RUDO_DEMO_SHOT_DIR=" + jbtest::ShellQuote(play.shots);
-    command += std::string(" RUDO_DEMO_ASYNC=") + (async ? "1" : "0");
+    if (async) command += std::string(" RUDO_DEMO_ASYNC=") + async;
     command += " timeout 300 " + jbtest::ShellQuote(jbtest::SourceRoot() + "/scripts/run.sh") + " " +
                jbtest::ShellQuote(game) + " " + hostArgs + " > " + jbtest::ShellQuote(out) + " 2>&1";
     const int status = jbtest::RunCommand("cd " + jbtest::ShellQuote(dir.path()) + " && " + command);
@@ -153,9 +154,9 @@ TEST_P(DemoPlaythrough, FramesMatchTheGoldensWithAndWithoutTheSimulationThread) 
     ASSERT_FALSE(recording.empty());
     // The two runs at once, each with a display of its own.
     std::future<Play> first = std::async(std::launch::async, [&] {
-        return PlayDemo(dir, "one", recording, kSteps, shots, false, backend.args);
+        return PlayDemo(dir, "one", recording, kSteps, shots, "0", backend.args);
     });
-    Play two = PlayDemo(dir, "two", recording, kSteps, shots, true, backend.args);
+    Play two = PlayDemo(dir, "two", recording, kSteps, shots, "1", backend.args);
     Play one = first.get();
     ExpectCleanEnd(one, kSteps);
     ExpectCleanEnd(two, kSteps);
@@ -195,6 +196,19 @@ TEST_P(DemoPlaythrough, FramesMatchTheGoldensWithAndWithoutTheSimulationThread) 
     // The script names each pair of frames that differ.
     std::string said;
     EXPECT_TRUE(FramesAgree(comparisons, &said)) << said;
+}
+
+// Started as a fresh player starts it (no loop asked for), the demo runs
+// the two-thread loop, on both backends.
+TEST_P(DemoPlaythrough, AFreshStartRunsTheTwoThreadLoop) {
+    if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    jbtest::TempDir dir;
+    const std::string recording = MakeRecording(dir);
+    ASSERT_FALSE(recording.empty());
+    Play play = PlayDemo(dir, "fresh", recording, 60, "", nullptr, GetParam().args);
+    ExpectCleanEnd(play, 60);
+    EXPECT_NE(play.out.find("playtest: two-thread loop\n"), std::string::npos) << play.out;
+    EXPECT_NE(play.out.find("MainLoop mode: ASYNC"), std::string::npos) << play.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DemoPlaythrough,
@@ -250,7 +264,7 @@ TEST(DemoPlayback, DamagedRecordingsEndThePlaybackWithAMessageAndTheGameRunsOn) 
         const std::string& bytes = cases[i].recording;
         ASSERT_TRUE(jbtest::WriteFileBytes(recording, std::vector<uint8_t>(bytes.begin(), bytes.end())));
         plays.push_back(std::async(std::launch::async, [&dir, recording, i] {
-            return PlayDemo(dir, "game-" + std::to_string(i), recording, 80, "", false, "--gfx gl");
+            return PlayDemo(dir, "game-" + std::to_string(i), recording, 80, "", "0", "--gfx gl");
         }));
     }
     for (size_t i = 0; i < std::size(cases); ++i) {

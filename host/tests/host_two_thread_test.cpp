@@ -5,7 +5,8 @@
 // checked against the picture the steps describe (two_thread_frames.py
 // computes it) and against each other; and a seeded stress scene
 // (data/two-thread/stress.lua) whose frames at fixed steps must be the same
-// in both loops, pixel for pixel.
+// in both loops, pixel for pixel; and a scene editing decks and material
+// batches beside the frame (data/two-thread/deck-edit.lua).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -188,6 +189,70 @@ for name, path in zip(('one-thread', 'two-thread'), sys.argv[1:]):
     if wrong:
         ok = False
         print('%s loop: %d of %d canvas pixels wrong' % (name, wrong, W * H))
+sys.exit(0 if ok else 1)
+)",
+                                    args, &said),
+              0)
+        << said;
+}
+
+// Decks and material batches edited while the frame draws: each step edits
+// a sprite deck's rectangle, texture coordinates and material, and a prop's
+// own material batch, right after the hand-over and holds the edit while
+// the frame of that hand-over is drawn, then sets the step's state again.
+// Both loops' frames are the picture the steps describe (numpy) and the
+// same pixel for pixel.
+TEST_P(HostTwoThread, DeckAndMaterialBatchEditsReachTheNextHandOverOnly) {
+    if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    JBTEST_REQUIRE_PYTHON("PIL numpy");
+    jbtest::TempDir dir;
+    const TwoThreadScene scene{"deck-edit.lua", {3, 8, 21, 34, 45}};
+    std::future<TwoThreadRun> first =
+        std::async(std::launch::async, [&] { return RunTwoThreadScene(dir, "one", false, GetParam(), scene); });
+    TwoThreadRun two = RunTwoThreadScene(dir, "two", true, GetParam(), scene);
+    TwoThreadRun one = first.get();
+    for (const TwoThreadRun* run : {&one, &two}) {
+        EXPECT_EQ(run->code, 0) << run->out;
+        EXPECT_NE(run->out.find("scene done"), std::string::npos) << run->out;
+        for (const char* bad : {"AddressSanitizer", "runtime error", "main.lua:"})
+            EXPECT_EQ(run->out.find(bad), std::string::npos) << bad << "\n" << run->out;
+    }
+    EXPECT_NE(two.out.find("MainLoop mode: ASYNC"), std::string::npos) << two.out;
+    std::vector<std::string> args;
+    for (int step : scene.shots) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/step-%03d.png", step);
+        ASSERT_FALSE(jbtest::ReadFileBytes(one.shots + name).empty()) << one.out;
+        ASSERT_FALSE(jbtest::ReadFileBytes(two.shots + name).empty()) << two.out;
+        args.insert(args.end(), {std::to_string(step), one.shots + name, two.shots + name});
+    }
+    std::string said;
+    EXPECT_EQ(jbtest::RunPythonCode(R"(import sys
+import numpy as np
+from PIL import Image
+W, H = 64, 32
+def expected(k):
+    # World (x, y) on window column W / 2 + x, row H / 2 - y from the top.
+    img = np.zeros((H, W, 3), dtype=int)
+    x = -28 + (k % 4) * 4
+    img[H // 2 - 12:H // 2, W // 2 + x:W // 2 + x + 16] = (255, 0, 0) if k % 2 == 0 else (0, 255, 0)
+    img[H // 2 + 2:H // 2 + 14, W // 2 + 14:W // 2 + 30] = (0, 255, 255) if k % 2 == 0 else (255, 255, 0)
+    return img
+ok = True
+a = sys.argv[1:]
+for i in range(0, len(a), 3):
+    k = int(a[i])
+    want = expected(k)
+    frames = [np.asarray(Image.open(f).convert('RGB')).astype(int) for f in a[i + 1:i + 3]]
+    for name, got in zip(('one-thread', 'two-thread'), frames):
+        wrong = (np.abs(got - want).max(axis=2) > 2).sum()
+        if wrong:
+            ok = False
+            print('step %d, %s loop: %d pixels wrong' % (k, name, wrong))
+    apart = (np.abs(frames[0] - frames[1]).max(axis=2) > 0).sum()
+    if apart:
+        ok = False
+        print('step %d: %d pixels differ between the loops' % (k, apart))
 sys.exit(0 if ok else 1)
 )",
                                     args, &said),

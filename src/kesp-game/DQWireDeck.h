@@ -32,4 +32,11 @@ public:
     int32_t mWidth = 2;
     JBLeanArray<KESPPathPoint> mRibbonVerts;
     JBLeanArray<JBMetaVec2D<float>> mRibbonUVs;
+
+protected:
+    RUDODeck* NewDrawnCopy() const override { return new DQWireDeck(); }
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override {
+        KESPCatmullRomPathDeck::CopyDrawnItems(copy, changed);
+        static_cast<DQWireDeck&>(copy).mWidth = mWidth;
+    }
 };

@@ -114,6 +114,16 @@ void KESPCatmullRomPathDeck::SetVert(uint32_t index, const KESPPathPoint& p) {
     SetBoundsDirty();
 }
 
+void KESPCatmullRomPathDeck::CopyDrawnItems(RUDODeck& copy, bool changed) {
+    KESPCatmullRomPathDeck& to = static_cast<KESPCatmullRomPathDeck&>(copy);
+    to.mPenWidth = mPenWidth;  // set straight by the face
+    if (!changed) return;
+    CopyItems(to.mVerts, mVerts);
+    to.mSegments = mSegments;
+    to.mTension = mTension;
+    to.mDirty = true;
+}
+
 bool KESPCatmullRomPathDeck::BeginCurveDraw(uint32_t format) {
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();

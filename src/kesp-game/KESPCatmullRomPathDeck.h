@@ -50,10 +50,12 @@ public:
     void SetSegments(uint32_t segments) {
         mSegments = segments;
         mDirty = true;
+        MarkItemsChanged();
     }
     void SetTension(float tension) {
         mTension = tension;
         mDirty = true;
+        MarkItemsChanged();
     }
 
     JBLeanArray<KESPPathPoint> mVerts;
@@ -68,4 +70,7 @@ protected:
     // The material with the line shader (unless it has one) loaded, and the
     // vertex format and transforms set; false without a graphics manager.
     bool BeginCurveDraw(uint32_t format);
+    RUDODeck* NewDrawnCopy() const override { return new KESPCatmullRomPathDeck(); }
+    // The vertices and curve settings; the copy samples its curve itself.
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
 };

@@ -5,10 +5,21 @@
 // unsigned remainder by its item count. The caller has loaded the transforms,
 // pen colour and its own material state before Draw; decks take no locks and
 // rely on the render hand-off for ordering.
+//
+// The two-thread loop draws a copy. At the hand-over, a prop that draws a
+// deck asks it for its drawn copy (CaptureDrawnCopy): a deck of the same
+// class that no script sees, holding a copy of what Draw reads. The copy is
+// refreshed once a hand-over, and its items copied only when the deck
+// changed since the last copy (every change marks it: MarkItemsChanged);
+// what a deck draws through (its material batches, the decks it forwards
+// to) is the drawn copies of those, taken at the same hand-over. A script
+// editing a deck while the frame draws then changes the next frame, not
+// this one, and never races with it. The one-thread loop copies nothing.
 #pragma once
 
 #include <cstdint>
 
+#include "jb-core/JBLeanArray.h"
 #include "jb-math/JBBox.h"
 #include "jb-math/JBMetaVec2D.h"
 #include "jb-math/JBMetaVec3D.h"
@@ -24,6 +35,7 @@ public:
     JB_RTTI_TYPENAME(RUDODeck)
     RUDO_LUA_FACE_BASE(RUDODeck)
     RUDODeck() { JB_RTTI_INIT(RUDOLuaObject); }
+    ~RUDODeck() override;
 
     // The eight operations, in slot order.
     virtual JBBounds GetBounds() { return JBBounds(); }  // the whole deck
@@ -57,7 +69,17 @@ public:
         return Inside(index, point, granularity, pad);
     }
 
-    void SetBoundsDirty() { mBoundsDirty = true; }
+    // At the hand-over: the deck the frame draws in place of this one (the
+    // drawn copy; this deck for classes that keep no copy). Owned by this
+    // deck: whoever draws it counts this deck until the next hand-over.
+    RUDODeck* CaptureDrawnCopy();
+    // Every change to what Draw reads marks the deck (cheap: a count).
+    void MarkItemsChanged() { ++mItemEdits; }
+
+    void SetBoundsDirty() {
+        mBoundsDirty = true;
+        MarkItemsChanged();
+    }
     bool IsBoundsDirty() const { return mBoundsDirty; }
     void ClearBoundsDirty() { mBoundsDirty = false; }
 
@@ -74,6 +96,29 @@ protected:
     // The whole-deck bounds of the decks whose one box is that of item 0.
     JBBounds GetItemZeroBounds() { return GetBounds(0u); }
 
+    // A new deck of the same class for the drawn copy; null (the default):
+    // the deck is drawn itself (it keeps nothing a script changes that Draw
+    // reads, or draws nothing in the two-thread loop).
+    virtual RUDODeck* NewDrawnCopy() const { return nullptr; }
+    // Into the copy NewDrawnCopy made: what Draw reads of the deck's own
+    // data when `changed`; its links (batches, forwarded decks, as their
+    // drawn copies) always, since those change on their own.
+    virtual void CopyDrawnItems(RUDODeck& copy, bool changed) { (void)copy, (void)changed; }
+    // An array into a copy's (emptied when it cannot grow).
+    template <class T>
+    static void CopyItems(JBLeanArray<T>& to, const JBLeanArray<T>& from) {
+        if (to.Size() != from.Size() && to.Resize(from.Size()) != JB_LEAN_OK) {
+            to.Resize(0);
+            return;
+        }
+        for (uint64_t i = 0; i < from.Size(); ++i) to[i] = from[i];
+    }
+
 private:
     bool mBoundsDirty = true;
+    RUDODeck* mDrawnCopy = nullptr;  // counted
+    uint64_t mItemEdits = 1;
+    uint64_t mCopiedEdits = 0;
+    uint64_t mCopiedAt = 0;  // the hand-over of the last refresh
+    bool mCopying = false;
 };

@@ -15,10 +15,12 @@ bool RUDODeckRemapper::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_
     const float item = static_cast<float>(mRemap[k]) + 1.0f;
     const float result = RUDOAttribute::ApplyFloat(attr, item, op, RUDOAttribute::ATTR_READ_WRITE);
     mRemap[k] = RUDODeck::IndexFromNumber(result) - 1u;
+    MarkItemsChanged();
     return true;
 }
 
 bool RUDODeckRemapper::Reserve(uint64_t size) {
+    MarkItemsChanged();
     if (mRemap.Resize(size) != JB_LEAN_OK) return false;
     for (uint64_t k = 0; k < mRemap.Size(); ++k) mRemap[k] = static_cast<uint32_t>(k);
     return true;
@@ -27,4 +29,13 @@ bool RUDODeckRemapper::Reserve(uint64_t size) {
 void RUDODeckRemapper::SetRemap(uint32_t index, uint32_t remap) {
     const uint32_t k = index - mBase;
     if (k < mRemap.Size()) mRemap[k] = remap;
+    MarkItemsChanged();
+}
+
+void RUDODeckRemapper::CopyDrawnItems(RUDODeck& copy, bool changed) {
+    RUDODeckRemapper& to = static_cast<RUDODeckRemapper&>(copy);
+    CopyDrawnDeck(to);
+    if (!changed) return;
+    to.mBase = mBase;
+    CopyItems(to.mRemap, mRemap);
 }

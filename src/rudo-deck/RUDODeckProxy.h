@@ -41,6 +41,13 @@ public:
     void SetDeck(RUDODeck* deck) { mDeck.Set(this, deck); }
     RUDODeck* GetDeck() const { return mDeck.Get(); }
 
+protected:
+    // The deck drawn through, as its drawn copy, onto a drawn copy.
+    void CopyDrawnDeck(RUDODeckProxy& to) const {
+        RUDODeck* deck = mDeck.Get();
+        to.SetDeck(deck ? deck->CaptureDrawnCopy() : nullptr);
+    }
+
 private:
     RUDOLuaSharedPtr<RUDODeck> mDeck;
 };
@@ -64,4 +71,8 @@ public:
 
     uint32_t mBase = 0;
     JBLeanArray<uint32_t> mRemap;
+
+protected:
+    RUDODeck* NewDrawnCopy() const override { return new RUDODeckRemapper(); }
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
 };

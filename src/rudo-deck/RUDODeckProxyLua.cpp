@@ -28,7 +28,11 @@ RUDO_LUA_FACE(RUDODeckRemapper) {
          }},
         /// (base: integer = 0) -> nothing
         /// The first item the table covers, counted from 0: entry 1 of the table remaps item base + 1 (1-based), items below pass through.
-        {"setBase", "U", [](Self& self, RUDOLuaCall& call) { self.mBase = RUDODeck::IndexFromNumber(call.Next(0.0)); }},
+        {"setBase", "U",
+         [](Self& self, RUDOLuaCall& call) {
+             self.mBase = RUDODeck::IndexFromNumber(call.Next(0.0));
+             self.MarkItemsChanged();
+         }},
         /// (index: integer [1-based] = 1, remap: integer [1-based] = index) -> nothing
         /// Makes a prop showing item `index` draw item `remap` of the wrapped deck instead; an index outside the table changes nothing. Node links can drive the entries as attributes (attribute id = index).
         {"setRemap", "UN",

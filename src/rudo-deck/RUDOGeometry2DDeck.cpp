@@ -66,6 +66,7 @@ void RUDOGeometry2DDeck::FreeItems() {
 }
 
 bool RUDOGeometry2DDeck::Reserve(uint64_t count) {
+    MarkItemsChanged();
     FreeItems();
     if (mItems.Resize(count) != JB_LEAN_OK) return false;
     for (uint64_t i = 0; i < mItems.Size(); ++i) mItems[i] = nullptr;
@@ -79,6 +80,16 @@ void RUDOGeometry2DDeck::SetItem(uint64_t index, RUDOGeometry2DDeckPrim* prim) {
     }
     delete mItems[index];
     mItems[index] = prim;
+    MarkItemsChanged();
+}
+
+void RUDOGeometry2DDeck::CopyDrawnItems(RUDODeck& copy, bool changed) {
+    RUDOGeometry2DDeck& to = static_cast<RUDOGeometry2DDeck&>(copy);
+    to.mRect = mRect;
+    if (!changed) return;
+    to.Reserve(mItems.Size());
+    for (uint64_t i = 0; i < mItems.Size() && i < to.mItems.Size(); ++i)
+        to.mItems[i] = mItems[i] ? mItems[i]->Clone() : nullptr;
 }
 
 JBBounds RUDOGeometry2DDeck::GetBounds() {

@@ -19,6 +19,8 @@ class RUDODrawShapeImmediate;
 class RUDOGeometry2DDeckPrim {
 public:
     virtual ~RUDOGeometry2DDeckPrim() = default;
+    // A copy of the same kind (the two-thread loop's drawn copy of a deck).
+    virtual RUDOGeometry2DDeckPrim* Clone() const { return new RUDOGeometry2DDeckPrim(*this); }
     virtual JBBounds GetBounds() const { return JBBounds(); }
     // With the pen colour already multiplied by the item's colour.
     virtual void Draw(RUDODrawShapeImmediate& draw) const { (void)draw; }
@@ -37,6 +39,7 @@ public:
     JBBounds GetBounds() const override;
     void Draw(RUDODrawShapeImmediate& draw) const override;
     bool Contains(const JBMetaVec2D<float>& point) const override;
+    RUDOGeometry2DDeckPrim* Clone() const override { return new RUDOGeometry2DDeckPrimCircle(*this); }
 
     float mX = 0.0f, mY = 0.0f, mRadius = 0.0f;
 };
@@ -45,6 +48,7 @@ class RUDOGeometry2DDeckPrimRect : public RUDOGeometry2DDeckPrim {
 public:
     JBBounds GetBounds() const override;
     void Draw(RUDODrawShapeImmediate& draw) const override;
+    RUDOGeometry2DDeckPrim* Clone() const override { return new RUDOGeometry2DDeckPrimRect(*this); }
 
     JBMetaRect<float> mRect;
 };
@@ -70,6 +74,11 @@ public:
     RUDOGeometry2DDeckPrim* GetItem(uint64_t index) const { return index < mItems.Size() ? mItems[index] : nullptr; }
 
     JBMetaRect<float> mRect;
+
+protected:
+    RUDODeck* NewDrawnCopy() const override { return new RUDOGeometry2DDeck(); }
+    // Copies of the items.
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
 
 private:
     void FreeItems();

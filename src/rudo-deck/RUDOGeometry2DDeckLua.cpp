@@ -10,6 +10,7 @@ namespace {
 // The primitive at argument 2 (1-based), or null for an empty entry or an
 // index outside the items.
 RUDOGeometry2DDeckPrim* GeometryDeckItem(RUDOGeometry2DDeck& self, RUDOLuaCall& call) {
+    self.MarkItemsChanged();  // the item is handed out for editing
     const uint32_t index = RUDODeck::IndexFromNumber(call.Next(1.0)) - 1u;
     return self.GetItem(index);
 }

@@ -12,15 +12,33 @@ RUDOGradientDeck::RUDOGradientDeck() {
     mRect.Init(-0.5f, -0.5f, 0.5f, 0.5f);
 }
 
-RUDOGradientDeck::~RUDOGradientDeck() {
+RUDOGradientDeck::~RUDOGradientDeck() { FreeSpans(); }
+
+void RUDOGradientDeck::FreeSpans() {
     while (mSpans) {
         RUDOGradientDeckSpan* next = mSpans->mNext;
         delete mSpans;
         mSpans = next;
     }
+    mSpanCount = 0;
+}
+
+void RUDOGradientDeck::CopyDrawnItems(RUDODeck& copy, bool changed) {
+    RUDOGradientDeck& to = static_cast<RUDOGradientDeck&>(copy);
+    to.mRect = mRect;
+    to.mDirection = mDirection;  // set straight by the face
+    if (!changed) return;
+    to.FreeSpans();
+    RUDOGradientDeckSpan** link = &to.mSpans;
+    for (const RUDOGradientDeckSpan* span = mSpans; span; span = span->mNext) {
+        *link = new RUDOGradientDeckSpan{span->mPosition, span->mColor, nullptr};
+        link = &(*link)->mNext;
+    }
+    to.mSpanCount = mSpanCount;
 }
 
 void RUDOGradientDeck::SetSpan(float position, float r, float g, float b, float a) {
+    MarkItemsChanged();
     const uint32_t color = JBColor::PackRGBA(r, g, b, a);
     RUDOGradientDeckSpan* before = nullptr;  // the last stop below the position
     for (RUDOGradientDeckSpan* span = mSpans; span; span = span->mNext) {

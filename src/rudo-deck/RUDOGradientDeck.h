@@ -44,7 +44,14 @@ public:
     JBMetaRect<float> mRect;
     uint32_t mDirection = DIRECTION_VERITICAL;
 
+protected:
+    RUDODeck* NewDrawnCopy() const override { return new RUDOGradientDeck(); }
+    // The stops, the rectangle and the direction.
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
+
 private:
+    void FreeSpans();
+
     RUDOGradientDeckSpan* mSpans = nullptr;
     uint32_t mSpanCount = 0;
 };

@@ -6,6 +6,11 @@ void RUDOMaskedSpriteDeck2D::DrawMasked(uint32_t index, uint64_t mask) {
     DrawItem(index, RUDOGfxStateCPUCache::MODEL_TO_DISPLAY_MTX, mask, &mMaskGroups);
 }
 
+void RUDOMaskedSpriteDeck2D::CopyDrawnItems(RUDODeck& copy, bool changed) {
+    RUDOSpriteDeck2D::CopyDrawnItems(copy, changed);
+    if (changed) CopyItems(static_cast<RUDOMaskedSpriteDeck2D&>(copy).mMaskGroups, mMaskGroups);
+}
+
 void RUDOMaskedSpriteDeck2D::ReserveMaskedSprites(uint32_t count) {
     ReserveSprites(count);
     if (mMaskGroups.Resize(count) != JB_LEAN_OK) return;
@@ -15,6 +20,7 @@ void RUDOMaskedSpriteDeck2D::ReserveMaskedSprites(uint32_t count) {
 void RUDOMaskedSpriteDeck2D::SetMaskedSprite(uint32_t index, uint32_t uvQuad, uint32_t quad, uint32_t material,
                                              uint32_t group) {
     SetSprite(index, uvQuad, quad, material);
+    MarkItemsChanged();
     if (index < mMaskGroups.Size()) mMaskGroups[index] = static_cast<uint8_t>(group & 0xFFu);
 }
 
@@ -26,6 +32,17 @@ uint64_t RUDOMaskedSpriteDeck2DInstance::GetDrawMask() const {
 void RUDOMaskedSpriteDeck2DInstance::SetMasked(uint32_t group, bool masked) {
     const uint64_t bit = uint64_t{1} << (group % 64u);
     mMask = masked ? mMask | bit : mMask & ~bit;
+}
+
+void RUDOMaskedSpriteDeck2DInstance::CopyDrawnItems(RUDODeck& copy, bool changed) {
+    RUDOMaskedSpriteDeck2DInstance& to = static_cast<RUDOMaskedSpriteDeck2DInstance&>(copy);
+    CopyDrawnDeck(to);
+    // The source's mask changes with the source: resolved at every
+    // hand-over, the copy drawing with its own.
+    to.mSource.Set(&to, nullptr);
+    to.mMask = GetDrawMask();
+    to.mCopyMask = false;
+    (void)changed;
 }
 
 void RUDOMaskedSpriteDeck2DInstance::Draw(uint32_t index) {

@@ -39,6 +39,10 @@ public:
     JBLeanArray<uint8_t> mMaskGroups;
     // Kept for scripts; nothing in the drawing reads it.
     float mZOffsetUnit = 0.01f;
+
+protected:
+    RUDODeck* NewDrawnCopy() const override { return new RUDOMaskedSpriteDeck2D(); }
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
 };
 
 class RUDOMaskedSpriteDeck2DInstance : public RUDODeckProxy {
@@ -58,6 +62,11 @@ public:
 
     uint64_t mMask = 0;
     bool mCopyMask = true;
+
+protected:
+    RUDODeck* NewDrawnCopy() const override { return new RUDOMaskedSpriteDeck2DInstance(); }
+    // The mask, the deck's and the source's drawn copies.
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
 
 private:
     RUDOLuaSharedPtr<RUDOMaskedSpriteDeck2DInstance> mSource;

@@ -62,3 +62,16 @@ JBBounds RUDOMetaTileDeck2D::GetBounds() {
     b.Init(box);
     return b;
 }
+
+void RUDOMetaTileDeck2D::CopyDrawnItems(RUDODeck& copy, bool) {
+    RUDOMetaTileDeck2D& to = static_cast<RUDOMetaTileDeck2D&>(copy);
+    CopyItems(to.mMetaTiles, mMetaTiles);
+    if (const RUDOGrid* grid = mGrid.Get()) {
+        if (!to.mGrid) to.mGrid.Set(&to, new RUDOGrid());
+        to.mGrid->CopyForDrawing(*grid);
+    } else {
+        to.mGrid.Set(&to, nullptr);
+    }
+    RUDODeck* deck = mDeck.Get();
+    to.mDeck.Set(&to, deck ? deck->CaptureDrawnCopy() : nullptr);
+}

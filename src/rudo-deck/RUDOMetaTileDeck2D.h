@@ -62,4 +62,10 @@ public:
     JBLeanArray<RUDOMetaTile> mMetaTiles;
     RUDOLuaSharedPtr<RUDOGrid> mGrid;
     RUDOLuaSharedPtr<RUDODeck> mDeck;
+
+protected:
+    RUDODeck* NewDrawnCopy() const override { return new RUDOMetaTileDeck2D(); }
+    // The meta tiles (set straight by the face: copied at every hand-over),
+    // a copy of the grid and the drawn copy of the deck.
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
 };

@@ -68,3 +68,13 @@ bool RUDOSectionDeck::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t
         default: return false;
     }
 }
+
+void RUDOSectionDeck::CopyDrawnItems(RUDODeck& copy, bool) {
+    RUDOSectionDeck& to = static_cast<RUDOSectionDeck&>(copy);
+    to.mStep = mStep;
+    to.mRadius = mRadius;
+    to.mWidth = mWidth;
+    to.mAngle0 = mAngle0;
+    to.mAngle1 = mAngle1;
+    to.mUVRect = mUVRect;
+}

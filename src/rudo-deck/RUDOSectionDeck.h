@@ -40,4 +40,10 @@ public:
     float mAngle0 = 0.0f;
     float mAngle1 = 90.0f;
     JBMetaRect<float> mUVRect;
+
+protected:
+    RUDODeck* NewDrawnCopy() const override { return new RUDOSectionDeck(); }
+    // A few values, set straight and animated as attributes: copied at
+    // every hand-over.
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
 };

@@ -36,20 +36,39 @@ void SpriteDeckFullUVs(JBQuad& uvs) { uvs.Init(0.0f, 1.0f, 1.0f, 0.0f); }
 
 // --- arrays --------------------------------------------------------------------
 
-bool RUDOSpriteDeck2D::AffirmQuads(uint64_t size) { return SpriteDeckGrow(mQuads, size); }
-bool RUDOSpriteDeck2D::AffirmUVQuads(uint64_t size) { return SpriteDeckGrow(mUVQuads, size); }
-bool RUDOSpriteDeck2D::AffirmSprites(uint64_t size) { return SpriteDeckGrow(mSprites, size); }
-bool RUDOSpriteDeck2D::AffirmSpriteLists(uint64_t size) { return SpriteDeckGrow(mSpriteLists, size); }
+bool RUDOSpriteDeck2D::AffirmQuads(uint64_t size) {
+    MarkItemsChanged();
+    return SpriteDeckGrow(mQuads, size);
+}
+bool RUDOSpriteDeck2D::AffirmUVQuads(uint64_t size) {
+    MarkItemsChanged();
+    return SpriteDeckGrow(mUVQuads, size);
+}
+bool RUDOSpriteDeck2D::AffirmSprites(uint64_t size) {
+    MarkItemsChanged();
+    return SpriteDeckGrow(mSprites, size);
+}
+bool RUDOSpriteDeck2D::AffirmSpriteLists(uint64_t size) {
+    MarkItemsChanged();
+    return SpriteDeckGrow(mSpriteLists, size);
+}
 
 bool RUDOSpriteDeck2D::ReserveQuads(uint64_t count) {
     const bool ok = SpriteDeckResize(mQuads, count);
     SetBoundsDirty();
     return ok;
 }
-bool RUDOSpriteDeck2D::ReserveUVQuads(uint64_t count) { return SpriteDeckResize(mUVQuads, count); }
-bool RUDOSpriteDeck2D::ReserveSpriteLists(uint64_t count) { return SpriteDeckResize(mSpriteLists, count); }
+bool RUDOSpriteDeck2D::ReserveUVQuads(uint64_t count) {
+    MarkItemsChanged();
+    return SpriteDeckResize(mUVQuads, count);
+}
+bool RUDOSpriteDeck2D::ReserveSpriteLists(uint64_t count) {
+    MarkItemsChanged();
+    return SpriteDeckResize(mSpriteLists, count);
+}
 
 void RUDOSpriteDeck2D::ReserveSprites(uint32_t count) {
+    MarkItemsChanged();
     if (mSprites.Resize(count) != JB_LEAN_OK) return;
     for (uint64_t i = 0; i < mSprites.Size(); ++i) mSprites[i] = RUDOSprite{0, 0, 0};
 }
@@ -99,6 +118,17 @@ void RUDOSpriteDeck2D::TransformQuads(const JBMetaAffine3D<float>& m) {
 
 void RUDOSpriteDeck2D::TransformUVQuads(const JBMetaAffine3D<float>& m) {
     for (uint64_t i = 0; i < mUVQuads.Size(); ++i) mUVQuads[i].Transform(m);
+    MarkItemsChanged();
+}
+
+void RUDOSpriteDeck2D::CopyDrawnItems(RUDODeck& copy, bool changed) {
+    RUDOSpriteDeck2D& to = static_cast<RUDOSpriteDeck2D&>(copy);
+    CopyDrawnBatchesTo(to);
+    if (!changed) return;
+    CopyItems(to.mUVQuads, mUVQuads);
+    CopyItems(to.mQuads, mQuads);
+    CopyItems(to.mSprites, mSprites);
+    CopyItems(to.mSpriteLists, mSpriteLists);
 }
 
 // --- drawing -------------------------------------------------------------------

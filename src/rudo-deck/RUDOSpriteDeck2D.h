@@ -86,6 +86,10 @@ protected:
     // looks no material up, and the first drawn one of a run always does.
     void DrawItem(uint32_t index, uint32_t vertexTransform, uint64_t mask, const JBLeanArray<uint8_t>* groups);
 
+    RUDODeck* NewDrawnCopy() const override { return new RUDOSpriteDeck2D(); }
+    // The four arrays and the batches.
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
+
 private:
     // The run of sprites of an item: first k and count (spriteCount > 0).
     void GetRun(uint32_t index, uint64_t& first, uint64_t& count) const;

@@ -19,20 +19,23 @@ void RUDOStretchPatch2D::NinePatch() {
         for (int i = 0; i < 3; ++i) mRows[i] = spans[i];
     if (mColumns.Resize(3) == JB_LEAN_OK)
         for (int i = 0; i < 3; ++i) mColumns[i] = spans[i];
-    mSpansChanged = true;
+    SpansChanged();
 }
 
 bool RUDOStretchPatch2D::ReserveRows(uint64_t count) {
-    mSpansChanged = true;
+    SpansChanged();
     return ResizeSpans(mRows, count, RUDOStretchPatchSpan{0.0f, false});
 }
 
 bool RUDOStretchPatch2D::ReserveColumns(uint64_t count) {
-    mSpansChanged = true;
+    SpansChanged();
     return ResizeSpans(mColumns, count, RUDOStretchPatchSpan{0.0f, false});
 }
 
-bool RUDOStretchPatch2D::ReserveUVRects(uint64_t count) { return ResizeUVRects(mUVRects, count); }
+bool RUDOStretchPatch2D::ReserveUVRects(uint64_t count) {
+    MarkItemsChanged();
+    return ResizeUVRects(mUVRects, count);
+}
 
 void RUDOStretchPatch2D::SetRect(const JBMetaRect<float>& rect) {
     mRect = rect;
@@ -100,4 +103,16 @@ void RUDOStretchPatch2D::DrawCells(uint32_t index, float sx, float sy) {
         y += rowH;
         v += rowV;
     }
+}
+
+void RUDOStretchPatch2D::CopyDrawnItems(RUDODeck& copy, bool changed) {
+    RUDOStretchPatch2D& to = static_cast<RUDOStretchPatch2D&>(copy);
+    CopyDrawnBatchesTo(to);
+    to.mStretchFactor = mStretchFactor;  // set straight by the stretch deck's face
+    if (!changed) return;
+    CopyItems(to.mRows, mRows);
+    CopyItems(to.mColumns, mColumns);
+    CopyItems(to.mUVRects, mUVRects);
+    to.mRect = mRect;
+    to.SpansChanged();  // the copy's totals follow at its next draw
 }

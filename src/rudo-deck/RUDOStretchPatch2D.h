@@ -42,7 +42,10 @@ public:
     bool ReserveColumns(uint64_t count);
     bool ReserveUVRects(uint64_t count);
     void SetRect(const JBMetaRect<float>& rect);
-    void SpansChanged() { mSpansChanged = true; }
+    void SpansChanged() {
+        mSpansChanged = true;
+        MarkItemsChanged();
+    }
 
     // Writes the cells of item `index` laid out for the stretch (sx, sy);
     // the caller has bound the transforms, format and material.
@@ -52,6 +55,11 @@ public:
     JBLeanArray<RUDOStretchPatchSpan> mColumns;
     JBLeanArray<JBMetaRect<float>> mUVRects;
     JBMetaRect<float> mRect;
+
+protected:
+    RUDODeck* NewDrawnCopy() const override { return new RUDOStretchPatch2D(); }
+    // The spans, UV rects, rectangle, stretch factor and the batches.
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
 
 private:
     void UpdateSpans();

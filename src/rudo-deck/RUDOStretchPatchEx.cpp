@@ -28,16 +28,19 @@ RUDOStretchPatchEx::RUDOStretchPatchEx() {
 }
 
 bool RUDOStretchPatchEx::ReserveRows(uint64_t count) {
-    mSpansChanged = true;
+    SpansChanged();
     return ResizeSpans(mRows, count, RUDOStretchPatchExSpan{0.0f, false, false});
 }
 
 bool RUDOStretchPatchEx::ReserveColumns(uint64_t count) {
-    mSpansChanged = true;
+    SpansChanged();
     return ResizeSpans(mColumns, count, RUDOStretchPatchExSpan{0.0f, false, false});
 }
 
-bool RUDOStretchPatchEx::ReserveUVRects(uint64_t count) { return ResizeUVRects(mUVRects, count); }
+bool RUDOStretchPatchEx::ReserveUVRects(uint64_t count) {
+    MarkItemsChanged();
+    return ResizeUVRects(mUVRects, count);
+}
 
 void RUDOStretchPatchEx::UpdateTotals() {
     if (!mSpansChanged) return;
@@ -114,4 +117,16 @@ void RUDOStretchPatchEx::DrawCells(uint32_t index, float sx, float sy) {
         y += rowDH;
         v += rowV;
     }
+}
+
+void RUDOStretchPatchEx::CopyDrawnItems(RUDODeck& copy, bool changed) {
+    RUDOStretchPatchEx& to = static_cast<RUDOStretchPatchEx&>(copy);
+    CopyDrawnBatchesTo(to);
+    to.mStretchFactor = mStretchFactor;  // set straight by the stretch deck's face
+    if (!changed) return;
+    CopyItems(to.mRows, mRows);
+    CopyItems(to.mColumns, mColumns);
+    CopyItems(to.mUVRects, mUVRects);
+    to.mRect = mRect;
+    to.SpansChanged();  // the copy's totals follow at its next draw
 }

@@ -46,7 +46,10 @@ public:
         mRect = rect;
         SetBoundsDirty();
     }
-    void SpansChanged() { mSpansChanged = true; }
+    void SpansChanged() {
+        mSpansChanged = true;
+        MarkItemsChanged();
+    }
     void UpdateTotals();
 
     // Writes the quads of item `index` laid out for the stretch (sx, sy);
@@ -57,6 +60,11 @@ public:
     JBLeanArray<RUDOStretchPatchExSpan> mColumns;
     JBLeanArray<JBMetaRect<float>> mUVRects;
     JBMetaRect<float> mRect;
+
+protected:
+    RUDODeck* NewDrawnCopy() const override { return new RUDOStretchPatchEx(); }
+    // The spans, UV rects, rectangle, stretch factor and the batches.
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
 
 private:
     float mColumnFixedTotal = 0.0f;

@@ -64,6 +64,7 @@ RUDO_LUA_FACE(RUDOStretchPatchEx) {
              if (!RUDODeckIndexArg(call, self.mUVRects.Size(), index)) return;
              const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
              self.mUVRects[index].Init(x0, y0, x1, y1);
+             self.MarkItemsChanged();
          }},
     });
 }

@@ -22,6 +22,25 @@ void RUDOTileDeck2D::SetSheet(int32_t width, int32_t height, float cellWidth, fl
     mTileHeight = tileHeight;
 }
 
+void RUDOTileDeck2D::CopyDrawnItems(RUDODeck& copy, bool changed) {
+    RUDOTileDeck2D& to = static_cast<RUDOTileDeck2D&>(copy);
+    CopyDrawnBatchesTo(to);
+    // A few values, some of them set through the grid space's own face:
+    // copied at every hand-over.
+    (void)changed;
+    to.mQuad = mQuad;
+    to.mXOff = mXOff;
+    to.mYOff = mYOff;
+    to.mCellWidth = mCellWidth;
+    to.mCellHeight = mCellHeight;
+    to.mTileWidth = mTileWidth;
+    to.mTileHeight = mTileHeight;
+    to.mWidth = mWidth;
+    to.mHeight = mHeight;
+    to.mShape = mShape;
+    to.mRepeat = mRepeat;
+}
+
 JBBounds RUDOTileDeck2D::GetBounds(uint32_t) {
     JBBounds bounds;
     bounds.Init(mQuad.mCorners.GetBounds());

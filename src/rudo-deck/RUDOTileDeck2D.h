@@ -31,4 +31,9 @@ public:
                   float tileWidth, float tileHeight);
 
     RUDOTexturedQuad mQuad;
+
+protected:
+    RUDODeck* NewDrawnCopy() const override { return new RUDOTileDeck2D(); }
+    // The quad, the sheet and the batches (all of them at every hand-over).
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
 };

@@ -133,3 +133,31 @@ void RUDOQuadGridDeck::Draw(uint32_t) {
         }
     RUDOMaterialMgr::Get()->Pop();
 }
+
+// --- drawn copies --------------------------------------------------------------
+
+namespace {
+// The copy's own grid, made on first need, as `grid` stands now.
+void QuadDeckCopyGrid(RUDOLuaObject& owner, RUDOLuaSharedPtr<RUDOGrid>& to, const RUDOGrid* grid) {
+    if (!grid) {
+        to.Set(&owner, nullptr);
+        return;
+    }
+    if (!to) to.Set(&owner, new RUDOGrid());
+    to->CopyForDrawing(*grid);
+}
+}  // namespace
+
+void RUDOTiledQuadDeck::CopyDrawnItems(RUDODeck& copy, bool) {
+    RUDOTiledQuadDeck& to = static_cast<RUDOTiledQuadDeck&>(copy);
+    CopyDrawnBatchesTo(to);
+    to.mUVRect = mUVRect;
+    to.mRect = mRect;
+}
+
+void RUDOQuadGridDeck::CopyDrawnItems(RUDODeck& copy, bool) {
+    RUDOQuadGridDeck& to = static_cast<RUDOQuadGridDeck&>(copy);
+    CopyDrawnBatchesTo(to);
+    to.mUVRect = mUVRect;
+    QuadDeckCopyGrid(to, to.mGrid, mGrid.Get());
+}

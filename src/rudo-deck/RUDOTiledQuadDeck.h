@@ -34,6 +34,11 @@ public:
 
     JBMetaRect<float> mUVRect;
     JBMetaRect<float> mRect;
+
+protected:
+    RUDODeck* NewDrawnCopy() const override { return new RUDOTiledQuadDeck(); }
+    // Two rectangles and the batches, at every hand-over.
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
 };
 
 class RUDOQuadGridDeck : public RUDODeck, public RUDOMaterialBatchHolder {
@@ -52,6 +57,12 @@ public:
     void SetGrid(RUDOGrid* grid) { mGrid.Set(this, grid); }
 
     JBMetaRect<float> mUVRect;
+
+protected:
+    RUDODeck* NewDrawnCopy() const override { return new RUDOQuadGridDeck(); }
+    // The rectangle, a copy of the grid (scripts change its cells on their
+    // own) and the batches, at every hand-over.
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
 
 private:
     RUDOLuaSharedPtr<RUDOGrid> mGrid;

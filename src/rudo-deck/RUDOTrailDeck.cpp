@@ -41,6 +41,7 @@ bool RUDOTrailDeck::Init(uint32_t points, float lifetime, uint32_t subdivisions)
 }
 
 void RUDOTrailDeck::Clear() {
+    MarkItemsChanged();
     mHeadCount = mTailCount = mPushCount = 0;
     mPreviousPushTime = mTime = 0.0f;
 }
@@ -53,6 +54,7 @@ void RUDOTrailDeck::Append(const RUDOTrailDeckSpan& span) {
 }
 
 void RUDOTrailDeck::Push(const JBMetaVec2D<float>& first, const JBMetaVec2D<float>& second) {
+    MarkItemsChanged();
     const float previous = mPreviousPushTime;
     mPreviousPushTime = mTime;
     for (int i = 3; i > 0; --i) {
@@ -75,9 +77,28 @@ void RUDOTrailDeck::Push(const JBMetaVec2D<float>& first, const JBMetaVec2D<floa
 }
 
 void RUDOTrailDeck::OnUpdate(double step) {
+    MarkItemsChanged();
     mTime = static_cast<float>(static_cast<double>(mTime) + step);
     if (mCapacity == 0) return;
     while (mTailCount < mHeadCount && !(mSpans[mTailCount % mCapacity].mTime + mLifetime > mTime)) ++mTailCount;
+}
+
+void RUDOTrailDeck::CopyDrawnItems(RUDODeck& copy, bool changed) {
+    RUDOTrailDeck& to = static_cast<RUDOTrailDeck&>(copy);
+    // Set straight by the face: copied at every hand-over.
+    to.mUFirst = mUFirst;
+    to.mUSecond = mUSecond;
+    to.mVNewest = mVNewest;
+    to.mVOldest = mVOldest;
+    if (!changed) return;
+    to.mLifetime = mLifetime;
+    to.mSubdivisions = mSubdivisions;
+    CopyItems(to.mSpans, mSpans);
+    const bool copied = to.mSpans.Size() == mSpans.Size();
+    to.mCapacity = copied ? mCapacity : 0;
+    to.mHeadCount = copied ? mHeadCount : 0;
+    to.mTailCount = copied ? mTailCount : 0;
+    to.mTime = mTime;
 }
 
 void RUDOTrailDeck::Draw(uint32_t) {

@@ -66,6 +66,11 @@ public:
     float mUFirst = 0.0f, mUSecond = 1.0f;
     float mVNewest = 0.0f, mVOldest = 1.0f;
 
+protected:
+    RUDODeck* NewDrawnCopy() const override { return new RUDOTrailDeck(); }
+    // The ring and the texture coordinates.
+    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
+
 private:
     void Append(const RUDOTrailDeckSpan& span);
 

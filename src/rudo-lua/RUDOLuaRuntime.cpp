@@ -153,7 +153,11 @@ void RUDOLuaRuntime::RegisterObject(RUDOLuaObject* object) {
 void RUDOLuaRuntime::UnregisterObject(RUDOLuaObject* object) {
     if (!object || object == static_cast<RUDOLuaObject*>(this)) return;
     if (mLiveObjects.load() > 0) --mLiveObjects;
-    mTracked.erase(object);
+    // Objects come and go on both threads of the two-thread loop (the
+    // frame makes images while it uploads textures): with nothing tracked
+    // the map is only read, never written (erasing from an empty map
+    // writes its header).
+    if (!mTracked.empty()) mTracked.erase(object);
 }
 
 void RUDOLuaRuntime::RecordAllocationTrace(RUDOLuaState& state, RUDOLuaObject* object) {

@@ -50,6 +50,7 @@ void RUDOLayer::CaptureRenderTable() {
     RUDOLayerPassState state;
     MakePassState(state);
     mCapturedClearMode = state.mClearMode;
+    if (state.mMaterialBatch) state.mDrawnBatch = state.mMaterialBatch->CaptureDrawnCopy();
     SetRenderPass(state);
 }
 
@@ -95,7 +96,7 @@ void RUDOLayer::PushPass(Pass& pass) {
     pass.batch = layer.mMaterialBatch;
     RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
     if (pass.batch && materials)
-        materials->PushBatch(pass.batch, 0);
+        materials->PushBatch(layer.mDrawnBatch ? layer.mDrawnBatch : pass.batch, 0);
     else
         pass.batch = nullptr;
 }

@@ -23,6 +23,7 @@
 class RUDOColor;
 class RUDOFrameBuffer;
 class RUDOMaterialBatch;
+class RUDOMaterialBatchBase;
 class RUDOScissorRect;
 
 // What a pass reads of its layer.
@@ -30,6 +31,9 @@ struct RUDOLayerPassState {
     bool mEnabled = false;
     RUDOFrameBuffer* mFrameBuffer = nullptr;
     RUDOMaterialBatch* mMaterialBatch = nullptr;
+    // The batch's drawn copy (the capture's; owned by the batch): what the
+    // frame pushes. Null in the live state: the batch itself.
+    RUDOMaterialBatchBase* mDrawnBatch = nullptr;
     bool mHasScissor = false;
     JBMetaRect<float> mScissor{0, 0, 0, 0};
     uint32_t mClearFlags = 0;

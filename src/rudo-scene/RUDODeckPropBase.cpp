@@ -15,15 +15,17 @@ RUDODeckPropBase::~RUDODeckPropBase() {
 
 void RUDODeckPropBase::CaptureRenderState() {
     RUDODeck* deck = mDeck.Get();
-    if (deck == mRenderDeck) return;
-    if (deck) deck->Retain();
-    if (mRenderDeck) mRenderDeck->Release();
-    mRenderDeck = deck;
+    if (deck != mRenderDeck) {
+        if (deck) deck->Retain();
+        if (mRenderDeck) mRenderDeck->Release();
+        mRenderDeck = deck;
+    }
+    mDrawnDeck = deck ? deck->CaptureDrawnCopy() : nullptr;
 }
 
 RUDODeck* RUDODeckPropBase::GetDrawingDeck() const {
     RUDORenderMgr* render = RUDORenderMgr::Get();
-    return render && render->UsesCapturedState() ? mRenderDeck : mDeck.Get();
+    return render && render->UsesCapturedState() ? mDrawnDeck : mDeck.Get();
 }
 
 bool RUDOIndexedPropBase::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) {

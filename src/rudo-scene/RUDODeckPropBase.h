@@ -18,12 +18,13 @@ public:
 
     // Render-state capture at the hand-over: the deck the frame draws,
     // counted until the next capture (a script may set another deck, and
-    // the collector take the old one, while the frame draws it).
+    // the collector take the old one, while the frame draws it), and its
+    // drawn copy (a script may edit the deck's items meanwhile).
     virtual void CaptureRenderState();
 
     RUDODeck* GetDeck() const { return mDeck.Get(); }
-    // The deck drawing reads: the captured one under the captured-state
-    // rule, else the live one.
+    // The deck drawing reads: the captured one's drawn copy under the
+    // captured-state rule, else the live one.
     RUDODeck* GetDrawingDeck() const;
     void SetDeck(RUDODeck* deck) {
         if (deck != mDeck.Get()) mDeck.Set(this, deck);
@@ -39,6 +40,7 @@ public:
 
     RUDOLuaSharedPtr<RUDODeck> mDeck;
     RUDODeck* mRenderDeck = nullptr;
+    RUDODeck* mDrawnDeck = nullptr;  // owned by mRenderDeck
 };
 
 class RUDOIndexedPropBase : public RUDODeckPropBase {

@@ -136,7 +136,9 @@ void RUDOGraphicsPropBase::CaptureRenderState() {
     mRenderRecord.mHasScissorRect = mScissorRect.Get() != nullptr;
     mRenderRecord.mScissor.Take(mScissorRect.Get());
     RUDOMaterialBatchBase* batch = GetMaterialBatch();
-    mRenderRecord.mBatch.Set(batch ? batch : GetParentMaterialBatch());
+    if (!batch) batch = GetParentMaterialBatch();
+    mRenderRecord.mBatch.Set(batch);
+    mRenderRecord.mDrawnBatch = batch ? batch->CaptureDrawnCopy() : nullptr;
     mQueryMask = IsVisible() ? mUserQueryMask : 0;
     CaptureDebugState();
 }
@@ -247,7 +249,7 @@ void RUDOGraphicsPropBase::LoadGfxState() {
     if (materials) {
         RUDOMaterialBatchBase* batch = GetMaterialBatch();
         if (!batch) batch = GetParentMaterialBatch();
-        materials->PushBatch(captured ? mRenderRecord.mBatch.Get() : batch, 0);
+        materials->PushBatch(captured ? mRenderRecord.mDrawnBatch : batch, 0);
     }
     if (captured) {
         if (mRenderRecord.mScissor.IsSet())

@@ -49,6 +49,8 @@ struct RUDOGraphicsPropRenderState {
     // The batch the prop draws with (its own, else its parent batch),
     // counted until the next capture.
     JBStrongPtr<RUDOMaterialBatchBase> mBatch;
+    // Its drawn copy (owned by the batch): what the frame pushes.
+    RUDOMaterialBatchBase* mDrawnBatch = nullptr;
     // What the debug lines draw, taken while they show: the world and model
     // bounds and the partition cell (a layout or an update changes them).
     JBBounds mWorldBounds;

@@ -7,8 +7,9 @@
 // layer's partition made on first use; sounds mixed on SDL's audio thread
 // (its file-writing driver, not the studio layer's capture mode), movie
 // clips decoded by the movie kit's workers, skeleton props posed, and clips
-// and skeletons collected while the render thread draws. The sanitizer
-// must report nothing.
+// and skeletons collected while the render thread draws; decks of each kind
+// and material batches edited, grown and shrunk while the frame draws them.
+// The sanitizer must report nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -58,6 +59,7 @@ TEST_P(HostChurnRaces, TheChurnSceneRunsWithoutARace) {
     EXPECT_NE(said.find("churn done"), std::string::npos) << said;
     EXPECT_EQ(said.find("ThreadSanitizer"), std::string::npos) << said;
     EXPECT_NE(said.find("churn media:"), std::string::npos) << said;
+    EXPECT_NE(said.find("churn decks: 150 steps"), std::string::npos) << "the deck edits stopped\n" << said;
     EXPECT_EQ(said.find("steady clip at 0.00 s"), std::string::npos) << "the movie never played\n" << said;
     // SDL's thread mixed the sounds: the driver's file holds more than silence.
     const std::vector<uint8_t> mixed = jbtest::ReadFileBytes(sound);

@@ -46,6 +46,7 @@ RUDORenderMgr::~RUDORenderMgr() {
 
 void RUDORenderMgr::SyncRenderState() {
     mRenderState = STATE_SYNCING;
+    ++mHandOvers;
     if (mPublishTasks) mPublishTasks();
     InvokeListener(EVENT_PRE_SYNC_RENDER_STATE);
     double start = JBDeviceTime::GetTimeInSeconds();

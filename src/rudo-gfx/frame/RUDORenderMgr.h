@@ -77,6 +77,10 @@ public:
     bool UsesCapturedState() const { return IsAsync() && mRenderState != STATE_SYNCING; }
 
     uint32_t GetRenderCount() const { return static_cast<uint32_t>(mFrames.load()); }
+    // Hand-overs begun so far (render side, or where the update thread
+    // waits): what a copy taken at a hand-over is stamped with, so that an
+    // object reached many times in one hand-over is copied once.
+    uint64_t GetHandOverCount() const { return mHandOvers; }
     const RUDODrawableStack& GetDrawableStack() const { return mDrawables; }
     // The two-thread loop's record of immediate drawing done by scripts
     // between hand-overs (step listeners, actions): filled on the update
@@ -127,6 +131,7 @@ private:
     void PlayStepRecords(bool async);
 
     RUDODrawableStack mDrawables;
+    uint64_t mHandOvers = 0;
     // Update thread between hand-overs / the frame's copy (render side).
     RUDODrawRecord mStepRecord;
     RUDODrawRecord mFrameStepRecord;

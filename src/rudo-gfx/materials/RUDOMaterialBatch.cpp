@@ -3,6 +3,7 @@
 // Sections: the base; the batch of materials; the switch.
 #include "rudo-gfx/materials/RUDOMaterialBatch.h"
 
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-gfx/materials/RUDOMaterialMgr.h"
 #include "rudo-lua/RUDOLogReport.h"
 
@@ -19,6 +20,32 @@ bool RUDOMaterialBatchBase::SetParent(RUDOMaterialBatchBase* parent) {
     }
     mParent.Set(this, parent);
     return true;
+}
+
+RUDOMaterialBatchBase::~RUDOMaterialBatchBase() {
+    if (mDrawnCopy) mDrawnCopy->Release();
+}
+
+RUDOMaterialBatchBase* RUDOMaterialBatchBase::CaptureDrawnCopy() {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    const uint64_t handOver = render ? render->GetHandOverCount() : 0;
+    // Once a hand-over; before the first (a caller capturing by itself),
+    // at every call.
+    if (mDrawnCopy && handOver != 0 && mCopiedAt == handOver) return mDrawnCopy;
+    if (!mDrawnCopy) {
+        mDrawnCopy = NewDrawnCopy();
+        if (!mDrawnCopy) return this;
+        mDrawnCopy->Retain();
+        mCopiedEdits = 0;
+    }
+    // Stamped first: a link met again below returns the copy as it stands.
+    mCopiedAt = handOver;
+    const bool changed = mCopiedEdits != mEdits;
+    mCopiedEdits = mEdits;
+    CopyDrawn(*mDrawnCopy, changed);
+    RUDOMaterialBatchBase* parent = mParent.Get();
+    mDrawnCopy->mParent.Set(mDrawnCopy, parent ? parent->CaptureDrawnCopy() : nullptr);
+    return mDrawnCopy;
 }
 
 // ---------------------------------------------------------------------------
@@ -39,6 +66,7 @@ bool RUDOMaterialBatch::Reserve(uint32_t n) {
     }
     mMaterials.clear();
     mMaterials.resize(n);
+    MarkChanged();
     return true;
 }
 
@@ -50,7 +78,15 @@ RUDOMaterial* RUDOMaterialBatch::Affirm(uint32_t index) {
         return nullptr;
     }
     if (index >= mMaterials.size()) mMaterials.resize(size_t(index) + 1);
+    MarkChanged();
     return &mMaterials[index];
+}
+
+void RUDOMaterialBatch::CopyDrawn(RUDOMaterialBatchBase& copy, bool changed) {
+    if (!changed) return;
+    RUDOMaterialBatch& to = static_cast<RUDOMaterialBatch&>(copy);
+    to.mIndexBatchSize = mIndexBatchSize;
+    to.mMaterials = mMaterials;  // the copies count the textures and shaders
 }
 
 void RUDOMaterialBatch::SetBlendMode(uint32_t index, const RUDOBlendMode& mode) {
@@ -80,6 +116,23 @@ RUDOMaterialBatchBase* RUDOMaterialBatchSwitch::GetActiveSubBatch() const {
 RUDOMaterial* RUDOMaterialBatchSwitch::GetMaterial(uint32_t index) {
     RUDOMaterialBatchBase* active = GetActiveSubBatch();
     return active ? active->GetMaterial(index) : nullptr;
+}
+
+void RUDOMaterialBatchSwitch::CopyDrawn(RUDOMaterialBatchBase& copy, bool) {
+    RUDOMaterialBatchSwitch& to = static_cast<RUDOMaterialBatchSwitch&>(copy);
+    if (to.mEntries.size() != mEntries.size()) {
+        to.mEntries.clear();
+        to.mEntries.resize(mEntries.size());
+    }
+    for (size_t i = 0; i < mEntries.size(); ++i) {
+        RUDOMaterialBatchBase* batch = mEntries[i].mBatch.Get();
+        to.mEntries[i].mBatch.Set(&to, batch ? batch->CaptureDrawnCopy() : nullptr);
+        to.mEntries[i].mMask = mEntries[i].mMask;
+    }
+    RUDOMaterialBatchBase* fallback = mDefault.Get();
+    to.mDefault.Set(&to, fallback ? fallback->CaptureDrawnCopy() : nullptr);
+    to.mOwnMask = mOwnMask;
+    to.mHasOwnMask = mHasOwnMask;
 }
 
 bool RUDOMaterialBatchSwitch::Consults(const RUDOMaterialBatchBase* batch) const {

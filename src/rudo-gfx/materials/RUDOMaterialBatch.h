@@ -9,6 +9,14 @@
 // (logged): the material stack walks parents, and switches ask their
 // sub-batches, until there is none.
 //
+// The two-thread loop draws a copy: at the hand-over a batch the frame
+// draws with gives its drawn copy (CaptureDrawnCopy), a batch of the same
+// kind no script sees, whose materials are copied only when the batch
+// changed since the last hand-over, and whose parent and sub-batches are
+// the drawn copies of the live ones. A script editing the batch while the
+// frame draws changes the next frame, not this one. The one-thread loop
+// copies nothing: it draws the live batch.
+//
 // Sections: the base; the batch of materials; the switch.
 #pragma once
 
@@ -27,6 +35,7 @@ public:
     JB_RTTI_TYPENAME(RUDOMaterialBatchBase)
     RUDO_LUA_FACE_BASE(RUDOMaterialBatchBase)
     RUDOMaterialBatchBase() { JB_RTTI_INIT(RUDOLuaObject); }
+    ~RUDOMaterialBatchBase() override;
 
     // The material for an item index, or null.
     virtual RUDOMaterial* GetMaterial(uint32_t index) = 0;
@@ -38,8 +47,27 @@ public:
     bool SetParent(RUDOMaterialBatchBase* parent);
     RUDOMaterialBatchBase* GetParent() const { return mParent.Get(); }
 
+    // At the hand-over: the batch the frame draws with in place of this one
+    // (its drawn copy, refreshed once a hand-over; this batch when no copy
+    // could be made). Owned by this batch, counted by whoever draws it.
+    RUDOMaterialBatchBase* CaptureDrawnCopy();
+    // Every change to what drawing reads of the batch's own data marks it.
+    void MarkChanged() { ++mEdits; }
+
+protected:
+    // A new batch of the same kind, for the drawn copy (null: the batch
+    // itself is drawn).
+    virtual RUDOMaterialBatchBase* NewDrawnCopy() const { return nullptr; }
+    // Into the drawn copy: the own data when `changed`, and the links (the
+    // drawn copies of the batches this one consults) always.
+    virtual void CopyDrawn(RUDOMaterialBatchBase& copy, bool changed) { (void)copy, (void)changed; }
+
 private:
     RUDOLuaSharedPtr<RUDOMaterialBatchBase> mParent;
+    RUDOMaterialBatchBase* mDrawnCopy = nullptr;  // counted
+    uint64_t mEdits = 1;
+    uint64_t mCopiedEdits = 0;
+    uint64_t mCopiedAt = 0;  // the hand-over of the last refresh
 };
 
 // ---------------------------------------------------------------------------
@@ -60,16 +88,27 @@ public:
 
     // Every material goes; n new ones at their defaults (n up to MAX_MATERIALS).
     bool Reserve(uint32_t n);
-    void SetIndexBatchSize(uint32_t size) { mIndexBatchSize = size; }
+    void SetIndexBatchSize(uint32_t size) {
+        mIndexBatchSize = size;
+        MarkChanged();
+    }
     uint32_t GetIndexBatchSize() const { return mIndexBatchSize; }
     uint32_t Size() const { return static_cast<uint32_t>(mMaterials.size()); }
-    // Material `index` (0-based) or null past the end.
-    RUDOMaterial* At(uint32_t index) { return index < mMaterials.size() ? &mMaterials[index] : nullptr; }
+    // Material `index` (0-based) or null past the end. Handed out for
+    // editing: the batch counts as changed.
+    RUDOMaterial* At(uint32_t index) {
+        MarkChanged();
+        return index < mMaterials.size() ? &mMaterials[index] : nullptr;
+    }
     // Grows the array to index + 1 when shorter; null (logged) past MAX_MATERIALS.
     RUDOMaterial* Affirm(uint32_t index);
 
     void SetBlendMode(uint32_t index, const RUDOBlendMode& mode);
     void SetTexture(uint32_t index, RUDOTextureBase* texture);
+
+protected:
+    RUDOMaterialBatchBase* NewDrawnCopy() const override { return new RUDOMaterialBatch(); }
+    void CopyDrawn(RUDOMaterialBatchBase& copy, bool changed) override;
 
 private:
     uint32_t mIndexBatchSize = 1;
@@ -111,6 +150,11 @@ public:
         mHasOwnMask = true;
     }
     void ClearOwnSwitchMask() { mHasOwnMask = false; }
+
+protected:
+    RUDOMaterialBatchBase* NewDrawnCopy() const override { return new RUDOMaterialBatchSwitch(); }
+    // The entries are links: copied at every hand-over (a few pointers).
+    void CopyDrawn(RUDOMaterialBatchBase& copy, bool changed) override;
 
 private:
     struct Entry {

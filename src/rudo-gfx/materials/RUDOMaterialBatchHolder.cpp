@@ -25,3 +25,11 @@ void RUDOMaterialBatchHolder::SetParentMaterialBatch(RUDOMaterialBatchBase* pare
     mParentBatch.Set(this, parent);
     if (mBatch) mBatch->SetParent(parent);
 }
+
+void RUDOMaterialBatchHolder::CopyDrawnBatchesTo(RUDOMaterialBatchHolder& copy) const {
+    // A batch's drawn copy is a batch of its own kind.
+    RUDOMaterialBatch* batch = mBatch.Get();
+    copy.mBatch.Set(&copy, batch ? static_cast<RUDOMaterialBatch*>(batch->CaptureDrawnCopy()) : nullptr);
+    RUDOMaterialBatchBase* parent = mParentBatch.Get();
+    copy.mParentBatch.Set(&copy, parent ? parent->CaptureDrawnCopy() : nullptr);
+}

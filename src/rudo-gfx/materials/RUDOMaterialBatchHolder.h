@@ -28,6 +28,9 @@ public:
     void SetMaterialBatch(RUDOMaterialBatch* batch);
     // Handed at once to the own batch, when there is one, as its parent.
     void SetParentMaterialBatch(RUDOMaterialBatchBase* parent);
+    // At the hand-over, onto a drawn copy of this holder (a copy no script
+    // sees): the own and parent batches as their drawn copies.
+    void CopyDrawnBatchesTo(RUDOMaterialBatchHolder& copy) const;
 
 private:
     RUDOLuaSharedPtr<RUDOMaterialBatch> mBatch;

@@ -235,7 +235,12 @@ void RUDOGfxResource::AbandonFromScript() {
     clerk->QueueScriptRequest(this);
 }
 
+void RUDOGfxResource::QueueOwnRequest() {
+    if (RUDOGfxResourceClerk* clerk = Clerk()) clerk->QueueScriptRequest(this);
+}
+
 void RUDOGfxResource::RunScriptRequests() {
+    RunOwnRequests();
     bool abandon = mAbandonRequested, release = mReleaseRequested;
     mAbandonRequested = mReleaseRequested = false;
     if (abandon) Abandon();

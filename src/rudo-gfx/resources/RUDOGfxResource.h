@@ -90,7 +90,8 @@ public:
     // whether it will release).
     bool SoftReleaseFromScript(uint32_t age);
     void AbandonFromScript();
-    // Carries out the queued script requests (the clerk's update).
+    // Carries out the queued script requests (the clerk's update): the
+    // subclass's own first, then an abandon or a release.
     void RunScriptRequests();
 
     // Stores the Lua function at `index` of the state as the reloader (nil
@@ -116,6 +117,11 @@ public:
 protected:
     // The graphics manager's active command interface (null without one).
     static JBGfx* ActiveGfx();
+    // A subclass's requests queued with QueueScriptRequest (a texture's new
+    // description), carried out at the clerk's update.
+    virtual void RunOwnRequests() {}
+    // Queues this resource's requests for the next clerk update.
+    void QueueOwnRequest();
 
 private:
     friend class RUDOGfxResourceClerk;

@@ -8,6 +8,8 @@
 #include "jb-stream/JBFileStream.h"
 #include "jb-vfs/JBFileSys.h"
 #include "rudo-data/RUDODataBuffer.h"
+#include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/resources/RUDOGfxResourceClerk.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-image/RUDOImageFormat.h"
 #include "rudo-lua/RUDOLogReport.h"
@@ -40,7 +42,10 @@ void RUDOTexture::Clear() {
 // The resource overrides
 
 bool RUDOTexture::OnCPUCreate() {
-    if (!mPath.empty()) {
+    // Pixels already read (a description taken over at the hand-over) are
+    // the file's: it is not read again.
+    const bool read = (mImage && mImage->IsOK()) || mRawData;
+    if (!mPath.empty() && !read) {
         // The file may have gone since the texture was described (a reload
         // after a release): say so, and end in the error state.
         if (!RUDOLogReporter::CheckFileExists(mPath.c_str(), nullptr)) return false;
@@ -88,47 +93,12 @@ bool RUDOTexture::OnGPUCreate() {
 // ---------------------------------------------------------------------------
 // Initialisers
 
-void RUDOTexture::InitFromFile(const char* path, uint32_t transform, const char* debugName) {
-    Clear();
-    if (!path) return;
-    const bool exists = RUDOLogReporter::CheckFileExists(path, nullptr);
-    mPath = JBFileSys::GetAbsoluteFilePath(path);
-    mDebugName = debugName ? debugName : mPath;
-    mTransform = transform;
-    // A missing file still describes the texture, so that it ends in its
-    // error state (and draws nothing) rather than looking never loaded.
-    if (!exists) mPath.clear();
-    FinishInit();
-    DoCPUCreate();
+RUDOTexture::Source::~Source() {
+    if (rawData) jb_free(rawData);
 }
 
-bool RUDOTexture::InitFromImage(RUDOImage* image, const char* debugName, bool ownsImage) {
-    Clear();
-    if (!image || !image->IsOK()) return false;
-    mImage = image;
-    mOwnsImage = ownsImage;
-    mDebugName = debugName ? debugName : "";
-    FinishInit();
-    return DoCPUCreate();
-}
-
-void RUDOTexture::InitFromImageRect(const RUDOImage& image, int32_t x, int32_t y, int32_t width, int32_t height,
-                                    const char* debugName) {
-    Clear();
-    if (!image.IsOK() || width <= 0 || height <= 0) return;
-    RUDOImage* part = new RUDOImage();
-    part->Init(static_cast<uint32_t>(width), static_cast<uint32_t>(height), image.GetColorFormat(),
-               image.GetPixelFormat());
-    part->CopyBits(image, x, y, 0, 0, width, height);
-    mImage = part;
-    mOwnsImage = true;
-    mDebugName = debugName ? debugName : "";
-    FinishInit();
-    DoCPUCreate();
-}
-
-bool RUDOTexture::LoadFromStream(JBStream& stream, uint32_t transform) {
-    mTransform = transform;
+bool RUDOTexture::ReadSource(JBStream& stream, uint32_t transform, Source& source) {
+    source.transform = transform;
     RUDOImageFormatMgr* mgr = RUDOImageFormatMgr::Get();
     RUDOImageFormat* format = mgr ? mgr->FindFormatForStream(stream, nullptr) : nullptr;
     if (!format) return false;
@@ -140,31 +110,145 @@ bool RUDOTexture::LoadFromStream(JBStream& stream, uint32_t transform) {
             jb_free(data);
             return false;
         }
-        ReleaseCPUData();
-        mRawData = data;
-        mRawDataSize = static_cast<size_t>(info.size);
-        mRawDataFormat = format;
-        mWidth = info.width;
-        mHeight = info.height;
+        if (source.rawData) jb_free(source.rawData);
+        source.rawData = data;
+        source.rawDataSize = static_cast<size_t>(info.size);
+        source.rawDataFormat = format;
+        source.width = info.width;
+        source.height = info.height;
         return true;
     }
     JBStrongPtr<RUDOImage> image(new RUDOImage());
     format->ReadImage(*image, stream, transform);
     if (!image->IsOK()) return false;
-    ReleaseCPUData();
-    mImage = image;
-    mOwnsImage = true;
-    mWidth = image->GetWidth();
-    mHeight = image->GetHeight();
+    source.image = image;
+    source.ownsImage = true;
+    source.width = image->GetWidth();
+    source.height = image->GetHeight();
     return true;
 }
 
-bool RUDOTexture::InitFromStream(JBStream& stream, uint32_t transform, const char* debugName) {
+bool RUDOTexture::LoadFromStream(JBStream& stream, uint32_t transform) {
+    mTransform = transform;
+    Source source;
+    if (!ReadSource(stream, transform, source)) return false;
+    ReleaseCPUData();
+    if (source.rawData) {
+        mRawData = source.rawData;
+        source.rawData = nullptr;
+        mRawDataSize = source.rawDataSize;
+        mRawDataFormat = source.rawDataFormat;
+    } else {
+        mImage = source.image;
+        mOwnsImage = true;
+    }
+    mWidth = source.width;
+    mHeight = source.height;
+    return true;
+}
+
+bool RUDOTexture::TakeSource(Source& source) {
     Clear();
-    if (!LoadFromStream(stream, transform)) return false;
-    mDebugName = debugName ? debugName : "";
+    if (!source.described) return false;
+    mPath = source.path;
+    mDebugName = source.debugName;
+    mTransform = source.transform;
+    if (source.rawData) {
+        mRawData = source.rawData;
+        source.rawData = nullptr;
+        mRawDataSize = source.rawDataSize;
+        mRawDataFormat = source.rawDataFormat;
+    } else if (source.image) {
+        mImage = source.image;
+        mOwnsImage = source.ownsImage;
+    }
+    if (source.width || source.height) {
+        mWidth = source.width;
+        mHeight = source.height;
+    }
+    mDescribedOnce = true;
     FinishInit();
     return DoCPUCreate();
+}
+
+bool RUDOTexture::Describe(std::unique_ptr<Source> source) {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    RUDOGfxResourceClerk* clerk = gfx ? &gfx->GetResourceClerk() : nullptr;
+    // Beside the frame: a texture described before may be bound by it (a
+    // texture never described yet draws nothing and is described at once).
+    if (!clerk || !clerk->IsAsync() || clerk->CanCallLua() || !mDescribedOnce) {
+        mPendingSource.reset();
+        return TakeSource(*source);
+    }
+    // A file is read here, on this thread, not at the hand-over.
+    if (source->described && !source->path.empty() && !source->image && !source->rawData) {
+        JBFileStream file;
+        if (file.Open(source->path.c_str(), JBFileStream::READ)) {
+            ReadSource(file, source->transform, *source);
+            file.Close();
+        }
+    }
+    const bool drawable = source->described;
+    mPendingSource = std::move(source);
+    QueueOwnRequest();
+    return drawable;
+}
+
+void RUDOTexture::RunOwnRequests() {
+    if (!mPendingSource) return;
+    std::unique_ptr<Source> source = std::move(mPendingSource);
+    TakeSource(*source);
+}
+
+void RUDOTexture::InitFromFile(const char* path, uint32_t transform, const char* debugName) {
+    std::unique_ptr<Source> source(new Source());
+    if (path) {
+        const bool exists = RUDOLogReporter::CheckFileExists(path, nullptr);
+        source->described = true;
+        source->path = JBFileSys::GetAbsoluteFilePath(path);
+        source->debugName = debugName ? debugName : source->path;
+        source->transform = transform;
+        // A missing file still describes the texture, so that it ends in its
+        // error state (and draws nothing) rather than looking never loaded.
+        if (!exists) source->path.clear();
+    }
+    Describe(std::move(source));
+}
+
+bool RUDOTexture::InitFromImage(RUDOImage* image, const char* debugName, bool ownsImage) {
+    std::unique_ptr<Source> source(new Source());
+    if (image && image->IsOK()) {
+        source->described = true;
+        source->image = image;
+        source->ownsImage = ownsImage;
+        source->debugName = debugName ? debugName : "";
+    }
+    return Describe(std::move(source));
+}
+
+void RUDOTexture::InitFromImageRect(const RUDOImage& image, int32_t x, int32_t y, int32_t width, int32_t height,
+                                    const char* debugName) {
+    std::unique_ptr<Source> source(new Source());
+    if (image.IsOK() && width > 0 && height > 0) {
+        RUDOImage* part = new RUDOImage();
+        part->Init(static_cast<uint32_t>(width), static_cast<uint32_t>(height), image.GetColorFormat(),
+                   image.GetPixelFormat());
+        part->CopyBits(image, x, y, 0, 0, width, height);
+        source->described = true;
+        source->image = part;
+        source->ownsImage = true;
+        source->debugName = debugName ? debugName : "";
+    }
+    Describe(std::move(source));
+}
+
+bool RUDOTexture::InitFromStream(JBStream& stream, uint32_t transform, const char* debugName) {
+    std::unique_ptr<Source> source(new Source());
+    if (ReadSource(stream, transform, *source)) {
+        source->described = true;
+        source->debugName = debugName ? debugName : "";
+    }
+    return Describe(std::move(source));
 }
 
 void RUDOTexture::InitFromDataBuffer(RUDODataBuffer& buffer, uint32_t transform, const char* debugName) {

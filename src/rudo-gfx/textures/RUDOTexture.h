@@ -4,10 +4,18 @@
 // A texture loaded from a file keeps its path, so after its GPU and CPU data
 // were let go (purge, soft release, a lost context) it reads the file again;
 // the other sources are gone after the first upload.
+//
+// In the two-thread loop a texture already described may be bound by the
+// frame the render thread draws: loading it again decodes the new source
+// on the update thread into a description of its own, and the texture takes
+// it over at the next hand-over (the clerk's update, the update thread
+// waiting), its old native objects going to the deletion stack. Until then
+// the frame draws, and scripts read, the old one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "jb-core/JBStrongPtr.h"
@@ -57,8 +65,42 @@ public:
     std::string mPath;
     uint32_t mTransform = DEFAULT_TRANSFORM;
 
+protected:
+    // The description queued in the two-thread loop, taken over.
+    void RunOwnRequests() override;
+
 private:
+    // What Init* describe a texture with: its source, decoded or not.
+    struct Source {
+        Source() = default;
+        Source(const Source&) = delete;
+        Source& operator=(const Source&) = delete;
+        ~Source();
+        bool described = false;  // false: a cleared texture
+        std::string path;
+        std::string debugName;
+        uint32_t transform = DEFAULT_TRANSFORM;
+        JBStrongPtr<RUDOImage> image;
+        bool ownsImage = false;
+        void* rawData = nullptr;  // owned until taken
+        size_t rawDataSize = 0;
+        RUDOImageFormat* rawDataFormat = nullptr;
+        uint32_t width = 0, height = 0;
+    };
+    // The stream's pixels into `source` (raw data the device takes as it
+    // is, or a decoded image); false when no format reads them.
+    static bool ReadSource(JBStream& stream, uint32_t transform, Source& source);
+    // The texture takes `source` now, or (in the two-thread loop, a texture
+    // the frame may bind) at the next clerk update; false when the source
+    // cannot be drawn.
+    bool Describe(std::unique_ptr<Source> source);
+    bool TakeSource(Source& source);
     void ReleaseCPUData();
+
+    std::unique_ptr<Source> mPendingSource;  // for the next clerk update
+    // Described once (on the update thread or at a hand-over): the frame
+    // may bind it from then on.
+    bool mDescribedOnce = false;
 
     JBStrongPtr<RUDOImage> mImage;
     bool mOwnsImage = false;

@@ -8,7 +8,9 @@
 -- the layer's camera is swapped for a new one while its debug lines show, a
 -- debug interface gets a new font, a label a new style and font (the old
 -- ones dropped), a metaball system meshes and a screen-coverage system
--- marks a grid the script clears, and the step listener draws with RUDODraw.
+-- marks a grid the script clears, and the step listener draws with RUDODraw;
+-- decks of every kind and material batches are edited, grown and shrunk
+-- while the frame draws them.
 -- The block marked "sound, movies, skeletons" runs when the race test put
 -- its assets beside this file: it plays sounds through SDL's audio thread,
 -- decodes movie clips into props' textures and animates skeleton props.
@@ -187,16 +189,94 @@ local function churnCamerasFontsAndDrawing()
 end
 -- [end cameras, debug interface, fonts, meshes, coverage, step drawing] ----
 
+-- [decks and batches] ------------------------------------------------------
+-- Decks of each kind drawn by props while every step edits their items
+-- (arrays grown and shrunk, so a frame reading them live would read freed
+-- memory), material batches (a prop's, a deck's and the layer's)
+-- reserved again and given other textures, and a drawn texture given new
+-- pixels.
+local deckTex = RUDOTexture.new(); deckTex:load(image)
+local otherImage = RUDOImage.new(); otherImage:init(4, 4); otherImage:fillRect(0, 0, 4, 4, 0, 1, 0, 1)
+local otherTex = RUDOTexture.new(); otherTex:load(otherImage)
+local sprites = RUDOSpriteDeck2D.new(); sprites:setTexture(deckTex)
+local patch = RUDOStretchPatch2D.new(); patch:setTexture(deckTex); patch:ninePatch(); patch:setRect(-6, -6, 6, 6)
+local tileSheet = RUDOTileDeck2D.new(); tileSheet:setTexture(deckTex); tileSheet:setSize(2, 2)
+local gradient = RUDOGradientDeck.new(); gradient:setRect(-5, -5, 5, 5)
+local shapes = RUDOGeometry2DDeck.new(); shapes:setRect(-6, -6, 6, 6)
+local trail = RUDOTrailDeck.new(); trail:init(16, 0.5, 2); trail:start()
+local metaGrid = RUDOGrid.new(); metaGrid:setSize(4, 4, 3, 3)
+local meta = RUDOMetaTileDeck2D.new(); meta:setDeck(sprites); meta:setGrid(metaGrid); meta:reserveMetaTiles(2)
+local remap = RUDODeckRemapper.new(); remap:setDeck(sprites); remap:reserve(4)
+local section = RUDOSectionDeck.new()
+local propBatch = RUDOMaterialBatch.new()
+local layerBatch = RUDOMaterialBatch.new()
+layer:setMaterialBatch(layerBatch)
+local reloaded = RUDOTexture.new(); reloaded:load(image)
+local reloadedDeck = RUDOSpriteDeck2D.new(); reloadedDeck:setTexture(reloaded); reloadedDeck:setRect(-4, -4, 4, 4)
+local deckProps = {}
+for i, deck in ipairs({sprites, patch, tileSheet, gradient, shapes, trail, meta, remap, section, reloadedDeck}) do
+  local prop = RUDOGraphicsProp.new(); prop:setDeck(deck); prop:setPartition(partition)
+  prop:setLoc(-70 + i * 14, -30); prop:setIndex(1 + i % 3)
+  if i % 2 == 0 then prop:setNodeGroup(rg) end
+  deckProps[i] = prop
+end
+deckProps[1]:setMaterialBatch(propBatch)
+local deckSteps = 0
+local function churnDecks()
+  local n = 1 + step % 7
+  sprites:reserveQuads(n); sprites:reserveUVQuads(n)
+  for q = 1, n do
+    sprites:setRect(q, -q, -q, q, q); sprites:setUVRect(q, 0, 0, q / n, 1)
+  end
+  if step % 2 == 0 then
+    sprites:reserveSprites(n); sprites:reserveSpriteLists(2)
+    for k = 1, n do sprites:setSprite(k, k, k, 1) end
+    sprites:setSpriteList(1, 1, n); sprites:setSpriteList(2, 1, 1)
+  else
+    sprites:reserveSprites(0); sprites:reserveSpriteLists(0)
+  end
+  sprites:setTexture(step % 3 == 0 and otherTex or deckTex)
+  patch:reserveRows(2 + step % 3); patch:setRow(1, 0.3, false); patch:setRow(2, 0.4, true)
+  patch:reserveUVRects(1 + step % 2); patch:setUVRect(1, 0, 0, 0.5, 0.5)
+  patch:setRect(-6 - step % 4, -6, 6, 6)
+  tileSheet:setRect(-3 - step % 3, -3, 3, 3); tileSheet:setUVRect(0, 0, 0.5 + step % 2 * 0.5, 1)
+  gradient:setSpan((step % 10) / 10, math.random(), math.random(), math.random(), 1)
+  gradient:setDirection(step % 2)
+  shapes:reserve(1 + step % 4)
+  shapes:setRectItem(1, -4, -4, 4, 4); shapes:setFilledCircleItem(2, 0, 0, 3)
+  shapes:setItemColor(1, math.random(), 0, 1, 1)
+  trail:push(math.sin(step) * 4, 0, math.cos(step) * 4, 2)
+  if step % 25 == 0 then trail:init(8 + step % 16, 0.5, 1 + step % 3) end
+  metaGrid:setTile(math.random(1, 4), math.random(1, 4), math.random(0, 3))
+  if step % 11 == 0 then meta:reserveMetaTiles(1 + step % 3) end
+  meta:setMetaTile(1, 1, 1, 2, 2, 0, 0)
+  remap:reserve(2 + step % 5); remap:setRemap(1, 1 + step % 3); remap:setBase(step % 2)
+  section:setSection(step % 90, 90 + step % 180); section:setRadius(6, 3)
+  propBatch:reserveMaterials(1 + step % 3); propBatch:setTexture(1, step % 2 == 0 and otherTex or deckTex)
+  layerBatch:reserveMaterials(1 + step % 2); layerBatch:setBlendMode(1, step % 2 == 0 and 0 or 1)
+  if step % 13 == 0 then
+    propBatch = RUDOMaterialBatch.new(); deckProps[1]:setMaterialBatch(propBatch)
+    local fresh = RUDOTileDeck2D.new(); fresh:setTexture(deckTex); fresh:setSize(2, 2)
+    deckProps[3]:setDeck(fresh)  -- the old tile deck goes to the collector
+    tileSheet = fresh
+  end
+  reloaded:load(step % 2 == 0 and image or otherImage)  -- new pixels for a texture being drawn
+  deckSteps = deckSteps + 1
+end
+-- [end decks and batches] --------------------------------------------------
+
 RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
   step = step + 1
   if step > STEPS then
     mediaReport()
     print(("churn coverage: %d cells marked"):format(coveredCells))
+    print(("churn decks: %d steps"):format(deckSteps))
     print("churn done"); RUDOSim.stop() return
   end
   churnMedia(step)  -- [sound, movies, skeletons]
   churnGridsAndLabels()  -- [grids, labels, layer passes]
   churnCamerasFontsAndDrawing()  -- [cameras, debug interface, ...]
+  churnDecks()  -- [decks and batches]
   for i, o in ipairs(live) do
     if i % 2 == 0 then o.prop:setPartition(nil) end
     o.body:destroy()
