@@ -21,6 +21,8 @@ struct RUDOStretchPatchSpan {
     float mPercent;
     bool mCanStretch;
 };
+// The plain patch's spans stretch; none tiles.
+inline bool RUDOStretchSpanTiles(const RUDOStretchPatchSpan&) { return false; }
 
 class RUDOStretchPatch2D : public RUDOStretchDeck, public RUDOMaterialBatchHolder {
 public:
@@ -42,7 +44,8 @@ public:
     bool ReserveColumns(uint64_t count);
     bool ReserveUVRects(uint64_t count);
     void SetRect(const JBMetaRect<float>& rect);
-    void SpansChanged() { mSpansChanged = true; }
+    void SpansChanged() { mTotals.changed = true; }
+    void UpdateTotals() { mTotals.Update(mRows, mColumns); }
 
     // Writes the cells of item `index` laid out for the stretch (sx, sy);
     // the caller has bound the transforms, format and material.
@@ -54,11 +57,5 @@ public:
     JBMetaRect<float> mRect;
 
 private:
-    void UpdateSpans();
-
-    float mColumnFixedTotal = 0.0f;
-    float mColumnStretchTotal = 0.0f;
-    float mRowFixedTotal = 0.0f;
-    float mRowStretchTotal = 0.0f;
-    bool mSpansChanged = true;
+    RUDOStretchPatchTotals mTotals;
 };

@@ -25,6 +25,7 @@ struct RUDOStretchPatchExSpan {
     bool mCanStretch;
     bool mTile;
 };
+inline bool RUDOStretchSpanTiles(const RUDOStretchPatchExSpan& span) { return span.mTile; }
 
 class RUDOStretchPatchEx : public RUDOStretchDeck, public RUDOMaterialBatchHolder {
 public:
@@ -46,8 +47,8 @@ public:
         mRect = rect;
         SetBoundsDirty();
     }
-    void SpansChanged() { mSpansChanged = true; }
-    void UpdateTotals();
+    void SpansChanged() { mTotals.changed = true; }
+    void UpdateTotals() { mTotals.Update(mRows, mColumns); }
 
     // Writes the quads of item `index` laid out for the stretch (sx, sy);
     // the caller has bound the transforms, format and material.
@@ -59,9 +60,5 @@ public:
     JBMetaRect<float> mRect;
 
 private:
-    float mColumnFixedTotal = 0.0f;
-    float mColumnStretchTotal = 0.0f;
-    float mRowFixedTotal = 0.0f;
-    float mRowStretchTotal = 0.0f;
-    bool mSpansChanged = true;
+    RUDOStretchPatchTotals mTotals;
 };
