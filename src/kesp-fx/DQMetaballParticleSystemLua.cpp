@@ -9,7 +9,7 @@ RUDO_LUA_FACE(DQMetaballParticleSystem) {
     face.Constants({{"ORDER_NORMAL", T::ORDER_NORMAL}, {"ORDER_REVERSE", T::ORDER_REVERSE}});
     face.Methods({
         {"init", "UN", [](T& self, RUDOLuaCall& call) { self.Init(call.Next(int32_t(10))); }},
-        {"pushSprite3D", "UNN",
+        {"pushSprite3D", "UNN*******",
          [](T& self, RUDOLuaCall& call) {
              YUTParticleSprite s;
              s.SetDefaults();

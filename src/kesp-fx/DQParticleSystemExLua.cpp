@@ -12,8 +12,8 @@ RUDO_LUA_FACE(DQParticleSystemEx) {
          [](T& self, RUDOLuaCall& call) {
              if (RUDOGrid* grid = self.mCoverageGrid.Get()) call.Return(grid);
          }},
-        {"setCoverageScale", "U", [](T& self, RUDOLuaCall& call) { self.mCoverageScale = call.Next(1.4f); }},
-        {"setScreenCoverageGrid", "U",
+        {"setCoverageScale", "U*", [](T& self, RUDOLuaCall& call) { self.mCoverageScale = call.Next(1.4f); }},
+        {"setScreenCoverageGrid", "U*",
          [](T& self, RUDOLuaCall& call) {
              // Another class is reported and changes nothing; the grid
              // cannot be cleared.

@@ -8,7 +8,7 @@
 
 RUDO_LUA_FACE(DQBox2DWorld) {
     face.Methods({
-        {"addDQBody", "UN",
+        {"addDQBody", "UN**",
          [](DQBox2DWorld& self, RUDOLuaCall& call) {
              if (self.IsLocked()) {
                  RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_LOCK_MESSAGE);

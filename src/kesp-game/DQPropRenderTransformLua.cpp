@@ -30,6 +30,6 @@ RUDO_LUA_FACE(DQPropRenderTransform) {
              self.mRoundStep = call.Next(1.0f);
              self.ScheduleUpdate();
          }},
-        {"setUseZFrac", "U", [](DQPropRenderTransform& self, RUDOLuaCall& call) { self.UseZFrac(call.Next(true)); }},
+        {"setUseZFrac", "U*", [](DQPropRenderTransform& self, RUDOLuaCall& call) { self.UseZFrac(call.Next(true)); }},
     });
 }

@@ -18,16 +18,16 @@ RUDO_LUA_FACE(DQRenderMgr) {
 // The init methods check only self: their arguments are optional.
 RUDO_LUA_FACE(DQRenderCommand) {
     face.Methods({
-        {"initCameraChange", "U",
+        {"initCameraChange", "U*",
          [](DQRenderCommand& self, RUDOLuaCall& call) { self.InitCameraChange(call.NextObject<RUDOCamera>()); }},
-        {"setEnabled", "U", [](DQRenderCommand& self, RUDOLuaCall& call) { self.mEnabled = call.Next(true); }},
+        {"setEnabled", "U*", [](DQRenderCommand& self, RUDOLuaCall& call) { self.mEnabled = call.Next(true); }},
     });
 }
 
 RUDO_LUA_FACE(KESPRenderCommand) {
     face.Methods({
-        {"initSwitchMaterialMask", "U",
+        {"initSwitchMaterialMask", "U*",
          [](KESPRenderCommand& self, RUDOLuaCall& call) { self.InitSwitchMaterialMask(call.Next(0xFFFFFFFFu)); }},
-        {"setEnabled", "U", [](KESPRenderCommand& self, RUDOLuaCall& call) { self.mEnabled = call.Next(true); }},
+        {"setEnabled", "U*", [](KESPRenderCommand& self, RUDOLuaCall& call) { self.mEnabled = call.Next(true); }},
     });
 }

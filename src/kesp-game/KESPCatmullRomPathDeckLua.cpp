@@ -16,7 +16,7 @@ RUDO_LUA_FACE(KESPCatmullRomPathDeck) {
         {"setPenWidth", "UN", [](D& self, RUDOLuaCall& call) { self.mPenWidth = call.Next(1.0f); }},
         {"setSegment", "UN", [](D& self, RUDOLuaCall& call) { self.SetSegments(call.Next(2u)); }},
         {"setTension", "UN", [](D& self, RUDOLuaCall& call) { self.SetTension(call.Next(0.5f)); }},
-        {"setVert", "UNNN",
+        {"setVert", "UNNN*",
          [](D& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              const float x = call.Next(0.0f), y = call.Next(0.0f), z = call.Next(0.0f);

@@ -9,7 +9,7 @@
 RUDO_LUA_FACE(KESPMeshCombiner) {
     using C = KESPMeshCombiner;
     face.Methods({
-        {"appendMesh", "UU",
+        {"appendMesh", "UU***",
          [](C& self, RUDOLuaCall& call) {
              RUDOMesh* mesh = call.NextObject<RUDOMesh>();
              const uint32_t slot = call.Next(0u), first = call.Next(1u);
@@ -32,7 +32,7 @@ RUDO_LUA_FACE(KESPMeshCombiner) {
              }
          }},
         {"clear", "U", [](C& self, RUDOLuaCall&) { self.Clear(); }},
-        {"initTransform", "U",
+        {"initTransform", "U*",
          [](C& self, RUDOLuaCall& call) {
              RUDOTransform* transform = call.NextObject<RUDOTransform>();
              if (transform) {
@@ -42,7 +42,7 @@ RUDO_LUA_FACE(KESPMeshCombiner) {
                  self.mTransform.Ident();
              }
          }},
-        {"setColor", "U",
+        {"setColor", "U****",
          [](C& self, RUDOLuaCall& call) {
              const float r = call.Next(1.0f), g = call.Next(1.0f), b = call.Next(1.0f), a = call.Next(1.0f);
              self.mColor.Set(r, g, b, a);
@@ -51,7 +51,7 @@ RUDO_LUA_FACE(KESPMeshCombiner) {
          [](C& self, RUDOLuaCall& call) {
              if (RUDOVertexFormat* format = call.NextObject<RUDOVertexFormat>()) self.SetVertexFormat(format);
          }},
-        {"writeVertexBuffer", "U",
+        {"writeVertexBuffer", "U*",
          [](C& self, RUDOLuaCall& call) {
              RUDOVertexBuffer* buffer = call.NextObject<RUDOVertexBuffer>();
              if (!buffer) {

@@ -9,11 +9,11 @@ RUDO_LUA_FACE(KESPProp) {
         {"SYNC_WORLD_LOC_2D", KESPProp::Attr(KESPProp::SYNC_WORLD_LOC_2D)},
     });
     face.Methods({
-        {"setWorldLoc", "U",
+        {"setWorldLoc", "U***",
          [](KESPProp& self, RUDOLuaCall& call) {
              self.SetWorldLoc(call.Next(JBMetaVec3D<float>{0, 0, 0}));
          }},
-        {"setWorldRot", "U", [](KESPProp& self, RUDOLuaCall& call) { self.SetWorldRot(call.Next(0.0f)); }},
+        {"setWorldRot", "U*", [](KESPProp& self, RUDOLuaCall& call) { self.SetWorldRot(call.Next(0.0f)); }},
         {"isVisible", "U", [](KESPProp& self, RUDOLuaCall& call) { call.Return(self.IsVisible()); }},
         {"isLocalVisible", "U", [](KESPProp& self, RUDOLuaCall& call) { call.Return(self.IsLocalVisible()); }},
     });

@@ -38,7 +38,7 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
     using T = DQMiasmaFieldRenderer;
     face.Constants({{"EVENT_ENTER_MIASMA", T::EVENT_ENTER_MIASMA}, {"EVENT_EXIT_MIASMA", T::EVENT_EXIT_MIASMA}});
     face.Methods({
-        {"cleanCell", "UNN",
+        {"cleanCell", "UNN*",
          [](T& self, RUDOLuaCall& call) {
              DQMiasmaCellKey key;
              if (MiasmaKeyArgs(call, key)) self.CleanCell(key, call.Next(1.0f));
@@ -49,7 +49,7 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
              DQMiasmaCellKey key;
              if (MiasmaKeyArgs(call, key) && self.GetCellValue(key, value)) call.Return(static_cast<double>(value));
          }},
-        {"lockCell", "UNN",
+        {"lockCell", "UNN*",
          [](T& self, RUDOLuaCall& call) {
              DQMiasmaCellKey key;
              if (MiasmaKeyArgs(call, key)) self.LockCell(key, call.Next(true));
@@ -70,12 +70,12 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
              int32_t row;
              if (MiasmaLineArg(call, "row", row)) self.RemoveRow(row);
          }},
-        {"reserveTargets", "U",
+        {"reserveTargets", "U*",
          [](T& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, T::kMaxTargets, "count")) self.ReserveTargets(count);
          }},
-        {"setCell", "UNNN",
+        {"setCell", "UNNN*",
          [](T& self, RUDOLuaCall& call) {
              DQMiasmaCellKey key;
              if (!MiasmaKeyArgs(call, key)) return;

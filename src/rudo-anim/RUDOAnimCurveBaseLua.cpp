@@ -22,7 +22,7 @@ RUDO_LUA_FACE(RUDOAnimCurveBase) {
              if (call.NextCount(count, RUDOAnimCurveBase::kMaxKeys, "count")) self.ReserveKeys(count);
          }},
         {"setTime", "UN", [](RUDOAnimCurveBase& self, RUDOLuaCall& call) { self.SetTime(call.Next(0.0f)); }},
-        {"setWrapMode", "U",
+        {"setWrapMode", "U*",
          [](RUDOAnimCurveBase& self, RUDOLuaCall& call) { self.mWrapMode = Bits32(call.Next(0.0)); }},
     });
 }

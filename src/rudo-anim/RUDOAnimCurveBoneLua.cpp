@@ -10,7 +10,7 @@ RUDO_LUA_FACE(RUDOAnimCurveBone) {
     face.Methods({
         {"getValueAtTime", "UN",
          [](RUDOAnimCurveBone& self, RUDOLuaCall& call) { call.Return(self.GetValueAtTime(call.Next(0.0f))); }},
-        {"setKey", "UNNNN",
+        {"setKey", "UNNNN**********",
          [](RUDOAnimCurveBone& self, RUDOLuaCall& call) {
              uint64_t id = ZeroBased(call.Next(1.0));
              float time = call.Next(0.0f);

@@ -42,7 +42,7 @@ RUDO_LUA_FACE(RUDOAnimCurveEX) {
          }},
         {"getValueAtTime", "UN",
          [](RUDOAnimCurveEX& self, RUDOLuaCall& call) { call.Return(self.GetValueAtTimeEX(call.Next(0.0f))); }},
-        {"setKey", "UNN",
+        {"setKey", "UNN***",
          [](RUDOAnimCurveEX& self, RUDOLuaCall& call) {
              uint64_t id = ZeroBased(call.Next(1.0));
              float time = call.Next(0.0f), value = call.Next(0.0f);

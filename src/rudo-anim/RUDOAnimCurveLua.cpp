@@ -22,7 +22,7 @@ RUDO_LUA_FACE(RUDOAnimCurve) {
              self.GetValueRange(t0, t1, min, max);
              call.Return(min, max);
          }},
-        {"setKey", "UNN",
+        {"setKey", "UNN***",
          [](RUDOAnimCurve& self, RUDOLuaCall& call) {
              uint64_t id = ZeroBased(call.Next(1.0));
              float time = call.Next(0.0f), value = call.Next(0.0f);

@@ -15,7 +15,7 @@ RUDO_LUA_FACE(RUDOAnimCurveQuat) {
              self.GetSpanValue(span).GetEuler(x, y, z);
              call.Return(x, y, z, double(uint32_t(span.mKeyID + 1)));
          }},
-        {"setKey", "UNNNN",
+        {"setKey", "UNNNN***",
          [](RUDOAnimCurveQuat& self, RUDOLuaCall& call) {
              uint64_t id = ZeroBased(call.Next(1.0));
              float time = call.Next(0.0f);

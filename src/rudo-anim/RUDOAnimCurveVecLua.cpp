@@ -13,7 +13,7 @@ RUDO_LUA_FACE(RUDOAnimCurveVec) {
              RUDOAnimKeySpan span = self.GetSpan(call.Next(0.0f));
              call.Return(self.GetSpanValue(span), double(uint32_t(span.mKeyID + 1)));
          }},
-        {"setKey", "UNNNN",
+        {"setKey", "UNNNN***",
          [](RUDOAnimCurveVec& self, RUDOLuaCall& call) {
              uint64_t id = ZeroBased(call.Next(1.0));
              float time = call.Next(0.0f);

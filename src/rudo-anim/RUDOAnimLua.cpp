@@ -7,7 +7,7 @@ using namespace rudo_anim_lua;
 
 RUDO_LUA_FACE(RUDOAnim) {
     face.Methods({
-        {"apply", "U",
+        {"apply", "U**",
          [](RUDOAnim& self, RUDOLuaCall& call) {
              float t0 = call.Next(0.0f);
              float t1 = call.Next(t0);
@@ -19,7 +19,7 @@ RUDO_LUA_FACE(RUDOAnim) {
              uint32_t count;
              if (call.NextCount(count, RUDOAnim::kMaxLinks, "count")) self.ReserveLinks(count);
          }},
-        {"setLink", "UNUUN",
+        {"setLink", "UNUUN*",
          [](RUDOAnim& self, RUDOLuaCall& call) {
              uint64_t index = ZeroBased(call.Next(1.0));
              // The target first: without one nothing is read further.

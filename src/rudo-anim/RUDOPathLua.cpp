@@ -8,20 +8,20 @@ using namespace rudo_anim_lua;
 RUDO_LUA_FACE(RUDOPath) {
     face.Methods({
         {"bless", "U", [](RUDOPath& self, RUDOLuaCall&) { self.Bless(); }},
-        {"evaluate", "U", [](RUDOPath& self, RUDOLuaCall& call) { call.Return(self.Evaluate(call.Next(0.0f))); }},
+        {"evaluate", "U*", [](RUDOPath& self, RUDOLuaCall& call) { call.Return(self.Evaluate(call.Next(0.0f))); }},
         {"getLength", "U", [](RUDOPath& self, RUDOLuaCall& call) { call.Return(self.mLength); }},
-        {"reserve", "U",
+        {"reserve", "U*",
          [](RUDOPath& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, RUDOPath::kMaxPoints, "count")) self.Reserve(count);
          }},
-        {"setPoint", "U",
+        {"setPoint", "U***",
          [](RUDOPath& self, RUDOLuaCall& call) {
              uint64_t index = ZeroBased(call.Next(1.0));
              float x = call.Next(0.0f), y = call.Next(0.0f);
              self.SetPoint(Index32(index), x, y);
          }},
-        {"setThresholds", "U",
+        {"setThresholds", "U**",
          [](RUDOPath& self, RUDOLuaCall& call) {
              self.mFlatness = call.Next(0.125f);
              self.mAngle = call.Next(15.0f);
@@ -31,7 +31,7 @@ RUDO_LUA_FACE(RUDOPath) {
 
 RUDO_LUA_FACE(RUDOPathStepper) {
     face.Methods({
-        {"start", "U",
+        {"start", "U**",
          [](RUDOPathStepper& self, RUDOLuaCall& call) {
              RUDOPath* path = call.NextObject<RUDOPath>();
              float step = call.Next(1.0f);

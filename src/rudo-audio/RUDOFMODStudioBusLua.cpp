@@ -56,18 +56,18 @@ RUDO_LUA_FACE(RUDOFMODStudioBus) {
              if (self.mHandle && RUDOFMODStudioCheck(FMOD_Studio_Bus_LockChannelGroup(self.Handle()))) call.Return(true);
          }},
         {"setFaderLevel", "UN", BusSetVolume},
-        {"setMute", "U",
+        {"setMute", "U*",
          [](Bu& self, RUDOLuaCall& call) {
              const bool mute = call.Next(true);
              if (self.mHandle) RUDOFMODStudioCheck(FMOD_Studio_Bus_SetMute(self.Handle(), mute));
          }},
-        {"setPaused", "U",
+        {"setPaused", "U*",
          [](Bu& self, RUDOLuaCall& call) {
              const bool paused = call.Next(true);
              if (self.mHandle) RUDOFMODStudioCheck(FMOD_Studio_Bus_SetPaused(self.Handle(), paused));
          }},
         {"setVolume", "UN", BusSetVolume},
-        {"stopAllEvents", "U",
+        {"stopAllEvents", "U*",
          [](Bu& self, RUDOLuaCall& call) {
              // The argument says "immediately": the opposite sense of an instance's "stop".
              const bool immediately = call.Next(false);

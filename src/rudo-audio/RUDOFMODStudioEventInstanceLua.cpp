@@ -90,7 +90,7 @@ RUDO_LUA_FACE(RUDOFMODStudioEventInstance) {
          [](I& self, RUDOLuaCall& call) { InstanceValue<bool>(self, call, FMOD_Studio_EventInstance_GetPaused); }},
         {"isVirtual", "U",
          [](I& self, RUDOLuaCall& call) { InstanceValue<bool>(self, call, FMOD_Studio_EventInstance_IsVirtual); }},
-        {"pause", "U",
+        {"pause", "U*",
          [](I& self, RUDOLuaCall& call) {
              const bool paused = call.Next(true);
              RUDOFMODStudioCheck(FMOD_Studio_EventInstance_SetPaused(self.mEventInstance, paused));
@@ -104,14 +104,14 @@ RUDO_LUA_FACE(RUDOFMODStudioEventInstance) {
              const unsigned mask = call.Next(0u);
              RUDOFMODStudioCheck(FMOD_Studio_EventInstance_SetListenerMask(self.mEventInstance, mask));
          }},
-        {"setParameterByName", "U",
+        {"setParameterByName", "U***",
          [](I& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
              const float value = call.Next(1.0f);
              const bool ignore = call.Next(false);
              RUDOFMODStudioCheck(FMOD_Studio_EventInstance_SetParameterByName(self.mEventInstance, name, value, ignore));
          }},
-        {"setParameterByID", "UNNN",
+        {"setParameterByID", "UNNN*",
          [](I& self, RUDOLuaCall& call) {
              FMOD_STUDIO_PARAMETER_ID id;
              id.data1 = call.Next(0u);
@@ -120,7 +120,7 @@ RUDO_LUA_FACE(RUDOFMODStudioEventInstance) {
              const bool ignore = call.Next(false);
              RUDOFMODStudioCheck(FMOD_Studio_EventInstance_SetParameterByID(self.mEventInstance, id, value, ignore));
          }},
-        {"setPitch", "U",
+        {"setPitch", "U*",
          [](I& self, RUDOLuaCall& call) {
              const float pitch = call.Next(1.0f);
              RUDOFMODStudioCheck(FMOD_Studio_EventInstance_SetPitch(self.mEventInstance, pitch));
@@ -145,7 +145,7 @@ RUDO_LUA_FACE(RUDOFMODStudioEventInstance) {
          [](I& self, RUDOLuaCall& call) {
              if (FMOD_Studio_EventInstance_Start(self.mEventInstance) == FMOD_OK) call.Return(true);
          }},
-        {"stop", "U",
+        {"stop", "U*",
          [](I& self, RUDOLuaCall& call) {
              const bool fade = call.Next(false);
              const FMOD_STUDIO_STOP_MODE mode = fade ? FMOD_STUDIO_STOP_ALLOWFADEOUT : FMOD_STUDIO_STOP_IMMEDIATE;

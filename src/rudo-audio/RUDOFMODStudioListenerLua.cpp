@@ -13,22 +13,22 @@ RUDO_LUA_FACE(RUDOFMODStudioListener) {
         {"isActive", "U", [](L& self, RUDOLuaCall& call) { call.Return(self.mActive); }},
         // A new axis reaches the layer with the node's next update; the
         // attributes are pushed as they stand.
-        {"setVectorForward", "U",
+        {"setVectorForward", "U***",
          [](L& self, RUDOLuaCall& call) {
              self.mVectorForward = call.Next(JBMetaVec3D<float>{0, 0, 1});
              self.PushAttributes();
          }},
-        {"setVectorUp", "U",
+        {"setVectorUp", "U***",
          [](L& self, RUDOLuaCall& call) {
              self.mVectorUp = call.Next(JBMetaVec3D<float>{0, 1, 0});
              self.PushAttributes();
          }},
         // Kept for scripts; the layer is always sent a zero velocity.
-        {"setVelocity", "U",
+        {"setVelocity", "U***",
          [](L& self, RUDOLuaCall& call) {
              self.mVelocity = call.Next(JBMetaVec3D<float>{0, 0, 0});
              self.PushAttributes();
          }},
-        {"setWeight", "U", [](L& self, RUDOLuaCall& call) { self.SetWeight(call.Next(1.0f)); }},
+        {"setWeight", "U*", [](L& self, RUDOLuaCall& call) { self.SetWeight(call.Next(1.0f)); }},
     });
 }

@@ -222,7 +222,7 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
              call.Returned(1);
          }},
         {"loadBankCustom", "U", NoBehaviour},
-        {"loadBankFile", "US",
+        {"loadBankFile", "US*",
          [](S& self, RUDOLuaCall& call) {
              const std::string path = call.Next<const char*>("");
              const bool blocking = call.Next(false);
@@ -259,7 +259,7 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
              if (FMOD_CHANNELGROUP* group = SystemMasterGroup(self)) FMOD_ChannelGroup_SetVolume(group, volume);
          }},
         {"setNumListeners", "UN", [](S& self, RUDOLuaCall& call) { self.SetNumListeners(call.Next(1)); }},
-        {"setParameterByID", "UNNN",
+        {"setParameterByID", "UNNN*",
          [](S& self, RUDOLuaCall& call) {
              FMOD_STUDIO_PARAMETER_ID id;
              id.data1 = call.Next(0u);
@@ -268,14 +268,14 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
              const bool ignore = call.Next(false);
              RUDOFMODStudioCheck(FMOD_Studio_System_SetParameterByID(self.mStudioSystem, id, value, ignore));
          }},
-        {"setParameterByName", "U",
+        {"setParameterByName", "U***",
          [](S& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
              const float value = call.Next(1.0f);
              const bool ignore = call.Next(false);
              RUDOFMODStudioCheck(FMOD_Studio_System_SetParameterByName(self.mStudioSystem, name, value, ignore));
          }},
-        {"setUnitsToMeters", "U", [](S& self, RUDOLuaCall& call) { self.mUnitsToMeters = call.Next(1.0f); }},
+        {"setUnitsToMeters", "U*", [](S& self, RUDOLuaCall& call) { self.mUnitsToMeters = call.Next(1.0f); }},
         {"startCommandCapture", "US",
          [](S& self, RUDOLuaCall& call) {
              const char* file = call.Next<const char*>("");

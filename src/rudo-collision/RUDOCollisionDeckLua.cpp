@@ -7,12 +7,12 @@
 RUDO_LUA_FACE(RUDOCollisionDeck) {
     using T = RUDOCollisionDeck;
     face.Methods({
-        {"reserveShapes", "U",
+        {"reserveShapes", "U*",
          [](T& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, T::kMaxShapes, "count")) self.ReserveShapes(count);
          }},
-        {"setBox", "U",
+        {"setBox", "U*******",
          [](T& self, RUDOLuaCall& call) {
              uint32_t index = RUDOSceneToU32(call.Next(1.0));
              float v[6];
@@ -22,14 +22,14 @@ RUDO_LUA_FACE(RUDOCollisionDeck) {
              box.mMax.Init(v[3], v[4], v[5]);
              self.SetBox(index, box);
          }},
-        {"setQuad", "U",
+        {"setQuad", "U*********",
          [](T& self, RUDOLuaCall& call) {
              uint32_t index = RUDOSceneToU32(call.Next(1.0));
              JBQuad quad;
              for (JBMetaVec2D<float>& v : quad.mV) v = call.Next(JBMetaVec2D<float>{0, 0});
              self.SetQuad(index, quad);
          }},
-        {"setRect", "U",
+        {"setRect", "U*****",
          [](T& self, RUDOLuaCall& call) {
              uint32_t index = RUDOSceneToU32(call.Next(1.0));
              float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);

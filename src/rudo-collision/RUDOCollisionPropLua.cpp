@@ -38,7 +38,7 @@ RUDO_LUA_FACE(RUDOCollisionProp) {
         {"DEBUG_DRAW_COLLISION_WORLD_BOUNDS", debug + T::DEBUG_DRAW_COLLISION_WORLD_BOUNDS},
     });
     face.Methods({
-        {"collisionMove", "U",
+        {"collisionMove", "U*****",
          [](T& self, RUDOLuaCall& call) {
              float x, y, z;
              if (!call.NextFinite(x, "x") || !call.NextFinite(y, "y") || !call.NextFinite(z, "z")) return;
@@ -54,7 +54,7 @@ RUDO_LUA_FACE(RUDOCollisionProp) {
              call.Returned(n);
          }},
         {"hasOverlaps", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.HasOverlaps()); }},
-        {"setOverlapFlags", "U",
+        {"setOverlapFlags", "U*",
          [](T& self, RUDOLuaCall& call) { self.mOverlapFlags = RUDOSceneToU32(call.Next(0.0)); }},
     });
 }

@@ -40,12 +40,12 @@ RUDO_LUA_FACE(RUDOStreamAdapter) {
     });
     face.Methods({
         {"close", "U", [](RUDOStreamAdapter& self, RUDOLuaCall&) { self.Close(); }},
-        {"openBase64Reader", "U", &OpenSimple<JBBase64Reader>},
-        {"openBase64Writer", "U", &OpenSimple<JBBase64Writer>},
-        {"openHex", "U", &OpenSimple<JBHexAdapter>},
+        {"openBase64Reader", "U*", &OpenSimple<JBBase64Reader>},
+        {"openBase64Writer", "U*", &OpenSimple<JBBase64Writer>},
+        {"openHex", "U*", &OpenSimple<JBHexAdapter>},
         // The deflate adapters close the current one first; without a target
         // nothing more happens and nothing is returned.
-        {"openDeflateReader", "U",
+        {"openDeflateReader", "U*",
          [](RUDOStreamAdapter& self, RUDOLuaCall& call) {
              self.Close();
              RUDOStream* target = NextTarget(call);
@@ -54,7 +54,7 @@ RUDO_LUA_FACE(RUDOStreamAdapter) {
              reader->SetWindowBits(NextInt(call, RUDOStreamAdapter::DEFAULT_WBITS));
              call.Return(self.Open(reader, target));
          }},
-        {"openDeflateWriter", "U",
+        {"openDeflateWriter", "U*",
          [](RUDOStreamAdapter& self, RUDOLuaCall& call) {
              self.Close();
              RUDOStream* target = NextTarget(call);
@@ -66,7 +66,7 @@ RUDO_LUA_FACE(RUDOStreamAdapter) {
          }},
         // Success answers the number 0; no target, a size of 0 or a failed
         // open answer nothing.
-        {"openRing", "U",
+        {"openRing", "U*",
          [](RUDOStreamAdapter& self, RUDOLuaCall& call) {
              RUDOStream* target = NextTarget(call);
              if (!target) return;

@@ -28,7 +28,7 @@ RUDO_LUA_FACE(RUDOFileStream) {
     });
     face.Methods({
         // open (path, mode): an empty path or a mode outside the six opens nothing.
-        {"open", "US",
+        {"open", "US*",
          [](RUDOFileStream& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");
              const double mode = call.Next(static_cast<double>(JBFileStream::READ));
@@ -43,7 +43,7 @@ RUDO_LUA_FACE(RUDOFileStream) {
 RUDO_LUA_FACE(RUDOMemStream) {
     face.Constants({{"DEFAULT_CHUNK_SIZE", JBMemStream::DEFAULT_CHUNK_SIZE}});
     face.Methods({
-        {"open", "U",
+        {"open", "U**",
          [](RUDOMemStream& self, RUDOLuaCall& call) {
              uint32_t reserve, chunk;
              if (call.NextCount(reserve, RUDOMemStream::kMaxOpenBytes, "reserve") &&
@@ -52,12 +52,12 @@ RUDO_LUA_FACE(RUDOMemStream) {
          }},
         {"close", "U", [](RUDOMemStream& self, RUDOLuaCall&) { self.Clear(); }},
         {"discardAll", "U", [](RUDOMemStream& self, RUDOLuaCall&) { self.DiscardAll(); }},
-        {"discardBack", "U",
+        {"discardBack", "U*",
          [](RUDOMemStream& self, RUDOLuaCall& call) {
              uint32_t size;
              if (NextDiscard(call, self, size)) self.DiscardBack(size);
          }},
-        {"discardFront", "U",
+        {"discardFront", "U*",
          [](RUDOMemStream& self, RUDOLuaCall& call) {
              uint32_t size;
              if (NextDiscard(call, self, size)) self.DiscardFront(size);

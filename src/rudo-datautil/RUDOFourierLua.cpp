@@ -56,7 +56,7 @@ RUDO_LUA_FACE(RUDOFourier) {
         {"WELCH", RUDOFourier::WELCH},
     });
     face.Functions({
-        {"window", "NNN",
+        {"window", "NNN*",
          [](RUDOLuaCall& call) {
              const uint32_t kind = call.Next<unsigned int>(RUDOFourier::RECTANGULAR);
              const double index = call.Next(1.0);
@@ -66,12 +66,12 @@ RUDO_LUA_FACE(RUDOFourier) {
          }},
     });
     face.Methods({
-        {"init", "U",
+        {"init", "U**",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              const uint32_t size = call.Next<unsigned int>(0);
              self.Init(size, call.Next(false));
          }},
-        {"setOutputType", "U",
+        {"setOutputType", "U****",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              const uint32_t type = call.Next<unsigned int>(0);
              uint32_t bands;
@@ -80,14 +80,14 @@ RUDO_LUA_FACE(RUDOFourier) {
                  return;
              self.SetOutputType(type, bands, static_cast<uint32_t>(rate), call.Next(0.0f));
          }},
-        {"setWindowFunction", "U",
+        {"setWindowFunction", "U**",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              uint32_t kind;
              float parameter;
              FourierNextWindow(call, kind, parameter);
              self.SetWindowFunction(kind, parameter);
          }},
-        {"transform", "UUNBUN",
+        {"transform", "UUNBUN**",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              RUDOStream* input = FourierNextStream(call);
              const uint32_t inputFormat = call.Next<unsigned int>(6);
@@ -103,13 +103,13 @@ RUDO_LUA_FACE(RUDOFourier) {
          [](RUDOFourier& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.CountBands())); }},
         {"countOctaves", "U",
          [](RUDOFourier& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.CountOctaves())); }},
-        {"getBinForFrequency", "U",
+        {"getBinForFrequency", "U*",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              float frequency;
              if (call.NextFinite(frequency, "frequency"))
                  call.Return(static_cast<double>(self.GetBinForFrequency(frequency) + 1));
          }},
-        {"getFastSize", "U",
+        {"getFastSize", "U*",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              const double n = call.Next(0.0);
              const int32_t v = !(n > -2147483648.0) ? INT32_MIN
@@ -117,15 +117,15 @@ RUDO_LUA_FACE(RUDOFourier) {
                                                     : static_cast<int32_t>(n);
              call.Return(RUDOFourier::GetFastSize(v));
          }},
-        {"getFrequencyForIndex", "U",
+        {"getFrequencyForIndex", "U*",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              const double index = call.Next(1.0);
              call.Return(self.GetFrequencyForIndex(index - 1));
          }},
         {"getWidth", "U", [](RUDOFourier& self, RUDOLuaCall& call) { call.Return(self.GetWidth()); }},
-        {"getWidthOfBand", "U",
+        {"getWidthOfBand", "U*",
          [](RUDOFourier& self, RUDOLuaCall& call) { call.Return(self.GetWidthOfBand(FourierIndex(call.Next(1.0)))); }},
-        {"getWidthOfOctave", "U",
+        {"getWidthOfOctave", "U*",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              call.Return(self.GetWidthOfOctave(FourierIndex(call.Next(1.0))));
          }},

@@ -34,14 +34,14 @@ RUDO_LUA_FACE(RUDOSimplexNoise) {
              const JBSimplexNoise* c = self.GetContext();
              call.Return(c ? c->Noise2(v[0], v[1]) : 0.0);
          }},
-        {"noise3", "UNN",
+        {"noise3", "UNN*",
          [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
              double v[3];
              if (!NoisePoint(call, v, 3)) return;
              const JBSimplexNoise* c = self.GetContext();
              call.Return(c ? c->Noise3(v[0], v[1], v[2]) : 0.0);
          }},
-        {"noise4", "UNN",
+        {"noise4", "UNN**",
          [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
              double v[4];
              if (!NoisePoint(call, v, 4)) return;

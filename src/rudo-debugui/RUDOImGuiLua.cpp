@@ -488,12 +488,12 @@ RUDO_LUA_FACE(RUDOImGui) {
              const float w = call.Next(0.0f), h = call.Next(0.0f);
              self.SetSize(w, h);
          }},
-        {"sendKeyEvent", "UN",
+        {"sendKeyEvent", "UN*",
          [](T& self, RUDOLuaCall& call) {
              const uint32_t key = call.Next<uint32_t>(0);
              self.SendKey(key, call.Next(true));
          }},
-        {"sendModifierState", "U",
+        {"sendModifierState", "U*****",
          [](T& self, RUDOLuaCall& call) {
              const bool shift = call.Next(false), ctrl = call.Next(false), alt = call.Next(false);
              const bool super = call.Next(false), shortcut = call.Next(false);
@@ -505,7 +505,7 @@ RUDO_LUA_FACE(RUDOImGui) {
              const float x = call.Next(0.0f), y = call.Next(0.0f);
              self.SendMouseMove(x, y);
          }},
-        {"sendMouseButtonEvent", "UN",
+        {"sendMouseButtonEvent", "UN*",
          [](T& self, RUDOLuaCall& call) {
              const uint32_t button = call.Next<uint32_t>(0);
              self.SendMouseButton(button, call.Next(false));
@@ -520,12 +520,12 @@ RUDO_LUA_FACE(RUDOImGui) {
              if (lua_isfunction(call, call.Position())) self.mCallback.SetRef(&self, call, call.Position());
              else self.mCallback.Clear();
          }},
-        {"setFont", "U",
+        {"setFont", "U**",
          [](T& self, RUDOLuaCall& call) {
              const char* path = call.Next("imgui_font.ttf");
              self.SetFont(path, call.Next(16.0f));
          }},
-        {"setStyleColor", "UN",
+        {"setStyleColor", "UN****",
          [](T& self, RUDOLuaCall& call) {
              const int32_t index = call.Next<int32_t>(0);
              const float r = call.Next(1.0f), g = call.Next(1.0f), b = call.Next(1.0f), a = call.Next(1.0f);

@@ -6,7 +6,7 @@
 RUDO_LUA_FACE(RUDODeckProxy) {
     face.Methods({
         // Anything but a deck clears it; a userdata of another class is also reported.
-        {"setDeck", "U",
+        {"setDeck", "U*",
          [](RUDODeckProxy& self, RUDOLuaCall& call) {
              const bool userdata = call.NextType() == LUA_TUSERDATA;
              self.SetDeck(call.NextObject<RUDODeck>(userdata));
@@ -17,13 +17,14 @@ RUDO_LUA_FACE(RUDODeckProxy) {
 RUDO_LUA_FACE(RUDODeckRemapper) {
     using Self = RUDODeckRemapper;
     face.Methods({
-        {"reserve", "U",
+        {"reserve", "U*",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, Self::kMaxEntries, "count")) self.Reserve(count);
          }},
-        {"setBase", "U", [](Self& self, RUDOLuaCall& call) { self.mBase = RUDODeck::IndexFromNumber(call.Next(0.0)); }},
-        {"setRemap", "UN",
+        {"setBase", "U*",
+         [](Self& self, RUDOLuaCall& call) { self.mBase = RUDODeck::IndexFromNumber(call.Next(0.0)); }},
+        {"setRemap", "UN*",
          [](Self& self, RUDOLuaCall& call) {
              const double index = call.Next(1.0);
              const double remap = call.Next(index);

@@ -15,7 +15,7 @@ RUDO_LUA_FACE(RUDOGradientDeck) {
              rect.Init(x0, y0, x1, y1);
              self.SetRect(rect);
          }},
-        {"setSpan", "UN",
+        {"setSpan", "UN****",
          [](Self& self, RUDOLuaCall& call) {
              const float position = call.Next(0.0f);
              const JBColorVec c = call.NextColor(1.0f, 1.0f, 1.0f, 1.0f);

@@ -12,7 +12,7 @@ RUDO_LUA_FACE(RUDOMaskedSpriteDeck2D) {
              uint32_t count;
              if (call.NextCount(count, Self::kMaxSprites, "count")) self.ReserveMaskedSprites(count);
          }},
-        {"setSprite", "UNNN",
+        {"setSprite", "UNNN**",
          [](Self& self, RUDOLuaCall& call) {
              // As the sprite deck's: an index below 1 would grow the sprites past any memory.
              const double number = call.Next(1.0);
@@ -37,7 +37,7 @@ RUDO_LUA_FACE(RUDOMaskedSpriteDeck2DInstance) {
     using Self = RUDOMaskedSpriteDeck2DInstance;
     face.Methods({
         // Anything but a masked sprite deck clears it; another class is also reported.
-        {"setDeck", "U",
+        {"setDeck", "U*",
          [](Self& self, RUDOLuaCall& call) {
              const bool userdata = call.NextType() == LUA_TUSERDATA;
              self.SetDeck(call.NextObject<RUDOMaskedSpriteDeck2D>(userdata));
@@ -47,8 +47,8 @@ RUDO_LUA_FACE(RUDOMaskedSpriteDeck2DInstance) {
              const uint32_t group = RUDODeck::IndexFromNumber(call.Next(0.0));
              self.SetMasked(group, call.Next(true));
          }},
-        {"setCopyMask", "U", [](Self& self, RUDOLuaCall& call) { self.mCopyMask = call.Next(true); }},
-        {"setSourceInstance", "U",
+        {"setCopyMask", "U*", [](Self& self, RUDOLuaCall& call) { self.mCopyMask = call.Next(true); }},
+        {"setSourceInstance", "U*",
          [](Self& self, RUDOLuaCall& call) {
              const bool userdata = call.NextType() == LUA_TUSERDATA;
              self.SetSource(call.NextObject<Self>(userdata));

@@ -32,9 +32,9 @@ RUDO_LUA_FACE(RUDOMetaTileDeck2D) {
              for (uint64_t i = old; i < count; ++i) self.mMetaTiles[i] = RUDOMetaTile();
          }},
         // No argument clears; a userdata of another class is reported and clears.
-        {"setDeck", "U", [](T& self, RUDOLuaCall& call) { self.SetDeck(call.NextObject<RUDODeck>()); }},
-        {"setGrid", "U", [](T& self, RUDOLuaCall& call) { self.SetGrid(call.NextObject<RUDOGrid>()); }},
-        {"setMetaTile", "UNNNNN",
+        {"setDeck", "U*", [](T& self, RUDOLuaCall& call) { self.SetDeck(call.NextObject<RUDODeck>()); }},
+        {"setGrid", "U*", [](T& self, RUDOLuaCall& call) { self.SetGrid(call.NextObject<RUDOGrid>()); }},
+        {"setMetaTile", "UNNNNN**",
          [](T& self, RUDOLuaCall& call) {
              const double index = call.Next(1.0);
              const int32_t x = MetaTileCell(call.Next(1.0)) - 1;

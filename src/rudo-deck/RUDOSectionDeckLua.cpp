@@ -25,12 +25,12 @@ RUDO_LUA_FACE(RUDOSectionDeck) {
     using Self = RUDOSectionDeck;
     face.Constants({{"ATTR_ANGLE0", Self::Attr(Self::ATTR_ANGLE0)}, {"ATTR_ANGLE1", Self::Attr(Self::ATTR_ANGLE1)}});
     face.Methods({
-        {"setRadius", "UN",
+        {"setRadius", "UN*",
          [](Self& self, RUDOLuaCall& call) {
              self.mRadius = call.Next(100.0f);
              self.mWidth = call.Next(self.mRadius);
          }},
-        {"setSection", "UN",
+        {"setSection", "UN**",
          [](Self& self, RUDOLuaCall& call) {
              self.mAngle0 = call.Next(0.0f);
              self.mAngle1 = call.Next(0.0f);

@@ -4,7 +4,7 @@
 
 RUDO_LUA_FACE(RUDOStretchDeck) {
     face.Methods({
-        {"setStretchFactor", "U",
+        {"setStretchFactor", "U*",
          [](RUDOStretchDeck& self, RUDOLuaCall& call) { self.mStretchFactor = call.Next(0.0f); }},
     });
 }

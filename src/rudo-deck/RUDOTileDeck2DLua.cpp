@@ -44,7 +44,7 @@ RUDO_LUA_FACE(RUDOTileDeck2D) {
          }},
         {"setUVQuad", "UNNNNNNNN", [](Self& self, RUDOLuaCall& call) { TileDeckReadQuad(call, self.mQuad.mUVs); }},
         {"setUVRect", "UNNNN", [](Self& self, RUDOLuaCall& call) { TileDeckReadRect(call, self.mQuad.mUVs); }},
-        {"setSize", "UNN",
+        {"setSize", "UNN******",
          [](Self& self, RUDOLuaCall& call) {
              const uint32_t width = call.Next(0u), height = call.Next(0u);
              // 1/0 is an infinite pitch, as the division gives it.

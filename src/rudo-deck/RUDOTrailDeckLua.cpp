@@ -6,7 +6,7 @@
 RUDO_LUA_FACE(RUDOTrailDeck) {
     using Self = RUDOTrailDeck;
     face.Methods({
-        {"init", "UNN",
+        {"init", "UNN*",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t points, subdivisions;
              float lifetime;

@@ -15,12 +15,12 @@ void OpenDigest(RUDOHashWriterCrypto& self, RUDOLuaCall& call) {
 
 RUDO_LUA_FACE(RUDOHashWriterCrypto) {
     face.Methods({
-        {"openMD5", "U", &OpenDigest<JBHashWriterMD5>},
-        {"openSHA1", "U", &OpenDigest<JBHashWriterSHA1>},
-        {"openSHA224", "U", &OpenDigest<JBHashWriterSHA224>},
-        {"openSHA256", "U", &OpenDigest<JBHashWriterSHA256>},
-        {"openSHA384", "U", &OpenDigest<JBHashWriterSHA384>},
-        {"openSHA512", "U", &OpenDigest<JBHashWriterSHA512>},
+        {"openMD5", "U*", &OpenDigest<JBHashWriterMD5>},
+        {"openSHA1", "U*", &OpenDigest<JBHashWriterSHA1>},
+        {"openSHA224", "U*", &OpenDigest<JBHashWriterSHA224>},
+        {"openSHA256", "U*", &OpenDigest<JBHashWriterSHA256>},
+        {"openSHA384", "U*", &OpenDigest<JBHashWriterSHA384>},
+        {"openSHA512", "U*", &OpenDigest<JBHashWriterSHA512>},
     });
 }
 

@@ -47,17 +47,17 @@ RUDO_LUA_FACE(RUDOHashWriter) {
         {"getHash", "U", &ReturnHash<0>},
         {"getHashBase64", "U", &ReturnHash<2>},
         {"getHashHex", "U", &ReturnHash<1>},
-        {"openAdler32", "U",
+        {"openAdler32", "U*",
          [](RUDOHashWriter& self, RUDOLuaCall& call) { RUDOOpenHashWriter(self, call, new JBHashWriterAdler32); }},
-        {"openCRC32", "U",
+        {"openCRC32", "U*",
          [](RUDOHashWriter& self, RUDOLuaCall& call) {
              RUDOOpenHashWriter(self, call, NewCRC32(JBHashWriterCRC32::MODE_TABLE));
          }},
-        {"openCRC32b", "U",
+        {"openCRC32b", "U*",
          [](RUDOHashWriter& self, RUDOLuaCall& call) {
              RUDOOpenHashWriter(self, call, NewCRC32(JBHashWriterCRC32::MODE_ZLIB));
          }},
-        {"openWhirlpool", "U",
+        {"openWhirlpool", "U*",
          [](RUDOHashWriter& self, RUDOLuaCall& call) { RUDOOpenHashWriter(self, call, new JBHashWriterWhirlpool); }},
         // Binary-safe key; absent gives an empty key. Set it right after an
         // open function, before any byte, for the standard HMAC.

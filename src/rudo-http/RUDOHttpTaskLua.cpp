@@ -116,7 +116,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
              call.Push(self.mBody.data(), self.mBody.size());
              call.Returned(1);
          }},
-        {"httpGet", "US",
+        {"httpGet", "US***",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              const char* url = call.Next<const char*>("");
              const char* agent = call.Next<const char*>(RUDOHttpTaskBase::kDefaultUserAgent);
@@ -129,7 +129,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
              self.SetVerbose(verbose);
              PerformHttpTask(self, blocking);
          }},
-        {"httpPost", "US",
+        {"httpPost", "US****",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              const char* url = call.Next<const char*>("");
              const int bodyIndex = call.Position();
@@ -174,7 +174,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetFailOnError(call.Next(false)); }},
         {"setFollowRedirects", "UB",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.mFollowRedirects = call.Next(false) ? 1 : 0; }},
-        {"setHeader", "US",
+        {"setHeader", "US*",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
              const char* value = call.Next<const char*>("");
@@ -182,7 +182,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
          }},
         // Verification stays on unless the script turns it off by name:
         // setSSLOptions(false, false).
-        {"setSSLOptions", "U",
+        {"setSSLOptions", "U**",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              bool peer = call.Next(true);
              bool host = call.Next(true);
@@ -202,12 +202,12 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
              self.mTimeout = call.Next<uint32_t>(RUDOHttpTaskBase::kDefaultTimeout);
          }},
         {"setUrl", "US", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetUrl(call.Next<const char*>("")); }},
-        {"setUserAgent", "U",
+        {"setUserAgent", "U*",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              self.SetUserAgent(call.Next<const char*>(RUDOHttpTaskBase::kDefaultUserAgent));
          }},
         {"setVerb", "UN", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetVerb(call.Next<uint32_t>(0)); }},
-        {"setVerbose", "U", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetVerbose(call.Next(false)); }},
+        {"setVerbose", "U*", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetVerbose(call.Next(false)); }},
     });
 }
 

@@ -114,7 +114,7 @@ RUDO_LUA_FACE(RUDOImage) {
         {"BLEND_FACTOR_SRC_COLOR", JBColorBlendFunc::FACTOR_SRC_COLOR},
     });
     face.Methods({
-        {"init", "U",
+        {"init", "U***",
          [](RUDOImage& self, RUDOLuaCall& call) {
              if (RUDOImage* other = call.NextObject<RUDOImage>(false)) {
                  self.Init(other->GetWidth(), other->GetHeight(), other->GetColorFormat(), other->GetPixelFormat());
@@ -134,7 +134,7 @@ RUDO_LUA_FACE(RUDOImage) {
              }
              self.Init(width, height, format, RUDOImage::PIXEL_FMT_TRUECOLOR);
          }},
-        {"load", "U",
+        {"load", "U**",
          [](RUDOImage& self, RUDOLuaCall& call) {
              if (RUDOImage* other = call.NextObject<RUDOImage>(false)) {
                  self.Copy(*other);
@@ -145,7 +145,7 @@ RUDO_LUA_FACE(RUDOImage) {
              uint32_t transform;
              if (ImageNextTransform(call, transform) && path) self.Load(path, transform);
          }},
-        {"loadFromBuffer", "UU",
+        {"loadFromBuffer", "UU*",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDODataBuffer* buffer = call.NextObject<RUDODataBuffer>();
              uint32_t transform;
@@ -157,7 +157,7 @@ RUDO_LUA_FACE(RUDOImage) {
              self.Load(stream, transform);
              buffer->Unlock();
          }},
-        {"loadAsync", "U",
+        {"loadAsync", "U****",
          [](RUDOImage& self, RUDOLuaCall& call) {
              int at = call.Position();
              call.Skip(3);
@@ -180,7 +180,7 @@ RUDO_LUA_FACE(RUDOImage) {
              image->Copy(self);
              call.Return(static_cast<RUDOLuaObject*>(image));
          }},
-        {"convert", "U",
+        {"convert", "U**",
          [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t color, pixel;
              if (!ImageNextFormats(call, color, pixel, self.GetColorFormat(), self.GetPixelFormat())) return;
@@ -195,7 +195,7 @@ RUDO_LUA_FACE(RUDOImage) {
              for (int32_t& x : v) x = call.Next(int32_t(0));
              if (source) self.CopyBits(*source, v[0], v[1], v[2], v[3], v[4], v[5]);
          }},
-        {"resizeCanvas", "U",
+        {"resizeCanvas", "U**",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage::Rect r;
              int first = call.Position();
@@ -217,31 +217,31 @@ RUDO_LUA_FACE(RUDOImage) {
              image->PadToPow2(self);
              call.Return(static_cast<RUDOLuaObject*>(image));
          }},
-        {"getColor32", "U",
+        {"getColor32", "U**",
          [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t x, y;
              if (ImageNextPixel(call, x, y)) call.Return(double(self.GetColor(x, y)));
          }},
-        {"getRGBA", "U",
+        {"getRGBA", "U**",
          [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t x, y;
              if (!ImageNextPixel(call, x, y)) return;
              JBColorVec c = JBColorVec::FromRGBA(self.GetColor(x, y));
              call.Return(c.mR, c.mG, c.mB, c.mA);
          }},
-        {"setColor32", "U",
+        {"setColor32", "U***",
          [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t x, y, c;
              if (ImageNextPixel(call, x, y) && call.NextCount(c, UINT32_MAX, "colour")) self.SetColor(x, y, c);
          }},
-        {"setRGBA", "U",
+        {"setRGBA", "U******",
          [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t x, y;
              if (!ImageNextPixel(call, x, y)) return;
              JBColorVec c = call.NextColor(0.0f, 0.0f, 0.0f, 1.0f);
              self.SetColor(x, y, c.PackRGBA());
          }},
-        {"getSize", "U",
+        {"getSize", "U*",
          [](RUDOImage& self, RUDOLuaCall& call) {
              float scale = call.Next(1.0f);
              call.Return(float(self.GetWidth()) * scale, float(self.GetHeight()) * scale);
@@ -260,7 +260,7 @@ RUDO_LUA_FACE(RUDOImage) {
          }},
         {"isOpaque", "U", [](RUDOImage& self, RUDOLuaCall& call) { call.Return(self.IsOpaque()); }},
         {"print", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.Print(); }},
-        {"write", "U", [](RUDOImage& self, RUDOLuaCall& call) { ImageWrite(self, call); }},
-        {"writePNG", "U", [](RUDOImage& self, RUDOLuaCall& call) { ImageWrite(self, call); }},
+        {"write", "U*", [](RUDOImage& self, RUDOLuaCall& call) { ImageWrite(self, call); }},
+        {"writePNG", "U*", [](RUDOImage& self, RUDOLuaCall& call) { ImageWrite(self, call); }},
     });
 }

@@ -73,7 +73,7 @@ std::vector<float> ImageReadMatrix(lua_State* L, int idx, uint32_t& rows, uint32
 // Called from the image's face: the processing rows.
 void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
     face.Methods({
-        {"copyRect", "UUNNNNNN",
+        {"copyRect", "UUNNNNNN******",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage* source = call.NextObject<RUDOImage>();
              RUDOImage::Rect sr = ImageNextRect(call);
@@ -90,7 +90,7 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
              dr.Init(dx, dy, dx1, dy1);
              if (source) self.CopyRect(*source, sr, dr, filter, blend);
          }},
-        {"resize", "U",
+        {"resize", "U***",
          [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t w, h;
              if (!call.NextCount(w, RUDOImage::kMaxSide, "width") ||
@@ -106,13 +106,13 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
              image->CopyRect(self, self.GetRect(), dr, filter, blend);
              call.Return(static_cast<RUDOLuaObject*>(image));
          }},
-        {"bleedRect", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.BleedRect(ImageNextRect(call)); }},
-        {"fillRect", "U",
+        {"bleedRect", "U****", [](RUDOImage& self, RUDOLuaCall& call) { self.BleedRect(ImageNextRect(call)); }},
+        {"fillRect", "U********",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage::Rect r = ImageNextRect(call);
              self.FillRect(r, ImageNextColor(call, 0.0f));
          }},
-        {"fillCircle", "U",
+        {"fillCircle", "U*******",
          [](RUDOImage& self, RUDOLuaCall& call) {
              float x, y, r;
              if (!call.NextFinite(x, "x") || !call.NextFinite(y, "y") || !call.NextFinite(r, "radius")) return;
@@ -121,7 +121,7 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
                                        "%s: circle (%g, %g) radius %g refused: centre and radius within %d expected\n",
                                        call.CalledName(), x, y, r, RUDOImage::kMaxShapeExtent);
          }},
-        {"fillEllipse", "U",
+        {"fillEllipse", "U********",
          [](RUDOImage& self, RUDOLuaCall& call) {
              const int32_t most = RUDOImage::kMaxShapeExtent;
              int32_t x, y, a, b;
@@ -157,40 +157,40 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
              if (!k.empty()) image->ConvolveKernel(self, std::move(k), rows, columns, normalize);
              call.Return(static_cast<RUDOLuaObject*>(image));
          }},
-        {"desaturate", "U",
+        {"desaturate", "U****",
          [](RUDOImage& self, RUDOLuaCall& call) {
              float r = call.Next(0.2126f), g = call.Next(0.7152f), b = call.Next(0.0722f), a = call.Next(1.0f);
              self.Desaturate(r, g, b, a);
          }},
-        {"convertToGrayScale", "U",
+        {"convertToGrayScale", "U****",
          [](RUDOImage& self, RUDOLuaCall& call) {
              float r = call.Next(0.2126f), g = call.Next(0.7152f), b = call.Next(0.0722f), a = call.Next(1.0f);
              self.Desaturate(r, g, b, a);
          }},
-        {"gammaCorrection", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.GammaCorrection(call.Next(1.0f)); }},
-        {"mix", "U",
+        {"gammaCorrection", "U*", [](RUDOImage& self, RUDOLuaCall& call) { self.GammaCorrection(call.Next(1.0f)); }},
+        {"mix", "U*****************",
          [](RUDOImage& self, RUDOLuaCall& call) {
              float m[16];
              for (int i = 0; i < 16; ++i) m[i] = call.Next(i % 5 == 0 ? 1.0f : 0.0f);
              self.Mix(m, call.Next(1.0f));
          }},
-        {"simpleThreshold", "U",
+        {"simpleThreshold", "U****",
          [](RUDOImage& self, RUDOLuaCall& call) {
              float r = call.Next(0.0f), g = call.Next(0.0f), b = call.Next(0.0f), a = call.Next(0.0f);
              self.SimpleThreshold(r, g, b, a);
          }},
-        {"generateSDF", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.GenerateSDF(ImageNextRect(call)); }},
-        {"generateSDFAA", "U",
+        {"generateSDF", "U****", [](RUDOImage& self, RUDOLuaCall& call) { self.GenerateSDF(ImageNextRect(call)); }},
+        {"generateSDFAA", "U*****",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage::Rect r = ImageNextRect(call);
              self.GenerateSDFAA(r, call.Next(5.0f));
          }},
-        {"generateSDFDeadReckoning", "U",
+        {"generateSDFDeadReckoning", "U*****",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage::Rect r = ImageNextRect(call);
              self.GenerateSDFDeadReckoning(r, call.Next(int32_t(256)));
          }},
-        {"generateOutlineFromSDF", "U",
+        {"generateOutlineFromSDF", "U**********",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage::Rect r = ImageNextRect(call);
              float lo = call.Next(0.46f), hi = call.Next(0.5f);

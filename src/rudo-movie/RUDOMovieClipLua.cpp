@@ -25,7 +25,7 @@ RUDO_LUA_FACE(RUDOMovieClip) {
         {"getPlaybackSpeed", "U", [](F& self, RUDOLuaCall& call) { call.Return(self.mPlaybackSpeed); }},
         {"setPlaybackSpeed", "UN", [](F& self, RUDOLuaCall& call) { self.SetPlaybackSpeed(call.Next(1.0f)); }},
         {"isAutoRestart", "U", [](F& self, RUDOLuaCall& call) { call.Return(self.mAutoRestart); }},
-        {"setAutoRestart", "U", [](F& self, RUDOLuaCall& call) { self.SetAutoRestart(call.Next(true)); }},
+        {"setAutoRestart", "U*", [](F& self, RUDOLuaCall& call) { self.SetAutoRestart(call.Next(true)); }},
         {"seek", "UN",
          [](F& self, RUDOLuaCall& call) {
              const float seconds = call.Next(0.0f);

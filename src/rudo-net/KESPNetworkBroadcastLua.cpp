@@ -16,7 +16,7 @@ std::string DiscoveryKeyArg(RUDOLuaCall& call) {
 RUDO_LUA_FACE(KESPNetworkBroadcastClient) {
     face.Constants({{"EVENT_BROADCAST_RECEIVED", KESPNetworkBroadcastClient::EVENT_BROADCAST_RECEIVED}});
     face.Methods({
-        {"init", "UNS",
+        {"init", "UNS**",
          [](KESPNetworkBroadcastClient& self, RUDOLuaCall& call) {
              self.mPort = static_cast<uint16_t>(call.Next(0u));
              self.mKey = DiscoveryKeyArg(call);

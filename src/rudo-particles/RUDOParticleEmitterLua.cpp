@@ -13,17 +13,17 @@ RUDO_LUA_FACE(RUDOParticleEmitter) {
              self.mAngleMin = call.Next(0.0f);
              self.mAngleMax = call.Next(360.0f);
          }},
-        {"setEmission", "UN",
+        {"setEmission", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.mEmissionMin = call.Next(1u);
              self.mEmissionMax = call.Next(self.mEmissionMin);
          }},
-        {"setMagnitude", "UN",
+        {"setMagnitude", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.mMagnitudeMin = call.Next(1.0f);
              self.mMagnitudeMax = call.Next(self.mMagnitudeMin);
          }},
-        {"setMask", "U",
+        {"setMask", "U*",
          [](T& self, RUDOLuaCall& call) { self.mMask.Set(&self, call.NextObject<RUDOPartitionHull>()); }},
         {"setRadius", "UN",
          [](T& self, RUDOLuaCall& call) {
@@ -39,10 +39,11 @@ RUDO_LUA_FACE(RUDOParticleEmitter) {
              float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
              self.SetRect(x0, y0, x1, y1);
          }},
-        {"setState", "U", [](T& self, RUDOLuaCall& call) { self.mStateIndex = static_cast<int32_t>(call.Next(1u) - 1u); }},
+        {"setState", "U*",
+         [](T& self, RUDOLuaCall& call) { self.mStateIndex = static_cast<int32_t>(call.Next(1u) - 1u); }},
         {"setSystem", "UU",
          [](T& self, RUDOLuaCall& call) { self.SetSystem(call.NextObject<RUDOParticleSystem>()); }},
-        {"surge", "U",
+        {"surge", "U*",
          [](T& self, RUDOLuaCall& call) {
              uint32_t drawn = self.GetRandomEmission();
              self.Surge(call.Next(drawn));
@@ -53,8 +54,8 @@ RUDO_LUA_FACE(RUDOParticleEmitter) {
 RUDO_LUA_FACE(RUDOParticleTimedEmitter) {
     using T = RUDOParticleTimedEmitter;
     face.Methods({
-        {"setDuration", "U", [](T& self, RUDOLuaCall& call) { self.mDuration = call.Next(-1.0f); }},
-        {"setFrequency", "UN",
+        {"setDuration", "U*", [](T& self, RUDOLuaCall& call) { self.mDuration = call.Next(-1.0f); }},
+        {"setFrequency", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.mFrequencyMin = call.Next(1.0f);
              self.mFrequencyMax = call.Next(self.mFrequencyMin);
@@ -66,7 +67,7 @@ RUDO_LUA_FACE(RUDOParticleDistanceEmitter) {
     using T = RUDOParticleDistanceEmitter;
     face.Methods({
         {"reset", "U", [](T& self, RUDOLuaCall&) { self.mReset = true; }},
-        {"setDistance", "UN",
+        {"setDistance", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.mDistanceMin = call.Next(0.0f);
              self.mDistanceMax = call.Next(self.mDistanceMin);

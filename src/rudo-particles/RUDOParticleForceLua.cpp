@@ -18,7 +18,7 @@ RUDO_LUA_FACE(RUDOParticleForce) {
              self.InitBasin(radius, magnitude);
              self.ScheduleUpdate();
          }},
-        {"initLinear", "UNN",
+        {"initLinear", "UNN*",
          [](T& self, RUDOLuaCall& call) {
              float x = call.Next(0.0f), y = call.Next(0.0f), z = call.Next(0.0f);
              self.InitLinear(x, y, z);

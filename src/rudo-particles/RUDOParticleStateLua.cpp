@@ -12,19 +12,20 @@ RUDO_LUA_FACE(RUDOParticleState) {
              if (RUDOParticleForce* force = call.NextObject<RUDOParticleForce>()) self.PushForce(force);
          }},
         {"setDamping", "UN", [](T& self, RUDOLuaCall& call) { self.mDamping = call.Next(0.0f); }},
-        {"setInitScript", "U",
+        {"setInitScript", "U*",
          [](T& self, RUDOLuaCall& call) { self.SetInitScript(call.NextObject<RUDOParticleScript>()); }},
-        {"setMass", "UN",
+        {"setMass", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.mMassMin = call.Next(0.0f);
              self.mMassMax = call.Next(self.mMassMin);
          }},
-        {"setNext", "U", [](T& self, RUDOLuaCall& call) { self.mNext.Set(&self, call.NextObject<RUDOParticleState>()); }},
-        {"setPlugin", "U",
+        {"setNext", "U*",
+         [](T& self, RUDOLuaCall& call) { self.mNext.Set(&self, call.NextObject<RUDOParticleState>()); }},
+        {"setPlugin", "U*",
          [](T& self, RUDOLuaCall& call) { self.mPlugin.Set(&self, call.NextObject<RUDOParticlePlugin>()); }},
-        {"setRenderScript", "U",
+        {"setRenderScript", "U*",
          [](T& self, RUDOLuaCall& call) { self.SetRenderScript(call.NextObject<RUDOParticleScript>()); }},
-        {"setTerm", "UN",
+        {"setTerm", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.mTermMin = call.Next(0.0f);
              self.mTermMax = call.Next(self.mTermMin);

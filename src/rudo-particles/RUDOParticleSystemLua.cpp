@@ -18,8 +18,8 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
     face.Constants({{"ORDER_NORMAL", T::ORDER_NORMAL}, {"ORDER_REVERSE", T::ORDER_REVERSE}});
     face.Methods({
         {"applyState", "UN", [](T& self, RUDOLuaCall& call) { self.ApplyState(call.Next(0u) - 1u); }},
-        {"capParticles", "U", [](T& self, RUDOLuaCall& call) { self.mCapParticles = call.Next(true); }},
-        {"capSprites", "U", [](T& self, RUDOLuaCall& call) { self.mCapSprites = call.Next(true); }},
+        {"capParticles", "U*", [](T& self, RUDOLuaCall& call) { self.mCapParticles = call.Next(true); }},
+        {"capSprites", "U*", [](T& self, RUDOLuaCall& call) { self.mCapSprites = call.Next(true); }},
         {"clearSprites", "U", [](T& self, RUDOLuaCall&) { self.mSpriteCount = 0; }},
         {"getDefaultState", "U",
          [](T& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.mDefaultState) + 1.0); }},
@@ -30,13 +30,13 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
              if (RUDOParticleState* state = self.GetState(call.Next(1u) - 1u)) call.Return(state);
          }},
         {"isIdle", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.IsIdle()); }},
-        {"pushParticle", "U",
+        {"pushParticle", "U*****",
          [](T& self, RUDOLuaCall& call) {
              float x = call.Next(0.0f), y = call.Next(0.0f), dx = call.Next(0.0f), dy = call.Next(0.0f);
              uint32_t state = call.Next(0u);
              call.Return(self.PushParticle(x, y, 0.0f, dx, dy, 0.0f, static_cast<int32_t>(state - 1u)));
          }},
-        {"pushSprite", "UNN",
+        {"pushSprite", "UNN***",
          [](T& self, RUDOLuaCall& call) {
              YUTParticleSprite s;
              s.SetDefaults();
@@ -49,7 +49,7 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
              if (pushed) self.ScheduleUpdate();
              call.Return(pushed);
          }},
-        {"reserveParticles", "UN",
+        {"reserveParticles", "UN*",
          [](T& self, RUDOLuaCall& call) {
              uint32_t count;
              if (!call.NextCount(count, T::MAX_PARTICLES, "count")) return;
@@ -65,9 +65,9 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
              uint32_t count;
              if (call.NextCount(count, T::MAX_STATES, "count")) self.ReserveStates(count);
          }},
-        {"setComputeBounds", "U", [](T& self, RUDOLuaCall& call) { self.mComputeBounds = call.Next(false); }},
-        {"setDefaultState", "U", [](T& self, RUDOLuaCall& call) { self.mDefaultState = call.Next(1u) - 1u; }},
-        {"setDrawOrder", "U", [](T& self, RUDOLuaCall& call) { self.mDrawOrder = call.Next(0u); }},
+        {"setComputeBounds", "U*", [](T& self, RUDOLuaCall& call) { self.mComputeBounds = call.Next(false); }},
+        {"setDefaultState", "U*", [](T& self, RUDOLuaCall& call) { self.mDefaultState = call.Next(1u) - 1u; }},
+        {"setDrawOrder", "U*", [](T& self, RUDOLuaCall& call) { self.mDrawOrder = call.Next(0u); }},
         {"setLiveReg", "UNN",
          [](T& self, RUDOLuaCall& call) {
              uint32_t reg = ParticleLiveRegArg(call);
@@ -88,14 +88,14 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
          [](T& self, RUDOLuaCall& call) {
              if (YUTParticleSprite* s = self.GetLastSprite()) s->mDeckIndex = call.Next(s->mDeckIndex);
          }},
-        {"setSpriteInheritColor", "U", [](T& self, RUDOLuaCall& call) { self.mInheritColor = call.Next(true); }},
+        {"setSpriteInheritColor", "U*", [](T& self, RUDOLuaCall& call) { self.mInheritColor = call.Next(true); }},
         {"setState", "UNU",
          [](T& self, RUDOLuaCall& call) {
              uint32_t index = call.Next(0u) - 1u;
              // A value of another class is reported and empties the slot.
              self.SetState(index, call.NextObject<RUDOParticleState>());
          }},
-        {"surge", "UN",
+        {"surge", "UN****",
          [](T& self, RUDOLuaCall& call) {
              uint32_t count = call.Next(1u);
              float x = call.Next(0.0f), y = call.Next(0.0f), dx = call.Next(0.0f), dy = call.Next(0.0f);

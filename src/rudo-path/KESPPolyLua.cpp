@@ -67,7 +67,7 @@ void ReturnPartitionPolys(RUDOLuaCall& call, const KESPPartitionPolyList& polys)
 
 RUDO_LUA_FACE(KESPPolyPath) {
     face.Methods({
-        {"clean", "U", [](KESPPolyPath& self, RUDOLuaCall& call) { self.Clean(call.Next(0.001f)); }},
+        {"clean", "U*", [](KESPPolyPath& self, RUDOLuaCall& call) { self.Clean(call.Next(0.001f)); }},
         {"clone", "U",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              JBStrongPtr<KESPPolyPath> copy(new KESPPolyPath());
@@ -75,7 +75,7 @@ RUDO_LUA_FACE(KESPPolyPath) {
              PushNewPath(call, copy.Get());
          }},
         {"getVertCount", "U", [](KESPPolyPath& self, RUDOLuaCall& call) { call.Return(self.GetVertCount()); }},
-        {"getVerts", "U",
+        {"getVerts", "U*",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const bool world = call.Next(false);
              lua_createtable(call, int(self.GetVertCount() * 2), 0);
@@ -89,26 +89,27 @@ RUDO_LUA_FACE(KESPPolyPath) {
              }
              call.Returned(1);
          }},
-        {"initCircle", "UNNN",
+        {"initCircle", "UNNN*",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f), r = call.Next(0.0f);
              uint32_t steps;
              if (call.NextCount(steps, KESPPolyPath::kMaxVerts, "steps", 8)) self.InitEllipse(x, y, r, r, steps);
          }},
-        {"initEllipse", "UNNN",
+        {"initEllipse", "UNNN**",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f), rx = call.Next(0.0f), ry = call.Next(0.0f);
              uint32_t steps;
              if (call.NextCount(steps, KESPPolyPath::kMaxVerts, "steps", 8)) self.InitEllipse(x, y, rx, ry, steps);
          }},
-        {"initRect", "UN",
+        {"initRect", "UN****",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
              uint32_t steps;  // four sides of `steps` vertices each
              if (call.NextCount(steps, KESPPolyPath::kMaxVerts / 4, "steps", 1)) self.InitRect(x0, y0, x1, y1, steps);
          }},
-        {"isInside", "UN", [](KESPPolyPath& self, RUDOLuaCall& call) { call.Return(self.IsInside(PolyArgVec(call))); }},
-        {"offset", "UNN", [](KESPPolyPath& self, RUDOLuaCall& call) { self.Offset(PolyArgVec(call)); }},
+        {"isInside", "UN**",
+         [](KESPPolyPath& self, RUDOLuaCall& call) { call.Return(self.IsInside(PolyArgVec(call))); }},
+        {"offset", "UNN*", [](KESPPolyPath& self, RUDOLuaCall& call) { self.Offset(PolyArgVec(call)); }},
         {"reserve", "UN",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              uint32_t count;
@@ -126,7 +127,7 @@ RUDO_LUA_FACE(KESPPolyPath) {
              copy->CopyFrom(self, true);
              PushNewPath(call, copy.Get());
          }},
-        {"setVert", "UNNN",
+        {"setVert", "UNNN*",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              const JBMetaVec3D<float> v = PolyArgVec(call);

@@ -21,7 +21,7 @@ RUDO_LUA_FACE(PWInfluenceMap) {
     face.Constants({{"DECAY_LINEAR", PWInfluenceMap::DECAY_LINEAR},
                     {"DECAY_EXPONENTIAL", PWInfluenceMap::DECAY_EXPONENTIAL}});
     face.Methods({
-        {"init", "UNN",
+        {"init", "UNN***",
          [](PWInfluenceMap& self, RUDOLuaCall& call) {
              const uint32_t w = call.Next(0u), h = call.Next(0u), mode = call.Next(0u);
              const float decay = call.Next(0.5f), fifth = call.Next(0.8f);
@@ -56,14 +56,14 @@ RUDO_LUA_FACE(PWInfluenceMap) {
              const float v = call.Next(0.0f);
              if (inside) self.Current()[i] += v;
          }},
-        {"setCellDiffusion", "UNN",
+        {"setCellDiffusion", "UNN*",
          [](PWInfluenceMap& self, RUDOLuaCall& call) {
              uint64_t i;
              const bool inside = InfluenceCell(self, call, i);
              const float v = call.Next(1.0f);
              if (inside) self.mDiffusion[i] = v;
          }},
-        {"setConstant", "UNN",
+        {"setConstant", "UNN*",
          [](PWInfluenceMap& self, RUDOLuaCall& call) {
              uint64_t i;
              const bool inside = InfluenceCell(self, call, i);
@@ -87,7 +87,7 @@ RUDO_LUA_FACE(PWInfluenceMapWalker) {
              }
              self.mConfigs.resize(count);
          }},
-        {"setMap", "UNU",
+        {"setMap", "UNU***",
          [](W& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              PWInfluenceMap* map = nullptr;

@@ -24,7 +24,7 @@ RUDO_LUA_FACE(PWPathGrid) {
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "Path grid size %u x %u refused: a grid holds at most %llu cells\n",
                                        w, h, static_cast<unsigned long long>(RUDOGridSpace::MAX_CELLS));
          }},
-        {"registerTileType", "UNN",
+        {"registerTileType", "UNN*",
          [](PWPathGrid& self, RUDOLuaCall& call) {
              const uint32_t code = call.Next(0u), pass = call.Next(self.mDefaultPass), team = call.Next(self.mDefaultTeam);
              self.RegisterTileType(code, pass, team);
@@ -52,26 +52,26 @@ RUDO_LUA_FACE(PWPathGrid) {
          [](PWPathGrid& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.GetCodeGrid())); }},
         {"getSectionGrid", "U",
          [](PWPathGrid& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.GetSectionGrid())); }},
-        {"isTileBlocked", "UNN",
+        {"isTileBlocked", "UNN**",
          [](PWPathGrid& self, RUDOLuaCall& call) {
              const RUDOGridCoord c = PathGridCell(call);
              const uint32_t pass = call.Next(self.mDefaultPass), team = call.Next(self.mDefaultTeam);
              call.Return(self.IsBlocked(c.x, c.y, pass, team));
          }},
-        {"isReachable", "UNNNN",
+        {"isReachable", "UNNNN***",
          [](PWPathGrid& self, RUDOLuaCall& call) {
              const RUDOGridCoord a = PathGridCell(call), b = PathGridCell(call);
              const uint32_t pass = call.Next(self.mDefaultPass), team = call.Next(self.mDefaultTeam);
              const bool adjacent = call.Next(false);
              call.Return(self.IsReachable(a.x, a.y, b.x, b.y, pass, team, adjacent));
          }},
-        {"isSeeable", "UNNNN",
+        {"isSeeable", "UNNNN**",
          [](PWPathGrid& self, RUDOLuaCall& call) {
              const RUDOGridCoord a = PathGridCell(call), b = PathGridCell(call);
              const uint32_t pass = call.Next(self.mDefaultPass), team = call.Next(self.mDefaultTeam);
              call.Return(self.IsSeeable(a.x, a.y, b.x, b.y, pass, team));
          }},
-        {"getSeeableCells", "UNNN",
+        {"getSeeableCells", "UNNN**",
          [](PWPathGrid& self, RUDOLuaCall& call) {
              const int x = call.Next(1), y = call.Next(1), radius = call.Next(3);
              const uint32_t pass = call.Next(0u), team = call.Next(0u);

@@ -17,7 +17,7 @@ constexpr uint64_t kMaxTerrainFloats = uint64_t(1) << 24;
 
 RUDO_LUA_FACE(RUDOPathFinder) {
     face.Methods({
-        {"findPath", "U", [](RUDOPathFinder& self, RUDOLuaCall& call) { call.Return(self.RunSearch(call.Next(-1))); }},
+        {"findPath", "U*", [](RUDOPathFinder& self, RUDOLuaCall& call) { call.Return(self.RunSearch(call.Next(-1))); }},
         {"getGraph", "U",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {
              if (RUDOPathGraph* g = self.GetGraph()) call.Return(static_cast<RUDOLuaObject*>(g));
@@ -43,7 +43,7 @@ RUDO_LUA_FACE(RUDOPathFinder) {
              if (call.NextCount(count, kMaxTerrainWeights, "count"))
                  self.mWeights.ResizeAndFill(count, RUDOPathWeight{});
          }},
-        {"setFlags", "U", [](RUDOPathFinder& self, RUDOLuaCall& call) { self.mFlags = call.Next(0u); }},
+        {"setFlags", "U*", [](RUDOPathFinder& self, RUDOLuaCall& call) { self.mFlags = call.Next(0u); }},
         {"setGraph", "U",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {
              self.SetGraph(nullptr);
@@ -57,14 +57,14 @@ RUDO_LUA_FACE(RUDOPathFinder) {
                  self.SetGraph(graph);
              }
          }},
-        {"setHeuristic", "U", [](RUDOPathFinder& self, RUDOLuaCall& call) { self.mHeuristic = call.Next(0u); }},
+        {"setHeuristic", "U*", [](RUDOPathFinder& self, RUDOLuaCall& call) { self.mHeuristic = call.Next(0u); }},
         {"setTerrainDeck", "U",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {
              RUDOPathTerrainDeck* deck =
                  call.NextType() == LUA_TUSERDATA ? call.NextObject<RUDOPathTerrainDeck>() : nullptr;
              self.SetTerrainDeck(deck);
          }},
-        {"setTerrainMask", "U",
+        {"setTerrainMask", "U*",
          [](RUDOPathFinder& self, RUDOLuaCall& call) { self.mTerrainMask = call.Next(0xFFFFFFFFu); }},
         {"setTerrainWeight", "UNNN",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {
@@ -72,7 +72,7 @@ RUDO_LUA_FACE(RUDOPathFinder) {
              const float change = call.Next(0.0f), mean = call.Next(0.0f);
              if (index >= 1 && index <= self.mWeights.Size()) self.mWeights[index - 1] = RUDOPathWeight{change, mean};
          }},
-        {"setWeight", "U",
+        {"setWeight", "U**",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {
              self.mGWeight = call.Next(1.0f);
              self.mHWeight = call.Next(1.0f);
@@ -94,7 +94,7 @@ RUDO_LUA_FACE(RUDOPathTerrainDeck) {
              lua_checkstack(call, int(std::min<uint32_t>(self.mVectorSize, 8000)) + 1);
              for (uint32_t i = 0; i < self.mVectorSize && i < 8000; ++i) call.Return(v[i]);
          }},
-        {"reserve", "UN",
+        {"reserve", "UN*",
          [](RUDOPathTerrainDeck& self, RUDOLuaCall& call) {
              uint32_t size, vectorSize;
              if (!call.NextCount(size, kMaxTerrainFloats, "size") ||

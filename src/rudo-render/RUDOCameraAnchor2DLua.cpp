@@ -5,7 +5,7 @@
 RUDO_LUA_FACE(RUDOCameraAnchor2D) {
     face.Constants({{"INHERIT_LOC", RUDOCameraAnchor2D::AttrInheritLoc()}});
     face.Methods({
-        {"setParent", "U",
+        {"setParent", "U*",
          [](RUDOCameraAnchor2D& self, RUDOLuaCall& call) { self.SetParent(call.NextObject<RUDONode>()); }},
         {"setRect", "UNNNN",
          [](RUDOCameraAnchor2D& self, RUDOLuaCall& call) {

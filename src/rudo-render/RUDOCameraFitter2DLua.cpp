@@ -17,7 +17,7 @@ RUDO_LUA_FACE(RUDOCameraFitter2D) {
     });
     face.Methods({
         {"clearAnchors", "U", [](F& self, RUDOLuaCall&) { self.Clear(); }},
-        {"clearFitMode", "U",
+        {"clearFitMode", "U*",
          [](F& self, RUDOLuaCall& call) {
              uint32_t mode;
              if (call.NextCount(mode, F::FITTING_MODE_MASK, "mode", F::FITTING_MODE_MASK)) self.mFitMode &= ~mode;
@@ -44,10 +44,10 @@ RUDO_LUA_FACE(RUDOCameraFitter2D) {
              bounds.Init(x0, y0, x1, y1);
              self.SetBounds(bounds);
          }},
-        {"setCamera", "U",
+        {"setCamera", "U*",
          [](F& self, RUDOLuaCall& call) { self.mCamera.Set(&self, call.NextObject<RUDOTransform>()); }},
-        {"setDamper", "U", [](F& self, RUDOLuaCall& call) { self.mDamper = call.Next(0.0f); }},
-        {"setFitLoc", "U",
+        {"setDamper", "U*", [](F& self, RUDOLuaCall& call) { self.mDamper = call.Next(0.0f); }},
+        {"setFitLoc", "U***",
          [](F& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f);
              const bool snap = call.Next(false);
@@ -60,12 +60,12 @@ RUDO_LUA_FACE(RUDOCameraFitter2D) {
                  camera->ScheduleUpdate();
              }
          }},
-        {"setFitMode", "U",
+        {"setFitMode", "U*",
          [](F& self, RUDOLuaCall& call) {
              uint32_t mode;
              if (call.NextCount(mode, F::FITTING_MODE_MASK, "mode", F::FITTING_MODE_DEFAULT)) self.mFitMode |= mode;
          }},
-        {"setFitScale", "U",
+        {"setFitScale", "U**",
          [](F& self, RUDOLuaCall& call) {
              self.mFitScale = call.Next(1.0f);
              const bool snap = call.Next(false);
@@ -73,10 +73,10 @@ RUDO_LUA_FACE(RUDOCameraFitter2D) {
              self.UpdateTarget();
              if (RUDOTransform* camera = self.mCamera.Get(); camera && snap) self.SnapToTargetScale(*camera);
          }},
-        {"setMin", "U", [](F& self, RUDOLuaCall& call) { self.mMinSize = call.Next(0.0f); }},
-        {"setViewport", "U",
+        {"setMin", "U*", [](F& self, RUDOLuaCall& call) { self.mMinSize = call.Next(0.0f); }},
+        {"setViewport", "U*",
          [](F& self, RUDOLuaCall& call) { self.mViewport.Set(&self, call.NextObject<RUDOViewport>()); }},
-        {"snapToTarget", "U",
+        {"snapToTarget", "U*",
          [](F& self, RUDOLuaCall& call) {
              RUDOTransform* transform = call.NextObject<RUDOTransform>();
              if (!transform) transform = self.mCamera.Get();

@@ -9,12 +9,12 @@ RUDO_LUA_FACE(RUDOScissorRect) {
          [](RUDOScissorRect& self, RUDOLuaCall& call) {
              call.Return(self.mRect.xMin, self.mRect.yMin, self.mRect.xMax, self.mRect.yMax);
          }},
-        {"setRect", "U",
+        {"setRect", "U****",
          [](RUDOScissorRect& self, RUDOLuaCall& call) {
              float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
              self.mRect.Init(x0, y0, x1, y1);
          }},
-        {"setScissorRect", "U",
+        {"setScissorRect", "U*",
          [](RUDOScissorRect& self, RUDOLuaCall& call) {
              RUDOScissorRect* parent = call.NextObject<RUDOScissorRect>();
              if (!self.SetParentScissor(parent))

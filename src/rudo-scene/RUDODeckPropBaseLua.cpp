@@ -34,7 +34,7 @@ RUDO_LUA_FACE(RUDOIndexedPropBase) {
         {"getIndex", "U", [](T& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.mIndex)); }},
         /// (index: number [1-based] = 1) -> nothing
         /// Chooses which item of its deck the prop draws: a tile of a tile deck, a frame of an animation.
-        {"setIndex", "U",
+        {"setIndex", "U*",
          [](T& self, RUDOLuaCall& call) {
              self.mIndex = RUDOSceneToU32(call.Next(1.0));
              self.ScheduleUpdate();

@@ -10,7 +10,7 @@ RUDO_LUA_FACE(RUDOGridPropBase) {
          [](T& self, RUDOLuaCall& call) {
              if (self.GetGrid()) call.Return(self.GetGrid());
          }},
-        {"setGrid", "U",
+        {"setGrid", "U*",
          [](T& self, RUDOLuaCall& call) {
              // A grid of another class is reported; nil or nothing keeps the grid.
              RUDOGrid* grid = call.NextObject<RUDOGrid>();
@@ -18,7 +18,7 @@ RUDO_LUA_FACE(RUDOGridPropBase) {
              self.SetGrid(grid);
              self.ScheduleUpdate();
          }},
-        {"setGridScale", "U",
+        {"setGridScale", "U**",
          [](T& self, RUDOLuaCall& call) {
              self.mGridScale.x = call.Next(1.0f);
              self.mGridScale.y = call.Next(1.0f);

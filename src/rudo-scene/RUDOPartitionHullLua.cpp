@@ -75,7 +75,7 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (x: number [world units] = 0, y: number = 0, z: number = 0, pad: number = 0) -> inside: boolean
         /// Whether the world point lies on the object (its hit granularity says how finely), the bounds grown by pad.
-        {"inside", "U",
+        {"inside", "U****",
          [](T& self, RUDOLuaCall& call) {
              JBMetaVec3D<float> p = call.Next(JBMetaVec3D<float>{0, 0, 0});
              float pad = call.Next(0.0f);
@@ -100,7 +100,7 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (x: number = 0, y: number = 0, z: number = 0) -> nothing
         /// Grows the object's bounds by this much on each side (for a shader that draws past the deck's rectangle).
-        {"setBoundsPad", "U",
+        {"setBoundsPad", "U***",
          [](T& self, RUDOLuaCall& call) {
              self.mBoundsPad = call.Next(JBMetaVec3D<float>{0, 0, 0});
              const JBMetaVec3D<float>& p = self.mBoundsPad;
@@ -111,14 +111,14 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (expand: boolean = false) -> nothing
         /// Whether sorting by position uses the object's whole bounds rather than its location.
-        {"setExpandForSort", "U",
+        {"setExpandForSort", "U*",
          [](T& self, RUDOLuaCall& call) {
              if (call.Next(false)) self.mFlags |= T::FLAGS_EXPAND_FOR_SORT;
              else self.mFlags &= ~static_cast<uint32_t>(T::FLAGS_EXPAND_FOR_SORT);
          }},
         /// (flags: number = 0, on: boolean = true) -> nothing
         /// Sets or clears FLAGS_* bits on the object.
-        {"setFlag", "U",
+        {"setFlag", "U**",
          [](T& self, RUDOLuaCall& call) {
              uint32_t bits = RUDOSceneToU32(call.Next(0.0));
              if (call.Next(true)) self.mFlags |= bits;
@@ -126,7 +126,7 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (granularity: number = HIT_TEST_COARSE) -> nothing
         /// How finely inside and the layer's hit queries test the object (HIT_TEST_COARSE, _MEDIUM or _FINE).
-        {"setHitGranularity", "U",
+        {"setHitGranularity", "U*",
          [](T& self, RUDOLuaCall& call) {
              self.mHitGranularity = RUDOSceneToU32(call.Next(0.0));
          }},
@@ -157,7 +157,7 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (mask: number = 0) -> nothing
         /// The bits partition queries match against, so a query can find only some kinds of object.
-        {"setQueryMask", "U",
+        {"setQueryMask", "U*",
          [](T& self, RUDOLuaCall& call) {
              self.mQueryMask = RUDOSceneToU32(call.Next(0.0));
          }},

@@ -82,17 +82,17 @@ RUDO_LUA_FACE(RUDOPartition) {
     face.Constants({{"PLANE_XY", T::PLANE_XY}, {"PLANE_XZ", T::PLANE_XZ}, {"PLANE_YZ", T::PLANE_YZ}});
     face.Methods({
         {"clear", "U", [](T& self, RUDOLuaCall&) { self.Clear(); }},
-        {"getInterfaceMask", "U",
+        {"getInterfaceMask", "U*",
          [](T& self, RUDOLuaCall& call) {
              uint32_t typeID = RUDOSceneToU32(call.Next(0.0));
              call.Return(static_cast<double>(typeID == 0 ? 0xFFFFFFFFu : self.GetInterfaceMask(typeID)));
          }},
-        {"reserveLevels", "U",
+        {"reserveLevels", "U*",
          [](T& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, T::kMaxLevels, "count")) self.ReserveLevels(count);
          }},
-        {"setLevel", "U",
+        {"setLevel", "U****",
          [](T& self, RUDOLuaCall& call) {
              using L = RUDOPartitionLevel;
              uint32_t number = RUDOSceneToU32(call.Next(1.0));
@@ -109,8 +109,8 @@ RUDO_LUA_FACE(RUDOPartition) {
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "setLevel: level %u is not reserved (%u levels)\n", number,
                                        self.GetLevelCount());
          }},
-        {"setPlane", "U", [](T& self, RUDOLuaCall& call) { self.SetPlane(RUDOSceneToU32(call.Next(0.0))); }},
-        {"hullForPoint", "UNN",
+        {"setPlane", "U*", [](T& self, RUDOLuaCall& call) { self.SetPlane(RUDOSceneToU32(call.Next(0.0))); }},
+        {"hullForPoint", "UNN********",
          [](T& self, RUDOLuaCall& call) {
              V3 p = call.Next(V3{0, 0, 0});
              RUDOPartitionSortArgs a = RUDOPartitionReadSortArgs(call, RUDOPartitionResultBuffer::SORT_PRIORITY_ASCENDING);
@@ -119,7 +119,7 @@ RUDO_LUA_FACE(RUDOPartition) {
              buffer->GenerateKeys(a.mode, a.sx, a.sy, a.sz, a.sp);
              call.Return(buffer->FindBest());
          }},
-        {"hullForRay", "UNN",
+        {"hullForRay", "UNN******",
          [](T& self, RUDOLuaCall& call) {
              V3 origin = call.Next(V3{0, 0, 0}), dir = call.Next(V3{0, 0, 0});
              uint32_t interfaceMask = RUDOSceneToU32(call.Next(-1.0)), queryMask = RUDOSceneToU32(call.Next(-1.0));
@@ -130,7 +130,7 @@ RUDO_LUA_FACE(RUDOPartition) {
          }},
         // The list queries: a table as the last argument receives the
         // results (and is returned) instead of one result per hull.
-        {"hullList", "U",
+        {"hullList", "U*******",
          [](T& self, RUDOLuaCall& call) {
              const int table = RUDOPartitionResultTable(call);
              RUDOPartitionSortArgs a = RUDOPartitionReadSortArgs(call, RUDOPartitionResultBuffer::SORT_NONE);
@@ -138,7 +138,7 @@ RUDO_LUA_FACE(RUDOPartition) {
                  self.GatherHulls(buffer, a.interfaceMask, a.queryMask);
              });
          }},
-        {"hullListForBox", "UNNNN",
+        {"hullListForBox", "UNNNN*********",
          [](T& self, RUDOLuaCall& call) {
              const int table = RUDOPartitionResultTable(call);
              V3 lo = call.Next(V3{0, 0, 0}), hi = call.Next(V3{0, 0, 0});
@@ -150,7 +150,7 @@ RUDO_LUA_FACE(RUDOPartition) {
                  self.GatherHullsInBox(buffer, box, a.interfaceMask, a.queryMask);
              });
          }},
-        {"hullListForPoint", "UNN",
+        {"hullListForPoint", "UNN********",
          [](T& self, RUDOLuaCall& call) {
              const int table = RUDOPartitionResultTable(call);
              V3 p = call.Next(V3{0, 0, 0});
@@ -159,7 +159,7 @@ RUDO_LUA_FACE(RUDOPartition) {
                  self.GatherHullsForPoint(buffer, p, a.interfaceMask, a.queryMask);
              });
          }},
-        {"hullListForRay", "UNN",
+        {"hullListForRay", "UNN***********",
          [](T& self, RUDOLuaCall& call) {
              const int table = RUDOPartitionResultTable(call);
              V3 origin = call.Next(V3{0, 0, 0}), dir = call.Next(V3{0, 0, 0});
@@ -171,7 +171,7 @@ RUDO_LUA_FACE(RUDOPartition) {
                  if (aimed) self.GatherHullsForRay(buffer, origin, dir, a.interfaceMask, a.queryMask);
              });
          }},
-        {"hullListForRect", "UNNNN",
+        {"hullListForRect", "UNNNN*******",
          [](T& self, RUDOLuaCall& call) {
              const int table = RUDOPartitionResultTable(call);
              float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);

@@ -22,7 +22,7 @@ RUDO_LUA_FACE(KESPSteppedCoroutine) {
              }
              self.Run(call, at, defer);
          }},
-        {"setStepCount", "U",
+        {"setStepCount", "U*",
          [](K& self, RUDOLuaCall& call) {
              self.SetStepCount(call.Next(static_cast<uint32_t>(K::DEFAULT_STEP_COUNT)));
          }},

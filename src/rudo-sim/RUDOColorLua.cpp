@@ -112,7 +112,7 @@ RUDO_LUA_FACE(RUDOColor) {
          }},
         /// (r: number [0..1] = 0, g: number = 0, b: number = 0, a: number = 1) -> nothing
         /// Tints the object: the deck's colours are multiplied by this (white leaves them as they are).
-        {"setColor", "UNNN",
+        {"setColor", "UNNN*",
          [](C& self, RUDOLuaCall& call) {
              JBColorVec c = call.NextColor(0.0f, 0.0f, 0.0f, 1.0f);
              if (c.IsEqual(self)) return;
@@ -121,6 +121,6 @@ RUDO_LUA_FACE(RUDOColor) {
          }},
         /// (parent: RUDONode = nil) -> nothing
         /// Makes the colour follow the parent's (multiplied by it); nil lets it go.
-        {"setParent", "U", [](C& self, RUDOLuaCall& call) { self.SetParent(call.NextObject<RUDONode>()); }},
+        {"setParent", "U*", [](C& self, RUDOLuaCall& call) { self.SetParent(call.NextObject<RUDONode>()); }},
     });
 }

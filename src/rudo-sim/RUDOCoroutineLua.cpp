@@ -60,14 +60,14 @@ RUDO_LUA_FACE(RUDOCoroutine) {
              lua_xmove(L, thread, top - fn + 1);
              self.StartDefault(defer);
          }},
-        {"step", "U",
+        {"step", "U*",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
              double step = call.Next(0.0);
              call.Returned(self.Resume(step, call.GetLuaState()));
          }},
-        {"setDefaultParent", "U",
+        {"setDefaultParent", "U*",
          [](RUDOCoroutine& self, RUDOLuaCall& call) { self.mDefaultParent = call.Next(true); }},
-        {"setTrackingGroup", "U",
+        {"setTrackingGroup", "U*",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
              const char* name = call.Next("");
              self.SetTrackingGroup(name ? name : "");
@@ -80,13 +80,13 @@ RUDO_LUA_FACE(RUDOCoroutine) {
              runtime->PushHistogram(call, self.mTrackingGroup.c_str());
              call.Returned(1);
          }},
-        {"reportHistogram", "U",
+        {"reportHistogram", "U*",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
              const char* file = call.Next<const char*>(nullptr);
              if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive())
                  runtime->ReportHistogram(file, self.mTrackingGroup.c_str());
          }},
-        {"reportLeaks", "U",
+        {"reportLeaks", "U*",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
              const char* file = call.Next<const char*>(nullptr);
              if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive())

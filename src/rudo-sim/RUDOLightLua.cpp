@@ -7,7 +7,7 @@
 RUDO_LUA_FACE(RUDOLight) {
     face.Methods({
         {"getFormat", "U", [](RUDOLight& self, RUDOLuaCall& call) { call.Return(self.GetFormat()); }},
-        {"setFormat", "U",
+        {"setFormat", "U*",
          [](RUDOLight& self, RUDOLuaCall& call) { self.SetFormat(call.NextObject<RUDOLightFormat>()); }},
         {"setTexture", "U", [](RUDOLight&, RUDOLuaCall&) {}},
         {"setTransform", "U", [](RUDOLight&, RUDOLuaCall&) {}},

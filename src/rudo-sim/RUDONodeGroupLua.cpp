@@ -5,7 +5,7 @@
 RUDO_LUA_FACE(RUDONodeGroup) {
     face.Methods({
         {"reset", "U", [](RUDONodeGroup& self, RUDOLuaCall&) { self.Reset(); }},
-        {"setMaxIterations", "U", [](RUDONodeGroup& self, RUDOLuaCall& call) { self.mMaxIterations = call.Next(3u); }},
+        {"setMaxIterations", "U*", [](RUDONodeGroup& self, RUDOLuaCall& call) { self.mMaxIterations = call.Next(3u); }},
         {"update", "U", [](RUDONodeGroup& self, RUDOLuaCall&) { self.Update(); }},
     });
 }

@@ -9,7 +9,7 @@ RUDO_LUA_FACE(RUDOScriptNode) {
              uint32_t count;
              if (call.NextCount(count, RUDOScriptNode::kMaxAttrs, "count")) self.ReserveAttrs(count);
          }},
-        {"setAttrName", "U",
+        {"setAttrName", "U**",
          [](RUDOScriptNode& self, RUDOLuaCall& call) {
              uint32_t index = call.Next(1u);
              const char* name = call.Next<const char*>(nullptr);

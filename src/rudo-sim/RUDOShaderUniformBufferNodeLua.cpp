@@ -6,14 +6,14 @@
 RUDO_LUA_FACE(RUDOShaderUniformBufferNode) {
     using T = RUDOShaderUniformBufferNode;
     face.Methods({
-        {"getAttributeID", "UN",
+        {"getAttributeID", "UN*",
          [](T& self, RUDOLuaCall& call) {
              const uint32_t uniform = call.Next(1u), item = call.Next(1u);
              call.Return(self.mBuffer.Get() ? RUDOShaderUniformSchema::GetAttributeID(0, uniform - 1, item - 1) : 0u);
          }},
         {"getBuffer", "U",
          [](T& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.mBuffer.Get())); }},
-        {"setBuffer", "U",
+        {"setBuffer", "U*",
          [](T& self, RUDOLuaCall& call) { self.mBuffer.Set(&self, call.NextObject<RUDOShaderUniformBuffer>()); }},
     });
 }

@@ -7,7 +7,7 @@ RUDO_LUA_FACE(RUDOTransformListener) {
     face.Constants({{"EVENT_TRANSFORM_CHANGED", L::EVENT_TRANSFORM_CHANGED}});
     face.Methods({
         // An absent epsilon is the default, not the current value.
-        {"setEpsilon", "U", [](L& self, RUDOLuaCall& call) { self.mEpsilon = call.Next(L::DEFAULT_EPSILON); }},
+        {"setEpsilon", "U*", [](L& self, RUDOLuaCall& call) { self.mEpsilon = call.Next(L::DEFAULT_EPSILON); }},
         {"setTargetTransform", "U",
          [](L& self, RUDOLuaCall& call) {
              RUDOTransformBase* target = nullptr;

@@ -140,16 +140,16 @@ RUDO_LUA_FACE(RUDOTransform) {
     face.Methods({
         /// (dx: number [parent units] = 0, dy: number = 0, dz: number = 0) -> nothing
         /// Moves the object by (dx, dy, dz) at once; the new place shows from the next simulation step.
-        {"addLoc", "U", [](T& self, RUDOLuaCall& call) { AddVec(self, self.mLoc, NextVec(call, 0)); }},
+        {"addLoc", "U***", [](T& self, RUDOLuaCall& call) { AddVec(self, self.mLoc, NextVec(call, 0)); }},
         /// (dx: number [model units] = 0, dy: number = 0, dz: number = 0) -> nothing
         /// Shifts the pivot, the model point that sits on the location and that rotation and scale turn about.
-        {"addPiv", "U", [](T& self, RUDOLuaCall& call) { AddVec(self, self.mPiv, NextVec(call, 0)); }},
+        {"addPiv", "U***", [](T& self, RUDOLuaCall& call) { AddVec(self, self.mPiv, NextVec(call, 0)); }},
         /// (dx: number [degrees] = 0, dy: number [degrees] = 0, dz: number [degrees] = 0) -> nothing
         /// Turns the object further by these angles; a 2D game turns about z (the third).
-        {"addRot", "U", [](T& self, RUDOLuaCall& call) { AddVec(self, self.mRot, NextVec(call, 0)); }},
+        {"addRot", "U***", [](T& self, RUDOLuaCall& call) { AddVec(self, self.mRot, NextVec(call, 0)); }},
         /// (dx: number = 0, dy: number = dx, dz: number = 0) -> nothing
         /// Adds to the scale (added, not multiplied): addScl(1) makes a scale of 1 into 2 in x and y.
-        {"addScl", "U",
+        {"addScl", "U***",
          [](T& self, RUDOLuaCall& call) {
              float x = call.Next(0.0f), y = call.Next(x), z = call.Next(0.0f);
              AddVec(self, self.mScale, {x, y, z});
@@ -245,59 +245,59 @@ RUDO_LUA_FACE(RUDOTransform) {
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mScale, T::ATTR_X_SCL, 1, true); }},
         /// (x: number [parent units] = 0, y: number = 0, z: number = 0) -> nothing
         /// Places the object's pivot at (x, y, z) in its parent's space (world units, y up, for a prop without a parent); shows from the next simulation step.
-        {"setLoc", "U", [](T& self, RUDOLuaCall& call) { SetVec(self, self.mLoc, NextVec(call, 0)); }},
+        {"setLoc", "U***", [](T& self, RUDOLuaCall& call) { SetVec(self, self.mLoc, NextVec(call, 0)); }},
         /// (x: number [parent units] = current) -> nothing
         /// Sets the location's x alone; without a value nothing changes.
-        {"setLocX", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mLoc.x, call); }},
+        {"setLocX", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mLoc.x, call); }},
         /// (y: number [parent units] = current) -> nothing
         /// Sets the location's y alone.
-        {"setLocY", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mLoc.y, call); }},
+        {"setLocY", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mLoc.y, call); }},
         /// (z: number [parent units] = current) -> nothing
         /// Sets the location's z alone.
-        {"setLocZ", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mLoc.z, call); }},
+        {"setLocZ", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mLoc.z, call); }},
         /// (x: number [model units] = 0, y: number = 0, z: number = 0) -> nothing
         /// Sets the pivot: the model point that lands on the location and that rotation and scale act about (the centre of a sprite to spin it in place).
-        {"setPiv", "U", [](T& self, RUDOLuaCall& call) { SetVec(self, self.mPiv, NextVec(call, 0)); }},
+        {"setPiv", "U***", [](T& self, RUDOLuaCall& call) { SetVec(self, self.mPiv, NextVec(call, 0)); }},
         /// (x: number [model units] = current) -> nothing
         /// Sets the pivot's x alone.
-        {"setPivX", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mPiv.x, call); }},
+        {"setPivX", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mPiv.x, call); }},
         /// (y: number [model units] = current) -> nothing
         /// Sets the pivot's y alone.
-        {"setPivY", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mPiv.y, call); }},
+        {"setPivY", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mPiv.y, call); }},
         /// (z: number [model units] = current) -> nothing
         /// Sets the pivot's z alone.
-        {"setPivZ", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mPiv.z, call); }},
+        {"setPivZ", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mPiv.z, call); }},
         /// (x: number [degrees] = 0, y: number [degrees] = 0, z: number [degrees] = 0) -> nothing
         /// Sets the rotation about x, y and z in degrees; a 2D game turns with setRot(0, 0, degrees).
-        {"setRot", "U", [](T& self, RUDOLuaCall& call) { SetVec(self, self.mRot, NextVec(call, 0)); }},
+        {"setRot", "U***", [](T& self, RUDOLuaCall& call) { SetVec(self, self.mRot, NextVec(call, 0)); }},
         /// (degrees: number = current) -> nothing
         /// Sets the rotation about x alone.
-        {"setRotX", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mRot.x, call); }},
+        {"setRotX", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mRot.x, call); }},
         /// (degrees: number = current) -> nothing
         /// Sets the rotation about y alone.
-        {"setRotY", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mRot.y, call); }},
+        {"setRotY", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mRot.y, call); }},
         /// (degrees: number = current) -> nothing
         /// Sets the turn about z alone (counter-clockwise with y up).
-        {"setRotZ", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mRot.z, call); }},
+        {"setRotZ", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mRot.z, call); }},
         /// (x: number = 0, y: number = x, z: number = 1) -> nothing
         /// Sets the scale: setScl(2) doubles the size in x and y; a negative x mirrors the object.
-        {"setScl", "U",
+        {"setScl", "U***",
          [](T& self, RUDOLuaCall& call) {
              float x = call.Next(0.0f), y = call.Next(x), z = call.Next(1.0f);
              SetVec(self, self.mScale, {x, y, z});
          }},
         /// (x: number = current) -> nothing
         /// Sets the scale along x alone.
-        {"setSclX", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mScale.x, call); }},
+        {"setSclX", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mScale.x, call); }},
         /// (y: number = current) -> nothing
         /// Sets the scale along y alone.
-        {"setSclY", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mScale.y, call); }},
+        {"setSclY", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mScale.y, call); }},
         /// (z: number = current) -> nothing
         /// Sets the scale along z alone.
-        {"setSclZ", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mScale.z, call); }},
+        {"setSclZ", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mScale.z, call); }},
         /// (a: number = 0, b: number = 0) -> nothing
         /// Slants the object by x: a model point (x, y, z) gets y + a·x and z + b·x (before the scale acts).
-        {"setShearByX", "U",
+        {"setShearByX", "U**",
          [](T& self, RUDOLuaCall& call) {
              self.mShear[0] = call.Next(0.0f);
              self.mShear[1] = call.Next(0.0f);
@@ -305,7 +305,7 @@ RUDO_LUA_FACE(RUDOTransform) {
          }},
         /// (a: number = 0, b: number = 0) -> nothing
         /// Slants the object by y: a model point gets x + a·y and z + b·y.
-        {"setShearByY", "U",
+        {"setShearByY", "U**",
          [](T& self, RUDOLuaCall& call) {
              self.mShear[2] = call.Next(0.0f);
              self.mShear[3] = call.Next(0.0f);
@@ -313,7 +313,7 @@ RUDO_LUA_FACE(RUDOTransform) {
          }},
         /// (a: number = 0, b: number = 0) -> nothing
         /// Slants the object by z: a model point gets x + a·z and y + b·z.
-        {"setShearByZ", "U",
+        {"setShearByZ", "U**",
          [](T& self, RUDOLuaCall& call) {
              self.mShear[4] = call.Next(0.0f);
              self.mShear[5] = call.Next(0.0f);

@@ -47,7 +47,7 @@ RUDO_LUA_FACE(RUDOSpineAnimationTrack) {
     using T = RUDOSpineAnimationTrack;
     face.Methods({
         {"new", "", [](T&, RUDOLuaCall& call) { call.Returned(RUDOLuaObject::NewUnsupported(call)); }},
-        {"addSpan", "UNSB",
+        {"addSpan", "UNSB***",
          [](T& self, RUDOLuaCall& call) {
              const float start = call.Next(0.0f);
              const char* name = call.Next<const char*>(nullptr);

@@ -5,7 +5,7 @@
 RUDO_LUA_FACE(RUDOSpineAnimationMixTable) {
     using T = RUDOSpineAnimationMixTable;
     face.Methods({
-        {"setMix", "USSN",
+        {"setMix", "USSN*",
          [](T& self, RUDOLuaCall& call) {
              const char* from = call.Next<const char*>("");
              const char* to = call.Next<const char*>("");

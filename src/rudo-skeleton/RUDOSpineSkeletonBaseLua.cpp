@@ -25,7 +25,7 @@ void SpineChange(SpineBase& self, F change) {
 RUDO_LUA_FACE(RUDOSpineSkeletonBase) {
     using T = SpineBase;
     face.Methods({
-        {"load", "UU",
+        {"load", "UU*",
          [](T& self, RUDOLuaCall& call) {
              RUDOSpineSkeletonData* data = call.NextObject<RUDOSpineSkeletonData>();
              const float zStep = call.Next(0.001f);
@@ -40,7 +40,7 @@ RUDO_LUA_FACE(RUDOSpineSkeletonBase) {
          [](T& self, RUDOLuaCall&) {
              if (self.GetSkeleton()) self.UpdateSpine();
          }},
-        {"setSkin", "U",
+        {"setSkin", "U*",
          [](T& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>(nullptr);
              SpineChange(self, [&](skSkeleton* sk) {

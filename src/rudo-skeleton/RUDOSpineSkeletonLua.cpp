@@ -45,10 +45,10 @@ skBone* SpineSlotBone(SpineSlot& self) { return self.GetBone(); }
 RUDO_LUA_FACE(RUDOSpineSlot) {
     using T = SpineSlot;
     face.Methods({
-        {"lockVisible", "U", [](T& self, RUDOLuaCall& call) { self.SetLock(T::LOCK_VISIBLE, call.Next(true)); }},
-        {"lockAttachment", "U", [](T& self, RUDOLuaCall& call) { self.SetLock(T::LOCK_ATTACHMENT, call.Next(true)); }},
-        {"lockColor", "U", [](T& self, RUDOLuaCall& call) { self.SetLock(T::LOCK_COLOR, call.Next(true)); }},
-        {"lockTransform", "U",
+        {"lockVisible", "U*", [](T& self, RUDOLuaCall& call) { self.SetLock(T::LOCK_VISIBLE, call.Next(true)); }},
+        {"lockAttachment", "U*", [](T& self, RUDOLuaCall& call) { self.SetLock(T::LOCK_ATTACHMENT, call.Next(true)); }},
+        {"lockColor", "U*", [](T& self, RUDOLuaCall& call) { self.SetLock(T::LOCK_COLOR, call.Next(true)); }},
+        {"lockTransform", "U***",
          [](T& self, RUDOLuaCall& call) {
              const bool loc = call.Next(true), rot = call.Next(true), scl = call.Next(true);
              self.SetLock(T::LOCK_LOCATION, loc);

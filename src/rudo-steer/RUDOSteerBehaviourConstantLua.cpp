@@ -72,7 +72,8 @@ RUDO_LUA_FACE(RUDOSteerBehaviourScript) {
              if (!lua_isnoneornil(call, 2)) self.mFunction.SetRef(&self, call, 2);
          }},
         {"setLinearAcceleration", "U", [](S& self, RUDOLuaCall& call) { self.mLinearAcceleration = call.GetVec3D(2, 0.0f); }},
-        {"setAngularAcceleration", "U", [](S& self, RUDOLuaCall& call) { self.mAngularAcceleration = call.Next(0.0f); }},
+        {"setAngularAcceleration", "U*",
+         [](S& self, RUDOLuaCall& call) { self.mAngularAcceleration = call.Next(0.0f); }},
         {"getMaxLinearAcceleration", "U",
          [](S& self, RUDOLuaCall& call) {
              if (RUDOSteerLimiter* l = ScriptLimiterSteer(self)) call.Return(l->mMaxLinearAcceleration);

@@ -5,7 +5,7 @@
 
 RUDO_LUA_FACE(RUDOSteerBehaviourSeparation) {
     face.Methods({
-        {"setup", "UU",
+        {"setup", "UU*",
          [](RUDOSteerBehaviourSeparation& self, RUDOLuaCall& call) {
              RUDOSteerHoldNext(self, call, self.mProximity);
              self.mDecayCoefficient = call.Next(1.0f);

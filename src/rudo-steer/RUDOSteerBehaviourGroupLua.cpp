@@ -24,7 +24,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourGroup) {
     face.Methods({
         {"setEpsilon", "UN", [](G& self, RUDOLuaCall& call) { self.mEpsilon = call.Next(0.1f); }},
         {"setGroupType", "UN", [](G& self, RUDOLuaCall& call) { self.mGroupType = call.Next(0u); }},
-        {"pushBehaviour", "UU",
+        {"pushBehaviour", "UU*",
          [](G& self, RUDOLuaCall& call) {
              if (RUDOSteerBehaviour* behaviour = RUDOSteerPushBehaviour(self, call))
                  call.Return(static_cast<RUDOLuaObject*>(behaviour));
@@ -34,7 +34,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourGroup) {
              if (RUDOSteerBehaviour* behaviour = call.NextObject<RUDOSteerBehaviour>(false))
                  self.RemoveBehaviour(behaviour);
          }},
-        {"clearBehaviours", "U", [](G& self, RUDOLuaCall& call) { self.ClearBehaviours(call.Next(true)); }},
+        {"clearBehaviours", "U*", [](G& self, RUDOLuaCall& call) { self.ClearBehaviours(call.Next(true)); }},
     });
 }
 

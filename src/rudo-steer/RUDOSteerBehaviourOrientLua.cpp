@@ -18,7 +18,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourReachOrientation) {
     using R = RUDOSteerBehaviourReachOrientation;
     face.Methods({
         {"setTargetOrientation", "UN", [](R& self, RUDOLuaCall& call) { self.mTargetOrientation = call.Next(0.0f); }},
-        {"setup", "UN",
+        {"setup", "UN***",
          [](R& self, RUDOLuaCall& call) {
              self.mTargetOrientation = call.Next(0.0f);
              SetupTurnSteer(self, call);
@@ -28,7 +28,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourReachOrientation) {
 
 RUDO_LUA_FACE(RUDOSteerBehaviourFace) {
     face.Methods({
-        {"setup", "UU",
+        {"setup", "UU***",
          [](RUDOSteerBehaviourFace& self, RUDOLuaCall& call) {
              RUDOSteerHoldNext(self, call, self.mTarget);
              SetupTurnSteer(self, call);
@@ -39,17 +39,17 @@ RUDO_LUA_FACE(RUDOSteerBehaviourFace) {
 RUDO_LUA_FACE(RUDOSteerBehaviourWander) {
     using W = RUDOSteerBehaviourWander;
     face.Methods({
-        {"setup", "U",
+        {"setup", "U***",
          [](W& self, RUDOLuaCall& call) {
              self.mWanderOffset = call.Next(1.0f);
              self.mWanderRadius = call.Next(1.0f);
              self.mWanderRate = call.Next(1.0f);
          }},
-        {"setupFace", "U",
+        {"setupFace", "U****",
          [](W& self, RUDOLuaCall& call) {
              self.mFaceEnabled = call.Next(true);
              SetupTurnSteer(self, call);
          }},
-        {"setWanderOrientation", "U", [](W& self, RUDOLuaCall& call) { self.mWanderOrientation = call.Next(1.0f); }},
+        {"setWanderOrientation", "U*", [](W& self, RUDOLuaCall& call) { self.mWanderOrientation = call.Next(1.0f); }},
     });
 }

@@ -35,7 +35,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourArrive) {
 
 RUDO_LUA_FACE(RUDOSteerBehaviourPursue) {
     face.Methods({
-        {"setup", "UU",
+        {"setup", "UU*",
          [](RUDOSteerBehaviourPursue& self, RUDOLuaCall& call) {
              int at = call.Position();
              if (auto* controller = call.GetLuaObject<RUDOSteerController>(at, false))
@@ -50,7 +50,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourPursue) {
 
 RUDO_LUA_FACE(RUDOSteerBehaviourEvade) {
     face.Methods({
-        {"setup", "UU",
+        {"setup", "UU*",
          [](RUDOSteerBehaviourEvade& self, RUDOLuaCall& call) {
              RUDOSteerHoldNext(self, call, self.mTarget);
              self.mMaxPredictionTime = call.Next(0.5f);

@@ -9,7 +9,7 @@ RUDO_LUA_FACE(RUDOSteerBox2DController) {
         {"getEfficiency", "U", [](C& self, RUDOLuaCall& call) { call.Return(self.mLinearEfficiency, self.mAngularEfficiency); }},
         {"setBody", "UU", [](C& self, RUDOLuaCall& call) { self.SetBody(call.NextObject<RUDOBox2DBody>(false)); }},
         {"setCollisionMask", "UN", [](C& self, RUDOLuaCall& call) { self.mCollisionMask = call.Next(0xFFFFu); }},
-        {"setEfficiency", "U",
+        {"setEfficiency", "U**",
          [](C& self, RUDOLuaCall& call) {
              self.mLinearEfficiency = call.Next(self.mLinearEfficiency);
              self.mAngularEfficiency = call.Next(self.mAngularEfficiency);

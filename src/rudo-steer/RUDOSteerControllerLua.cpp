@@ -20,7 +20,7 @@ RUDO_LUA_FACE(RUDOSteerController) {
          [](C& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.AffirmRoot())); }},
         {"getLimiter", "U",
          [](C& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.GetLimiter())); }},
-        {"setLimiter", "U",
+        {"setLimiter", "U*",
          [](C& self, RUDOLuaCall& call) { self.SetLimiter(call.NextObject<RUDOSteerLimiter>(false)); }},
         {"pushBehaviour", "UU",
          [](C& self, RUDOLuaCall& call) {

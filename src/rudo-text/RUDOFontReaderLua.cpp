@@ -26,16 +26,17 @@ RUDO_LUA_FACE(RUDOFontReader) {
          }},
         {"hasKerning", "U", [](RUDOFontReader& self, RUDOLuaCall& call) { call.Return(self.HasKerning()); }},
         {"open", "US", [](RUDOFontReader& self, RUDOLuaCall& call) { call.Return(self.Open(call.Next<const char*>("")) != 0); }},
-        {"renderGlyph", "UU",
+        {"renderGlyph", "UU**",
          [](RUDOFontReader& self, RUDOLuaCall& call) {
              RUDOImage* image = call.NextObject<RUDOImage>();
              const float x = call.Next(0.0f), y = call.Next(0.0f);
              call.Return(!image || self.RenderGlyph(*image, x, y) != 0);
          }},
-        {"selectFace", "U", [](RUDOFontReader& self, RUDOLuaCall& call) { call.Return(self.SelectFace(call.Next(0.0f)) != 0); }},
+        {"selectFace", "U*",
+         [](RUDOFontReader& self, RUDOLuaCall& call) { call.Return(self.SelectFace(call.Next(0.0f)) != 0); }},
         {"selectGlyph", "UN",
          [](RUDOFontReader& self, RUDOLuaCall& call) { call.Return(self.SelectGlyph(call.Next<uint32_t>(0xFFFFFFFF)) != 0); }},
-        {"setBlendMode", "U",
+        {"setBlendMode", "U***",
          [](RUDOFontReader& self, RUDOLuaCall& call) {
              const int32_t eq = call.Next<int32_t>(JBColorBlendFunc::EQ_NONE);
              const int32_t src = call.Next<int32_t>(JBColorBlendFunc::FACTOR_ZERO);
@@ -57,12 +58,13 @@ RUDO_LUA_FACE(RUDOFreeTypeFontReader) {
         {"STROKER_JOIN_STYLE_MITER_FIXED", RUDOFreeTypeFontReader::STROKER_JOIN_STYLE_MITER_FIXED},
     });
     face.Methods({
-        {"enableAntiAliasing", "U",
+        {"enableAntiAliasing", "U*",
          [](RUDOFreeTypeFontReader& self, RUDOLuaCall& call) { self.mAntiAliasing = call.Next(false); }},
-        {"setKeepOpen", "U", [](RUDOFreeTypeFontReader& self, RUDOLuaCall& call) { self.mKeepOpen = call.Next(true); }},
-        {"setPenColor", "U",
+        {"setKeepOpen", "U*",
+         [](RUDOFreeTypeFontReader& self, RUDOLuaCall& call) { self.mKeepOpen = call.Next(true); }},
+        {"setPenColor", "U****",
          [](RUDOFreeTypeFontReader& self, RUDOLuaCall& call) { self.mPenColor = call.NextColor(1, 1, 1, 1); }},
-        {"strokeGlyph", "U",
+        {"strokeGlyph", "U*******",
          [](RUDOFreeTypeFontReader& self, RUDOLuaCall& call) {
              RUDOImage* image = call.NextObject<RUDOImage>();
              const float x = call.Next(0.0f), y = call.Next(0.0f), width = call.Next(0.0f);
@@ -76,7 +78,7 @@ RUDO_LUA_FACE(RUDOFreeTypeFontReader) {
 
 RUDO_LUA_FACE(RUDOBitmapFontReader) {
     face.Methods({
-        {"loadPage", "USSN",
+        {"loadPage", "USSN*",
          [](RUDOBitmapFontReader& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");
              const char* characters = call.Next<const char*>("");

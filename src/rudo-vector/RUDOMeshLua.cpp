@@ -34,14 +34,14 @@ RUDO_LUA_FACE(RUDOMesh) {
         {"AXIS_MASK_ALL", RUDOMesh::AXIS_MASK_ALL},
     });
     face.Methods({
-        {"buildQuadTree", "U", [](Self& self, RUDOLuaCall& call) { self.BuildQuadTree(MeshZeroBased(call, 1)); }},
-        {"buildTernaryTree", "U",
+        {"buildQuadTree", "U*", [](Self& self, RUDOLuaCall& call) { self.BuildQuadTree(MeshZeroBased(call, 1)); }},
+        {"buildTernaryTree", "U***",
          [](Self& self, RUDOLuaCall& call) {
              const uint32_t mask = call.Next(uint32_t(RUDOMesh::AXIS_MASK_ALL));
              const uint32_t limit = call.Next(32u);
              self.BuildTernaryTree(MeshZeroBased(call, 1), mask, limit);
          }},
-        {"getPrimsForPoint", "U",
+        {"getPrimsForPoint", "U*****",
          [](Self& self, RUDOLuaCall& call) {
              const bool is3D = call.CheckParams(call.Position(), "NNN", false);
              const JBMetaVec3D<float> p = MeshNextVec3(call);
@@ -51,7 +51,7 @@ RUDO_LUA_FACE(RUDOMesh) {
              self.GetPrimsForPoint(p, is3D, first, last, hits);
              for (uint32_t i : hits) call.Return(i + 1u);
          }},
-        {"getRegionForPrim", "U",
+        {"getRegionForPrim", "U***",
          [](Self& self, RUDOLuaCall& call) {
              const uint32_t first = MeshZeroBased(call, 1);
              const uint32_t count = call.Next(1u);
@@ -60,7 +60,7 @@ RUDO_LUA_FACE(RUDOMesh) {
              self.GetRegionForPrims(first, count, *region);
              call.Return(region);
          }},
-        {"intersectRay", "U",
+        {"intersectRay", "U******",
          [](Self& self, RUDOLuaCall& call) {
              const JBMetaVec3D<float> origin = MeshNextVec3(call), direction = MeshNextVec3(call);
              float t;
@@ -68,7 +68,7 @@ RUDO_LUA_FACE(RUDOMesh) {
              if (self.IntersectRay(origin, direction, t, p)) call.Return(t, p.x, p.y, p.z);
          }},
         {"printPartition", "U", [](Self& self, RUDOLuaCall&) { self.PrintPartition(); }},
-        {"readPrimCoords", "U",
+        {"readPrimCoords", "U***",
          [](Self& self, RUDOLuaCall& call) {
              RUDOStream* stream = call.NextObject<RUDOStream>(true);
              const uint32_t first = MeshZeroBased(call, 1);
@@ -84,13 +84,13 @@ RUDO_LUA_FACE(RUDOMesh) {
              box.mMax = MeshNextVec3(call);
              self.SetBounds(box);
          }},
-        {"setIndexBuffer", "U",
+        {"setIndexBuffer", "U*",
          [](Self& self, RUDOLuaCall& call) {
              const bool userdata = call.NextType() == LUA_TUSERDATA;
              self.SetIndexBuffer(call.NextObject<RUDOIndexBuffer>(userdata));
          }},
         {"setPenWidth", "UN", [](Self& self, RUDOLuaCall& call) { self.mPenWidth = call.Next(1.0f); }},
         {"setPrimType", "UN", [](Self& self, RUDOLuaCall& call) { self.mPrimType = call.Next(0u); }},
-        {"setTotalElements", "U", [](Self& self, RUDOLuaCall& call) { self.mTotalElements = call.Next(0u); }},
+        {"setTotalElements", "U*", [](Self& self, RUDOLuaCall& call) { self.mTotalElements = call.Next(0u); }},
     });
 }

@@ -65,14 +65,14 @@ RUDO_LUA_FACE(RUDORegion) {
         {"WINDING_ANTICLOCKWISE", RUDORegion::WINDING_ANTICLOCKWISE},
     });
     face.Methods({
-        {"append", "U",
+        {"append", "U**",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* a = NextRegion(call);
              RUDORegion* b = NextRegion(call);
              if (a && b) self.Append(*a, *b);
          }},
         {"bless", "U", [](RUDORegion& self, RUDOLuaCall&) { self.Bless(); }},
-        {"boolean", "UUU",
+        {"boolean", "UUU*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* a = NextRegion(call);
              RUDORegion* b = NextRegion(call);
@@ -87,7 +87,7 @@ RUDO_LUA_FACE(RUDORegion) {
              }
          }},
         {"clear", "U", [](RUDORegion& self, RUDOLuaCall&) { self.Clear(); }},
-        {"clip", "U",
+        {"clip", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call, true);
              if (!source || !FiniteRegion(call, *source)) return;
@@ -106,7 +106,7 @@ RUDO_LUA_FACE(RUDORegion) {
                  self.Clip(*source, plane);
              }
          }},
-        {"convexHull", "U",
+        {"convexHull", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDOStream* stream = call.NextObject<RUDOStream>(true);
              if (!stream) return;
@@ -130,7 +130,7 @@ RUDO_LUA_FACE(RUDORegion) {
              if (RUDORegion* source = NextRegion(call)) self.Copy(*source);
          }},
         {"countPolygons", "U", [](RUDORegion& self, RUDOLuaCall& call) { call.Return(uint32_t(self.GetSize())); }},
-        {"cull", "U",
+        {"cull", "U***",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const uint32_t kind = call.Next(uint32_t(JBPolygon2D::IS_CLOCKWISE));
@@ -139,7 +139,7 @@ RUDO_LUA_FACE(RUDORegion) {
              if (source) self.Cull(*source, kind, checkArea, minArea);
          }},
         {"drawDebug", "U", [](RUDORegion& self, RUDOLuaCall&) { self.DrawDebug(); }},
-        {"edge", "U",
+        {"edge", "U***",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const JBMetaVec2D<float> offset = call.Next(JBMetaVec2D<float>{0.0f, 0.0f});
@@ -150,13 +150,13 @@ RUDO_LUA_FACE(RUDORegion) {
              JBMetaVec2D<float> v;
              if (self.FindExtremity(call.Next(JBMetaVec2D<float>{0.0f, 0.0f}), v)) call.Return(v.x, v.y);
          }},
-        {"getDistance", "U",
+        {"getDistance", "U**",
          [](RUDORegion& self, RUDOLuaCall& call) {
              float d;
              JBMetaVec2D<float> q;
              if (self.GetDistance(call.Next(JBMetaVec2D<float>{0.0f, 0.0f}), d, q)) call.Return(d, q.x, q.y);
          }},
-        {"getPolygon", "U",
+        {"getPolygon", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              if (index < 1 || index > self.GetSize()) return;
@@ -173,7 +173,7 @@ RUDO_LUA_FACE(RUDORegion) {
              }
              call.Returned(1);
          }},
-        {"getTriangles", "U",
+        {"getTriangles", "U***",
          [](RUDORegion& self, RUDOLuaCall& call) {
              int32_t count = 0;
              uint32_t base = 0;
@@ -198,29 +198,29 @@ RUDO_LUA_FACE(RUDORegion) {
              }
              call.Return(count, base, uint32_t(base + uint32_t(count)));
          }},
-        {"getVertices", "U",
+        {"getVertices", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              if (RUDOStream* stream = call.NextObject<RUDOStream>(true))
                  call.Return(uint32_t(self.GetVertices(*stream).size));
          }},
-        {"pad", "U",
+        {"pad", "U**",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const float distance = call.Next(0.0f);
              if (source) self.Pad(*source, distance);
          }},
-        {"pointInside", "UNN",
+        {"pointInside", "UNN*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              const JBMetaVec2D<float> p = call.Next(JBMetaVec2D<float>{0.0f, 0.0f});
              call.Return(self.PointInside(p, call.Next(0.0f)));
          }},
         {"print", "U", [](RUDORegion& self, RUDOLuaCall&) { self.Print(); }},
-        {"reservePolygons", "U",
+        {"reservePolygons", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, RUDORegion::kMaxPolygons, "count")) self.ReservePolygons(count);
          }},
-        {"reserveVertices", "UN",
+        {"reserveVertices", "UN*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              uint32_t count;
@@ -228,7 +228,7 @@ RUDO_LUA_FACE(RUDORegion) {
              // An index outside the region names no polygon.
              if (index >= 1 && index <= self.GetSize()) self.GetPolygon(index - 1).ReserveVertices(count);
          }},
-        {"reverseWinding", "U",
+        {"reverseWinding", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              if (RUDORegion* source = NextRegion(call)) self.ReverseWinding(*source);
          }},
@@ -242,7 +242,7 @@ RUDO_LUA_FACE(RUDORegion) {
              // Outside the polygon's vertices nothing is written.
              if (vertex >= 1 && vertex <= poly.mVertices.size) poly.SetVertex(vertex - 1, p);
          }},
-        {"setWinding", "UU",
+        {"setWinding", "UU*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const uint32_t winding = call.Next(uint32_t(RUDORegion::WINDING_ANTICLOCKWISE));
@@ -250,13 +250,13 @@ RUDO_LUA_FACE(RUDORegion) {
              self.Copy(*source);
              self.SetWinding(winding);
          }},
-        {"snap", "U",
+        {"snap", "U***",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const float x = call.Next(0.0f), y = call.Next(0.0f);
              if (source) self.Snap(*source, x, y);
          }},
-        {"stroke", "U",
+        {"stroke", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              if (!source) return;
@@ -268,7 +268,7 @@ RUDO_LUA_FACE(RUDORegion) {
              else if (hasA) self.Stroke(*source, a, true, 0.0f, false);
              else self.Copy(*source);
          }},
-        {"tesselate", "U",
+        {"tesselate", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* a = NextRegion(call);
              if (!a) return;
@@ -279,7 +279,7 @@ RUDO_LUA_FACE(RUDORegion) {
              call.Skip(-1);
              self.Tesselate(*a, call.Next(0));
          }},
-        {"translate", "U",
+        {"translate", "U***",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const float x = call.Next(0.0f), y = call.Next(0.0f);

@@ -61,12 +61,12 @@ RUDO_LUA_FACE(RUDOSelectionMesh) {
              if (call.NextType() == LUA_TNUMBER) self.PrintSet(call.Next(1u) - 1u);
              else self.PrintAll();
          }},
-        {"reserveSelections", "U",
+        {"reserveSelections", "U*",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, Self::kMaxSets, "count")) self.ReserveSets(count);
          }},
-        {"setDeck", "U", &SelectionSetMesh},
-        {"setMesh", "U", &SelectionSetMesh},
+        {"setDeck", "U*", &SelectionSetMesh},
+        {"setMesh", "U*", &SelectionSetMesh},
     });
 }

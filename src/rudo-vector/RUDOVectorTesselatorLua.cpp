@@ -98,7 +98,7 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
              RUDOVectorTesselatorWriter* w = new RUDOVectorTesselatorWriter();
              call.Return(static_cast<RUDOLuaObject*>(w));
          }},
-        {"pushBezierVertices", "U",
+        {"pushBezierVertices", "U********",
          [](VecTess& self, RUDOLuaCall& call) {
              JBCubicBezier2D curve;
              const Vec p0 = call.Next(Vec{0, 0}), p1 = call.Next(Vec{0, 0}), p2 = call.Next(Vec{0, 0}),
@@ -108,7 +108,7 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
              curve.Flatten(writer, 0.125f, 15.0f);
          }},
         {"pushCombo", "U", [](VecTess& self, RUDOLuaCall&) { self.PushShape(RUDOVectorShape::TYPE_COMBO); }},
-        {"pushEllipse", "U",
+        {"pushEllipse", "U****",
          [](VecTess& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f), rx = call.Next(0.0f), ry = call.Next(rx);
              static_cast<RUDOVectorEllipse*>(self.PushShape(RUDOVectorShape::TYPE_ELLIPSE))->Init(x, y, rx, ry);
@@ -130,12 +130,12 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
              RUDOVectorShape* poly = self.PushShape(RUDOVectorShape::TYPE_POLYGON);
              if (n > 0) poly->SetVertices(pts.data(), uint32_t(n), closed);
          }},
-        {"pushRect", "U",
+        {"pushRect", "U****",
          [](VecTess& self, RUDOLuaCall& call) {
              const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
              static_cast<RUDOVectorRect*>(self.PushShape(RUDOVectorShape::TYPE_RECT))->Init(x0, y0, x1, y1);
          }},
-        {"pushRegion", "U",
+        {"pushRegion", "U*",
          [](VecTess& self, RUDOLuaCall& call) {
              RUDORegion* region = call.NextObject<RUDORegion>(true);
              if (!region) return;
@@ -148,7 +148,7 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
              }
              self.Finish();
          }},
-        {"pushRotate", "U",
+        {"pushRotate", "U***",
          [](VecTess& self, RUDOLuaCall& call) {
              const float px = call.Next(0.0f), py = call.Next(0.0f);
              const float t = call.Next(0.0f) * 0.017453292f;
@@ -156,37 +156,37 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
              if (px == 0.0f && py == 0.0f) Step(self, c, s, -s, c, 0, 0);
              else Step(self, c, s, -s, c, px - px * c + py * s, py - px * s - py * c);
          }},
-        {"pushScale", "U",
+        {"pushScale", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              const float sx = call.Next(1.0f), sy = call.Next(1.0f);
              Step(self, sx, 0, 0, sy, 0, 0);
          }},
-        {"pushSkew", "U",
+        {"pushSkew", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              const float kx = call.Next(0.0f), ky = call.Next(0.0f);
              Step(self, 1, std::tan(ky), std::tan(kx), 1, 0, 0);
          }},
-        {"pushTransform", "U",
+        {"pushTransform", "U******",
          [](VecTess& self, RUDOLuaCall& call) {
              const float a = call.Next(1.0f), b = call.Next(0.0f), c = call.Next(0.0f), d = call.Next(1.0f),
                          tx = call.Next(0.0f), ty = call.Next(0.0f);
              Step(self, a, b, c, d, tx, ty);
          }},
-        {"pushTranslate", "U",
+        {"pushTranslate", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f);
              Step(self, 1, 0, 0, 1, x, y);
          }},
-        {"pushVertex", "U",
+        {"pushVertex", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              const Vec p = call.Next(Vec{0, 0});
              self.PushVertex(p.x, p.y);
          }},
-        {"readShapes", "U",
+        {"readShapes", "U*",
          [](VecTess& self, RUDOLuaCall& call) {
              if (RUDOStream* s = call.NextObject<RUDOStream>(true)) self.ReadShapes(*s);
          }},
-        {"reserveVertexExtras", "U",
+        {"reserveVertexExtras", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              uint32_t count, size;
              if (!call.NextCount(count, VecTess::kMaxVertexExtras, "count") ||
@@ -194,57 +194,61 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
                  return;
              self.ReserveVertexExtras(count, size);
          }},
-        {"setCapStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mCapStyle = call.Next(uint8_t(0)); }},
-        {"setCircleResolution", "U",
+        {"setCapStyle", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mCapStyle = call.Next(uint8_t(0)); }},
+        {"setCircleResolution", "U*",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mCircleResolution = call.Next(uint16_t(32)); }},
-        {"setDepthBias", "U", [](VecTess& self, RUDOLuaCall& call) { self.mDepthBias = call.Next(0.0f); }},
-        {"setExtrude", "U",
+        {"setDepthBias", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mDepthBias = call.Next(0.0f); }},
+        {"setExtrude", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              self.mStyle.mExtrude = call.Next(0.0f);
              self.mStyle.mZOffset = call.Next(0.0f);
          }},
-        {"setFillColor", "U",
+        {"setFillColor", "U****",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillColor = NextRGBA(call, 1, 1, 1, 1); }},
-        {"setFillExtra", "U",
+        {"setFillExtra", "U*",
          [](VecTess& self, RUDOLuaCall& call) {
              int32_t extra;
              if (call.NextInt(extra, INT32_MIN + 1ll, INT32_MAX, "extra", 1)) self.mStyle.mFillExtraID = extra - 1;
          }},
-        {"setFillStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillStyle = call.Next(uint8_t(0)); }},
-        {"setJoinStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mJoinStyle = call.Next(uint8_t(1)); }},
-        {"setLightColor", "U",
+        {"setFillStyle", "U*",
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillStyle = call.Next(uint8_t(0)); }},
+        {"setJoinStyle", "U*",
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mJoinStyle = call.Next(uint8_t(1)); }},
+        {"setLightColor", "U****",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLightColor = NextRGBA(call, 1, 1, 1, 1); }},
-        {"setLightCurve", "U",
+        {"setLightCurve", "U*",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLightCurve = call.Next(uint8_t(7)); }},
-        {"setLightVec", "U",
+        {"setLightVec", "U***",
          [](VecTess& self, RUDOLuaCall& call) {
              for (float& v : self.mStyle.mLightVec) v = call.Next(0.0f);
          }},
-        {"setLineColor", "U",
+        {"setLineColor", "U****",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineColor = NextRGBA(call, 1, 1, 1, 1); }},
-        {"setLineStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineStyle = call.Next(uint8_t(0)); }},
-        {"setLineWidth", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineWidth = call.Next(0.0f); }},
-        {"setMergeNormals", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mMergeNormals = call.Next(0.0f); }},
-        {"setMiterLimit", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mMiterLimit = call.Next(0.0f); }},
-        {"setPolyClosed", "U", [](VecTess& self, RUDOLuaCall& call) { self.mPolyClosed = call.Next(false); }},
-        {"setShadowColor", "U",
+        {"setLineStyle", "U*",
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineStyle = call.Next(uint8_t(0)); }},
+        {"setLineWidth", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineWidth = call.Next(0.0f); }},
+        {"setMergeNormals", "U*",
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mMergeNormals = call.Next(0.0f); }},
+        {"setMiterLimit", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mMiterLimit = call.Next(0.0f); }},
+        {"setPolyClosed", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mPolyClosed = call.Next(false); }},
+        {"setShadowColor", "U****",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mShadowColor = NextRGBA(call, 0, 0, 0, 1); }},
-        {"setShadowCurve", "U",
+        {"setShadowCurve", "U*",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mShadowCurve = call.Next(uint8_t(7)); }},
-        {"setStrokeColor", "U",
+        {"setStrokeColor", "U****",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeColor = NextRGBA(call, 1, 1, 1, 1); }},
-        {"setStrokeDepthBias", "U",
+        {"setStrokeDepthBias", "U*",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeDepthBias = call.Next(0.0f); }},
-        {"setStrokeExtra", "U",
+        {"setStrokeExtra", "U*",
          [](VecTess& self, RUDOLuaCall& call) {
              int32_t extra;
              if (call.NextInt(extra, INT32_MIN + 1ll, INT32_MAX, "extra", 1)) self.mStyle.mStrokeExtraID = extra - 1;
          }},
-        {"setStrokeStyle", "U",
+        {"setStrokeStyle", "U*",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeStyle = call.Next(uint8_t(1)); }},
-        {"setStrokeWidth", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeWidth = call.Next(0.0f); }},
-        {"setVerbose", "U", [](VecTess& self, RUDOLuaCall& call) { self.mVerbose = call.Next(false); }},
-        {"setVertexExtra", "U",
+        {"setStrokeWidth", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeWidth = call.Next(0.0f); }},
+        {"setVerbose", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mVerbose = call.Next(false); }},
+        {"setVertexExtra", "U*",
          [](VecTess& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              lua_State* L = call;
@@ -253,9 +257,9 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
                  lua_type(L, call.Position()) == LUA_TSTRING ? lua_tolstring(L, call.Position(), &len) : "";
              if (index >= 1) self.SetVertexExtra(index - 1, bytes, len);
          }},
-        {"setWindingRule", "U",
+        {"setWindingRule", "U*",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mWindingRule = call.Next(uint8_t(0)); }},
-        {"tesselate", "U",
+        {"tesselate", "U*",
          [](VecTess& self, RUDOLuaCall& call) {
              int count = 0;
              uint32_t first = 0;
@@ -290,7 +294,7 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
          [](VecTess& self, RUDOLuaCall& call) { MapPoint(self.mStyle.mWorldToDrawing, call, false); }},
         {"worldToDrawingVec", "UNN",
          [](VecTess& self, RUDOLuaCall& call) { MapPoint(self.mStyle.mWorldToDrawing, call, true); }},
-        {"writeShapes", "U",
+        {"writeShapes", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              RUDOStream* s = call.NextObject<RUDOStream>(true);
              RUDOVectorTesselatorWriter* w = call.NextObject<RUDOVectorTesselatorWriter>(true);

@@ -306,7 +306,7 @@ RUDO_LUA_FACE(RUDOMaterialBatchBase) {
          [](RUDOMaterialBatchBase& self, RUDOLuaCall& call) {
              if (RUDOMaterialBatchBase* parent = self.GetParent()) call.Return(static_cast<RUDOLuaObject*>(parent));
          }},
-        {"setParent", "U",
+        {"setParent", "U*",
          [](RUDOMaterialBatchBase& self, RUDOLuaCall& call) {
              self.SetParent(call.NextObject<RUDOMaterialBatchBase>());
          }},
@@ -334,7 +334,7 @@ RUDO_LUA_FACE(RUDOMaterialBatch) {
         {"getShader", "U", &MatBatchRow<M::GetShader>},
         {"getStencilMode", "U", &MatBatchRow<M::GetStencilMode>},
         {"getTexture", "U", &MatBatchRow<M::GetTexture>},
-        {"reserveMaterials", "U", &MatBatchRow<M::ReserveMaterials>},
+        {"reserveMaterials", "U*", &MatBatchRow<M::ReserveMaterials>},
         {"setBlendMode", "U", &MatBatchRow<M::SetBlendMode>},
         {"setColorMask", "U", &MatBatchRow<M::SetColorMask>},
         {"setCullMode", "U", &MatBatchRow<M::SetCullMode>},

@@ -12,17 +12,17 @@ uint32_t LightFormatCount(RUDOLuaCall& call, uint32_t def) {
 
 RUDO_LUA_FACE(RUDOLightFormat) {
     face.Methods({
-        {"reserveTextures", "U",
+        {"reserveTextures", "U*",
          [](RUDOLightFormat& self, RUDOLuaCall& call) {
              uint32_t n;
              if (call.NextCount(n, RUDOLightFormat::kMaxEntries, "count")) self.ReserveTextures(n);
          }},
-        {"reserveUniform", "U",
+        {"reserveUniform", "U*",
          [](RUDOLightFormat& self, RUDOLuaCall& call) {
              uint32_t n;
              if (call.NextCount(n, RUDOLightFormat::kMaxEntries, "count")) self.ReserveUniforms(n);
          }},
-        {"setUniform", "U",
+        {"setUniform", "U***",
          [](RUDOLightFormat& self, RUDOLuaCall& call) {
              const uint32_t index = LightFormatCount(call, 1);
              const uint32_t type = LightFormatCount(call, 0);

@@ -89,7 +89,7 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              call.Return(static_cast<RUDOLuaObject*>(self.AffirmUniformFormat()));
          }},
-        {"declareUniform", "UNSN",
+        {"declareUniform", "UNSN**",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              const uint32_t index = ShaderFaceIndex(call.Next(1u));
              const char* name = call.Next("");
@@ -98,14 +98,14 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
              const uint32_t count = call.Next(1u);
              self.DeclareUniform(index, name, type, width, count);
          }},
-        {"getAttributeID", "UNN",
+        {"getAttributeID", "UNN*",
          [](RUDOShaderProgram&, RUDOLuaCall& call) {
              const uint32_t block = call.Next(0u);
              const uint32_t uniform = call.Next(1u);
              const uint32_t item = call.Next(1u);
              call.Return(RUDOShaderUniformSchema::GetAttributeID(block, uniform - 1, item - 1));
          }},
-        {"declareUniformBlock", "UNSU",
+        {"declareUniformBlock", "UNSU**",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              const uint32_t index = ShaderFaceIndex(call.Next(1u));
              const char* name = call.Next("");
@@ -120,35 +120,35 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
              if (RUDOShaderUniformFormat* f = self.GetUniformFormat()) call.Return(static_cast<RUDOLuaObject*>(f));
              else call.ReturnNil();
          }},
-        {"load", "US",
+        {"load", "US****",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              const char* s[5];
              for (const char*& source : s)
                  source = call.NextType() == LUA_TSTRING ? call.Next("") : (call.Skip(), nullptr);
              self.Load(s[0], s[1], s[2], s[3], s[4]);
          }},
-        {"reserveGlobals", "U",
+        {"reserveGlobals", "U*",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              uint32_t n;
              if (ProgramCount(call, n)) self.ReserveGlobals(n);
          }},
-        {"reserveTextures", "U",
+        {"reserveTextures", "U*",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              uint32_t n;
              if (ProgramCount(call, n)) self.ReserveTextures(n);
          }},
-        {"reserveUniforms", "U",
+        {"reserveUniforms", "U*",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              uint32_t n;
              if (ProgramCount(call, n)) self.ReserveUniforms(n);
          }},
-        {"reserveUniformBlocks", "U",
+        {"reserveUniformBlocks", "U*",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              uint32_t n;
              if (ProgramCount(call, n)) self.ReserveUniformBlocks(n);
          }},
-        {"setDebugName", "U", [](RUDOShaderProgram& self, RUDOLuaCall& call) { self.SetDebugName(call.Next("")); }},
-        {"setGlobal", "UNNN",
+        {"setDebugName", "U*", [](RUDOShaderProgram& self, RUDOLuaCall& call) { self.SetDebugName(call.Next("")); }},
+        {"setGlobal", "UNNN**",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              const uint32_t index = ShaderFaceIndex(call.Next(1u));
              const uint32_t globalID = call.Next(0xFFFFFFFFu);
@@ -159,7 +159,7 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
          }},
         {"setNoProcessor", "UB",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) { self.SetNoProcessor(call.Next(false)); }},
-        {"setTexture", "U",
+        {"setTexture", "U***",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              const uint32_t index = ShaderFaceIndex(call.Next(1u));
              if (call.NextType() == LUA_TUSERDATA) {
@@ -187,7 +187,7 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
              const int32_t point = call.Next(0);
              if (block) block->mBindingPoint = point;
          }},
-        {"setVertexAttribute", "UNS",
+        {"setVertexAttribute", "UNS*",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              const uint32_t index = ShaderFaceIndex(call.Next(1u));
              const char* name = call.Next("");
@@ -205,7 +205,7 @@ RUDO_LUA_FACE(RUDOShader) {
              if (buffer) call.Return(static_cast<RUDOLuaObject*>(buffer));
              else call.ReturnNil();
          }},
-        {"getAttributeID", "UNN",
+        {"getAttributeID", "UNN*",
          [](RUDOShader&, RUDOLuaCall& call) {
              const uint32_t block = call.Next(0u);
              const uint32_t uniform = call.Next(1u);
@@ -222,20 +222,20 @@ RUDO_LUA_FACE(RUDOShader) {
          [](RUDOShader& self, RUDOLuaCall& call) {
              self.SetProgram(call.NextType() == LUA_TUSERDATA ? call.NextObject<RUDOShaderProgram>() : nullptr);
          }},
-        {"setUniform", "U",
+        {"setUniform", "U**",
          [](RUDOShader& self, RUDOLuaCall& call) {
              const uint32_t block = call.Next(0u);
              const uint32_t uniform = call.Next(1u) - 1;
              self.SetUniformFromLua(call, 4, block, uniform, 0);
          }},
-        {"setUniformBuffer", "U",
+        {"setUniformBuffer", "U*",
          [](RUDOShader& self, RUDOLuaCall& call) {
              const uint32_t block = call.Next(0u);
              self.SetUniformBuffer(block, call.NextType() == LUA_TUSERDATA
                                               ? call.NextObject<RUDOShaderUniformBuffer>()
                                               : nullptr);
          }},
-        {"setUniformArrayItem", "U",
+        {"setUniformArrayItem", "U***",
          [](RUDOShader& self, RUDOLuaCall& call) {
              const uint32_t block = call.Next(0u);
              const uint32_t uniform = call.Next(1u) - 1;

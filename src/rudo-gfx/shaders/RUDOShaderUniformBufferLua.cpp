@@ -14,12 +14,12 @@ RUDO_LUA_FACE(RUDOShaderUniformBuffer) {
              if (call.NextType() != LUA_TUSERDATA) return;
              if (RUDOShaderUniformFormat* format = call.NextObject<RUDOShaderUniformFormat>()) self.SetFormat(format);
          }},
-        {"setUniform", "U",
+        {"setUniform", "U*",
          [](RUDOShaderUniformBuffer& self, RUDOLuaCall& call) {
              const uint32_t uniform = call.Next(1u) - 1;
              self.SetUniformFromLua(call, 3, 0, uniform, 0);
          }},
-        {"setUniformArrayItem", "U",
+        {"setUniformArrayItem", "U**",
          [](RUDOShaderUniformBuffer& self, RUDOLuaCall& call) {
              const uint32_t uniform = call.Next(1u) - 1;
              const uint32_t item = call.Next(1u) - 1;

@@ -4,7 +4,7 @@
 
 RUDO_LUA_FACE(RUDOShaderUniformFormat) {
     face.Methods({
-        {"declareUniform", "UNSN",
+        {"declareUniform", "UNSN**",
          [](RUDOShaderUniformFormat& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              const char* name = call.Next("");

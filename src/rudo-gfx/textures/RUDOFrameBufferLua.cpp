@@ -16,20 +16,20 @@ int32_t FrameBufferGrabSide(RUDOLuaCall& call, int32_t def) {
 
 RUDO_LUA_FACE(RUDOFrameBuffer) {
     face.Methods({
-        {"getGrabbedImage", "U",
+        {"getGrabbedImage", "U*",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              const bool discard = call.Next(false);
              call.Return(static_cast<RUDOLuaObject*>(self.mGrabImage.Get()));
              if (discard) self.mGrabImage.Set(&self, nullptr);
          }},
-        {"grabCurrentFrame", "UU",
+        {"grabCurrentFrame", "UU*",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              RUDOImage* image = call.NextObject<RUDOImage>(false);
              const bool flip = call.Next(true);
              self.GrabImage(image, 0, 0, static_cast<int32_t>(self.mBufferWidth),
                             static_cast<int32_t>(self.mBufferHeight), flip);
          }},
-        {"grabCurrentFrameRect", "UUNNNN",
+        {"grabCurrentFrameRect", "UUNNNN*",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              RUDOImage* image = call.NextObject<RUDOImage>(false);
              const int32_t x = call.Next(0), y = call.Next(0);

@@ -6,7 +6,7 @@
 
 RUDO_LUA_FACE(RUDOFrameBufferTexture) {
     face.Methods({
-        {"init", "UNN",
+        {"init", "UNN***",
          [](RUDOFrameBufferTexture& self, RUDOLuaCall& call) {
              uint32_t w, h;
              if (!RUDONextTargetSize(call, w, h)) return;

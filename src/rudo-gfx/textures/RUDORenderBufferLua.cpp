@@ -17,18 +17,18 @@ void RenderBufferInitKind(RUDORenderBuffer& self, RUDOLuaCall& call) {
 
 RUDO_LUA_FACE(RUDORenderBuffer) {
     face.Methods({
-        {"initColorBuffer", "UNN",
+        {"initColorBuffer", "UNN*",
          [](RUDORenderBuffer& self, RUDOLuaCall& call) {
              uint32_t w, h;
              if (!RUDONextTargetSize(call, w, h)) return;
              const uint32_t format = call.Next(static_cast<uint32_t>(JGL_PIXEL_FORMAT_RGBA));
              self.Describe(RUDORenderBufferBase::KIND_COLOR, w, h, format);
          }},
-        {"initDepthBuffer", "UNN",
+        {"initDepthBuffer", "UNN*",
          RenderBufferInitKind<RUDORenderBufferBase::KIND_DEPTH, JGL_PIXEL_FORMAT_DEPTH_COMPONENT16>},
-        {"initDepthStencilBuffer", "UNN",
+        {"initDepthStencilBuffer", "UNN*",
          RenderBufferInitKind<RUDORenderBufferBase::KIND_DEPTH_STENCIL, JGL_PIXEL_FORMAT_DEPTH24_STENCIL8>},
-        {"initStencilBuffer", "UNN",
+        {"initStencilBuffer", "UNN*",
          RenderBufferInitKind<RUDORenderBufferBase::KIND_STENCIL, JGL_PIXEL_FORMAT_STENCIL_INDEX8>},
         {"resize", "UNN",
          [](RUDORenderBuffer& self, RUDOLuaCall& call) {
@@ -41,7 +41,7 @@ RUDO_LUA_FACE(RUDORenderBuffer) {
 
 RUDO_LUA_FACE(RUDOColorBufferTexture) {
     face.Methods({
-        {"init", "UNN",
+        {"init", "UNN*",
          [](RUDOColorBufferTexture& self, RUDOLuaCall& call) {
              uint32_t w, h;
              if (!RUDONextTargetSize(call, w, h)) return;

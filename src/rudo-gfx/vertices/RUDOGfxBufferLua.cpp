@@ -16,7 +16,7 @@ RUDO_LUA_FACE(RUDOGfxBuffer) {
         {"BUFFER_USAGE_STREAM_DRAW", RUDOGfxBuffer::BUFFER_USAGE_STREAM_DRAW},
     });
     face.Methods({
-        {"copyFromStream", "UU",
+        {"copyFromStream", "UU*",
          [](RUDOGfxBuffer& self, RUDOLuaCall& call) {
              JBStream* source = dynamic_cast<JBStream*>(call.NextObject<RUDOLuaObject>());
              if (!source) return;
@@ -27,12 +27,12 @@ RUDO_LUA_FACE(RUDOGfxBuffer) {
                  self.CopyFromStream(*source, size);
          }},
         {"release", "U", [](RUDOGfxBuffer& self, RUDOLuaCall&) { self.ReleaseBuffer(); }},
-        {"reserve", "U",
+        {"reserve", "U*",
          [](RUDOGfxBuffer& self, RUDOLuaCall& call) {
              uint32_t size;
              if (call.NextCount(size, RUDOGfxBuffer::kMaxBytes, "size")) self.Reserve(size);
          }},
-        {"reserveVBOs", "U",
+        {"reserveVBOs", "U*",
          [](RUDOGfxBuffer& self, RUDOLuaCall& call) {
              uint32_t count;
              if (!call.NextCount(count, RUDOGfxBuffer::kMaxVBOs, "count")) return;
@@ -44,6 +44,6 @@ RUDO_LUA_FACE(RUDOGfxBuffer) {
              self.ReserveVBOs(count);
          }},
         {"scheduleFlush", "U", [](RUDOGfxBuffer& self, RUDOLuaCall&) { self.ScheduleForGPUUpdate(); }},
-        {"setUsageHint", "U", [](RUDOGfxBuffer& self, RUDOLuaCall& call) { self.SetUsageHint(call.Next(0u)); }},
+        {"setUsageHint", "U*", [](RUDOGfxBuffer& self, RUDOLuaCall& call) { self.SetUsageHint(call.Next(0u)); }},
     });
 }

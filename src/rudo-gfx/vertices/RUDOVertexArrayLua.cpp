@@ -6,7 +6,7 @@
 
 RUDO_LUA_FACE(RUDOVertexArray) {
     face.Methods({
-        {"reserveVAOs", "U",
+        {"reserveVAOs", "U*",
          [](RUDOVertexArray& self, RUDOLuaCall& call) {
              uint32_t count;
              if (!call.NextCount(count, RUDOVertexArray::kMaxVAOs, "count")) return;
@@ -17,12 +17,12 @@ RUDO_LUA_FACE(RUDOVertexArray) {
              }
              self.ReserveVAOs(count);
          }},
-        {"reserveVertexBuffers", "U",
+        {"reserveVertexBuffers", "U*",
          [](RUDOVertexArray& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, RUDOVertexArray::kMaxVertexBuffers, "count")) self.ReserveVertexBuffers(count);
          }},
-        {"setVertexBuffer", "U",
+        {"setVertexBuffer", "U**",
          [](RUDOVertexArray& self, RUDOLuaCall& call) {
              uint32_t slot = 1;
              if (call.NextType() == LUA_TNUMBER) slot = call.Next(1u);

@@ -22,7 +22,7 @@ uint64_t VertexBufferLength(RUDOLuaCall& call, uint64_t def) {
 
 RUDO_LUA_FACE(RUDOVertexBuffer) {
     face.Methods({
-        {"computeBounds", "U",
+        {"computeBounds", "U**",
          [](RUDOVertexBuffer& self, RUDOLuaCall& call) {
              RUDOVertexFormat* format = VertexBufferFormatArg(self, call);
              const uint64_t length = VertexBufferLength(call, self.GetCursor());
@@ -35,7 +35,7 @@ RUDO_LUA_FACE(RUDOVertexBuffer) {
                  self.SetCursor(0);
              }
          }},
-        {"countElements", "U",
+        {"countElements", "U**",
          [](RUDOVertexBuffer& self, RUDOLuaCall& call) {
              if (call.NextType() == LUA_TNUMBER) {
                  const uint64_t size = VertexBufferLength(call, 0);
@@ -47,7 +47,7 @@ RUDO_LUA_FACE(RUDOVertexBuffer) {
              const uint32_t vertexSize = format ? format->mVertexSize : 0;
              call.Return(static_cast<double>(vertexSize ? length / vertexSize : 0));
          }},
-        {"printVertices", "U",
+        {"printVertices", "U*",
          [](RUDOVertexBuffer& self, RUDOLuaCall& call) { self.PrintVertices(VertexBufferFormatArg(self, call)); }},
         {"setFormat", "UU",
          [](RUDOVertexBuffer& self, RUDOLuaCall& call) { self.SetFormat(call.NextObject<RUDOVertexFormat>(true)); }},
@@ -56,7 +56,7 @@ RUDO_LUA_FACE(RUDOVertexBuffer) {
 
 RUDO_LUA_FACE(RUDOIndexBuffer) {
     face.Methods({
-        {"copyFromStream", "UU",
+        {"copyFromStream", "UU*",
          [](RUDOIndexBuffer& self, RUDOLuaCall& call) {
              RUDOLuaObject* object = call.NextObject<RUDOLuaObject>(false);
              JBStream* source = dynamic_cast<JBStream*>(object);
@@ -74,7 +74,7 @@ RUDO_LUA_FACE(RUDOIndexBuffer) {
              if (!self.CopyFromStream(*source, bytes, sourceSize, &error))
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "copyFromStream: %s", error);
          }},
-        {"countElements", "U",
+        {"countElements", "U*",
          [](RUDOIndexBuffer& self, RUDOLuaCall& call) {
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_PRIM_TRIANGLES));
              const uint64_t n = self.mIndexSize ? self.GetLength() / self.mIndexSize : 0;
@@ -82,6 +82,6 @@ RUDO_LUA_FACE(RUDOIndexBuffer) {
              call.Return(static_cast<double>(elements));
          }},
         {"printIndices", "U", [](RUDOIndexBuffer& self, RUDOLuaCall&) { self.PrintIndices(); }},
-        {"setIndexSize", "U", [](RUDOIndexBuffer& self, RUDOLuaCall& call) { self.SetIndexSize(call.Next(4u)); }},
+        {"setIndexSize", "U*", [](RUDOIndexBuffer& self, RUDOLuaCall& call) { self.SetIndexSize(call.Next(4u)); }},
     });
 }

@@ -34,7 +34,7 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
     });
     face.Methods({
         {"clear", "U", [](RUDOVertexFormat& self, RUDOLuaCall&) { self.Clear(); }},
-        {"declareAttribute", "UNNN",
+        {"declareAttribute", "UNNN**",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;
@@ -44,14 +44,14 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
              const uint32_t use = call.Next(static_cast<uint32_t>(RUDOVertexFormat::ATTRIBUTE_USER));
              self.DeclareAttribute(index, type, size, use, normalized);
          }},
-        {"declareBoneCount", "U",
+        {"declareBoneCount", "U**",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_UNSIGNED_BYTE));
              self.DeclareAttribute(index, type, 1, RUDOVertexFormat::ATTRIBUTE_BONE_COUNT, false);
          }},
-        {"declareBoneIndices", "U",
+        {"declareBoneIndices", "U***",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;
@@ -59,7 +59,7 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
              const uint32_t size = call.Next(4u);
              self.DeclareAttribute(index, type, size, RUDOVertexFormat::ATTRIBUTE_BONE_INDICES, false);
          }},
-        {"declareBoneWeights", "U",
+        {"declareBoneWeights", "U***",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;
@@ -67,14 +67,14 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
              const uint32_t size = call.Next(4u);
              self.DeclareAttribute(index, type, size, RUDOVertexFormat::ATTRIBUTE_BONE_WEIGHTS, false);
          }},
-        {"declareColor", "U",
+        {"declareColor", "U**",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_UNSIGNED_BYTE));
              self.DeclareAttribute(index, type, 4, RUDOVertexFormat::ATTRIBUTE_COLOR, true);
          }},
-        {"declareCoord", "U",
+        {"declareCoord", "U***",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;
@@ -82,14 +82,14 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
              const uint32_t size = call.Next(3u);
              self.DeclareAttribute(index, type, size, RUDOVertexFormat::ATTRIBUTE_COORD, false);
          }},
-        {"declareNormal", "U",
+        {"declareNormal", "U**",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_TYPE_FLOAT));
              self.DeclareAttribute(index, type, 3, RUDOVertexFormat::ATTRIBUTE_NORMAL, false);
          }},
-        {"declareUV", "U",
+        {"declareUV", "U***",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;

@@ -4,7 +4,7 @@
 
 RUDO_LUA_FACE(RUDOCanary) {
     face.Methods({
-        {"setMessage", "U", [](RUDOCanary& self, RUDOLuaCall& call) { self.SetMessage(call.Next<const char*>("")); }},
+        {"setMessage", "U*", [](RUDOCanary& self, RUDOLuaCall& call) { self.SetMessage(call.Next<const char*>("")); }},
     });
 }
 

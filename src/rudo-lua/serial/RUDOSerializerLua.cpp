@@ -70,7 +70,7 @@ RUDO_LUA_FACE(RUDOSerializer) {
              call.Skip(-1);
              Serialize(call, false);
          }},
-        {"setBase64Enabled", "U",
+        {"setBase64Enabled", "U*",
          [](RUDOSerializer& self, RUDOLuaCall& call) { self.SetBase64Enabled(call.Next(false)); }},
     });
     face.Functions({
