@@ -15,12 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "jb-core/JBContext.h"
+#include "SweepClasses.h"
 #include "kesp-host/KESPHostMain.h"
 #include "kesp-host/KESPSDLAdapter.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
-#include "rudo-lua/object/RUDOLuaClass.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-lua/tests/RudoLettersCheck.h"
 #include "testing/JBTestSupport.h"
@@ -30,6 +29,17 @@ namespace {
 // Rows that end the host on purpose: never called.
 const std::set<std::string> kNeverCalled = {"RUDOSim.crash"};
 
+// Where a script finds an object of a class the engine makes: the host's
+// input device and its sensors.
+const std::map<std::string, std::string> kEngineMade = {
+    {"RUDOInputDevice", "RUDOInputMgr.device"},
+    {"RUDOKeyboardSensor", "RUDOInputMgr.device.keyboard"},
+    {"RUDOPointerSensor", "RUDOInputMgr.device.pointer"},
+    {"RUDOButtonSensor", "RUDOInputMgr.device.mouseLeft"},
+    {"RUDOWheelSensor", "RUDOInputMgr.device.mouseWheel"},
+    {"RUDOTouchSensor", "RUDOInputMgr.device.touch"},
+};
+
 struct PublishedClass {
     std::string name;
     bool singleton = false;
@@ -38,28 +48,13 @@ struct PublishedClass {
 
 std::vector<PublishedClass> PublishedClasses(lua_State* L) {
     std::vector<PublishedClass> classes;
-    JBContext* context = JBContextMgr::GetCurrent();
-    if (!context) return classes;
-    for (uint32_t id = 0; id < context->GetSize(); ++id) {
-        JBContextPair* pair = context->GetPair(id);
-        auto* classObject = pair ? dynamic_cast<RUDOLuaClass*>(pair->classBase) : nullptr;
-        if (!classObject || !classObject->GetTypeRecord()) continue;
-        RUDOLuaState state(L);
-        const int top = lua_gettop(L);
+    for (const SweepPublishedClass& published : SweepPublishedClasses(L)) {
         PublishedClass c;
-        if (classObject->PushClassTable(state) && lua_istable(L, -1)) {
-            lua_getfield(L, -1, "getClassName");
-            if (lua_isfunction(L, -1) && lua_pcall(L, 0, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING)
-                c.name = lua_tostring(L, -1);
-        }
-        lua_settop(L, top);
-        if (c.name.empty()) continue;
-        c.singleton = classObject->IsSingleton();
-        RUDOLuaFace::CollectFaces(classObject->GetTypeRecord(), c.faces);
+        c.name = published.name;
+        c.singleton = published.singleton;
+        RUDOLuaFace::CollectFaces(published.object->GetTypeRecord(), c.faces);
         classes.push_back(c);
     }
-    std::sort(classes.begin(), classes.end(),
-              [](const PublishedClass& a, const PublishedClass& b) { return a.name < b.name; });
     return classes;
 }
 
@@ -98,7 +93,16 @@ void CheckClass(lua_State* L, const PublishedClass& c, std::map<const RUDOLuaFac
         add(fresh, "__letters_instance", own);
         add(fresh, "__letters_instance", {});
     }
-    for (const RUDOLuaFace* face : c.faces) {
+    auto made = kEngineMade.find(c.name);
+    if (made != kEngineMade.end()) {
+        const std::vector<std::string> same(8, made->second);
+        add("", made->second, same);
+        add("", made->second, {});
+    }
+    // The class's own rows first: an engine-made object lives on through
+    // its rows, and the base rows that replace its tables come last.
+    for (auto it = c.faces.rbegin(); it != c.faces.rend(); ++it) {
+        const RUDOLuaFace* face = *it;
         if (c.singleton && face->IsInstanceOnly()) continue;
         for (const RUDOLuaFace::Row* row : face->GetRows()) {
             if (!row->letters || kNeverCalled.count(c.name + "." + row->name)) continue;

@@ -10,8 +10,9 @@
 // calls from and what the API reference lists, so a body that reads past
 // them has arguments that are unchecked, unswept and undocumented. Prints
 // one line per such row and exits 1 when there is one; the rows no call
-// could reach (the methods of a class whose `new` gives no instance) are
-// listed without failing.
+// could reach (the methods of a class whose `new` gives no instance and
+// whose objects a script cannot find at start-up) are listed without
+// failing.
 #pragma once
 
 #include <string>
