@@ -25,6 +25,28 @@ inline float RUDOStretchPatchCopies(float drawn, float piece) {
     return n < RUDOStretchDeck::MAX_TILES ? n : 0.0f;
 }
 
+// One span's place along its direction of model size `size` and texture
+// share `uvSize`: its drawn size, its share of the texture, and whether it
+// tiles (a copy of its model size per `step`, `copies` of them, the last one
+// cut) or is one copy at its drawn size.
+struct RUDOStretchSpanPlace {
+    float drawn, uv, step, copies;
+    bool tiles;
+};
+
+template <class Span>
+RUDOStretchSpanPlace RUDOStretchPlaceSpan(const Span& span, float size, float uvSize, float fixedFactor,
+                                          float stretchFactor) {
+    RUDOStretchSpanPlace p;
+    const float model = span.mPercent * size;
+    p.drawn = model * (span.mCanStretch ? stretchFactor : fixedFactor);
+    p.uv = span.mPercent * uvSize;
+    p.tiles = span.mCanStretch && RUDOStretchSpanTiles(span) && fixedFactor == 1.0f;
+    p.copies = p.tiles ? RUDOStretchPatchCopies(p.drawn, model) : 1.0f;
+    p.step = p.tiles ? model : p.drawn;
+    return p;
+}
+
 // Writes the quads of item `index` laid out for the stretch (sx, sy); the
 // caller has bound the transforms, format and material. A stretching span
 // that may tile repeats its piece of the texture when the patch is drawn at
@@ -46,41 +68,31 @@ void RUDOStretchPatchDrawCells(const JBLeanArray<Span>& rows, const JBLeanArray<
     RUDOTexturedQuad quad;
     float y = sy * rect.yMin, v = uv.yMin;
     for (uint64_t r = 0; r < rows.Size(); ++r) {
-        const Span& row = rows[r];
-        const float rowH = row.mPercent * h;
-        const float rowDH = rowH * (row.mCanStretch ? stretchY : fixedY);
-        const float rowV = row.mPercent * uvH;
-        const bool rowTiles = row.mCanStretch && RUDOStretchSpanTiles(row) && fixedY == 1.0f;
-        const float ny = rowTiles ? RUDOStretchPatchCopies(rowDH, rowH) : 1.0f;
+        const RUDOStretchSpanPlace row = RUDOStretchPlaceSpan(rows[r], h, uvH, fixedY, stretchY);
         float x = sx * rect.xMin, u = uv.xMin;
         for (uint64_t c = 0; c < columns.Size(); ++c) {
-            const Span& col = columns[c];
-            const float colW = col.mPercent * w;
-            const float colDW = colW * (col.mCanStretch ? stretchX : fixedX);
-            const float colU = col.mPercent * uvW;
-            const bool colTiles = col.mCanStretch && RUDOStretchSpanTiles(col) && fixedX == 1.0f;
-            if (!colTiles && !rowTiles) {
-                quad.mCorners.Init(x, y, x + colDW, y + rowDH);
-                quad.SetUVs(u, v, u + colU, v + rowV);
+            const RUDOStretchSpanPlace col = RUDOStretchPlaceSpan(columns[c], w, uvW, fixedX, stretchX);
+            if (!col.tiles && !row.tiles) {
+                quad.mCorners.Init(x, y, x + col.drawn, y + row.drawn);
+                quad.SetUVs(u, v, u + col.uv, v + row.uv);
                 quad.Draw();
             } else {
-                const float nx = colTiles ? RUDOStretchPatchCopies(colDW, colW) : 1.0f;
-                const float stepW = colTiles ? colW : colDW, stepH = rowTiles ? rowH : rowDH;
-                for (float a = 0.0f; a < nx; a += 1.0f) {
-                    const float fa = std::min(nx - a, 1.0f);
-                    for (float b = 0.0f; b < ny; b += 1.0f) {
-                        const float fb = std::min(ny - b, 1.0f);
-                        quad.mCorners.Init(x + a * stepW, y + b * stepH, x + (a + fa) * stepW, y + (b + fb) * stepH);
-                        quad.SetUVs(u, v, u + fa * colU, v + fb * rowV);
+                for (float a = 0.0f; a < col.copies; a += 1.0f) {
+                    const float fa = std::min(col.copies - a, 1.0f);
+                    for (float b = 0.0f; b < row.copies; b += 1.0f) {
+                        const float fb = std::min(row.copies - b, 1.0f);
+                        quad.mCorners.Init(x + a * col.step, y + b * row.step, x + (a + fa) * col.step,
+                                           y + (b + fb) * row.step);
+                        quad.SetUVs(u, v, u + fa * col.uv, v + fb * row.uv);
                         quad.Draw();
                     }
                 }
             }
-            x += colDW;
-            u += colU;
+            x += col.drawn;
+            u += col.uv;
         }
-        y += rowDH;
-        v += rowV;
+        y += row.drawn;
+        v += row.uv;
     }
 }
 
