@@ -71,7 +71,7 @@ RUDO_LUA_FACE(KESPHelper) {
              RUDOTransform* b = call.NextObject<RUDOTransform>();
              if (a && b) call.Return(KESPHelper::WorldDistanceBetween(*a, *b));
          }},
-        {"mixColor", "UUN",
+        {"mixColor", "UUN*",
          [](RUDOLuaCall& call) {
              const float t = float(HelperNumber(call, 2));
              RUDOColor* a = call.NextObject<RUDOColor>();
@@ -181,7 +181,7 @@ RUDO_LUA_FACE(KESPHelper) {
          [](RUDOLuaCall&) {
              if (RUDOMainThreadTaskSubscriber* tasks = RUDOMainThreadTaskSubscriber::Get()) tasks->Publish();
          }},
-        {"writeHMG", "U",
+        {"writeHMG", "U*",
          [](RUDOLuaCall& call) {
              RUDOImage* image = call.NextObject<RUDOImage>(false);
              if (!image) return;

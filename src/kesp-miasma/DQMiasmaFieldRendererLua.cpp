@@ -82,7 +82,7 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
              const int32_t value = call.Next(int32_t{1});
              self.SetCell(key, value, call.Next(0.0f));
          }},
-        {"setParam", "U",
+        {"setParam", "U*",
          [](T& self, RUDOLuaCall& call) {
              const int table = call.Position();
              if (lua_type(call, table) != LUA_TTABLE) return;

@@ -35,7 +35,7 @@ RUDO_LUA_FACE(RUDOBox2DArbiter) {
          [](A& self, RUDOLuaCall& call) { call.Return(self.mNormalImpulse / self.GetUnitsToMeters()); }},
         {"getTangentImpulse", "U",
          [](A& self, RUDOLuaCall& call) { call.Return(self.mTangentImpulse / self.GetUnitsToMeters()); }},
-        {"setContactEnabled", "U",
+        {"setContactEnabled", "U*",
          [](A& self, RUDOLuaCall& call) {
              bool enabled = call.Next(false);
              // Outside a handler there is no contact to touch.

@@ -12,6 +12,6 @@ RUDO_LUA_FACE(RUDOCollisionWorld) {
     });
     face.Methods({
         {"processOverlaps", "U", [](T& self, RUDOLuaCall&) { self.ProcessOverlaps(); }},
-        {"setCallback", "U", [](T& self, RUDOLuaCall& call) { self.SetCallback(call, 2); }},
+        {"setCallback", "U*", [](T& self, RUDOLuaCall& call) { self.SetCallback(call, 2); }},
     });
 }

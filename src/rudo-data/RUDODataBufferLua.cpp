@@ -207,13 +207,13 @@ RUDO_LUA_FACE(RUDODataBuffer) {
          }},
         // Checked as "U" only: without a string the content becomes empty,
         // also while type checking is on.
-        {"setString", "U",
+        {"setString", "U*",
          [](RUDODataBuffer& self, RUDOLuaCall& call) {
              size_t length = 0;
              const char* bytes = call.IsType(2, LUA_TSTRING) ? lua_tolstring(call, 2, &length) : nullptr;
              self.Load(bytes, length);
          }},
-        {"load", "US",
+        {"load", "US**",
          [](RUDODataBuffer& self, RUDOLuaCall& call) {
              const char* file = call.Next<const char*>("");
              const uint32_t mode = static_cast<uint32_t>(ArgInt(call, 3, RUDODataBuffer::NO_INFLATE));

@@ -66,7 +66,7 @@ RUDO_LUA_FACE(RUDOStreamAdapter) {
          }},
         // Success answers the number 0; no target, a size of 0 or a failed
         // open answer nothing.
-        {"openRing", "U*",
+        {"openRing", "U**",
          [](RUDOStreamAdapter& self, RUDOLuaCall& call) {
              RUDOStream* target = NextTarget(call);
              if (!target) return;

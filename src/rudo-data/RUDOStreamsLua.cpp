@@ -80,7 +80,7 @@ RUDO_LUA_FACE(RUDOMemStream) {
 RUDO_LUA_FACE(RUDOByteStream) {
     face.Methods({
         // open (string): a copy of it; open (size): a zeroed block of that capacity.
-        {"open", "U",
+        {"open", "U*",
          [](RUDOByteStream& self, RUDOLuaCall& call) {
              const int idx = call.Position();
              if (call.IsType(idx, LUA_TSTRING)) {

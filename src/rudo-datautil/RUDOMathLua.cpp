@@ -33,7 +33,7 @@ RUDO_LUA_FACE(RUDOMath) {
 
 RUDO_LUA_FACE(RUDORandom) {
     face.Methods({
-        {"rand", "U",
+        {"rand", "U**",
          [](RUDORandom& self, RUDOLuaCall& call) {
              call.Return(MathDraw(self.GetGenerator(), call, call.Position()));
          }},

@@ -96,7 +96,7 @@ RUDO_LUA_FACE(RUDOParser) {
              JBByteStream stream(static_cast<const void*>(text), n, n);
              self.Parse(stream);
          }},
-        {"setCallbacks", "U",
+        {"setCallbacks", "U***",
          [](RUDOParser& self, RUDOLuaCall& call) {
              RUDOLuaOwnedRef* refs[3] = {&self.mStartCallback, &self.mEndCallback, &self.mTerminalCallback};
              for (int i = 0; i < 3; ++i) {

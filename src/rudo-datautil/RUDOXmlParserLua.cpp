@@ -122,7 +122,7 @@ RUDO_LUA_FACE(RUDOXmlParser) {
          }},
     });
     face.Methods({
-        {"setStream", "U",
+        {"setStream", "U*",
          [](RUDOXmlParser& self, RUDOLuaCall& call) {
              RUDOStream* stream =
                  call.IsType(call.Position(), LUA_TUSERDATA) ? call.NextObject<RUDOStream>(false) : nullptr;

@@ -6,7 +6,7 @@ RUDO_LUA_FACE(RUDODrawDeck) {
     using Self = RUDODrawDeck;
     face.Methods({
         // Four numbers: a rect at z 0; six: a box; any other count: global bounds.
-        {"setBounds", "U",
+        {"setBounds", "U******",
          [](Self& self, RUDOLuaCall& call) {
              const int count = lua_gettop(call);
              if (count != 5 && count != 7) {
@@ -22,8 +22,9 @@ RUDO_LUA_FACE(RUDODrawDeck) {
              }
              self.SetBoundsDirty();
          }},
-        {"setBoundsCallback", "U",
+        {"setBoundsCallback", "U*",
          [](Self& self, RUDOLuaCall& call) { self.mOnBounds.SetRef(&self, call, call.Position()); }},
-        {"setDrawCallback", "U", [](Self& self, RUDOLuaCall& call) { self.mOnDraw.SetRef(&self, call, call.Position()); }},
+        {"setDrawCallback", "U*",
+         [](Self& self, RUDOLuaCall& call) { self.mOnDraw.SetRef(&self, call, call.Position()); }},
     });
 }

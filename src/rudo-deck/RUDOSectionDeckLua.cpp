@@ -41,9 +41,9 @@ RUDO_LUA_FACE(RUDOSectionDeck) {
              const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(1.0f), y1 = call.Next(1.0f);
              self.mUVRect.Init(x0, y0, x1, y1);
          }},
-        {"seekAngle0", "U",
+        {"seekAngle0", "U***",
          [](Self& self, RUDOLuaCall& call) { SectionDeckSeek(self, call, Self::ATTR_ANGLE0, self.mAngle0); }},
-        {"seekAngle1", "U",
+        {"seekAngle1", "U***",
          [](Self& self, RUDOLuaCall& call) { SectionDeckSeek(self, call, Self::ATTR_ANGLE1, self.mAngle1); }},
     });
 }

@@ -113,7 +113,7 @@ RUDO_LUA_FACE(RUDOFileSystem) {
          }},
         // Binary-safe: the string's full length. A path inside a mounted
         // archive is refused and reported; other failures are silent.
-        {"saveFile", "S",
+        {"saveFile", "S*",
          [](RUDOLuaCall& call) {
              if (!RUDOFileSystem::Get()) return;
              const char* path = NextString(call, nullptr);

@@ -20,7 +20,7 @@ uint32_t ReadFancyColor(RUDOLuaCall& call) {
 
 RUDO_LUA_FACE(RUDOFancyGrid) {
     face.Methods({
-        {"fillColor", "U*", [](RUDOFancyGrid& self, RUDOLuaCall& call) { self.FillColor(ReadFancyColor(call)); }},
+        {"fillColor", "U****", [](RUDOFancyGrid& self, RUDOLuaCall& call) { self.FillColor(ReadFancyColor(call)); }},
         {"getColor", "UNN",
          [](RUDOFancyGrid& self, RUDOLuaCall& call) {
              int x, y;
@@ -41,7 +41,7 @@ RUDO_LUA_FACE(RUDOFancyGrid) {
              uint32_t size;
              if (call.NextCount(size, RUDOFancyGrid::kMaxPalette, "size")) self.ReservePalette(size);
          }},
-        {"setColor", "U***",
+        {"setColor", "U******",
          [](RUDOFancyGrid& self, RUDOLuaCall& call) {
              int x, y;
              if (!RUDOGridNextCoord(call, x, y)) return;

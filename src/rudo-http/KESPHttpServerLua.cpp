@@ -8,7 +8,7 @@ RUDO_LUA_FACE(KESPHttpServer) {
     face.Methods({
         // start(options): a table of name = value; a key or value that is not
         // a string becomes empty text. At most 49 pairs are passed on.
-        {"start", "U",
+        {"start", "U*",
          [](KESPHttpServer& self, RUDOLuaCall& call) {
              KESPHttpServer::Options options;
              const int index = call.Position();

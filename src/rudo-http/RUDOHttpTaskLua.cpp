@@ -165,7 +165,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetCookieDst(call.Next<const char*>("")); }},
         {"setCookieSrc", "US",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetCookieSrc(call.Next<const char*>("")); }},
-        {"setBody", "U",
+        {"setBody", "U*",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              WithHttpBodyBytes(call, call.Position(),
                                [&](const void* bytes, size_t size) { self.SetBody(bytes, size); });
@@ -182,7 +182,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
          }},
         // Verification stays on unless the script turns it off by name:
         // setSSLOptions(false, false).
-        {"setSSLOptions", "U**",
+        {"setSSLOptions", "U***",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              bool peer = call.Next(true);
              bool host = call.Next(true);

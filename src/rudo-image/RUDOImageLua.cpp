@@ -195,7 +195,7 @@ RUDO_LUA_FACE(RUDOImage) {
              for (int32_t& x : v) x = call.Next(int32_t(0));
              if (source) self.CopyBits(*source, v[0], v[1], v[2], v[3], v[4], v[5]);
          }},
-        {"resizeCanvas", "U**",
+        {"resizeCanvas", "U****",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage::Rect r;
              int first = call.Position();
@@ -260,7 +260,7 @@ RUDO_LUA_FACE(RUDOImage) {
          }},
         {"isOpaque", "U", [](RUDOImage& self, RUDOLuaCall& call) { call.Return(self.IsOpaque()); }},
         {"print", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.Print(); }},
-        {"write", "U*", [](RUDOImage& self, RUDOLuaCall& call) { ImageWrite(self, call); }},
-        {"writePNG", "U*", [](RUDOImage& self, RUDOLuaCall& call) { ImageWrite(self, call); }},
+        {"write", "U**", [](RUDOImage& self, RUDOLuaCall& call) { ImageWrite(self, call); }},
+        {"writePNG", "U**", [](RUDOImage& self, RUDOLuaCall& call) { ImageWrite(self, call); }},
     });
 }

@@ -5,7 +5,7 @@
 RUDO_LUA_FACE(RUDOCompassSensor) {
     face.Methods({
         {"getHeading", "U", [](RUDOCompassSensor& self, RUDOLuaCall& call) { call.Return(self.mHeading); }},
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](RUDOCompassSensor& self, RUDOLuaCall& call) {
              RUDOInputSetCallback(self.mCallback, call, call.Position());
          }},

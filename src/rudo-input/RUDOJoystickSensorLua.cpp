@@ -5,7 +5,7 @@
 RUDO_LUA_FACE(RUDOJoystickSensor) {
     face.Methods({
         {"getVector", "U", [](RUDOJoystickSensor& self, RUDOLuaCall& call) { call.Return(self.mX, self.mY); }},
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](RUDOJoystickSensor& self, RUDOLuaCall& call) {
              RUDOInputSetCallback(self.mCallback, call, call.Position());
          }},

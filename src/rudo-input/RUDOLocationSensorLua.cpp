@@ -7,7 +7,7 @@ RUDO_LUA_FACE(RUDOLocationSensor) {
     face.Methods({
         {"getLocation", "U",
          [](L& self, RUDOLuaCall& call) { call.Return(self.mC1, self.mC2, self.mE1, self.mC3, self.mE2, self.mE3); }},
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](L& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mCallback, call, call.Position()); }},
     });
 }

@@ -5,7 +5,7 @@
 RUDO_LUA_FACE(RUDOMotionSensor) {
     face.Methods({
         {"getLevel", "U", [](RUDOMotionSensor& self, RUDOLuaCall& call) { call.Return(self.mX, self.mY, self.mZ); }},
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](RUDOMotionSensor& self, RUDOLuaCall& call) {
              RUDOInputSetCallback(self.mCallback, call, call.Position());
          }},

@@ -44,17 +44,17 @@ RUDO_LUA_FACE(RUDOTouchSensor) {
              }
              call.Return(x / count, y / count);
          }},
-        {"getTouch", "U",
+        {"getTouch", "U*",
          [](T& self, RUDOLuaCall& call) {
              const uint32_t slot = SlotArgument(self, call, 0);
              if (slot >= T::MAX_TOUCHES) return;
              const T::Touch& touch = self.GetTouch(slot);
              call.Return(touch.x, touch.y, touch.tapNumber);
          }},
-        {"down", "U", [](T& self, RUDOLuaCall& call) { ReturnFlag(self, call, T::WENT_DOWN); }},
-        {"isDown", "U", [](T& self, RUDOLuaCall& call) { ReturnFlag(self, call, T::IS_DOWN); }},
-        {"up", "U", [](T& self, RUDOLuaCall& call) { ReturnFlag(self, call, T::WENT_UP); }},
-        {"setCallback", "U",
+        {"down", "U*", [](T& self, RUDOLuaCall& call) { ReturnFlag(self, call, T::WENT_DOWN); }},
+        {"isDown", "U*", [](T& self, RUDOLuaCall& call) { ReturnFlag(self, call, T::IS_DOWN); }},
+        {"up", "U*", [](T& self, RUDOLuaCall& call) { ReturnFlag(self, call, T::WENT_UP); }},
+        {"setCallback", "U*",
          [](T& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mCallback, call, call.Position()); }},
         {"setAcceptCancel", "UB",
          [](T& self, RUDOLuaCall& call) { self.mAcceptCancel = call.Next(self.mAcceptCancel); }},

@@ -6,7 +6,7 @@ RUDO_LUA_FACE(RUDOWheelSensor) {
     face.Methods({
         {"getValue", "U", [](RUDOWheelSensor& self, RUDOLuaCall& call) { call.Return(self.mValue); }},
         {"getDelta", "U", [](RUDOWheelSensor& self, RUDOLuaCall& call) { call.Return(self.mDelta); }},
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](RUDOWheelSensor& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mCallback, call, call.Position()); }},
     });
 }

@@ -45,14 +45,14 @@ RUDO_LUA_FACE(KESPNetworkHost) {
          [](KESPNetworkHost& self, RUDOLuaCall& call) {
              if (KESPNetworkPeer* server = self.GetServerPeer()) call.Return(static_cast<RUDOLuaObject*>(server));
          }},
-        {"setPassword", "U",
+        {"setPassword", "U*",
          [](KESPNetworkHost& self, RUDOLuaCall& call) {
              const char* text = nullptr;
              size_t length = 0;
              if (HostArgText(call, call.Position(), text, length)) self.SetPassword(text, length, true);
              else self.SetPassword("", 0, false);
          }},
-        {"startServer", "U",
+        {"startServer", "U***",
          [](KESPNetworkHost& self, RUDOLuaCall& call) {
              const char* text = nullptr;
              size_t length = 0;
@@ -62,7 +62,7 @@ RUDO_LUA_FACE(KESPNetworkHost) {
              uint32_t maxPeers = call.Next(16u);
              call.Return(self.StartServer(address, port, maxPeers));
          }},
-        {"connectServer", "U",
+        {"connectServer", "U***",
          [](KESPNetworkHost& self, RUDOLuaCall& call) {
              uint32_t address = 0;
              if (lua_type(call, call.Position()) == LUA_TSTRING) {

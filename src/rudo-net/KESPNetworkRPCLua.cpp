@@ -24,7 +24,7 @@ RUDO_LUA_FACE(KESPNetworkRPC) {
              call.Skip();
              self.mMode = call.Next(0u);
          }},
-        {"setArgs", "U",
+        {"setArgs", "U*",
          [](KESPNetworkRPC& self, RUDOLuaCall& call) {
              int type = lua_type(call, call.Position());
              size_t n = 0;

@@ -25,7 +25,7 @@ RUDO_LUA_FACE(RUDOParticleEmitter) {
          }},
         {"setMask", "U*",
          [](T& self, RUDOLuaCall& call) { self.mMask.Set(&self, call.NextObject<RUDOPartitionHull>()); }},
-        {"setRadius", "UN",
+        {"setRadius", "UN*",
          [](T& self, RUDOLuaCall& call) {
              if (lua_gettop(call) < 3) {
                  self.SetRadius(0.0f, call.Next(0.0f));

@@ -44,7 +44,7 @@ RUDO_LUA_FACE(RUDOPathFinder) {
                  self.mWeights.ResizeAndFill(count, RUDOPathWeight{});
          }},
         {"setFlags", "U*", [](RUDOPathFinder& self, RUDOLuaCall& call) { self.mFlags = call.Next(0u); }},
-        {"setGraph", "U",
+        {"setGraph", "U*",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {
              self.SetGraph(nullptr);
              RUDOLuaObject* object = call.GetLuaObject<RUDOLuaObject>(call.Position(), false);

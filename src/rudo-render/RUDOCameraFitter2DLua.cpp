@@ -32,7 +32,7 @@ RUDO_LUA_FACE(RUDOCameraFitter2D) {
          [](F& self, RUDOLuaCall& call) { self.AddAnchor(call.NextObject<RUDOCameraAnchor2D>()); }},
         {"removeAnchor", "UU",
          [](F& self, RUDOLuaCall& call) { self.RemoveAnchor(call.NextObject<RUDOCameraAnchor2D>()); }},
-        {"setBounds", "U",
+        {"setBounds", "U****",
          [](F& self, RUDOLuaCall& call) {
              // The four numbers are checked whatever the type-checking switch says.
              if (!call.CheckParams(call.Position(), "NNNN", true)) {

@@ -69,10 +69,10 @@ RUDO_LUA_FACE(RUDOCamera) {
          [](RUDOCamera& self, RUDOLuaCall& call) { call.Return(self.GetFocalLength(call.Next(0.0f))); }},
         /// (degrees: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Widens the field of view by this much: eased over `seconds` when it is above 0 (returns the driver), else at once.
-        {"moveFieldOfView", "U", [](RUDOCamera& self, RUDOLuaCall& call) { CameraChangeFov(self, call, false); }},
+        {"moveFieldOfView", "U***", [](RUDOCamera& self, RUDOLuaCall& call) { CameraChangeFov(self, call, false); }},
         /// (degrees: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Takes the field of view to this angle, eased over `seconds` when it is above 0, else at once.
-        {"seekFieldOfView", "U", [](RUDOCamera& self, RUDOLuaCall& call) { CameraChangeFov(self, call, true); }},
+        {"seekFieldOfView", "U***", [](RUDOCamera& self, RUDOLuaCall& call) { CameraChangeFov(self, call, true); }},
         /// () -> distance: number [world units]
         /// How near the camera sees.
         {"getNearPlane", "U", [](RUDOCamera& self, RUDOLuaCall& call) { call.Return(self.mNearPlane); }},

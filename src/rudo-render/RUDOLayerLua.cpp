@@ -58,7 +58,7 @@ RUDO_LUA_FACE(RUDOLayer) {
          }},
         /// (r: number [0..1] = 0, g: number = 0, b: number = 0, a: number = 1) or (color: RUDOColor) -> nothing
         /// Clears the layer's area to this colour before it draws (or to a colour node's, which can be animated); called with nothing, the layer clears no colour.
-        {"setClearColor", "U",
+        {"setClearColor", "U****",
          [](RUDOLayer& self, RUDOLuaCall& call) {
              int top = lua_gettop(call);
              RUDOColor* node = call.IsType(2, LUA_TUSERDATA) ? call.GetLuaObject<RUDOColor>(2, true) : nullptr;
@@ -130,7 +130,7 @@ RUDO_LUA_FACE(RUDOTableLayer) {
          }},
         /// (table: table = nil) -> nothing
         /// What the layer draws: a table of layers, props and functions, drawn in order (nested tables too); nil for nothing.
-        {"setRenderTable", "U",
+        {"setRenderTable", "U*",
          [](RUDOTableLayer& self, RUDOLuaCall& call) {
              if (lua_isnoneornil(call, 2))
                  self.mRenderTable.Clear();

@@ -12,7 +12,7 @@ RUDO_LUA_FACE(RUDODeckPropBase) {
         {"getDeck", "U", [](T& self, RUDOLuaCall& call) { if (self.GetDeck()) call.Return(self.GetDeck()); }},
         /// (deck: RUDODeck = nil) -> deck: RUDODeck or nothing
         /// Sets what the prop draws (a sprite deck, a tile deck, a mesh ...); nil takes it away. A prop without a deck draws nothing.
-        {"setDeck", "U",
+        {"setDeck", "U*",
          [](T& self, RUDOLuaCall& call) {
              RUDODeck* deck = RUDODeck::AffirmDeck(call, call.Position());
              self.SetDeck(deck);

@@ -83,7 +83,7 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (xMin: number, yMin: number, zMin: number, xMax: number, yMax: number, zMax: number) -> nothing
         /// Gives the object fixed bounds in its own space, for culling and hit tests; called without the six numbers, the deck's bounds count again.
-        {"setBounds", "U",
+        {"setBounds", "U******",
          [](T& self, RUDOLuaCall& call) {
              bool six = true;
              for (int i = 0; i < 6; ++i) six = six && lua_type(call, call.Position() + i) == LUA_TNUMBER;
@@ -132,7 +132,7 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (partition: RUDOPartition or layer = nil) -> nothing
         /// Puts the object into a partition, or into a layer's (passing the layer); nil takes it out. A prop draws only while it is in the partition of a layer that is rendered.
-        {"setPartition", "U",
+        {"setPartition", "U*",
          [](T& self, RUDOLuaCall& call) {
              RUDOPartition* partition = nullptr;
              int at = call.Position();
@@ -146,7 +146,7 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (priority: number = none) -> nothing
         /// The object's draw order when its layer sorts by priority (the default sort, ascending: higher draws later, on top); without a number the partition gives it the next free one.
-        {"setPriority", "U",
+        {"setPriority", "U*",
          [](T& self, RUDOLuaCall& call) {
              if (lua_type(call, call.Position()) == LUA_TNUMBER) {
                  self.mPriority = RUDOSceneToI32(call.Next(0.0));

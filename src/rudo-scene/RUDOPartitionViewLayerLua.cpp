@@ -17,7 +17,7 @@ RUDO_LUA_FACE(RUDOPartitionHolder) {
         {"getPartition", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.GetPartition()); }},
         /// (partition: RUDOPartition = nil) -> nothing
         /// Holds another partition (a layer then draws that one's props).
-        {"setPartition", "U",
+        {"setPartition", "U*",
          [](T& self, RUDOLuaCall& call) { self.mPartition.Set(&self, call.NextObject<RUDOPartition>()); }},
     });
 }

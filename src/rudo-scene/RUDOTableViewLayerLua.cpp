@@ -44,7 +44,7 @@ RUDO_LUA_FACE(RUDOTableViewLayer) {
          }},
         /// (targets: table, xMin: number [window pixels] = viewport, yMin: number, xMax: number, yMax: number) -> x, y, z: number
         /// Where the 3D camera must stand to see every target: props (by their world bounds) and spheres {x =, y =, z =, r =}; nothing without a camera and a viewport.
-        {"getFitting3D", "UT",
+        {"getFitting3D", "UT****",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              const int targets = call.Position();
              JBMetaRect<float> window = self.mViewport.Get() ? self.mViewport.Get()->GetRect() : JBMetaRect<float>{};

@@ -58,7 +58,7 @@ RUDO_LUA_FACE(RUDOEaseDriver) {
              uint32_t count;
              if (call.NextCount(count, RUDOEaseDriver::kMaxLinks, "count")) self.ReserveLinks(count);
          }},
-        {"setLink", "UNUN",
+        {"setLink", "UNUN***",
          [](RUDOEaseDriver& self, RUDOLuaCall& call) {
              if (lua_gettop(call) < 3 || lua_type(call, 3) != LUA_TUSERDATA) return;
              RUDONode* dest = call.GetLuaObject<RUDONode>(3, true);

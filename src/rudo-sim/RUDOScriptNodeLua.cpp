@@ -15,7 +15,7 @@ RUDO_LUA_FACE(RUDOScriptNode) {
              const char* name = call.Next<const char*>(nullptr);
              if (index >= 1) self.SetAttrName(index - 1, name);
          }},
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](RUDOScriptNode& self, RUDOLuaCall& call) {
              if (lua_isfunction(call, call.Position())) {
                  self.mCallback.SetRef(&self, call, call.Position());

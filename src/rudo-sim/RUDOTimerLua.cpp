@@ -59,7 +59,7 @@ RUDO_LUA_FACE(RUDOTimer) {
         {"setMode", "UN", [](RUDOTimer& self, RUDOLuaCall& call) { self.SetMode(ModeOf(call.Next(0.0))); }},
         /// (seconds: number = 1) or (start: number [seconds], end: number [seconds]) -> nothing
         /// How long the timer runs: from 0 to `seconds`, or from start to end.
-        {"setSpan", "UN",
+        {"setSpan", "UN*",
          [](RUDOTimer& self, RUDOLuaCall& call) {
              if (lua_type(call, 3) == LUA_TNUMBER) {
                  float start = call.Next(0.0f);

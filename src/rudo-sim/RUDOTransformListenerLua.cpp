@@ -8,7 +8,7 @@ RUDO_LUA_FACE(RUDOTransformListener) {
     face.Methods({
         // An absent epsilon is the default, not the current value.
         {"setEpsilon", "U*", [](L& self, RUDOLuaCall& call) { self.mEpsilon = call.Next(L::DEFAULT_EPSILON); }},
-        {"setTargetTransform", "U",
+        {"setTargetTransform", "U**",
          [](L& self, RUDOLuaCall& call) {
              RUDOTransformBase* target = nullptr;
              if (lua_type(call, 2) == LUA_TUSERDATA) target = call.GetLuaObject<RUDOTransformBase>(2, true);

@@ -204,44 +204,44 @@ RUDO_LUA_FACE(RUDOTransform) {
         {"getSclZ", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mScale.z); }},
         /// (dlx: number = 0, dly: number = 0, dlz: number = 0, drx: number [degrees] = 0, dry: number [degrees] = 0, drz: number [degrees] = 0, dsx: number = 0, dsy: number = 0, dsz: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Changes location, rotation and scale by these amounts: over `seconds` when it is above 0 (the returned driver runs the change step by step), else at once with nothing returned.
-        {"move", "U", [](T& self, RUDOLuaCall& call) { SeekOrMove9(self, call, false); }},
+        {"move", "U***********", [](T& self, RUDOLuaCall& call) { SeekOrMove9(self, call, false); }},
         /// (dx: number [parent units] = 0, dy: number = 0, dz: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Moves the object by (dx, dy, dz): eased over `seconds` when it is above 0 (returns the driver; block on it or listen for its stop), else at once.
-        {"moveLoc", "U",
+        {"moveLoc", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mLoc, T::ATTR_X_LOC, 0, false); }},
         /// (dx: number [model units] = 0, dy: number = 0, dz: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Shifts the pivot by (dx, dy, dz), eased over `seconds` when it is above 0, else at once.
-        {"movePiv", "U",
+        {"movePiv", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mPiv, T::ATTR_X_PIV, 0, false); }},
         /// (dx: number [degrees] = 0, dy: number [degrees] = 0, dz: number [degrees] = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Turns the object further by these angles, eased over `seconds` when it is above 0, else at once.
-        {"moveRot", "U",
+        {"moveRot", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mRot, T::ATTR_X_ROT, 0, false); }},
         /// (dx: number = 0, dy: number = 0, dz: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Adds to the scale, eased over `seconds` when it is above 0, else at once.
-        {"moveScl", "U",
+        {"moveScl", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mScale, T::ATTR_X_SCL, 0, false); }},
         /// () -> nothing
         /// Puts pivot, location, rotation and shear back to 0 and the scale to 1; shows when the object next updates for another reason.
         {"reset", "U", [](T& self, RUDOLuaCall&) { self.Reset(); }},
         /// (lx: number = 0, ly: number = 0, lz: number = 0, rx: number [degrees] = 0, ry: number [degrees] = 0, rz: number [degrees] = 0, sx: number = 1, sy: number = 1, sz: number = 1, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Takes location, rotation and scale to these values: over `seconds` when it is above 0 (returns the driver), else at once. A missing value is a target too (its default).
-        {"seek", "U", [](T& self, RUDOLuaCall& call) { SeekOrMove9(self, call, true); }},
+        {"seek", "U***********", [](T& self, RUDOLuaCall& call) { SeekOrMove9(self, call, true); }},
         /// (x: number [parent units] = 0, y: number = 0, z: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Takes the object to (x, y, z): eased over `seconds` when it is above 0 (returns the driver), else at once. A missing y or z means 0, not "stay".
-        {"seekLoc", "U",
+        {"seekLoc", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mLoc, T::ATTR_X_LOC, 0, true); }},
         /// (x: number [model units] = 0, y: number = 0, z: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Takes the pivot to (x, y, z), eased over `seconds` when it is above 0, else at once.
-        {"seekPiv", "U",
+        {"seekPiv", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mPiv, T::ATTR_X_PIV, 0, true); }},
         /// (x: number [degrees] = 0, y: number [degrees] = 0, z: number [degrees] = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Turns the object to these angles, eased over `seconds` when it is above 0, else at once; a 2D turn is seekRot(0, 0, degrees, seconds).
-        {"seekRot", "U",
+        {"seekRot", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mRot, T::ATTR_X_ROT, 0, true); }},
         /// (x: number = 1, y: number = 1, z: number = 1, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Takes the scale to (x, y, z), eased over `seconds` when it is above 0, else at once.
-        {"seekScl", "U",
+        {"seekScl", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mScale, T::ATTR_X_SCL, 1, true); }},
         /// (x: number [parent units] = 0, y: number = 0, z: number = 0) -> nothing
         /// Places the object's pivot at (x, y, z) in its parent's space (world units, y up, for a prop without a parent); shows from the next simulation step.

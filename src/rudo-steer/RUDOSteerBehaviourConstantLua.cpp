@@ -40,25 +40,25 @@ RUDOSteerLimiter* ScriptLimiterSteer(RUDOSteerBehaviourScript& self) {
 
 RUDO_LUA_FACE(RUDOSteerBehaviourConstant) {
     face.Methods({
-        {"setLinearAcceleration", "U",
+        {"setLinearAcceleration", "U***",
          [](K& self, RUDOLuaCall& call) {
              SetVecModeSteer(self, call, self.mLinearAcceleration, K::MODE_LINEAR_ACCELERATION);
          }},
-        {"setAngularAcceleration", "U",
+        {"setAngularAcceleration", "U*",
          [](K& self, RUDOLuaCall& call) {
              SetFloatModeSteer(self, call, self.mAngularAcceleration, K::MODE_ANGULAR_ACCELERATION);
          }},
-        {"setLinearVelocity", "U",
+        {"setLinearVelocity", "U***",
          [](K& self, RUDOLuaCall& call) {
              SetVecModeSteer(self, call, self.mLinearVelocity, K::MODE_LINEAR_VELOCITY);
          }},
-        {"setAngularVelocity", "U",
+        {"setAngularVelocity", "U*",
          [](K& self, RUDOLuaCall& call) {
              SetFloatModeSteer(self, call, self.mAngularVelocity, K::MODE_ANGULAR_VELOCITY);
          }},
-        {"setLinearSpeed", "U",
+        {"setLinearSpeed", "U*",
          [](K& self, RUDOLuaCall& call) { SetFloatModeSteer(self, call, self.mLinearSpeed, K::MODE_LINEAR_SPEED); }},
-        {"setAngularSpeed", "U",
+        {"setAngularSpeed", "U*",
          [](K& self, RUDOLuaCall& call) { SetFloatModeSteer(self, call, self.mAngularSpeed, K::MODE_ANGULAR_SPEED); }},
     });
 }
@@ -71,7 +71,8 @@ RUDO_LUA_FACE(RUDOSteerBehaviourScript) {
              self.mFunction.Clear();
              if (!lua_isnoneornil(call, 2)) self.mFunction.SetRef(&self, call, 2);
          }},
-        {"setLinearAcceleration", "U", [](S& self, RUDOLuaCall& call) { self.mLinearAcceleration = call.GetVec3D(2, 0.0f); }},
+        {"setLinearAcceleration", "U***",
+         [](S& self, RUDOLuaCall& call) { self.mLinearAcceleration = call.GetVec3D(2, 0.0f); }},
         {"setAngularAcceleration", "U*",
          [](S& self, RUDOLuaCall& call) { self.mAngularAcceleration = call.Next(0.0f); }},
         {"getMaxLinearAcceleration", "U",

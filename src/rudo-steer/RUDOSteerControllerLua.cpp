@@ -22,7 +22,7 @@ RUDO_LUA_FACE(RUDOSteerController) {
          [](C& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.GetLimiter())); }},
         {"setLimiter", "U*",
          [](C& self, RUDOLuaCall& call) { self.SetLimiter(call.NextObject<RUDOSteerLimiter>(false)); }},
-        {"pushBehaviour", "UU",
+        {"pushBehaviour", "UU*",
          [](C& self, RUDOLuaCall& call) {
              // The root only for a behaviour: another argument makes none.
              if (call.IsType(2, LUA_TUSERDATA) && call.GetLuaObject<RUDOSteerBehaviour>(2, false))

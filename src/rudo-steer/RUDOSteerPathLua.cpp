@@ -8,7 +8,7 @@ RUDO_LUA_FACE(RUDOSteerPath) {
     face.Methods({
         {"isLoop", "U", [](P& self, RUDOLuaCall& call) { call.Return(self.IsLoop()); }},
         {"getLength", "U", [](P& self, RUDOLuaCall& call) { call.Return(self.GetLength()); }},
-        {"findNearestPoint", "U",
+        {"findNearestPoint", "U***",
          [](P& self, RUDOLuaCall& call) {
              float distance = 0.0f;
              JBMetaVec3D<float> p = self.FindNearestPoint(call.GetVec3D(2, 0.0f), distance);
@@ -31,7 +31,7 @@ RUDO_LUA_FACE(RUDOSteerLinePath) {
              if (call.NextCount(count, L::kMaxPoints, "count")) self.ReservePoints(count);
          }},
         {"setLoop", "UB", [](L& self, RUDOLuaCall& call) { self.SetLoop(call.Next(true)); }},
-        {"setPoint", "UN",
+        {"setPoint", "UN***",
          [](L& self, RUDOLuaCall& call) {
              uint32_t index = call.Next(1u);
              self.SetPoint(index - 1u, call.GetVec3D(3, 0.0f));  // index 0 wraps to no point

@@ -46,7 +46,7 @@ RUDO_LUA_FACE(RUDOFont) {
         {"load", "US", [](RUDOFont& self, RUDOLuaCall& call) { self.Load(call.Next<const char*>("")); }},
         /// (path: string, textures: table = none) -> nothing
         /// Loads a bitmap font (a .fnt file and its page images, or the page textures given in order).
-        {"loadFromBMFont", "US",
+        {"loadFromBMFont", "US*",
          [](RUDOFont& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");
              std::vector<RUDOTexture*> textures;
@@ -112,7 +112,7 @@ RUDO_LUA_FACE(RUDOFont) {
          [](RUDOFont& self, RUDOLuaCall& call) { self.SetReader(call.NextObject<RUDOFontReader>()); }},
         /// (shader: RUDOShader or number = nil) -> shader: RUDOShader or nil
         /// The shader the font's text is drawn with (a RUDOShader or a RUDOShaderMgr constant).
-        {"setShader", "U",
+        {"setShader", "U*",
          [](RUDOFont& self, RUDOLuaCall& call) {
              RUDOShader* shader = call.GetShader(call.Position());
              self.SetShader(shader);

@@ -9,7 +9,7 @@ RUDO_LUA_FACE(RUDODynamicGlyphCache) {
     face.Methods({
         {"setColorFormat", "UN",
          [](RUDODynamicGlyphCache& self, RUDOLuaCall& call) { self.mColorFormat = call.Next<uint32_t>(2); }},
-        {"setPadding", "U**",
+        {"setPadding", "U****",
          [](RUDODynamicGlyphCache& self, RUDOLuaCall& call) {
              const int at = call.Position();
              bool four = true;

@@ -5,7 +5,7 @@
 
 RUDO_LUA_FACE(RUDOTextBundle) {
     face.Methods({
-        {"load", "U",
+        {"load", "U*",
          [](RUDOTextBundle& self, RUDOLuaCall& call) {
              if (RUDODataBuffer* buffer = call.GetLuaObject<RUDODataBuffer>(call.Position(), false))
                  call.Return(self.LoadFromBuffer(buffer));

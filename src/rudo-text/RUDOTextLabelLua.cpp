@@ -175,7 +175,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         {"getText", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.GetText()); }},
         /// (first: number [1-based], count: number) or () -> xMin, yMin, xMax, yMax: number [model units] or nothing
         /// The box of a run of characters, or of all the laid-out text.
-        {"getTextBounds", "U",
+        {"getTextBounds", "U**",
          [](T& self, RUDOLuaCall& call) {
              self.Refresh();
              JBMetaRect<float> r;
@@ -203,7 +203,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
          }},
         /// (x: number, y: number) or (y: number) -> line: number [1-based] or nothing
         /// Which line is at a point (or a height) of the label's own space.
-        {"hitLine", "UN",
+        {"hitLine", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.Refresh();
              uint32_t line = 0;
@@ -249,7 +249,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
          }},
         /// (xMin: number, yMin: number, zMin: number, xMax: number, yMax: number, zMax: number) or () -> nothing
         /// Sets the frame from a 3D box (z is ignored) and limits the text to it; without six numbers the limits are dropped.
-        {"setBounds", "U",
+        {"setBounds", "U******",
          [](T& self, RUDOLuaCall& call) {
              if (call.CheckParams(call.Position(), "NNNNNN", false)) {
                  const float x0 = call.Next(0.0f), y0 = call.Next(0.0f);
@@ -285,7 +285,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
          }},
         /// (first: number [1-based] = 1, count: number = 0, r: number [0..1] = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// Colours a run of characters; without a colour the run's highlight is removed.
-        {"setHighlight", "UNN",
+        {"setHighlight", "UNN****",
          [](T& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next<uint32_t>(1), size = call.Next<uint32_t>(0);
              if (size == 0) return;
@@ -369,7 +369,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         {"setSpeed", "UN", [](T& self, RUDOLuaCall& call) { self.mSpeed = call.Next(self.mSpeed); }},
         /// (style: RUDOTextStyle) or (name: string, style: RUDOTextStyle) -> nothing
         /// The default style (font, size, colour), or a named one the text switches to with <name>...</> markup. A label draws nothing without a style whose font can draw.
-        {"setStyle", "U*",
+        {"setStyle", "U**",
          [](T& self, RUDOLuaCall& call) {
              if (call.NextType() == LUA_TSTRING && lua_objlen(call, call.Position()) > 0) {
                  const char* name = call.Next<const char*>("");

@@ -44,7 +44,7 @@ RUDO_LUA_FACE(RUDOTextStyle) {
          }},
         /// (xMin: number, yMin: number, xMax: number, yMax: number) or (width: number = 0, height: number = width) -> nothing
         /// Space added around each glyph's box.
-        {"setPadding", "U**",
+        {"setPadding", "U****",
          [](T& self, RUDOLuaCall& call) {
              if (call.CheckParams(call.Position(), "NNNN", false)) {
                  const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
@@ -63,7 +63,7 @@ RUDO_LUA_FACE(RUDOTextStyle) {
          }},
         /// (shader: RUDOShader or number = nil) -> shader: RUDOShader or nil
         /// The shader text of this style draws with.
-        {"setShader", "U",
+        {"setShader", "U*",
          [](T& self, RUDOLuaCall& call) {
              RUDOShader* shader = call.GetShader(call.Position());
              self.SetShader(shader);

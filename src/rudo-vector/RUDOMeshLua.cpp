@@ -75,7 +75,7 @@ RUDO_LUA_FACE(RUDOMesh) {
              const uint32_t count = call.Next(1u);
              if (stream) self.ReadPrimCoords(*stream, first, count);
          }},
-        {"setBounds", "U",
+        {"setBounds", "U******",
          [](Self& self, RUDOLuaCall& call) {
              self.ResetBounds();
              if (!call.CheckParams(call.Position(), "NNNNNN-", true)) return;

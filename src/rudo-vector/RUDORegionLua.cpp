@@ -173,7 +173,7 @@ RUDO_LUA_FACE(RUDORegion) {
              }
              call.Returned(1);
          }},
-        {"getTriangles", "U***",
+        {"getTriangles", "U****",
          [](RUDORegion& self, RUDOLuaCall& call) {
              int32_t count = 0;
              uint32_t base = 0;

@@ -34,7 +34,7 @@ RUDO_LUA_FACE(RUDOSelectionMesh) {
              self.AddSelection(set, base, top);
              call.Return(set + 1u);
          }},
-        {"clearSelection", "UN",
+        {"clearSelection", "UN**",
          [](Self& self, RUDOLuaCall& call) {
              const uint32_t set = call.Next(1u) - 1u;
              if (call.CheckParams(call.Position(), "NN", false)) {

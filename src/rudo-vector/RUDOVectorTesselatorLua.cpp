@@ -248,7 +248,7 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeStyle = call.Next(uint8_t(1)); }},
         {"setStrokeWidth", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeWidth = call.Next(0.0f); }},
         {"setVerbose", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mVerbose = call.Next(false); }},
-        {"setVertexExtra", "U*",
+        {"setVertexExtra", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              lua_State* L = call;
@@ -259,7 +259,7 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
          }},
         {"setWindingRule", "U*",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mWindingRule = call.Next(uint8_t(0)); }},
-        {"tesselate", "U*",
+        {"tesselate", "U*****",
          [](VecTess& self, RUDOLuaCall& call) {
              int count = 0;
              uint32_t first = 0;

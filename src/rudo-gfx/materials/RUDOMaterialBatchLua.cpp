@@ -351,7 +351,7 @@ RUDO_LUA_FACE(RUDOMaterialBatch) {
 
 RUDO_LUA_FACE(RUDOMaterialBatchSwitch) {
     face.Methods({
-        {"getSubBatch", "U",
+        {"getSubBatch", "U*",
          [](RUDOMaterialBatchSwitch& self, RUDOLuaCall& call) {
              const uint32_t entry = RUDOLuaU32(call, call.Position(), 1) - 1;
              if (RUDOMaterialBatchBase* sub = self.GetSubBatch(entry)) call.Return(static_cast<RUDOLuaObject*>(sub));
@@ -361,7 +361,7 @@ RUDO_LUA_FACE(RUDOMaterialBatchSwitch) {
              uint32_t count;
              if (call.NextCount(count, RUDOMaterialBatchSwitch::kMaxSubBatches, "count")) self.ReserveSubBatches(count);
          }},
-        {"setSubBatch", "UNU",
+        {"setSubBatch", "UNU*",
          [](RUDOMaterialBatchSwitch& self, RUDOLuaCall& call) {
              const int at = call.Position();
              const uint32_t entry = RUDOLuaU32(call, at, 1) - 1;
@@ -372,7 +372,7 @@ RUDO_LUA_FACE(RUDOMaterialBatchSwitch) {
          [](RUDOMaterialBatchSwitch& self, RUDOLuaCall& call) {
              self.SetDefaultSubBatch(call.NextObject<RUDOMaterialBatchBase>());
          }},
-        {"setSwitchMask", "U",
+        {"setSwitchMask", "U*",
          [](RUDOMaterialBatchSwitch& self, RUDOLuaCall& call) {
              if (MatIsNumber(call, call.Position())) self.SetOwnSwitchMask(RUDOLuaU32(call, call.Position(), 0));
              else self.ClearOwnSwitchMask();

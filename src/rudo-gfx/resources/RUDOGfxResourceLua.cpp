@@ -53,6 +53,7 @@ RUDO_LUA_FACE(RUDOGfxResource) {
          }},
         /// (reloader: function = nil) -> nothing
         /// A function that loads the resource again when it was released.
-        {"setReloader", "U", [](RUDOGfxResource& self, RUDOLuaCall& call) { self.SetReloader(call, call.Position()); }},
+        {"setReloader", "U*",
+         [](RUDOGfxResource& self, RUDOLuaCall& call) { self.SetReloader(call, call.Position()); }},
     });
 }

@@ -39,7 +39,7 @@ RUDO_LUA_FACE(RUDOFrameBuffer) {
              if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kFrameBufferGrabLimit) return;
              self.GrabImage(image, x, y, w, h, flip);
          }},
-        {"grabNextFrame", "U",
+        {"grabNextFrame", "U***",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              // (self, [image], [flip], [callback]): the image and the flag may be left out.
              RUDOImage* image = nullptr;

@@ -42,7 +42,7 @@ RUDO_LUA_FACE(RUDOTestMgr) {
         {"popTest", "", [](RUDOTestMgr& self, RUDOLuaCall& call) { call.Return(self.PopTest()); }},
         {"comment", "S", [](RUDOTestMgr& self, RUDOLuaCall& call) { self.AddComment(call.Next<const char*>("")); }},
         // The coroutine is optional: a failure without one still fails the test.
-        {"error", "S",
+        {"error", "S*",
          [](RUDOTestMgr& self, RUDOLuaCall& call) {
              if (!self.GetCurrent()) return;
              self.SetFailed(FailureText(call, call.Position()).c_str());

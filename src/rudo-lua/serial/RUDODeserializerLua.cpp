@@ -48,7 +48,7 @@ RUDO_LUA_FACE(RUDODeserializer) {
     face.Methods({
         {"createObject", "US",
          [](RUDODeserializer& self, RUDOLuaCall& call) { call.Returned(self.CreateObject(call, call.Position())); }},
-        {"registerObjectID", "UU",
+        {"registerObjectID", "UU*",
          [](RUDODeserializer& self, RUDOLuaCall& call) {
              int at = call.Position();
              RUDOLuaObject* object = call.GetUserDataObject(at);
@@ -59,7 +59,7 @@ RUDO_LUA_FACE(RUDODeserializer) {
          }},
         // Argument 2 may also be a singleton's class table (how a save names
         // a singleton), so it is checked here rather than by the letters.
-        {"initObject", "U",
+        {"initObject", "U*****",
          [](RUDODeserializer& self, RUDOLuaCall& call) {
              int at = call.Position();
              if (!call.GetUserDataObject(at) && !RUDODeserializer::FindSingletonGlobal(call, at)) {
@@ -68,8 +68,8 @@ RUDO_LUA_FACE(RUDODeserializer) {
              }
              self.InitObject(call, at);
          }},
-        {"deserializeFromString", "US", [](RUDODeserializer& self, RUDOLuaCall& call) { Load(call, &self, false); }},
-        {"deserializeFromFile", "US", [](RUDODeserializer& self, RUDOLuaCall& call) { Load(call, &self, true); }},
+        {"deserializeFromString", "US*", [](RUDODeserializer& self, RUDOLuaCall& call) { Load(call, &self, false); }},
+        {"deserializeFromFile", "US*", [](RUDODeserializer& self, RUDOLuaCall& call) { Load(call, &self, true); }},
     });
     face.Functions({
         {"base64Decode", "",
@@ -79,7 +79,7 @@ RUDO_LUA_FACE(RUDODeserializer) {
              if (!call.Base64Decode(at)) lua_pushvalue(call, at);
              call.Returned(1);
          }},
-        {"deserializeFromString", "S", [](RUDOLuaCall& call) { Load(call, nullptr, false); }},
-        {"deserializeFromFile", "S", [](RUDOLuaCall& call) { Load(call, nullptr, true); }},
+        {"deserializeFromString", "S*", [](RUDOLuaCall& call) { Load(call, nullptr, false); }},
+        {"deserializeFromFile", "S*", [](RUDOLuaCall& call) { Load(call, nullptr, true); }},
     });
 }

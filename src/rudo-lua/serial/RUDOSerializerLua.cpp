@@ -39,7 +39,7 @@ void Serialize(RUDOLuaCall& call, bool toFile) {
 
 RUDO_LUA_FACE(RUDOSerializer) {
     face.Methods({
-        {"getObjectTables", "U",
+        {"getObjectTables", "U*",
          [](RUDOSerializer& self, RUDOLuaCall& call) {
              RUDOLuaObject* object = call.GetUserDataObject(call.Position());
              if (!object) return;
@@ -60,12 +60,12 @@ RUDO_LUA_FACE(RUDOSerializer) {
              call.SetTop(init);
              call.Returned(3);
          }},
-        {"serializeToFile", "U",
+        {"serializeToFile", "U**",
          [](RUDOSerializer&, RUDOLuaCall& call) {
              call.Skip(-1);
              Serialize(call, true);
          }},
-        {"serializeToString", "U",
+        {"serializeToString", "U*",
          [](RUDOSerializer&, RUDOLuaCall& call) {
              call.Skip(-1);
              Serialize(call, false);
