@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "SweepArgs.h"
+#include "SweepClasses.h"
 #include "jb-core/JBContext.h"
 #include "kesp-host/KESPHostMain.h"
 #include "kesp-host/KESPSDLAdapter.h"
@@ -151,15 +152,6 @@ struct SweepClass {
     std::vector<SweepRow> rows;
 };
 
-std::string ClassNameOnTop(lua_State* L) {
-    std::string name;
-    lua_getfield(L, -1, "getClassName");
-    if (lua_isfunction(L, -1) && lua_pcall(L, 0, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING)
-        name = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return name;
-}
-
 // Function-valued keys of the table on top that no row names: entries a
 // class fills in by hand, and the generic ones ("new", "extend", ...).
 void AddUnlisted(lua_State* L, const std::set<std::string>& known, bool method, std::vector<SweepRow>& rows) {
@@ -180,12 +172,8 @@ void AddUnlisted(lua_State* L, const std::set<std::string>& known, bool method, 
 
 std::vector<SweepClass> PublishedClasses(lua_State* L) {
     std::vector<SweepClass> classes;
-    JBContext* context = JBContextMgr::GetCurrent();
-    if (!context) return classes;
-    for (uint32_t id = 0; id < context->GetSize(); ++id) {
-        JBContextPair* pair = context->GetPair(id);
-        auto* classObject = pair ? dynamic_cast<RUDOLuaClass*>(pair->classBase) : nullptr;
-        if (!classObject || !classObject->GetTypeRecord()) continue;
+    for (const SweepPublishedClass& published : SweepPublishedClasses(L)) {
+        RUDOLuaClass* classObject = published.object;
         RUDOLuaState state(L);
         int top = lua_gettop(L);
         if (!classObject->PushClassTable(state) || !lua_istable(L, -1)) {
@@ -193,9 +181,9 @@ std::vector<SweepClass> PublishedClasses(lua_State* L) {
             continue;
         }
         SweepClass c;
-        c.name = ClassNameOnTop(L);
+        c.name = published.name;
         c.object = classObject;
-        c.singleton = classObject->IsSingleton();
+        c.singleton = published.singleton;
         std::vector<const RUDOLuaFace*> faces;
         RUDOLuaFace::CollectFaces(classObject->GetTypeRecord(), faces);
         // Bases first: a derived row of the same name replaces the base's.

@@ -7,13 +7,15 @@
 //
 //     rudo_sweep [--long] [--jobs N] [--call-seconds S] [--max-restarts N] [--keep-logs DIR] [--slowest N]
 //                [--duration S] [CLASS...]
+//     rudo_sweep --letters
 //
 // The short mode (the test command's) puts each hostile value in one
 // position at a time; --long adds more values, every pair of positions and
 // every position at once. --duration S stops after S seconds (wall clock)
 // with the report of what was swept, and sweeps again, the classes in
 // another order, while time is left. Without a display a private Xvfb is
-// started (the children open their window on it).
+// started (the children open their window on it). --letters checks instead
+// that every row reads only what its letters name (SweepLetters.h).
 #include <sched.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@
 #include <string>
 
 #include "SweepChild.h"
+#include "SweepLetters.h"
 #include "SweepRunner.h"
 #include "testing/JBTestDisplay.h"
 
@@ -51,7 +54,7 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: rudo_sweep [--long] [--jobs N] [--call-seconds S] [--max-restarts N] [--keep-logs DIR] [--slowest N] "
-        "[--duration S] [CLASS...]\n");
+        "[--duration S] [CLASS...]\n       rudo_sweep --letters\n");
     return 2;
 }
 
@@ -63,12 +66,14 @@ int main(int argc, char** argv) {
     run.jobs = DefaultJobs();
     run.systemPackage = RUDO_SYSTEM_PACKAGE;
     run.program = SelfPath(argv[0]);
-    bool isChild = false;
+    bool isChild = false, letters = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (a == "--child") {
             isChild = true;
+        } else if (a == "--letters") {
+            letters = true;
         } else if (a == "--long") {
             child.longMode = run.longMode = true;
         } else if (a == "--jobs") {
@@ -107,5 +112,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sweep: no display: %s\n", why.c_str());
         return 2;
     }
+    if (letters) return SweepLettersMain(run.systemPackage, argv[0]);
     return SweepRun(run);
 }

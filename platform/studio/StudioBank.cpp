@@ -404,12 +404,6 @@ void LoaderMain(System* system) {
 using namespace studio;
 
 namespace {
-using BankCallGuard = std::lock_guard<std::recursive_mutex>;
-
-#define BANK_ENTER(name)                                  \
-    BankCallGuard guard(Lock());                          \
-    if (FMOD_RESULT injected = Enter(name)) return injected
-
 // A loaded bank, or the code that says why there is none.
 FMOD_RESULT LoadedBank(FMOD_STUDIO_BANK* handle, Bank*& out) {
     out = Find<Bank>(handle);
@@ -470,7 +464,7 @@ FMOD_RESULT FMOD_Studio_System_LoadBankCustom(FMOD_STUDIO_SYSTEM* handle, const 
 }
 
 FMOD_RESULT FMOD_Studio_Bank_GetLoadingState(FMOD_STUDIO_BANK* handle, FMOD_STUDIO_LOADING_STATE* state) {
-    BANK_ENTER("Bank_GetLoadingState");
+    STUDIO_ENTER("Bank_GetLoadingState");
     Bank* bank = Find<Bank>(handle);
     if (!bank) return FMOD_ERR_INVALID_HANDLE;
     if (!state) return FMOD_ERR_INVALID_PARAM;
@@ -479,7 +473,7 @@ FMOD_RESULT FMOD_Studio_Bank_GetLoadingState(FMOD_STUDIO_BANK* handle, FMOD_STUD
 }
 
 FMOD_RESULT FMOD_Studio_Bank_GetSampleLoadingState(FMOD_STUDIO_BANK* handle, FMOD_STUDIO_LOADING_STATE* state) {
-    BANK_ENTER("Bank_GetSampleLoadingState");
+    STUDIO_ENTER("Bank_GetSampleLoadingState");
     Bank* bank = nullptr;
     if (FMOD_RESULT r = LoadedBank(handle, bank)) return r;
     if (!state) return FMOD_ERR_INVALID_PARAM;
@@ -488,7 +482,7 @@ FMOD_RESULT FMOD_Studio_Bank_GetSampleLoadingState(FMOD_STUDIO_BANK* handle, FMO
 }
 
 FMOD_RESULT FMOD_Studio_Bank_GetBusCount(FMOD_STUDIO_BANK* handle, int* count) {
-    BANK_ENTER("Bank_GetBusCount");
+    STUDIO_ENTER("Bank_GetBusCount");
     Bank* bank = nullptr;
     if (FMOD_RESULT r = LoadedBank(handle, bank)) return r;
     if (!count) return FMOD_ERR_INVALID_PARAM;
@@ -497,7 +491,7 @@ FMOD_RESULT FMOD_Studio_Bank_GetBusCount(FMOD_STUDIO_BANK* handle, int* count) {
 }
 
 FMOD_RESULT FMOD_Studio_Bank_GetEventCount(FMOD_STUDIO_BANK* handle, int* count) {
-    BANK_ENTER("Bank_GetEventCount");
+    STUDIO_ENTER("Bank_GetEventCount");
     Bank* bank = nullptr;
     if (FMOD_RESULT r = LoadedBank(handle, bank)) return r;
     if (!count) return FMOD_ERR_INVALID_PARAM;
@@ -507,7 +501,7 @@ FMOD_RESULT FMOD_Studio_Bank_GetEventCount(FMOD_STUDIO_BANK* handle, int* count)
 
 FMOD_RESULT FMOD_Studio_Bank_GetEventList(FMOD_STUDIO_BANK* handle, FMOD_STUDIO_EVENTDESCRIPTION** array,
                                           int capacity, int* count) {
-    BANK_ENTER("Bank_GetEventList");
+    STUDIO_ENTER("Bank_GetEventList");
     Bank* bank = nullptr;
     if (FMOD_RESULT r = LoadedBank(handle, bank)) return r;
     if (capacity < 0 || (capacity > 0 && !array)) return FMOD_ERR_INVALID_PARAM;
@@ -518,7 +512,7 @@ FMOD_RESULT FMOD_Studio_Bank_GetEventList(FMOD_STUDIO_BANK* handle, FMOD_STUDIO_
 }
 
 FMOD_RESULT FMOD_Studio_Bank_GetVCACount(FMOD_STUDIO_BANK* handle, int* count) {
-    BANK_ENTER("Bank_GetVCACount");
+    STUDIO_ENTER("Bank_GetVCACount");
     Bank* bank = nullptr;
     if (FMOD_RESULT r = LoadedBank(handle, bank)) return r;
     if (!count) return FMOD_ERR_INVALID_PARAM;
@@ -527,7 +521,7 @@ FMOD_RESULT FMOD_Studio_Bank_GetVCACount(FMOD_STUDIO_BANK* handle, int* count) {
 }
 
 FMOD_RESULT FMOD_Studio_Bank_GetStringCount(FMOD_STUDIO_BANK* handle, int* count) {
-    BANK_ENTER("Bank_GetStringCount");
+    STUDIO_ENTER("Bank_GetStringCount");
     Bank* bank = nullptr;
     if (FMOD_RESULT r = LoadedBank(handle, bank)) return r;
     if (!count) return FMOD_ERR_INVALID_PARAM;
@@ -537,7 +531,7 @@ FMOD_RESULT FMOD_Studio_Bank_GetStringCount(FMOD_STUDIO_BANK* handle, int* count
 
 FMOD_RESULT FMOD_Studio_Bank_GetStringInfo(FMOD_STUDIO_BANK* handle, int index, FMOD_GUID* id, char* path, int size,
                                            int* retrieved) {
-    BANK_ENTER("Bank_GetStringInfo");
+    STUDIO_ENTER("Bank_GetStringInfo");
     Bank* bank = nullptr;
     if (FMOD_RESULT r = LoadedBank(handle, bank)) return r;
     if (index < 0 || index >= static_cast<int>(bank->strings.size())) return FMOD_ERR_INVALID_PARAM;
@@ -546,7 +540,7 @@ FMOD_RESULT FMOD_Studio_Bank_GetStringInfo(FMOD_STUDIO_BANK* handle, int index, 
 }
 
 FMOD_RESULT FMOD_Studio_Bank_LoadSampleData(FMOD_STUDIO_BANK* handle) {
-    BANK_ENTER("Bank_LoadSampleData");
+    STUDIO_ENTER("Bank_LoadSampleData");
     Bank* bank = nullptr;
     if (FMOD_RESULT r = LoadedBank(handle, bank)) return r;
     bank->sampleState = FMOD_STUDIO_LOADING_STATE_LOADED;
@@ -554,7 +548,7 @@ FMOD_RESULT FMOD_Studio_Bank_LoadSampleData(FMOD_STUDIO_BANK* handle) {
 }
 
 FMOD_RESULT FMOD_Studio_Bank_UnloadSampleData(FMOD_STUDIO_BANK* handle) {
-    BANK_ENTER("Bank_UnloadSampleData");
+    STUDIO_ENTER("Bank_UnloadSampleData");
     Bank* bank = nullptr;
     if (FMOD_RESULT r = LoadedBank(handle, bank)) return r;
     if (bank->sampleState != FMOD_STUDIO_LOADING_STATE_LOADED) return FMOD_ERR_STUDIO_NOT_LOADED;
@@ -563,7 +557,7 @@ FMOD_RESULT FMOD_Studio_Bank_UnloadSampleData(FMOD_STUDIO_BANK* handle) {
 }
 
 FMOD_RESULT FMOD_Studio_Bank_Unload(FMOD_STUDIO_BANK* handle) {
-    BANK_ENTER("Bank_Unload");
+    STUDIO_ENTER("Bank_Unload");
     Bank* bank = Find<Bank>(handle);
     if (!bank) return FMOD_ERR_INVALID_HANDLE;
     DestroyBank(bank->system, bank->handle);
@@ -571,6 +565,6 @@ FMOD_RESULT FMOD_Studio_Bank_Unload(FMOD_STUDIO_BANK* handle) {
 }
 
 StudioTestLoadTrace StudioTest_LastLoadTrace() {
-    BankCallGuard guard(Lock());
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     return LoadTrace();
 }

@@ -208,12 +208,6 @@ using namespace studio;
 
 namespace {
 
-using Guard = std::lock_guard<std::recursive_mutex>;
-
-#define STUDIO_ENTER(name)                                \
-    Guard guard(Lock());                                  \
-    if (FMOD_RESULT injected = Enter(name)) return injected
-
 System* LiveSystem(FMOD_STUDIO_SYSTEM* handle) { return Find<System>(handle); }
 
 // An initialised system, or the code that says why there is none.
@@ -336,7 +330,7 @@ FMOD_RESULT FMOD_Studio_System_Release(FMOD_STUDIO_SYSTEM* handle) {
     // The device and the loader stop without the lock (both take it).
     CloseDevice(system);
     system->StopLoader();
-    Guard guard(Lock());
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     for (uint64_t i : std::vector<uint64_t>(system->instances)) DestroyInstance(system, i);
     for (uint64_t b : std::vector<uint64_t>(system->banks)) DestroyBank(system, b);
     RemoveObject(system->masterBus);
@@ -570,11 +564,7 @@ FMOD_RESULT FMOD_Studio_System_GetParameterByName(FMOD_STUDIO_SYSTEM* handle, co
     System* system = nullptr;
     if (FMOD_RESULT r = ReadySystem(handle, system)) return r;
     if (!name) return FMOD_ERR_INVALID_PARAM;
-    Parameter* p = FindGlobal(system, name, nullptr);
-    if (!p) return FMOD_ERR_EVENT_NOTFOUND;
-    if (value) *value = p->value;
-    if (finalvalue) *finalvalue = p->value;
-    return FMOD_OK;
+    return ReadParameter(FindGlobal(system, name, nullptr), value, finalvalue);
 }
 
 FMOD_RESULT FMOD_Studio_System_SetParameterByName(FMOD_STUDIO_SYSTEM* handle, const char* name, float value,
@@ -584,12 +574,8 @@ FMOD_RESULT FMOD_Studio_System_SetParameterByName(FMOD_STUDIO_SYSTEM* handle, co
     if (FMOD_RESULT r = ReadySystem(handle, system)) return r;
     if (!name) return FMOD_ERR_INVALID_PARAM;
     if (!std::isfinite(value)) return FMOD_ERR_INVALID_FLOAT;
-    Parameter* p = FindGlobal(system, name, nullptr);
-    if (!p) return FMOD_ERR_EVENT_NOTFOUND;
-    if (p->desc.flags & FMOD_STUDIO_PARAMETER_READONLY) return FMOD_ERR_INVALID_PARAM;
     (void)ignoreseekspeed;
-    p->value = std::min(std::max(value, p->desc.minimum), p->desc.maximum);
-    return FMOD_OK;
+    return WriteParameter(FindGlobal(system, name, nullptr), value);
 }
 
 FMOD_RESULT FMOD_Studio_System_GetParameterByID(FMOD_STUDIO_SYSTEM* handle, FMOD_STUDIO_PARAMETER_ID id, float* value,
@@ -597,11 +583,7 @@ FMOD_RESULT FMOD_Studio_System_GetParameterByID(FMOD_STUDIO_SYSTEM* handle, FMOD
     STUDIO_ENTER("System_GetParameterByID");
     System* system = nullptr;
     if (FMOD_RESULT r = ReadySystem(handle, system)) return r;
-    Parameter* p = FindGlobal(system, nullptr, &id);
-    if (!p) return FMOD_ERR_EVENT_NOTFOUND;
-    if (value) *value = p->value;
-    if (finalvalue) *finalvalue = p->value;
-    return FMOD_OK;
+    return ReadParameter(FindGlobal(system, nullptr, &id), value, finalvalue);
 }
 
 FMOD_RESULT FMOD_Studio_System_SetParameterByID(FMOD_STUDIO_SYSTEM* handle, FMOD_STUDIO_PARAMETER_ID id, float value,
@@ -610,12 +592,8 @@ FMOD_RESULT FMOD_Studio_System_SetParameterByID(FMOD_STUDIO_SYSTEM* handle, FMOD
     System* system = nullptr;
     if (FMOD_RESULT r = ReadySystem(handle, system)) return r;
     if (!std::isfinite(value)) return FMOD_ERR_INVALID_FLOAT;
-    Parameter* p = FindGlobal(system, nullptr, &id);
-    if (!p) return FMOD_ERR_EVENT_NOTFOUND;
-    if (p->desc.flags & FMOD_STUDIO_PARAMETER_READONLY) return FMOD_ERR_INVALID_PARAM;
     (void)ignoreseekspeed;
-    p->value = std::min(std::max(value, p->desc.minimum), p->desc.maximum);
-    return FMOD_OK;
+    return WriteParameter(FindGlobal(system, nullptr, &id), value);
 }
 
 FMOD_RESULT FMOD_Studio_System_GetParameterDescriptionByName(FMOD_STUDIO_SYSTEM* handle, const char* name,
@@ -895,19 +873,19 @@ FMOD_RESULT FMOD_ChannelGroup_GetVolume(FMOD_CHANNELGROUP* handle, float* volume
 // Test hooks
 
 void StudioTest_FailNext(const char* function, FMOD_RESULT result) {
-    Guard guard(Lock());
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     PendingFailure().function = function ? function : "";
     PendingFailure().result = result;
 }
 
 void StudioTest_SetCaptureMode(bool capture, int framesPerUpdate) {
-    Guard guard(Lock());
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     CaptureDefaults().capture = capture;
     CaptureDefaults().framesPerUpdate = framesPerUpdate > 0 ? framesPerUpdate : 800;
 }
 
 std::vector<float> StudioTest_TakeCapture(FMOD_STUDIO_SYSTEM* handle) {
-    Guard guard(Lock());
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     System* system = LiveSystem(handle);
     if (!system) return {};
     system->recording = true;
@@ -917,23 +895,23 @@ std::vector<float> StudioTest_TakeCapture(FMOD_STUDIO_SYSTEM* handle) {
 }
 
 void StudioTest_Record(FMOD_STUDIO_SYSTEM* handle, bool on) {
-    Guard guard(Lock());
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     if (System* system = LiveSystem(handle)) system->recording = on;
 }
 
 void StudioTest_Mix(FMOD_STUDIO_SYSTEM* handle, float* out, int frames) {
-    Guard guard(Lock());
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     if (System* system = LiveSystem(handle)) MixInto(system, out, frames);
 }
 
 bool StudioTest_HasDevice(FMOD_STUDIO_SYSTEM* handle) {
-    Guard guard(Lock());
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     System* system = LiveSystem(handle);
     return system && system->device != 0;
 }
 
 bool StudioTest_GetInstanceAttributes(FMOD_STUDIO_EVENTINSTANCE* handle, FMOD_3D_ATTRIBUTES* out) {
-    Guard guard(Lock());
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     Instance* inst = Find<Instance>(handle);
     if (!inst || !inst->hasAttributes) return false;
     *out = inst->attributes;
@@ -942,7 +920,7 @@ bool StudioTest_GetInstanceAttributes(FMOD_STUDIO_EVENTINSTANCE* handle, FMOD_3D
 
 bool StudioTest_GetEventSamples(FMOD_STUDIO_EVENTDESCRIPTION* handle, std::vector<float>& samples, int& channels,
                                 int& rate) {
-    Guard guard(Lock());
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     EventDesc* desc = Find<EventDesc>(handle);
     if (!desc || !desc->samples) return false;
     samples = desc->samples->data;
@@ -952,17 +930,17 @@ bool StudioTest_GetEventSamples(FMOD_STUDIO_EVENTDESCRIPTION* handle, std::vecto
 }
 
 size_t StudioTest_LiveHandleCount() {
-    Guard guard(Lock());
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     return LiveObjectCount();
 }
 
 StudioTestInitArgs StudioTest_LastInitialize() {
-    Guard guard(Lock());
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     return LastInitArgs();
 }
 
 std::vector<FMOD_STUDIO_SYSTEM*> StudioTest_TakeUpdateLog() {
-    Guard guard(Lock());
+    std::lock_guard<std::recursive_mutex> guard(Lock());
     std::vector<FMOD_STUDIO_SYSTEM*> out;
     out.swap(UpdateLog());
     return out;

@@ -61,12 +61,6 @@ using namespace studio;
 
 namespace {
 
-using EventGuard = std::lock_guard<std::recursive_mutex>;
-
-#define EVENT_ENTER(name)                                 \
-    EventGuard guard(Lock());                             \
-    if (FMOD_RESULT injected = Enter(name)) return injected
-
 FMOD_RESULT LiveDesc(FMOD_ED* handle, EventDesc*& out) {
     out = Find<EventDesc>(handle);
     if (!out) return FMOD_ERR_INVALID_HANDLE;
@@ -115,12 +109,11 @@ Parameter* FindEventParameter(Instance* inst, const char* name, const FMOD_STUDI
     return nullptr;
 }
 
+// An event's parameter is looked up before its value is checked.
 FMOD_RESULT SetEventParameter(Parameter* p, float value) {
     if (!p) return FMOD_ERR_EVENT_NOTFOUND;
     if (!std::isfinite(value)) return FMOD_ERR_INVALID_FLOAT;
-    if (p->desc.flags & FMOD_STUDIO_PARAMETER_READONLY) return FMOD_ERR_INVALID_PARAM;
-    p->value = std::min(std::max(value, p->desc.minimum), p->desc.maximum);
-    return FMOD_OK;
+    return WriteParameter(p, value);
 }
 
 }  // namespace
@@ -129,7 +122,7 @@ FMOD_RESULT SetEventParameter(Parameter* p, float value) {
 // Event descriptions
 
 FMOD_RESULT FMOD_Studio_EventDescription_CreateInstance(FMOD_ED* handle, FMOD_STUDIO_EVENTINSTANCE** out) {
-    EVENT_ENTER("EventDescription_CreateInstance");
+    STUDIO_ENTER("EventDescription_CreateInstance");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!out) return FMOD_ERR_INVALID_PARAM;
@@ -153,7 +146,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_CreateInstance(FMOD_ED* handle, FMOD_ST
 }
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetInstanceCount(FMOD_ED* handle, int* count) {
-    EVENT_ENTER("EventDescription_GetInstanceCount");
+    STUDIO_ENTER("EventDescription_GetInstanceCount");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!count) return FMOD_ERR_INVALID_PARAM;
@@ -163,7 +156,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_GetInstanceCount(FMOD_ED* handle, int* 
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetInstanceList(FMOD_ED* handle, FMOD_STUDIO_EVENTINSTANCE** array,
                                                          int capacity, int* count) {
-    EVENT_ENTER("EventDescription_GetInstanceList");
+    STUDIO_ENTER("EventDescription_GetInstanceList");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (capacity < 0 || (capacity > 0 && !array)) return FMOD_ERR_INVALID_PARAM;
@@ -174,7 +167,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_GetInstanceList(FMOD_ED* handle, FMOD_S
 }
 
 FMOD_RESULT FMOD_Studio_EventDescription_ReleaseAllInstances(FMOD_ED* handle) {
-    EVENT_ENTER("EventDescription_ReleaseAllInstances");
+    STUDIO_ENTER("EventDescription_ReleaseAllInstances");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     for (uint64_t h : std::vector<uint64_t>(desc->instances)) {
@@ -187,7 +180,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_ReleaseAllInstances(FMOD_ED* handle) {
 }
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetParameterDescriptionCount(FMOD_ED* handle, int* count) {
-    EVENT_ENTER("EventDescription_GetParameterDescriptionCount");
+    STUDIO_ENTER("EventDescription_GetParameterDescriptionCount");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!count) return FMOD_ERR_INVALID_PARAM;
@@ -197,7 +190,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_GetParameterDescriptionCount(FMOD_ED* h
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetParameterDescriptionByIndex(FMOD_ED* handle, int index,
                                                                         FMOD_STUDIO_PARAMETER_DESCRIPTION* out) {
-    EVENT_ENTER("EventDescription_GetParameterDescriptionByIndex");
+    STUDIO_ENTER("EventDescription_GetParameterDescriptionByIndex");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!out || index < 0 || index >= static_cast<int>(desc->def.parameters.size())) return FMOD_ERR_INVALID_PARAM;
@@ -207,7 +200,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_GetParameterDescriptionByIndex(FMOD_ED*
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetParameterDescriptionByName(FMOD_ED* handle, const char* name,
                                                                        FMOD_STUDIO_PARAMETER_DESCRIPTION* out) {
-    EVENT_ENTER("EventDescription_GetParameterDescriptionByName");
+    STUDIO_ENTER("EventDescription_GetParameterDescriptionByName");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!name || !out) return FMOD_ERR_INVALID_PARAM;
@@ -221,7 +214,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_GetParameterDescriptionByName(FMOD_ED* 
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetParameterDescriptionByID(FMOD_ED* handle, FMOD_STUDIO_PARAMETER_ID id,
                                                                      FMOD_STUDIO_PARAMETER_DESCRIPTION* out) {
-    EVENT_ENTER("EventDescription_GetParameterDescriptionByID");
+    STUDIO_ENTER("EventDescription_GetParameterDescriptionByID");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!out) return FMOD_ERR_INVALID_PARAM;
@@ -234,7 +227,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_GetParameterDescriptionByID(FMOD_ED* ha
 }
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetUserPropertyCount(FMOD_ED* handle, int* count) {
-    EVENT_ENTER("EventDescription_GetUserPropertyCount");
+    STUDIO_ENTER("EventDescription_GetUserPropertyCount");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!count) return FMOD_ERR_INVALID_PARAM;
@@ -244,7 +237,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_GetUserPropertyCount(FMOD_ED* handle, i
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetUserPropertyByIndex(FMOD_ED* handle, int index,
                                                                 FMOD_STUDIO_USER_PROPERTY* out) {
-    EVENT_ENTER("EventDescription_GetUserPropertyByIndex");
+    STUDIO_ENTER("EventDescription_GetUserPropertyByIndex");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!out || index < 0 || index >= static_cast<int>(desc->def.properties.size())) return FMOD_ERR_INVALID_PARAM;
@@ -254,7 +247,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_GetUserPropertyByIndex(FMOD_ED* handle,
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetUserProperty(FMOD_ED* handle, const char* name,
                                                          FMOD_STUDIO_USER_PROPERTY* out) {
-    EVENT_ENTER("EventDescription_GetUserProperty");
+    STUDIO_ENTER("EventDescription_GetUserProperty");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!name || !out) return FMOD_ERR_INVALID_PARAM;
@@ -277,28 +270,28 @@ FMOD_RESULT EventFlag(FMOD_ED* handle, uint32_t flag, bool* value) {
 }  // namespace
 
 FMOD_RESULT FMOD_Studio_EventDescription_Is3D(FMOD_ED* d, bool* v) {
-    EVENT_ENTER("EventDescription_Is3D");
+    STUDIO_ENTER("EventDescription_Is3D");
     return EventFlag(d, studiobank::EVENT_3D, v);
 }
 FMOD_RESULT FMOD_Studio_EventDescription_IsOneshot(FMOD_ED* d, bool* v) {
-    EVENT_ENTER("EventDescription_IsOneshot");
+    STUDIO_ENTER("EventDescription_IsOneshot");
     return EventFlag(d, studiobank::EVENT_ONESHOT, v);
 }
 FMOD_RESULT FMOD_Studio_EventDescription_IsSnapshot(FMOD_ED* d, bool* v) {
-    EVENT_ENTER("EventDescription_IsSnapshot");
+    STUDIO_ENTER("EventDescription_IsSnapshot");
     return EventFlag(d, studiobank::EVENT_SNAPSHOT, v);
 }
 FMOD_RESULT FMOD_Studio_EventDescription_IsStream(FMOD_ED* d, bool* v) {
-    EVENT_ENTER("EventDescription_IsStream");
+    STUDIO_ENTER("EventDescription_IsStream");
     return EventFlag(d, studiobank::EVENT_STREAM, v);
 }
 FMOD_RESULT FMOD_Studio_EventDescription_HasCue(FMOD_ED* d, bool* v) {
-    EVENT_ENTER("EventDescription_HasCue");
+    STUDIO_ENTER("EventDescription_HasCue");
     return EventFlag(d, studiobank::EVENT_CUE, v);
 }
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetLength(FMOD_ED* handle, int* length) {
-    EVENT_ENTER("EventDescription_GetLength");
+    STUDIO_ENTER("EventDescription_GetLength");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!length) return FMOD_ERR_INVALID_PARAM;
@@ -307,7 +300,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_GetLength(FMOD_ED* handle, int* length)
 }
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetMinimumDistance(FMOD_ED* handle, float* distance) {
-    EVENT_ENTER("EventDescription_GetMinimumDistance");
+    STUDIO_ENTER("EventDescription_GetMinimumDistance");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!distance) return FMOD_ERR_INVALID_PARAM;
@@ -316,7 +309,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_GetMinimumDistance(FMOD_ED* handle, flo
 }
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetMaximumDistance(FMOD_ED* handle, float* distance) {
-    EVENT_ENTER("EventDescription_GetMaximumDistance");
+    STUDIO_ENTER("EventDescription_GetMaximumDistance");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!distance) return FMOD_ERR_INVALID_PARAM;
@@ -325,7 +318,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_GetMaximumDistance(FMOD_ED* handle, flo
 }
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetSoundSize(FMOD_ED* handle, float* size) {
-    EVENT_ENTER("EventDescription_GetSoundSize");
+    STUDIO_ENTER("EventDescription_GetSoundSize");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!size) return FMOD_ERR_INVALID_PARAM;
@@ -334,7 +327,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_GetSoundSize(FMOD_ED* handle, float* si
 }
 
 FMOD_RESULT FMOD_Studio_EventDescription_LoadSampleData(FMOD_ED* handle) {
-    EVENT_ENTER("EventDescription_LoadSampleData");
+    STUDIO_ENTER("EventDescription_LoadSampleData");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     desc->sampleDataLoaded = true;
@@ -342,7 +335,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_LoadSampleData(FMOD_ED* handle) {
 }
 
 FMOD_RESULT FMOD_Studio_EventDescription_UnloadSampleData(FMOD_ED* handle) {
-    EVENT_ENTER("EventDescription_UnloadSampleData");
+    STUDIO_ENTER("EventDescription_UnloadSampleData");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!desc->sampleDataLoaded) return FMOD_ERR_STUDIO_NOT_LOADED;
@@ -351,7 +344,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_UnloadSampleData(FMOD_ED* handle) {
 }
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetSampleLoadingState(FMOD_ED* handle, FMOD_STUDIO_LOADING_STATE* state) {
-    EVENT_ENTER("EventDescription_GetSampleLoadingState");
+    STUDIO_ENTER("EventDescription_GetSampleLoadingState");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!state) return FMOD_ERR_INVALID_PARAM;
@@ -364,7 +357,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_GetSampleLoadingState(FMOD_ED* handle, 
 }
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetID(FMOD_ED* handle, FMOD_GUID* id) {
-    EVENT_ENTER("EventDescription_GetID");
+    STUDIO_ENTER("EventDescription_GetID");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     if (!id) return FMOD_ERR_INVALID_PARAM;
@@ -373,7 +366,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_GetID(FMOD_ED* handle, FMOD_GUID* id) {
 }
 
 FMOD_RESULT FMOD_Studio_EventDescription_GetPath(FMOD_ED* handle, char* path, int size, int* retrieved) {
-    EVENT_ENTER("EventDescription_GetPath");
+    STUDIO_ENTER("EventDescription_GetPath");
     EventDesc* desc = nullptr;
     if (FMOD_RESULT r = LiveDesc(handle, desc)) return r;
     return CopyText(desc->def.path, path, size, retrieved);
@@ -383,7 +376,7 @@ FMOD_RESULT FMOD_Studio_EventDescription_GetPath(FMOD_ED* handle, char* path, in
 // Event instances
 
 FMOD_RESULT FMOD_Studio_EventInstance_Start(FMOD_EI* handle) {
-    EVENT_ENTER("EventInstance_Start");
+    STUDIO_ENTER("EventInstance_Start");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     // A restart plays from the beginning.
@@ -396,7 +389,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_Start(FMOD_EI* handle) {
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_Stop(FMOD_EI* handle, FMOD_STUDIO_STOP_MODE mode) {
-    EVENT_ENTER("EventInstance_Stop");
+    STUDIO_ENTER("EventInstance_Stop");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (mode != FMOD_STUDIO_STOP_ALLOWFADEOUT && mode != FMOD_STUDIO_STOP_IMMEDIATE) return FMOD_ERR_INVALID_PARAM;
@@ -412,7 +405,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_Stop(FMOD_EI* handle, FMOD_STUDIO_STOP_MOD
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_Release(FMOD_EI* handle) {
-    EVENT_ENTER("EventInstance_Release");
+    STUDIO_ENTER("EventInstance_Release");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     inst->releaseRequested = true;
@@ -420,7 +413,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_Release(FMOD_EI* handle) {
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_GetPlaybackState(FMOD_EI* handle, FMOD_STUDIO_PLAYBACK_STATE* state) {
-    EVENT_ENTER("EventInstance_GetPlaybackState");
+    STUDIO_ENTER("EventInstance_GetPlaybackState");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (!state) return FMOD_ERR_INVALID_PARAM;
@@ -429,7 +422,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_GetPlaybackState(FMOD_EI* handle, FMOD_STU
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_SetPaused(FMOD_EI* handle, bool paused) {
-    EVENT_ENTER("EventInstance_SetPaused");
+    STUDIO_ENTER("EventInstance_SetPaused");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     inst->paused = paused;
@@ -437,7 +430,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_SetPaused(FMOD_EI* handle, bool paused) {
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_GetPaused(FMOD_EI* handle, bool* paused) {
-    EVENT_ENTER("EventInstance_GetPaused");
+    STUDIO_ENTER("EventInstance_GetPaused");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (!paused) return FMOD_ERR_INVALID_PARAM;
@@ -446,7 +439,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_GetPaused(FMOD_EI* handle, bool* paused) {
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_TriggerCue(FMOD_EI* handle) {
-    EVENT_ENTER("EventInstance_TriggerCue");
+    STUDIO_ENTER("EventInstance_TriggerCue");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     // A cue releases a sustain point; events here have none to hold.
@@ -456,20 +449,16 @@ FMOD_RESULT FMOD_Studio_EventInstance_TriggerCue(FMOD_EI* handle) {
 
 FMOD_RESULT FMOD_Studio_EventInstance_GetParameterByName(FMOD_EI* handle, const char* name, float* value,
                                                          float* finalvalue) {
-    EVENT_ENTER("EventInstance_GetParameterByName");
+    STUDIO_ENTER("EventInstance_GetParameterByName");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (!name) return FMOD_ERR_INVALID_PARAM;
-    Parameter* p = FindEventParameter(inst, name, nullptr);
-    if (!p) return FMOD_ERR_EVENT_NOTFOUND;
-    if (value) *value = p->value;
-    if (finalvalue) *finalvalue = p->value;
-    return FMOD_OK;
+    return ReadParameter(FindEventParameter(inst, name, nullptr), value, finalvalue);
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_SetParameterByName(FMOD_EI* handle, const char* name, float value,
                                                          bool ignoreseekspeed) {
-    EVENT_ENTER("EventInstance_SetParameterByName");
+    STUDIO_ENTER("EventInstance_SetParameterByName");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (!name) return FMOD_ERR_INVALID_PARAM;
@@ -479,19 +468,15 @@ FMOD_RESULT FMOD_Studio_EventInstance_SetParameterByName(FMOD_EI* handle, const 
 
 FMOD_RESULT FMOD_Studio_EventInstance_GetParameterByID(FMOD_EI* handle, FMOD_STUDIO_PARAMETER_ID id, float* value,
                                                        float* finalvalue) {
-    EVENT_ENTER("EventInstance_GetParameterByID");
+    STUDIO_ENTER("EventInstance_GetParameterByID");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
-    Parameter* p = FindEventParameter(inst, nullptr, &id);
-    if (!p) return FMOD_ERR_EVENT_NOTFOUND;
-    if (value) *value = p->value;
-    if (finalvalue) *finalvalue = p->value;
-    return FMOD_OK;
+    return ReadParameter(FindEventParameter(inst, nullptr, &id), value, finalvalue);
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_SetParameterByID(FMOD_EI* handle, FMOD_STUDIO_PARAMETER_ID id, float value,
                                                        bool ignoreseekspeed) {
-    EVENT_ENTER("EventInstance_SetParameterByID");
+    STUDIO_ENTER("EventInstance_SetParameterByID");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     (void)ignoreseekspeed;
@@ -499,7 +484,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_SetParameterByID(FMOD_EI* handle, FMOD_STU
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_SetVolume(FMOD_EI* handle, float volume) {
-    EVENT_ENTER("EventInstance_SetVolume");
+    STUDIO_ENTER("EventInstance_SetVolume");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (!std::isfinite(volume)) return FMOD_ERR_INVALID_FLOAT;
@@ -509,7 +494,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_SetVolume(FMOD_EI* handle, float volume) {
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_GetVolume(FMOD_EI* handle, float* volume, float* finalvolume) {
-    EVENT_ENTER("EventInstance_GetVolume");
+    STUDIO_ENTER("EventInstance_GetVolume");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (volume) *volume = inst->volume;
@@ -518,7 +503,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_GetVolume(FMOD_EI* handle, float* volume, 
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_SetPitch(FMOD_EI* handle, float pitch) {
-    EVENT_ENTER("EventInstance_SetPitch");
+    STUDIO_ENTER("EventInstance_SetPitch");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (!std::isfinite(pitch)) return FMOD_ERR_INVALID_FLOAT;
@@ -528,7 +513,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_SetPitch(FMOD_EI* handle, float pitch) {
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_GetPitch(FMOD_EI* handle, float* pitch, float* finalpitch) {
-    EVENT_ENTER("EventInstance_GetPitch");
+    STUDIO_ENTER("EventInstance_GetPitch");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (pitch) *pitch = inst->pitch;
@@ -537,7 +522,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_GetPitch(FMOD_EI* handle, float* pitch, fl
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_SetProperty(FMOD_EI* handle, FMOD_STUDIO_EVENT_PROPERTY index, float value) {
-    EVENT_ENTER("EventInstance_SetProperty");
+    STUDIO_ENTER("EventInstance_SetProperty");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (index < 0 || index >= FMOD_STUDIO_EVENT_PROPERTY_MAX) return FMOD_ERR_INVALID_PARAM;
@@ -547,7 +532,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_SetProperty(FMOD_EI* handle, FMOD_STUDIO_E
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_GetProperty(FMOD_EI* handle, FMOD_STUDIO_EVENT_PROPERTY index, float* value) {
-    EVENT_ENTER("EventInstance_GetProperty");
+    STUDIO_ENTER("EventInstance_GetProperty");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (index < 0 || index >= FMOD_STUDIO_EVENT_PROPERTY_MAX || !value) return FMOD_ERR_INVALID_PARAM;
@@ -556,7 +541,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_GetProperty(FMOD_EI* handle, FMOD_STUDIO_E
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_SetTimelinePosition(FMOD_EI* handle, int position) {
-    EVENT_ENTER("EventInstance_SetTimelinePosition");
+    STUDIO_ENTER("EventInstance_SetTimelinePosition");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (position < 0) return FMOD_ERR_INVALID_PARAM;
@@ -566,7 +551,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_SetTimelinePosition(FMOD_EI* handle, int p
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_GetTimelinePosition(FMOD_EI* handle, int* position) {
-    EVENT_ENTER("EventInstance_GetTimelinePosition");
+    STUDIO_ENTER("EventInstance_GetTimelinePosition");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (!position) return FMOD_ERR_INVALID_PARAM;
@@ -576,7 +561,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_GetTimelinePosition(FMOD_EI* handle, int* 
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_SetListenerMask(FMOD_EI* handle, unsigned mask) {
-    EVENT_ENTER("EventInstance_SetListenerMask");
+    STUDIO_ENTER("EventInstance_SetListenerMask");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (mask == 0) return FMOD_ERR_INVALID_PARAM;
@@ -585,7 +570,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_SetListenerMask(FMOD_EI* handle, unsigned 
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_GetListenerMask(FMOD_EI* handle, unsigned* mask) {
-    EVENT_ENTER("EventInstance_GetListenerMask");
+    STUDIO_ENTER("EventInstance_GetListenerMask");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (!mask) return FMOD_ERR_INVALID_PARAM;
@@ -594,7 +579,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_GetListenerMask(FMOD_EI* handle, unsigned*
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_IsVirtual(FMOD_EI* handle, bool* virtualstate) {
-    EVENT_ENTER("EventInstance_IsVirtual");
+    STUDIO_ENTER("EventInstance_IsVirtual");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (!virtualstate) return FMOD_ERR_INVALID_PARAM;
@@ -603,7 +588,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_IsVirtual(FMOD_EI* handle, bool* virtualst
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_Set3DAttributes(FMOD_EI* handle, const FMOD_3D_ATTRIBUTES* attributes) {
-    EVENT_ENTER("EventInstance_Set3DAttributes");
+    STUDIO_ENTER("EventInstance_Set3DAttributes");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (!attributes) return FMOD_ERR_INVALID_PARAM;
@@ -622,7 +607,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_Set3DAttributes(FMOD_EI* handle, const FMO
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_Get3DAttributes(FMOD_EI* handle, FMOD_3D_ATTRIBUTES* attributes) {
-    EVENT_ENTER("EventInstance_Get3DAttributes");
+    STUDIO_ENTER("EventInstance_Get3DAttributes");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (!attributes) return FMOD_ERR_INVALID_PARAM;
@@ -631,7 +616,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_Get3DAttributes(FMOD_EI* handle, FMOD_3D_A
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_SetUserData(FMOD_EI* handle, void* userdata) {
-    EVENT_ENTER("EventInstance_SetUserData");
+    STUDIO_ENTER("EventInstance_SetUserData");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     inst->userData = userdata;
@@ -639,7 +624,7 @@ FMOD_RESULT FMOD_Studio_EventInstance_SetUserData(FMOD_EI* handle, void* userdat
 }
 
 FMOD_RESULT FMOD_Studio_EventInstance_GetUserData(FMOD_EI* handle, void** userdata) {
-    EVENT_ENTER("EventInstance_GetUserData");
+    STUDIO_ENTER("EventInstance_GetUserData");
     Instance* inst = nullptr;
     if (FMOD_RESULT r = LiveInstance(handle, inst)) return r;
     if (!userdata) return FMOD_ERR_INVALID_PARAM;

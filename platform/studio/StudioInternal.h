@@ -3,6 +3,7 @@
 // Sections: the lock and the handle table; objects; helpers used across files.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -57,6 +58,11 @@ H* AsHandle(uint64_t handle) {
 // The failure a test asked for this call, or FMOD_OK; every API function
 // asks first, naming itself.
 FMOD_RESULT Enter(const char* function);
+// The first statement of every API function: the layer's lock held for the
+// call, then the failure a test asked for, if any.
+#define STUDIO_ENTER(name)                                                   \
+    std::lock_guard<std::recursive_mutex> studioCallGuard(::studio::Lock()); \
+    if (FMOD_RESULT injected = ::studio::Enter(name)) return injected
 // Writes the call being made to the system's command capture, when one runs.
 void LogCall(struct System* system);
 
@@ -77,6 +83,23 @@ struct Parameter {
     studiobank::Parameter desc;
     float value = 0;
 };
+
+// A parameter's value into whichever of value and final value is asked for
+// (the two are the same: nothing here modulates parameters).
+inline FMOD_RESULT ReadParameter(const Parameter* p, float* value, float* finalvalue) {
+    if (!p) return FMOD_ERR_EVENT_NOTFOUND;
+    if (value) *value = p->value;
+    if (finalvalue) *finalvalue = p->value;
+    return FMOD_OK;
+}
+
+// Sets a parameter scripts may write, clamped to its range.
+inline FMOD_RESULT WriteParameter(Parameter* p, float value) {
+    if (!p) return FMOD_ERR_EVENT_NOTFOUND;
+    if (p->desc.flags & FMOD_STUDIO_PARAMETER_READONLY) return FMOD_ERR_INVALID_PARAM;
+    p->value = std::min(std::max(value, p->desc.minimum), p->desc.maximum);
+    return FMOD_OK;
+}
 
 struct EventDesc : Object {
     static constexpr Kind kKind = Kind::EVENT;
@@ -99,9 +122,9 @@ struct Instance : Object {
     float volume = 1, pitch = 1;
     float properties[FMOD_STUDIO_EVENT_PROPERTY_MAX] = {-1, -1, -1, -1, -1};
     std::vector<Parameter> parameters;
-    double cursor = 0;       // source frame position
-    double fade = 1;         // fade-out gain, 1 .. 0
-    double fadeStep = 0;     // per output frame while stopping
+    double cursor = 0;    // source frame position
+    double fade = 1;      // fade-out gain, 1 .. 0
+    double fadeStep = 0;  // per output frame while stopping
     unsigned listenerMask = 0xFFFFFFFFu;
     FMOD_3D_ATTRIBUTES attributes{{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}};
     bool hasAttributes = false;

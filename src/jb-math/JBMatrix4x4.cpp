@@ -145,3 +145,35 @@ void JBMatrix4x4::Scale(float x, float y, float z) {
     m[5] = y;
     m[10] = z;
 }
+
+void JBMatrix4x4::RotateZ(float cosine, float sine) {
+    Ident();
+    m[0] = cosine;
+    m[1] = sine;
+    m[4] = -sine;
+    m[5] = cosine;
+}
+
+JBMatrix4x4 JBMatrix4x4::Translation(float x, float y, float z) {
+    JBMatrix4x4 out;
+    out.Translate(x, y, z);
+    return out;
+}
+
+JBMatrix4x4 JBMatrix4x4::Scaling(float x, float y, float z) {
+    JBMatrix4x4 out;
+    out.Scale(x, y, z);
+    return out;
+}
+
+JBMatrix4x4 JBMatrix4x4::RotationZ(float cosine, float sine) {
+    JBMatrix4x4 out;
+    out.RotateZ(cosine, sine);
+    return out;
+}
+
+JBMatrix4x4 JBMatrix4x4::Then(const JBMatrix4x4& a, const JBMatrix4x4& b) {
+    JBMatrix4x4 out;
+    Multiply(out, a, b);
+    return out;
+}

@@ -43,6 +43,16 @@ struct JBMatrix4x4 {
     // Exactly 1 on the diagonal and 0 elsewhere.
     bool IsIdentity() const;
 
+    // These two set the matrix (they do not compose with what it held).
     void Translate(float x, float y, float z);
     void Scale(float x, float y, float z);
+    // Turns (x, y) counter-clockwise by the angle of this cosine and sine
+    // (callers pick the trigonometry their results are held to).
+    void RotateZ(float cosine, float sine);
+
+    // The same as fresh matrices, and the product "a first, then b".
+    static JBMatrix4x4 Translation(float x, float y, float z);
+    static JBMatrix4x4 Scaling(float x, float y, float z);
+    static JBMatrix4x4 RotationZ(float cosine, float sine);
+    static JBMatrix4x4 Then(const JBMatrix4x4& a, const JBMatrix4x4& b);
 };

@@ -21,7 +21,7 @@ RUDO_LUA_FACE(DQMetaballParticleSystem) {
         /// Adds one ball at (x, y, z) (the surface spans -100 to 100 in each axis, the prop's transform on top); its
         /// opacity is its weight. A started system clears its sprites every step, so push them each step. False without
         /// a deck or sprite pool, or when the pool is capped and full.
-        {"pushSprite3D", "UNN",
+        {"pushSprite3D", "UNN*******",
          [](T& self, RUDOLuaCall& call) {
              YUTParticleSprite s;
              s.SetDefaults();

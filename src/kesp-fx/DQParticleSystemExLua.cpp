@@ -21,12 +21,12 @@ RUDO_LUA_FACE(DQParticleSystemEx) {
          }},
         /// (scale: number = 1.4) -> nothing
         /// How much larger than each sprite's image the marked square is.
-        {"setCoverageScale", "U", [](T& self, RUDOLuaCall& call) { self.mCoverageScale = call.Next(1.4f); }},
+        {"setCoverageScale", "U*", [](T& self, RUDOLuaCall& call) { self.mCoverageScale = call.Next(1.4f); }},
         /// (grid: RUDOGrid) -> nothing
         /// A grid spanning the whole display, in which each drawn frame sets to 1 the cells its sprites cover (never
         /// clearing them: fill it with 0 before the frames to measure). It cannot be removed again; anything else
         /// changes nothing.
-        {"setScreenCoverageGrid", "U",
+        {"setScreenCoverageGrid", "U*",
          [](T& self, RUDOLuaCall& call) {
              // Another class is reported and changes nothing; the grid
              // cannot be cleared.

@@ -11,7 +11,7 @@ RUDO_LUA_FACE(DQBox2DWorld) {
         /// (type: number = STATIC, x: number [world units] = 0, y: number = 0) -> body: DQBox2DBody
         /// As addBody, but the body is a game body with a floor and a height (floor 0). Refused while the world is
         /// stepping, for another type or a position that is not finite.
-        {"addDQBody", "UN",
+        {"addDQBody", "UN**",
          [](DQBox2DWorld& self, RUDOLuaCall& call) {
              if (self.IsLocked()) {
                  RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_LOCK_MESSAGE);

@@ -47,6 +47,6 @@ RUDO_LUA_FACE(DQPropRenderTransform) {
         /// (use: boolean = true) -> nothing
         /// Gives the prop a small depth offset of its own (0.001 to 0.1, cycling over props) so props at the same place
         /// draw in a steady order; false removes it. Shows at the prop's next update.
-        {"setUseZFrac", "U", [](DQPropRenderTransform& self, RUDOLuaCall& call) { self.UseZFrac(call.Next(true)); }},
+        {"setUseZFrac", "U*", [](DQPropRenderTransform& self, RUDOLuaCall& call) { self.UseZFrac(call.Next(true)); }},
     });
 }

@@ -23,11 +23,11 @@ RUDO_LUA_FACE(DQRenderCommand) {
         /// (camera: RUDOCamera = nil) -> nothing
         /// Makes this command, when drawn in the render table, switch the game's current camera to this one (or to
         /// none) at that point of the frame.
-        {"initCameraChange", "U",
+        {"initCameraChange", "U*",
          [](DQRenderCommand& self, RUDOLuaCall& call) { self.InitCameraChange(call.NextObject<RUDOCamera>()); }},
         /// (enabled: boolean = true) -> nothing
         /// Stores a flag for scripts; the command acts when drawn whatever its value.
-        {"setEnabled", "U", [](DQRenderCommand& self, RUDOLuaCall& call) { self.mEnabled = call.Next(true); }},
+        {"setEnabled", "U*", [](DQRenderCommand& self, RUDOLuaCall& call) { self.mEnabled = call.Next(true); }},
     });
 }
 
@@ -36,10 +36,10 @@ RUDO_LUA_FACE(KESPRenderCommand) {
         /// (mask: number = 0xFFFFFFFF) -> nothing
         /// Makes this command, when drawn in the render table, set the material switch mask, which picks the variant of
         /// every material switch drawn after it (in this frame and later ones).
-        {"initSwitchMaterialMask", "U",
+        {"initSwitchMaterialMask", "U*",
          [](KESPRenderCommand& self, RUDOLuaCall& call) { self.InitSwitchMaterialMask(call.Next(0xFFFFFFFFu)); }},
         /// (enabled: boolean = true) -> nothing
         /// Stores a flag for scripts; the command acts when drawn whatever its value.
-        {"setEnabled", "U", [](KESPRenderCommand& self, RUDOLuaCall& call) { self.mEnabled = call.Next(true); }},
+        {"setEnabled", "U*", [](KESPRenderCommand& self, RUDOLuaCall& call) { self.mEnabled = call.Next(true); }},
     });
 }

@@ -27,7 +27,7 @@ RUDO_LUA_FACE(KESPCatmullRomPathDeck) {
         {"setTension", "UN", [](D& self, RUDOLuaCall& call) { self.SetTension(call.Next(0.5f)); }},
         /// (index: number, x: number = 0, y: number = 0, z: number = 0) -> nothing
         /// Places control point n (1-based, within reserve); other indices store nothing.
-        {"setVert", "UNNN",
+        {"setVert", "UNNN*",
          [](D& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              const float x = call.Next(0.0f), y = call.Next(0.0f), z = call.Next(0.0f);

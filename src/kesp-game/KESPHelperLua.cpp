@@ -79,7 +79,7 @@ RUDO_LUA_FACE(KESPHelper) {
          }},
         /// (a: RUDOColor, b: RUDOColor, t: number = 0, mode: number = RUDOEaseType.LINEAR) -> nothing
         /// Moves colour a toward b by t (0 keeps a, 1 gives b) along the ease mode; changes a.
-        {"mixColor", "UUN",
+        {"mixColor", "UUN*",
          [](RUDOLuaCall& call) {
              const float t = float(HelperNumber(call, 2));
              RUDOColor* a = call.NextObject<RUDOColor>();
@@ -234,7 +234,7 @@ RUDO_LUA_FACE(KESPHelper) {
         /// (image: RUDOImage, target: string | RUDODataBuffer) -> code: number
         /// Saves the image as an HMG file at the path, or into the data buffer (changed only on success); 0 means
         /// success.
-        {"writeHMG", "U",
+        {"writeHMG", "U*",
          [](RUDOLuaCall& call) {
              RUDOImage* image = call.NextObject<RUDOImage>(false);
              if (!image) return;

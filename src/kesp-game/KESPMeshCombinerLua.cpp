@@ -12,7 +12,7 @@ RUDO_LUA_FACE(KESPMeshCombiner) {
         /// (mesh: RUDOMesh, slot: number = 0, first: number = 1, count: number = -1) -> nothing
         /// Appends count vertices (-1: all to the end) of the mesh's vertex buffer in that slot from vertex first
         /// (1-based), transformed and tinted as set; set the vertex format first.
-        {"appendMesh", "UU",
+        {"appendMesh", "UU***",
          [](C& self, RUDOLuaCall& call) {
              RUDOMesh* mesh = call.NextObject<RUDOMesh>();
              const uint32_t slot = call.Next(0u), first = call.Next(1u);
@@ -43,7 +43,7 @@ RUDO_LUA_FACE(KESPMeshCombiner) {
         {"clear", "U", [](C& self, RUDOLuaCall&) { self.Clear(); }},
         /// (transform: RUDOTransform = nil) -> nothing
         /// Transforms the vertices appended from now on by the object's world matrix; nil goes back to none.
-        {"initTransform", "U",
+        {"initTransform", "U*",
          [](C& self, RUDOLuaCall& call) {
              RUDOTransform* transform = call.NextObject<RUDOTransform>();
              if (transform) {
@@ -55,7 +55,7 @@ RUDO_LUA_FACE(KESPMeshCombiner) {
          }},
         /// (r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// Tints the vertices appended from now on.
-        {"setColor", "U",
+        {"setColor", "U****",
          [](C& self, RUDOLuaCall& call) {
              const float r = call.Next(1.0f), g = call.Next(1.0f), b = call.Next(1.0f), a = call.Next(1.0f);
              self.mColor.Set(r, g, b, a);
@@ -69,7 +69,7 @@ RUDO_LUA_FACE(KESPMeshCombiner) {
         /// (buffer: RUDOVertexBuffer = new) -> buffer: RUDOVertexBuffer
         /// Writes the combined vertices into the buffer (a new one of the combiner's format when none is given) and
         /// returns it; the combiner makes no indices.
-        {"writeVertexBuffer", "U",
+        {"writeVertexBuffer", "U*",
          [](C& self, RUDOLuaCall& call) {
              RUDOVertexBuffer* buffer = call.NextObject<RUDOVertexBuffer>();
              if (!buffer) {

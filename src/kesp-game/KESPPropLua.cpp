@@ -14,13 +14,13 @@ RUDO_LUA_FACE(KESPProp) {
     face.Methods({
         /// (x: number [world units] = 0, y: number = 0, z: number = 0) -> nothing
         /// Moves the prop so that it sits at this world point, whatever its parent.
-        {"setWorldLoc", "U",
+        {"setWorldLoc", "U***",
          [](KESPProp& self, RUDOLuaCall& call) {
              self.SetWorldLoc(call.Next(JBMetaVec3D<float>{0, 0, 0}));
          }},
         /// (degrees: number = 0) -> nothing
         /// Turns the prop so that its world angle about z is this one, whatever its parent.
-        {"setWorldRot", "U", [](KESPProp& self, RUDOLuaCall& call) { self.SetWorldRot(call.Next(0.0f)); }},
+        {"setWorldRot", "U*", [](KESPProp& self, RUDOLuaCall& call) { self.SetWorldRot(call.Next(0.0f)); }},
         /// () -> visible: boolean
         /// Whether the prop shows: its own visibility and its parents' together.
         {"isVisible", "U", [](KESPProp& self, RUDOLuaCall& call) { call.Return(self.IsVisible()); }},

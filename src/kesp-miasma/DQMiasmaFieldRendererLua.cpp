@@ -47,7 +47,7 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
         /// Dims a live cell for a while, as if cleared: it fades and stops counting for targets until (duration + 1) /
         /// CleanFadeSpeed seconds have passed on the started field, then shows again unless it was set to 0 or removed
         /// meanwhile. Column and row are 1-based.
-        {"cleanCell", "UNN",
+        {"cleanCell", "UNN*",
          [](T& self, RUDOLuaCall& call) {
              DQMiasmaCellKey key;
              if (MiasmaKeyArgs(call, key)) self.CleanCell(key, call.Next(1.0f));
@@ -62,7 +62,7 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
          }},
         /// (column: number, row: number, lock: boolean = true) -> nothing
         /// Keeps setCell from changing the cell's value (making the cell when there is none).
-        {"lockCell", "UNN",
+        {"lockCell", "UNN*",
          [](T& self, RUDOLuaCall& call) {
              DQMiasmaCellKey key;
              if (MiasmaKeyArgs(call, key)) self.LockCell(key, call.Next(true));
@@ -93,7 +93,7 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
          }},
         /// (count: number) -> nothing
         /// Makes room for this many targets (setTarget); a count beyond the limit is refused with an error.
-        {"reserveTargets", "U",
+        {"reserveTargets", "U*",
          [](T& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, T::kMaxTargets, "count")) self.ReserveTargets(count);
@@ -102,7 +102,7 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
         /// Sets the cell's value (above 0: miasma) and grows new spores, 2 to 5 per unit of Density, after the delay;
         /// also stops a running clean. A locked cell or an unchanged value keeps its spores. Column and row are
         /// 1-based; cells are CellWidth by CellHeight units of the prop's space.
-        {"setCell", "UNNN",
+        {"setCell", "UNNN*",
          [](T& self, RUDOLuaCall& call) {
              DQMiasmaCellKey key;
              if (!MiasmaKeyArgs(call, key)) return;
@@ -114,7 +114,7 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
         /// from 0 to 256), ReactionRangeMin and ReactionRangeMax (50 and 100: how near a target must be for spores to
         /// react), CleanFadeSpeed (0.25) and MinCellStrength (0). A Density out of range refuses the whole table with
         /// an error. Set them before making cells.
-        {"setParam", "U",
+        {"setParam", "U*",
          [](T& self, RUDOLuaCall& call) {
              const int table = call.Position();
              if (lua_type(call, table) != LUA_TTABLE) return;

@@ -38,7 +38,7 @@ RUDO_LUA_FACE(RUDOAnimCurveBase) {
         {"setTime", "UN", [](RUDOAnimCurveBase& self, RUDOLuaCall& call) { self.SetTime(call.Next(0.0f)); }},
         /// (mode: number = CLAMP) -> nothing
         /// What the curve gives outside its keys: CLAMP, WRAP, MIRROR or APPEND.
-        {"setWrapMode", "U",
+        {"setWrapMode", "U*",
          [](RUDOAnimCurveBase& self, RUDOLuaCall& call) { self.mWrapMode = Bits32(call.Next(0.0)); }},
     });
 }

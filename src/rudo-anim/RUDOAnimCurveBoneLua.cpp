@@ -16,7 +16,7 @@ RUDO_LUA_FACE(RUDOAnimCurveBone) {
         /// (index: number = 1, time: number = 0, x: number = 0, y: number = 0, z: number = 0, qx: number = 0, qy: number = 0, qz: number = 0, qw: number = 1, sx: number = 1, sy: number = 1, sz: number = 1, ease: number = RUDOEaseType.SMOOTH, weight: number = 1) -> nothing
         /// Sets key n (1-based, within reserveKeys) to a pose: location, rotation as a quaternion (x, y, z, w) and
         /// scale. An index out of range is reported and ignored.
-        {"setKey", "UNNNN",
+        {"setKey", "UNNNN**********",
          [](RUDOAnimCurveBone& self, RUDOLuaCall& call) {
              uint64_t id = ZeroBased(call.Next(1.0));
              float time = call.Next(0.0f);

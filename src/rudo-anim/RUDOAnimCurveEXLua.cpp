@@ -59,7 +59,7 @@ RUDO_LUA_FACE(RUDOAnimCurveEX) {
         /// (index: number = 1, time: number = 0, value: number = 0, mode: number = SPAN_MODE_LINEAR, weight: number = 1) -> nothing
         /// Sets key n (1-based, within reserveKeys): its time, value and the span mode after it (not an ease, unlike
         /// RUDOAnimCurve). An index out of range is reported and ignored.
-        {"setKey", "UNN",
+        {"setKey", "UNN***",
          [](RUDOAnimCurveEX& self, RUDOLuaCall& call) {
              uint64_t id = ZeroBased(call.Next(1.0));
              float time = call.Next(0.0f), value = call.Next(0.0f);

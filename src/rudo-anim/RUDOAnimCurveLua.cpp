@@ -30,7 +30,7 @@ RUDO_LUA_FACE(RUDOAnimCurve) {
         /// (index: number = 1, time: number = 0, value: number = 0, ease: number = RUDOEaseType.SMOOTH, weight: number = 1) -> nothing
         /// Sets key n (1-based, within reserveKeys): its time, its value and how the span after it eases to the next
         /// key. Keys must go up in time. An index out of range is reported and ignored.
-        {"setKey", "UNN",
+        {"setKey", "UNN***",
          [](RUDOAnimCurve& self, RUDOLuaCall& call) {
              uint64_t id = ZeroBased(call.Next(1.0));
              float time = call.Next(0.0f), value = call.Next(0.0f);

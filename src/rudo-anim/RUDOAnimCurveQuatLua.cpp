@@ -19,7 +19,7 @@ RUDO_LUA_FACE(RUDOAnimCurveQuat) {
          }},
         /// (index: number = 1, time: number = 0, xDegrees: number = 0, yDegrees: number = 0, zDegrees: number = 0, ease: number = RUDOEaseType.SMOOTH, weight: number = 1) -> nothing
         /// Sets key n (1-based) to a rotation given as angles in degrees. An index out of range is reported and ignored.
-        {"setKey", "UNNNN",
+        {"setKey", "UNNNN***",
          [](RUDOAnimCurveQuat& self, RUDOLuaCall& call) {
              uint64_t id = ZeroBased(call.Next(1.0));
              float time = call.Next(0.0f);

@@ -18,7 +18,7 @@ RUDO_LUA_FACE(RUDOAnimCurveVec) {
         /// (index: number = 1, time: number = 0, x: number = 0, y: number = 0, z: number = 0, ease: number = RUDOEaseType.SMOOTH, weight: number = 1) -> nothing
         /// Sets key n (1-based, within reserveKeys) to a vector and how the span after it eases. An index out of range
         /// is reported and ignored.
-        {"setKey", "UNNNN",
+        {"setKey", "UNNNN***",
          [](RUDOAnimCurveVec& self, RUDOLuaCall& call) {
              uint64_t id = ZeroBased(call.Next(1.0));
              float time = call.Next(0.0f);

@@ -10,7 +10,7 @@ RUDO_LUA_FACE(RUDOAnim) {
         /// (t0: number = 0, t1: number = t0) -> nothing
         /// Poses the linked attributes as at time t1 (relative links add their change from t0 to t1) without running
         /// the timer.
-        {"apply", "U",
+        {"apply", "U**",
          [](RUDOAnim& self, RUDOLuaCall& call) {
              float t0 = call.Next(0.0f);
              float t1 = call.Next(t0);
@@ -31,7 +31,7 @@ RUDO_LUA_FACE(RUDOAnim) {
         /// Link n (1-based) plays the curve onto the target's attribute (an ATTR_* id): setting it, or with relative
         /// adding the curve's change to what the attribute has. Without a target, or when the target has no such
         /// attribute, nothing changes. Start the animation (a timer) to play it.
-        {"setLink", "UNUUN",
+        {"setLink", "UNUUN*",
          [](RUDOAnim& self, RUDOLuaCall& call) {
              uint64_t index = ZeroBased(call.Next(1.0));
              // The target first: without one nothing is read further.

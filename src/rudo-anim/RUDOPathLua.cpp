@@ -12,21 +12,21 @@ RUDO_LUA_FACE(RUDOPath) {
         {"bless", "U", [](RUDOPath& self, RUDOLuaCall&) { self.Bless(); }},
         /// (t: number = 0) -> x: number, y: number
         /// The point at t from 0 (start) to 1 (end), spread evenly over the segments whatever their lengths.
-        {"evaluate", "U", [](RUDOPath& self, RUDOLuaCall& call) { call.Return(self.Evaluate(call.Next(0.0f))); }},
+        {"evaluate", "U*", [](RUDOPath& self, RUDOLuaCall& call) { call.Return(self.Evaluate(call.Next(0.0f))); }},
         /// () -> length: number
         /// The path's length as the last bless measured it.
         {"getLength", "U", [](RUDOPath& self, RUDOLuaCall& call) { call.Return(self.mLength); }},
         /// (count: number = 0) -> nothing
         /// Makes room for this many control points (3 per segment plus 1), keeping those that fit; a count beyond the
         /// limit is refused with an error.
-        {"reserve", "U",
+        {"reserve", "U*",
          [](RUDOPath& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, RUDOPath::kMaxPoints, "count")) self.Reserve(count);
          }},
         /// (index: number = 1, x: number = 0, y: number = 0) -> nothing
         /// Places control point n (1-based): points 1, 4, 7 ... are on the path, those between are Bezier handles.
-        {"setPoint", "U",
+        {"setPoint", "U***",
          [](RUDOPath& self, RUDOLuaCall& call) {
              uint64_t index = ZeroBased(call.Next(1.0));
              float x = call.Next(0.0f), y = call.Next(0.0f);
@@ -35,7 +35,7 @@ RUDO_LUA_FACE(RUDOPath) {
         /// (flatness: number = 0.125, degrees: number = 15) -> nothing
         /// How finely bless flattens the curves: the largest distance from the curve and the largest bend between
         /// pieces.
-        {"setThresholds", "U",
+        {"setThresholds", "U**",
          [](RUDOPath& self, RUDOLuaCall& call) {
              self.mFlatness = call.Next(0.125f);
              self.mAngle = call.Next(15.0f);
@@ -47,7 +47,7 @@ RUDO_LUA_FACE(RUDOPathStepper) {
     face.Methods({
         /// (path: RUDOPath, step: number = 1) -> nothing
         /// Starts walking the blessed path in steps of this length (a step of 0 or less gives a single point).
-        {"start", "U",
+        {"start", "U**",
          [](RUDOPathStepper& self, RUDOLuaCall& call) {
              RUDOPath* path = call.NextObject<RUDOPath>();
              float step = call.Next(1.0f);

@@ -76,14 +76,14 @@ RUDO_LUA_FACE(RUDOFMODStudioBus) {
         {"setFaderLevel", "UN", BusSetVolume},
         /// (muted: boolean = true) -> nothing
         /// Mutes (or, with false, unmutes) all that plays through the bus; the events go on playing unheard.
-        {"setMute", "U",
+        {"setMute", "U*",
          [](Bu& self, RUDOLuaCall& call) {
              const bool mute = call.Next(true);
              if (self.mHandle) RUDOFMODStudioCheck(FMOD_Studio_Bus_SetMute(self.Handle(), mute));
          }},
         /// (paused: boolean = true) -> nothing
         /// Pauses (or, with false, resumes) all that plays through the bus.
-        {"setPaused", "U",
+        {"setPaused", "U*",
          [](Bu& self, RUDOLuaCall& call) {
              const bool paused = call.Next(true);
              if (self.mHandle) RUDOFMODStudioCheck(FMOD_Studio_Bus_SetPaused(self.Handle(), paused));
@@ -93,7 +93,7 @@ RUDO_LUA_FACE(RUDOFMODStudioBus) {
         {"setVolume", "UN", BusSetVolume},
         /// (immediately: boolean = false) -> nothing
         /// Stops every event instance playing through the bus: letting them fade out by default, cut at once with true (the opposite sense of an instance's `stop`).
-        {"stopAllEvents", "U",
+        {"stopAllEvents", "U*",
          [](Bu& self, RUDOLuaCall& call) {
              // The argument says "immediately": the opposite sense of an instance's "stop".
              const bool immediately = call.Next(false);

@@ -129,7 +129,7 @@ RUDO_LUA_FACE(RUDOFMODStudioEventInstance) {
          [](I& self, RUDOLuaCall& call) { InstanceValue<bool>(self, call, FMOD_Studio_EventInstance_IsVirtual); }},
         /// (paused: boolean = true) -> nothing
         /// Pauses (or, with false, resumes) the instance.
-        {"pause", "U",
+        {"pause", "U*",
          [](I& self, RUDOLuaCall& call) {
              const bool paused = call.Next(true);
              RUDOFMODStudioCheck(FMOD_Studio_EventInstance_SetPaused(self.mEventInstance, paused));
@@ -149,7 +149,7 @@ RUDO_LUA_FACE(RUDOFMODStudioEventInstance) {
          }},
         /// (name: string = "", value: number = 1, ignoreSeekSpeed: boolean = false) -> nothing
         /// Sets an event parameter by name; with ignoreSeekSpeed the value is taken at once instead of at the parameter's speed. A failure is printed.
-        {"setParameterByName", "U",
+        {"setParameterByName", "U***",
          [](I& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
              const float value = call.Next(1.0f);
@@ -158,7 +158,7 @@ RUDO_LUA_FACE(RUDOFMODStudioEventInstance) {
          }},
         /// (data1: number = 0, data2: number = 0, value: number = 1, ignoreSeekSpeed: boolean = false) -> nothing
         /// Sets an event parameter by the two numbers of its ID. A failure is printed.
-        {"setParameterByID", "UNNN",
+        {"setParameterByID", "UNNN*",
          [](I& self, RUDOLuaCall& call) {
              FMOD_STUDIO_PARAMETER_ID id;
              id.data1 = call.Next(0u);
@@ -169,7 +169,7 @@ RUDO_LUA_FACE(RUDOFMODStudioEventInstance) {
          }},
         /// (pitch: number = 1) -> nothing
         /// Sets the pitch factor (1 unchanged, 0.5 an octave down).
-        {"setPitch", "U",
+        {"setPitch", "U*",
          [](I& self, RUDOLuaCall& call) {
              const float pitch = call.Next(1.0f);
              RUDOFMODStudioCheck(FMOD_Studio_EventInstance_SetPitch(self.mEventInstance, pitch));
@@ -204,7 +204,7 @@ RUDO_LUA_FACE(RUDOFMODStudioEventInstance) {
          }},
         /// (allowFadeOut: boolean = false) -> ok: true or nothing
         /// Stops playing: at once by default, letting the event fade out with true (the opposite sense of a bus's `stopAllEvents`). Nothing, without a report, when the layer refuses.
-        {"stop", "U",
+        {"stop", "U*",
          [](I& self, RUDOLuaCall& call) {
              const bool fade = call.Next(false);
              const FMOD_STUDIO_STOP_MODE mode = fade ? FMOD_STUDIO_STOP_ALLOWFADEOUT : FMOD_STUDIO_STOP_IMMEDIATE;

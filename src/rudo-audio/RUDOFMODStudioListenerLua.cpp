@@ -27,14 +27,14 @@ RUDO_LUA_FACE(RUDOFMODStudioListener) {
         // attributes are pushed as they stand.
         /// (x: number = 0, y: number = 0, z: number = 1) -> nothing
         /// Sets the forward axis in the listener's own space and tells the sound layer at once.
-        {"setVectorForward", "U",
+        {"setVectorForward", "U***",
          [](L& self, RUDOLuaCall& call) {
              self.mVectorForward = call.Next(JBMetaVec3D<float>{0, 0, 1});
              self.PushAttributes();
          }},
         /// (x: number = 0, y: number = 1, z: number = 0) -> nothing
         /// Sets the up axis in the listener's own space and tells the sound layer at once.
-        {"setVectorUp", "U",
+        {"setVectorUp", "U***",
          [](L& self, RUDOLuaCall& call) {
              self.mVectorUp = call.Next(JBMetaVec3D<float>{0, 1, 0});
              self.PushAttributes();
@@ -42,13 +42,13 @@ RUDO_LUA_FACE(RUDOFMODStudioListener) {
         // Kept for scripts; the layer is always sent a zero velocity.
         /// (x: number = 0, y: number = 0, z: number = 0) -> nothing
         /// Stores a velocity that `getVelocity` answers; no Doppler shift follows, the layer is always told zero.
-        {"setVelocity", "U",
+        {"setVelocity", "U***",
          [](L& self, RUDOLuaCall& call) {
              self.mVelocity = call.Next(JBMetaVec3D<float>{0, 0, 0});
              self.PushAttributes();
          }},
         /// (weight: number = 1) -> nothing
         /// Sets how much this listener counts when several hear the same event (0 to 1).
-        {"setWeight", "U", [](L& self, RUDOLuaCall& call) { self.SetWeight(call.Next(1.0f)); }},
+        {"setWeight", "U*", [](L& self, RUDOLuaCall& call) { self.SetWeight(call.Next(1.0f)); }},
     });
 }

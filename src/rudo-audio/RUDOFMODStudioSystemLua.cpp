@@ -272,7 +272,7 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
         {"loadBankCustom", "U", NoBehaviour},
         /// (path: string = "", blocking: boolean = false) -> bank: RUDOFMODStudioBank or nothing
         /// Loads a bank file, read through the game's files (relative to the game folder), and keeps it loaded with the system. With blocking true the call returns when the bank is loaded and its events can be found at once; otherwise it loads in the background (watch `getLoadingState`). Nothing (printed) when the file cannot be read or is no bank.
-        {"loadBankFile", "US",
+        {"loadBankFile", "US*",
          [](S& self, RUDOLuaCall& call) {
              const std::string path = call.Next<const char*>("");
              const bool blocking = call.Next(false);
@@ -324,7 +324,7 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
         {"setNumListeners", "UN", [](S& self, RUDOLuaCall& call) { self.SetNumListeners(call.Next(1)); }},
         /// (data1: number = 0, data2: number = 0, value: number = 1, ignoreSeekSpeed: boolean = false) -> nothing
         /// Sets a global parameter by the two numbers of its ID; with ignoreSeekSpeed the value is taken at once instead of moving there at the parameter's speed. A failure is printed.
-        {"setParameterByID", "UNNN",
+        {"setParameterByID", "UNNN*",
          [](S& self, RUDOLuaCall& call) {
              FMOD_STUDIO_PARAMETER_ID id;
              id.data1 = call.Next(0u);
@@ -335,7 +335,7 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
          }},
         /// (name: string = "", value: number = 1, ignoreSeekSpeed: boolean = false) -> nothing
         /// Sets a global parameter by its name; with ignoreSeekSpeed the value is taken at once. A failure is printed.
-        {"setParameterByName", "U",
+        {"setParameterByName", "U***",
          [](S& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
              const float value = call.Next(1.0f);
@@ -344,7 +344,7 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
          }},
         /// (factor: number = 1) -> nothing
         /// How many meters one world unit is: listeners and 3D event instances multiply their world places by it before the sound layer hears them (so distances attenuate in meters).
-        {"setUnitsToMeters", "U", [](S& self, RUDOLuaCall& call) { self.mUnitsToMeters = call.Next(1.0f); }},
+        {"setUnitsToMeters", "U*", [](S& self, RUDOLuaCall& call) { self.mUnitsToMeters = call.Next(1.0f); }},
         // --- command capture ---
         /// (file: string = "") -> nothing
         /// Starts writing every command sent to the sound layer into this file (a capture for replay tools); a failure is printed.

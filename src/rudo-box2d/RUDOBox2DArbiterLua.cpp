@@ -62,7 +62,7 @@ RUDO_LUA_FACE(RUDOBox2DArbiter) {
         /// (enabled: boolean = false) -> nothing
         /// Switches the current contact off (or on) for this step: call it in a PRE_SOLVE handler to let a body pass
         /// through. Outside a handler it does nothing; with no argument it disables.
-        {"setContactEnabled", "U",
+        {"setContactEnabled", "U*",
          [](A& self, RUDOLuaCall& call) {
              bool enabled = call.Next(false);
              // Outside a handler there is no contact to touch.

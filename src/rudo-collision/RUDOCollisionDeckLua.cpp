@@ -9,14 +9,14 @@ RUDO_LUA_FACE(RUDOCollisionDeck) {
     face.Methods({
         /// (count: number = 0) -> nothing
         /// Makes this many item slots (1 to count) for shapes; a count beyond the limit is refused with an error.
-        {"reserveShapes", "U",
+        {"reserveShapes", "U*",
          [](T& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, T::kMaxShapes, "count")) self.ReserveShapes(count);
          }},
         /// (index: number = 1, xMin: number = 0, yMin: number = 0, zMin: number = 0, xMax: number = 0, yMax: number = 0, zMax: number = 0) -> nothing
         /// Makes item n (1-based, within reserveShapes) a box; other indices do nothing.
-        {"setBox", "U",
+        {"setBox", "U*******",
          [](T& self, RUDOLuaCall& call) {
              uint32_t index = RUDOSceneToU32(call.Next(1.0));
              float v[6];
@@ -29,7 +29,7 @@ RUDO_LUA_FACE(RUDOCollisionDeck) {
         /// (index: number = 1, x1: number = 0, y1: number = 0, x2: number = 0, y2: number = 0, x3: number = 0, y3: number = 0, x4: number = 0, y4: number = 0) -> nothing
         /// Makes item n (1-based) a four-cornered shape through the four points in order, the shape the overlap pass
         /// and collisionMove work with.
-        {"setQuad", "U",
+        {"setQuad", "U*********",
          [](T& self, RUDOLuaCall& call) {
              uint32_t index = RUDOSceneToU32(call.Next(1.0));
              JBQuad quad;
@@ -38,7 +38,7 @@ RUDO_LUA_FACE(RUDOCollisionDeck) {
          }},
         /// (index: number = 1, x0: number = 0, y0: number = 0, x1: number = 0, y1: number = 0) -> nothing
         /// Makes item n (1-based) the rectangle between the two corners.
-        {"setRect", "U",
+        {"setRect", "U*****",
          [](T& self, RUDOLuaCall& call) {
              uint32_t index = RUDOSceneToU32(call.Next(1.0));
              float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);

@@ -67,7 +67,7 @@ RUDO_LUA_FACE(RUDOCollisionProp) {
         /// Moves the prop by (dx, dy) sliding along the shapes of the props around it, in at most steps tries, then
         /// pushes it out of what it still overlaps; dz is read and not used. The prop must be in a collision world
         /// (setPartition) with a deck shape; a value that is not finite is refused with an error.
-        {"collisionMove", "U",
+        {"collisionMove", "U*****",
          [](T& self, RUDOLuaCall& call) {
              float x, y, z;
              if (!call.NextFinite(x, "x") || !call.NextFinite(y, "y") || !call.NextFinite(z, "z")) return;
@@ -90,7 +90,7 @@ RUDO_LUA_FACE(RUDOCollisionProp) {
         /// (flags: number = 0) -> nothing
         /// Chooses which overlap events the prop takes part in (OVERLAP_* flags added); 0 takes it out of the overlap
         /// pass.
-        {"setOverlapFlags", "U",
+        {"setOverlapFlags", "U*",
          [](T& self, RUDOLuaCall& call) { self.mOverlapFlags = RUDOSceneToU32(call.Next(0.0)); }},
     });
 }

@@ -21,6 +21,6 @@ RUDO_LUA_FACE(RUDOCollisionWorld) {
         /// (callback: function = nil) -> nothing
         /// The one function told of overlaps: callback(event, propA, propB, ...) with event OVERLAP_BEGIN, OVERLAP_END
         /// or OVERLAP_UPDATE; nil removes it. Start the world (an action) for it to run every step.
-        {"setCallback", "U", [](T& self, RUDOLuaCall& call) { self.SetCallback(call, 2); }},
+        {"setCallback", "U*", [](T& self, RUDOLuaCall& call) { self.SetCallback(call, 2); }},
     });
 }

@@ -246,7 +246,7 @@ RUDO_LUA_FACE(RUDODataBuffer) {
         // also while type checking is on.
         /// (content: string) -> nothing
         /// Replaces the content with the string's bytes; without a string the content becomes empty.
-        {"setString", "U",
+        {"setString", "U*",
          [](RUDODataBuffer& self, RUDOLuaCall& call) {
              size_t length = 0;
              const char* bytes = call.IsType(2, LUA_TSTRING) ? lua_tolstring(call, 2, &length) : nullptr;
@@ -254,7 +254,7 @@ RUDO_LUA_FACE(RUDODataBuffer) {
          }},
         /// (file: string, mode: number = NO_INFLATE, windowBits: number = -15) -> ok: boolean
         /// Reads the whole file into the buffer, inflating it by the mode (NO_INFLATE, FORCE_INFLATE, INFLATE_ON_EXT; a real gzip file named ".gz" is read as gzip); blocks until done. False when the file cannot be read or does not inflate.
-        {"load", "US",
+        {"load", "US**",
          [](RUDODataBuffer& self, RUDOLuaCall& call) {
              const char* file = call.Next<const char*>("");
              const uint32_t mode = static_cast<uint32_t>(ArgInt(call, 3, RUDODataBuffer::NO_INFLATE));

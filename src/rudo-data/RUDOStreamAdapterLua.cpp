@@ -46,18 +46,18 @@ RUDO_LUA_FACE(RUDOStreamAdapter) {
         {"close", "U", [](RUDOStreamAdapter& self, RUDOLuaCall&) { self.Close(); }},
         /// (target: RUDOStream) -> ok: boolean
         /// Makes this stream read base64 text from the target stream and answer the decoded bytes; false without a target.
-        {"openBase64Reader", "U", &OpenSimple<JBBase64Reader>},
+        {"openBase64Reader", "U*", &OpenSimple<JBBase64Reader>},
         /// (target: RUDOStream) -> ok: boolean
         /// Makes bytes written to this stream go to the target as base64 text; `close` writes the last group and padding.
-        {"openBase64Writer", "U", &OpenSimple<JBBase64Writer>},
+        {"openBase64Writer", "U*", &OpenSimple<JBBase64Writer>},
         /// (target: RUDOStream) -> ok: boolean
         /// Makes this stream read and write the target as hexadecimal text, two digits a byte.
-        {"openHex", "U", &OpenSimple<JBHexAdapter>},
+        {"openHex", "U*", &OpenSimple<JBHexAdapter>},
         // The deflate adapters close the current one first; without a target
         // nothing more happens and nothing is returned.
         /// (target: RUDOStream, windowBits: number = DEFAULT_WBITS) -> ok: boolean
         /// Closes the adapter and makes this stream read the target's compressed data as plain bytes (windowBits -15 raw, 15 with a zlib header, 31 gzip); nothing without a target.
-        {"openDeflateReader", "U",
+        {"openDeflateReader", "U*",
          [](RUDOStreamAdapter& self, RUDOLuaCall& call) {
              self.Close();
              RUDOStream* target = NextTarget(call);
@@ -68,7 +68,7 @@ RUDO_LUA_FACE(RUDOStreamAdapter) {
          }},
         /// (target: RUDOStream, level: number = DEFAULT_LEVEL, windowBits: number = DEFAULT_WBITS) -> ok: boolean
         /// Closes the adapter and makes bytes written to this stream go to the target compressed (level 0 to 9); `close` finishes the compressed data, which is not whole before. Nothing without a target.
-        {"openDeflateWriter", "U",
+        {"openDeflateWriter", "U*",
          [](RUDOStreamAdapter& self, RUDOLuaCall& call) {
              self.Close();
              RUDOStream* target = NextTarget(call);
@@ -82,7 +82,7 @@ RUDO_LUA_FACE(RUDOStreamAdapter) {
         // open answer nothing.
         /// (target: RUDOStream, size: number [bytes] = the target's length) -> 0 or nothing
         /// Makes this stream a ring over the first `size` bytes of the target: reads and writes wrap round to its start. Answers 0 when opened; nothing without a target, for a size of 0 or a failed open.
-        {"openRing", "U",
+        {"openRing", "U**",
          [](RUDOStreamAdapter& self, RUDOLuaCall& call) {
              RUDOStream* target = NextTarget(call);
              if (!target) return;

@@ -36,7 +36,7 @@ RUDO_LUA_FACE(RUDOFileStream) {
         // open (path, mode): an empty path or a mode outside the six opens nothing.
         /// (path: string, mode: number = READ) -> ok: boolean
         /// Closes any file open before and opens this one (a path relative to the working folder, or a mounted path) in one of the mode constants; false for an empty path, a mode outside the six or a file that cannot be opened that way.
-        {"open", "US",
+        {"open", "US*",
          [](RUDOFileStream& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");
              const double mode = call.Next(static_cast<double>(JBFileStream::READ));
@@ -58,7 +58,7 @@ RUDO_LUA_FACE(RUDOMemStream) {
     face.Methods({
         /// (reserve: number [bytes] = 0, chunkSize: number [bytes] = DEFAULT_CHUNK_SIZE) -> ok: boolean
         /// Empties the stream and gets it ready to grow in chunks of chunkSize bytes, with room for `reserve` bytes at once. A size beyond the stream's bound is refused (reported, nothing returned).
-        {"open", "U",
+        {"open", "U**",
          [](RUDOMemStream& self, RUDOLuaCall& call) {
              uint32_t reserve, chunk;
              if (call.NextCount(reserve, RUDOMemStream::kMaxOpenBytes, "reserve") &&
@@ -73,14 +73,14 @@ RUDO_LUA_FACE(RUDOMemStream) {
         {"discardAll", "U", [](RUDOMemStream& self, RUDOLuaCall&) { self.DiscardAll(); }},
         /// (size: number [bytes] = the cursor) -> nothing
         /// Drops `size` bytes from the end of the content (all of it at most).
-        {"discardBack", "U",
+        {"discardBack", "U*",
          [](RUDOMemStream& self, RUDOLuaCall& call) {
              uint32_t size;
              if (NextDiscard(call, self, size)) self.DiscardBack(size);
          }},
         /// (size: number [bytes] = the cursor) -> nothing
         /// Drops `size` bytes from the start of the content (by default what has been read), as a queue does once a message is consumed.
-        {"discardFront", "U",
+        {"discardFront", "U*",
          [](RUDOMemStream& self, RUDOLuaCall& call) {
              uint32_t size;
              if (NextDiscard(call, self, size)) self.DiscardFront(size);
@@ -107,7 +107,7 @@ RUDO_LUA_FACE(RUDOByteStream) {
         // open (string): a copy of it; open (size): a zeroed block of that capacity.
         /// (content: string or size: number [bytes]) -> nothing
         /// Opens the stream on a copy of the string, or on a zeroed block of that many bytes; the stream cannot grow beyond it. A size beyond the bound is refused (reported).
-        {"open", "U",
+        {"open", "U*",
          [](RUDOByteStream& self, RUDOLuaCall& call) {
              const int idx = call.Position();
              if (call.IsType(idx, LUA_TSTRING)) {

@@ -84,7 +84,7 @@ RUDO_LUA_FACE(RUDOFourier) {
     face.Functions({
         /// (kind: number = RECTANGULAR, index: number [1-based] = 1, size: number = 0, parameter: number = the kind's default) -> weight: number
         /// Class function: the weight of sample `index` of `size` samples under a window function, to shape samples by hand.
-        {"window", "NNN",
+        {"window", "NNN*",
          [](RUDOLuaCall& call) {
              const uint32_t kind = call.Next<unsigned int>(RUDOFourier::RECTANGULAR);
              const double index = call.Next(1.0);
@@ -96,14 +96,14 @@ RUDO_LUA_FACE(RUDOFourier) {
     face.Methods({
         /// (size: number = 0, inverse: boolean = false) -> nothing
         /// Sets the transform's size in samples (an even size for real input; `getFastSize` gives one that computes quickly) and whether it runs backwards (spectrum to samples). Set it up before `setOutputType` and `transform`.
-        {"init", "U",
+        {"init", "U**",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              const uint32_t size = call.Next<unsigned int>(0);
              self.Init(size, call.Next(false));
          }},
         /// (type: number = OUTPUT_COMPLEX, bands: number = 1, sampleRate: number [Hz] = 44100, minOctaveWidth: number [Hz] = 0) -> nothing
         /// Says what `transform` writes: one of the OUTPUT_ constants, with the number of bands (per octave for OUTPUT_OCTAVES, at most size / 2 + 1) and the sample rate the frequencies are measured by. A band count or rate out of range is refused (reported, nothing changed).
-        {"setOutputType", "U",
+        {"setOutputType", "U****",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              const uint32_t type = call.Next<unsigned int>(0);
              uint32_t bands;
@@ -114,7 +114,7 @@ RUDO_LUA_FACE(RUDOFourier) {
          }},
         /// (kind: number = RECTANGULAR, parameter: number = the kind's default) -> nothing
         /// Sets the window function laid over the input samples before each transform.
-        {"setWindowFunction", "U",
+        {"setWindowFunction", "U**",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              uint32_t kind;
              float parameter;
@@ -123,7 +123,7 @@ RUDO_LUA_FACE(RUDOFourier) {
          }},
         /// (input: RUDOStream, inputFormat: number = SAMPLE_FLOAT, complexInput: boolean = false, output: RUDOStream, outputFormat: number = SAMPLE_FLOAT, stride: number = 1, average: number = 1) -> nothing
         /// Reads `size` samples from the input stream's cursor (every stride-th one, `average` samples averaged into each; pairs when complexInput), transforms them and writes the output type's values to the output stream's cursor. Nothing happens without both streams or before `init` with a size of 2 at least.
-        {"transform", "UUNBUN",
+        {"transform", "UUNBUN**",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              RUDOStream* input = FourierNextStream(call);
              const uint32_t inputFormat = call.Next<unsigned int>(6);
@@ -145,7 +145,7 @@ RUDO_LUA_FACE(RUDOFourier) {
          [](RUDOFourier& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.CountOctaves())); }},
         /// (frequency: number [Hz]) -> bin: number [1-based]
         /// The output bin that holds this frequency at the sample rate of `setOutputType`; a frequency that is no finite number is refused (reported, nothing returned).
-        {"getBinForFrequency", "U",
+        {"getBinForFrequency", "U*",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              float frequency;
              if (call.NextFinite(frequency, "frequency"))
@@ -153,7 +153,7 @@ RUDO_LUA_FACE(RUDOFourier) {
          }},
         /// (n: number = 0) -> size: number
         /// Class-level helper: the smallest size from n up that the transform computes quickly (few prime factors).
-        {"getFastSize", "U",
+        {"getFastSize", "U*",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              const double n = call.Next(0.0);
              const int32_t v = !(n > -2147483648.0) ? INT32_MIN
@@ -163,7 +163,7 @@ RUDO_LUA_FACE(RUDOFourier) {
          }},
         /// (index: number [1-based] = 1) -> frequency: number [Hz]
         /// The centre frequency of an output bin (or band).
-        {"getFrequencyForIndex", "U",
+        {"getFrequencyForIndex", "U*",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              const double index = call.Next(1.0);
              call.Return(self.GetFrequencyForIndex(index - 1));
@@ -173,11 +173,11 @@ RUDO_LUA_FACE(RUDOFourier) {
         {"getWidth", "U", [](RUDOFourier& self, RUDOLuaCall& call) { call.Return(self.GetWidth()); }},
         /// (band: number [1-based] = 1) -> width: number [Hz]
         /// How wide a band of OUTPUT_AVERAGE or OUTPUT_OCTAVES is.
-        {"getWidthOfBand", "U",
+        {"getWidthOfBand", "U*",
          [](RUDOFourier& self, RUDOLuaCall& call) { call.Return(self.GetWidthOfBand(FourierIndex(call.Next(1.0)))); }},
         /// (octave: number [1-based] = 1) -> width: number [Hz]
         /// How wide an octave of OUTPUT_OCTAVES is.
-        {"getWidthOfOctave", "U",
+        {"getWidthOfOctave", "U*",
          [](RUDOFourier& self, RUDOLuaCall& call) {
              call.Return(self.GetWidthOfOctave(FourierIndex(call.Next(1.0))));
          }},

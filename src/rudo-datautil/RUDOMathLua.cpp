@@ -39,7 +39,7 @@ RUDO_LUA_FACE(RUDORandom) {
     face.Methods({
         /// (low: number = 0, high: number = 1) -> value: number
         /// A random number from this object's own generator: from 0 to 1 without arguments, 0 to x with one, low to high with two.
-        {"rand", "U",
+        {"rand", "U**",
          [](RUDORandom& self, RUDOLuaCall& call) {
              call.Return(MathDraw(self.GetGenerator(), call, call.Position()));
          }},

@@ -104,7 +104,7 @@ RUDO_LUA_FACE(RUDOParser) {
          }},
         /// (onStart: function(id, line, name) = none, onEnd: function(id, line, name) = none, onTerminal: function(id, line, text) = none) -> nothing
         /// Sets the functions `traverse` calls on entering a rule's node, on leaving it and at each token; nil clears one.
-        {"setCallbacks", "U",
+        {"setCallbacks", "U***",
          [](RUDOParser& self, RUDOLuaCall& call) {
              RUDOLuaOwnedRef* refs[3] = {&self.mStartCallback, &self.mEndCallback, &self.mTerminalCallback};
              for (int i = 0; i < 3; ++i) {

@@ -38,7 +38,7 @@ RUDO_LUA_FACE(RUDOSimplexNoise) {
          }},
         /// (x: number = 0, y: number = 0, z: number = 0) -> value: number
         /// Smooth noise at a 3D point, from -1 to 1 (use z as time to animate 2D noise). A coordinate out of range is refused (reported).
-        {"noise3", "UNN",
+        {"noise3", "UNN*",
          [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
              double v[3];
              if (!NoisePoint(call, v, 3)) return;
@@ -47,7 +47,7 @@ RUDO_LUA_FACE(RUDOSimplexNoise) {
          }},
         /// (x: number = 0, y: number = 0, z: number = 0, w: number = 0) -> value: number
         /// Smooth noise at a 4D point, from -1 to 1. A coordinate out of range is refused (reported).
-        {"noise4", "UNN",
+        {"noise4", "UNN**",
          [](RUDOSimplexNoise& self, RUDOLuaCall& call) {
              double v[4];
              if (!NoisePoint(call, v, 4)) return;

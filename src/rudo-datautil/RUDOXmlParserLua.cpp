@@ -133,7 +133,7 @@ RUDO_LUA_FACE(RUDOXmlParser) {
     face.Methods({
         /// (stream: RUDOStream) -> nothing
         /// Sets the stream `step` reads XML from, from its cursor; without a stream the reader reads nothing.
-        {"setStream", "U",
+        {"setStream", "U*",
          [](RUDOXmlParser& self, RUDOLuaCall& call) {
              RUDOStream* stream =
                  call.IsType(call.Position(), LUA_TUSERDATA) ? call.NextObject<RUDOStream>(false) : nullptr;

@@ -497,14 +497,14 @@ RUDO_LUA_FACE(RUDOImGui) {
          }},
         /// (key: number, down: boolean = true) -> nothing
         /// Passes a key press (or, with false, a release) to the interface, by the Key_ constants; it sees only the keys a script sends.
-        {"sendKeyEvent", "UN",
+        {"sendKeyEvent", "UN*",
          [](T& self, RUDOLuaCall& call) {
              const uint32_t key = call.Next<uint32_t>(0);
              self.SendKey(key, call.Next(true));
          }},
         /// (shift: boolean = false, ctrl: boolean = false, alt: boolean = false, super: boolean = false, shortcut: boolean = false) -> nothing
         /// Tells the interface which modifier keys are held.
-        {"sendModifierState", "U",
+        {"sendModifierState", "U*****",
          [](T& self, RUDOLuaCall& call) {
              const bool shift = call.Next(false), ctrl = call.Next(false), alt = call.Next(false);
              const bool super = call.Next(false), shortcut = call.Next(false);
@@ -522,7 +522,7 @@ RUDO_LUA_FACE(RUDOImGui) {
          }},
         /// (button: number = 0, down: boolean = false) -> nothing
         /// Passes a mouse button change: button 0 left, 1 right, 2 middle.
-        {"sendMouseButtonEvent", "UN",
+        {"sendMouseButtonEvent", "UN*",
          [](T& self, RUDOLuaCall& call) {
              const uint32_t button = call.Next<uint32_t>(0);
              self.SendMouseButton(button, call.Next(false));
@@ -543,14 +543,14 @@ RUDO_LUA_FACE(RUDOImGui) {
          }},
         /// (path: string = "imgui_font.ttf", size: number [pixels] = 16) -> nothing
         /// Loads a TrueType font file and makes it the interface's font; called from the frame callback it takes effect after the frame. A font that cannot be loaded is reported and the one in use stays.
-        {"setFont", "U",
+        {"setFont", "U**",
          [](T& self, RUDOLuaCall& call) {
              const char* path = call.Next("imgui_font.ttf");
              self.SetFont(path, call.Next(16.0f));
          }},
         /// (index: number = 0, r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// Sets the colour of one part of the interface by the Col_ constants (Col_WindowBg, Col_Button, ...), components 0 to 1.
-        {"setStyleColor", "UN",
+        {"setStyleColor", "UN****",
          [](T& self, RUDOLuaCall& call) {
              const int32_t index = call.Next<int32_t>(0);
              const float r = call.Next(1.0f), g = call.Next(1.0f), b = call.Next(1.0f), a = call.Next(1.0f);

@@ -26,7 +26,7 @@ RUDO_LUA_FACE(RUDODeck) {
         // The number goes to Draw as it is: 1 is not taken off here.
         /// (index: number [1-based] = 1) -> nothing
         /// Draws one item of the deck now, from a render function (with the current RUDODraw transform).
-        {"draw", "U",
+        {"draw", "U*",
          [](RUDODeck& self, RUDOLuaCall& call) { self.Draw(RUDODeck::IndexFromNumber(call.Next(1.0))); }},
         /// (index: number [1-based] = all) -> xMin, yMin, zMin, xMax, yMax, zMax: number [model units] or nothing
         /// The box an item of the deck covers, or all of its items without an index.

@@ -8,7 +8,7 @@ RUDO_LUA_FACE(RUDODrawDeck) {
         // Four numbers: a rect at z 0; six: a box; any other count: global bounds.
         /// (xMin: number [model units], yMin: number, xMax: number, yMax: number) -> nothing, or (xMin: number, yMin: number, zMin: number, xMax: number, yMax: number, zMax: number) -> nothing
         /// The bounds of every item (without a bounds callback) and of the deck: a rectangle at z 0 or a box; any other count of numbers makes the bounds global (always visible, never picked).
-        {"setBounds", "U",
+        {"setBounds", "U******",
          [](Self& self, RUDOLuaCall& call) {
              const int count = lua_gettop(call);
              if (count != 5 && count != 7) {
@@ -26,10 +26,11 @@ RUDO_LUA_FACE(RUDODrawDeck) {
          }},
         /// (callback: function(index) -> xMin, yMin, zMin, xMax, yMax, zMax = nil) -> nothing
         /// A function that answers an item's bounds (index 1-based), six numbers; nil goes back to the bounds set.
-        {"setBoundsCallback", "U",
+        {"setBoundsCallback", "U*",
          [](Self& self, RUDOLuaCall& call) { self.mOnBounds.SetRef(&self, call, call.Position()); }},
         /// (callback: function(index, xStretch, yStretch, zStretch) = nil) -> nothing
         /// A function that draws an item with RUDODraw, in the prop's model units (index 1-based); the graphics state is set up for shapes before it runs. nil draws nothing. In the two-thread loop it runs while the hand-over collects the frame.
-        {"setDrawCallback", "U", [](Self& self, RUDOLuaCall& call) { self.mOnDraw.SetRef(&self, call, call.Position()); }},
+        {"setDrawCallback", "U*",
+         [](Self& self, RUDOLuaCall& call) { self.mOnDraw.SetRef(&self, call, call.Position()); }},
     });
 }

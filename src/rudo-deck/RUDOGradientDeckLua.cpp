@@ -23,7 +23,7 @@ RUDO_LUA_FACE(RUDOGradientDeck) {
          }},
         /// (position: number [0..1] = 0, r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// Adds a colour stop (or recolours the one at this position); nothing draws before two stops. A stop lies at position times the rectangle's height (or width) from 0, not from the rectangle's minimum, so keep the rectangle's minimum at 0 for positions 0..1 to span it.
-        {"setSpan", "UN",
+        {"setSpan", "UN****",
          [](Self& self, RUDOLuaCall& call) {
              const float position = call.Next(0.0f);
              const JBColorVec c = call.NextColor(1.0f, 1.0f, 1.0f, 1.0f);

@@ -16,7 +16,7 @@ RUDO_LUA_FACE(RUDOMaskedSpriteDeck2D) {
          }},
         /// (index: integer [1-based] = 1, uvQuad: integer [1-based] = 1, quad: integer [1-based] = 1, material: integer [1-based] = 1, group: integer = 0) -> nothing
         /// Makes a sprite of a UV quad, a quad and a material, in a mask group (0 to 255; instances hide groups by bit group mod 64). An index below 1 is refused with a report; one past the reserved sprites gets no group (counts as 0).
-        {"setSprite", "UNNN",
+        {"setSprite", "UNNN**",
          [](Self& self, RUDOLuaCall& call) {
              // As the sprite deck's: an index below 1 would grow the sprites past any memory.
              const double number = call.Next(1.0);
@@ -45,7 +45,7 @@ RUDO_LUA_FACE(RUDOMaskedSpriteDeck2DInstance) {
         // Anything but a masked sprite deck clears it; another class is also reported.
         /// (deck: RUDOMaskedSpriteDeck2D = nil) -> nothing
         /// The shared masked sprite deck this instance draws with its own mask; anything else is reported and leaves the instance without a deck.
-        {"setDeck", "U",
+        {"setDeck", "U*",
          [](Self& self, RUDOLuaCall& call) {
              const bool userdata = call.NextType() == LUA_TUSERDATA;
              self.SetDeck(call.NextObject<RUDOMaskedSpriteDeck2D>(userdata));
@@ -59,10 +59,10 @@ RUDO_LUA_FACE(RUDOMaskedSpriteDeck2DInstance) {
          }},
         /// (copy: boolean = true) -> nothing
         /// Whether the instance uses its source instance's mask (when it has one) instead of its own.
-        {"setCopyMask", "U", [](Self& self, RUDOLuaCall& call) { self.mCopyMask = call.Next(true); }},
+        {"setCopyMask", "U*", [](Self& self, RUDOLuaCall& call) { self.mCopyMask = call.Next(true); }},
         /// (source: RUDOMaskedSpriteDeck2DInstance = nil) -> nothing
         /// An instance whose own mask this one follows while copying is on (a shadow following its body); anything else clears it.
-        {"setSourceInstance", "U",
+        {"setSourceInstance", "U*",
          [](Self& self, RUDOLuaCall& call) {
              const bool userdata = call.NextType() == LUA_TUSERDATA;
              self.SetSource(call.NextObject<Self>(userdata));

@@ -36,13 +36,13 @@ RUDO_LUA_FACE(RUDOMetaTileDeck2D) {
         // No argument clears; a userdata of another class is reported and clears.
         /// (deck: RUDODeck = nil) -> nothing
         /// The deck that draws the grid's cells (a tile deck, usually); nil or another class clears it.
-        {"setDeck", "U", [](T& self, RUDOLuaCall& call) { self.SetDeck(call.NextObject<RUDODeck>()); }},
+        {"setDeck", "U*", [](T& self, RUDOLuaCall& call) { self.SetDeck(call.NextObject<RUDODeck>()); }},
         /// (grid: RUDOGrid = nil) -> nothing
         /// The grid whose cells the meta tiles are cut from; its tile size places the cells.
-        {"setGrid", "U", [](T& self, RUDOLuaCall& call) { self.SetGrid(call.NextObject<RUDOGrid>()); }},
+        {"setGrid", "U*", [](T& self, RUDOLuaCall& call) { self.SetGrid(call.NextObject<RUDOGrid>()); }},
         /// (index: integer [1-based] = 1, xTile: integer [1-based] = 1, yTile: integer [1-based] = 1, width: integer [cells] = 0, height: integer [cells] = 0, xOff: number [model units] = 0, yOff: number = 0) -> nothing
         /// Makes an item draw the width x height cells of the grid from (xTile, yTile), its first cell placed at the offset; cells outside the grid wrap. An index outside the reserved items is ignored.
-        {"setMetaTile", "UNNNNN",
+        {"setMetaTile", "UNNNNN**",
          [](T& self, RUDOLuaCall& call) {
              const double index = call.Next(1.0);
              const int32_t x = MetaTileCell(call.Next(1.0)) - 1;

@@ -32,14 +32,14 @@ RUDO_LUA_FACE(RUDOSectionDeck) {
     face.Methods({
         /// (radius: number [model units] = 100, width: number = radius) -> nothing
         /// The ring's outer radius and its width (the inner radius is radius - width; the default width fills the disc).
-        {"setRadius", "UN",
+        {"setRadius", "UN*",
          [](Self& self, RUDOLuaCall& call) {
              self.mRadius = call.Next(100.0f);
              self.mWidth = call.Next(self.mRadius);
          }},
         /// (angle0: number [degrees] = 0, angle1: number [degrees] = 0, step: number [degrees] = 10) -> nothing
         /// The part of the ring drawn, counter-clockwise from the x axis from angle0 to angle1 (either way), in segments of about `step`; a sweep under one step draws nothing.
-        {"setSection", "UN",
+        {"setSection", "UN**",
          [](Self& self, RUDOLuaCall& call) {
              self.mAngle0 = call.Next(0.0f);
              self.mAngle1 = call.Next(0.0f);
@@ -54,11 +54,11 @@ RUDO_LUA_FACE(RUDOSectionDeck) {
          }},
         /// (target: number [degrees], length: number [seconds] = 0, mode: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Eases the start angle to the target over `length` seconds and returns the driver; a length of 0 does nothing (use setSection for a jump).
-        {"seekAngle0", "U",
+        {"seekAngle0", "U***",
          [](Self& self, RUDOLuaCall& call) { SectionDeckSeek(self, call, Self::ATTR_ANGLE0, self.mAngle0); }},
         /// (target: number [degrees], length: number [seconds] = 0, mode: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Eases the end angle to the target over `length` seconds (a cooldown dial filling up); a length of 0 does nothing.
-        {"seekAngle1", "U",
+        {"seekAngle1", "U***",
          [](Self& self, RUDOLuaCall& call) { SectionDeckSeek(self, call, Self::ATTR_ANGLE1, self.mAngle1); }},
     });
 }

@@ -134,13 +134,13 @@ RUDO_LUA_FACE(RUDOSpriteDeck2D) {
          }},
         /// ([index: number [1-based] = 1,] x0: number [model units], y0: number, x1: number, y1: number, x2: number, y2: number, x3: number, y3: number) -> nothing
         /// Sets a quad by its four corners, in the prop's own units; with ten arguments the first after the deck is the index.
-        {"setQuad", "U", &SpriteDeckSetter<false, false>},
+        {"setQuad", "U********", &SpriteDeckSetter<false, false>},
         /// ([index: number [1-based] = 1,] xMin: number [model units], yMin: number, xMax: number, yMax: number) -> nothing
         /// Sets the rectangle the texture is drawn over, in the prop's own units (y up): setRect(-16, -16, 16, 16) centres a 32-unit sprite on the prop.
-        {"setRect", "U", &SpriteDeckSetter<false, true>},
+        {"setRect", "U****", &SpriteDeckSetter<false, true>},
         /// (index: number [1-based], uvQuad: number [1-based] = 1, quad: number [1-based] = 1, material: number [1-based] = 1) -> nothing
         /// Makes a sprite of a UV quad and a quad (and a material of the batch).
-        {"setSprite", "UNNN",
+        {"setSprite", "UNNN*",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t index;
              if (!SpriteDeckIndex("setSprite", call.Next(1.0), index)) return;
@@ -161,10 +161,10 @@ RUDO_LUA_FACE(RUDOSpriteDeck2D) {
          }},
         /// ([index: number [1-based] = 1,] u0: number, v0: number, u1: number, v1: number, u2: number, v2: number, u3: number, v3: number) -> nothing
         /// Sets which part of the texture a quad shows, by four texture coordinates (0..1).
-        {"setUVQuad", "U", &SpriteDeckSetter<true, false>},
+        {"setUVQuad", "U********", &SpriteDeckSetter<true, false>},
         /// ([index: number [1-based] = 1,] uMin: number, vMin: number, uMax: number, vMax: number) -> nothing
         /// Sets the part of the texture drawn, in texture coordinates 0..1 (v runs down the image); the default is the whole texture.
-        {"setUVRect", "U", &SpriteDeckSetter<true, true>},
+        {"setUVRect", "U****", &SpriteDeckSetter<true, true>},
         /// (transform: RUDOTransformBase) -> nothing
         /// Moves, turns and scales every quad of the deck by the transform's current matrix (once, now).
         {"transform", "UU",

@@ -51,3 +51,21 @@ public:
     // Above 0: stretching on.
     float mStretchFactor = 1.0f;
 };
+
+// The sums of the percents of each direction's fixed and stretching spans,
+// kept until the spans change.
+struct RUDOStretchPatchTotals {
+    float columnFixed = 0.0f;
+    float columnStretch = 0.0f;
+    float rowFixed = 0.0f;
+    float rowStretch = 0.0f;
+    bool changed = true;
+
+    template <class Span>
+    void Update(const JBLeanArray<Span>& rows, const JBLeanArray<Span>& columns) {
+        if (!changed) return;
+        RUDOStretchDeck::SpanTotals(columns, columnFixed, columnStretch);
+        RUDOStretchDeck::SpanTotals(rows, rowFixed, rowStretch);
+        changed = false;
+    }
+};

@@ -1,12 +1,7 @@
-// The stretch patch: spans, their totals, and the cell layout.
+// The stretch patch: its spans; the drawing is RUDOStretchPatchCells.h's.
 #include "rudo-deck/RUDOStretchPatch2D.h"
 
-#include <cmath>
-
-#include "rudo-deck/RUDOTexturedQuad.h"
-#include "rudo-gfx/RUDOGfxMgr.h"
-#include "rudo-gfx/materials/RUDOMaterialMgr.h"
-#include "rudo-gfx/shaders/RUDOShaderMgr.h"
+#include "rudo-deck/RUDOStretchPatchCells.h"
 
 RUDOStretchPatch2D::RUDOStretchPatch2D() {
     JB_RTTI_INIT(RUDOStretchDeck, RUDOMaterialBatchHolder);
@@ -42,67 +37,17 @@ void RUDOStretchPatch2D::SetRect(const JBMetaRect<float>& rect) {
     SetBoundsDirty();
 }
 
-void RUDOStretchPatch2D::UpdateSpans() {
-    if (!mSpansChanged) return;
-    SpanTotals(mColumns, mColumnFixedTotal, mColumnStretchTotal);
-    SpanTotals(mRows, mRowFixedTotal, mRowStretchTotal);
-    mSpansChanged = false;
-}
-
 JBBounds RUDOStretchPatch2D::GetBounds(uint32_t) {
     JBBounds bounds;
     bounds.Init(mRect);
     return bounds;
 }
 
-void RUDOStretchPatch2D::Draw(uint32_t index) {
-    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
-    RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
-    if (!gfx || !materials) return;
-    UpdateSpans();
-    const JBMetaVec3D<float> stretch = BindStretchVertexTransform();
-    gfx->GetGfxState().SetUVTransform(RUDOGfxStateCPUCache::UV_TO_MODEL_MTX);
-    RUDOTexturedQuad::BindVertexFormat();
-    materials->Push(GetMaterial(index, true));
-    materials->SetShaderById(RUDOShaderMgr::DECK2D_SHADER);
-    materials->LoadGfxState();
-    DrawCells(index, stretch.x, stretch.y);
-    materials->Pop();
-}
+void RUDOStretchPatch2D::Draw(uint32_t index) { RUDOStretchPatchDraw(*this, index); }
 
 void RUDOStretchPatch2D::DrawCells(uint32_t index, float sx, float sy) {
-    UpdateSpans();
-    JBMetaRect<float> uv;
-    if (mUVRects.Size() > 0)
-        uv = mUVRects[index % mUVRects.Size()];
-    else
-        uv.Init(0.0f, 1.0f, 1.0f, 0.0f);
-    const float w = std::fabs(mRect.xMax - mRect.xMin), h = std::fabs(mRect.yMax - mRect.yMin);
-    float colFixed, colStretch, rowFixed, rowStretch;
-    SpanFactors(w, sx * w, mColumnFixedTotal, mColumnStretchTotal, colFixed, colStretch);
-    SpanFactors(h, sy * h, mRowFixedTotal, mRowStretchTotal, rowFixed, rowStretch);
-    const float uvW = uv.xMax - uv.xMin, uvH = uv.yMax - uv.yMin;
-
-    RUDOTexturedQuad quad;
-    float y = sy * mRect.yMin, v = uv.yMin;
-    for (uint64_t r = 0; r < mRows.Size(); ++r) {
-        const RUDOStretchPatchSpan& row = mRows[r];
-        const float rowH = row.mPercent * h * (row.mCanStretch ? rowStretch : rowFixed);
-        const float rowV = row.mPercent * uvH;
-        float x = sx * mRect.xMin, u = uv.xMin;
-        for (uint64_t c = 0; c < mColumns.Size(); ++c) {
-            const RUDOStretchPatchSpan& col = mColumns[c];
-            const float colW = col.mPercent * w * (col.mCanStretch ? colStretch : colFixed);
-            const float colU = col.mPercent * uvW;
-            quad.mCorners.Init(x, y, x + colW, y + rowH);
-            quad.SetUVs(u, v, u + colU, v + rowV);
-            quad.Draw();
-            x += colW;
-            u += colU;
-        }
-        y += rowH;
-        v += rowV;
-    }
+    UpdateTotals();
+    RUDOStretchPatchDrawCells(mRows, mColumns, mUVRects, mRect, mTotals, index, sx, sy);
 }
 
 void RUDOStretchPatch2D::CopyDrawnItems(RUDODeck& copy, bool changed) {

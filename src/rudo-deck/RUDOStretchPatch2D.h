@@ -21,6 +21,8 @@ struct RUDOStretchPatchSpan {
     float mPercent;
     bool mCanStretch;
 };
+// The plain patch's spans stretch; none tiles.
+inline bool RUDOStretchSpanTiles(const RUDOStretchPatchSpan&) { return false; }
 
 class RUDOStretchPatch2D : public RUDOStretchDeck, public RUDOMaterialBatchHolder {
 public:
@@ -43,9 +45,10 @@ public:
     bool ReserveUVRects(uint64_t count);
     void SetRect(const JBMetaRect<float>& rect);
     void SpansChanged() {
-        mSpansChanged = true;
+        mTotals.changed = true;
         MarkItemsChanged();
     }
+    void UpdateTotals() { mTotals.Update(mRows, mColumns); }
 
     // Writes the cells of item `index` laid out for the stretch (sx, sy);
     // the caller has bound the transforms, format and material.
@@ -62,11 +65,5 @@ protected:
     void CopyDrawnItems(RUDODeck& copy, bool changed) override;
 
 private:
-    void UpdateSpans();
-
-    float mColumnFixedTotal = 0.0f;
-    float mColumnStretchTotal = 0.0f;
-    float mRowFixedTotal = 0.0f;
-    float mRowStretchTotal = 0.0f;
-    bool mSpansChanged = true;
+    RUDOStretchPatchTotals mTotals;
 };

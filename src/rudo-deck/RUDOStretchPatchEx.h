@@ -25,6 +25,7 @@ struct RUDOStretchPatchExSpan {
     bool mCanStretch;
     bool mTile;
 };
+inline bool RUDOStretchSpanTiles(const RUDOStretchPatchExSpan& span) { return span.mTile; }
 
 class RUDOStretchPatchEx : public RUDOStretchDeck, public RUDOMaterialBatchHolder {
 public:
@@ -47,10 +48,10 @@ public:
         SetBoundsDirty();
     }
     void SpansChanged() {
-        mSpansChanged = true;
+        mTotals.changed = true;
         MarkItemsChanged();
     }
-    void UpdateTotals();
+    void UpdateTotals() { mTotals.Update(mRows, mColumns); }
 
     // Writes the quads of item `index` laid out for the stretch (sx, sy);
     // the caller has bound the transforms, format and material.
@@ -67,9 +68,5 @@ protected:
     void CopyDrawnItems(RUDODeck& copy, bool changed) override;
 
 private:
-    float mColumnFixedTotal = 0.0f;
-    float mColumnStretchTotal = 0.0f;
-    float mRowFixedTotal = 0.0f;
-    float mRowStretchTotal = 0.0f;
-    bool mSpansChanged = true;
+    RUDOStretchPatchTotals mTotals;
 };

@@ -54,7 +54,7 @@ RUDO_LUA_FACE(RUDOTileDeck2D) {
         {"setUVRect", "UNNNN", [](Self& self, RUDOLuaCall& call) { TileDeckReadRect(call, self.mQuad.mUVs); }},
         /// (width: integer [tiles] = 0, height: integer [tiles] = 0, cellWidth: number = 1 / width, cellHeight: number = 1 / height, xOff: number = 0, yOff: number = 0, tileWidth: number = cellWidth, tileHeight: number = cellHeight) -> nothing
         /// Cuts the texture into a sheet of width x height tiles, item 1 the top-left and numbered along rows; the defaults spread them over the whole texture. A sheet of more cells than a grid holds is refused with a report.
-        {"setSize", "UNN",
+        {"setSize", "UNN******",
          [](Self& self, RUDOLuaCall& call) {
              const uint32_t width = call.Next(0u), height = call.Next(0u);
              // 1/0 is an infinite pitch, as the division gives it.

@@ -8,7 +8,7 @@ RUDO_LUA_FACE(RUDOTrailDeck) {
     face.Methods({
         /// (points: integer = 10, lifetime: number [seconds] = 1, subdivisions: integer = 2) -> nothing
         /// Makes room for the ribbon (points x subdivisions spans) and starts it afresh; each push adds `subdivisions` smoothed spans, each living `lifetime` seconds. Start the deck as an action so its clock runs, or nothing expires. Too many spans are refused with a report.
-        {"init", "UNN",
+        {"init", "UNN*",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t points, subdivisions;
              float lifetime;

@@ -151,7 +151,7 @@ RUDO_LUA_FACE(RUDOFileSystem) {
         // archive is refused and reported; other failures are silent.
         /// (path: string, content: string = "") -> nothing
         /// Writes the string (any bytes) as the file's whole content, replacing it and making missing folders; blocks until written. A path inside a mounted archive is refused and reported; other failures pass silently (check with `checkFileExists`).
-        {"saveFile", "S",
+        {"saveFile", "S*",
          [](RUDOLuaCall& call) {
              if (!RUDOFileSystem::Get()) return;
              const char* path = NextString(call, nullptr);

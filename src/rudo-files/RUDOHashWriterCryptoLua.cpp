@@ -17,22 +17,22 @@ RUDO_LUA_FACE(RUDOHashWriterCrypto) {
     face.Methods({
         /// (target: RUDOStream = none) -> ok: boolean
         /// Starts an MD5 digest: bytes written to this stream are hashed and passed on to the target (when given); `close`, then read the result.
-        {"openMD5", "U", &OpenDigest<JBHashWriterMD5>},
+        {"openMD5", "U*", &OpenDigest<JBHashWriterMD5>},
         /// (target: RUDOStream = none) -> ok: boolean
         /// Starts a SHA-1 digest; bytes written pass on to the target.
-        {"openSHA1", "U", &OpenDigest<JBHashWriterSHA1>},
+        {"openSHA1", "U*", &OpenDigest<JBHashWriterSHA1>},
         /// (target: RUDOStream = none) -> ok: boolean
         /// Starts a SHA-224 digest; bytes written pass on to the target.
-        {"openSHA224", "U", &OpenDigest<JBHashWriterSHA224>},
+        {"openSHA224", "U*", &OpenDigest<JBHashWriterSHA224>},
         /// (target: RUDOStream = none) -> ok: boolean
         /// Starts a SHA-256 digest; bytes written pass on to the target.
-        {"openSHA256", "U", &OpenDigest<JBHashWriterSHA256>},
+        {"openSHA256", "U*", &OpenDigest<JBHashWriterSHA256>},
         /// (target: RUDOStream = none) -> ok: boolean
         /// Starts a SHA-384 digest; bytes written pass on to the target.
-        {"openSHA384", "U", &OpenDigest<JBHashWriterSHA384>},
+        {"openSHA384", "U*", &OpenDigest<JBHashWriterSHA384>},
         /// (target: RUDOStream = none) -> ok: boolean
         /// Starts a SHA-512 digest; bytes written pass on to the target.
-        {"openSHA512", "U", &OpenDigest<JBHashWriterSHA512>},
+        {"openSHA512", "U*", &OpenDigest<JBHashWriterSHA512>},
     });
 }
 

@@ -59,23 +59,23 @@ RUDO_LUA_FACE(RUDOHashWriter) {
         {"getHashHex", "U", &ReturnHash<1>},
         /// (target: RUDOStream = none) -> ok: boolean
         /// Starts an Adler-32 checksum: bytes written to this stream are counted and passed on to the target (when one is given).
-        {"openAdler32", "U",
+        {"openAdler32", "U*",
          [](RUDOHashWriter& self, RUDOLuaCall& call) { RUDOOpenHashWriter(self, call, new JBHashWriterAdler32); }},
         /// (target: RUDOStream = none) -> ok: boolean
         /// Starts a CRC-32 by the table variant; bytes written pass on to the target.
-        {"openCRC32", "U",
+        {"openCRC32", "U*",
          [](RUDOHashWriter& self, RUDOLuaCall& call) {
              RUDOOpenHashWriter(self, call, NewCRC32(JBHashWriterCRC32::MODE_TABLE));
          }},
         /// (target: RUDOStream = none) -> ok: boolean
         /// Starts a CRC-32 as zlib and zip compute it; bytes written pass on to the target.
-        {"openCRC32b", "U",
+        {"openCRC32b", "U*",
          [](RUDOHashWriter& self, RUDOLuaCall& call) {
              RUDOOpenHashWriter(self, call, NewCRC32(JBHashWriterCRC32::MODE_ZLIB));
          }},
         /// (target: RUDOStream = none) -> ok: boolean
         /// Starts a Whirlpool digest; bytes written pass on to the target.
-        {"openWhirlpool", "U",
+        {"openWhirlpool", "U*",
          [](RUDOHashWriter& self, RUDOLuaCall& call) { RUDOOpenHashWriter(self, call, new JBHashWriterWhirlpool); }},
         // Binary-safe key; absent gives an empty key. Set it right after an
         // open function, before any byte, for the standard HMAC.

@@ -22,7 +22,7 @@ RUDO_LUA_FACE(RUDOFancyGrid) {
     face.Methods({
         /// (color: integer = 0) -> nothing, or (r: number = 0, g: number = 0, b: number = 0, a: number = 0) -> nothing
         /// Gives every cell this colour: a packed RGBA value (red in the lowest byte) or a palette slot when the grid has a palette, or four numbers packed to RGBA. The grid prop multiplies its colour by each cell's.
-        {"fillColor", "U", [](RUDOFancyGrid& self, RUDOLuaCall& call) { self.FillColor(ReadFancyColor(call)); }},
+        {"fillColor", "U****", [](RUDOFancyGrid& self, RUDOLuaCall& call) { self.FillColor(ReadFancyColor(call)); }},
         /// (x: integer [1-based] = 1, y: integer [1-based] = 1) -> color: integer
         /// A cell's colour value (packed RGBA, or the palette slot); 0 outside the grid, 0xFFFFFFFF (opaque white) while the grid has no colours (after reservePalette(0), until it is sized again).
         {"getColor", "UNN",
@@ -51,7 +51,7 @@ RUDO_LUA_FACE(RUDOFancyGrid) {
          }},
         /// (x: integer [1-based] = 1, y: integer [1-based] = 1, color: integer = 0) -> nothing, or (x: integer, y: integer, r: number = 0, g: number = 0, b: number = 0, a: number = 0) -> nothing
         /// Sets a cell's colour (packed RGBA, a palette slot, or four numbers packed to RGBA); a cell outside the grid is ignored.
-        {"setColor", "U",
+        {"setColor", "U******",
          [](RUDOFancyGrid& self, RUDOLuaCall& call) {
              int x, y;
              if (!RUDOGridNextCoord(call, x, y)) return;
@@ -75,7 +75,7 @@ RUDO_LUA_FACE(RUDOFancyGrid) {
          }},
         /// (slot: integer [0-based] = 1, color: RUDOColor = nil) -> nothing
         /// Puts a colour node into a palette slot (slots count from 0); nil empties it, a slot beyond the palette is ignored.
-        {"setPaletteColor", "U",
+        {"setPaletteColor", "U*",
          [](RUDOFancyGrid& self, RUDOLuaCall& call) {
              const uint32_t slot = call.Next(1u);
              RUDOColor* c = call.NextType() == LUA_TUSERDATA ? call.NextObject<RUDOColor>() : nullptr;

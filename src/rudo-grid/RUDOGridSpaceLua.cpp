@@ -131,7 +131,7 @@ RUDO_LUA_FACE(RUDOGridSpace) {
         {"getSize", "U", [](GS& self, RUDOLuaCall& call) { call.Return(self.mWidth, self.mHeight); }},
         /// (x: number [1-based column], y: number [1-based row], anchor: number = TILE_CENTER) -> x, y: number [model units]
         /// Where a cell's tile sits in the grid prop's own space (row 1 at the bottom in a y-up view).
-        {"getTileLoc", "UNN",
+        {"getTileLoc", "UNN*",
          [](GS& self, RUDOLuaCall& call) {
              int x, y;
              if (!RUDOGridNextCoord(call, x, y)) return;
@@ -143,13 +143,13 @@ RUDO_LUA_FACE(RUDOGridSpace) {
         {"getTileSize", "U", [](GS& self, RUDOLuaCall& call) { call.Return(self.mTileWidth, self.mTileHeight); }},
         /// (columns: number, rows: number, tileWidth: number [model units] = 1, tileHeight: number = 1, xGutter: number = 0, yGutter: number = 0) -> nothing
         /// Makes an axial hexagon grid of this many cells.
-        {"initAxialHexGrid", "UNN", InitGridOfShape<GS::AXIAL_HEX_SHAPE>},
+        {"initAxialHexGrid", "UNN****", InitGridOfShape<GS::AXIAL_HEX_SHAPE>},
         /// (columns: number, rows: number, tileWidth: number [model units] = 1, tileHeight: number = 1, xGutter: number = 0, yGutter: number = 0) -> nothing
         /// Makes an isometric diamond grid of this many cells and tile size.
-        {"initDiamondGrid", "UNN", InitGridOfShape<GS::DIAMOND_SHAPE>},
+        {"initDiamondGrid", "UNN****", InitGridOfShape<GS::DIAMOND_SHAPE>},
         /// (columns: number, rows: number, radius: number [model units] = 1, xGutter: number = 0, yGutter: number = 0) -> nothing
         /// Makes a hexagon grid of hexagons of this radius.
-        {"initHexGrid", "UNN",
+        {"initHexGrid", "UNN***",
          [](GS& self, RUDOLuaCall& call) {
              const uint32_t width = call.Next(0u), height = call.Next(0u);
              const float r = call.Next(1.0f), xGutter = call.Next(0.0f), yGutter = call.Next(0.0f);
@@ -169,10 +169,10 @@ RUDO_LUA_FACE(RUDOGridSpace) {
          }},
         /// (columns: number, rows: number, tileWidth: number [model units] = 1, tileHeight: number = 1, xGutter: number = 0, yGutter: number = 0) -> nothing
         /// Makes an oblique grid.
-        {"initObliqueGrid", "UNN", InitGridOfShape<GS::OBLIQUE_SHAPE>},
+        {"initObliqueGrid", "UNN****", InitGridOfShape<GS::OBLIQUE_SHAPE>},
         /// (columns: number, rows: number, tileWidth: number [model units] = 1, tileHeight: number = 1, xGutter: number = 0, yGutter: number = 0) -> nothing
         /// Makes a rectangular grid of this many cells, each tile this big (gutters leave gaps between tiles).
-        {"initRectGrid", "UNN", InitGridOfShape<GS::RECT_SHAPE>},
+        {"initRectGrid", "UNN****", InitGridOfShape<GS::RECT_SHAPE>},
         /// (x: number [model units] = 0, y: number = 0) -> address: number [1-based]
         /// The address of the cell under a point of the grid's space.
         {"locToCellAddr", "UNN",
@@ -189,7 +189,7 @@ RUDO_LUA_FACE(RUDOGridSpace) {
          }},
         /// (x: boolean = true, y: boolean = x) -> nothing
         /// Repeats the grid endlessly along x and y (a scrolling background).
-        {"setRepeat", "U",
+        {"setRepeat", "U**",
          [](GS& self, RUDOLuaCall& call) {
              const bool repeatX = call.Next(true);
              const bool repeatY = call.Next(repeatX);
@@ -197,10 +197,10 @@ RUDO_LUA_FACE(RUDOGridSpace) {
          }},
         /// (shape: number = RECT_SHAPE) -> nothing
         /// The grid's shape (a *_SHAPE value).
-        {"setShape", "U", [](GS& self, RUDOLuaCall& call) { self.mShape = call.Next(0u); }},
+        {"setShape", "U*", [](GS& self, RUDOLuaCall& call) { self.mShape = call.Next(0u); }},
         /// (columns: number, rows: number, cellWidth: number [model units] = 1, cellHeight: number = 1, xOff: number = 0, yOff: number = 0, tileWidth: number = cellWidth, tileHeight: number = cellHeight) -> nothing
         /// The grid's size in cells and the layout of its cells, set directly.
-        {"setSize", "UNN",
+        {"setSize", "UNN******",
          [](GS& self, RUDOLuaCall& call) {
              const uint32_t width = call.Next(0u), height = call.Next(0u);
              const float cellWidth = call.Next(1.0f), cellHeight = call.Next(1.0f);

@@ -13,7 +13,7 @@ RUDO_LUA_FACE(KESPHttpServer) {
         // a string becomes empty text. At most 49 pairs are passed on.
         /// (options: table = {}) -> nothing
         /// Starts serving HTTP (a running server is restarted) and starts the action; options are strings by name: "listening_ports" ("127.0.0.1:8080" by default, this machine only), "document_root" (a folder to serve files from; none by default), "num_threads", "request_timeout_ms" (5000 by default), "enable_directory_listing". Each request reaches the EVENT_HANDLE_REQUEST listener in a later simulation step; the server's thread waits until it has answered.
-        {"start", "U",
+        {"start", "U*",
          [](KESPHttpServer& self, RUDOLuaCall& call) {
              KESPHttpServer::Options options;
              const int index = call.Position();

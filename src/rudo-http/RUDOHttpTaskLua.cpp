@@ -137,7 +137,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
          }},
         /// (url: string, userAgent: string = the engine's, verbose: boolean = false, blocking: boolean = false) -> nothing
         /// Sets the URL and GET (forgetting a body set before) and performs the request: in the background by default, the completion function of `setCallback` then running in a later step; with blocking true the call returns when the transfer has ended.
-        {"httpGet", "US",
+        {"httpGet", "US***",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              const char* url = call.Next<const char*>("");
              const char* agent = call.Next<const char*>(RUDOHttpTaskBase::kDefaultUserAgent);
@@ -152,7 +152,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
          }},
         /// (url: string, body: string or RUDODataBuffer, userAgent: string = the engine's, verbose: boolean = false, blocking: boolean = false) -> nothing
         /// Sets the URL, POST and the body (copied) and performs the request, in the background unless blocking. Trap: with a body that is neither a string nor a buffer nothing is set, and the task performs as it was set up before.
-        {"httpPost", "US",
+        {"httpPost", "US****",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              const char* url = call.Next<const char*>("");
              const int bodyIndex = call.Position();
@@ -204,7 +204,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetCookieSrc(call.Next<const char*>("")); }},
         /// (body: string or RUDODataBuffer) -> nothing
         /// Sets the body to send (copied) with POST or PUT.
-        {"setBody", "U",
+        {"setBody", "U*",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              WithHttpBodyBytes(call, call.Position(),
                                [&](const void* bytes, size_t size) { self.SetBody(bytes, size); });
@@ -219,7 +219,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.mFollowRedirects = call.Next(false) ? 1 : 0; }},
         /// (name: string, value: string) -> nothing
         /// Adds a request header sent with every perform from then on.
-        {"setHeader", "US",
+        {"setHeader", "US*",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
              const char* value = call.Next<const char*>("");
@@ -229,7 +229,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
         // setSSLOptions(false, false).
         /// (verifyPeer: boolean = true, verifyHost: boolean = true, caFile: string = the system's) -> nothing
         /// How HTTPS certificates are checked; both checks stay on unless turned off by name (false, false), and caFile names a certificate bundle to trust instead of the system's.
-        {"setSSLOptions", "U",
+        {"setSSLOptions", "U***",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              bool peer = call.Next(true);
              bool host = call.Next(true);
@@ -257,7 +257,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
         {"setUrl", "US", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetUrl(call.Next<const char*>("")); }},
         /// (agent: string = the engine's) -> nothing
         /// The User-Agent header sent.
-        {"setUserAgent", "U",
+        {"setUserAgent", "U*",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
              self.SetUserAgent(call.Next<const char*>(RUDOHttpTaskBase::kDefaultUserAgent));
          }},
@@ -266,7 +266,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
         {"setVerb", "UN", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetVerb(call.Next<uint32_t>(0)); }},
         /// (on: boolean = false) -> nothing
         /// Whether the transfer logs every step it takes (for finding out why one fails).
-        {"setVerbose", "U", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetVerbose(call.Next(false)); }},
+        {"setVerbose", "U*", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { self.SetVerbose(call.Next(false)); }},
     });
 }
 

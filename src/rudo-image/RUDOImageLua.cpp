@@ -157,7 +157,7 @@ RUDO_LUA_FACE(RUDOImage) {
         // --- making and loading ---
         /// (width: integer [pixels] = 0, height: integer = width, colorFormat: number = COLOR_FMT_RGBA_8888) -> nothing, or (image: RUDOImage) -> nothing
         /// Makes the image a true-colour image of this size, every pixel 0 (transparent black), or of another image's size and formats (its pixels not copied). Sides up to the limit and a bounded pixel memory; what is beyond is refused with a report.
-        {"init", "U",
+        {"init", "U***",
          [](RUDOImage& self, RUDOLuaCall& call) {
              if (RUDOImage* other = call.NextObject<RUDOImage>(false)) {
                  self.Init(other->GetWidth(), other->GetHeight(), other->GetColorFormat(), other->GetPixelFormat());
@@ -179,7 +179,7 @@ RUDO_LUA_FACE(RUDOImage) {
          }},
         /// (path: string, transform: integer = 0) -> nothing, or (image: RUDOImage) -> nothing
         /// Loads a PNG, JPEG or WebP file (the format found from the file's header), the transform flags (POW_TWO...) applied; or shares another image's pixels. A file that cannot be opened is reported and leaves the image empty.
-        {"load", "U",
+        {"load", "U**",
          [](RUDOImage& self, RUDOLuaCall& call) {
              if (RUDOImage* other = call.NextObject<RUDOImage>(false)) {
                  self.Copy(*other);
@@ -192,7 +192,7 @@ RUDO_LUA_FACE(RUDOImage) {
          }},
         /// (buffer: RUDODataBuffer, transform: integer = 0) -> nothing
         /// Loads the image from the encoded bytes of a data buffer (a PNG file read into memory, for one).
-        {"loadFromBuffer", "UU",
+        {"loadFromBuffer", "UU*",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDODataBuffer* buffer = call.NextObject<RUDODataBuffer>();
              uint32_t transform;
@@ -206,7 +206,7 @@ RUDO_LUA_FACE(RUDOImage) {
          }},
         /// (source: string or RUDODataBuffer, queue: RUDOTaskQueue, callback: function = nil, transform: integer = 0) -> nothing
         /// Loads a file or a data buffer's bytes on the task queue's worker thread without stalling the game; the image takes the pixels on the main thread, then callback(image) runs. Nothing happens without a task queue.
-        {"loadAsync", "U",
+        {"loadAsync", "U****",
          [](RUDOImage& self, RUDOLuaCall& call) {
              int at = call.Position();
              call.Skip(3);
@@ -234,7 +234,7 @@ RUDO_LUA_FACE(RUDOImage) {
          }},
         /// (colorFormat: number = own, pixelFormat: number = own) -> image: RUDOImage
         /// A new image in these formats (COLOR_FMT_*, PIXEL_FMT_*); true colour cannot become indexed, which gives an empty image. A format outside the constants is refused with a report.
-        {"convert", "U",
+        {"convert", "U**",
          [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t color, pixel;
              if (!ImageNextFormats(call, color, pixel, self.GetColorFormat(), self.GetPixelFormat())) return;
@@ -244,7 +244,7 @@ RUDO_LUA_FACE(RUDOImage) {
          }},
         /// (xMin: integer [pixels], yMin: integer, xMax: integer, yMax: integer) -> image: RUDOImage, or (width: integer, height: integer) -> image: RUDOImage
         /// A new image showing this rectangle of the image, unscaled: parts outside the image are transparent (negative minima add a border).
-        {"resizeCanvas", "U",
+        {"resizeCanvas", "U****",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage::Rect r;
              int first = call.Position();
@@ -280,14 +280,14 @@ RUDO_LUA_FACE(RUDOImage) {
         // --- pixels ---
         /// (x: integer [pixels] = 0, y: integer = 0) -> color: integer
         /// The pixel's colour packed as RGBA with red in the lowest byte; 0 outside the image. Pixels count from the top-left corner (0, 0), y running down.
-        {"getColor32", "U",
+        {"getColor32", "U**",
          [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t x, y;
              if (ImageNextPixel(call, x, y)) call.Return(double(self.GetColor(x, y)));
          }},
         /// (x: integer [pixels] = 0, y: integer = 0) -> r, g, b, a: number [0..1]
         /// The pixel's colour; (0, 0, 0, 0) outside the image. Row 0 is the top row.
-        {"getRGBA", "U",
+        {"getRGBA", "U**",
          [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t x, y;
              if (!ImageNextPixel(call, x, y)) return;
@@ -296,14 +296,14 @@ RUDO_LUA_FACE(RUDOImage) {
          }},
         /// (x: integer [pixels] = 0, y: integer = 0, color: integer = 0) -> nothing
         /// Sets a pixel of a true-colour image to a packed RGBA colour (red in the lowest byte); positions outside the image are ignored, a non-finite position is refused with a report.
-        {"setColor32", "U",
+        {"setColor32", "U***",
          [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t x, y, c;
              if (ImageNextPixel(call, x, y) && call.NextCount(c, UINT32_MAX, "colour")) self.SetColor(x, y, c);
          }},
         /// (x: integer [pixels] = 0, y: integer = 0, r: number [0..1] = 0, g: number = 0, b: number = 0, a: number = 1) -> nothing
         /// Sets a pixel of a true-colour image (indexed images are left unchanged); positions outside the image are ignored.
-        {"setRGBA", "U",
+        {"setRGBA", "U******",
          [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t x, y;
              if (!ImageNextPixel(call, x, y)) return;
@@ -313,7 +313,7 @@ RUDO_LUA_FACE(RUDOImage) {
         // --- size, format and content ---
         /// (scale: number = 1) -> width, height: number
         /// The image's size in pixels, times the scale.
-        {"getSize", "U",
+        {"getSize", "U*",
          [](RUDOImage& self, RUDOLuaCall& call) {
              float scale = call.Next(1.0f);
              call.Return(float(self.GetWidth()) * scale, float(self.GetHeight()) * scale);
@@ -345,9 +345,9 @@ RUDO_LUA_FACE(RUDOImage) {
         {"print", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.Print(); }},
         /// (target: string or RUDOStream, format: string = "png") -> ok: boolean
         /// Writes the image encoded in the named format to a file (made with its folders) or a stream; "png" is the format that writes, so another name answers false, as does a file that cannot be written.
-        {"write", "U", [](RUDOImage& self, RUDOLuaCall& call) { ImageWrite(self, call); }},
+        {"write", "U**", [](RUDOImage& self, RUDOLuaCall& call) { ImageWrite(self, call); }},
         /// (target: string or RUDOStream, format: string = "png") -> ok: boolean
         /// The same as write.
-        {"writePNG", "U", [](RUDOImage& self, RUDOLuaCall& call) { ImageWrite(self, call); }},
+        {"writePNG", "U**", [](RUDOImage& self, RUDOLuaCall& call) { ImageWrite(self, call); }},
     });
 }

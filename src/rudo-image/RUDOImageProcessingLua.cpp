@@ -75,7 +75,7 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
     face.Methods({
         /// (source: RUDOImage, srcXMin: integer [pixels] = 0, srcYMin: integer = 0, srcXMax: integer = 0, srcYMax: integer = 0, destXMin: integer = 0, destYMin: integer = 0, destXMax: integer = destXMin + source width, destYMax: integer = destYMin + source height, filter: number = FILTER_LINEAR, equation: number = BLEND_EQ_NONE, srcFactor: number = BLEND_FACTOR_ZERO, dstFactor: number = BLEND_FACTOR_ZERO) -> nothing
         /// Copies a rectangle of the source onto a rectangle of this image, scaled to fit, clipped to both, converting colours and blending when an equation is given; reversed corners mirror the copy. Nothing happens between two indexed images.
-        {"copyRect", "UUNNNNNN",
+        {"copyRect", "UUNNNNNN******",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage* source = call.NextObject<RUDOImage>();
              RUDOImage::Rect sr = ImageNextRect(call);
@@ -94,7 +94,7 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
          }},
         /// (width: integer [pixels], height: integer = width, filter: number = FILTER_LINEAR) -> image: RUDOImage
         /// A new image of this size holding the whole image scaled to it; a side over the limit is refused with a report.
-        {"resize", "U",
+        {"resize", "U***",
          [](RUDOImage& self, RUDOLuaCall& call) {
              uint32_t w, h;
              if (!call.NextCount(w, RUDOImage::kMaxSide, "width") ||
@@ -112,17 +112,17 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
          }},
         /// (xMin: integer [pixels] = 0, yMin: integer = 0, xMax: integer = 0, yMax: integer = 0) -> nothing
         /// Copies the rectangle's edge pixels one pixel outwards, so a texture sampled at a sprite's edge does not pick up its neighbours (maxima exclusive).
-        {"bleedRect", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.BleedRect(ImageNextRect(call)); }},
+        {"bleedRect", "U****", [](RUDOImage& self, RUDOLuaCall& call) { self.BleedRect(ImageNextRect(call)); }},
         /// (xMin: integer [pixels] = 0, yMin: integer = 0, xMax: integer = 0, yMax: integer = 0, r: number [0..1] = 0, g: number = 0, b: number = 0, a: number = 0) -> nothing
         /// Fills the rectangle of a true-colour image with the colour; transparent black (the default) clears it instead. The column at xMax is painted too.
-        {"fillRect", "U",
+        {"fillRect", "U********",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage::Rect r = ImageNextRect(call);
              self.FillRect(r, ImageNextColor(call, 0.0f));
          }},
         /// (x: number [pixels], y: number, radius: number, r: number [0..1] = 0, g: number = 0, b: number = 0, a: number = 0) -> nothing
         /// Fills a circle (centre and radius truncated to whole pixels) with the colour; a centre or radius that is not finite or too far out is refused with a report.
-        {"fillCircle", "U",
+        {"fillCircle", "U*******",
          [](RUDOImage& self, RUDOLuaCall& call) {
              float x, y, r;
              if (!call.NextFinite(x, "x") || !call.NextFinite(y, "y") || !call.NextFinite(r, "radius")) return;
@@ -133,7 +133,7 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
          }},
         /// (x: integer [pixels], y: integer, xRadius: integer, yRadius: integer, r: number [0..1] = 0, g: number = 0, b: number = 0, a: number = 0) -> nothing
         /// Fills an ellipse with the colour; whole numbers only, values too far out are refused with a report.
-        {"fillEllipse", "U",
+        {"fillEllipse", "U********",
          [](RUDOImage& self, RUDOLuaCall& call) {
              const int32_t most = RUDOImage::kMaxShapeExtent;
              int32_t x, y, a, b;
@@ -175,24 +175,24 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
          }},
         /// (redWeight: number = 0.2126, greenWeight: number = 0.7152, blueWeight: number = 0.0722, amount: number [0..1] = 1) -> nothing
         /// Moves every colour towards its grey (the weighted sum of red, green, blue) by the amount; alpha is kept.
-        {"desaturate", "U",
+        {"desaturate", "U****",
          [](RUDOImage& self, RUDOLuaCall& call) {
              float r = call.Next(0.2126f), g = call.Next(0.7152f), b = call.Next(0.0722f), a = call.Next(1.0f);
              self.Desaturate(r, g, b, a);
          }},
         /// (redWeight: number = 0.2126, greenWeight: number = 0.7152, blueWeight: number = 0.0722, amount: number [0..1] = 1) -> nothing
         /// The same as desaturate.
-        {"convertToGrayScale", "U",
+        {"convertToGrayScale", "U****",
          [](RUDOImage& self, RUDOLuaCall& call) {
              float r = call.Next(0.2126f), g = call.Next(0.7152f), b = call.Next(0.0722f), a = call.Next(1.0f);
              self.Desaturate(r, g, b, a);
          }},
         /// (gamma: number = 1) -> nothing
         /// Raises every colour channel (0..1) to the power 1 / gamma; alpha is kept.
-        {"gammaCorrection", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.GammaCorrection(call.Next(1.0f)); }},
+        {"gammaCorrection", "U*", [](RUDOImage& self, RUDOLuaCall& call) { self.GammaCorrection(call.Next(1.0f)); }},
         /// (m11: number = 1, m12: number = 0, ..., m44: number = 1, amount: number [0..1] = 1) -> nothing
         /// Multiplies every colour (r, g, b, a) by a 4x4 matrix given as 16 numbers row by row (the first row makes the new red), blended with the old colour by the amount. Results outside 0..1 are not clamped.
-        {"mix", "U",
+        {"mix", "U*****************",
          [](RUDOImage& self, RUDOLuaCall& call) {
              float m[16];
              for (int i = 0; i < 16; ++i) m[i] = call.Next(i % 5 == 0 ? 1.0f : 0.0f);
@@ -200,31 +200,31 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
          }},
         /// (r: number [0..1] = 0, g: number = 0, b: number = 0, a: number = 0) -> nothing
         /// Sets every channel byte to full when above the threshold's channel and to 0 otherwise (LA_8, RGB_888 and RGBA_8888 images only).
-        {"simpleThreshold", "U",
+        {"simpleThreshold", "U****",
          [](RUDOImage& self, RUDOLuaCall& call) {
              float r = call.Next(0.0f), g = call.Next(0.0f), b = call.Next(0.0f), a = call.Next(0.0f);
              self.SimpleThreshold(r, g, b, a);
          }},
         /// (xMin: integer [pixels] = 0, yMin: integer = 0, xMax: integer = 0, yMax: integer = 0) -> nothing
         /// Turns the rectangle's alpha into a signed distance field: alpha 0.5 on the shape's edge, above inside, below outside (maxima inclusive); the colour channels become 0.
-        {"generateSDF", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.GenerateSDF(ImageNextRect(call)); }},
+        {"generateSDF", "U****", [](RUDOImage& self, RUDOLuaCall& call) { self.GenerateSDF(ImageNextRect(call)); }},
         /// (xMin: integer [pixels] = 0, yMin: integer = 0, xMax: integer = 0, yMax: integer = 0, threshold: number [pixels] = 5) -> nothing
         /// A smoother distance field from anti-aliased edges: alpha 0.5 on the edge, falling to 0 and rising to 1 over `threshold` pixels (maxima exclusive).
-        {"generateSDFAA", "U",
+        {"generateSDFAA", "U*****",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage::Rect r = ImageNextRect(call);
              self.GenerateSDFAA(r, call.Next(5.0f));
          }},
         /// (xMin: integer [pixels] = 0, yMin: integer = 0, xMax: integer = 0, yMax: integer = 0, range: integer = 256) -> nothing
         /// A fast approximate distance field (inside where alpha is over 0.5) spread over `range` steps; the rectangle's outermost rows and columns become 0.
-        {"generateSDFDeadReckoning", "U",
+        {"generateSDFDeadReckoning", "U*****",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage::Rect r = ImageNextRect(call);
              self.GenerateSDFDeadReckoning(r, call.Next(int32_t(256)));
          }},
         /// (xMin: integer [pixels] = 0, yMin: integer = 0, xMax: integer = 0, yMax: integer = 0, min: number = 0.46, max: number = 0.5, r: number [0..1] = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// Draws an outline from a distance field: pixels whose alpha lies in (min, max] get the colour, the rest of the rectangle becomes transparent.
-        {"generateOutlineFromSDF", "U",
+        {"generateOutlineFromSDF", "U**********",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage::Rect r = ImageNextRect(call);
              float lo = call.Next(0.46f), hi = call.Next(0.5f);

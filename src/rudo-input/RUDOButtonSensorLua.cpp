@@ -19,7 +19,7 @@ RUDO_LUA_FACE(RUDOButtonSensor) {
         {"up", "U", [](B& self, RUDOLuaCall& call) { call.Return((self.mState & B::WENT_UP) != 0); }},
         /// (callback: function = nil) -> nothing
         /// Calls callback(down) on every press and release.
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](B& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mCallback, call, call.Position()); }},
     });
 }

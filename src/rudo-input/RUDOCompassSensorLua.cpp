@@ -9,7 +9,7 @@ RUDO_LUA_FACE(RUDOCompassSensor) {
         {"getHeading", "U", [](RUDOCompassSensor& self, RUDOLuaCall& call) { call.Return(self.mHeading); }},
         /// (callback: function or nil) -> nothing
         /// Called as callback(heading) for each record; nil removes it.
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](RUDOCompassSensor& self, RUDOLuaCall& call) {
              RUDOInputSetCallback(self.mCallback, call, call.Position());
          }},

@@ -9,7 +9,7 @@ RUDO_LUA_FACE(RUDOJoystickSensor) {
         {"getVector", "U", [](RUDOJoystickSensor& self, RUDOLuaCall& call) { call.Return(self.mX, self.mY); }},
         /// (callback: function or nil) -> nothing
         /// Called as callback(x, y) for each record; nil removes it.
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](RUDOJoystickSensor& self, RUDOLuaCall& call) {
              RUDOInputSetCallback(self.mCallback, call, call.Position());
          }},

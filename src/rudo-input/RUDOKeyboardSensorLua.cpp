@@ -52,19 +52,19 @@ RUDO_LUA_FACE(RUDOKeyboardSensor) {
          [](K& self, RUDOLuaCall& call) { Query(self, call, [](uint32_t f) { return (f & K::WENT_UP) != 0; }); }},
         /// (callback: function = nil) -> nothing
         /// Calls callback(key, down) for every key press and release as the step reads it (key: the scan code on the desktop).
-        {"setKeyCallback", "U",
+        {"setKeyCallback", "U*",
          [](K& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mKeyCallback, call, call.Position()); }},
         /// (callback: function = nil) -> nothing
         /// The same as setKeyCallback.
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](K& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mKeyCallback, call, call.Position()); }},
         /// (callback: function = nil) -> nothing
         /// Calls callback(text) with typed text (after RUDOSim.startTextInput).
-        {"setCharCallback", "U",
+        {"setCharCallback", "U*",
          [](K& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mCharCallback, call, call.Position()); }},
         /// (callback: function = nil) -> nothing
         /// Calls callback(text, start, length) while an input method composes text.
-        {"setEditCallback", "U",
+        {"setEditCallback", "U*",
          [](K& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mEditCallback, call, call.Position()); }},
     });
 }

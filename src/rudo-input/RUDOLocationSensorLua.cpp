@@ -11,7 +11,7 @@ RUDO_LUA_FACE(RUDOLocationSensor) {
          [](L& self, RUDOLuaCall& call) { call.Return(self.mC1, self.mC2, self.mE1, self.mC3, self.mE2, self.mE3); }},
         /// (callback: function or nil) -> nothing
         /// Called as callback(c1, c2, e1, c3, e2, e3) for each record; nil removes it.
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](L& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mCallback, call, call.Position()); }},
     });
 }

@@ -9,7 +9,7 @@ RUDO_LUA_FACE(RUDOMotionSensor) {
         {"getLevel", "U", [](RUDOMotionSensor& self, RUDOLuaCall& call) { call.Return(self.mX, self.mY, self.mZ); }},
         /// (callback: function or nil) -> nothing
         /// Called as callback(x, y, z) for each record; nil removes it.
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](RUDOMotionSensor& self, RUDOLuaCall& call) {
              RUDOInputSetCallback(self.mCallback, call, call.Position());
          }},

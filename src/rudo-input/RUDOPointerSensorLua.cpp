@@ -9,7 +9,7 @@ RUDO_LUA_FACE(RUDOPointerSensor) {
         {"getLoc", "U", [](RUDOPointerSensor& self, RUDOLuaCall& call) { call.Return(self.mX, self.mY); }},
         /// (callback: function = nil) -> nothing
         /// Calls callback(x, y) whenever the pointer moves.
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](RUDOPointerSensor& self, RUDOLuaCall& call) {
              RUDOInputSetCallback(self.mCallback, call, call.Position());
          }},

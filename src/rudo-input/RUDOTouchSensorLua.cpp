@@ -60,7 +60,7 @@ RUDO_LUA_FACE(RUDOTouchSensor) {
          }},
         /// (slot: number = 0) -> x, y: number [window pixels], taps: number or nothing
         /// Where the touch in that slot (0 to 15) is or was last, and its tap number (2 for the second tap of a double tap); nothing above 15.
-        {"getTouch", "U",
+        {"getTouch", "U*",
          [](T& self, RUDOLuaCall& call) {
              const uint32_t slot = SlotArgument(self, call, 0);
              if (slot >= T::MAX_TOUCHES) return;
@@ -69,16 +69,16 @@ RUDO_LUA_FACE(RUDOTouchSensor) {
          }},
         /// (slot: number = first active) -> pressed: boolean or nothing
         /// Whether that touch went down since the last update; nothing when there is no such slot (no touch active and no slot given).
-        {"down", "U", [](T& self, RUDOLuaCall& call) { ReturnFlag(self, call, T::WENT_DOWN); }},
+        {"down", "U*", [](T& self, RUDOLuaCall& call) { ReturnFlag(self, call, T::WENT_DOWN); }},
         /// (slot: number = first active) -> down: boolean or nothing
         /// Whether that touch is down now; nothing when there is no such slot.
-        {"isDown", "U", [](T& self, RUDOLuaCall& call) { ReturnFlag(self, call, T::IS_DOWN); }},
+        {"isDown", "U*", [](T& self, RUDOLuaCall& call) { ReturnFlag(self, call, T::IS_DOWN); }},
         /// (slot: number = first active) -> released: boolean or nothing
         /// Whether that touch lifted since the last update; nothing when there is no such slot.
-        {"up", "U", [](T& self, RUDOLuaCall& call) { ReturnFlag(self, call, T::WENT_UP); }},
+        {"up", "U*", [](T& self, RUDOLuaCall& call) { ReturnFlag(self, call, T::WENT_UP); }},
         /// (callback: function or nil) -> nothing
         /// Called as callback(event, slot, x, y, taps) for each touch record as it is read (event a TOUCH_ constant; a cancel passes TOUCH_CANCEL alone); nil removes it.
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](T& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mCallback, call, call.Position()); }},
         /// (accept: boolean = current) -> nothing
         /// Whether a cancel calls the callback (touches are dropped either way); off at first.

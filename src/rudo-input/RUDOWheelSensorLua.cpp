@@ -12,7 +12,7 @@ RUDO_LUA_FACE(RUDOWheelSensor) {
         {"getDelta", "U", [](RUDOWheelSensor& self, RUDOLuaCall& call) { call.Return(self.mDelta); }},
         /// (callback: function or nil) -> nothing
         /// Called as callback(delta) for each wheel record as it is read; nil removes it.
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](RUDOWheelSensor& self, RUDOLuaCall& call) { RUDOInputSetCallback(self.mCallback, call, call.Position()); }},
     });
 }

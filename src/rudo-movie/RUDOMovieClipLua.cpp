@@ -49,7 +49,7 @@ RUDO_LUA_FACE(RUDOMovieClip) {
         {"isAutoRestart", "U", [](F& self, RUDOLuaCall& call) { call.Return(self.mAutoRestart); }},
         /// (restart: boolean = true) -> nothing
         /// Whether the movie plays again from the start at its end (else it stays on its last frame); no event marks the end either way.
-        {"setAutoRestart", "U", [](F& self, RUDOLuaCall& call) { self.SetAutoRestart(call.Next(true)); }},
+        {"setAutoRestart", "U*", [](F& self, RUDOLuaCall& call) { self.SetAutoRestart(call.Next(true)); }},
         /// (seconds: number = 0) -> nothing
         /// Jumps to this time in the movie; nothing before a load.
         {"seek", "UN",

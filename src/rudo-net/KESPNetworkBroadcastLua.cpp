@@ -21,7 +21,7 @@ RUDO_LUA_FACE(KESPNetworkBroadcastClient) {
     face.Methods({
         /// (port: number = 0, key: string = "", timeout: number [seconds] = 0, address: number = broadcast) -> nothing
         /// Sets up the discovery: the port the servers' discovery answers on, the game's key, how long to listen (0: until stopped) and where to send (every machine on the local network by default). Start the action to send; each answer raises EVENT_BROADCAST_RECEIVED.
-        {"init", "UNS",
+        {"init", "UNS**",
          [](KESPNetworkBroadcastClient& self, RUDOLuaCall& call) {
              self.mPort = static_cast<uint16_t>(call.Next(0u));
              self.mKey = DiscoveryKeyArg(call);

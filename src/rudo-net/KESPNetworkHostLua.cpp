@@ -58,7 +58,7 @@ RUDO_LUA_FACE(KESPNetworkHost) {
          }},
         /// (password: string = none) -> nothing
         /// The password a server asks of every client and a client answers with (a number counts as its text); without one, none is asked or given. Set it before starting. It travels unencrypted: it keeps strangers out, it protects nothing.
-        {"setPassword", "U",
+        {"setPassword", "U*",
          [](KESPNetworkHost& self, RUDOLuaCall& call) {
              const char* text = nullptr;
              size_t length = 0;
@@ -67,7 +67,7 @@ RUDO_LUA_FACE(KESPNetworkHost) {
          }},
         /// (address: string = any, port: number = 0, maxPeers: number = 16) -> ok: boolean
         /// Makes this host a server listening on the address (a name or dotted text, as "127.0.0.1"; a name that does not resolve listens on every address) and port (0: the system picks one), accepting up to maxPeers clients. False when the port cannot be bound or the host already runs (call `shutdown` first).
-        {"startServer", "U",
+        {"startServer", "U***",
          [](KESPNetworkHost& self, RUDOLuaCall& call) {
              const char* text = nullptr;
              size_t length = 0;
@@ -79,7 +79,7 @@ RUDO_LUA_FACE(KESPNetworkHost) {
          }},
         /// (address: string or number = 0, port: number = 21103, localPort: number = 0) -> ok: boolean
         /// Makes this host a client and starts connecting to a server; true means it started, not that it connected: wait for EVENT_CONNECTION_ACCEPTED (or EVENT_CONNECTION_FAILED). Does not block. False when the host already runs (call `shutdown` first).
-        {"connectServer", "U",
+        {"connectServer", "U***",
          [](KESPNetworkHost& self, RUDOLuaCall& call) {
              uint32_t address = 0;
              if (lua_type(call, call.Position()) == LUA_TSTRING) {

@@ -33,7 +33,7 @@ RUDO_LUA_FACE(KESPNetworkRPC) {
          }},
         /// (types: string = keep) -> nothing
         /// Says how each argument travels, one letter each: "b" boolean, "i" integer, "f" number, "s" string, "p" peer, "?" any of them; "#" or any other letter always arrives as nil. Without types every argument travels as "?".
-        {"setArgs", "U",
+        {"setArgs", "U*",
          [](KESPNetworkRPC& self, RUDOLuaCall& call) {
              int type = lua_type(call, call.Position());
              size_t n = 0;

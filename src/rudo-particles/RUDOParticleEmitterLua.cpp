@@ -17,26 +17,26 @@ RUDO_LUA_FACE(RUDOParticleEmitter) {
          }},
         /// (min: number = 1, max: number = min) -> nothing
         /// How many particles each emission (surge) starts, drawn from the range.
-        {"setEmission", "UN",
+        {"setEmission", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.mEmissionMin = call.Next(1u);
              self.mEmissionMax = call.Next(self.mEmissionMin);
          }},
         /// (min: number = 1, max: number = min) -> nothing
         /// The range of launch speeds, in units per second.
-        {"setMagnitude", "UN",
+        {"setMagnitude", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.mMagnitudeMin = call.Next(1.0f);
              self.mMagnitudeMax = call.Next(self.mMagnitudeMin);
          }},
         /// (hull: RUDOPartitionHull) -> nothing
         /// Only particles born inside this hull (a prop's bounds) are emitted; nil removes the mask.
-        {"setMask", "U",
+        {"setMask", "U*",
          [](T& self, RUDOLuaCall& call) { self.mMask.Set(&self, call.NextObject<RUDOPartitionHull>()); }},
         /// (radius: number = 0) -> nothing
         /// Emits from a circle: with one number, anywhere within that radius; with two (min, max), from a ring between
         /// them.
-        {"setRadius", "UN",
+        {"setRadius", "UN*",
          [](T& self, RUDOLuaCall& call) {
              if (lua_gettop(call) < 3) {
                  self.SetRadius(0.0f, call.Next(0.0f));
@@ -54,14 +54,15 @@ RUDO_LUA_FACE(RUDOParticleEmitter) {
          }},
         /// (state: number = 1) -> nothing
         /// The system's state slot (1-based) the emitted particles start in.
-        {"setState", "U",
+        {"setState", "U*",
          [](T& self, RUDOLuaCall& call) { self.mStateIndex = static_cast<int32_t>(call.Next(1u) - 1u); }},
         /// (system: RUDOParticleSystem) -> nothing
         /// The particle system the emitter feeds; an emitter without one emits nothing.
-        {"setSystem", "UU", [](T& self, RUDOLuaCall& call) { self.SetSystem(call.NextObject<RUDOParticleSystem>()); }},
+        {"setSystem", "UU",
+         [](T& self, RUDOLuaCall& call) { self.SetSystem(call.NextObject<RUDOParticleSystem>()); }},
         /// (count: number = drawn from setEmission) -> nothing
         /// Emits count particles at the next node update, from the emitter's place and shape.
-        {"surge", "U",
+        {"surge", "U*",
          [](T& self, RUDOLuaCall& call) {
              uint32_t drawn = self.GetRandomEmission();
              self.Surge(call.Next(drawn));
@@ -74,11 +75,11 @@ RUDO_LUA_FACE(RUDOParticleTimedEmitter) {
     face.Methods({
         /// (seconds: number = -1) -> nothing
         /// Stops the started emitter after this long; 0 or less emits until stopped.
-        {"setDuration", "U", [](T& self, RUDOLuaCall& call) { self.mDuration = call.Next(-1.0f); }},
+        {"setDuration", "U*", [](T& self, RUDOLuaCall& call) { self.mDuration = call.Next(-1.0f); }},
         /// (min: number [seconds] = 1, max: number = min) -> nothing
         /// The time between emissions (despite the name, an interval, not a rate), drawn anew after each; start the
         /// emitter to have it emit.
-        {"setFrequency", "UN",
+        {"setFrequency", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.mFrequencyMin = call.Next(1.0f);
              self.mFrequencyMax = call.Next(self.mFrequencyMin);
@@ -94,7 +95,7 @@ RUDO_LUA_FACE(RUDOParticleDistanceEmitter) {
         {"reset", "U", [](T& self, RUDOLuaCall&) { self.mReset = true; }},
         /// (min: number [world units] = 0, max: number = min) -> nothing
         /// How far the emitter must move between emissions (drawn anew after each): a trail behind a moving emitter.
-        {"setDistance", "UN",
+        {"setDistance", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.mDistanceMin = call.Next(0.0f);
              self.mDistanceMax = call.Next(self.mDistanceMin);

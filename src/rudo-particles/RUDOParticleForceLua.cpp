@@ -34,7 +34,7 @@ RUDO_LUA_FACE(RUDOParticleForce) {
          }},
         /// (x: number = 0, y: number = 0, z: number = 0) -> nothing
         /// Makes the force a constant pull along this vector (in the force's frame, turned with it): wind or gravity.
-        {"initLinear", "UNN",
+        {"initLinear", "UNN*",
          [](T& self, RUDOLuaCall& call) {
              float x = call.Next(0.0f), y = call.Next(0.0f), z = call.Next(0.0f);
              self.InitLinear(x, y, z);

@@ -113,37 +113,37 @@ RUDO_LUA_FACE(RUDOParticleScript) {
         // --- arithmetic --------------------------------------------------------------------------
         /// (dst: operand, a: operand) -> nothing
         /// Appends dst = a.
-        {"set", "U", ParticleOpMethod<S::OP_SET>},
+        {"set", "U**", ParticleOpMethod<S::OP_SET>},
         /// (dst: operand, a: operand, b: operand) -> nothing
         /// Appends dst = a + b.
-        {"add", "U", ParticleOpMethod<S::OP_ADD>},
+        {"add", "U***", ParticleOpMethod<S::OP_ADD>},
         /// (dst: operand, a: operand, b: operand) -> nothing
         /// Appends dst = a - b.
         {"sub", "U", ParticleOpMethod<S::OP_SUB>},
         /// (dst: operand, a: operand, b: operand) -> nothing
         /// Appends dst = a × b.
-        {"mul", "U", ParticleOpMethod<S::OP_MUL>},
+        {"mul", "U***", ParticleOpMethod<S::OP_MUL>},
         /// (dst: operand, a: operand, b: operand) -> nothing
         /// Appends dst = a / b.
-        {"div", "U", ParticleOpMethod<S::OP_DIV>},
+        {"div", "U***", ParticleOpMethod<S::OP_DIV>},
         /// (dst: operand, base: operand, exponent: operand) -> nothing
         /// Appends dst = base to the power of exponent.
-        {"pow", "U", ParticleOpMethod<S::OP_POW>},
+        {"pow", "U***", ParticleOpMethod<S::OP_POW>},
         /// (dst: operand, a: operand) -> nothing
         /// Appends dst = |a|.
-        {"abs", "U", ParticleOpMethod<S::OP_ABS>},
+        {"abs", "U**", ParticleOpMethod<S::OP_ABS>},
         /// (dst: operand, a: operand) -> nothing
         /// Appends dst = 1, -1 or 0 by the sign of a.
         {"sign", "U", ParticleOpMethod<S::OP_SIGN>},
         /// (dst: operand, a: operand, min: operand, max: operand) -> nothing
         /// Appends dst = a kept between min and max.
-        {"clamp", "U", ParticleOpMethod<S::OP_CLAMP>},
+        {"clamp", "U****", ParticleOpMethod<S::OP_CLAMP>},
         /// (dst: operand, a: operand, lower: operand, upper: operand) -> nothing
         /// Appends dst = a wrapped into lower to upper (upper itself wraps to lower).
         {"wrap", "U", ParticleOpMethod<S::OP_WRAP>},
         /// (dst: operand, a: operand, lower: operand, upper: operand) -> nothing
         /// Appends dst = a bounced back and forth between lower and upper (a ping-pong).
-        {"cycle", "U", ParticleOpMethod<S::OP_CYCLE>},
+        {"cycle", "U****", ParticleOpMethod<S::OP_CYCLE>},
         /// (dst: operand, a: operand, edge: operand) -> nothing
         /// Appends dst = 1 when a is at least edge, else 0.
         {"step", "U", ParticleOpMethod<S::OP_STEP>},
@@ -153,58 +153,58 @@ RUDO_LUA_FACE(RUDOParticleScript) {
         {"sin", "U", ParticleOpMethod<S::OP_SIN>},
         /// (dst: operand, radians: operand) -> nothing
         /// Appends dst = cos(a). Trap: a is in radians here, while angleVec and the sprite's rotation are in degrees.
-        {"cos", "U", ParticleOpMethod<S::OP_COS>},
+        {"cos", "U**", ParticleOpMethod<S::OP_COS>},
         /// (dst: operand, radians: operand) -> nothing
         /// Appends dst = tan(a), a in radians.
         {"tan", "U", ParticleOpMethod<S::OP_TAN>},
         /// (dstX: operand, dstY: operand, degrees: operand) -> nothing
         /// Appends (dstX, dstY) = the unit vector at that angle (degrees, counter-clockwise from +x).
-        {"angleVec", "U", ParticleOpMethod<S::OP_ANGLE_VEC>},
+        {"angleVec", "U***", ParticleOpMethod<S::OP_ANGLE_VEC>},
         /// (dst: operand, y: operand, x: operand) -> nothing
         /// Appends dst = the angle of the vector (x, y) in degrees; note y comes first.
         {"vecAngle", "U", ParticleOpMethod<S::OP_VEC_ANGLE>},
         /// (dstX: operand, dstY: operand, x: operand, y: operand) -> nothing
         /// Appends (dstX, dstY) = (x, y) made of length 1 ((0, 0) stays (0, 0)).
-        {"norm", "U", ParticleOpMethod<S::OP_NORM>},
+        {"norm", "U****", ParticleOpMethod<S::OP_NORM>},
         // --- random values -----------------------------------------------------------------------
         /// (dst: operand, min: operand, max: operand) -> nothing
         /// Appends dst = a random number from min to max, drawn anew each run (in an init program, once per particle).
-        {"rand", "U", ParticleOpMethod<S::OP_RAND>},
+        {"rand", "U***", ParticleOpMethod<S::OP_RAND>},
         /// (dst: operand, min: operand, max: operand) -> nothing
         /// Appends dst = a random whole number from min to max, both included.
-        {"randInt", "U", ParticleOpMethod<S::OP_RAND_INT>},
+        {"randInt", "U***", ParticleOpMethod<S::OP_RAND_INT>},
         /// (dst: operand) -> nothing
         /// Appends dst = 1 or -1 at random.
-        {"randSign", "U", ParticleOpMethod<S::OP_RAND_SIGN>},
+        {"randSign", "U*", ParticleOpMethod<S::OP_RAND_SIGN>},
         /// (dstX: operand, dstY: operand, minLength: operand, maxLength: operand) -> nothing
         /// Appends (dstX, dstY) = a vector of random direction and a random length between the two.
-        {"randVec", "U", ParticleOpMethod<S::OP_RAND_VEC>},
+        {"randVec", "U****", ParticleOpMethod<S::OP_RAND_VEC>},
         // --- age, time and easing ----------------------------------------------------------------
         /// (dst: operand) -> nothing
         /// Appends dst = the particle's age in its state, in seconds.
-        {"age", "U", ParticleOpMethod<S::OP_AGE>},
+        {"age", "U*", ParticleOpMethod<S::OP_AGE>},
         /// (dst: operand) -> nothing
         /// Appends dst = the particle's age as a fraction of its term (0 at birth, 1 at its end).
         {"time", "U", ParticleOpMethod<S::OP_TIME>},
         /// (dst: operand, from: operand, to: operand, ease: number = 0) -> nothing
         /// Appends dst = the eased value from "from" to "to" at the particle's time in its state (0 at birth, 1 at its
         /// term); ease is a RUDOEaseType value, given as a plain number.
-        {"ease", "U", ParticleOpMethod<S::OP_EASE>},
+        {"ease", "U****", ParticleOpMethod<S::OP_EASE>},
         /// (dst: operand, from: operand, to: operand, ease: number = 0) -> nothing
         /// Appends dst += how much the eased value from "from" to "to" moved over this step: use it in the render
         /// program to move a register (PARTICLE_X) along an ease.
-        {"easeDelta", "U", ParticleOpMethod<S::OP_EASE_DELTA>},
+        {"easeDelta", "U****", ParticleOpMethod<S::OP_EASE_DELTA>},
         /// (dst: operand, a: operand) -> nothing
         /// Appends an instruction that reads a and stores nothing (no curve can be attached to a program).
-        {"easeCurve", "U", ParticleOpMethod<S::OP_EASE_CURVE>},
+        {"easeCurve", "U**", ParticleOpMethod<S::OP_EASE_CURVE>},
         /// (dst: operand, centre: operand, phase: operand, frequency: operand, amplitude: operand) -> nothing
         /// Appends dst = centre + amplitude × sin(frequency × age + phase), with the age in seconds and phase and
         /// frequency in radians.
-        {"oscillate", "U", ParticleOpMethod<S::OP_OSCILLATE>},
+        {"oscillate", "U*****", ParticleOpMethod<S::OP_OSCILLATE>},
         // --- colour and sprites ------------------------------------------------------------------
         /// (dstR: operand, dstG: operand, dstB: operand, dstA: operand) -> nothing
         /// Appends the four = the particle system's own colour (its setColor), 0 to 1.
-        {"color", "U", ParticleOpMethod<S::OP_COLOR>},
+        {"color", "U****", ParticleOpMethod<S::OP_COLOR>},
         /// () -> nothing
         /// Appends the start of a sprite for this particle (render program): the SPRITE_* registers reset to the
         /// particle's place, no rotation, scale 1, the system's colour, deck index 1; the sprite is pushed at the next

@@ -21,32 +21,32 @@ RUDO_LUA_FACE(RUDOParticleState) {
         /// (program: RUDOParticleScript) -> nothing
         /// The program run once for each particle entering the state (set its starting registers: a random velocity, a
         /// colour); nil removes it. The program is compiled here and cannot take more instructions after.
-        {"setInitScript", "U",
+        {"setInitScript", "U*",
          [](T& self, RUDOLuaCall& call) { self.SetInitScript(call.NextObject<RUDOParticleScript>()); }},
         /// (min: number = 0, max: number = min) -> nothing
         /// The mass range each particle draws from on entering the state; FORCE-kind forces are divided by it.
-        {"setMass", "UN",
+        {"setMass", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.mMassMin = call.Next(0.0f);
              self.mMassMax = call.Next(self.mMassMin);
          }},
         /// (state: RUDOParticleState) -> nothing
         /// The state a particle goes to when its term ends here; without one the particle dies.
-        {"setNext", "U",
+        {"setNext", "U*",
          [](T& self, RUDOLuaCall& call) { self.mNext.Set(&self, call.NextObject<RUDOParticleState>()); }},
         /// (plugin: RUDOParticlePlugin) -> nothing
         /// A plugin (such as a loaded RUDOParticlePexPlugin) that starts and draws the particles of this state; it runs
         /// only when reserveParticles gave the particles at least its getSize() registers.
-        {"setPlugin", "U",
+        {"setPlugin", "U*",
          [](T& self, RUDOLuaCall& call) { self.mPlugin.Set(&self, call.NextObject<RUDOParticlePlugin>()); }},
         /// (program: RUDOParticleScript) -> nothing
         /// The program run for each particle every step (move it, push its sprite with sprite()); nil removes it.
         /// Compiled here, fixed after.
-        {"setRenderScript", "U",
+        {"setRenderScript", "U*",
          [](T& self, RUDOLuaCall& call) { self.SetRenderScript(call.NextObject<RUDOParticleScript>()); }},
         /// (min: number [seconds] = 0, max: number = min) -> nothing
         /// How long a particle stays in this state, drawn from the range on entering it.
-        {"setTerm", "UN",
+        {"setTerm", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.mTermMin = call.Next(0.0f);
              self.mTermMax = call.Next(self.mTermMin);

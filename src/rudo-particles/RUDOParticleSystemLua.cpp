@@ -29,11 +29,11 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
         /// (cap: boolean = true) -> nothing
         /// With the cap, a new particle is refused while the pool is full; without it (the default) the oldest particle
         /// is taken over.
-        {"capParticles", "U", [](T& self, RUDOLuaCall& call) { self.mCapParticles = call.Next(true); }},
+        {"capParticles", "U*", [](T& self, RUDOLuaCall& call) { self.mCapParticles = call.Next(true); }},
         /// (cap: boolean = true) -> nothing
         /// With the cap, sprites beyond the pool are dropped; without it (the default) they replace the oldest of the
         /// frame.
-        {"capSprites", "U", [](T& self, RUDOLuaCall& call) { self.mCapSprites = call.Next(true); }},
+        {"capSprites", "U*", [](T& self, RUDOLuaCall& call) { self.mCapSprites = call.Next(true); }},
         /// () -> nothing
         /// Removes every sprite (those pushed by pushSprite and those of the particles); a started system does so
         /// itself at every step.
@@ -60,7 +60,7 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
         /// Starts one particle at (x, y) in the system's frame with velocity (dx, dy) [units per second], in state slot
         /// n (1-based; the default state without it). False when the pool is capped and full, or the slot is empty; set
         /// the pools up first (reserveParticles, reserveStates, setState).
-        {"pushParticle", "U",
+        {"pushParticle", "U*****",
          [](T& self, RUDOLuaCall& call) {
              float x = call.Next(0.0f), y = call.Next(0.0f), dx = call.Next(0.0f), dy = call.Next(0.0f);
              uint32_t state = call.Next(0u);
@@ -71,7 +71,7 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
         /// system clears its sprites at every step before its particles push theirs, so push it each step (a stopped
         /// system keeps it until clearSprites). Needs a deck and reserveSprites; false without them or when the sprite
         /// pool is capped and full.
-        {"pushSprite", "UNN",
+        {"pushSprite", "UNN***",
          [](T& self, RUDOLuaCall& call) {
              YUTParticleSprite s;
              s.SetDefaults();
@@ -88,7 +88,7 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
         /// Sizes the particle pool and gives each particle this many registers of its own (packReg 1 to registers, at
         /// most 250) beyond x, y, z and velocity. Kills the live particles. A count beyond the limit is refused with an
         /// error.
-        {"reserveParticles", "UN",
+        {"reserveParticles", "UN*",
          [](T& self, RUDOLuaCall& call) {
              uint32_t count;
              if (!call.NextCount(count, T::MAX_PARTICLES, "count")) return;
@@ -111,13 +111,13 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
          }},
         /// (compute: boolean = false) -> nothing
         /// Stores a flag that nothing reads at present: the system's bounds do not change with it.
-        {"setComputeBounds", "U", [](T& self, RUDOLuaCall& call) { self.mComputeBounds = call.Next(false); }},
+        {"setComputeBounds", "U*", [](T& self, RUDOLuaCall& call) { self.mComputeBounds = call.Next(false); }},
         /// (state: number = 1) -> nothing
         /// The state slot (1-based) that new particles start in when none is named.
-        {"setDefaultState", "U", [](T& self, RUDOLuaCall& call) { self.mDefaultState = call.Next(1u) - 1u; }},
+        {"setDefaultState", "U*", [](T& self, RUDOLuaCall& call) { self.mDefaultState = call.Next(1u) - 1u; }},
         /// (order: number = ORDER_NORMAL) -> nothing
         /// Whether older or newer particles draw on top (ORDER_NORMAL or ORDER_REVERSE).
-        {"setDrawOrder", "U", [](T& self, RUDOLuaCall& call) { self.mDrawOrder = call.Next(0u); }},
+        {"setDrawOrder", "U*", [](T& self, RUDOLuaCall& call) { self.mDrawOrder = call.Next(0u); }},
         /// (n: number = 0, value: number = 0) -> nothing
         /// Sets system register n, 0-based (below 32; others are ignored), which every program of this system reads
         /// through packSysReg(n + 1): a way to steer an effect from the game.
@@ -147,7 +147,7 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
          }},
         /// (inherit: boolean = true) -> nothing
         /// Whether the sprites are also tinted by the system prop's colour.
-        {"setSpriteInheritColor", "U", [](T& self, RUDOLuaCall& call) { self.mInheritColor = call.Next(true); }},
+        {"setSpriteInheritColor", "U*", [](T& self, RUDOLuaCall& call) { self.mInheritColor = call.Next(true); }},
         /// (slot: number, state: RUDOParticleState) -> nothing
         /// Puts the state into slot n (1-based, within reserveStates); nil or another object empties the slot.
         {"setState", "UNU",
@@ -159,7 +159,7 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
         /// (count: number = 1, x: number = 0, y: number = 0, dx: number = 0, dy: number = 0) -> nothing
         /// Starts count particles at (x, y) with velocity (dx, dy). Trap: they start in the first state slot, not the
         /// default state.
-        {"surge", "UN",
+        {"surge", "UN****",
          [](T& self, RUDOLuaCall& call) {
              uint32_t count = call.Next(1u);
              float x = call.Next(0.0f), y = call.Next(0.0f), dx = call.Next(0.0f), dy = call.Next(0.0f);

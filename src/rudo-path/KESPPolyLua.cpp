@@ -69,7 +69,7 @@ RUDO_LUA_FACE(KESPPolyPath) {
     face.Methods({
         /// (distance: number [model units] = 0.001) -> nothing
         /// Removes each vertex closer than `distance` to the vertex kept before it.
-        {"clean", "U", [](KESPPolyPath& self, RUDOLuaCall& call) { self.Clean(call.Next(0.001f)); }},
+        {"clean", "U*", [](KESPPolyPath& self, RUDOLuaCall& call) { self.Clean(call.Next(0.001f)); }},
         /// () -> path: KESPPolyPath
         /// A new path with the same vertices and a transform of its own at the defaults.
         {"clone", "U",
@@ -83,7 +83,7 @@ RUDO_LUA_FACE(KESPPolyPath) {
         {"getVertCount", "U", [](KESPPolyPath& self, RUDOLuaCall& call) { call.Return(self.GetVertCount()); }},
         /// (world: boolean = false) -> coords: table
         /// The vertices as {x1, y1, x2, y2, ...} in model space, or through the path's transform as last computed (world = true); z is left out.
-        {"getVerts", "U",
+        {"getVerts", "U*",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const bool world = call.Next(false);
              lua_createtable(call, int(self.GetVertCount() * 2), 0);
@@ -99,7 +99,7 @@ RUDO_LUA_FACE(KESPPolyPath) {
          }},
         /// (x: number [model units] = 0, y: number = 0, radius: number = 0, steps: number = 8) -> nothing
         /// Replaces the vertices with `steps` points round the circle, anticlockwise; a step count out of range is refused.
-        {"initCircle", "UNNN",
+        {"initCircle", "UNNN*",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f), r = call.Next(0.0f);
              uint32_t steps;
@@ -107,7 +107,7 @@ RUDO_LUA_FACE(KESPPolyPath) {
          }},
         /// (x: number [model units] = 0, y: number = 0, xRadius: number = 0, yRadius: number = 0, steps: number = 8) -> nothing
         /// Replaces the vertices with `steps` points round the ellipse, anticlockwise (yRadius does not follow xRadius: give both).
-        {"initEllipse", "UNNN",
+        {"initEllipse", "UNNN**",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f), rx = call.Next(0.0f), ry = call.Next(0.0f);
              uint32_t steps;
@@ -115,7 +115,7 @@ RUDO_LUA_FACE(KESPPolyPath) {
          }},
         /// (x0: number [model units] = 0, y0: number = 0, x1: number = 0, y1: number = 0, steps: number = 1) -> nothing
         /// Replaces the vertices with the rectangle between the corners, anticlockwise, each side cut into `steps` vertices; a count out of range is refused.
-        {"initRect", "UN",
+        {"initRect", "UN****",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
              uint32_t steps;  // four sides of `steps` vertices each
@@ -123,10 +123,11 @@ RUDO_LUA_FACE(KESPPolyPath) {
          }},
         /// (x: number [model units] = 0, y: number = 0, z: number = 0) -> inside: boolean
         /// Whether the point lies on or left of every edge: inside an anticlockwise convex path (the transform is not applied; a path without vertices holds every point).
-        {"isInside", "UN", [](KESPPolyPath& self, RUDOLuaCall& call) { call.Return(self.IsInside(PolyArgVec(call))); }},
+        {"isInside", "UN**",
+         [](KESPPolyPath& self, RUDOLuaCall& call) { call.Return(self.IsInside(PolyArgVec(call))); }},
         /// (x: number [model units] = 0, y: number = 0, z: number = 0) -> nothing
         /// Moves every vertex by (x, y, z).
-        {"offset", "UNN", [](KESPPolyPath& self, RUDOLuaCall& call) { self.Offset(PolyArgVec(call)); }},
+        {"offset", "UNN*", [](KESPPolyPath& self, RUDOLuaCall& call) { self.Offset(PolyArgVec(call)); }},
         /// (count: number = 0 [at most 16777216]) -> nothing
         /// Sets the number of vertices (kept ones stay, new ones sit at the origin) for setVert; a count out of range is refused.
         {"reserve", "UN",
@@ -150,7 +151,7 @@ RUDO_LUA_FACE(KESPPolyPath) {
          }},
         /// (index: number = 1, x: number [model units] = 0, y: number = 0, z: number = 0) -> nothing
         /// Sets vertex `index` (1-based); outside 1..getVertCount nothing happens (reserve first).
-        {"setVert", "UNNN",
+        {"setVert", "UNNN*",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              const JBMetaVec3D<float> v = PolyArgVec(call);

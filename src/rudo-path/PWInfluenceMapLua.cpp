@@ -27,7 +27,7 @@ RUDO_LUA_FACE(PWInfluenceMap) {
     face.Methods({
         /// (width: number [cells] = 0, height: number [cells] = 0, mode: number = DECAY_LINEAR, decay: number = 0.5, fifth: number = 0.8) -> nothing
         /// Sizes the map and resets it: values 0, no constants, every diffusion 1; each update multiplies the spread values by `decay`. A size that cannot be held is refused with a report.
-        {"init", "UNN",
+        {"init", "UNN***",
          [](PWInfluenceMap& self, RUDOLuaCall& call) {
              const uint32_t w = call.Next(0u), h = call.Next(0u), mode = call.Next(0u);
              const float decay = call.Next(0.5f), fifth = call.Next(0.8f);
@@ -78,7 +78,7 @@ RUDO_LUA_FACE(PWInfluenceMap) {
          }},
         /// (column: number = 1, row: number = 1, factor: number = 1) -> nothing
         /// How much of this cell's value its neighbours take in at each update (0 makes it a wall to influence).
-        {"setCellDiffusion", "UNN",
+        {"setCellDiffusion", "UNN*",
          [](PWInfluenceMap& self, RUDOLuaCall& call) {
              uint64_t i;
              const bool inside = InfluenceCell(self, call, i);
@@ -87,7 +87,7 @@ RUDO_LUA_FACE(PWInfluenceMap) {
          }},
         /// (column: number = 1, row: number = 1, value: number = none) -> nothing
         /// Makes the cell a source that holds `value` through updates; without a value the constant is removed.
-        {"setConstant", "UNN",
+        {"setConstant", "UNN*",
          [](PWInfluenceMap& self, RUDOLuaCall& call) {
              uint64_t i;
              const bool inside = InfluenceCell(self, call, i);
@@ -117,7 +117,7 @@ RUDO_LUA_FACE(PWInfluenceMapWalker) {
          }},
         /// (index: number = 1, map: PWInfluenceMap, weight: number = 1, offset: number = 0, scale: number = 1) -> nothing
         /// Sets blended map `index` (1-based, within reserve's count): a cell scores (value + offset) × weight × scale, summed over maps and divided by the weights' sum.
-        {"setMap", "UNU",
+        {"setMap", "UNU***",
          [](W& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              PWInfluenceMap* map = nullptr;

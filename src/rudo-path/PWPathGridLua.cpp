@@ -29,7 +29,7 @@ RUDO_LUA_FACE(PWPathGrid) {
          }},
         /// (code: number = 0, pass: number = default pass flags, team: number = default team flags) -> nothing
         /// The pass and team flags that regions of this tile code take; register before setting tiles, since regions already made keep their flags.
-        {"registerTileType", "UNN",
+        {"registerTileType", "UNN*",
          [](PWPathGrid& self, RUDOLuaCall& call) {
              const uint32_t code = call.Next(0u), pass = call.Next(self.mDefaultPass),
                             team = call.Next(self.mDefaultTeam);
@@ -74,7 +74,7 @@ RUDO_LUA_FACE(PWPathGrid) {
          [](PWPathGrid& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.GetSectionGrid())); }},
         /// (column: number = 1, row: number = 1, pass: number = default, team: number = default) -> blocked: boolean
         /// Whether the cell is a wall, or its region's flags share no bit with `pass` or with `team`.
-        {"isTileBlocked", "UNN",
+        {"isTileBlocked", "UNN**",
          [](PWPathGrid& self, RUDOLuaCall& call) {
              const RUDOGridCoord c = PathGridCell(call);
              const uint32_t pass = call.Next(self.mDefaultPass), team = call.Next(self.mDefaultTeam);
@@ -82,7 +82,7 @@ RUDO_LUA_FACE(PWPathGrid) {
          }},
         /// (fromColumn: number = 1, fromRow: number = 1, toColumn: number = 1, toRow: number = 1, pass: number = default, team: number = default, adjacent: boolean = false) -> reachable: boolean
         /// Whether a walker with these flags can get from one cell to the other through open regions; with `adjacent` a blocked target counts when a cell next to it can be reached.
-        {"isReachable", "UNNNN",
+        {"isReachable", "UNNNN***",
          [](PWPathGrid& self, RUDOLuaCall& call) {
              const RUDOGridCoord a = PathGridCell(call), b = PathGridCell(call);
              const uint32_t pass = call.Next(self.mDefaultPass), team = call.Next(self.mDefaultTeam);
@@ -91,7 +91,7 @@ RUDO_LUA_FACE(PWPathGrid) {
          }},
         /// (fromColumn: number = 1, fromRow: number = 1, toColumn: number = 1, toRow: number = 1, pass: number = default, team: number = default) -> seen: boolean
         /// Whether the line between the two cells passes only cells open for these flags (a diagonal gap between two walls blocks it).
-        {"isSeeable", "UNNNN",
+        {"isSeeable", "UNNNN**",
          [](PWPathGrid& self, RUDOLuaCall& call) {
              const RUDOGridCoord a = PathGridCell(call), b = PathGridCell(call);
              const uint32_t pass = call.Next(self.mDefaultPass), team = call.Next(self.mDefaultTeam);
@@ -99,7 +99,7 @@ RUDO_LUA_FACE(PWPathGrid) {
          }},
         /// (column: number = 1, row: number = 1, radius: number [cells] = 3, pass: number = 0, team: number = 0) -> cells: table
         /// The cell indices (column + row × width + 1, 0-based column and row) within `radius` that the cell sees, column by column; pass and team default to 0 here, which sees only the cell itself.
-        {"getSeeableCells", "UNNN",
+        {"getSeeableCells", "UNNN**",
          [](PWPathGrid& self, RUDOLuaCall& call) {
              const int x = call.Next(1), y = call.Next(1), radius = call.Next(3);
              const uint32_t pass = call.Next(0u), team = call.Next(0u);

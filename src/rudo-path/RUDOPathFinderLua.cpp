@@ -19,7 +19,7 @@ RUDO_LUA_FACE(RUDOPathFinder) {
     face.Methods({
         /// (iterations: number = -1) -> searching: boolean
         /// Runs the search for at most `iterations` node expansions (0 or below: to the end); true while it is unfinished, false once it is done, found or not (getPathSize tells: 0 is no path). Needs setGraph and init first.
-        {"findPath", "U", [](RUDOPathFinder& self, RUDOLuaCall& call) { call.Return(self.RunSearch(call.Next(-1))); }},
+        {"findPath", "U*", [](RUDOPathFinder& self, RUDOLuaCall& call) { call.Return(self.RunSearch(call.Next(-1))); }},
         /// () -> graph: RUDOPathGraph or nothing
         /// The graph searched (a grid given to setGraph shows as the RUDOGridPathGraph made round it).
         {"getGraph", "U",
@@ -57,10 +57,10 @@ RUDO_LUA_FACE(RUDOPathFinder) {
          }},
         /// (flags: number = 0) -> nothing
         /// Search flags the graph reads: RUDOGridPathGraph.NO_DIAGONALS keeps a grid search to straight steps (without it paths cut diagonally past wall corners).
-        {"setFlags", "U", [](RUDOPathFinder& self, RUDOLuaCall& call) { self.mFlags = call.Next(0u); }},
+        {"setFlags", "U*", [](RUDOPathFinder& self, RUDOLuaCall& call) { self.mFlags = call.Next(0u); }},
         /// (graph: RUDOPathGraph or RUDOGrid) -> nothing
         /// The graph to search: a path graph, or a grid (wrapped in a new RUDOGridPathGraph whose cells of tile 0 are walls); anything else leaves no graph.
-        {"setGraph", "U",
+        {"setGraph", "U*",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {
              self.SetGraph(nullptr);
              RUDOLuaObject* object = call.GetLuaObject<RUDOLuaObject>(call.Position(), false);
@@ -75,7 +75,7 @@ RUDO_LUA_FACE(RUDOPathFinder) {
          }},
         /// (heuristic: number = RUDOGridPathGraph.EUCLIDEAN_DISTANCE) -> nothing
         /// How a grid graph estimates the distance left: a RUDOGridPathGraph _DISTANCE constant.
-        {"setHeuristic", "U", [](RUDOPathFinder& self, RUDOLuaCall& call) { self.mHeuristic = call.Next(0u); }},
+        {"setHeuristic", "U*", [](RUDOPathFinder& self, RUDOLuaCall& call) { self.mHeuristic = call.Next(0u); }},
         /// (deck: RUDOPathTerrainDeck or nil) -> nothing
         /// Terrain rules by tile value: its masks (against setTerrainMask) make tiles passable or not, its vectors price steps through setTerrainWeight; nil removes them (another object is reported and counts as nil).
         {"setTerrainDeck", "U",
@@ -86,7 +86,7 @@ RUDO_LUA_FACE(RUDOPathFinder) {
          }},
         /// (mask: number = 0xFFFFFFFF) -> nothing
         /// A tile is passable when this mask shares a bit with its terrain deck mask (every non-empty tile without a deck).
-        {"setTerrainMask", "U",
+        {"setTerrainMask", "U*",
          [](RUDOPathFinder& self, RUDOLuaCall& call) { self.mTerrainMask = call.Next(0xFFFFFFFFu); }},
         /// (index: number = 1, change: number = 0, mean: number = 0) -> nothing
         /// Weights of terrain vector component `index` (1-based): `change` prices rising from one tile's value to the next, `mean` the average value crossed, both per unit of step length; outside the reserved weights nothing happens.
@@ -98,7 +98,7 @@ RUDO_LUA_FACE(RUDOPathFinder) {
          }},
         /// (g: number = 1, h: number = 1) -> nothing
         /// Factors on the cost travelled (g) and the distance estimate (h): a larger h searches faster but may miss the cheapest path.
-        {"setWeight", "U",
+        {"setWeight", "U**",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {
              self.mGWeight = call.Next(1.0f);
              self.mHWeight = call.Next(1.0f);
@@ -126,7 +126,7 @@ RUDO_LUA_FACE(RUDOPathTerrainDeck) {
          }},
         /// (size: number = 0, vectorSize: number = 0) -> nothing
         /// Makes `size` terrain indices, each with mask 0xFFFFFFFF and a vector of `vectorSize` zeros (earlier values are lost); more than 16777216 values in all is refused.
-        {"reserve", "UN",
+        {"reserve", "UN*",
          [](RUDOPathTerrainDeck& self, RUDOLuaCall& call) {
              uint32_t size, vectorSize;
              if (!call.NextCount(size, kMaxTerrainFloats, "size") ||

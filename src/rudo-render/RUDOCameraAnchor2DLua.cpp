@@ -10,7 +10,7 @@ RUDO_LUA_FACE(RUDOCameraAnchor2D) {
     face.Methods({
         /// (parent: RUDONode = nil) -> nothing
         /// Makes the anchor's rectangle follow the location of a transform (a prop, a character) from the next update; nil or a value that is no node unlinks it, leaving the rectangle about the world origin.
-        {"setParent", "U",
+        {"setParent", "U*",
          [](RUDOCameraAnchor2D& self, RUDOLuaCall& call) { self.SetParent(call.NextObject<RUDONode>()); }},
         /// (xMin: number [world units] = 0, yMin: number = 0, xMax: number = 0, yMax: number = 0) -> nothing
         /// Sets the rectangle, relative to the parent's location, that a camera fitter keeps in view; min and max may come in either order.

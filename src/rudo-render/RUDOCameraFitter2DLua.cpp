@@ -28,7 +28,7 @@ RUDO_LUA_FACE(RUDOCameraFitter2D) {
         {"clearAnchors", "U", [](F& self, RUDOLuaCall&) { self.Clear(); }},
         /// (bits: integer = FITTING_MODE_MASK) -> nothing
         /// Clears these fit mode bits (all of them by default); a value outside 0..255 is refused with a report and changes nothing.
-        {"clearFitMode", "U",
+        {"clearFitMode", "U*",
          [](F& self, RUDOLuaCall& call) {
              uint32_t mode;
              if (call.NextCount(mode, F::FITTING_MODE_MASK, "mode", F::FITTING_MODE_MASK)) self.mFitMode &= ~mode;
@@ -61,7 +61,7 @@ RUDO_LUA_FACE(RUDOCameraFitter2D) {
          [](F& self, RUDOLuaCall& call) { self.RemoveAnchor(call.NextObject<RUDOCameraAnchor2D>()); }},
         /// (xMin: number [world units], yMin: number, xMax: number, yMax: number) -> nothing
         /// Keeps the camera's view inside this world rectangle (sets FITTING_MODE_APPLY_BOUNDS); called without four numbers it reports the mismatch and drops the bounds instead.
-        {"setBounds", "U",
+        {"setBounds", "U****",
          [](F& self, RUDOLuaCall& call) {
              // The four numbers are checked whatever the type-checking switch says.
              if (!call.CheckParams(call.Position(), "NNNN", true)) {
@@ -75,14 +75,14 @@ RUDO_LUA_FACE(RUDOCameraFitter2D) {
          }},
         /// (camera: RUDOTransform = nil) -> nothing
         /// The transform (usually a RUDOCamera) whose location and scale the fitter moves; nil or a value of another class clears it. The fitter moves nothing until it is started as an action (start).
-        {"setCamera", "U",
+        {"setCamera", "U*",
          [](F& self, RUDOLuaCall& call) { self.mCamera.Set(&self, call.NextObject<RUDOTransform>()); }},
         /// (damper: number = 0) -> nothing
         /// The share of the remaining distance the camera keeps at each update, clamped to 0..1: 0 jumps to the target, 0.9 glides.
-        {"setDamper", "U", [](F& self, RUDOLuaCall& call) { self.mDamper = call.Next(0.0f); }},
+        {"setDamper", "U*", [](F& self, RUDOLuaCall& call) { self.mDamper = call.Next(0.0f); }},
         /// (x: number [world units] = 0, y: number = 0, snap: boolean = false) -> nothing
         /// Asks for this camera location instead of the anchors' (clears FITTING_MODE_APPLY_ANCHORS) and recomputes the target at once; with snap the camera jumps to the target location now.
-        {"setFitLoc", "U",
+        {"setFitLoc", "U***",
          [](F& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f);
              const bool snap = call.Next(false);
@@ -97,14 +97,14 @@ RUDO_LUA_FACE(RUDOCameraFitter2D) {
          }},
         /// (bits: integer = FITTING_MODE_DEFAULT) -> nothing
         /// Adds these fit mode bits to the ones set (clearFitMode removes bits); a value outside 0..255 is refused with a report and changes nothing.
-        {"setFitMode", "U",
+        {"setFitMode", "U*",
          [](F& self, RUDOLuaCall& call) {
              uint32_t mode;
              if (call.NextCount(mode, F::FITTING_MODE_MASK, "mode", F::FITTING_MODE_DEFAULT)) self.mFitMode |= mode;
          }},
         /// (scale: number = 1, snap: boolean = false) -> nothing
         /// Asks for this camera scale instead of the anchors' (clears FITTING_MODE_APPLY_ANCHORS) and recomputes the target at once; with snap the camera takes the target scale now.
-        {"setFitScale", "U",
+        {"setFitScale", "U**",
          [](F& self, RUDOLuaCall& call) {
              self.mFitScale = call.Next(1.0f);
              const bool snap = call.Next(false);
@@ -114,14 +114,14 @@ RUDO_LUA_FACE(RUDOCameraFitter2D) {
          }},
         /// (size: number [world units] = 0) -> nothing
         /// The smallest width and height the anchors' rectangle is widened to before fitting, so a lone small anchor is not zoomed in on too far (0: none).
-        {"setMin", "U", [](F& self, RUDOLuaCall& call) { self.mMinSize = call.Next(0.0f); }},
+        {"setMin", "U*", [](F& self, RUDOLuaCall& call) { self.mMinSize = call.Next(0.0f); }},
         /// (viewport: RUDOViewport = nil) -> nothing
         /// The viewport whose aspect ratio and world size the fit uses; nothing is fitted without one.
-        {"setViewport", "U",
+        {"setViewport", "U*",
          [](F& self, RUDOLuaCall& call) { self.mViewport.Set(&self, call.NextObject<RUDOViewport>()); }},
         /// (transform: RUDOTransform = the fitter's camera) -> nothing
         /// Puts the transform at the target location and scale at once, without damping; nothing happens without a transform or a camera.
-        {"snapToTarget", "U",
+        {"snapToTarget", "U*",
          [](F& self, RUDOLuaCall& call) {
              RUDOTransform* transform = call.NextObject<RUDOTransform>();
              if (!transform) transform = self.mCamera.Get();

@@ -57,7 +57,7 @@ RUDO_LUA_FACE(RUDOCamera) {
         {"getFieldOfView", "U", [](RUDOCamera& self, RUDOLuaCall& call) { call.Return(self.mFieldOfView); }},
         /// (x: number = 0, y: number = 0) -> x, y: number
         /// A screen direction turned into a move across the floor as this camera looks at it (for 3D controls).
-        {"getFloorMove", "U",
+        {"getFloorMove", "U**",
          [](RUDOCamera& self, RUDOLuaCall& call) {
              float x = call.Next(0.0f), y = call.Next(0.0f);
              JBMetaVec2D<float> v = self.GetFloorMove(x, y);
@@ -69,10 +69,10 @@ RUDO_LUA_FACE(RUDOCamera) {
          [](RUDOCamera& self, RUDOLuaCall& call) { call.Return(self.GetFocalLength(call.Next(0.0f))); }},
         /// (degrees: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Widens the field of view by this much: eased over `seconds` when it is above 0 (returns the driver), else at once.
-        {"moveFieldOfView", "U", [](RUDOCamera& self, RUDOLuaCall& call) { CameraChangeFov(self, call, false); }},
+        {"moveFieldOfView", "U***", [](RUDOCamera& self, RUDOLuaCall& call) { CameraChangeFov(self, call, false); }},
         /// (degrees: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Takes the field of view to this angle, eased over `seconds` when it is above 0, else at once.
-        {"seekFieldOfView", "U", [](RUDOCamera& self, RUDOLuaCall& call) { CameraChangeFov(self, call, true); }},
+        {"seekFieldOfView", "U***", [](RUDOCamera& self, RUDOLuaCall& call) { CameraChangeFov(self, call, true); }},
         /// () -> distance: number [world units]
         /// How near the camera sees.
         {"getNearPlane", "U", [](RUDOCamera& self, RUDOLuaCall& call) { call.Return(self.mNearPlane); }},
@@ -86,7 +86,7 @@ RUDO_LUA_FACE(RUDOCamera) {
          }},
         /// (x: number [world units] = 0, y: number = 0, z: number = 0) -> nothing
         /// Turns the camera to look at a world point.
-        {"lookAt", "U",
+        {"lookAt", "U***",
          [](RUDOCamera& self, RUDOLuaCall& call) {
              float x = call.Next(0.0f), y = call.Next(0.0f), z = call.Next(0.0f);
              self.LookAt(x, y, z);
@@ -94,21 +94,21 @@ RUDO_LUA_FACE(RUDOCamera) {
          }},
         /// (distance: number [world units] = 10000) -> nothing
         /// How far the camera sees; farther things are cut off.
-        {"setFarPlane", "U", [](RUDOCamera& self, RUDOLuaCall& call) { self.mFarPlane = call.Next(10000.0f); }},
+        {"setFarPlane", "U*", [](RUDOCamera& self, RUDOLuaCall& call) { self.mFarPlane = call.Next(10000.0f); }},
         /// (degrees: number = 60) -> nothing
         /// The perspective camera's field of view across the viewport.
-        {"setFieldOfView", "U", [](RUDOCamera& self, RUDOLuaCall& call) { self.mFieldOfView = call.Next(60.0f); }},
+        {"setFieldOfView", "U*", [](RUDOCamera& self, RUDOLuaCall& call) { self.mFieldOfView = call.Next(60.0f); }},
         /// (distance: number [world units] = 1) -> nothing
         /// How near the camera sees; nearer things are cut off.
-        {"setNearPlane", "U", [](RUDOCamera& self, RUDOLuaCall& call) { self.mNearPlane = call.Next(1.0f); }},
+        {"setNearPlane", "U*", [](RUDOCamera& self, RUDOLuaCall& call) { self.mNearPlane = call.Next(1.0f); }},
         /// (ortho: boolean = true) -> nothing
         /// Makes the camera orthographic (true) or perspective (false).
-        {"setOrtho", "U",
+        {"setOrtho", "U*",
          [](RUDOCamera& self, RUDOLuaCall& call) {
              self.mCameraType = call.Next(true) ? RUDOCamera::CAMERA_TYPE_ORTHO : RUDOCamera::CAMERA_TYPE_3D;
          }},
         /// (type: number = CAMERA_TYPE_WINDOW) -> nothing
         /// The kind of camera: CAMERA_TYPE_WINDOW for a 2D game (move it with setLoc, zoom with setScl), CAMERA_TYPE_3D or CAMERA_TYPE_ORTHO.
-        {"setType", "U", [](RUDOCamera& self, RUDOLuaCall& call) { self.mCameraType = call.Next(2u); }},
+        {"setType", "U*", [](RUDOCamera& self, RUDOLuaCall& call) { self.mCameraType = call.Next(2u); }},
     });
 }

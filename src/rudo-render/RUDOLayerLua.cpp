@@ -58,7 +58,7 @@ RUDO_LUA_FACE(RUDOLayer) {
          }},
         /// (r: number [0..1] = 0, g: number = 0, b: number = 0, a: number = 1) or (color: RUDOColor) -> nothing
         /// Clears the layer's area to this colour before it draws (or to a colour node's, which can be animated); called with nothing, the layer clears no colour.
-        {"setClearColor", "U",
+        {"setClearColor", "U****",
          [](RUDOLayer& self, RUDOLuaCall& call) {
              int top = lua_gettop(call);
              RUDOColor* node = call.IsType(2, LUA_TUSERDATA) ? call.GetLuaObject<RUDOColor>(2, true) : nullptr;
@@ -77,7 +77,7 @@ RUDO_LUA_FACE(RUDOLayer) {
          }},
         /// (clear: boolean = false) -> nothing
         /// Whether the layer clears the depth buffer before it draws (for 3D props with a depth test).
-        {"setClearDepth", "U",
+        {"setClearDepth", "U*",
          [](RUDOLayer& self, RUDOLuaCall& call) {
              if (call.Next(false))
                  self.mClearFlags |= 2u;
@@ -86,10 +86,10 @@ RUDO_LUA_FACE(RUDOLayer) {
          }},
         /// (mode: number = CLEAR_ON_BUFFER_FLAG) -> nothing
         /// When the clearing happens: CLEAR_ALWAYS, CLEAR_NEVER, once, or as the frame buffer says.
-        {"setClearMode", "U", [](RUDOLayer& self, RUDOLuaCall& call) { self.mClearMode = call.Next(2u); }},
+        {"setClearMode", "U*", [](RUDOLayer& self, RUDOLuaCall& call) { self.mClearMode = call.Next(2u); }},
         /// (clear: boolean = false) -> nothing
         /// Whether the layer clears the stencil buffer before it draws.
-        {"setClearStencil", "U",
+        {"setClearStencil", "U*",
          [](RUDOLayer& self, RUDOLuaCall& call) {
              if (call.Next(false))
                  self.mClearFlags |= 4u;
@@ -98,20 +98,20 @@ RUDO_LUA_FACE(RUDOLayer) {
          }},
         /// (enabled: boolean = true) -> nothing
         /// Turns the layer's drawing on or off without taking it out of the render table.
-        {"setEnabled", "U", [](RUDOLayer& self, RUDOLuaCall& call) { self.mEnabled = call.Next(true); }},
+        {"setEnabled", "U*", [](RUDOLayer& self, RUDOLuaCall& call) { self.mEnabled = call.Next(true); }},
         /// (buffer: RUDOFrameBuffer = nil) -> nothing
         /// Draws the layer into a frame buffer (render to texture) instead of the window; nil for the window.
-        {"setFrameBuffer", "U",
+        {"setFrameBuffer", "U*",
          [](RUDOLayer& self, RUDOLuaCall& call) { self.mFrameBuffer.Set(&self, call.NextObject<RUDOFrameBuffer>()); }},
         /// (batch: RUDOMaterialBatch = nil) -> nothing
         /// A material batch (shader, texture, blend mode) for the layer's draws to start from.
-        {"setMaterialBatch", "U",
+        {"setMaterialBatch", "U*",
          [](RUDOLayer& self, RUDOLuaCall& call) {
              self.mMaterialBatch.Set(&self, call.NextObject<RUDOMaterialBatch>());
          }},
         /// (rect: RUDOScissorRect = nil) -> nothing
         /// Clips everything the layer draws to a scissor rectangle; nil for none.
-        {"setScissorRect", "U",
+        {"setScissorRect", "U*",
          [](RUDOLayer& self, RUDOLuaCall& call) { self.mScissorRect.Set(&self, call.NextObject<RUDOScissorRect>()); }},
     });
 }
@@ -130,7 +130,7 @@ RUDO_LUA_FACE(RUDOTableLayer) {
          }},
         /// (table: table = nil) -> nothing
         /// What the layer draws: a table of layers, props and functions, drawn in order (nested tables too); nil for nothing.
-        {"setRenderTable", "U",
+        {"setRenderTable", "U*",
          [](RUDOTableLayer& self, RUDOLuaCall& call) {
              if (lua_isnoneornil(call, 2))
                  self.mRenderTable.Clear();

@@ -13,14 +13,14 @@ RUDO_LUA_FACE(RUDOScissorRect) {
          }},
         /// (xMin: number [local units] = 0, yMin: number = 0, xMax: number = 0, yMax: number = 0) -> nothing
         /// The rectangle, in the node's own space, that props using this scissor clip to once moved, turned and scaled by the node (a layer uses it as window pixels, untransformed).
-        {"setRect", "U",
+        {"setRect", "U****",
          [](RUDOScissorRect& self, RUDOLuaCall& call) {
              float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
              self.mRect.Init(x0, y0, x1, y1);
          }},
         /// (parent: RUDOScissorRect = nil) -> nothing
         /// Clips this rectangle further to a parent scissor rectangle (nil clears it); a parent that would make a loop is refused with a report.
-        {"setScissorRect", "U",
+        {"setScissorRect", "U*",
          [](RUDOScissorRect& self, RUDOLuaCall& call) {
              RUDOScissorRect* parent = call.NextObject<RUDOScissorRect>();
              if (!self.SetParentScissor(parent))

@@ -12,7 +12,7 @@ RUDO_LUA_FACE(RUDODeckPropBase) {
         {"getDeck", "U", [](T& self, RUDOLuaCall& call) { if (self.GetDeck()) call.Return(self.GetDeck()); }},
         /// (deck: RUDODeck = nil) -> deck: RUDODeck or nothing
         /// Sets what the prop draws (a sprite deck, a tile deck, a mesh ...); nil takes it away. A prop without a deck draws nothing.
-        {"setDeck", "U",
+        {"setDeck", "U*",
          [](T& self, RUDOLuaCall& call) {
              RUDODeck* deck = RUDODeck::AffirmDeck(call, call.Position());
              self.SetDeck(deck);
@@ -34,7 +34,7 @@ RUDO_LUA_FACE(RUDOIndexedPropBase) {
         {"getIndex", "U", [](T& self, RUDOLuaCall& call) { call.Return(static_cast<double>(self.mIndex)); }},
         /// (index: number [1-based] = 1) -> nothing
         /// Chooses which item of its deck the prop draws: a tile of a tile deck, a frame of an animation.
-        {"setIndex", "U",
+        {"setIndex", "U*",
          [](T& self, RUDOLuaCall& call) {
              self.mIndex = RUDOSceneToU32(call.Next(1.0));
              self.ScheduleUpdate();

@@ -15,31 +15,8 @@ namespace {
 using Mtx = JBMatrix4x4;
 using Cpu = RUDOGfxStateCPUCache;
 
-Mtx BbThen(const Mtx& a, const Mtx& b) {
-    Mtx out;
-    Mtx::Multiply(out, a, b);
-    return out;
-}
-
-Mtx BbTranslation(float x, float y, float z) {
-    Mtx m;
-    m.Ident();
-    m.m[12] = x;
-    m.m[13] = y;
-    m.m[14] = z;
-    return m;
-}
-
-Mtx BbRotZ(float a) {
-    Mtx m;
-    m.Ident();
-    float c = std::cos(a), s = std::sin(a);
-    m.m[0] = c;
-    m.m[1] = s;
-    m.m[4] = -s;
-    m.m[5] = c;
-    return m;
-}
+// The turn about z by `a` radians, with the standard library's trigonometry.
+Mtx BbRotZ(float a) { return Mtx::RotationZ(std::cos(a), std::sin(a)); }
 
 // The point with w = 1 through m; divided by w when asked.
 void BbPoint(const Mtx& m, float p[4], bool divide) {
@@ -86,7 +63,8 @@ JBMatrix4x4 RUDOGraphicsPropBase::ComputeBillboardMtx(uint32_t mode, const JBMet
             v.m[14] = 0.0f;
             Mtx m0 = m;
             m0.m[12] = m0.m[13] = m0.m[14] = 0.0f;
-            return BbThen(BbThen(BbThen(m0, v), cpu.GetMtx(Cpu::CLIP_TO_WINDOW_MTX)), cpu.GetMtx(Cpu::CLIP_TO_WORLD_MTX));
+            return Mtx::Then(Mtx::Then(Mtx::Then(m0, v), cpu.GetMtx(Cpu::CLIP_TO_WINDOW_MTX)),
+                             cpu.GetMtx(Cpu::CLIP_TO_WORLD_MTX));
         }
         case BILLBOARD_COMPASS: {
             float ux;
@@ -94,9 +72,9 @@ JBMatrix4x4 RUDOGraphicsPropBase::ComputeBillboardMtx(uint32_t mode, const JBMet
             float angle = ux < 0.0f ? a : -a;
             Mtx m0 = m;
             m0.m[12] = m0.m[13] = m0.m[14] = 0.0f;
-            Mtx b = BbThen(BbThen(BbTranslation(-pivot.x, -pivot.y, -pivot.z), BbRotZ(angle)),
-                           BbTranslation(pivot.x, pivot.y, pivot.z));
-            Mtx out = BbThen(m0, b);
+            Mtx b = Mtx::Then(Mtx::Then(Mtx::Translation(-pivot.x, -pivot.y, -pivot.z), BbRotZ(angle)),
+                              Mtx::Translation(pivot.x, pivot.y, pivot.z));
+            Mtx out = Mtx::Then(m0, b);
             for (int i = 12; i < 16; ++i) out.m[i] = m.m[i];
             return out;
         }
@@ -115,13 +93,11 @@ JBMatrix4x4 RUDOGraphicsPropBase::ComputeBillboardMtx(uint32_t mode, const JBMet
             const Mtx& v2c = cpu.GetMtx(Cpu::VIEW_TO_CLIP_MTX);
             float sx = w * BbColumnLength(c2w, 0) / BbColumnLength(v2c, 0);
             float sy = w * BbColumnLength(c2w, 1) / BbColumnLength(v2c, 1);
-            Mtx scale;
-            scale.Ident();
-            scale.m[0] = sx;
-            scale.m[5] = sy;
-            Mtx b = BbThen(BbThen(BbThen(BbTranslation(-pivot.x, -pivot.y, -pivot.z), BbRotZ(-angle)), scale),
-                           BbTranslation(pivot.x, pivot.y, pivot.z));
-            return BbThen(b, m);
+            const Mtx scale = Mtx::Scaling(sx, sy, 1.0f);
+            Mtx b =
+                Mtx::Then(Mtx::Then(Mtx::Then(Mtx::Translation(-pivot.x, -pivot.y, -pivot.z), BbRotZ(-angle)), scale),
+                          Mtx::Translation(pivot.x, pivot.y, pivot.z));
+            return Mtx::Then(b, m);
         }
         case BILLBOARD_SCREEN: {
             // Window units need a true clip-to-window mapping: that of the
@@ -136,10 +112,9 @@ JBMatrix4x4 RUDOGraphicsPropBase::ComputeBillboardMtx(uint32_t mode, const JBMet
             moved.m[14] = t[2];
             Mtx q;
             if (!Mtx::Inverse(q, p)) q = p;
-            return BbThen(moved, q);
+            return Mtx::Then(moved, q);
         }
-        default:
-            return m;
+        default: return m;
     }
 }
 

@@ -148,7 +148,7 @@ RUDO_LUA_FACE(RUDOGraphicsPropBase) {
         {"clearRenderState", "U", [](T& self, RUDOLuaCall&) { self.ClearRenderState(); }},
         /// (item: number = -1) -> nothing
         /// Draws the prop now; only inside a render function or a draw callback (elsewhere it reports and draws nothing). item picks one part of the deck; -1 draws all.
-        {"draw", "U",
+        {"draw", "U*",
          [](T& self, RUDOLuaCall& call) {
              const int32_t subPrim = RUDOSceneToI32(call.Next(-1.0));
              if (RUDODrawableWalk::CanDraw("RUDOGraphicsProp:draw")) self.Draw(subPrim);
@@ -165,7 +165,7 @@ RUDO_LUA_FACE(RUDOGraphicsPropBase) {
         {"isVisible", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.IsVisible()); }},
         /// (mode: number or boolean = BILLBOARD_NONE) -> nothing
         /// Makes the prop face the camera: a BILLBOARD_* mode, or true for BILLBOARD_NORMAL and false for none.
-        {"setBillboard", "U",
+        {"setBillboard", "U*",
          [](T& self, RUDOLuaCall& call) {
              if (call.NextType() == LUA_TBOOLEAN)
                  self.mBillboard = call.Next(false) ? T::BILLBOARD_NORMAL : T::BILLBOARD_NONE;
@@ -173,21 +173,21 @@ RUDO_LUA_FACE(RUDOGraphicsPropBase) {
          }},
         /// (parent: RUDONode = nil) -> nothing
         /// Makes the prop follow the parent in place, colour and visibility; nil lets it go.
-        {"setParent", "U", [](T& self, RUDOLuaCall& call) { self.SetParent(call.NextObject<RUDONode>()); }},
+        {"setParent", "U*", [](T& self, RUDOLuaCall& call) { self.SetParent(call.NextObject<RUDONode>()); }},
         /// (mask: number = 0) -> nothing
         /// The bits partition queries match against.
-        {"setQueryMask", "U", [](T& self, RUDOLuaCall& call) { self.SetQueryMaskOf(RUDOSceneToU32(call.Next(0.0))); }},
+        {"setQueryMask", "U*", [](T& self, RUDOLuaCall& call) { self.SetQueryMaskOf(RUDOSceneToU32(call.Next(0.0))); }},
         /// (rect: RUDOScissorRect = nil) -> nothing
         /// Clips the prop to a scissor rectangle; nil draws it whole.
-        {"setScissorRect", "U",
+        {"setScissorRect", "U*",
          [](T& self, RUDOLuaCall& call) { self.SetScissorRect(call.NextObject<RUDOScissorRect>()); }},
         /// (transform: RUDOTransformBase = nil) -> nothing
         /// Moves, turns or scales the texture coordinates by a transform (a scrolling texture); nil for none.
-        {"setUVTransform", "U",
+        {"setUVTransform", "U*",
          [](T& self, RUDOLuaCall& call) { self.SetUVTransform(call.NextObject<RUDOTransformBase>()); }},
         /// (visible: boolean = true) -> nothing
         /// Shows or hides the prop (and the props that inherit its visibility).
-        {"setVisible", "U", [](T& self, RUDOLuaCall& call) { self.SetVisible(call.Next(true)); }},
+        {"setVisible", "U*", [](T& self, RUDOLuaCall& call) { self.SetVisible(call.Next(true)); }},
     });
 }
 

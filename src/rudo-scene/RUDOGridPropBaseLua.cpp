@@ -14,7 +14,7 @@ RUDO_LUA_FACE(RUDOGridPropBase) {
          }},
         /// (grid: RUDOGrid) -> nothing
         /// The tile grid the prop draws, each cell with its deck item; nil keeps the grid (it cannot be cleared), another class is reported.
-        {"setGrid", "U",
+        {"setGrid", "U*",
          [](T& self, RUDOLuaCall& call) {
              // A grid of another class is reported; nil or nothing keeps the grid.
              RUDOGrid* grid = call.NextObject<RUDOGrid>();
@@ -24,7 +24,7 @@ RUDO_LUA_FACE(RUDOGridPropBase) {
          }},
         /// (xScale: number = 1, yScale: number = 1) -> nothing
         /// Stores a grid scale and updates the prop; nothing draws differently by it (kept for scripts that set it).
-        {"setGridScale", "U",
+        {"setGridScale", "U**",
          [](T& self, RUDOLuaCall& call) {
              self.mGridScale.x = call.Next(1.0f);
              self.mGridScale.y = call.Next(1.0f);

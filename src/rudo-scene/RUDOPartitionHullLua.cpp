@@ -75,7 +75,7 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (x: number [world units] = 0, y: number = 0, z: number = 0, pad: number = 0) -> inside: boolean
         /// Whether the world point lies on the object (its hit granularity says how finely), the bounds grown by pad.
-        {"inside", "U",
+        {"inside", "U****",
          [](T& self, RUDOLuaCall& call) {
              JBMetaVec3D<float> p = call.Next(JBMetaVec3D<float>{0, 0, 0});
              float pad = call.Next(0.0f);
@@ -83,7 +83,7 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (xMin: number, yMin: number, zMin: number, xMax: number, yMax: number, zMax: number) -> nothing
         /// Gives the object fixed bounds in its own space, for culling and hit tests; called without the six numbers, the deck's bounds count again.
-        {"setBounds", "U",
+        {"setBounds", "U******",
          [](T& self, RUDOLuaCall& call) {
              bool six = true;
              for (int i = 0; i < 6; ++i) six = six && lua_type(call, call.Position() + i) == LUA_TNUMBER;
@@ -100,7 +100,7 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (x: number = 0, y: number = 0, z: number = 0) -> nothing
         /// Grows the object's bounds by this much on each side (for a shader that draws past the deck's rectangle).
-        {"setBoundsPad", "U",
+        {"setBoundsPad", "U***",
          [](T& self, RUDOLuaCall& call) {
              self.mBoundsPad = call.Next(JBMetaVec3D<float>{0, 0, 0});
              const JBMetaVec3D<float>& p = self.mBoundsPad;
@@ -111,14 +111,14 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (expand: boolean = false) -> nothing
         /// Whether sorting by position uses the object's whole bounds rather than its location.
-        {"setExpandForSort", "U",
+        {"setExpandForSort", "U*",
          [](T& self, RUDOLuaCall& call) {
              if (call.Next(false)) self.mFlags |= T::FLAGS_EXPAND_FOR_SORT;
              else self.mFlags &= ~static_cast<uint32_t>(T::FLAGS_EXPAND_FOR_SORT);
          }},
         /// (flags: number = 0, on: boolean = true) -> nothing
         /// Sets or clears FLAGS_* bits on the object.
-        {"setFlag", "U",
+        {"setFlag", "U**",
          [](T& self, RUDOLuaCall& call) {
              uint32_t bits = RUDOSceneToU32(call.Next(0.0));
              if (call.Next(true)) self.mFlags |= bits;
@@ -126,13 +126,13 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (granularity: number = HIT_TEST_COARSE) -> nothing
         /// How finely inside and the layer's hit queries test the object (HIT_TEST_COARSE, _MEDIUM or _FINE).
-        {"setHitGranularity", "U",
+        {"setHitGranularity", "U*",
          [](T& self, RUDOLuaCall& call) {
              self.mHitGranularity = RUDOSceneToU32(call.Next(0.0));
          }},
         /// (partition: RUDOPartition or layer = nil) -> nothing
         /// Puts the object into a partition, or into a layer's (passing the layer); nil takes it out. A prop draws only while it is in the partition of a layer that is rendered.
-        {"setPartition", "U",
+        {"setPartition", "U*",
          [](T& self, RUDOLuaCall& call) {
              RUDOPartition* partition = nullptr;
              int at = call.Position();
@@ -146,7 +146,7 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (priority: number = none) -> nothing
         /// The object's draw order when its layer sorts by priority (the default sort, ascending: higher draws later, on top); without a number the partition gives it the next free one.
-        {"setPriority", "U",
+        {"setPriority", "U*",
          [](T& self, RUDOLuaCall& call) {
              if (lua_type(call, call.Position()) == LUA_TNUMBER) {
                  self.mPriority = RUDOSceneToI32(call.Next(0.0));
@@ -157,7 +157,7 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (mask: number = 0) -> nothing
         /// The bits partition queries match against, so a query can find only some kinds of object.
-        {"setQueryMask", "U",
+        {"setQueryMask", "U*",
          [](T& self, RUDOLuaCall& call) {
              self.mQueryMask = RUDOSceneToU32(call.Next(0.0));
          }},

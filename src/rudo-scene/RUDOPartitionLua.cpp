@@ -93,21 +93,21 @@ RUDO_LUA_FACE(RUDOPartition) {
         {"clear", "U", [](T& self, RUDOLuaCall&) { self.Clear(); }},
         /// (typeID: integer = 0) -> mask: integer
         /// The query mask bit given to a hull class (by RUDOClass.getTypeID()), to pass as interfaceMask so a query finds only that class; 0 when no hull of it was inserted yet, all bits for type 0.
-        {"getInterfaceMask", "U",
+        {"getInterfaceMask", "U*",
          [](T& self, RUDOLuaCall& call) {
              uint32_t typeID = RUDOSceneToU32(call.Next(0.0));
              call.Return(static_cast<double>(typeID == 0 ? 0xFFFFFFFFu : self.GetInterfaceMask(typeID)));
          }},
         /// (count: integer = 0) -> nothing
         /// How many levels of cells the partition has (set each with setLevel; without levels every hull sits on one list, which is slow to query). Hulls are placed again at their next update; a count over the limit is refused with a report.
-        {"reserveLevels", "U",
+        {"reserveLevels", "U*",
          [](T& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, T::kMaxLevels, "count")) self.ReserveLevels(count);
          }},
         /// (level: integer [1-based] = 1, cellSize: number [world units] = 1, width: integer [cells] = 0, height: integer [cells] = 0) -> nothing
         /// Lays out a level as a grid of width x height square cells (wrapping over the world); a hull goes to the smallest level whose cells fit it. A level not reserved, or too many cells, is refused with a report.
-        {"setLevel", "U",
+        {"setLevel", "U****",
          [](T& self, RUDOLuaCall& call) {
              using L = RUDOPartitionLevel;
              uint32_t number = RUDOSceneToU32(call.Next(1.0));
@@ -126,10 +126,10 @@ RUDO_LUA_FACE(RUDOPartition) {
          }},
         /// (plane: number = PLANE_XY) -> nothing
         /// Which two world axes the cells lie along (PLANE_*); a change places every hull again at its next update.
-        {"setPlane", "U", [](T& self, RUDOLuaCall& call) { self.SetPlane(RUDOSceneToU32(call.Next(0.0))); }},
+        {"setPlane", "U*", [](T& self, RUDOLuaCall& call) { self.SetPlane(RUDOSceneToU32(call.Next(0.0))); }},
         /// (x: number [world units] = 0, y: number = 0, z: number = 0, sortMode: number = SORT_PRIORITY_ASCENDING, xScale: number = 0, yScale: number = 0, zScale: number = 0, priorityScale: number = 1, interfaceMask: integer = all, queryMask: integer = all) -> hull: RUDOPartitionHull or nothing
         /// The one hull at the point (in its bounds and its deck's shape) with the greatest sort key: by default the highest priority, the prop drawn on top. Turn a pointer position into world units with the layer's wndToWorld first.
-        {"hullForPoint", "UNN",
+        {"hullForPoint", "UNN********",
          [](T& self, RUDOLuaCall& call) {
              V3 p = call.Next(V3{0, 0, 0});
              RUDOPartitionSortArgs a = RUDOPartitionReadSortArgs(call, RUDOPartitionResultBuffer::SORT_PRIORITY_ASCENDING);
@@ -140,7 +140,7 @@ RUDO_LUA_FACE(RUDOPartition) {
          }},
         /// (x: number = 0, y: number = 0, z: number = 0, dx: number = 0, dy: number = 0, dz: number = 0, interfaceMask: integer = all, queryMask: integer = all) -> hull: RUDOPartitionHull or nothing
         /// Of the hulls whose bounds the ray from (x, y, z) along (dx, dy, dz) enters, the one it enters farthest along; nothing for a direction of 0.
-        {"hullForRay", "UNN",
+        {"hullForRay", "UNN******",
          [](T& self, RUDOLuaCall& call) {
              V3 origin = call.Next(V3{0, 0, 0}), dir = call.Next(V3{0, 0, 0});
              uint32_t interfaceMask = RUDOSceneToU32(call.Next(-1.0)), queryMask = RUDOSceneToU32(call.Next(-1.0));
@@ -153,7 +153,7 @@ RUDO_LUA_FACE(RUDOPartition) {
         // results (and is returned) instead of one result per hull.
         /// (sortMode: number = SORT_NONE, xScale: number = 0, yScale: number = 0, zScale: number = 0, priorityScale: number = 1, interfaceMask: integer = all, queryMask: integer = all, results: table = nil) -> hull: RUDOPartitionHull...
         /// Every hull, sorted by the sort mode (SORT_* of RUDOPartitionViewLayer), one result each; with a table as the last argument the hulls fill it and the table is returned (needed for more hulls than one call can return, which raise an error otherwise).
-        {"hullList", "U",
+        {"hullList", "U*******",
          [](T& self, RUDOLuaCall& call) {
              const int table = RUDOPartitionResultTable(call);
              RUDOPartitionSortArgs a = RUDOPartitionReadSortArgs(call, RUDOPartitionResultBuffer::SORT_NONE);
@@ -163,7 +163,7 @@ RUDO_LUA_FACE(RUDOPartition) {
          }},
         /// (xMin: number [world units] = 0, yMin: number = 0, zMin: number = 0, xMax: number = 0, yMax: number = 0, zMax: number = 0, sortMode: number = SORT_NONE, xScale: number = 0, yScale: number = 0, zScale: number = 0, priorityScale: number = 1, interfaceMask: integer = all, queryMask: integer = all, results: table = nil) -> hull: RUDOPartitionHull...
         /// The hulls whose bounds touch the box, sorted, one result each or into the table given last.
-        {"hullListForBox", "UNNNN",
+        {"hullListForBox", "UNNNN*********",
          [](T& self, RUDOLuaCall& call) {
              const int table = RUDOPartitionResultTable(call);
              V3 lo = call.Next(V3{0, 0, 0}), hi = call.Next(V3{0, 0, 0});
@@ -177,7 +177,7 @@ RUDO_LUA_FACE(RUDOPartition) {
          }},
         /// (x: number [world units] = 0, y: number = 0, z: number = 0, sortMode: number = SORT_NONE, xScale: number = 0, yScale: number = 0, zScale: number = 0, priorityScale: number = 1, interfaceMask: integer = all, queryMask: integer = all, results: table = nil) -> hull: RUDOPartitionHull...
         /// The hulls at the point (in their bounds and their deck's shape), sorted, one result each or into the table given last.
-        {"hullListForPoint", "UNN",
+        {"hullListForPoint", "UNN********",
          [](T& self, RUDOLuaCall& call) {
              const int table = RUDOPartitionResultTable(call);
              V3 p = call.Next(V3{0, 0, 0});
@@ -188,7 +188,7 @@ RUDO_LUA_FACE(RUDOPartition) {
          }},
         /// (x: number = 0, y: number = 0, z: number = 0, dx: number = 0, dy: number = 0, dz: number = 0, sortMode: number = 3, xScale: number = 0, yScale: number = 0, zScale: number = 0, priorityScale: number = 1, interfaceMask: integer = all, queryMask: integer = all, results: table = nil) -> hull: RUDOPartitionHull...
         /// The hulls whose bounds the ray enters, nearest first by default (mode 3 sorts by entry distance), one result each or into the table given last; a direction of 0 finds nothing (a given table is emptied).
-        {"hullListForRay", "UNN",
+        {"hullListForRay", "UNN***********",
          [](T& self, RUDOLuaCall& call) {
              const int table = RUDOPartitionResultTable(call);
              V3 origin = call.Next(V3{0, 0, 0}), dir = call.Next(V3{0, 0, 0});
@@ -202,7 +202,7 @@ RUDO_LUA_FACE(RUDOPartition) {
          }},
         /// (xMin: number [world units] = 0, yMin: number = 0, xMax: number = 0, yMax: number = 0, sortMode: number = SORT_NONE, xScale: number = 0, yScale: number = 0, zScale: number = 0, priorityScale: number = 1, interfaceMask: integer = all, queryMask: integer = all, results: table = nil) -> hull: RUDOPartitionHull...
         /// The hulls whose bounds, seen on the partition's plane, touch the rectangle, sorted, one result each or into the table given last.
-        {"hullListForRect", "UNNNN",
+        {"hullListForRect", "UNNNN*******",
          [](T& self, RUDOLuaCall& call) {
              const int table = RUDOPartitionResultTable(call);
              float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);

@@ -17,7 +17,7 @@ RUDO_LUA_FACE(RUDOPartitionHolder) {
         {"getPartition", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.GetPartition()); }},
         /// (partition: RUDOPartition = nil) -> nothing
         /// Holds another partition (a layer then draws that one's props).
-        {"setPartition", "U",
+        {"setPartition", "U*",
          [](T& self, RUDOLuaCall& call) { self.mPartition.Set(&self, call.NextObject<RUDOPartition>()); }},
     });
 }
@@ -61,13 +61,13 @@ RUDO_LUA_FACE(RUDOPartitionViewLayer) {
         {"getLayerPartition", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.RUDOPartitionHolder::GetPartition()); }},
         /// (partition: RUDOPartition = nil) -> nothing
         /// Draws the props of another partition (several layers can share one).
-        {"setLayerPartition", "U",
+        {"setLayerPartition", "U*",
          [](T& self, RUDOLuaCall& call) { self.RUDOPartitionHolder::mPartition.Set(&self, call.NextObject<RUDOPartition>()); }},
         // A table as the last argument receives the props (and is
         // returned) instead of one result per prop.
         /// (sort: number = the layer's mode, viewSpace: boolean = the layer's, sx: number, sy: number, sz: number, sp: number, into: table = none) -> props: RUDOGraphicsProp...
         /// The props the layer would draw now, in draw order; with a table as the last argument they are put in it (and it is returned), needed for more props than one call can return.
-        {"getPropViewList", "U",
+        {"getPropViewList", "U******",
          [](T& self, RUDOLuaCall& call) {
              lua_State* L = call.GetLuaState();
              const int top = lua_gettop(L);
@@ -107,20 +107,20 @@ RUDO_LUA_FACE(RUDOPartitionViewLayer) {
          }},
         /// (keep: boolean = true) -> nothing
         /// Keeps the list of found props between frames instead of giving it back.
-        {"setKeepResultBuffer", "U", [](T& self, RUDOLuaCall& call) { self.mKeepResultBuffer = call.Next(true); }},
+        {"setKeepResultBuffer", "U*", [](T& self, RUDOLuaCall& call) { self.mKeepResultBuffer = call.Next(true); }},
         /// (cull: boolean = false) -> nothing
         /// Finds the props to draw by a 2D rectangle test against the view (cheaper for flat games).
-        {"setPartitionCull2D", "U", [](T& self, RUDOLuaCall& call) { self.mPartitionCull2D = call.Next(false); }},
+        {"setPartitionCull2D", "U*", [](T& self, RUDOLuaCall& call) { self.mPartitionCull2D = call.Next(false); }},
         /// (mode: number = SORT_PRIORITY_ASCENDING, viewSpace: boolean = false) -> nothing
         /// How the layer orders its props before drawing them; viewSpace sorts by their place as the camera sees them.
-        {"setSortMode", "U",
+        {"setSortMode", "U**",
          [](T& self, RUDOLuaCall& call) {
              self.mSortMode = RUDOSceneToU32(call.Next(4.0));
              self.mSortInViewSpace = call.Next(false);
          }},
         /// (x: number = 0, y: number = 0, z: number = 0, priority: number = 1) -> nothing
         /// The weights SORT_VECTOR_* multiplies x, y, z and priority by.
-        {"setSortScale", "U",
+        {"setSortScale", "U****",
          [](T& self, RUDOLuaCall& call) {
              self.mSortScale[0] = call.Next(0.0f);
              self.mSortScale[1] = call.Next(0.0f);

@@ -32,7 +32,7 @@ RUDO_LUA_FACE(RUDOTableViewLayer) {
          }},
         /// (xMin: number [world units], yMin: number, xMax: number, yMax: number, xPad: number [window pixels] = 0, yPad: number = 0) -> x, y, scale: number
         /// Where a 2D camera must be and how far it must zoom so that the world rectangle fills the viewport (less the padding).
-        {"getFitting", "UNNNN",
+        {"getFitting", "UNNNN**",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
              float xPad = call.Next(0.0f), yPad = call.Next(0.0f);
@@ -44,7 +44,7 @@ RUDO_LUA_FACE(RUDOTableViewLayer) {
          }},
         /// (targets: table, xMin: number [window pixels] = viewport, yMin: number, xMax: number, yMax: number) -> x, y, z: number
         /// Where the 3D camera must stand to see every target: props (by their world bounds) and spheres {x =, y =, z =, r =}; nothing without a camera and a viewport.
-        {"getFitting3D", "UT",
+        {"getFitting3D", "UT****",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              const int targets = call.Position();
              JBMetaRect<float> window = self.mViewport.Get() ? self.mViewport.Get()->GetRect() : JBMetaRect<float>{};
@@ -74,17 +74,17 @@ RUDO_LUA_FACE(RUDOTableViewLayer) {
          }},
         /// (camera: RUDOCamera = nil) -> nothing
         /// Draws the debug lines as this camera sees them, while the props keep the layer's camera.
-        {"setDebugCamera", "U",
+        {"setDebugCamera", "U*",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              self.mDebugCamera.Set(&self, call.NextObject<RUDOCamera>());
          }},
         /// (camera: RUDOCamera = nil) -> nothing
         /// The camera the layer looks through; without one the viewport's own view is used (centred on the world origin).
-        {"setCamera", "U",
+        {"setCamera", "U*",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) { self.mCamera.Set(&self, call.NextObject<RUDOCamera>()); }},
         /// (x: number = 1, y: number = 1, z: number = 1) -> nothing
         /// How much the camera's movement moves this layer: 0.5 makes a far background that scrolls at half speed.
-        {"setParallax", "U",
+        {"setParallax", "U***",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              float x = call.Next(1.0f), y = call.Next(1.0f), z = call.Next(1.0f);
              self.mParallax = {x, y, z};
@@ -97,7 +97,7 @@ RUDO_LUA_FACE(RUDOTableViewLayer) {
          }},
         /// (show: boolean = true) -> nothing
         /// Whether the layer draws the debug lines (bounds, axes) of its props that the debug-lines manager asks for.
-        {"showDebugLines", "U",
+        {"showDebugLines", "U*",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) { self.mShowDebugLines = call.Next(true); }},
         /// (x: number [window pixels], y: number [window pixels]) -> x, y, z: number [world units]
         /// The world point under a window position (a mouse or touch position) as this layer sees it.
@@ -109,7 +109,7 @@ RUDO_LUA_FACE(RUDOTableViewLayer) {
          }},
         /// (x: number [window pixels], y: number [window pixels], length: number = 0) -> x, y, z, dx, dy, dz: number
         /// The ray from the camera through a window position: its start and its direction (of the given length; 0 for length 1).
-        {"wndToWorldRay", "UNN",
+        {"wndToWorldRay", "UNN*",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f), length = call.Next(0.0f);
              JBMetaVec3D<float> origin, vec;
@@ -118,15 +118,15 @@ RUDO_LUA_FACE(RUDOTableViewLayer) {
          }},
         /// (x: number [world units], y: number, z: number = 0) -> x, y, z: number [window pixels]
         /// Where a world point shows on the window (y down).
-        {"worldToWnd", "UNN",
+        {"worldToWnd", "UNN*",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) { TvlProject(call, self.GetWorldToWndMtx()); }},
         /// (x: number [world units], y: number, z: number = 0) -> x, y, z: number
         /// A world point in the camera's space.
-        {"worldToView", "UNN",
+        {"worldToView", "UNN*",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) { TvlProject(call, self.GetWorldToViewMtx()); }},
         /// (x: number [world units], y: number, z: number = 0) -> x, y, z: number [clip units]
         /// A world point after projection (-1..1 across the viewport).
-        {"worldToProj", "UNN",
+        {"worldToProj", "UNN*",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) { TvlProject(call, self.GetWorldToProjMtx()); }},
     });
 }

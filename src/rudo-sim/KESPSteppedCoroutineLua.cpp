@@ -28,7 +28,7 @@ RUDO_LUA_FACE(KESPSteppedCoroutine) {
          }},
         /// (count: number = 1024) -> nothing
         /// How many script instructions one step runs before the function is suspended.
-        {"setStepCount", "U",
+        {"setStepCount", "U*",
          [](K& self, RUDOLuaCall& call) {
              self.SetStepCount(call.Next(static_cast<uint32_t>(K::DEFAULT_STEP_COUNT)));
          }},

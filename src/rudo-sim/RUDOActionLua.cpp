@@ -25,7 +25,7 @@ RUDO_LUA_FACE(RUDOAction) {
     face.Methods({
         /// (child: RUDOAction, defer: boolean = false) -> self: RUDOAction
         /// Puts another action under this one: it runs while this one runs.
-        {"addChild", "U",
+        {"addChild", "U**",
          [](RUDOAction& self, RUDOLuaCall& call) {
              RUDOAction* child = call.NextObject<RUDOAction>();
              bool defer = call.Next(false);
@@ -34,7 +34,7 @@ RUDO_LUA_FACE(RUDOAction) {
          }},
         /// (parent: RUDOAction = nil, defer: boolean = false) -> self: RUDOAction
         /// Puts this action under a parent without starting it.
-        {"attach", "U",
+        {"attach", "U**",
          [](RUDOAction& self, RUDOLuaCall& call) {
              RUDOAction* parent = call.NextObject<RUDOAction>();
              bool defer = call.Next(false);
@@ -50,7 +50,7 @@ RUDO_LUA_FACE(RUDOAction) {
          }},
         /// (defer: boolean = false) -> nothing
         /// Runs this action after its siblings in each step (a later pass).
-        {"defer", "U",
+        {"defer", "U*",
          [](RUDOAction& self, RUDOLuaCall& call) {
              bool defer = call.Next(false);
              if (RUDOAction* parent = self.GetParent()) self.mPass = parent->mPass + (defer ? 1u : 0u);
@@ -97,13 +97,13 @@ RUDO_LUA_FACE(RUDOAction) {
         {"isPaused", "U", [](RUDOAction& self, RUDOLuaCall& call) { call.Return(self.IsPaused()); }},
         /// (paused: boolean = true) -> nothing
         /// Pauses the action and its children (false resumes).
-        {"pause", "U", [](RUDOAction& self, RUDOLuaCall& call) { self.SetPaused(call.Next(true)); }},
+        {"pause", "U*", [](RUDOAction& self, RUDOLuaCall& call) { self.SetPaused(call.Next(true)); }},
         /// (autoStop: boolean = false) -> nothing
         /// Stops the action by itself once it and its children are done.
-        {"setAutoStop", "U", [](RUDOAction& self, RUDOLuaCall& call) { self.SetAutoStop(call.Next(false)); }},
+        {"setAutoStop", "U*", [](RUDOAction& self, RUDOLuaCall& call) { self.SetAutoStop(call.Next(false)); }},
         /// (parent: RUDOAction = the root, defer: boolean = false) -> self: RUDOAction
         /// Starts the action: it is updated every simulation step until it stops.
-        {"start", "U",
+        {"start", "U**",
          [](RUDOAction& self, RUDOLuaCall& call) {
              RUDOAction* parent = call.NextObject<RUDOAction>();
              bool defer = call.Next(false);
@@ -119,14 +119,14 @@ RUDO_LUA_FACE(RUDOAction) {
          }},
         /// (scale: number = 1) -> self: RUDOAction
         /// Runs the action faster or slower than real time (0.5 half speed).
-        {"throttle", "U",
+        {"throttle", "U*",
          [](RUDOAction& self, RUDOLuaCall& call) {
              self.mThrottle = call.Next(1.0f);
              call.Return(Obj(&self));
          }},
         /// (seconds: number = one step) -> nothing
         /// Runs one update of the action by hand.
-        {"update", "U",
+        {"update", "U*",
          [](RUDOAction& self, RUDOLuaCall& call) {
              RUDOSim* sim = RUDOSim::Get();
              self.OnUpdate(call.Next(sim ? sim->mStep : 1.0 / 60.0));
@@ -141,15 +141,15 @@ RUDO_LUA_FACE(RUDOActionTree) {
         {"getRoot", "U", [](RUDOActionTree& self, RUDOLuaCall& call) { call.Return(Obj(self.AffirmRoot())); }},
         /// (root: RUDOAction or nil) -> nothing
         /// Replaces the root action (detaching the old one and everything under it); anything but an action leaves no root.
-        {"setRoot", "U",
+        {"setRoot", "U*",
          [](RUDOActionTree& self, RUDOLuaCall& call) { self.SetRoot(call.NextObject<RUDOAction>(false)); }},
         /// (on: boolean = false) -> nothing
         /// On the root tree: logs every action update that takes 5 ms or more.
-        {"setProfilingEnabled", "U",
+        {"setProfilingEnabled", "U*",
          [](RUDOActionTree& self, RUDOLuaCall& call) { self.mProfilingEnabled = call.Next(false); }},
         /// (on: boolean = false) -> nothing
         /// Makes coroutines started from now on note their function's name and source, shown in action debug output.
-        {"setThreadInfoEnabled", "U",
+        {"setThreadInfoEnabled", "U*",
          [](RUDOActionTree& self, RUDOLuaCall& call) { self.mThreadInfoEnabled = call.Next(false); }},
     });
 }

@@ -57,7 +57,7 @@ RUDO_LUA_FACE(RUDOColor) {
          }},
         /// (dr: number = 0, dg: number = 0, db: number = 0, da: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Adds to the colour: eased over `seconds` when it is above 0 (returns the driver), else at once.
-        {"moveColor", "UNNNNN",
+        {"moveColor", "UNNNNN*",
          [](C& self, RUDOLuaCall& call) {
              float length = call.GetValue<float>(6, 0.0f);
              if (length > 0.0f) {
@@ -80,7 +80,7 @@ RUDO_LUA_FACE(RUDOColor) {
          }},
         /// (r: number [0..1] = 0, g: number = 0, b: number = 0, a: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Fades the colour to (r, g, b, a): over `seconds` when it is above 0 (returns the driver), else at once. A missing alpha means 0 (invisible).
-        {"seekColor", "UNNNNN",
+        {"seekColor", "UNNNNN*",
          [](C& self, RUDOLuaCall& call) {
              float length = call.GetValue<float>(6, 0.0f);
              if (length > 0.0f) {
@@ -112,7 +112,7 @@ RUDO_LUA_FACE(RUDOColor) {
          }},
         /// (r: number [0..1] = 0, g: number = 0, b: number = 0, a: number = 1) -> nothing
         /// Tints the object: the deck's colours are multiplied by this (white leaves them as they are).
-        {"setColor", "UNNN",
+        {"setColor", "UNNN*",
          [](C& self, RUDOLuaCall& call) {
              JBColorVec c = call.NextColor(0.0f, 0.0f, 0.0f, 1.0f);
              if (c.IsEqual(self)) return;
@@ -121,6 +121,6 @@ RUDO_LUA_FACE(RUDOColor) {
          }},
         /// (parent: RUDONode = nil) -> nothing
         /// Makes the colour follow the parent's (multiplied by it); nil lets it go.
-        {"setParent", "U", [](C& self, RUDOLuaCall& call) { self.SetParent(call.NextObject<RUDONode>()); }},
+        {"setParent", "U*", [](C& self, RUDOLuaCall& call) { self.SetParent(call.NextObject<RUDONode>()); }},
     });
 }

@@ -64,18 +64,18 @@ RUDO_LUA_FACE(RUDOCoroutine) {
          }},
         /// (step: number [seconds] = 0) -> ...: what the coroutine yielded
         /// Resumes the coroutine once now, by hand; when its function returns or fails it stops (an error is logged, never raised).
-        {"step", "U",
+        {"step", "U*",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
              double step = call.Next(0.0);
              call.Returned(self.Resume(step, call.GetLuaState()));
          }},
         /// (on: boolean = true) -> nothing
         /// While on, actions started without a parent from inside this coroutine attach under it (and stop with it).
-        {"setDefaultParent", "U",
+        {"setDefaultParent", "U*",
          [](RUDOCoroutine& self, RUDOLuaCall& call) { self.mDefaultParent = call.Next(true); }},
         /// (name: string = "") -> nothing
         /// The group that objects made while this coroutine runs are counted under, for getHistogram and the reports.
-        {"setTrackingGroup", "U",
+        {"setTrackingGroup", "U*",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
              const char* name = call.Next("");
              self.SetTrackingGroup(name ? name : "");
@@ -94,7 +94,7 @@ RUDO_LUA_FACE(RUDOCoroutine) {
          }},
         /// (file: string = log) -> nothing
         /// Writes the group's object counts by class to that file, or to the log.
-        {"reportHistogram", "U",
+        {"reportHistogram", "U*",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
              const char* file = call.Next<const char*>(nullptr);
              if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive())
@@ -102,7 +102,7 @@ RUDO_LUA_FACE(RUDOCoroutine) {
          }},
         /// (file: string = log) -> nothing
         /// Writes the group's live tracked objects and what still refers to them to that file, or to the log.
-        {"reportLeaks", "U",
+        {"reportLeaks", "U*",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
              const char* file = call.Next<const char*>(nullptr);
              if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive())

@@ -62,7 +62,7 @@ RUDO_LUA_FACE(RUDOEaseDriver) {
          }},
         /// (index: number = 1, node: RUDONode, attr: number = 0, delta: number = 0, ease: number = RUDOEaseType.SMOOTH) or (index: number = 1, node: RUDONode, attr: number = 0, source: RUDONode, sourceAttr: number, ease: number = RUDOEaseType.SMOOTH) -> nothing
         /// Link `index` (1-based) moves the node's attribute by `delta` over the driver's span, or towards the source node's attribute re-read every step; an index outside the reserved links does nothing.
-        {"setLink", "UNUN",
+        {"setLink", "UNUN***",
          [](RUDOEaseDriver& self, RUDOLuaCall& call) {
              if (lua_gettop(call) < 3 || lua_type(call, 3) != LUA_TUSERDATA) return;
              RUDONode* dest = call.GetLuaObject<RUDONode>(3, true);

@@ -11,7 +11,7 @@ RUDO_LUA_FACE(RUDOLight) {
         {"getFormat", "U", [](RUDOLight& self, RUDOLuaCall& call) { call.Return(self.GetFormat()); }},
         /// (format: RUDOLightFormat) -> nothing
         /// The light's format (another object is reported and counts as none).
-        {"setFormat", "U",
+        {"setFormat", "U*",
          [](RUDOLight& self, RUDOLuaCall& call) { self.SetFormat(call.NextObject<RUDOLightFormat>()); }},
         /// (...) -> nothing
         /// Takes anything and changes nothing (a light keeps no textures here).

@@ -9,7 +9,7 @@ RUDO_LUA_FACE(RUDONodeGroup) {
         {"reset", "U", [](RUDONodeGroup& self, RUDOLuaCall&) { self.Reset(); }},
         /// (count: number = 3) -> nothing
         /// How many passes one update makes over nodes that schedule others while it runs.
-        {"setMaxIterations", "U", [](RUDONodeGroup& self, RUDOLuaCall& call) { self.mMaxIterations = call.Next(3u); }},
+        {"setMaxIterations", "U*", [](RUDONodeGroup& self, RUDOLuaCall& call) { self.mMaxIterations = call.Next(3u); }},
         /// () -> nothing
         /// Updates the group's scheduled nodes now, in dependency order.
         {"update", "U", [](RUDONodeGroup& self, RUDOLuaCall&) { self.Update(); }},

@@ -132,13 +132,13 @@ RUDO_LUA_FACE(RUDONode) {
         {"getNodeState", "U", [](RUDONode& self, RUDOLuaCall& call) { call.Return(self.mState, self.mDeferPending); }},
         /// (attr: number, delta: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Adds to an attribute: eased over `seconds` when it is above 0 (returns the driver), else at once.
-        {"moveAttr", "UNNN", [](RUDONode& self, RUDOLuaCall& call) { ChangeAttr(self, call, false); }},
+        {"moveAttr", "UNNN*", [](RUDONode& self, RUDOLuaCall& call) { ChangeAttr(self, call, false); }},
         /// () -> nothing
         /// Asks for the node to update in the next node pass.
         {"scheduleUpdate", "U", [](RUDONode& self, RUDOLuaCall&) { self.ScheduleUpdate(); }},
         /// (attr: number, value: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Takes an attribute to a value: eased over `seconds` when it is above 0 (returns the driver), else at once.
-        {"seekAttr", "UNNN", [](RUDONode& self, RUDOLuaCall& call) { ChangeAttr(self, call, true); }},
+        {"seekAttr", "UNNN*", [](RUDONode& self, RUDOLuaCall& call) { ChangeAttr(self, call, true); }},
         /// (attr: number, value: number = 0) -> nothing
         /// Sets an attribute (and unlinks it); reports an id the node does not have.
         {"setAttr", "UNN",
@@ -164,7 +164,7 @@ RUDO_LUA_FACE(RUDONode) {
          }},
         /// (attr: number, source: RUDONode, sourceAttr: number = attr) -> nothing
         /// Makes an attribute follow another node's at each update: prop:setAttrLink(RUDOColor.INHERIT_COLOR, parent, RUDOColor.COLOR_TRAIT).
-        {"setAttrLink", "UNU",
+        {"setAttrLink", "UNU*",
          [](RUDONode& self, RUDOLuaCall& call) {
              uint32_t destID = call.Next(0u);
              RUDONode* source = call.NextObject<RUDONode>();

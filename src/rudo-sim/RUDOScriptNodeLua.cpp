@@ -13,7 +13,7 @@ RUDO_LUA_FACE(RUDOScriptNode) {
          }},
         /// (index: number = 1, name: string = none) -> nothing
         /// Makes attribute `index` (1-based) the node's field of that name (node.speed = 5 sets it), or an anonymous value with no name.
-        {"setAttrName", "U",
+        {"setAttrName", "U**",
          [](RUDOScriptNode& self, RUDOLuaCall& call) {
              uint32_t index = call.Next(1u);
              const char* name = call.Next<const char*>(nullptr);
@@ -21,7 +21,7 @@ RUDO_LUA_FACE(RUDOScriptNode) {
          }},
         /// (fn: function or nil) -> nothing
         /// Called as fn(node) whenever the node updates (after a linked attribute changed); anything but a function removes it.
-        {"setCallback", "U",
+        {"setCallback", "U*",
          [](RUDOScriptNode& self, RUDOLuaCall& call) {
              if (lua_isfunction(call, call.Position())) {
                  self.mCallback.SetRef(&self, call, call.Position());

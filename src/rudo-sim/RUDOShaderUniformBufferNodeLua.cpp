@@ -8,7 +8,7 @@ RUDO_LUA_FACE(RUDOShaderUniformBufferNode) {
     face.Methods({
         /// (uniform: number = 1, item: number = 1) -> id: number
         /// The attribute id that links or setAttr use for that uniform's item (both 1-based) of the buffer; 0 without a buffer.
-        {"getAttributeID", "UN",
+        {"getAttributeID", "UN*",
          [](T& self, RUDOLuaCall& call) {
              const uint32_t uniform = call.Next(1u), item = call.Next(1u);
              call.Return(self.mBuffer.Get() ? RUDOShaderUniformSchema::GetAttributeID(0, uniform - 1, item - 1) : 0u);
@@ -19,7 +19,7 @@ RUDO_LUA_FACE(RUDOShaderUniformBufferNode) {
          [](T& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.mBuffer.Get())); }},
         /// (buffer: RUDOShaderUniformBuffer) -> nothing
         /// The uniform buffer this node drives (another object is reported and counts as none).
-        {"setBuffer", "U",
+        {"setBuffer", "U*",
          [](T& self, RUDOLuaCall& call) { self.mBuffer.Set(&self, call.NextObject<RUDOShaderUniformBuffer>()); }},
     });
 }

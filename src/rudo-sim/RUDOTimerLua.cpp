@@ -52,13 +52,14 @@ RUDO_LUA_FACE(RUDOTimer) {
         {"getTimesExecuted", "U", [](RUDOTimer& self, RUDOLuaCall& call) { call.Return(self.mTimesExecuted); }},
         /// (curve: RUDOTimerCurve = nil) -> nothing
         /// A curve whose keys fire EVENT_TIMER_KEYFRAME as the timer passes them.
-        {"setCurve", "U", [](RUDOTimer& self, RUDOLuaCall& call) { self.SetCurve(call.NextObject<RUDOTimerCurve>()); }},
+        {"setCurve", "U*",
+         [](RUDOTimer& self, RUDOLuaCall& call) { self.SetCurve(call.NextObject<RUDOTimerCurve>()); }},
         /// (mode: number = NORMAL) -> nothing
         /// How the timer runs: NORMAL, REVERSE, LOOP, PING_PONG ...
         {"setMode", "UN", [](RUDOTimer& self, RUDOLuaCall& call) { self.SetMode(ModeOf(call.Next(0.0))); }},
         /// (seconds: number = 1) or (start: number [seconds], end: number [seconds]) -> nothing
         /// How long the timer runs: from 0 to `seconds`, or from start to end.
-        {"setSpan", "UN",
+        {"setSpan", "UN*",
          [](RUDOTimer& self, RUDOLuaCall& call) {
              if (lua_type(call, 3) == LUA_TNUMBER) {
                  float start = call.Next(0.0f);
@@ -73,7 +74,7 @@ RUDO_LUA_FACE(RUDOTimer) {
         {"setSpeed", "UN", [](RUDOTimer& self, RUDOLuaCall& call) { self.mSpeed = call.Next(1.0f); }},
         /// (seconds: number = 0) -> nothing
         /// Moves the timer to a time in its span.
-        {"setTime", "U", [](RUDOTimer& self, RUDOLuaCall& call) { self.SetTime(call.Next(0.0f)); }},
+        {"setTime", "U*", [](RUDOTimer& self, RUDOLuaCall& call) { self.SetTime(call.Next(0.0f)); }},
         /// () -> nothing
         /// Turns the timer's direction around.
         {"toggleDirection", "U", [](RUDOTimer& self, RUDOLuaCall&) { self.ToggleDirection(); }},
@@ -84,6 +85,6 @@ RUDO_LUA_FACE(RUDOManualTimer) {
     face.Methods({
         /// (step: number [seconds] = 0) -> nothing
         /// Advances the timer by `step` now, by hand, outside the action tree.
-        {"doStep", "U", [](RUDOManualTimer& self, RUDOLuaCall& call) { self.DoStep(call.Next(0.0f)); }},
+        {"doStep", "U*", [](RUDOManualTimer& self, RUDOLuaCall& call) { self.DoStep(call.Next(0.0f)); }},
     });
 }

@@ -123,26 +123,26 @@ RUDO_LUA_FACE(RUDOTransformBase) {
         {"getWorldZNormal", "U", [](T& self, RUDOLuaCall& call) { ReturnNormal(call, Flushed(self) + 6); }},
         /// (x: number [model units] = 0, y: number = 0, z: number = 0, w: number = 1) -> x, y, z, w: number [world units]
         /// Where a point of the object's own space lands in the world (w = 0 turns a direction instead of a point).
-        {"modelToWorld", "U",
+        {"modelToWorld", "U****",
          [](T& self, RUDOLuaCall& call) {
              self.ProcessUpdate();
              ReturnPoint(call, self.GetLocalToWorldMtx());
          }},
         /// (x: number = 0, y: number = 0, z: number = 0) -> x, y, z: number
         /// A direction of the object's own space turned and scaled into the world (no move).
-        {"modelToWorldVec", "U", [](T& self, RUDOLuaCall& call) { ReturnVec(call, self.GetLocalToWorldMtx()); }},
+        {"modelToWorldVec", "U***", [](T& self, RUDOLuaCall& call) { ReturnVec(call, self.GetLocalToWorldMtx()); }},
         /// (parent: RUDONode = nil) -> nothing
         /// Makes the object follow the parent: its location, turn and scale become relative to the parent's; nil lets it go.
-        {"setParent", "U", [](T& self, RUDOLuaCall& call) { self.SetParent(call.NextObject<RUDONode>()); }},
+        {"setParent", "U*", [](T& self, RUDOLuaCall& call) { self.SetParent(call.NextObject<RUDONode>()); }},
         /// (x: number [world units] = 0, y: number = 0, z: number = 0, w: number = 1) -> x, y, z, w: number [model units]
         /// Where a world point lies in the object's own space (to test a click against a prop, for instance).
-        {"worldToModel", "U",
+        {"worldToModel", "U****",
          [](T& self, RUDOLuaCall& call) {
              self.ProcessUpdate();
              ReturnPoint(call, self.GetWorldToLocalMtx());
          }},
         /// (x: number = 0, y: number = 0, z: number = 0) -> x, y, z: number
         /// A world direction in the object's own space.
-        {"worldToModelVec", "U", [](T& self, RUDOLuaCall& call) { ReturnVec(call, self.GetWorldToLocalMtx()); }},
+        {"worldToModelVec", "U***", [](T& self, RUDOLuaCall& call) { ReturnVec(call, self.GetWorldToLocalMtx()); }},
     });
 }

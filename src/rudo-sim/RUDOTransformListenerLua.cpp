@@ -12,10 +12,10 @@ RUDO_LUA_FACE(RUDOTransformListener) {
         // An absent epsilon is the default, not the current value.
         /// (epsilon: number = 0.1) -> nothing
         /// How far (as a squared distance) a point 10 units out on the target must move before the event is raised again.
-        {"setEpsilon", "U", [](L& self, RUDOLuaCall& call) { self.mEpsilon = call.Next(L::DEFAULT_EPSILON); }},
+        {"setEpsilon", "U*", [](L& self, RUDOLuaCall& call) { self.mEpsilon = call.Next(L::DEFAULT_EPSILON); }},
         /// (target: RUDOTransformBase = none, force: boolean = true) -> nothing
         /// Watches this transform (nothing watches none); with force the event comes at the next update, else only once it moves.
-        {"setTargetTransform", "U",
+        {"setTargetTransform", "U**",
          [](L& self, RUDOLuaCall& call) {
              RUDOTransformBase* target = nullptr;
              if (lua_type(call, 2) == LUA_TUSERDATA) target = call.GetLuaObject<RUDOTransformBase>(2, true);

@@ -141,16 +141,16 @@ RUDO_LUA_FACE(RUDOTransform) {
         // --- adding to the components at once ---
         /// (dx: number [parent units] = 0, dy: number = 0, dz: number = 0) -> nothing
         /// Moves the object by (dx, dy, dz) at once; the new place shows from the next simulation step.
-        {"addLoc", "U", [](T& self, RUDOLuaCall& call) { AddVec(self, self.mLoc, NextVec(call, 0)); }},
+        {"addLoc", "U***", [](T& self, RUDOLuaCall& call) { AddVec(self, self.mLoc, NextVec(call, 0)); }},
         /// (dx: number [model units] = 0, dy: number = 0, dz: number = 0) -> nothing
         /// Shifts the pivot, the model point that sits on the location and that rotation and scale turn about.
-        {"addPiv", "U", [](T& self, RUDOLuaCall& call) { AddVec(self, self.mPiv, NextVec(call, 0)); }},
+        {"addPiv", "U***", [](T& self, RUDOLuaCall& call) { AddVec(self, self.mPiv, NextVec(call, 0)); }},
         /// (dx: number [degrees] = 0, dy: number [degrees] = 0, dz: number [degrees] = 0) -> nothing
         /// Turns the object further by these angles; a 2D game turns about z (the third).
-        {"addRot", "U", [](T& self, RUDOLuaCall& call) { AddVec(self, self.mRot, NextVec(call, 0)); }},
+        {"addRot", "U***", [](T& self, RUDOLuaCall& call) { AddVec(self, self.mRot, NextVec(call, 0)); }},
         /// (dx: number = 0, dy: number = dx, dz: number = 0) -> nothing
         /// Adds to the scale (added, not multiplied): addScl(1) makes a scale of 1 into 2 in x and y.
-        {"addScl", "U",
+        {"addScl", "U***",
          [](T& self, RUDOLuaCall& call) {
              float x = call.Next(0.0f), y = call.Next(x), z = call.Next(0.0f);
              AddVec(self, self.mScale, {x, y, z});
@@ -207,101 +207,101 @@ RUDO_LUA_FACE(RUDOTransform) {
         // --- changing by amounts or to targets, eased or at once ---
         /// (dlx: number = 0, dly: number = 0, dlz: number = 0, drx: number [degrees] = 0, dry: number [degrees] = 0, drz: number [degrees] = 0, dsx: number = 0, dsy: number = 0, dsz: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Changes location, rotation and scale by these amounts: over `seconds` when it is above 0 (the returned driver runs the change step by step), else at once with nothing returned.
-        {"move", "U", [](T& self, RUDOLuaCall& call) { SeekOrMove9(self, call, false); }},
+        {"move", "U***********", [](T& self, RUDOLuaCall& call) { SeekOrMove9(self, call, false); }},
         /// (dx: number [parent units] = 0, dy: number = 0, dz: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Moves the object by (dx, dy, dz): eased over `seconds` when it is above 0 (returns the driver; block on it or listen for its stop), else at once.
-        {"moveLoc", "U",
+        {"moveLoc", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mLoc, T::ATTR_X_LOC, 0, false); }},
         /// (dx: number [model units] = 0, dy: number = 0, dz: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Shifts the pivot by (dx, dy, dz), eased over `seconds` when it is above 0, else at once.
-        {"movePiv", "U",
+        {"movePiv", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mPiv, T::ATTR_X_PIV, 0, false); }},
         /// (dx: number [degrees] = 0, dy: number [degrees] = 0, dz: number [degrees] = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Turns the object further by these angles, eased over `seconds` when it is above 0, else at once.
-        {"moveRot", "U",
+        {"moveRot", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mRot, T::ATTR_X_ROT, 0, false); }},
         /// (dx: number = 0, dy: number = 0, dz: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Adds to the scale, eased over `seconds` when it is above 0, else at once.
-        {"moveScl", "U",
+        {"moveScl", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mScale, T::ATTR_X_SCL, 0, false); }},
         /// () -> nothing
         /// Puts pivot, location, rotation and shear back to 0 and the scale to 1; shows when the object next updates for another reason.
         {"reset", "U", [](T& self, RUDOLuaCall&) { self.Reset(); }},
         /// (lx: number = 0, ly: number = 0, lz: number = 0, rx: number [degrees] = 0, ry: number [degrees] = 0, rz: number [degrees] = 0, sx: number = 1, sy: number = 1, sz: number = 1, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Takes location, rotation and scale to these values: over `seconds` when it is above 0 (returns the driver), else at once. A missing value is a target too (its default).
-        {"seek", "U", [](T& self, RUDOLuaCall& call) { SeekOrMove9(self, call, true); }},
+        {"seek", "U***********", [](T& self, RUDOLuaCall& call) { SeekOrMove9(self, call, true); }},
         /// (x: number [parent units] = 0, y: number = 0, z: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Takes the object to (x, y, z): eased over `seconds` when it is above 0 (returns the driver), else at once. A missing y or z means 0, not "stay".
-        {"seekLoc", "U",
+        {"seekLoc", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mLoc, T::ATTR_X_LOC, 0, true); }},
         /// (x: number [model units] = 0, y: number = 0, z: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Takes the pivot to (x, y, z), eased over `seconds` when it is above 0, else at once.
-        {"seekPiv", "U",
+        {"seekPiv", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mPiv, T::ATTR_X_PIV, 0, true); }},
         /// (x: number [degrees] = 0, y: number [degrees] = 0, z: number [degrees] = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Turns the object to these angles, eased over `seconds` when it is above 0, else at once; a 2D turn is seekRot(0, 0, degrees, seconds).
-        {"seekRot", "U",
+        {"seekRot", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mRot, T::ATTR_X_ROT, 0, true); }},
         /// (x: number = 1, y: number = 1, z: number = 1, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Takes the scale to (x, y, z), eased over `seconds` when it is above 0, else at once.
-        {"seekScl", "U",
+        {"seekScl", "U*****",
          [](T& self, RUDOLuaCall& call) { SeekOrMove3(self, call, self.mScale, T::ATTR_X_SCL, 1, true); }},
         // --- setting the components at once ---
         /// (x: number [parent units] = 0, y: number = 0, z: number = 0) -> nothing
         /// Places the object's pivot at (x, y, z) in its parent's space (world units, y up, for a prop without a parent); shows from the next simulation step.
-        {"setLoc", "U", [](T& self, RUDOLuaCall& call) { SetVec(self, self.mLoc, NextVec(call, 0)); }},
+        {"setLoc", "U***", [](T& self, RUDOLuaCall& call) { SetVec(self, self.mLoc, NextVec(call, 0)); }},
         /// (x: number [parent units] = current) -> nothing
         /// Sets the location's x alone; without a value nothing changes.
-        {"setLocX", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mLoc.x, call); }},
+        {"setLocX", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mLoc.x, call); }},
         /// (y: number [parent units] = current) -> nothing
         /// Sets the location's y alone.
-        {"setLocY", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mLoc.y, call); }},
+        {"setLocY", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mLoc.y, call); }},
         /// (z: number [parent units] = current) -> nothing
         /// Sets the location's z alone.
-        {"setLocZ", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mLoc.z, call); }},
+        {"setLocZ", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mLoc.z, call); }},
         /// (x: number [model units] = 0, y: number = 0, z: number = 0) -> nothing
         /// Sets the pivot: the model point that lands on the location and that rotation and scale act about (the centre of a sprite to spin it in place).
-        {"setPiv", "U", [](T& self, RUDOLuaCall& call) { SetVec(self, self.mPiv, NextVec(call, 0)); }},
+        {"setPiv", "U***", [](T& self, RUDOLuaCall& call) { SetVec(self, self.mPiv, NextVec(call, 0)); }},
         /// (x: number [model units] = current) -> nothing
         /// Sets the pivot's x alone.
-        {"setPivX", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mPiv.x, call); }},
+        {"setPivX", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mPiv.x, call); }},
         /// (y: number [model units] = current) -> nothing
         /// Sets the pivot's y alone.
-        {"setPivY", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mPiv.y, call); }},
+        {"setPivY", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mPiv.y, call); }},
         /// (z: number [model units] = current) -> nothing
         /// Sets the pivot's z alone.
-        {"setPivZ", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mPiv.z, call); }},
+        {"setPivZ", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mPiv.z, call); }},
         /// (x: number [degrees] = 0, y: number [degrees] = 0, z: number [degrees] = 0) -> nothing
         /// Sets the rotation about x, y and z in degrees; a 2D game turns with setRot(0, 0, degrees).
-        {"setRot", "U", [](T& self, RUDOLuaCall& call) { SetVec(self, self.mRot, NextVec(call, 0)); }},
+        {"setRot", "U***", [](T& self, RUDOLuaCall& call) { SetVec(self, self.mRot, NextVec(call, 0)); }},
         /// (degrees: number = current) -> nothing
         /// Sets the rotation about x alone.
-        {"setRotX", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mRot.x, call); }},
+        {"setRotX", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mRot.x, call); }},
         /// (degrees: number = current) -> nothing
         /// Sets the rotation about y alone.
-        {"setRotY", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mRot.y, call); }},
+        {"setRotY", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mRot.y, call); }},
         /// (degrees: number = current) -> nothing
         /// Sets the turn about z alone (counter-clockwise with y up).
-        {"setRotZ", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mRot.z, call); }},
+        {"setRotZ", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mRot.z, call); }},
         /// (x: number = 0, y: number = x, z: number = 1) -> nothing
         /// Sets the scale: setScl(2) doubles the size in x and y; a negative x mirrors the object.
-        {"setScl", "U",
+        {"setScl", "U***",
          [](T& self, RUDOLuaCall& call) {
              float x = call.Next(0.0f), y = call.Next(x), z = call.Next(1.0f);
              SetVec(self, self.mScale, {x, y, z});
          }},
         /// (x: number = current) -> nothing
         /// Sets the scale along x alone.
-        {"setSclX", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mScale.x, call); }},
+        {"setSclX", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mScale.x, call); }},
         /// (y: number = current) -> nothing
         /// Sets the scale along y alone.
-        {"setSclY", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mScale.y, call); }},
+        {"setSclY", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mScale.y, call); }},
         /// (z: number = current) -> nothing
         /// Sets the scale along z alone.
-        {"setSclZ", "U", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mScale.z, call); }},
+        {"setSclZ", "U*", [](T& self, RUDOLuaCall& call) { SetComponent(self, self.mScale.z, call); }},
         /// (a: number = 0, b: number = 0) -> nothing
         /// Slants the object by x: a model point (x, y, z) gets y + a·x and z + b·x (before the scale acts).
-        {"setShearByX", "U",
+        {"setShearByX", "U**",
          [](T& self, RUDOLuaCall& call) {
              self.mShear[0] = call.Next(0.0f);
              self.mShear[1] = call.Next(0.0f);
@@ -309,7 +309,7 @@ RUDO_LUA_FACE(RUDOTransform) {
          }},
         /// (a: number = 0, b: number = 0) -> nothing
         /// Slants the object by y: a model point gets x + a·y and z + b·y.
-        {"setShearByY", "U",
+        {"setShearByY", "U**",
          [](T& self, RUDOLuaCall& call) {
              self.mShear[2] = call.Next(0.0f);
              self.mShear[3] = call.Next(0.0f);
@@ -317,7 +317,7 @@ RUDO_LUA_FACE(RUDOTransform) {
          }},
         /// (a: number = 0, b: number = 0) -> nothing
         /// Slants the object by z: a model point gets x + a·z and y + b·z.
-        {"setShearByZ", "U",
+        {"setShearByZ", "U**",
          [](T& self, RUDOLuaCall& call) {
              self.mShear[4] = call.Next(0.0f);
              self.mShear[5] = call.Next(0.0f);

@@ -77,7 +77,7 @@ RUDO_LUA_FACE(RUDOSpineAnimationTrack) {
         /// Plays the named animation on the track from timer time start, for length seconds, beginning offset seconds
         /// into the clip (looped or backwards when asked). Needs init first; an unknown name gives nothing. With a mix
         /// table, the span before it fades out over the table's time.
-        {"addSpan", "UNSB",
+        {"addSpan", "UNSB***",
          [](T& self, RUDOLuaCall& call) {
              const float start = call.Next(0.0f);
              const char* name = call.Next<const char*>(nullptr);

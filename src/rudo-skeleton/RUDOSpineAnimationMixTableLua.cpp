@@ -8,7 +8,7 @@ RUDO_LUA_FACE(RUDOSpineAnimationMixTable) {
         /// (from: string, to: string, seconds: number = 0, second: number = 0) -> nothing
         /// How long a span of animation "from" fades out when one of "to" follows it on a track; the second value is
         /// kept and read back only.
-        {"setMix", "USSN",
+        {"setMix", "USSN*",
          [](T& self, RUDOLuaCall& call) {
              const char* from = call.Next<const char*>("");
              const char* to = call.Next<const char*>("");

@@ -28,7 +28,7 @@ RUDO_LUA_FACE(RUDOSpineSkeletonBase) {
         /// (data: RUDOSpineSkeletonData, zStep: number = 0.001) -> ok: boolean
         /// Builds the skeleton of loaded data in its setup pose, replacing one loaded before; zStep separates the slots
         /// in z, in draw order. Nothing (not true) for data that has nothing loaded.
-        {"load", "UU",
+        {"load", "UU*",
          [](T& self, RUDOLuaCall& call) {
              RUDOSpineSkeletonData* data = call.NextObject<RUDOSpineSkeletonData>();
              const float zStep = call.Next(0.001f);
@@ -54,7 +54,7 @@ RUDO_LUA_FACE(RUDOSpineSkeletonBase) {
         /// (name: string = nil) -> nothing
         /// Wears the named skin and resets the slots to their setup attachments; nil takes the skin off, an unknown
         /// name is ignored.
-        {"setSkin", "U",
+        {"setSkin", "U*",
          [](T& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>(nullptr);
              SpineChange(self, [&](skSkeleton* sk) {

@@ -57,16 +57,16 @@ RUDO_LUA_FACE(RUDOSpineSlot) {
     face.Methods({
         /// (lock: boolean = true) -> nothing
         /// Keeps the slot prop's visibility from following the skeleton, so a script's setVisible holds.
-        {"lockVisible", "U", [](T& self, RUDOLuaCall& call) { self.SetLock(T::LOCK_VISIBLE, call.Next(true)); }},
+        {"lockVisible", "U*", [](T& self, RUDOLuaCall& call) { self.SetLock(T::LOCK_VISIBLE, call.Next(true)); }},
         /// (lock: boolean = true) -> nothing
         /// Keeps the animation from changing the slot's attachment.
-        {"lockAttachment", "U", [](T& self, RUDOLuaCall& call) { self.SetLock(T::LOCK_ATTACHMENT, call.Next(true)); }},
+        {"lockAttachment", "U*", [](T& self, RUDOLuaCall& call) { self.SetLock(T::LOCK_ATTACHMENT, call.Next(true)); }},
         /// (lock: boolean = true) -> nothing
         /// Keeps the slot's colour from following the skeleton and the animation, so a script's setColor holds.
-        {"lockColor", "U", [](T& self, RUDOLuaCall& call) { self.SetLock(T::LOCK_COLOR, call.Next(true)); }},
+        {"lockColor", "U*", [](T& self, RUDOLuaCall& call) { self.SetLock(T::LOCK_COLOR, call.Next(true)); }},
         /// (location: boolean = true, rotation: boolean = true, scale: boolean = true) -> nothing
         /// Keeps these parts of the slot prop's transform from following its bone (true locks, false follows again).
-        {"lockTransform", "U",
+        {"lockTransform", "U***",
          [](T& self, RUDOLuaCall& call) {
              const bool loc = call.Next(true), rot = call.Next(true), scl = call.Next(true);
              self.SetLock(T::LOCK_LOCATION, loc);

@@ -42,35 +42,35 @@ RUDO_LUA_FACE(RUDOSteerBehaviourConstant) {
     face.Methods({
         /// (x: number [world units per second²], y: number = 0, z: number = 0) -> nothing
         /// Gives this acceleration every step, within the limiter; called without a number it switches it off.
-        {"setLinearAcceleration", "U",
+        {"setLinearAcceleration", "U***",
          [](K& self, RUDOLuaCall& call) {
              SetVecModeSteer(self, call, self.mLinearAcceleration, K::MODE_LINEAR_ACCELERATION);
          }},
         /// (value: number [degrees per second²]) -> nothing
         /// Gives this angular acceleration every step, within the limiter; without a number it switches it off.
-        {"setAngularAcceleration", "U",
+        {"setAngularAcceleration", "U*",
          [](K& self, RUDOLuaCall& call) {
              SetFloatModeSteer(self, call, self.mAngularAcceleration, K::MODE_ANGULAR_ACCELERATION);
          }},
         /// (x: number [world units per second], y: number = 0, z: number = 0) -> nothing
         /// Steers towards this velocity within a step, within the limiter (a linear acceleration switched on wins over it); without a number it switches it off.
-        {"setLinearVelocity", "U",
+        {"setLinearVelocity", "U***",
          [](K& self, RUDOLuaCall& call) {
              SetVecModeSteer(self, call, self.mLinearVelocity, K::MODE_LINEAR_VELOCITY);
          }},
         /// (speed: number [degrees per second]) -> nothing
         /// Steers towards this turning rate (an angular acceleration switched on wins over it); without a number it switches it off.
-        {"setAngularVelocity", "U",
+        {"setAngularVelocity", "U*",
          [](K& self, RUDOLuaCall& call) {
              SetFloatModeSteer(self, call, self.mAngularVelocity, K::MODE_ANGULAR_VELOCITY);
          }},
         /// (speed: number [world units per second]) -> nothing
         /// Steers to this speed along the current direction of motion (a body at rest stays at rest); without a number it switches it off.
-        {"setLinearSpeed", "U",
+        {"setLinearSpeed", "U*",
          [](K& self, RUDOLuaCall& call) { SetFloatModeSteer(self, call, self.mLinearSpeed, K::MODE_LINEAR_SPEED); }},
         /// (speed: number [degrees per second]) -> nothing
         /// Steers to this turning rate in the current direction of turning; without a number it switches it off.
-        {"setAngularSpeed", "U",
+        {"setAngularSpeed", "U*",
          [](K& self, RUDOLuaCall& call) { SetFloatModeSteer(self, call, self.mAngularSpeed, K::MODE_ANGULAR_SPEED); }},
     });
 }
@@ -87,10 +87,12 @@ RUDO_LUA_FACE(RUDOSteerBehaviourScript) {
          }},
         /// (x: number [world units per second²] = 0, y: number = 0, z: number = 0) -> nothing
         /// The linear acceleration given at every step from now on, unlimited (call it from the setup function).
-        {"setLinearAcceleration", "U", [](S& self, RUDOLuaCall& call) { self.mLinearAcceleration = call.GetVec3D(2, 0.0f); }},
+        {"setLinearAcceleration", "U***",
+         [](S& self, RUDOLuaCall& call) { self.mLinearAcceleration = call.GetVec3D(2, 0.0f); }},
         /// (value: number [degrees per second²] = 0) -> nothing
         /// The angular acceleration given at every step from now on, unlimited.
-        {"setAngularAcceleration", "U", [](S& self, RUDOLuaCall& call) { self.mAngularAcceleration = call.Next(0.0f); }},
+        {"setAngularAcceleration", "U*",
+         [](S& self, RUDOLuaCall& call) { self.mAngularAcceleration = call.Next(0.0f); }},
         /// () -> value: number [world units per second²] or nothing
         /// The controller's limiter's largest linear acceleration; nothing outside a controller's tree.
         {"getMaxLinearAcceleration", "U",

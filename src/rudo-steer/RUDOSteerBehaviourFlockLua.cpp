@@ -7,7 +7,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourSeparation) {
     face.Methods({
         /// (proximity: RUDOSteerProximity, decay: number = 1) -> nothing
         /// Steers away from the neighbours the proximity finds, at full acceleration closer than √decay and with decay ÷ distance² of it beyond; the coefficient is stored whatever the first argument.
-        {"setup", "UU",
+        {"setup", "UU*",
          [](RUDOSteerBehaviourSeparation& self, RUDOLuaCall& call) {
              RUDOSteerHoldNext(self, call, self.mProximity);
              self.mDecayCoefficient = call.Next(1.0f);

@@ -32,7 +32,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourGroup) {
         {"setGroupType", "UN", [](G& self, RUDOLuaCall& call) { self.mGroupType = call.Next(0u); }},
         /// (behaviour: RUDOSteerBehaviour, weight: number = its weight) -> behaviour: RUDOSteerBehaviour or nothing
         /// Adds the behaviour to this group's children (the weight is stored even when it is there already) and answers it; a behaviour in another group stays there.
-        {"pushBehaviour", "UU",
+        {"pushBehaviour", "UU*",
          [](G& self, RUDOLuaCall& call) {
              if (RUDOSteerBehaviour* behaviour = RUDOSteerPushBehaviour(self, call))
                  call.Return(static_cast<RUDOLuaObject*>(behaviour));
@@ -46,7 +46,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourGroup) {
          }},
         /// (recursive: boolean = true) -> nothing
         /// Removes every child, emptying child groups too unless `recursive` is false.
-        {"clearBehaviours", "U", [](G& self, RUDOLuaCall& call) { self.ClearBehaviours(call.Next(true)); }},
+        {"clearBehaviours", "U*", [](G& self, RUDOLuaCall& call) { self.ClearBehaviours(call.Next(true)); }},
     });
 }
 

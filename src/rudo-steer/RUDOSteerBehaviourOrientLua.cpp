@@ -22,7 +22,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourReachOrientation) {
         {"setTargetOrientation", "UN", [](R& self, RUDOLuaCall& call) { self.mTargetOrientation = call.Next(0.0f); }},
         /// (degrees: number = 0, timeToTarget: number [seconds] = 1, tolerance: number [degrees] = 10, slowRadius: number [degrees] = 30) -> nothing
         /// Turns the body to the heading, slowing inside `slowRadius` and holding still within `tolerance` (angular steering only).
-        {"setup", "UN",
+        {"setup", "UN***",
          [](R& self, RUDOLuaCall& call) {
              self.mTargetOrientation = call.Next(0.0f);
              SetupTurnSteer(self, call);
@@ -34,7 +34,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourFace) {
     face.Methods({
         /// (target: RUDOTransformBase, timeToTarget: number [seconds] = 1, tolerance: number [degrees] = 10, slowRadius: number [degrees] = 30) -> nothing
         /// Turns the body to face the target's world location; the numbers are stored whatever the target.
-        {"setup", "UU",
+        {"setup", "UU***",
          [](RUDOSteerBehaviourFace& self, RUDOLuaCall& call) {
              RUDOSteerHoldNext(self, call, self.mTarget);
              SetupTurnSteer(self, call);
@@ -47,7 +47,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourWander) {
     face.Methods({
         /// (offset: number [world units] = 1, radius: number [world units] = 1, rate: number [degrees] = 1) -> nothing
         /// Steers towards a point wandering on a circle of `radius` held `offset` ahead, its angle changing by up to `rate` at each step.
-        {"setup", "U",
+        {"setup", "U***",
          [](W& self, RUDOLuaCall& call) {
              self.mWanderOffset = call.Next(1.0f);
              self.mWanderRadius = call.Next(1.0f);
@@ -55,13 +55,13 @@ RUDO_LUA_FACE(RUDOSteerBehaviourWander) {
          }},
         /// (face: boolean = true, timeToTarget: number [seconds] = 1, tolerance: number [degrees] = 10, slowRadius: number [degrees] = 30) -> nothing
         /// Whether the body also turns to face its wander point, and how (as reach orientation's setup).
-        {"setupFace", "U",
+        {"setupFace", "U****",
          [](W& self, RUDOLuaCall& call) {
              self.mFaceEnabled = call.Next(true);
              SetupTurnSteer(self, call);
          }},
         /// (degrees: number = 1) -> nothing
         /// Where on the wander circle the point is now (the default is 1, not 0).
-        {"setWanderOrientation", "U", [](W& self, RUDOLuaCall& call) { self.mWanderOrientation = call.Next(1.0f); }},
+        {"setWanderOrientation", "U*", [](W& self, RUDOLuaCall& call) { self.mWanderOrientation = call.Next(1.0f); }},
     });
 }

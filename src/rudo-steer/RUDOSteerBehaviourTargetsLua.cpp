@@ -43,7 +43,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourPursue) {
     face.Methods({
         /// (target: RUDOSteerController or RUDOTransformBase, prediction: number [seconds] = 0.5) -> nothing
         /// Steers towards where the target will be, up to `prediction` seconds ahead (a controller's velocity predicts; a transform is chased where it is); the time is stored whatever the target.
-        {"setup", "UU",
+        {"setup", "UU*",
          [](RUDOSteerBehaviourPursue& self, RUDOLuaCall& call) {
              int at = call.Position();
              if (auto* controller = call.GetLuaObject<RUDOSteerController>(at, false))
@@ -60,7 +60,7 @@ RUDO_LUA_FACE(RUDOSteerBehaviourEvade) {
     face.Methods({
         /// (target: RUDOSteerController, prediction: number [seconds] = 0.5) -> nothing
         /// Steers away from where the target controller will be, up to `prediction` seconds ahead; the time is stored whatever the target.
-        {"setup", "UU",
+        {"setup", "UU*",
          [](RUDOSteerBehaviourEvade& self, RUDOLuaCall& call) {
              RUDOSteerHoldNext(self, call, self.mTarget);
              self.mMaxPredictionTime = call.Next(0.5f);

@@ -17,7 +17,7 @@ RUDO_LUA_FACE(RUDOSteerBox2DController) {
         {"setCollisionMask", "UN", [](C& self, RUDOLuaCall& call) { self.mCollisionMask = call.Next(0xFFFFu); }},
         /// (linear: number = current, angular: number = current) -> nothing
         /// How much of the steered velocities the body takes each step (0 to 1); a missing value stays as it was.
-        {"setEfficiency", "U",
+        {"setEfficiency", "U**",
          [](C& self, RUDOLuaCall& call) {
              self.mLinearEfficiency = call.Next(self.mLinearEfficiency);
              self.mAngularEfficiency = call.Next(self.mAngularEfficiency);

@@ -26,11 +26,11 @@ RUDO_LUA_FACE(RUDOSteerController) {
          [](C& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.GetLimiter())); }},
         /// (limiter: RUDOSteerLimiter) -> nothing
         /// Uses this limiter (one limiter may serve many controllers); anything else changes nothing.
-        {"setLimiter", "U",
+        {"setLimiter", "U*",
          [](C& self, RUDOLuaCall& call) { self.SetLimiter(call.NextObject<RUDOSteerLimiter>(false)); }},
         /// (behaviour: RUDOSteerBehaviour, weight: number = its weight) -> nothing
         /// Adds the behaviour to the root's children (the weight is stored even when it is there already); a behaviour already in another group stays there.
-        {"pushBehaviour", "UU",
+        {"pushBehaviour", "UU*",
          [](C& self, RUDOLuaCall& call) {
              // The root only for a behaviour: another argument makes none.
              if (call.IsType(2, LUA_TUSERDATA) && call.GetLuaObject<RUDOSteerBehaviour>(2, false))

@@ -14,7 +14,7 @@ RUDO_LUA_FACE(RUDOSteerPath) {
         {"getLength", "U", [](P& self, RUDOLuaCall& call) { call.Return(self.GetLength()); }},
         /// (x: number [world units] = 0, y: number = 0, z: number = 0) -> x, y, z: number, distance: number [world units]
         /// The point of the path nearest to (x, y, z) and its distance along the path from the start (what path following adds its offset to).
-        {"findNearestPoint", "U",
+        {"findNearestPoint", "U***",
          [](P& self, RUDOLuaCall& call) {
              float distance = 0.0f;
              JBMetaVec3D<float> p = self.FindNearestPoint(call.GetVec3D(2, 0.0f), distance);
@@ -45,7 +45,7 @@ RUDO_LUA_FACE(RUDOSteerLinePath) {
         {"setLoop", "UB", [](L& self, RUDOLuaCall& call) { self.SetLoop(call.Next(true)); }},
         /// (index: number = 1, x: number [world units] = 0, y: number = 0, z: number = 0) -> nothing
         /// Sets point `index` (1-based, within reservePoints' count; outside it nothing happens).
-        {"setPoint", "UN",
+        {"setPoint", "UN***",
          [](L& self, RUDOLuaCall& call) {
              uint32_t index = call.Next(1u);
              self.SetPoint(index - 1u, call.GetVec3D(3, 0.0f));  // index 0 wraps to no point

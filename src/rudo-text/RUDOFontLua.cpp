@@ -46,7 +46,7 @@ RUDO_LUA_FACE(RUDOFont) {
         {"load", "US", [](RUDOFont& self, RUDOLuaCall& call) { self.Load(call.Next<const char*>("")); }},
         /// (path: string, textures: table = none) -> nothing
         /// Loads a bitmap font (a .fnt file and its page images, or the page textures given in order).
-        {"loadFromBMFont", "US",
+        {"loadFromBMFont", "US*",
          [](RUDOFont& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");
              std::vector<RUDOTexture*> textures;
@@ -64,7 +64,7 @@ RUDO_LUA_FACE(RUDOFont) {
          }},
         /// (characters: string, points: number, dpi: number = 72, render: boolean = true) -> nothing
         /// Makes the glyphs of these characters at this size ahead of time, so that the first frame that shows them does not stall.
-        {"preloadGlyphs", "U",
+        {"preloadGlyphs", "U****",
          [](RUDOFont& self, RUDOLuaCall& call) {
              const char* characters = call.Next<const char*>("");
              const float points = call.Next(0.0f), dpi = call.Next(72.0f);
@@ -83,17 +83,17 @@ RUDO_LUA_FACE(RUDOFont) {
          }},
         /// (cache: RUDOGlyphCache = nil) -> nothing
         /// The glyph cache glyphs are drawn into: a RUDODynamicGlyphCache (made as needed) or a RUDOStaticGlyphCache (fixed image).
-        {"setCache", "U", [](RUDOFont& self, RUDOLuaCall& call) { self.SetCache(call.NextObject<RUDOGlyphCache>()); }},
+        {"setCache", "U*", [](RUDOFont& self, RUDOLuaCall& call) { self.SetCache(call.NextObject<RUDOGlyphCache>()); }},
         /// (points: number = 0, dpi: number = 72) -> nothing
         /// The size used when a label's style gives none, as points at a resolution (points × dpi / 72 pixels).
-        {"setDefaultSize", "U",
+        {"setDefaultSize", "U**",
          [](RUDOFont& self, RUDOLuaCall& call) {
              const float points = call.Next(0.0f), dpi = call.Next(72.0f);
              self.mDefaultSize = points * dpi / 72.0f;
          }},
         /// (min: number = GL_LINEAR, mag: number = min) -> nothing
         /// How the glyph textures are sampled (RUDOTextureBase GL_NEAREST for crisp pixel fonts).
-        {"setFilter", "U",
+        {"setFilter", "U**",
          [](RUDOFont& self, RUDOLuaCall& call) {
              const uint32_t min = call.Next<uint32_t>(JGL_SAMPLE_LINEAR);
              self.mMinFilter = static_cast<JGLEnum>(min);
@@ -101,16 +101,18 @@ RUDO_LUA_FACE(RUDOFont) {
          }},
         /// (flags: number = DEFAULT_FLAGS) -> nothing
         /// The font's flags (FONT_AUTOLOAD_KERNING).
-        {"setFlags", "U", [](RUDOFont& self, RUDOLuaCall& call) { self.mFlags = call.Next<uint32_t>(RUDOFont::DEFAULT_FLAGS); }},
+        {"setFlags", "U*",
+         [](RUDOFont& self, RUDOLuaCall& call) { self.mFlags = call.Next<uint32_t>(RUDOFont::DEFAULT_FLAGS); }},
         /// (image: RUDOImage) -> nothing
         /// Uses a ready image of glyphs (with a static glyph cache).
         {"setImage", "UU", [](RUDOFont& self, RUDOLuaCall& call) { self.SetImage(call.NextObject<RUDOImage>()); }},
         /// (reader: RUDOFontReader = nil) -> nothing
         /// The reader that makes glyphs from the font file (RUDOFreeTypeFontReader or RUDOBitmapFontReader); without one the font draws nothing.
-        {"setReader", "U", [](RUDOFont& self, RUDOLuaCall& call) { self.SetReader(call.NextObject<RUDOFontReader>()); }},
+        {"setReader", "U*",
+         [](RUDOFont& self, RUDOLuaCall& call) { self.SetReader(call.NextObject<RUDOFontReader>()); }},
         /// (shader: RUDOShader or number = nil) -> shader: RUDOShader or nil
         /// The shader the font's text is drawn with (a RUDOShader or a RUDOShaderMgr constant).
-        {"setShader", "U",
+        {"setShader", "U*",
          [](RUDOFont& self, RUDOLuaCall& call) {
              RUDOShader* shader = call.GetShader(call.Position());
              self.SetShader(shader);

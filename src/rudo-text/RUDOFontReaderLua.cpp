@@ -40,7 +40,7 @@ RUDO_LUA_FACE(RUDOFontReader) {
         {"open", "US", [](RUDOFontReader& self, RUDOLuaCall& call) { call.Return(self.Open(call.Next<const char*>("")) != 0); }},
         /// (image: RUDOImage, x: number [pixels] = 0, y: number [pixels] = 0) -> failed: boolean
         /// Draws the selected glyph into a true-colour image with its pen (baseline origin) at (x, y), y running down; true on failure, also without an image.
-        {"renderGlyph", "UU",
+        {"renderGlyph", "UU**",
          [](RUDOFontReader& self, RUDOLuaCall& call) {
              RUDOImage* image = call.NextObject<RUDOImage>();
              const float x = call.Next(0.0f), y = call.Next(0.0f);
@@ -48,14 +48,15 @@ RUDO_LUA_FACE(RUDOFontReader) {
          }},
         /// (size: number [pixels] = 0) -> failed: boolean
         /// Selects the size glyphs are read and drawn at (points at 72 dpi, so one point is one pixel); true on failure (no face open, or for a bitmap reader no page of that size).
-        {"selectFace", "U", [](RUDOFontReader& self, RUDOLuaCall& call) { call.Return(self.SelectFace(call.Next(0.0f)) != 0); }},
+        {"selectFace", "U*",
+         [](RUDOFontReader& self, RUDOLuaCall& call) { call.Return(self.SelectFace(call.Next(0.0f)) != 0); }},
         /// (code: integer) -> failed: boolean
         /// Selects the glyph of a character code (Unicode) for the metrics and drawing calls; true when the font has none.
         {"selectGlyph", "UN",
          [](RUDOFontReader& self, RUDOLuaCall& call) { call.Return(self.SelectGlyph(call.Next<uint32_t>(0xFFFFFFFF)) != 0); }},
         /// (equation: number = BLEND_EQ_NONE, source: number = BLEND_FACTOR_ZERO, destination: number = BLEND_FACTOR_ZERO) -> nothing
         /// How drawn glyphs mix with the image's pixels (RUDOImage's BLEND_* constants; the default replaces them).
-        {"setBlendMode", "U",
+        {"setBlendMode", "U***",
          [](RUDOFontReader& self, RUDOLuaCall& call) {
              const int32_t eq = call.Next<int32_t>(JBColorBlendFunc::EQ_NONE);
              const int32_t src = call.Next<int32_t>(JBColorBlendFunc::FACTOR_ZERO);
@@ -87,18 +88,19 @@ RUDO_LUA_FACE(RUDOFreeTypeFontReader) {
     face.Methods({
         /// (enable: boolean = false) -> nothing
         /// Whether glyphs are drawn with smooth edges (on until switched off; the default argument switches it off).
-        {"enableAntiAliasing", "U",
+        {"enableAntiAliasing", "U*",
          [](RUDOFreeTypeFontReader& self, RUDOLuaCall& call) { self.mAntiAliasing = call.Next(false); }},
         /// (keep: boolean = true) -> nothing
         /// Keeps the font file open across close and open calls, so a font read often need not reopen it.
-        {"setKeepOpen", "U", [](RUDOFreeTypeFontReader& self, RUDOLuaCall& call) { self.mKeepOpen = call.Next(true); }},
+        {"setKeepOpen", "U*",
+         [](RUDOFreeTypeFontReader& self, RUDOLuaCall& call) { self.mKeepOpen = call.Next(true); }},
         /// (r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// The colour glyphs are drawn in.
-        {"setPenColor", "U",
+        {"setPenColor", "U****",
          [](RUDOFreeTypeFontReader& self, RUDOLuaCall& call) { self.mPenColor = call.NextColor(1, 1, 1, 1); }},
         /// (image: RUDOImage, x: number [pixels] = 0, y: number = 0, width: number [pixels] = 0, cap: number = STROKER_CAP_STYLE_SQUARE, join: number = STROKER_JOIN_STYLE_MITER, miterLimit: number = width * 100) -> failed: boolean
         /// Draws the outline of the selected glyph, `width` wide, into the image with its pen at (x, y), for outlined text; true on failure, also without an image.
-        {"strokeGlyph", "U",
+        {"strokeGlyph", "U*******",
          [](RUDOFreeTypeFontReader& self, RUDOLuaCall& call) {
              RUDOImage* image = call.NextObject<RUDOImage>();
              const float x = call.Next(0.0f), y = call.Next(0.0f), width = call.Next(0.0f);
@@ -118,7 +120,7 @@ RUDO_LUA_FACE(RUDOBitmapFontReader) {
     face.Methods({
         /// (imagePath: string, characters: string, points: number = 0, dpi: number = 72) -> nothing
         /// Loads one size of a bitmap font from an image whose cells are marked in a key colour (pixel (0, 0) the background key, a marker in column 0 for each baseline row), giving the cells the characters of the string (UTF-8) in reading order.
-        {"loadPage", "USSN",
+        {"loadPage", "USSN*",
          [](RUDOBitmapFontReader& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");
              const char* characters = call.Next<const char*>("");

@@ -13,7 +13,7 @@ RUDO_LUA_FACE(RUDODynamicGlyphCache) {
          [](RUDODynamicGlyphCache& self, RUDOLuaCall& call) { self.mColorFormat = call.Next<uint32_t>(2); }},
         /// (xMin: number [pixels], yMin: number, xMax: number, yMax: number) -> nothing, or (width: number = 0, height: number = width) -> nothing
         /// Room left around each glyph in the cache pages (for outlines or glows drawn later); the two-number form pads by half on each side.
-        {"setPadding", "U",
+        {"setPadding", "U****",
          [](RUDODynamicGlyphCache& self, RUDOLuaCall& call) {
              const int at = call.Position();
              bool four = true;

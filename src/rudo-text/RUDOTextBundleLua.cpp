@@ -7,7 +7,7 @@ RUDO_LUA_FACE(RUDOTextBundle) {
     face.Methods({
         /// (source: string or RUDODataBuffer) -> ok: boolean
         /// Loads a message catalogue (a gettext .mo file) from a file or a data buffer, replacing the one loaded; false when it cannot be read.
-        {"load", "U",
+        {"load", "U*",
          [](RUDOTextBundle& self, RUDOLuaCall& call) {
              if (RUDODataBuffer* buffer = call.GetLuaObject<RUDODataBuffer>(call.Position(), false))
                  call.Return(self.LoadFromBuffer(buffer));

@@ -147,7 +147,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         {"getReveal", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mReveal); }},
         /// (count: number = revealed) -> xMin, yMin, xMax, yMax: number or nothing
         /// The box of the first `count` characters as laid out.
-        {"getRevealedTextBounds", "U",
+        {"getRevealedTextBounds", "U*",
          [](T& self, RUDOLuaCall& call) {
              self.Refresh();
              JBMetaRect<float> r;
@@ -175,7 +175,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         {"getText", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.GetText()); }},
         /// (first: number [1-based], count: number) or () -> xMin, yMin, xMax, yMax: number [model units] or nothing
         /// The box of a run of characters, or of all the laid-out text.
-        {"getTextBounds", "U",
+        {"getTextBounds", "U**",
          [](T& self, RUDOLuaCall& call) {
              self.Refresh();
              JBMetaRect<float> r;
@@ -194,7 +194,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         {"hasOverrun", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mOverrun != 0); }},
         /// (x: number [model units], y: number, nearest: boolean = true) -> character: number [1-based] or nothing
         /// Which character is at a point of the label's own space.
-        {"hitChar", "UNN",
+        {"hitChar", "UNN*",
          [](T& self, RUDOLuaCall& call) {
              self.Refresh();
              const float x = call.Next(0.0f), y = call.Next(0.0f);
@@ -203,7 +203,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
          }},
         /// (x: number, y: number) or (y: number) -> line: number [1-based] or nothing
         /// Which line is at a point (or a height) of the label's own space.
-        {"hitLine", "UN",
+        {"hitLine", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.Refresh();
              uint32_t line = 0;
@@ -221,7 +221,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         {"more", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mMore != 0); }},
         /// (reveal: boolean = true) -> nothing
         /// Shows the next page of text that did not fit; with false it starts hidden, for spooling.
-        {"nextPage", "U", [](T& self, RUDOLuaCall& call) { self.NextPage(call.Next(true)); }},
+        {"nextPage", "U*", [](T& self, RUDOLuaCall& call) { self.NextPage(call.Next(true)); }},
         /// (count: number) -> nothing
         /// Makes room for this many curves the baseline can follow.
         {"reserveCurves", "UN",
@@ -234,7 +234,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         {"revealAll", "U", [](T& self, RUDOLuaCall&) { self.mReveal = T::REVEAL_ALL; }},
         /// (horizontal: number = LEFT_JUSTIFY, vertical: number = TOP_JUSTIFY) -> nothing
         /// How the text sits in the frame: LEFT, CENTER or RIGHT_JUSTIFY, and TOP, CENTER, BOTTOM or BASELINE_JUSTIFY.
-        {"setAlignment", "UN",
+        {"setAlignment", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.mSettings.mHAlign = call.Next<uint32_t>(S::LEFT_JUSTIFY);
              self.mSettings.mVAlign = call.Next<uint32_t>(S::TOP_JUSTIFY);
@@ -242,14 +242,14 @@ RUDO_LUA_FACE(RUDOTextLabel) {
          }},
         /// (flip: boolean = false) -> nothing
         /// Turns the text upright by itself when the label is shown upside down.
-        {"setAutoFlip", "U",
+        {"setAutoFlip", "U*",
          [](T& self, RUDOLuaCall& call) {
              self.mAutoFlip = call.Next(false) ? 1 : 0;
              self.MarkDirty();
          }},
         /// (xMin: number, yMin: number, zMin: number, xMax: number, yMax: number, zMax: number) or () -> nothing
         /// Sets the frame from a 3D box (z is ignored) and limits the text to it; without six numbers the limits are dropped.
-        {"setBounds", "U",
+        {"setBounds", "U******",
          [](T& self, RUDOLuaCall& call) {
              if (call.CheckParams(call.Position(), "NNNNNN", false)) {
                  const float x0 = call.Next(0.0f), y0 = call.Next(0.0f);
@@ -278,14 +278,14 @@ RUDO_LUA_FACE(RUDOTextLabel) {
          }},
         /// (scale: number = 1) -> nothing
         /// Draws the glyphs bigger or smaller without laying the text out again at another size.
-        {"setGlyphScale", "U",
+        {"setGlyphScale", "U*",
          [](T& self, RUDOLuaCall& call) {
              self.mSettings.mGlyphScale = call.Next(1.0f);
              self.MarkDirty();
          }},
         /// (first: number [1-based] = 1, count: number = 0, r: number [0..1] = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// Colours a run of characters; without a colour the run's highlight is removed.
-        {"setHighlight", "UNN",
+        {"setHighlight", "UNN****",
          [](T& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next<uint32_t>(1), size = call.Next<uint32_t>(0);
              if (size == 0) return;
@@ -301,7 +301,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         {"setItalic", "UN", [](T& self, RUDOLuaCall& call) { self.mItalic = call.Next(0.0f); }},
         /// (x: number = 0, y: number = x) -> nothing
         /// Rounds each line's position to a multiple of this (1 for crisp text on whole pixels).
-        {"setLineSnap", "U",
+        {"setLineSnap", "U**",
          [](T& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f);
              self.mSettings.mSnapX = x;
@@ -310,14 +310,14 @@ RUDO_LUA_FACE(RUDOTextLabel) {
          }},
         /// (spacing: number = 0) -> nothing
         /// Extra space between lines.
-        {"setLineSpacing", "U",
+        {"setLineSpacing", "U*",
          [](T& self, RUDOLuaCall& call) {
              self.mSettings.mLineSpacing = call.Next(0.0f);
              self.MarkDirty();
          }},
         /// (left: number = 0, top: number = 0, right: number = 0, bottom: number = 0) -> nothing
         /// Space kept free inside the frame's edges.
-        {"setMargins", "U",
+        {"setMargins", "U****",
          [](T& self, RUDOLuaCall& call) {
              float* m = self.mSettings.mMargins;
              // Scripts give the xMin, yMin, xMax and yMax sides.
@@ -328,7 +328,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
          }},
         /// (first: number = OVERRUN_SPLIT_WORD, rest: number = OVERRUN_MOVE_WORD) -> nothing
         /// What happens to a word that does not fit: the first word of a line, and the others.
-        {"setOverrunRules", "U",
+        {"setOverrunRules", "U**",
          [](T& self, RUDOLuaCall& call) {
              self.mSettings.mFirstOverrunRule = call.Next<uint32_t>(S::OVERRUN_SPLIT_WORD);
              self.mSettings.mOverrunRule = call.Next<uint32_t>(S::OVERRUN_MOVE_WORD);
@@ -342,7 +342,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
          }},
         /// (width: boolean = false, height: boolean = false) -> nothing
         /// Whether the frame limits the text's width (wrapping) and height (paging).
-        {"setRectLimits", "U",
+        {"setRectLimits", "U**",
          [](T& self, RUDOLuaCall& call) {
              self.mSettings.mLimitWidth = call.Next(false) ? 1 : 0;
              self.mSettings.mLimitHeight = call.Next(false) ? 1 : 0;
@@ -358,7 +358,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
          }},
         /// (first: number = LOGICAL_SIZE, lineBox: number = LOGICAL_SIZE, lineSpacing: number = LOGICAL_SIZE) -> nothing
         /// How line heights are measured (GLYPH_SIZE or LOGICAL_SIZE).
-        {"setSizingRules", "U",
+        {"setSizingRules", "U***",
          [](T& self, RUDOLuaCall& call) {
              self.mSettings.mFirstSizingRule = call.Next<uint32_t>(S::LOGICAL_SIZE);
              self.mSettings.mLineBoxRule = call.Next<uint32_t>(S::LOGICAL_SIZE);
@@ -369,7 +369,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         {"setSpeed", "UN", [](T& self, RUDOLuaCall& call) { self.mSpeed = call.Next(self.mSpeed); }},
         /// (style: RUDOTextStyle) or (name: string, style: RUDOTextStyle) -> nothing
         /// The default style (font, size, colour), or a named one the text switches to with <name>...</> markup. A label draws nothing without a style whose font can draw.
-        {"setStyle", "U",
+        {"setStyle", "U**",
          [](T& self, RUDOLuaCall& call) {
              if (call.NextType() == LUA_TSTRING && lua_objlen(call, call.Position()) > 0) {
                  const char* name = call.Next<const char*>("");
@@ -396,7 +396,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
          }},
         /// (characters: number = 0) -> label: RUDOTextLabel
         /// Reveals the text a character at a time at the label's speed; returns the label, an action a coroutine can wait on.
-        {"spool", "U",
+        {"spool", "U*",
          [](T& self, RUDOLuaCall& call) {
              // The label itself, with or without a count, so that the
              // result can be waited on as an action.

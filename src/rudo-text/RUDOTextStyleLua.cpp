@@ -30,21 +30,21 @@ RUDO_LUA_FACE(RUDOTextStyle) {
         {"getSize", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mSize); }},
         /// (r: number [0..1] = 0, g: number = 0, b: number = 0, a: number = 1) -> nothing
         /// The text colour (white until set); a missing alpha means opaque.
-        {"setColor", "UNNN",
+        {"setColor", "UNNN*",
          [](T& self, RUDOLuaCall& call) {
              const float r = call.Next(0.0f), g = call.Next(0.0f), b = call.Next(0.0f), a = call.Next(1.0f);
              self.mColor = JBColor::PackRGBA(r, g, b, a);
          }},
         /// (font: RUDOFont) -> nothing
         /// The font the style draws with; a label with a style without a font draws nothing.
-        {"setFont", "U",
+        {"setFont", "U*",
          [](T& self, RUDOLuaCall& call) {
              self.SetFont(call.NextObject<RUDOFont>());
              self.ScheduleUpdate();
          }},
         /// (xMin: number, yMin: number, xMax: number, yMax: number) or (width: number = 0, height: number = width) -> nothing
         /// Space added around each glyph's box.
-        {"setPadding", "U",
+        {"setPadding", "U****",
          [](T& self, RUDOLuaCall& call) {
              if (call.CheckParams(call.Position(), "NNNN", false)) {
                  const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
@@ -56,14 +56,14 @@ RUDO_LUA_FACE(RUDOTextStyle) {
          }},
         /// (x: number = 1, y: number = x) -> nothing
         /// Scales the glyphs without changing the size they are made at.
-        {"setScale", "U",
+        {"setScale", "U**",
          [](T& self, RUDOLuaCall& call) {
              const float x = call.Next(1.0f);
              self.mScale = JBMetaVec2D<float>{x, call.Next(x)};
          }},
         /// (shader: RUDOShader or number = nil) -> shader: RUDOShader or nil
         /// The shader text of this style draws with.
-        {"setShader", "U",
+        {"setShader", "U*",
          [](T& self, RUDOLuaCall& call) {
              RUDOShader* shader = call.GetShader(call.Position());
              self.SetShader(shader);
@@ -71,7 +71,7 @@ RUDO_LUA_FACE(RUDOTextStyle) {
          }},
         /// (points: number = 0, dpi: number = 72) -> nothing
         /// The text size as points at a resolution: setSize(16) makes 16-pixel text.
-        {"setSize", "UN",
+        {"setSize", "UN*",
          [](T& self, RUDOLuaCall& call) {
              const float points = call.Next(0.0f), dpi = call.Next(72.0f);
              self.mSize = points * dpi / 72.0f;

@@ -47,10 +47,10 @@ RUDO_LUA_FACE(RUDOMesh) {
     face.Methods({
         /// (slot: number = 1) -> nothing
         /// Builds a quad tree over the primitives read through vertex buffer slot `slot` (1-based) and keeps it as the mesh's partition; nothing changes when the slot has no buffer, format or coordinates.
-        {"buildQuadTree", "U", [](Self& self, RUDOLuaCall& call) { self.BuildQuadTree(MeshZeroBased(call, 1)); }},
+        {"buildQuadTree", "U*", [](Self& self, RUDOLuaCall& call) { self.BuildQuadTree(MeshZeroBased(call, 1)); }},
         /// (axes: number = AXIS_MASK_ALL, limit: number = 32, slot: number = 1) -> nothing
         /// Builds a ternary tree over the primitives of that vertex buffer slot, splitting along the masked axes until a node holds at most `limit` primitives.
-        {"buildTernaryTree", "U",
+        {"buildTernaryTree", "U***",
          [](Self& self, RUDOLuaCall& call) {
              const uint32_t mask = call.Next(uint32_t(RUDOMesh::AXIS_MASK_ALL));
              const uint32_t limit = call.Next(32u);
@@ -58,7 +58,7 @@ RUDO_LUA_FACE(RUDOMesh) {
          }},
         /// (x: number [model units], y: number, z: number = none, first: number = 1, last: number = all) -> index: number, ... (one per hit)
         /// The 1-based indices of the primitives, from `first` to `last`, that contain the point (a 3D test when z is a number, else x and y only); the point must lie inside the bounds set with setBounds. To pass `first` without z give z as nil.
-        {"getPrimsForPoint", "U",
+        {"getPrimsForPoint", "U*****",
          [](Self& self, RUDOLuaCall& call) {
              const bool is3D = call.CheckParams(call.Position(), "NNN", false);
              const JBMetaVec3D<float> p = MeshNextVec3(call);
@@ -70,7 +70,7 @@ RUDO_LUA_FACE(RUDOMesh) {
          }},
         /// (first: number = 1, count: number = 1, region: RUDORegion = new) -> region: RUDORegion
         /// The outline of `count` triangles from the 1-based `first`, merged into polygons, written into `region` (or a new one) and returned.
-        {"getRegionForPrim", "U",
+        {"getRegionForPrim", "U***",
          [](Self& self, RUDOLuaCall& call) {
              const uint32_t first = MeshZeroBased(call, 1);
              const uint32_t count = call.Next(1u);
@@ -81,7 +81,7 @@ RUDO_LUA_FACE(RUDOMesh) {
          }},
         /// (x: number [model units] = 0, y: number = 0, z: number = 0, dx: number = 0, dy: number = 0, dz: number = 0) -> t: number, x, y, z: number or nothing
         /// The nearest crossing of the ray (origin, direction) with a triangle: its distance along the direction (may be negative: behind the origin counts) and the point; nothing when no triangle is crossed.
-        {"intersectRay", "U",
+        {"intersectRay", "U******",
          [](Self& self, RUDOLuaCall& call) {
              const JBMetaVec3D<float> origin = MeshNextVec3(call), direction = MeshNextVec3(call);
              float t;
@@ -93,7 +93,7 @@ RUDO_LUA_FACE(RUDOMesh) {
         {"printPartition", "U", [](Self& self, RUDOLuaCall&) { self.PrintPartition(); }},
         /// (stream: RUDOStream, first: number = 1, count: number = 1) -> nothing
         /// Writes the vertices of `count` primitives from the 1-based `first` to the stream as x, y, z (4-byte floats each).
-        {"readPrimCoords", "U",
+        {"readPrimCoords", "U***",
          [](Self& self, RUDOLuaCall& call) {
              RUDOStream* stream = call.NextObject<RUDOStream>(true);
              const uint32_t first = MeshZeroBased(call, 1);
@@ -102,7 +102,7 @@ RUDO_LUA_FACE(RUDOMesh) {
          }},
         /// (xMin: number [model units], yMin: number, zMin: number, xMax: number, yMax: number, zMax: number) -> nothing
         /// The box the mesh occupies (for culling, picking and props' bounds); called with anything but exactly six numbers it only resets the bounds to the empty box at 0.
-        {"setBounds", "U",
+        {"setBounds", "U******",
          [](Self& self, RUDOLuaCall& call) {
              self.ResetBounds();
              if (!call.CheckParams(call.Position(), "NNNNNN-", true)) return;
@@ -113,7 +113,7 @@ RUDO_LUA_FACE(RUDOMesh) {
          }},
         /// (indices: RUDOIndexBuffer or nil) -> nothing
         /// Draws the vertices in the order of this index buffer; nil draws them in their own order (another object is reported and counts as nil).
-        {"setIndexBuffer", "U",
+        {"setIndexBuffer", "U*",
          [](Self& self, RUDOLuaCall& call) {
              const bool userdata = call.NextType() == LUA_TUSERDATA;
              self.SetIndexBuffer(call.NextObject<RUDOIndexBuffer>(userdata));
@@ -126,6 +126,6 @@ RUDO_LUA_FACE(RUDOMesh) {
         {"setPrimType", "UN", [](Self& self, RUDOLuaCall& call) { self.mPrimType = call.Next(0u); }},
         /// (count: number = 0) -> nothing
         /// How many elements (vertices, or indices with an index buffer) the mesh draws; 0 draws nothing, so set it.
-        {"setTotalElements", "U", [](Self& self, RUDOLuaCall& call) { self.mTotalElements = call.Next(0u); }},
+        {"setTotalElements", "U*", [](Self& self, RUDOLuaCall& call) { self.mTotalElements = call.Next(0u); }},
     });
 }

@@ -95,7 +95,7 @@ RUDO_LUA_FACE(RUDORegion) {
     face.Methods({
         /// (a: RUDORegion, b: RUDORegion) -> nothing
         /// This region becomes a's polygons followed by b's, unmerged; nothing without both.
-        {"append", "U",
+        {"append", "U**",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* a = NextRegion(call);
              RUDORegion* b = NextRegion(call);
@@ -106,7 +106,7 @@ RUDO_LUA_FACE(RUDORegion) {
         {"bless", "U", [](RUDORegion& self, RUDOLuaCall&) { self.Bless(); }},
         /// (a: RUDORegion, b: RUDORegion, op: number = BOOLEAN_OR) -> nothing
         /// This region becomes a combined with b by a BOOLEAN_ operation (outlines are taken as anticlockwise; clockwise ones are holes); nothing without both regions or with another op.
-        {"boolean", "UUU",
+        {"boolean", "UUU*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* a = NextRegion(call);
              RUDORegion* b = NextRegion(call);
@@ -125,7 +125,7 @@ RUDO_LUA_FACE(RUDORegion) {
         {"clear", "U", [](RUDORegion& self, RUDOLuaCall&) { self.Clear(); }},
         /// (source: RUDORegion, clip: RUDORegion, transform: RUDOTransform = none) or (source: RUDORegion, nx: number, ny: number, d: number) -> nothing
         /// This region becomes the source cut to the clip region's first polygon (moved by the transform's world matrix when one is given), or to the side of the line nx·x + ny·y + d = 0 where that sum is positive; a zero normal does nothing, and a source or clip with a vertex that is not finite is refused.
-        {"clip", "U",
+        {"clip", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call, true);
              if (!source || !FiniteRegion(call, *source)) return;
@@ -146,7 +146,7 @@ RUDO_LUA_FACE(RUDORegion) {
          }},
         /// (points: RUDOStream, count: number = 0) -> read: number or nothing
         /// This region becomes one polygon: the anticlockwise convex hull of `count` points (x, y as 4-byte floats) read at the stream's cursor, or of the whole stream from its start when count is 0; answers how many points it read, or nothing (the region empty, the cursor back) when fewer than three hull points result.
-        {"convexHull", "U",
+        {"convexHull", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDOStream* stream = call.NextObject<RUDOStream>(true);
              if (!stream) return;
@@ -176,7 +176,7 @@ RUDO_LUA_FACE(RUDORegion) {
         {"countPolygons", "U", [](RUDORegion& self, RUDOLuaCall& call) { call.Return(uint32_t(self.GetSize())); }},
         /// (source: RUDORegion, kind: number = IS_CLOCKWISE, minArea: number = none) -> nothing
         /// This region becomes the source without the polygons of that IS_ kind; with a minimum area, polygons that are not valid or smaller than it go too.
-        {"cull", "U",
+        {"cull", "U***",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const uint32_t kind = call.Next(uint32_t(JBPolygon2D::IS_CLOCKWISE));
@@ -189,7 +189,7 @@ RUDO_LUA_FACE(RUDORegion) {
         {"drawDebug", "U", [](RUDORegion& self, RUDOLuaCall&) { self.DrawDebug(); }},
         /// (source: RUDORegion, dx: number = 0, dy: number = 0) -> nothing
         /// This region becomes the area the source's outline sweeps when moved by (dx, dy) (empty for a zero offset).
-        {"edge", "U",
+        {"edge", "U***",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const JBMetaVec2D<float> offset = call.Next(JBMetaVec2D<float>{0.0f, 0.0f});
@@ -204,7 +204,7 @@ RUDO_LUA_FACE(RUDORegion) {
          }},
         /// (x: number = 0, y: number = 0) -> distance: number, x, y: number or nothing
         /// The distance from (x, y) to the nearest polygon outline and that nearest point; nothing when the region has no vertices.
-        {"getDistance", "U",
+        {"getDistance", "U**",
          [](RUDORegion& self, RUDOLuaCall& call) {
              float d;
              JBMetaVec2D<float> q;
@@ -212,7 +212,7 @@ RUDO_LUA_FACE(RUDORegion) {
          }},
         /// (index: number = 1) -> vertices: table or nothing
         /// The polygon at `index` (1-based) as a new list of {x = ..., y = ...} tables; nothing outside 1..countPolygons.
-        {"getPolygon", "U",
+        {"getPolygon", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              if (index < 1 || index > self.GetSize()) return;
@@ -231,7 +231,7 @@ RUDO_LUA_FACE(RUDORegion) {
          }},
         /// (vertices: RUDOVertexBuffer, indices: RUDOIndexBuffer, indexSize: number [bytes] = 4, format: RUDOVertexFormat) or (vertices: RUDOStream, indices: RUDOStream, format: RUDOVertexFormat) -> count: number, base: number, end: number
         /// Triangulates the polygons (non-zero rule) into a mesh in this vertex format: the buffers' contents are replaced, or the streams appended to at their cursors; answers the index count, the first index and the end (0, 0, 0 without a format or a full set of objects).
-        {"getTriangles", "U",
+        {"getTriangles", "U****",
          [](RUDORegion& self, RUDOLuaCall& call) {
              int32_t count = 0;
              uint32_t base = 0;
@@ -258,14 +258,14 @@ RUDO_LUA_FACE(RUDORegion) {
          }},
         /// (stream: RUDOStream) -> count: number
         /// Writes every vertex of every polygon in order as x, y (4-byte floats) at the stream's cursor; answers how many.
-        {"getVertices", "U",
+        {"getVertices", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              if (RUDOStream* stream = call.NextObject<RUDOStream>(true))
                  call.Return(uint32_t(self.GetVertices(*stream).size));
          }},
         /// (source: RUDORegion, distance: number [world units] = 0) -> nothing
         /// This region becomes the source with each polygon's outline moved outward by `distance` (inward when negative) with mitred corners; polygons are not merged where they come to overlap.
-        {"pad", "U",
+        {"pad", "U**",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const float distance = call.Next(0.0f);
@@ -273,7 +273,7 @@ RUDO_LUA_FACE(RUDORegion) {
          }},
         /// (x: number, y: number, pad: number = 0) -> inside: boolean
         /// Whether (x, y) is inside (overlapping polygons cancel out, even-odd); on an outline counts as inside; within |pad| of an outline the answer is true for a positive pad and false for a negative one.
-        {"pointInside", "UNN",
+        {"pointInside", "UNN*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              const JBMetaVec2D<float> p = call.Next(JBMetaVec2D<float>{0.0f, 0.0f});
              call.Return(self.PointInside(p, call.Next(0.0f)));
@@ -283,14 +283,14 @@ RUDO_LUA_FACE(RUDORegion) {
         {"print", "U", [](RUDORegion& self, RUDOLuaCall&) { self.Print(); }},
         /// (count: number = 0 [at most 1048576]) -> nothing
         /// Sets the number of polygons, keeping those up to `count` and adding empty ones; a count out of range is refused.
-        {"reservePolygons", "U",
+        {"reservePolygons", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, RUDORegion::kMaxPolygons, "count")) self.ReservePolygons(count);
          }},
         /// (polygon: number = 1, count: number = 0 [at most 16777216]) -> nothing
         /// Gives the polygon at that 1-based index `count` vertices to set with setVertex; an index outside the region does nothing, a count out of range is refused.
-        {"reserveVertices", "UN",
+        {"reserveVertices", "UN*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              uint32_t count;
@@ -300,7 +300,7 @@ RUDO_LUA_FACE(RUDORegion) {
          }},
         /// (source: RUDORegion) -> nothing
         /// This region becomes the source with every polygon's vertex order reversed (solids become holes and back).
-        {"reverseWinding", "U",
+        {"reverseWinding", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              if (RUDORegion* source = NextRegion(call)) self.ReverseWinding(*source);
          }},
@@ -318,7 +318,7 @@ RUDO_LUA_FACE(RUDORegion) {
          }},
         /// (source: RUDORegion, winding: number = WINDING_ANTICLOCKWISE) -> nothing
         /// This region becomes the source with every polygon turned to run clockwise or anticlockwise (a WINDING_ constant).
-        {"setWinding", "UU",
+        {"setWinding", "UU*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const uint32_t winding = call.Next(uint32_t(RUDORegion::WINDING_ANTICLOCKWISE));
@@ -328,7 +328,7 @@ RUDO_LUA_FACE(RUDORegion) {
          }},
         /// (source: RUDORegion, xStep: number = 0, yStep: number = 0) -> nothing
         /// This region becomes the source with each vertex rounded to the nearest multiple of the steps (a step of 0 leaves that axis).
-        {"snap", "U",
+        {"snap", "U***",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const float x = call.Next(0.0f), y = call.Next(0.0f);
@@ -336,7 +336,7 @@ RUDO_LUA_FACE(RUDORegion) {
          }},
         /// (source: RUDORegion, a: number = none, b: number = none) -> nothing
         /// This region becomes the source grown by `a` with its overlaps merged, or with both numbers the band between the outlines moved by `a` and by `b` (a ring: stroke(r, -w, w)); with no number, a copy.
-        {"stroke", "U",
+        {"stroke", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              if (!source) return;
@@ -350,7 +350,7 @@ RUDO_LUA_FACE(RUDORegion) {
          }},
         /// (a: RUDORegion, b: RUDORegion, winding: number = TESS_WINDING_ODD) or (a: RUDORegion, winding: number = TESS_WINDING_ODD) -> nothing
         /// This region becomes the blessed polygons of a (and b) cleaned and merged under a TESS_WINDING_ rule.
-        {"tesselate", "U",
+        {"tesselate", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* a = NextRegion(call);
              if (!a) return;
@@ -363,7 +363,7 @@ RUDO_LUA_FACE(RUDORegion) {
          }},
         /// (source: RUDORegion, x: number = 0, y: number = 0) -> nothing
         /// This region becomes the source moved by (x, y).
-        {"translate", "U",
+        {"translate", "U***",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const float x = call.Next(0.0f), y = call.Next(0.0f);

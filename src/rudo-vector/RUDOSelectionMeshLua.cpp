@@ -38,7 +38,7 @@ RUDO_LUA_FACE(RUDOSelectionMesh) {
          }},
         /// (set: number = 1, base: number = none, top: number = none) -> nothing
         /// Removes the elements base .. top - 1 from the set, or with no range empties the set.
-        {"clearSelection", "UN",
+        {"clearSelection", "UN**",
          [](Self& self, RUDOLuaCall& call) {
              const uint32_t set = call.Next(1u) - 1u;
              if (call.CheckParams(call.Position(), "NN", false)) {
@@ -73,16 +73,16 @@ RUDO_LUA_FACE(RUDOSelectionMesh) {
          }},
         /// (count: number = 0 [at most 65536]) -> nothing
         /// Empties every set and makes `count` empty sets; a count out of range is refused.
-        {"reserveSelections", "U",
+        {"reserveSelections", "U*",
          [](Self& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, Self::kMaxSets, "count")) self.ReserveSets(count);
          }},
         /// (mesh: RUDOMesh or nil) -> nothing
         /// The same as setMesh: a selection mesh takes only meshes (another object is reported and counts as nil).
-        {"setDeck", "U", &SelectionSetMesh},
+        {"setDeck", "U*", &SelectionSetMesh},
         /// (mesh: RUDOMesh or nil) -> nothing
         /// The mesh whose elements the sets select and draw; a prop with this deck draws the set its index names.
-        {"setMesh", "U", &SelectionSetMesh},
+        {"setMesh", "U*", &SelectionSetMesh},
     });
 }

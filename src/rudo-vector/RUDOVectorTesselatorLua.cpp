@@ -142,7 +142,7 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
          }},
         /// (x0: number [drawing units] = 0, y0: number = 0, x1: number = 0, y1: number = 0, x2: number = 0, y2: number = 0, x3: number = 0, y3: number = 0) -> nothing
         /// Flattens the cubic curve from (x0, y0) through controls (x1, y1) and (x2, y2) to (x3, y3) into pending vertices for the polygon on top (push an empty polygon first, then finish).
-        {"pushBezierVertices", "U",
+        {"pushBezierVertices", "U********",
          [](VecTess& self, RUDOLuaCall& call) {
              JBCubicBezier2D curve;
              const Vec p0 = call.Next(Vec{0, 0}), p1 = call.Next(Vec{0, 0}), p2 = call.Next(Vec{0, 0}),
@@ -156,7 +156,7 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
         {"pushCombo", "U", [](VecTess& self, RUDOLuaCall&) { self.PushShape(RUDOVectorShape::TYPE_COMBO); }},
         /// (x: number [drawing units] = 0, y: number = 0, xRadius: number = 0, yRadius: number = xRadius) -> nothing
         /// Pushes an ellipse (a circle with one radius) centred on (x, y), in the current style; setCircleResolution sets its segment count.
-        {"pushEllipse", "U",
+        {"pushEllipse", "U****",
          [](VecTess& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f), rx = call.Next(0.0f), ry = call.Next(rx);
              static_cast<RUDOVectorEllipse*>(self.PushShape(RUDOVectorShape::TYPE_ELLIPSE))->Init(x, y, rx, ry);
@@ -182,14 +182,14 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
          }},
         /// (x0: number [drawing units] = 0, y0: number = 0, x1: number = 0, y1: number = 0) -> nothing
         /// Pushes the rectangle between the corners (x0, y0) and (x1, y1) in the current style.
-        {"pushRect", "U",
+        {"pushRect", "U****",
          [](VecTess& self, RUDOLuaCall& call) {
              const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
              static_cast<RUDOVectorRect*>(self.PushShape(RUDOVectorShape::TYPE_RECT))->Init(x0, y0, x1, y1);
          }},
         /// (region: RUDORegion) -> nothing
         /// Pushes the region's polygons as one closed combo in the current style (nothing when the argument is no region).
-        {"pushRegion", "U",
+        {"pushRegion", "U*",
          [](VecTess& self, RUDOLuaCall& call) {
              RUDORegion* region = call.NextObject<RUDORegion>(true);
              if (!region) return;
@@ -204,7 +204,7 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
          }},
         /// (px: number [drawing units] = 0, py: number = 0, degrees: number = 0) -> nothing
         /// Adds a rotation about (px, py), counter-clockwise with y up, to the drawing transform; it acts on shapes pushed after it, before earlier steps.
-        {"pushRotate", "U",
+        {"pushRotate", "U***",
          [](VecTess& self, RUDOLuaCall& call) {
              const float px = call.Next(0.0f), py = call.Next(0.0f);
              const float t = call.Next(0.0f) * 0.017453292f;
@@ -214,21 +214,21 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
          }},
         /// (sx: number = 1, sy: number = 1) -> nothing
         /// Adds a scale to the drawing transform for the shapes pushed after it (sy does not follow sx: give both).
-        {"pushScale", "U",
+        {"pushScale", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              const float sx = call.Next(1.0f), sy = call.Next(1.0f);
              Step(self, sx, 0, 0, sy, 0, 0);
          }},
         /// (kx: number [radians] = 0, ky: number [radians] = 0) -> nothing
         /// Adds a shear to the drawing transform; unlike pushRotate the angles are radians.
-        {"pushSkew", "U",
+        {"pushSkew", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              const float kx = call.Next(0.0f), ky = call.Next(0.0f);
              Step(self, 1, std::tan(ky), std::tan(kx), 1, 0, 0);
          }},
         /// (a: number = 1, b: number = 0, c: number = 0, d: number = 1, tx: number = 0, ty: number = 0) -> nothing
         /// Adds this affine matrix (x' = a·x + c·y + tx, y' = b·x + d·y + ty) to the drawing transform.
-        {"pushTransform", "U",
+        {"pushTransform", "U******",
          [](VecTess& self, RUDOLuaCall& call) {
              const float a = call.Next(1.0f), b = call.Next(0.0f), c = call.Next(0.0f), d = call.Next(1.0f),
                          tx = call.Next(0.0f), ty = call.Next(0.0f);
@@ -236,27 +236,27 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
          }},
         /// (x: number [drawing units] = 0, y: number = 0) -> nothing
         /// Adds a move by (x, y) to the drawing transform for the shapes pushed after it.
-        {"pushTranslate", "U",
+        {"pushTranslate", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f);
              Step(self, 1, 0, 0, 1, x, y);
          }},
         /// (x: number [drawing units] = 0, y: number = 0) -> nothing
         /// Appends a pending vertex; finish hands the pending vertices to the polygon on top (push one with pushPoly() first).
-        {"pushVertex", "U",
+        {"pushVertex", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              const Vec p = call.Next(Vec{0, 0});
              self.PushVertex(p.x, p.y);
          }},
         /// (stream: RUDOStream) -> nothing
         /// Replaces the drawing with the shapes read from the stream at its cursor (as writeShapes wrote them); nothing without a stream.
-        {"readShapes", "U",
+        {"readShapes", "U*",
          [](VecTess& self, RUDOLuaCall& call) {
              if (RUDOStream* s = call.NextObject<RUDOStream>(true)) self.ReadShapes(*s);
          }},
         /// (count: number = 0 [at most 65536], size: number [bytes] = 0 [at most 256]) -> nothing
         /// Makes `count` zero-filled blocks of `size` bytes that vertices can carry after their own attributes (setVertexExtra fills them, setFillExtra and setStrokeExtra pick one); a value out of range is refused and nothing changes.
-        {"reserveVertexExtras", "U",
+        {"reserveVertexExtras", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              uint32_t count, size;
              if (!call.NextCount(count, VecTess::kMaxVertexExtras, "count") ||
@@ -267,107 +267,111 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
         // --- style: taken by the shapes pushed after it ---
         /// (cap: number = CAP_BUTT) -> nothing
         /// How open strokes end, for shapes pushed after it (a CAP_ constant).
-        {"setCapStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mCapStyle = call.Next(uint8_t(0)); }},
+        {"setCapStyle", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mCapStyle = call.Next(uint8_t(0)); }},
         /// (segments: number = 32) -> nothing
         /// How many segments an ellipse's outline gets, for ellipses pushed after it.
-        {"setCircleResolution", "U",
+        {"setCircleResolution", "U*",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mCircleResolution = call.Next(uint16_t(32)); }},
         /// (bias: number = 0) -> nothing
         /// The z added after each flat top face while tesselating, so later shapes sit above earlier ones in a depth-tested mesh.
-        {"setDepthBias", "U", [](VecTess& self, RUDOLuaCall& call) { self.mDepthBias = call.Next(0.0f); }},
+        {"setDepthBias", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mDepthBias = call.Next(0.0f); }},
         /// (height: number [drawing units] = 0, base: number = 0) -> nothing
         /// Extrudes shapes pushed after it into solids `height` tall standing at z = base (0 height: flat).
-        {"setExtrude", "U",
+        {"setExtrude", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              self.mStyle.mExtrude = call.Next(0.0f);
              self.mStyle.mZOffset = call.Next(0.0f);
          }},
         /// (r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// The fill colour for shapes pushed after it (0 to 1 each).
-        {"setFillColor", "U",
+        {"setFillColor", "U****",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillColor = NextRGBA(call, 1, 1, 1, 1); }},
         /// (index: number = 1) -> nothing
         /// Which vertex extra block (1-based, from reserveVertexExtras) the fill's vertices carry; a value that is no integer is refused.
-        {"setFillExtra", "U",
+        {"setFillExtra", "U*",
          [](VecTess& self, RUDOLuaCall& call) {
              int32_t extra;
              if (call.NextInt(extra, INT32_MIN + 1ll, INT32_MAX, "extra", 1)) self.mStyle.mFillExtraID = extra - 1;
          }},
         /// (style: number = FILL_NONE) -> nothing
         /// Whether shapes pushed after it are filled: FILL_SOLID or FILL_NONE (the style starts with FILL_SOLID; a call without a value turns filling off).
-        {"setFillStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillStyle = call.Next(uint8_t(0)); }},
+        {"setFillStyle", "U*",
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mFillStyle = call.Next(uint8_t(0)); }},
         /// (join: number = JOIN_MITER) -> nothing
         /// How stroke corners are joined, for shapes pushed after it (a JOIN_ constant).
-        {"setJoinStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mJoinStyle = call.Next(uint8_t(1)); }},
+        {"setJoinStyle", "U*",
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mJoinStyle = call.Next(uint8_t(1)); }},
         /// (r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// The colour blended onto the sides of extruded shapes that face the light.
-        {"setLightColor", "U",
+        {"setLightColor", "U****",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLightColor = NextRGBA(call, 1, 1, 1, 1); }},
         /// (ease: number = RUDOEaseType.LINEAR) -> nothing
         /// The curve (an RUDOEaseType constant) by which the light colour grows as a side turns towards the light.
-        {"setLightCurve", "U",
+        {"setLightCurve", "U*",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLightCurve = call.Next(uint8_t(7)); }},
         /// (x: number = 0, y: number = 0, z: number = 0) -> nothing
         /// The direction light comes from, for shading the sides of extruded shapes (0, 0, 0: no shading).
-        {"setLightVec", "U",
+        {"setLightVec", "U***",
          [](VecTess& self, RUDOLuaCall& call) {
              for (float& v : self.mStyle.mLightVec) v = call.Next(0.0f);
          }},
         /// (r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// The colour of the vector line drawn along outlines (LINE_VECTOR).
-        {"setLineColor", "U",
+        {"setLineColor", "U****",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineColor = NextRGBA(call, 1, 1, 1, 1); }},
         /// (style: number = LINE_NONE) -> nothing
         /// Whether outlines of shapes pushed after it get a vector line (LINE_VECTOR) or none.
-        {"setLineStyle", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineStyle = call.Next(uint8_t(0)); }},
+        {"setLineStyle", "U*",
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineStyle = call.Next(uint8_t(0)); }},
         /// (width: number [drawing units] = 0) -> nothing
         /// The width of the vector line along outlines (the style starts at 1).
-        {"setLineWidth", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineWidth = call.Next(0.0f); }},
+        {"setLineWidth", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mLineWidth = call.Next(0.0f); }},
         /// (degrees: number = 0) -> nothing
         /// Corners of an extruded side flatter than this angle share a normal, so the side shades smoothly.
-        {"setMergeNormals", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mMergeNormals = call.Next(0.0f); }},
+        {"setMergeNormals", "U*",
+         [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mMergeNormals = call.Next(0.0f); }},
         /// (limit: number = 0) -> nothing
         /// How far a mitered corner may reach, in stroke widths, before it is cut as a bevel (the style starts at 5; 0 bevels every corner).
-        {"setMiterLimit", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mMiterLimit = call.Next(0.0f); }},
+        {"setMiterLimit", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mMiterLimit = call.Next(0.0f); }},
         /// (closed: boolean = false) -> nothing
         /// Whether the polygon that takes pending vertices at the next finish is closed (pushPoly sets it too, from its own flag).
-        {"setPolyClosed", "U", [](VecTess& self, RUDOLuaCall& call) { self.mPolyClosed = call.Next(false); }},
+        {"setPolyClosed", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mPolyClosed = call.Next(false); }},
         /// (r: number = 0, g: number = 0, b: number = 0, a: number = 1) -> nothing
         /// The colour blended onto the sides of extruded shapes that face away from the light.
-        {"setShadowColor", "U",
+        {"setShadowColor", "U****",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mShadowColor = NextRGBA(call, 0, 0, 0, 1); }},
         /// (ease: number = RUDOEaseType.LINEAR) -> nothing
         /// The curve (an RUDOEaseType constant) by which the shadow colour grows as a side turns away from the light.
-        {"setShadowCurve", "U",
+        {"setShadowCurve", "U*",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mShadowCurve = call.Next(uint8_t(7)); }},
         /// (r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// The stroke colour for shapes pushed after it.
-        {"setStrokeColor", "U",
+        {"setStrokeColor", "U****",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeColor = NextRGBA(call, 1, 1, 1, 1); }},
         /// (bias: number = 0) -> nothing
         /// The z added to strokes above their fill, so a stroke wins a depth test against the face it outlines.
-        {"setStrokeDepthBias", "U",
+        {"setStrokeDepthBias", "U*",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeDepthBias = call.Next(0.0f); }},
         /// (index: number = 1) -> nothing
         /// Which vertex extra block (1-based) the stroke's vertices carry; a value that is no integer is refused.
-        {"setStrokeExtra", "U",
+        {"setStrokeExtra", "U*",
          [](VecTess& self, RUDOLuaCall& call) {
              int32_t extra;
              if (call.NextInt(extra, INT32_MIN + 1ll, INT32_MAX, "extra", 1)) self.mStyle.mStrokeExtraID = extra - 1;
          }},
         /// (style: number = STROKE_CENTER) -> nothing
         /// Where the stroke lies against the outline (a STROKE_ constant); the style starts with STROKE_NONE, so a stroke needs this call.
-        {"setStrokeStyle", "U",
+        {"setStrokeStyle", "U*",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeStyle = call.Next(uint8_t(1)); }},
         /// (width: number [drawing units] = 0) -> nothing
         /// The stroke's width for shapes pushed after it (the style starts at 1; a call without a value sets 0, no stroke).
-        {"setStrokeWidth", "U", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeWidth = call.Next(0.0f); }},
+        {"setStrokeWidth", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mStrokeWidth = call.Next(0.0f); }},
         /// (verbose: boolean = false) -> nothing
         /// Logs the vertices and triangles of every top face while tesselating (for debugging a drawing).
-        {"setVerbose", "U", [](VecTess& self, RUDOLuaCall& call) { self.mVerbose = call.Next(false); }},
+        {"setVerbose", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mVerbose = call.Next(false); }},
         /// (index: number = 1, bytes: string = "") -> nothing
         /// Copies the string's bytes (as many as fit) into extra block `index` (1-based); an index outside the reserved blocks does nothing.
-        {"setVertexExtra", "U",
+        {"setVertexExtra", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              lua_State* L = call;
@@ -378,12 +382,12 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
          }},
         /// (rule: number = TESS_WINDING_ODD) -> nothing
         /// Which overlaps count as inside when a combo or region is filled (a TESS_WINDING_ constant).
-        {"setWindingRule", "U",
+        {"setWindingRule", "U*",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mWindingRule = call.Next(uint8_t(0)); }},
         // --- tesselation, conversions, writing ---
         /// (vertices: RUDOVertexBuffer, indices: RUDOIndexBuffer, indexSize: number [bytes] = 4, format: RUDOVertexFormat, flags: number = TESSELATE_ALL) or (vertices: RUDOStream, indices: RUDOStream, format: RUDOVertexFormat, flags: number = TESSELATE_ALL) or (region: RUDORegion, flags: number = TESSELATE_ALL) -> count: number, first: number, end: number
         /// Turns the whole drawing into triangles in the buffers or streams (appended at their cursors; count indices from `first`, -1 on failure) or into the region's polygons (count = polygons). Without a vertex format nothing is written; the drawing stays and can be tesselated again.
-        {"tesselate", "U",
+        {"tesselate", "U*****",
          [](VecTess& self, RUDOLuaCall& call) {
              int count = 0;
              uint32_t first = 0;
@@ -424,7 +428,7 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
          [](VecTess& self, RUDOLuaCall& call) { MapPoint(self.mStyle.mWorldToDrawing, call, true); }},
         /// (stream: RUDOStream, writer: RUDOVectorTesselatorWriter) -> nothing
         /// Writes the drawing to the stream at its cursor, for readShapes later; needs both arguments (openWriter makes the writer), else writes nothing.
-        {"writeShapes", "U",
+        {"writeShapes", "U**",
          [](VecTess& self, RUDOLuaCall& call) {
              RUDOStream* s = call.NextObject<RUDOStream>(true);
              RUDOVectorTesselatorWriter* w = call.NextObject<RUDOVectorTesselatorWriter>(true);

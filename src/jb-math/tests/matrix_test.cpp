@@ -77,6 +77,30 @@ TEST(JBMatrix4x4, MultiplyAppliesFirstArgumentFirst) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(a.m[i], out.m[i]);
 }
 
+// The builders, composed "a first, then b": (1, 0, 0) scaled by (2, 3, 4),
+// turned a quarter counter-clockwise, then moved by (5, 6, 7) lands at
+// (5, 8, 7); the turn of cosine 0.6 and sine 0.8 takes (1, 0) to (0.6, 0.8).
+TEST(JBMatrix4x4, BuildersComposeInOrder) {
+    const JBMatrix4x4 m =
+        JBMatrix4x4::Then(JBMatrix4x4::Then(JBMatrix4x4::Scaling(2, 3, 4), JBMatrix4x4::RotationZ(0, 1)),
+                          JBMatrix4x4::Translation(5, 6, 7));
+    float p[4] = {1, 0, 0, 1};
+    m.Transform(p);
+    EXPECT_FLOAT_EQ(p[0], 5.0f);
+    EXPECT_FLOAT_EQ(p[1], 8.0f);
+    EXPECT_FLOAT_EQ(p[2], 7.0f);
+    EXPECT_FLOAT_EQ(p[3], 1.0f);
+    float q[4] = {1, 0, 0, 1};
+    JBMatrix4x4::RotationZ(0.6f, 0.8f).Transform(q);
+    EXPECT_FLOAT_EQ(q[0], 0.6f);
+    EXPECT_FLOAT_EQ(q[1], 0.8f);
+    // Setting replaces what the matrix held.
+    JBMatrix4x4 r = JBMatrix4x4::Translation(1, 2, 3);
+    r.RotateZ(0, 1);
+    EXPECT_EQ(r.m[12], 0.0f);
+    EXPECT_EQ(r.m[4], -1.0f);
+}
+
 TEST(JBMatrix4x4, SingularInverseCopiesInput) {
     JBMatrix4x4 m;
     for (int i = 0; i < 16; ++i) m.m[i] = (float)(i * 3 % 7) - 2.0f;

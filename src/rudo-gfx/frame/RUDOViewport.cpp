@@ -7,40 +7,13 @@
 
 namespace RUDOViewMath {
 
-JBMatrix4x4 Scale(float x, float y, float z) {
-    JBMatrix4x4 m;
-    m.Ident();
-    m.m[0] = x;
-    m.m[5] = y;
-    m.m[10] = z;
-    return m;
-}
+JBMatrix4x4 Scale(float x, float y, float z) { return JBMatrix4x4::Scaling(x, y, z); }
 
-JBMatrix4x4 Translate(float x, float y, float z) {
-    JBMatrix4x4 m;
-    m.Ident();
-    m.m[12] = x;
-    m.m[13] = y;
-    m.m[14] = z;
-    return m;
-}
+JBMatrix4x4 Translate(float x, float y, float z) { return JBMatrix4x4::Translation(x, y, z); }
 
-JBMatrix4x4 RotateZ(float radians) {
-    JBMatrix4x4 m;
-    m.Ident();
-    float c = JBFloat::Cos(radians), s = JBFloat::Sin(radians);
-    m.m[0] = c;
-    m.m[1] = s;
-    m.m[4] = -s;
-    m.m[5] = c;
-    return m;
-}
+JBMatrix4x4 RotateZ(float radians) { return JBMatrix4x4::RotationZ(JBFloat::Cos(radians), JBFloat::Sin(radians)); }
 
-JBMatrix4x4 Mul(const JBMatrix4x4& a, const JBMatrix4x4& b) {
-    JBMatrix4x4 out;
-    JBMatrix4x4::Multiply(out, a, b);
-    return out;
-}
+JBMatrix4x4 Mul(const JBMatrix4x4& a, const JBMatrix4x4& b) { return JBMatrix4x4::Then(a, b); }
 
 int ClipDepthConvention() {
     RUDORenderMgr* render = RUDORenderMgr::Get();

@@ -20,7 +20,7 @@ RUDO_LUA_FACE(RUDOViewport) {
          }},
         /// (degrees: number = 0) -> nothing
         /// Turns the whole view about the screen's centre, counter-clockwise.
-        {"setRotation", "U", [](RUDOViewport& self, RUDOLuaCall& call) { self.mRotation = call.Next(0.0f); }},
+        {"setRotation", "U*", [](RUDOViewport& self, RUDOLuaCall& call) { self.mRotation = call.Next(0.0f); }},
         /// (x: number [world units] = 0, y: number [world units] = 0) -> nothing
         /// How many world units the rectangle shows across and up, centred on the origin with y up; a 0 keeps square pixels from the other axis; never set, one world unit fills half the rectangle. Checks "UNN" always.
         {"setScale", "",

@@ -33,19 +33,19 @@ RUDO_LUA_FACE(RUDOMaterialBatchHolder) {
          }},
         /// (batch: RUDOMaterialBatch = nil) -> nothing
         /// Shares a material batch (shaders, textures, blend modes by index) with other objects; nil for none.
-        {"setMaterialBatch", "U",
+        {"setMaterialBatch", "U*",
          [](RUDOMaterialBatchHolder& self, RUDOLuaCall& call) {
              self.SetMaterialBatch(call.NextObject<RUDOMaterialBatch>());
          }},
         /// (batch: RUDOMaterialBatchBase = nil) -> nothing
         /// A batch the object's own falls back to for what it does not set.
-        {"setParentMaterialBatch", "U",
+        {"setParentMaterialBatch", "U*",
          [](RUDOMaterialBatchHolder& self, RUDOLuaCall& call) {
              self.SetParentMaterialBatch(call.NextObject<RUDOMaterialBatchBase>());
          }},
         /// (count: number) -> nothing
         /// Makes room for this many materials in the object's batch.
-        {"reserveMaterials", "U", &MatHolderSetter<M::ReserveMaterials>},
+        {"reserveMaterials", "U*", &MatHolderSetter<M::ReserveMaterials>},
         /// (size: number = 1) -> nothing
         /// How many deck items share one material of the batch (item index / size picks the material).
         {"setIndexBatchSize", "U", &MatHolderSetter<M::SetIndexBatchSize>},

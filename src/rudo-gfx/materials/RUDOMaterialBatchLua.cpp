@@ -310,7 +310,7 @@ RUDO_LUA_FACE(RUDOMaterialBatchBase) {
          }},
         /// (parent: RUDOMaterialBatchBase = nil) -> nothing
         /// A batch whose materials fill in what this batch's leave unset (its own settings win); nil or another class clears it.
-        {"setParent", "U",
+        {"setParent", "U*",
          [](RUDOMaterialBatchBase& self, RUDOLuaCall& call) {
              self.SetParent(call.NextObject<RUDOMaterialBatchBase>());
          }},
@@ -360,7 +360,7 @@ RUDO_LUA_FACE(RUDOMaterialBatch) {
         {"getTexture", "U", &MatBatchRow<M::GetTexture>},
         /// (count: integer = 0) -> nothing
         /// Replaces every material by `count` new ones with nothing set; a count over the limit is refused with a report. Setters grow the batch by themselves, so this is needed only to start afresh.
-        {"reserveMaterials", "U", &MatBatchRow<M::ReserveMaterials>},
+        {"reserveMaterials", "U*", &MatBatchRow<M::ReserveMaterials>},
         /// ([material: integer [1-based] = 1,] equation: number = GL_FUNC_ADD, source: number = GL_ONE, destination: number = GL_ONE_MINUS_SRC_ALPHA) -> nothing
         /// How a material's pixels mix with what is drawn (GL_* of RUDOGraphicsProp; note the equation comes first, unlike RUDODraw.setBlendMode); nil after the material clears it. A leading number is the material unless it is 0 or a GL_* value.
         {"setBlendMode", "U", &MatBatchRow<M::SetBlendMode>},
@@ -401,7 +401,7 @@ RUDO_LUA_FACE(RUDOMaterialBatchSwitch) {
     face.Methods({
         /// (entry: integer [1-based] = 1) -> batch: RUDOMaterialBatchBase or nothing
         /// The sub-batch of an entry; nothing for an empty entry or one outside the reserved ones.
-        {"getSubBatch", "U",
+        {"getSubBatch", "U*",
          [](RUDOMaterialBatchSwitch& self, RUDOLuaCall& call) {
              const uint32_t entry = RUDOLuaU32(call, call.Position(), 1) - 1;
              if (RUDOMaterialBatchBase* sub = self.GetSubBatch(entry)) call.Return(static_cast<RUDOLuaObject*>(sub));
@@ -415,7 +415,7 @@ RUDO_LUA_FACE(RUDOMaterialBatchSwitch) {
          }},
         /// (entry: integer [1-based] = 1, batch: RUDOMaterialBatchBase, mask: integer = 0xFFFFFFFF) -> nothing
         /// Puts a batch and its mask into a reserved entry: the first entry whose mask shares a bit with the switch mask supplies the materials. Setting the batch an entry already holds changes nothing, its mask included; entries outside the reserved ones are ignored.
-        {"setSubBatch", "UNU",
+        {"setSubBatch", "UNU*",
          [](RUDOMaterialBatchSwitch& self, RUDOLuaCall& call) {
              const int at = call.Position();
              const uint32_t entry = RUDOLuaU32(call, at, 1) - 1;
@@ -430,7 +430,7 @@ RUDO_LUA_FACE(RUDOMaterialBatchSwitch) {
          }},
         /// (mask: integer = none) -> nothing
         /// A switch mask of this switch's own, in place of the render manager's global one (RUDORenderMgr.setMaterialBatchSwitchMask); called without a number the global mask applies again.
-        {"setSwitchMask", "U",
+        {"setSwitchMask", "U*",
          [](RUDOMaterialBatchSwitch& self, RUDOLuaCall& call) {
              if (MatIsNumber(call, call.Position())) self.SetOwnSwitchMask(RUDOLuaU32(call, call.Position(), 0));
              else self.ClearOwnSwitchMask();

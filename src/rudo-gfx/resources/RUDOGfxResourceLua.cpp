@@ -35,10 +35,10 @@ RUDO_LUA_FACE(RUDOGfxResource) {
         {"getResourceState", "U", [](RUDOGfxResource& self, RUDOLuaCall& call) { call.Return(self.GetState()); }},
         /// (age: number [frames] = 0) -> released: boolean
         /// Frees the resource's device memory when it is at least this many frames unused; it reloads when drawn again.
-        {"purge", "U", release},
+        {"purge", "U*", release},
         /// (age: number [frames] = 0) -> released: boolean
         /// The same as purge.
-        {"softRelease", "U", release},
+        {"softRelease", "U*", release},
         /// () -> nothing
         /// Creates the resource now instead of at its first use.
         {"affirm", "U", [](RUDOGfxResource& self, RUDOLuaCall&) { self.AffirmFromScript(); }},
@@ -47,12 +47,13 @@ RUDO_LUA_FACE(RUDOGfxResource) {
         {"abandon", "U", [](RUDOGfxResource& self, RUDOLuaCall&) { self.AbandonFromScript(); }},
         /// (pipeline: number = 0) -> nothing
         /// Queues the resource's creation on the device, on DRAWING_PIPELINE or LOADING_PIPELINE.
-        {"scheduleForGPUCreate", "U",
+        {"scheduleForGPUCreate", "U*",
          [](RUDOGfxResource& self, RUDOLuaCall& call) {
              self.ScheduleForGPUCreate(static_cast<uint32_t>(call.Next(0u)));
          }},
         /// (reloader: function = nil) -> nothing
         /// A function that loads the resource again when it was released.
-        {"setReloader", "U", [](RUDOGfxResource& self, RUDOLuaCall& call) { self.SetReloader(call, call.Position()); }},
+        {"setReloader", "U*",
+         [](RUDOGfxResource& self, RUDOLuaCall& call) { self.SetReloader(call, call.Position()); }},
     });
 }

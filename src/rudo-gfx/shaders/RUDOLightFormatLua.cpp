@@ -14,21 +14,21 @@ RUDO_LUA_FACE(RUDOLightFormat) {
     face.Methods({
         /// (count: integer = 0) -> nothing
         /// How many textures a light of this format has; a count over the limit is refused with a report. Lights keep their format only as material state: nothing draws with it.
-        {"reserveTextures", "U",
+        {"reserveTextures", "U*",
          [](RUDOLightFormat& self, RUDOLuaCall& call) {
              uint32_t n;
              if (call.NextCount(n, RUDOLightFormat::kMaxEntries, "count")) self.ReserveTextures(n);
          }},
         /// (count: integer = 0) -> nothing
         /// Makes room for this many uniform declarations, keeping those already set; a count over the limit is refused with a report.
-        {"reserveUniform", "U",
+        {"reserveUniform", "U*",
          [](RUDOLightFormat& self, RUDOLuaCall& call) {
              uint32_t n;
              if (call.NextCount(n, RUDOLightFormat::kMaxEntries, "count")) self.ReserveUniforms(n);
          }},
         /// (index: integer [1-based] = 1, type: number = UNIFORM_TYPE_FLOAT, width: number = 1) -> nothing
         /// Declares the type and width (RUDOShaderProgram's UNIFORM_* constants) of one uniform; an index outside the reserved ones is ignored.
-        {"setUniform", "U",
+        {"setUniform", "U***",
          [](RUDOLightFormat& self, RUDOLuaCall& call) {
              const uint32_t index = LightFormatCount(call, 1);
              const uint32_t type = LightFormatCount(call, 0);

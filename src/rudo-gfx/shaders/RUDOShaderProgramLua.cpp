@@ -167,7 +167,7 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
          }},
         /// (index: integer [1-based] = 1, name: string = "", type: number = UNIFORM_TYPE_FLOAT, width: number = 1, count: integer = 1) -> nothing
         /// Declares the uniform at this index by its name in the shader source, its type, width (1 for a scalar, UNIFORM_WIDTH_*) and array length; reserveUniforms first, as an index beyond the reserved ones is ignored. Declare before the program is first drawn.
-        {"declareUniform", "UNSN",
+        {"declareUniform", "UNSN**",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              const uint32_t index = ShaderFaceIndex(call.Next(1u));
              const char* name = call.Next("");
@@ -178,7 +178,7 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
          }},
         /// (block: integer = 0, uniform: integer [1-based] = 1, item: integer [1-based] = 1) -> id: integer
         /// The attribute id by which a node link or setAttr drives this uniform (array item) of a shader, block 0 being the program's own uniforms.
-        {"getAttributeID", "UNN",
+        {"getAttributeID", "UNN*",
          [](RUDOShaderProgram&, RUDOLuaCall& call) {
              const uint32_t block = call.Next(0u);
              const uint32_t uniform = call.Next(1u);
@@ -187,7 +187,7 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
          }},
         /// (index: integer [1-based] = 1, name: string = "", format: RUDOShaderUniformFormat, bindingPoint: integer = -1, usage: number = 0) -> nothing
         /// Declares the uniform block at this index by its name in the source and the format of its values; a binding point of -1 uses the block's own index. Needs reserveUniformBlocks first and a format, else it does nothing.
-        {"declareUniformBlock", "UNSU",
+        {"declareUniformBlock", "UNSU**",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              const uint32_t index = ShaderFaceIndex(call.Next(1u));
              const char* name = call.Next("");
@@ -206,7 +206,7 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
          }},
         /// (vertex: string, fragment: string, geometry: string = none, tessEval: string = none, tessControl: string = none) -> nothing
         /// Gives the program its stage sources and makes it ready to compile when first drawn; without both a vertex and a fragment source it does nothing. New sources for a program already compiled take effect only when it is made again (after a context loss).
-        {"load", "US",
+        {"load", "US****",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              const char* s[5];
              for (const char*& source : s)
@@ -215,38 +215,38 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
          }},
         /// (count: integer = 0) -> nothing
         /// Makes room for this many globals (setGlobal); a count over the limit is refused with a report.
-        {"reserveGlobals", "U",
+        {"reserveGlobals", "U*",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              uint32_t n;
              if (ProgramCount(call, n)) self.ReserveGlobals(n);
          }},
         /// (count: integer = 0) -> nothing
         /// Makes room for this many texture bindings (setTexture); a count over the limit is refused with a report.
-        {"reserveTextures", "U",
+        {"reserveTextures", "U*",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              uint32_t n;
              if (ProgramCount(call, n)) self.ReserveTextures(n);
          }},
         /// (count: integer = 0) -> nothing
         /// Makes room for this many own uniforms (declareUniform) in the program's uniform format; a count over the limit is refused with a report.
-        {"reserveUniforms", "U",
+        {"reserveUniforms", "U*",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              uint32_t n;
              if (ProgramCount(call, n)) self.ReserveUniforms(n);
          }},
         /// (count: integer = 0) -> nothing
         /// Makes room for this many uniform blocks (declareUniformBlock); a count over the limit is refused with a report.
-        {"reserveUniformBlocks", "U",
+        {"reserveUniformBlocks", "U*",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              uint32_t n;
              if (ProgramCount(call, n)) self.ReserveUniformBlocks(n);
          }},
         /// (name: string = "") -> nothing
         /// The name the graphics device shows for the program in its debugging tools.
-        {"setDebugName", "U", [](RUDOShaderProgram& self, RUDOLuaCall& call) { self.SetDebugName(call.Next("")); }},
+        {"setDebugName", "U*", [](RUDOShaderProgram& self, RUDOLuaCall& call) { self.SetDebugName(call.Next("")); }},
         /// (index: integer [1-based] = 1, globalID: number = none, block: integer = 0, uniform: integer [1-based] = 1, item: integer [1-based] = 1) -> nothing
         /// Makes the uniform (array item) receive an engine value at every draw: a matrix, the pen colour or the view size (the GLOBAL_* constants). reserveGlobals first; an index outside the reserved ones is ignored.
-        {"setGlobal", "UNNN",
+        {"setGlobal", "UNNN**",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              const uint32_t index = ShaderFaceIndex(call.Next(1u));
              const uint32_t globalID = call.Next(0xFFFFFFFFu);
@@ -261,7 +261,7 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
          [](RUDOShaderProgram& self, RUDOLuaCall& call) { self.SetNoProcessor(call.Next(false)); }},
         /// (index: integer [1-based] = 1, texture: RUDOTexture, unit: integer [1-based] = 1) -> nothing, or (index: integer, name: number [1-based] = none, unit: integer [1-based] = 1, texture: RUDOTexture = nil) -> nothing
         /// Binds a texture on a texture unit whenever the program draws; with a material global id (1-based) instead, the texture the material holds under that name, or without either the material's own texture. reserveTextures first; an index outside them is ignored.
-        {"setTexture", "U",
+        {"setTexture", "U***",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              const uint32_t index = ShaderFaceIndex(call.Next(1u));
              if (call.NextType() == LUA_TUSERDATA) {
@@ -295,7 +295,7 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
          }},
         /// (index: integer [1-based] = 1, name: string = "", type: number = 0) -> nothing
         /// Binds a vertex attribute of the source, by name, to this attribute slot (index 1 is location 0) with its type (ATTRIBUTE_TYPE_*); a second call for one index replaces it. Set before the program is first drawn.
-        {"setVertexAttribute", "UNS",
+        {"setVertexAttribute", "UNS*",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              const uint32_t index = ShaderFaceIndex(call.Next(1u));
              const char* name = call.Next("");
@@ -317,7 +317,7 @@ RUDO_LUA_FACE(RUDOShader) {
          }},
         /// (block: integer = 0, uniform: integer [1-based] = 1, item: integer [1-based] = 1) -> id: integer
         /// The attribute id by which a node link or setAttr drives this uniform (array item) of the shader, block 0 being the program's own uniforms.
-        {"getAttributeID", "UNN",
+        {"getAttributeID", "UNN*",
          [](RUDOShader&, RUDOLuaCall& call) {
              const uint32_t block = call.Next(0u);
              const uint32_t uniform = call.Next(1u);
@@ -340,7 +340,7 @@ RUDO_LUA_FACE(RUDOShader) {
          }},
         /// (block: integer = 0, uniform: integer [1-based] = 1, values: number...) -> nothing
         /// Sets a uniform of this shader: 1 to 4 numbers for a scalar or vector, 6, 9, 12 or 16 for a matrix (another count is reported and changes nothing); block 0 is the program's own uniforms. Set the program first.
-        {"setUniform", "U",
+        {"setUniform", "U**",
          [](RUDOShader& self, RUDOLuaCall& call) {
              const uint32_t block = call.Next(0u);
              const uint32_t uniform = call.Next(1u) - 1;
@@ -348,7 +348,7 @@ RUDO_LUA_FACE(RUDOShader) {
          }},
         /// (block: integer [1-based] = 0, buffer: RUDOShaderUniformBuffer = nil) -> nothing
         /// Stores a uniform buffer for the program's block (nil empties the slot; block 0 does nothing); a buffer whose format is not the block's is kept but not bound.
-        {"setUniformBuffer", "U",
+        {"setUniformBuffer", "U*",
          [](RUDOShader& self, RUDOLuaCall& call) {
              const uint32_t block = call.Next(0u);
              self.SetUniformBuffer(block, call.NextType() == LUA_TUSERDATA
@@ -357,7 +357,7 @@ RUDO_LUA_FACE(RUDOShader) {
          }},
         /// (block: integer = 0, uniform: integer [1-based] = 1, item: integer [1-based] = 1, values: number...) -> nothing
         /// Sets one item of an array uniform, with the values as setUniform takes them.
-        {"setUniformArrayItem", "U",
+        {"setUniformArrayItem", "U***",
          [](RUDOShader& self, RUDOLuaCall& call) {
              const uint32_t block = call.Next(0u);
              const uint32_t uniform = call.Next(1u) - 1;

@@ -20,14 +20,14 @@ RUDO_LUA_FACE(RUDOShaderUniformBuffer) {
          }},
         /// (uniform: integer [1-based] = 1, values: number...) -> nothing
         /// Sets a uniform of the buffer: 1 to 4 numbers for a scalar or vector, 6, 9, 12 or 16 for a matrix (another count is reported); the buffer uploads at its next draw.
-        {"setUniform", "U",
+        {"setUniform", "U*",
          [](RUDOShaderUniformBuffer& self, RUDOLuaCall& call) {
              const uint32_t uniform = call.Next(1u) - 1;
              self.SetUniformFromLua(call, 3, 0, uniform, 0);
          }},
         /// (uniform: integer [1-based] = 1, item: integer [1-based] = 1, values: number...) -> nothing
         /// Sets one item of an array uniform, with the values as setUniform takes them.
-        {"setUniformArrayItem", "U",
+        {"setUniformArrayItem", "U**",
          [](RUDOShaderUniformBuffer& self, RUDOLuaCall& call) {
              const uint32_t uniform = call.Next(1u) - 1;
              const uint32_t item = call.Next(1u) - 1;

@@ -6,7 +6,7 @@ RUDO_LUA_FACE(RUDOShaderUniformFormat) {
     face.Methods({
         /// (index: integer [1-based] = 1, name: string = "", type: number = UNIFORM_TYPE_FLOAT, width: number = 1, count: integer = 1) -> nothing
         /// Declares the uniform at this index by its name in the shader source, type, width (1 for a scalar, UNIFORM_WIDTH_*) and array length; reserveUniforms first, as an index beyond them is ignored. Nothing declared after the format's first use moves any value.
-        {"declareUniform", "UNSN",
+        {"declareUniform", "UNSN**",
          [](RUDOShaderUniformFormat& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
              const char* name = call.Next("");

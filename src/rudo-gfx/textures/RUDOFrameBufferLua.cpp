@@ -18,7 +18,7 @@ RUDO_LUA_FACE(RUDOFrameBuffer) {
     face.Methods({
         /// (discard: boolean = false) -> image: RUDOImage or nil
         /// The image the last grabNextFrame filled (or is to fill); with discard the frame buffer lets go of it, so a later grab makes a new one.
-        {"getGrabbedImage", "U",
+        {"getGrabbedImage", "U*",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              const bool discard = call.Next(false);
              call.Return(static_cast<RUDOLuaObject*>(self.mGrabImage.Get()));
@@ -26,7 +26,7 @@ RUDO_LUA_FACE(RUDOFrameBuffer) {
          }},
         /// (image: RUDOImage = nil, flip: boolean = true) -> nothing
         /// Reads the frame buffer's pixels now into the image (made RGBA of the buffer's size); with flip the image's first row is the top of the frame. It reads the device, so in the two-thread loop it works only from a render function (elsewhere it is refused with a report); without an image the pixels are read and dropped.
-        {"grabCurrentFrame", "UU",
+        {"grabCurrentFrame", "UU*",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              RUDOImage* image = call.NextObject<RUDOImage>(false);
              const bool flip = call.Next(true);
@@ -35,7 +35,7 @@ RUDO_LUA_FACE(RUDOFrameBuffer) {
          }},
         /// (image: RUDOImage, x: integer [pixels] = 0, y: integer = 0, width: integer = 0, height: integer = 0, flip: boolean = true) -> nothing
         /// Reads a rectangle of the frame buffer now into the image; with flip, y counts from the top and the first row is the top. Sides are capped at 16384 pixels; in the two-thread loop only from a render function, as grabCurrentFrame.
-        {"grabCurrentFrameRect", "UUNNNN",
+        {"grabCurrentFrameRect", "UUNNNN*",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              RUDOImage* image = call.NextObject<RUDOImage>(false);
              const int32_t x = call.Next(0), y = call.Next(0);
@@ -47,7 +47,7 @@ RUDO_LUA_FACE(RUDOFrameBuffer) {
          }},
         /// (image: RUDOImage = nil, flip: boolean = true, callback: function = nil) -> nothing
         /// Reads the whole frame buffer into the image once the next frame is drawn (into a new image of the buffer's size when none is given or held), then calls callback(image); the image and the flag may be left out. getGrabbedImage gives the image afterwards.
-        {"grabNextFrame", "U",
+        {"grabNextFrame", "U***",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              // (self, [image], [flip], [callback]): the image and the flag may be left out.
              RUDOImage* image = nullptr;

@@ -8,7 +8,7 @@ RUDO_LUA_FACE(RUDOFrameBufferTexture) {
     face.Methods({
         /// (width: integer [pixels], height: integer [pixels], colorFormat: number = GL_RGBA8, depthFormat: number = 0, stencilFormat: number = 0) -> nothing
         /// Makes the texture a render target of this size, with a depth (GL_DEPTH_COMPONENT16) or stencil (GL_STENCIL_INDEX8) buffer when asked; give it to a layer's setFrameBuffer or RUDODraw.bindFrameBuffer, and draw it as a texture. A size that is not a whole number from 1 to the device's limit is refused with a report.
-        {"init", "UNN",
+        {"init", "UNN***",
          [](RUDOFrameBufferTexture& self, RUDOLuaCall& call) {
              uint32_t w, h;
              if (!RUDONextTargetSize(call, w, h)) return;

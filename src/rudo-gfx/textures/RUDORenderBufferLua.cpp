@@ -19,7 +19,7 @@ RUDO_LUA_FACE(RUDORenderBuffer) {
     face.Methods({
         /// (width: integer [pixels], height: integer [pixels], format: number = 8-bit RGBA) -> nothing
         /// Describes the buffer as a colour buffer of this size for a RUDOMRTFrameBuffer; a size that is not a whole number from 1 to the device's limit is refused with a report.
-        {"initColorBuffer", "UNN",
+        {"initColorBuffer", "UNN*",
          [](RUDORenderBuffer& self, RUDOLuaCall& call) {
              uint32_t w, h;
              if (!RUDONextTargetSize(call, w, h)) return;
@@ -28,15 +28,15 @@ RUDO_LUA_FACE(RUDORenderBuffer) {
          }},
         /// (width: integer [pixels], height: integer [pixels], format: number) -> nothing
         /// Describes the buffer as a depth buffer; the format must be GL_DEPTH_COMPONENT16 (RUDOTexture's constant), anything else does nothing.
-        {"initDepthBuffer", "UNN",
+        {"initDepthBuffer", "UNN*",
          RenderBufferInitKind<RUDORenderBufferBase::KIND_DEPTH, JGL_PIXEL_FORMAT_DEPTH_COMPONENT16>},
         /// (width: integer [pixels], height: integer [pixels], format: number) -> nothing
         /// Describes the buffer as a combined depth and stencil buffer; the format must be GL_DEPTH24_STENCIL8, anything else does nothing.
-        {"initDepthStencilBuffer", "UNN",
+        {"initDepthStencilBuffer", "UNN*",
          RenderBufferInitKind<RUDORenderBufferBase::KIND_DEPTH_STENCIL, JGL_PIXEL_FORMAT_DEPTH24_STENCIL8>},
         /// (width: integer [pixels], height: integer [pixels], format: number) -> nothing
         /// Describes the buffer as a stencil buffer; the format must be GL_STENCIL_INDEX8, anything else does nothing.
-        {"initStencilBuffer", "UNN",
+        {"initStencilBuffer", "UNN*",
          RenderBufferInitKind<RUDORenderBufferBase::KIND_STENCIL, JGL_PIXEL_FORMAT_STENCIL_INDEX8>},
         /// (width: integer [pixels], height: integer [pixels]) -> nothing
         /// Gives the buffer a new size (kind and format kept); frame buffers using it attach it again at their next use. A size out of range is refused with a report.
@@ -53,7 +53,7 @@ RUDO_LUA_FACE(RUDOColorBufferTexture) {
     face.Methods({
         /// (width: integer [pixels], height: integer [pixels], format: number = 8-bit RGBA) -> nothing
         /// Describes the texture as a colour buffer of this size that a RUDOMRTFrameBuffer draws into and props can draw as a texture; a size out of range is refused with a report.
-        {"init", "UNN",
+        {"init", "UNN*",
          [](RUDOColorBufferTexture& self, RUDOLuaCall& call) {
              uint32_t w, h;
              if (!RUDONextTargetSize(call, w, h)) return;

@@ -61,11 +61,11 @@ RUDO_LUA_FACE(RUDOTextureBase) {
         {"release", "U", [](RUDOTextureBase& self, RUDOLuaCall&) { self.Destroy(); }},
         /// (name: string = "") -> nothing
         /// A name for the texture in logs and reports.
-        {"setDebugName", "U",
+        {"setDebugName", "U*",
          [](RUDOTextureBase& self, RUDOLuaCall& call) { self.mDebugName = call.Next<const char*>(""); }},
         /// (min: number = GL_LINEAR, mag: number = min) -> nothing
         /// How the texture is sampled when drawn smaller and larger: GL_NEAREST for crisp pixel art, GL_LINEAR for smooth.
-        {"setFilter", "UN",
+        {"setFilter", "UN*",
          [](RUDOTextureBase& self, RUDOLuaCall& call) {
              const JGLEnum min = call.Next(static_cast<uint32_t>(JGL_SAMPLE_LINEAR));
              const JGLEnum mag = call.Next(min);
@@ -73,7 +73,7 @@ RUDO_LUA_FACE(RUDOTextureBase) {
          }},
         /// (repeat: boolean = false) -> nothing
         /// Whether texture coordinates outside 0..1 repeat the texture (true) or stop at its edge.
-        {"setWrap", "U",
+        {"setWrap", "U*",
          [](RUDOTextureBase& self, RUDOLuaCall& call) {
              // The new wrap reaches the device with the next update or creation.
              self.mWrap = call.Next(false) ? JGL_WRAP_MODE_REPEAT : JGL_WRAP_MODE_CLAMP;

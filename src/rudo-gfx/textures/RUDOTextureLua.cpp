@@ -73,6 +73,6 @@ RUDO_LUA_FACE(RUDOTexture) {
     face.Methods({
         /// (source: string or RUDOImage or RUDODataBuffer or RUDOStream, transform: number = default, name: string = source) -> nothing
         /// Loads the texture from a file (PNG and the other image formats), an image made in the script, or encoded bytes; the number after the source holds RUDOImage's transform flags. Files load lazily, when first drawn or sized.
-        {"load", "U", [](RUDOTexture& self, RUDOLuaCall& call) { self.Init(call, call.Position()); }},
+        {"load", "U****", [](RUDOTexture& self, RUDOLuaCall& call) { self.Init(call, call.Position()); }},
     });
 }

@@ -24,7 +24,7 @@ RUDO_LUA_FACE(RUDOGfxBuffer) {
     face.Methods({
         /// (source: RUDOStream, size: integer [bytes] = what is left of the source) -> nothing
         /// Reserves `size` bytes and fills them from the source's cursor on, then uploads at the next resource update; a value that is no stream does nothing, a size over the limit is refused with a report.
-        {"copyFromStream", "UU",
+        {"copyFromStream", "UU*",
          [](RUDOGfxBuffer& self, RUDOLuaCall& call) {
              JBStream* source = dynamic_cast<JBStream*>(call.NextObject<RUDOLuaObject>());
              if (!source) return;
@@ -39,14 +39,14 @@ RUDO_LUA_FACE(RUDOGfxBuffer) {
         {"release", "U", [](RUDOGfxBuffer& self, RUDOLuaCall&) { self.ReleaseBuffer(); }},
         /// (size: integer [bytes] = 0) -> nothing
         /// Gives the buffer `size` bytes (contents undefined, cursor at 0) to write with the stream methods, making it ready for the GPU; a size over the limit is refused with a report.
-        {"reserve", "U",
+        {"reserve", "U*",
          [](RUDOGfxBuffer& self, RUDOLuaCall& call) {
              uint32_t size;
              if (call.NextCount(size, RUDOGfxBuffer::kMaxBytes, "size")) self.Reserve(size);
          }},
         /// (count: integer = 0) -> nothing
         /// How many GPU copies the buffer cycles through, one per flush, so a buffer rewritten each frame need not wait for the GPU; 0 draws from main memory where the device allows it (otherwise refused with a report).
-        {"reserveVBOs", "U",
+        {"reserveVBOs", "U*",
          [](RUDOGfxBuffer& self, RUDOLuaCall& call) {
              uint32_t count;
              if (!call.NextCount(count, RUDOGfxBuffer::kMaxVBOs, "count")) return;
@@ -62,6 +62,6 @@ RUDO_LUA_FACE(RUDOGfxBuffer) {
         {"scheduleFlush", "U", [](RUDOGfxBuffer& self, RUDOLuaCall&) { self.ScheduleForGPUUpdate(); }},
         /// (hint: number = 0) -> nothing
         /// Tells the device how often the buffer changes (BUFFER_USAGE_*); 0 lets the buffer choose when it is made. Set before the buffer reaches the GPU.
-        {"setUsageHint", "U", [](RUDOGfxBuffer& self, RUDOLuaCall& call) { self.SetUsageHint(call.Next(0u)); }},
+        {"setUsageHint", "U*", [](RUDOGfxBuffer& self, RUDOLuaCall& call) { self.SetUsageHint(call.Next(0u)); }},
     });
 }

@@ -8,7 +8,7 @@ RUDO_LUA_FACE(RUDOVertexArray) {
     face.Methods({
         /// (count: integer = 0) -> nothing
         /// How many GPU copies of the array to cycle through; 0 binds the buffers without an array object where the device allows it (otherwise refused with a report).
-        {"reserveVAOs", "U",
+        {"reserveVAOs", "U*",
          [](RUDOVertexArray& self, RUDOLuaCall& call) {
              uint32_t count;
              if (!call.NextCount(count, RUDOVertexArray::kMaxVAOs, "count")) return;
@@ -21,14 +21,14 @@ RUDO_LUA_FACE(RUDOVertexArray) {
          }},
         /// (count: integer = 0) -> nothing
         /// How many vertex buffer slots the array has; a count over the limit is refused with a report.
-        {"reserveVertexBuffers", "U",
+        {"reserveVertexBuffers", "U*",
          [](RUDOVertexArray& self, RUDOLuaCall& call) {
              uint32_t count;
              if (call.NextCount(count, RUDOVertexArray::kMaxVertexBuffers, "count")) self.ReserveVertexBuffers(count);
          }},
         /// (slot: integer [1-based] = 1, buffer: RUDOVertexBuffer, format: RUDOVertexFormat = nil) -> nothing
         /// Puts a vertex buffer with the format its vertices are read by into a slot (the slot number may be left out); a buffer not yet reserved is refused with a report.
-        {"setVertexBuffer", "U",
+        {"setVertexBuffer", "U**",
          [](RUDOVertexArray& self, RUDOLuaCall& call) {
              uint32_t slot = 1;
              if (call.NextType() == LUA_TNUMBER) slot = call.Next(1u);

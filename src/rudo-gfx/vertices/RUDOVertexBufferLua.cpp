@@ -24,7 +24,7 @@ RUDO_LUA_FACE(RUDOVertexBuffer) {
     face.Methods({
         /// (format: RUDOVertexFormat = the buffer's, length: integer [bytes] = the cursor) -> xMin, yMin, zMin, xMax, yMax, zMax: number or nothing
         /// The box around the positions of the whole vertices in the first `length` bytes (by default those written so far); nothing without a format or a position. Moves the cursor to the end of the last vertex read (0 when nothing was found).
-        {"computeBounds", "U",
+        {"computeBounds", "U**",
          [](RUDOVertexBuffer& self, RUDOLuaCall& call) {
              RUDOVertexFormat* format = VertexBufferFormatArg(self, call);
              const uint64_t length = VertexBufferLength(call, self.GetCursor());
@@ -39,7 +39,7 @@ RUDO_LUA_FACE(RUDOVertexBuffer) {
          }},
         /// (format: RUDOVertexFormat = the buffer's, length: integer [bytes] = the buffer's length) -> count: integer, or (elementSize: integer [bytes]) -> count: integer
         /// How many vertices fit in `length` bytes by the format (0 without one), or how many elements of this size fit in the whole buffer.
-        {"countElements", "U",
+        {"countElements", "U**",
          [](RUDOVertexBuffer& self, RUDOLuaCall& call) {
              if (call.NextType() == LUA_TNUMBER) {
                  const uint64_t size = VertexBufferLength(call, 0);
@@ -53,7 +53,7 @@ RUDO_LUA_FACE(RUDOVertexBuffer) {
          }},
         /// (format: RUDOVertexFormat = the buffer's) -> nothing
         /// Prints the vertices written so far (before the cursor) to standard output, for debugging; nothing without a format.
-        {"printVertices", "U",
+        {"printVertices", "U*",
          [](RUDOVertexBuffer& self, RUDOLuaCall& call) { self.PrintVertices(VertexBufferFormatArg(self, call)); }},
         /// (format: RUDOVertexFormat) -> nothing
         /// The format the buffer's vertices are laid out by (used when a mesh or vertex array gives none); anything else clears it.
@@ -66,7 +66,7 @@ RUDO_LUA_FACE(RUDOIndexBuffer) {
     face.Methods({
         /// (source: RUDOStream or RUDOIndexBuffer, length: integer [bytes] = what is left of the source, sourceIndexSize: integer [bytes] = 4) -> nothing
         /// Replaces the indices by those read from the source's cursor on, converted to this buffer's index size (the index size of a source index buffer is its own; otherwise 4 or 2 bytes); a value that is no stream is reported and does nothing.
-        {"copyFromStream", "UU",
+        {"copyFromStream", "UU*",
          [](RUDOIndexBuffer& self, RUDOLuaCall& call) {
              RUDOLuaObject* object = call.NextObject<RUDOLuaObject>(false);
              JBStream* source = dynamic_cast<JBStream*>(object);
@@ -86,7 +86,7 @@ RUDO_LUA_FACE(RUDOIndexBuffer) {
          }},
         /// (primType: number = GL_TRIANGLES) -> count: integer
         /// How many primitives of this type (RUDOMesh's GL_LINES, GL_TRIANGLES; another type counts single indices) the indices make.
-        {"countElements", "U",
+        {"countElements", "U*",
          [](RUDOIndexBuffer& self, RUDOLuaCall& call) {
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_PRIM_TRIANGLES));
              const uint64_t n = self.mIndexSize ? self.GetLength() / self.mIndexSize : 0;
@@ -98,6 +98,6 @@ RUDO_LUA_FACE(RUDOIndexBuffer) {
         {"printIndices", "U", [](RUDOIndexBuffer& self, RUDOLuaCall&) { self.PrintIndices(); }},
         /// (size: integer [bytes] = 4) -> nothing
         /// The width of one index: 4 for 32-bit indices, anything else 16-bit; indices already written are not converted (copyFromStream converts).
-        {"setIndexSize", "U", [](RUDOIndexBuffer& self, RUDOLuaCall& call) { self.SetIndexSize(call.Next(4u)); }},
+        {"setIndexSize", "U*", [](RUDOIndexBuffer& self, RUDOLuaCall& call) { self.SetIndexSize(call.Next(4u)); }},
     });
 }

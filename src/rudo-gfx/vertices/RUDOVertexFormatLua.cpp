@@ -50,7 +50,7 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
         {"clear", "U", [](RUDOVertexFormat& self, RUDOLuaCall&) { self.Clear(); }},
         /// (location: integer [1-based] = 0, type: number = 0, size: integer = 0, normalized: boolean = false, use: number = ATTRIBUTE_USER) -> nothing
         /// Appends an attribute of `size` components of this type (GL_FLOAT...) to every vertex, at the shader attribute location given (0: its own place in the order of declaration); normalized integers reach the shader as 0..1. A location over the limit is refused with a report.
-        {"declareAttribute", "UNNN",
+        {"declareAttribute", "UNNN**",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;
@@ -62,7 +62,7 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
          }},
         /// (location: integer [1-based] = 0, type: number = GL_UNSIGNED_BYTE) -> nothing
         /// Appends one component holding how many bones move the vertex.
-        {"declareBoneCount", "U",
+        {"declareBoneCount", "U**",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;
@@ -71,7 +71,7 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
          }},
         /// (location: integer [1-based] = 0, type: number = GL_UNSIGNED_BYTE, size: integer = 4) -> nothing
         /// Appends the indices of the bones that move the vertex.
-        {"declareBoneIndices", "U",
+        {"declareBoneIndices", "U***",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;
@@ -81,7 +81,7 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
          }},
         /// (location: integer [1-based] = 0, type: number = GL_FLOAT, size: integer = 4) -> nothing
         /// Appends the weights of those bones.
-        {"declareBoneWeights", "U",
+        {"declareBoneWeights", "U***",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;
@@ -91,7 +91,7 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
          }},
         /// (location: integer [1-based] = 0, type: number = GL_UNSIGNED_BYTE) -> nothing
         /// Appends a colour of four normalized components (r, g, b, a).
-        {"declareColor", "U",
+        {"declareColor", "U**",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;
@@ -100,7 +100,7 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
          }},
         /// (location: integer [1-based] = 0, type: number = GL_FLOAT, size: integer = 3) -> nothing
         /// Appends the position, of `size` components (2 for a flat mesh).
-        {"declareCoord", "U",
+        {"declareCoord", "U***",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;
@@ -110,7 +110,7 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
          }},
         /// (location: integer [1-based] = 0, type: number = GL_FLOAT) -> nothing
         /// Appends a normal of three components.
-        {"declareNormal", "U",
+        {"declareNormal", "U**",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;
@@ -119,7 +119,7 @@ RUDO_LUA_FACE(RUDOVertexFormat) {
          }},
         /// (location: integer [1-based] = 0, type: number = GL_FLOAT, size: integer = 2) -> nothing
         /// Appends texture coordinates of `size` components.
-        {"declareUV", "U",
+        {"declareUV", "U***",
          [](RUDOVertexFormat& self, RUDOLuaCall& call) {
              int32_t index;
              if (!FormatLocation(call, index)) return;

@@ -52,7 +52,7 @@ RUDO_LUA_FACE(RUDOTestMgr) {
         // The coroutine is optional: a failure without one still fails the test.
         /// (message: string = "", co: thread = none) -> nothing
         /// Marks the current test failed with this message, followed by the stack lines of the coroutine when one is given; nothing without an open test.
-        {"error", "S",
+        {"error", "S*",
          [](RUDOTestMgr& self, RUDOLuaCall& call) {
              if (!self.GetCurrent()) return;
              self.SetFailed(FailureText(call, call.Position()).c_str());

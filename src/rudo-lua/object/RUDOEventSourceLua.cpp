@@ -13,7 +13,7 @@ RUDO_LUA_FACE(RUDOInstanceEventSource) {
          }},
         /// (event: number, listener: function = nil) -> nothing
         /// Calls `listener` when the event happens (the class's EVENT_* ids); most events pass the object first. nil removes it.
-        {"setListener", "UN", [](RUDOInstanceEventSource& self, RUDOLuaCall& call) { self.SetListener(call, 2); }},
+        {"setListener", "UN*", [](RUDOInstanceEventSource& self, RUDOLuaCall& call) { self.SetListener(call, 2); }},
     });
 }
 

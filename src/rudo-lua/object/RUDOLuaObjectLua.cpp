@@ -67,14 +67,14 @@ RUDO_LUA_FACE(RUDOLuaObject) {
          }},
         /// (finalizer: function = nil) -> nothing
         /// A function called with the object when it is collected.
-        {"setFinalizer", "U",
+        {"setFinalizer", "U*",
          [](RUDOLuaObject& self, RUDOLuaCall& call) {
              self.mFinalizerRef.Clear();
              if (!call.IsNilOrNone(2)) self.mFinalizerRef.SetRef(call, 2);
          }},
         /// (interface: table = nil) -> nothing
         /// A table of methods and fields the object's member table falls back to (nil removes it).
-        {"setInterface", "U",
+        {"setInterface", "U*",
          [](RUDOLuaObject& self, RUDOLuaCall& call) {
              int top = call.GetTop();
              bool table = call.IsType(2, LUA_TTABLE);
@@ -87,7 +87,7 @@ RUDO_LUA_FACE(RUDOLuaObject) {
          }},
         /// (members: table) -> nothing
         /// Replaces the object's member table (its script fields).
-        {"setMembers", "U", [](RUDOLuaObject& self, RUDOLuaCall& call) { self.SetMemberTable(call, 2); }},
+        {"setMembers", "U*", [](RUDOLuaObject& self, RUDOLuaCall& call) { self.SetMemberTable(call, 2); }},
         /// (other: RUDOLuaObject) -> nothing
         /// Lets go of an object pinned with pin.
         {"unpin", "UU",

@@ -6,7 +6,7 @@ RUDO_LUA_FACE(RUDOCanary) {
     face.Methods({
         /// (message: string = "") -> nothing
         /// Sets the line the canary prints ("DELETED CANARY: message") when it is really destroyed, to see when the collector frees an object.
-        {"setMessage", "U", [](RUDOCanary& self, RUDOLuaCall& call) { self.SetMessage(call.Next<const char*>("")); }},
+        {"setMessage", "U*", [](RUDOCanary& self, RUDOLuaCall& call) { self.SetMessage(call.Next<const char*>("")); }},
     });
 }
 

@@ -52,7 +52,7 @@ RUDO_LUA_FACE(RUDODeserializer) {
          [](RUDODeserializer& self, RUDOLuaCall& call) { call.Returned(self.CreateObject(call, call.Position())); }},
         /// (object: engine object, id: number = 0) -> object
         /// Used by a save as it runs: records the object under its id in the save, so later references find it; answers the object.
-        {"registerObjectID", "UU",
+        {"registerObjectID", "UU*",
          [](RUDODeserializer& self, RUDOLuaCall& call) {
              int at = call.Position();
              RUDOLuaObject* object = call.GetUserDataObject(at);
@@ -65,7 +65,7 @@ RUDO_LUA_FACE(RUDODeserializer) {
         // a singleton), so it is checked here rather than by the letters.
         /// (object: engine object or singleton class, members: table, init: table) -> nothing
         /// Used by a save as it runs: gives an object (or a singleton) back its member table and its own state; a non-object is refused (reported while type checking is on).
-        {"initObject", "U",
+        {"initObject", "U*****",
          [](RUDODeserializer& self, RUDOLuaCall& call) {
              int at = call.Position();
              if (!call.GetUserDataObject(at) && !RUDODeserializer::FindSingletonGlobal(call, at)) {
@@ -76,10 +76,10 @@ RUDO_LUA_FACE(RUDODeserializer) {
          }},
         /// (save: string, classes: table = any) -> root: any
         /// Runs a save text with this deserializer (ids carry over between loads) and answers its root; nil when the save is refused or fails. With `classes`, a list of class names, the save may make only those.
-        {"deserializeFromString", "US", [](RUDODeserializer& self, RUDOLuaCall& call) { Load(call, &self, false); }},
+        {"deserializeFromString", "US*", [](RUDODeserializer& self, RUDOLuaCall& call) { Load(call, &self, false); }},
         /// (file: string, classes: table = any) -> root: any
         /// Runs a save file with this deserializer and answers its root; nil when it cannot be read, is refused or fails. `classes` limits what it may make.
-        {"deserializeFromFile", "US", [](RUDODeserializer& self, RUDOLuaCall& call) { Load(call, &self, true); }},
+        {"deserializeFromFile", "US*", [](RUDODeserializer& self, RUDOLuaCall& call) { Load(call, &self, true); }},
     });
     face.Functions({
         /// (text: string) -> bytes: string
@@ -93,9 +93,9 @@ RUDO_LUA_FACE(RUDODeserializer) {
          }},
         /// (save: string, classes: table = any) -> root: any
         /// Class function: runs a save text (from `serializeToString`) and answers its root; a save may only make engine classes (or those listed in `classes`) and run what a save runs. Nil when it is refused or fails.
-        {"deserializeFromString", "S", [](RUDOLuaCall& call) { Load(call, nullptr, false); }},
+        {"deserializeFromString", "S*", [](RUDOLuaCall& call) { Load(call, nullptr, false); }},
         /// (file: string, classes: table = any) -> root: any
         /// Class function: runs a save file (from `serializeToFile`) and answers its root; nil when it cannot be read, is refused or fails.
-        {"deserializeFromFile", "S", [](RUDOLuaCall& call) { Load(call, nullptr, true); }},
+        {"deserializeFromFile", "S*", [](RUDOLuaCall& call) { Load(call, nullptr, true); }},
     });
 }

@@ -41,7 +41,7 @@ RUDO_LUA_FACE(RUDOSerializer) {
     face.Methods({
         /// (object: engine object) -> nil, members: table or nil, init: table
         /// What a save keeps of one engine object: its member table (the fields a script set on it; nil when empty or for a singleton) and a table of the object's own state; nothing for a non-object.
-        {"getObjectTables", "U",
+        {"getObjectTables", "U*",
          [](RUDOSerializer& self, RUDOLuaCall& call) {
              RUDOLuaObject* object = call.GetUserDataObject(call.Position());
              if (!object) return;
@@ -64,21 +64,21 @@ RUDO_LUA_FACE(RUDOSerializer) {
          }},
         /// (file: string, root: table or engine object) -> nothing
         /// Writes the root, with every table and engine object it reaches, as a Lua script to the file, using this serializer (its base64 setting and the objects it has already met); load it back with `RUDODeserializer.deserializeFromFile`.
-        {"serializeToFile", "U",
+        {"serializeToFile", "U**",
          [](RUDOSerializer&, RUDOLuaCall& call) {
              call.Skip(-1);
              Serialize(call, true);
          }},
         /// (root: table or engine object) -> save: string or nothing
         /// The root, with all it reaches, as a Lua script text (`RUDODeserializer.deserializeFromString` loads it back), using this serializer; nothing when there is nothing to write.
-        {"serializeToString", "U",
+        {"serializeToString", "U*",
          [](RUDOSerializer&, RUDOLuaCall& call) {
              call.Skip(-1);
              Serialize(call, false);
          }},
         /// (on: boolean = false) -> nothing
         /// Whether the serializer writes strings holding bytes other than printable ASCII as base64 text (on for a new serializer) or with escapes; called without an argument it turns base64 off.
-        {"setBase64Enabled", "U",
+        {"setBase64Enabled", "U*",
          [](RUDOSerializer& self, RUDOLuaCall& call) { self.SetBase64Enabled(call.Next(false)); }},
     });
     face.Functions({

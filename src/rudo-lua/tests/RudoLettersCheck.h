@@ -41,17 +41,29 @@ public:
         for (const RUDOLuaFace::Row* row : face.GetRows()) {
             if (!row->letters) continue;
             std::string error;
-            int lettersEnd = 0, reached = 0;
-            if (!CallRow(face, *row, lettersEnd, reached, error)) {
+            int beyond = 0;
+            if (!CheckRow(face, *row, beyond, error)) {
                 if (failures) failures->push_back(std::string(row->name) + ": " + error);
                 continue;
             }
-            if (reached > lettersEnd) {
-                past.push_back(std::string(face.GetClassName()) + ":" + row->name + " \"" + row->letters + "\" reads " +
-                               std::to_string(reached - lettersEnd) + " past its letters");
-            }
+            if (beyond > 0) past.push_back(PastLine(face, *row, beyond));
         }
         return past;
+    }
+
+    // One row: false (with the reason) when its scene or call raised or its
+    // body did not run; else `beyond` is how many positions its body read
+    // past its letters (0 when within them).
+    bool CheckRow(const RUDOLuaFace& face, const RUDOLuaFace::Row& row, int& beyond, std::string& error) {
+        int lettersEnd = 0, reached = 0;
+        if (!row.letters || !CallRow(face, row, lettersEnd, reached, error)) return false;
+        beyond = reached > lettersEnd ? reached - lettersEnd : 0;
+        return true;
+    }
+
+    static std::string PastLine(const RUDOLuaFace& face, const RUDOLuaFace::Row& row, int beyond) {
+        return std::string(face.GetClassName()) + ":" + row.name + " \"" + row.letters + "\" reads " +
+               std::to_string(beyond) + " past its letters";
     }
 
 private:
@@ -97,6 +109,11 @@ private:
         int top = lua_gettop(L);
         if (!scene.empty() && !Do(scene, 0, error)) return false;
         if (!Do("return " + self, 1, error)) return false;
+        if (!lua_istable(L, -1) && lua_type(L, -1) != LUA_TUSERDATA) {
+            error = "no receiver: " + self + " is a " + luaL_typename(L, -1);
+            lua_settop(L, top);
+            return false;
+        }
         lua_getfield(L, -1, row.name);
         lua_insert(L, -2);  // the function, then its receiver
         // An instance method's letters start at its object, pushed already;
