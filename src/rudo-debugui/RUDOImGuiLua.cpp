@@ -481,6 +481,9 @@ const UiConst kUiFixed[] = {
 RUDO_LUA_FACE(RUDOImGui) {
     using T = RUDOImGui;
     face.Constants({{"IMGUI_VERSION", "1.89.5 WIP"}});
+    // The library's bindings: some four hundred functions, which a game
+    // that never makes a debug interface should not carry in its heap.
+    face.PlainMethods(kUiBindings);
     face.Methods({
         {"init", "U", [](T& self, RUDOLuaCall&) { self.Init(); }},
         {"setSize", "UNN",
@@ -552,5 +555,3 @@ void RUDOImGui::FillClassTable(RUDOLuaState& state) {
     for (uint32_t i = 0; i < kRUDOImGuiFlagConstantCount; ++i)
         set(kRUDOImGuiFlagConstants[i].name, kRUDOImGuiFlagConstants[i].value);
 }
-
-void RUDOImGui::FillInterfaceTable(RUDOLuaState& state) { luaL_register(state, nullptr, kUiBindings); }
