@@ -85,11 +85,20 @@ JBGfxHandle JBGfx::CreateRenderbuffer(const JBGfxRenderbufferDesc& desc) {
 JBGfxHandle JBGfx::CreateVertexArray(const JBGfxVertexArrayDesc& desc) {
     return CreateRecord(JBGFX_RESOURCE_VERTEX_ARRAY, new JBGfxVertexArrayDesc(desc));
 }
+// A state made from an empty descriptor (no name, value 0) keeps none: a
+// record reads a missing descriptor as an empty one, and every drawn prop
+// makes two such states, so the copy would only cost memory per prop.
+namespace {
+JBGfxStateDesc* CopyStateDesc(const JBGfxStateDesc& desc) {
+    return desc.name.empty() && desc.value == 0 ? nullptr : new JBGfxStateDesc(desc);
+}
+}  // namespace
+
 JBGfxHandle JBGfx::CreateResourceState(const JBGfxStateDesc& desc) {
-    return CreateRecord(JBGFX_RESOURCE_RESOURCE_STATE, new JBGfxStateDesc(desc));
+    return CreateRecord(JBGFX_RESOURCE_RESOURCE_STATE, CopyStateDesc(desc));
 }
 JBGfxHandle JBGfx::CreateDrawState(const JBGfxStateDesc& desc) {
-    return CreateRecord(JBGFX_RESOURCE_DRAW_STATE, new JBGfxStateDesc(desc));
+    return CreateRecord(JBGFX_RESOURCE_DRAW_STATE, CopyStateDesc(desc));
 }
 
 void JBGfxImmediate::Event(JBGfxListener* listener, uint32_t event, uintptr_t user) {

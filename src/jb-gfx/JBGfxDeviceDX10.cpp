@@ -6,7 +6,11 @@
 #include "jb-gfx/JBGfxDeviceDX10.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "jb-stream/JBCopyOnWrite.h"
@@ -17,9 +21,25 @@ constexpr uint32_t kUnits = 32;
 constexpr uint32_t kBindings = 32;
 constexpr uint32_t kBoundUnits = 16;
 
+// The record's object as its class. A prop's draw takes a few of these (its
+// draw state, twice over), and the full cast down from the counted base, a
+// virtual one, walks the class tree each time: an object of exactly the
+// class asked for is instead found at the distance from its counted base
+// that every object of that class has, learnt from the first full cast.
 template <class T>
 T* Object(JBGfxResource& r) {
-    return r.nativeObject ? dynamic_cast<T*>(r.nativeObject) : nullptr;
+    JBRefCountedObject* object = r.nativeObject;
+    if (!object) return nullptr;
+    static std::atomic<ptrdiff_t> distance{PTRDIFF_MAX};
+    const bool exact = typeid(*object) == typeid(T);
+    if (exact) {
+        const ptrdiff_t known = distance.load(std::memory_order_relaxed);
+        if (known != PTRDIFF_MAX) return reinterpret_cast<T*>(reinterpret_cast<char*>(object) - known);
+    }
+    T* cast = dynamic_cast<T*>(object);
+    if (exact && cast)
+        distance.store(reinterpret_cast<char*>(object) - reinterpret_cast<char*>(cast), std::memory_order_relaxed);
+    return cast;
 }
 
 D3D10_BLEND ColourFactor(JGLEnum f) {
@@ -189,6 +209,7 @@ JBGfxImmediateDX10::JBGfxImmediateDX10(JBGfxDeviceDX10* owner, ID3D10Device* dev
 
 JBGfxImmediateDX10::~JBGfxImmediateDX10() {
     if (mDefaultTexture) mDefaultTexture->Release();
+    if (mSharedResourceState) mSharedResourceState->Release();
     JBDX10Release(mLooseRasterizerState);
     JBDX10Release(mLooseBlendState);
     JBDX10Release(mLooseDepthStencilState);
@@ -211,7 +232,19 @@ void JBGfxImmediateDX10::Allocate(JBGfxResource& r) {
             if (mDevice) made = new JBDX10Texture(mDevice, r.Desc<JBGfxRenderbufferDesc>());
             break;
         case JBGFX_RESOURCE_VERTEX_ARRAY: made = new JBDX10VertexArray(r.descriptor); break;
-        case JBGFX_RESOURCE_RESOURCE_STATE: made = new JBDX10ResourceState(r.descriptor); break;
+        case JBGFX_RESOURCE_RESOURCE_STATE:
+            // A resource state is only recorded: the unnamed ones (one per
+            // drawn prop) share one object.
+            if (r.descriptor && !r.descriptor->name.empty()) {
+                made = new JBDX10ResourceState(r.descriptor);
+            } else {
+                if (!mSharedResourceState) {
+                    mSharedResourceState = new JBDX10ResourceState(nullptr);
+                    mSharedResourceState->Retain();
+                }
+                made = mSharedResourceState;
+            }
+            break;
         case JBGFX_RESOURCE_DRAW_STATE: made = new JBDX10DrawState(r.descriptor); break;
         default: break;
     }

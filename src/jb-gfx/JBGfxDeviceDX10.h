@@ -222,7 +222,8 @@ private:
     JBDX10VertexArray* mVertexArray = nullptr;
     JBDX10DrawState* mDrawState = nullptr;
     JBDX10ResourceState* mResourceState = nullptr;
-    JBDX10StateCache mStates;  // shared by the draw states
+    JBDX10ResourceState* mSharedResourceState = nullptr;  // what every unnamed resource state records
+    JBDX10StateCache mStates;                             // shared by the draw states
     ID3D10RasterizerState* mLooseRasterizerState = nullptr;
     ID3D10BlendState* mLooseBlendState = nullptr;
     ID3D10DepthStencilState* mLooseDepthStencilState = nullptr;

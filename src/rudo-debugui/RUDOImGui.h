@@ -118,7 +118,6 @@ public:
     void Draw(int32_t subPrimID) override;
     void CaptureRenderState() override;
     void FillClassTable(RUDOLuaState& state) override;
-    void FillInterfaceTable(RUDOLuaState& state) override;
     void SerializeIn(RUDOLuaState& state, RUDODeserializer& serializer) override {
         RUDOGraphicsProp::SerializeIn(state, serializer);
     }

@@ -484,6 +484,9 @@ RUDO_LUA_FACE(RUDOImGui) {
         /// The version text the interface's bindings report to scripts ("1.89.5 WIP").
         {"IMGUI_VERSION", "1.89.5 WIP"},
     });
+    // The library's bindings: some four hundred functions, which a game
+    // that never makes a debug interface should not carry in its heap.
+    face.PlainMethods(kUiBindings);
     face.Methods({
         /// () -> nothing
         /// Makes the interface ready (its context, font atlas, shader and the dark theme); call it first, before any other method (the others do nothing before it).
@@ -583,5 +586,3 @@ void RUDOImGui::FillClassTable(RUDOLuaState& state) {
     for (uint32_t i = 0; i < kRUDOImGuiFlagConstantCount; ++i)
         set(kRUDOImGuiFlagConstants[i].name, kRUDOImGuiFlagConstants[i].value);
 }
-
-void RUDOImGui::FillInterfaceTable(RUDOLuaState& state) { luaL_register(state, nullptr, kUiBindings); }

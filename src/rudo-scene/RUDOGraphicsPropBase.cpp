@@ -88,8 +88,7 @@ bool RUDOGraphicsPropBase::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uin
                 if (op == RUDOAttribute::GET) attr.SetFloat(IsVisible() ? 1.0f : 0.0f);
                 attr.mFlags = RUDOAttribute::ATTR_READ;
                 return true;
-            default:
-                break;
+            default: break;
         }
     }
     if (RUDOColor::ApplyAttrOp(attrID, attr, op)) return true;
@@ -199,21 +198,53 @@ uint32_t RUDOGraphicsPropBase::AffirmInterfaceMask(RUDOPartition& partition) {
 
 // --- drawing ------------------------------------------------------------------------------
 
+RUDOGraphicsPropBase::RenderStates* RUDOGraphicsPropBase::FindRenderStates(uint32_t key) {
+    if (mHasFirstStates && mFirstStatesKey == key) return &mFirstStates;
+    if (!mMoreStates) return nullptr;
+    auto it = mMoreStates->find(key);
+    return it == mMoreStates->end() ? nullptr : &it->second;
+}
+
+RUDOGraphicsPropBase::RenderStates& RUDOGraphicsPropBase::AddRenderStates(uint32_t key, RenderStates states) {
+    if (!mHasFirstStates) {
+        mHasFirstStates = true;
+        mFirstStatesKey = key;
+        mFirstStates = std::move(states);
+        return mFirstStates;
+    }
+    if (!mMoreStates) mMoreStates = std::make_unique<std::map<uint32_t, RenderStates>>();
+    return mMoreStates->emplace(key, std::move(states)).first->second;
+}
+
 void RUDOGraphicsPropBase::EmptyRenderStateCache() {
-    if (mRenderStateCache.empty()) return;
+    if (!mHasFirstStates && (!mMoreStates || mMoreStates->empty())) return;
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     JBGfx* api = gfx ? gfx->GetActiveGfx() : nullptr;
-    if (!api) return;  // the entries go with the map, without deletes
+    if (!api) return;  // the entries go with the prop, without deletes
     mDrawState.Clear();
     // Queued, not deleted here: a prop may go on the update thread (the
     // collector) while the render thread draws; native objects are deleted
-    // on the render thread only, at the next resource update.
+    // on the render thread only, at the next resource update. In key order,
+    // the first entry among the others.
     RUDOGfxResourceClerk& clerk = gfx->GetResourceClerk();
-    for (auto& entry : mRenderStateCache) {
-        clerk.PushHandleForDeletion(entry.second.first);
-        clerk.PushHandleForDeletion(entry.second.second);
+    auto push = [&clerk](RenderStates& states) {
+        clerk.PushHandleForDeletion(states.first);
+        clerk.PushHandleForDeletion(states.second);
+    };
+    bool firstDone = !mHasFirstStates;
+    if (mMoreStates) {
+        for (auto& entry : *mMoreStates) {
+            if (!firstDone && mFirstStatesKey < entry.first) {
+                push(mFirstStates);
+                firstDone = true;
+            }
+            push(entry.second);
+        }
+        mMoreStates.reset();
     }
-    mRenderStateCache.clear();
+    if (!firstDone) push(mFirstStates);
+    mHasFirstStates = false;
+    mFirstStates = RenderStates();
 }
 
 void RUDOGraphicsPropBase::LoadGfxState() {
@@ -227,17 +258,16 @@ void RUDOGraphicsPropBase::LoadGfxState() {
         EmptyRenderStateCache();
     }
     if (!mDrawState || key != mDrawStateKey) {
-        auto it = mRenderStateCache.find(key);
-        if (it == mRenderStateCache.end()) {
+        RenderStates* found = FindRenderStates(key);
+        if (!found) {
             if (JBGfx* api = gfx->GetActiveGfx()) {
                 JBGfxStateDesc desc;
-                it = mRenderStateCache
-                         .emplace(key, std::make_pair(api->CreateDrawState(desc), api->CreateResourceState(desc)))
-                         .first;
+                found =
+                    &AddRenderStates(key, std::make_pair(api->CreateDrawState(desc), api->CreateResourceState(desc)));
             }
         }
         mDrawStateKey = key;
-        if (it != mRenderStateCache.end()) mDrawState = it->second.first;
+        if (found) mDrawState = found->first;
         else mDrawState.Clear();
     }
     // A cache emptied without an interface keeps its entries: the copy of
@@ -331,7 +361,9 @@ void RUDOGraphicsPropBase::DrawDebug(int32_t) {
         return;
     JBMetaRect<float> cell = mRenderRecord.mCell, padded = mRenderRecord.mPaddedCell;
     if (captured ? !mRenderRecord.mHasCells : !GetCellRect(&cell, &padded)) return;
-    const auto area = [](const JBMetaRect<float>& r) { return std::fabs(r.xMax - r.xMin) * std::fabs(r.yMax - r.yMin); };
+    const auto area = [](const JBMetaRect<float>& r) {
+        return std::fabs(r.xMax - r.xMin) * std::fabs(r.yMax - r.yMin);
+    };
     if (area(cell) != 0.0f && lines->Bind(DEBUG_DRAW_PARTITION_CELLS)) draw->DrawRectOutline(cell);
     if (area(padded) != 0.0f && lines->Bind(DEBUG_DRAW_PARTITION_PADDED_CELLS)) draw->DrawRectOutline(padded);
 }

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "jb-core/JBStrongPtr.h"
@@ -182,9 +183,21 @@ public:
     uint32_t mUserQueryMask = 0xFFFFFFFFu;
     // Read by the render thread only while rendering runs on its own thread.
     RUDOGraphicsPropRenderState mRenderRecord;
-    std::map<uint32_t, std::pair<JBGfxHandle, JBGfxHandle>> mRenderStateCache;
+    // The render-state cache: by batch switch mask, a draw-state handle and
+    // the second state handle made with it. Nearly every prop only ever
+    // draws under one mask: the first entry lives in the prop, any further
+    // ones in a map made when needed (a map node per prop would cost a heap
+    // block per drawn prop).
+    using RenderStates = std::pair<JBGfxHandle, JBGfxHandle>;
+    bool mHasFirstStates = false;
+    uint32_t mFirstStatesKey = 0;
+    RenderStates mFirstStates;
+    std::unique_ptr<std::map<uint32_t, RenderStates>> mMoreStates;
 
 private:
+    // The cache's entry for a key, or null.
+    RenderStates* FindRenderStates(uint32_t key);
+    RenderStates& AddRenderStates(uint32_t key, RenderStates states);
     void EmptyRenderStateCache();
     // The record's debug-line part (bounds, cells), when the lines show.
     void CaptureDebugState();

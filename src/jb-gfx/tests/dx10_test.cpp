@@ -245,6 +245,37 @@ TEST_F(DX10Test, AllocateNamesObjectsInOrderAndDeleteResets) {
     EXPECT_EQ(a.nativeObject, nullptr);
 }
 
+// Every drawn prop makes a resource state beside its draw state: the
+// unnamed ones share one object (each record holding a reference, so that
+// deleting one leaves the others theirs), a named one keeps its own. A
+// state made from an empty descriptor keeps no copy of it.
+TEST_F(DX10Test, UnnamedResourceStatesShareOneObject) {
+    JBGfxResource& a = Keep(gfx->CreateResourceState(JBGfxStateDesc()));
+    JBGfxResource& b = Keep(gfx->CreateResourceState(JBGfxStateDesc()));
+    JBGfxStateDesc named;
+    named.name = "shadow pass";
+    JBGfxResource& c = Keep(gfx->CreateResourceState(named));
+    ASSERT_NE(Obj<JBDX10ResourceState>(a), nullptr);
+    EXPECT_EQ(Obj<JBDX10ResourceState>(a), Obj<JBDX10ResourceState>(b));
+    ASSERT_NE(Obj<JBDX10ResourceState>(c), nullptr);
+    EXPECT_NE(Obj<JBDX10ResourceState>(c), Obj<JBDX10ResourceState>(a));
+    EXPECT_EQ(Obj<JBDX10ResourceState>(c)->debugName, "shadow pass");
+    EXPECT_EQ(a.descriptor, nullptr);
+    ASSERT_NE(c.descriptor, nullptr);
+    EXPECT_EQ(c.descriptor->name, "shadow pass");
+    EXPECT_NE(a.nativeName, b.nativeName);
+    JBDX10ResourceState* shared = Obj<JBDX10ResourceState>(b);
+    gfx->Delete(a);
+    EXPECT_EQ(a.nativeObject, nullptr);
+    ASSERT_EQ(Obj<JBDX10ResourceState>(b), shared);
+    EXPECT_TRUE(gfx->SetResourceState(b));
+    EXPECT_GE(shared->GetRefCount(), 2);  // b's and the interface's
+    JBGfxResource& d = Keep(gfx->CreateResourceState(JBGfxStateDesc()));
+    EXPECT_EQ(Obj<JBDX10ResourceState>(d), shared);
+    // Draw states made from an empty descriptor keep none either.
+    EXPECT_EQ(Keep(gfx->CreateDrawState(JBGfxStateDesc())).descriptor, nullptr);
+}
+
 TEST_F(DX10Test, EmptyTextureHandleBindsTheOpaqueBlueTexel) {
     gfx->BindTexture(JBGfxResource::EMPTY);
     JBDX10Texture* bound = gfx->GetTextureUnit(0);

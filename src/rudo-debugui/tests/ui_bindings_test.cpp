@@ -245,4 +245,50 @@ TEST_F(UiBindingsTest, UnbalancedCallsAreRefusedOrClosedAndReported) {
     EXPECT_FALSE(ui->mDrawData.mLists.empty());
 }
 
+
+// The library's bindings are instance methods put into the class's
+// interface table when it is first needed (an object made, the table
+// asked for): a game that never makes a debug interface does not carry
+// them. Either way in, they are all there.
+class UiInterfaceTest : public RudoLuaTest {
+protected:
+    void SetUp() override {
+        RudoLuaTest::SetUp();
+        UiAffirmManagers();
+    }
+    // Whether the class's interface table holds `name` now, read past the
+    // class's own ways in (which would fill it).
+    bool RawlyHolds(const char* name) {
+        RUDOLuaClass* classObject = RUDOLuaFactoryClass<RUDOImGui>::Get();
+        RUDOLuaState state(L);
+        const int top = lua_gettop(L);
+        bool held = false;
+        if (classObject && classObject->mInterfaceTableRef.PushRef(state) && lua_istable(L, -1)) {
+            lua_getfield(L, -1, name);
+            held = lua_isfunction(L, -1);
+        }
+        lua_settop(L, top);
+        return held;
+    }
+};
+
+TEST_F(UiInterfaceTest, BindingsComeWithTheFirstNeedOfTheInterface) {
+    for (const char* way : {"ui = RUDOImGui.new()", "I = RUDOImGui.getInterfaceTable()"}) {
+        SCOPED_TRACE(way);
+        TearDown();
+        SetUp();
+        EXPECT_FALSE(RawlyHolds("Begin"));
+        EXPECT_FALSE(RawlyHolds("init"));
+        ASSERT_EQ(Run(way), 0);
+        EXPECT_TRUE(RawlyHolds("Begin"));
+        EXPECT_TRUE(RawlyHolds("Button"));
+        EXPECT_TRUE(RawlyHolds("init"));
+        EXPECT_TRUE(
+            Bool("local I = RUDOImGui.getInterfaceTable()\n"
+                 "return type(I.Begin) == 'function' and type(I.End) == 'function' and I.setSize ~= nil"));
+        // The class's own constants stay in the class table from the start.
+        EXPECT_TRUE(Bool("return RUDOImGui.IMGUI_VERSION ~= nil and type(RUDOImGui.Key_A) == 'number'"));
+    }
+}
+
 }  // namespace

@@ -169,6 +169,7 @@ void RUDOLuaFace::FillInterface(RUDOLuaState& state) const {
         PushEntry(state, *row, row->entry, nullptr);
         lua_setfield(state, -2, row->name);
     }
+    if (mPlainMethods) luaL_register(state, nullptr, mPlainMethods);
 }
 
 void RUDOLuaFace::FillClass(RUDOLuaState& state, RUDOLuaObject* singleton) const {

@@ -361,6 +361,10 @@ public:
     // The rows are instance methods only, never a singleton's (the object
     // base's own methods).
     void InstanceOnly() { mInstanceOnly = true; }
+    // Plain functions (a null-ended list, no upvalues, no checks of their
+    // own) that join the instance methods: like the rows, they are put into
+    // the interface table only when it is first needed.
+    void PlainMethods(const luaL_Reg* functions) { mPlainMethods = functions; }
 
     // Puts this face's rows into the table on top of the stack.
     //   interface: its instance methods and constants;  class table: functions
@@ -405,6 +409,7 @@ private:
     bool mInstanceOnly = false;
     std::vector<Row*> mRows;  // rows never move: closures point at them
     std::vector<RUDOLuaConstant> mConstants;
+    const luaL_Reg* mPlainMethods = nullptr;
 };
 
 // Face of class T under construction: adds the typed method rows.
