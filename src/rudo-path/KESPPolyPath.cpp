@@ -173,3 +173,14 @@ bool KESPPolyPath::FindNonFiniteVert(uint32_t& index) const {
     }
     return false;
 }
+
+std::vector<JBMetaVec3D<float>> KESPPolyPath::GetVerts(bool world) {
+    std::vector<JBMetaVec3D<float>> out;
+    out.reserve(GetVertCount());
+    for (uint32_t i = 0; i < GetVertCount(); ++i) {
+        JBMetaVec3D<float> v = mVerts[i];
+        if (world) GetLocalToWorldMtx().Transform(v);
+        out.push_back(v);
+    }
+    return out;
+}
