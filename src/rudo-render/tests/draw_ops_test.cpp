@@ -1,6 +1,7 @@
-// What the immediate-drawing singleton does for its script face without
-// Lua: a curve's plot taken when asked and drawn later in the pen colour of
-// that moment, and the clear colour and depth with their switches.
+// What the immediate-drawing singleton, the layer and the camera fitter do
+// for their script faces without Lua: a curve's plot taken when asked and
+// drawn later in the pen colour of that moment, the clear colour and depth
+// with their switches, and a fit to a point.
 #include <gtest/gtest.h>
 
 #include "../../rudo-gfx/tests/DrawRecorders.h"
@@ -8,10 +9,17 @@
 #include "jb-core/JBStrongPtr.h"
 #include "jb-gfx/JBGfx.h"
 #include "jb-gfx/JGLEnum.h"
+#include "jb-math/JBColor.h"
 #include "jb-math/JBInterpolate.h"
 #include "rudo-anim/RUDOAnimCurve.h"
 #include "rudo-gfx/state/RUDOGfxState.h"
+#include "rudo-gfx/frame/RUDOViewport.h"
+#include "rudo-render/RUDOCameraFitter2D.h"
 #include "rudo-render/RUDODraw.h"
+#include "rudo-render/RUDOLayer.h"
+#include "rudo-sim/RUDOColor.h"
+#include "rudo-sim/RUDONodeGroup.h"
+#include "rudo-sim/RUDOTransform.h"
 
 namespace {
 
@@ -114,4 +122,55 @@ TEST_F(DrawOpsTest, ScriptPenColourOutsideTheTwoThreadLoopIsTheLiveOne) {
     EXPECT_EQ(c.mG, 0.5f);
     EXPECT_EQ(c.mB, 0.75f);
     EXPECT_EQ(c.mA, 1.0f);
+}
+
+// A layer's clear colour: a colour node, a fixed colour (packed as the pass
+// clears with it) or neither; the depth flag stays as it was.
+TEST_F(DrawOpsTest, LayerClearColourNodeOrColourOrNone) {
+    JBStrongPtr<RUDOLayer> layer(new RUDOLayer());
+    JBStrongPtr<RUDOColor> node(new RUDOColor());
+    JBColorVec half;
+    half.Set(1.0f, 0.0f, 0.0f, 0.5f);
+    for (const uint32_t depth : {0u, uint32_t(JBGFX_CLEAR_DEPTH)}) {
+        layer->mClearFlags = depth;
+        layer->SetClearColorNode(node.Get());
+        EXPECT_EQ(layer->mClearFlags, depth | JBGFX_CLEAR_COLOR);
+        EXPECT_EQ(layer->mClearColorNode.Get(), node.Get());
+
+        layer->SetClearColor(&half);
+        EXPECT_EQ(layer->mClearFlags, depth | JBGFX_CLEAR_COLOR);
+        EXPECT_EQ(layer->mClearColorNode.Get(), nullptr);  // a fixed colour lets the node go
+        EXPECT_EQ(layer->mClearColor, JBColor::PackRGBA(1.0f, 0.0f, 0.0f, 0.5f));
+
+        layer->SetClearColorNode(node.Get());
+        layer->SetClearColorNode(nullptr);  // as no colour at all
+        EXPECT_EQ(layer->mClearFlags, depth);
+        EXPECT_EQ(layer->mClearColorNode.Get(), nullptr);
+        EXPECT_EQ(layer->mClearColor, JBColor::PackRGBA(1.0f, 0.0f, 0.0f, 0.5f));  // kept for later
+    }
+}
+
+// A fit to a point: the anchors stop applying, the target follows (with a
+// viewport) and only a snap moves the camera there at once.
+TEST_F(DrawOpsTest, CameraFitterSetFitLocSnapsOnlyWhenAsked) {
+    RUDONodeMgr::Affirm();
+    JBStrongPtr<RUDOCameraFitter2D> fitter(new RUDOCameraFitter2D());
+    JBStrongPtr<RUDOTransform> camera(new RUDOTransform());
+    JBStrongPtr<RUDOViewport> vp(new RUDOViewport());
+    vp->Init(0, 0, 200, 100);
+    vp->SetScale(200, 100);
+    fitter->mCamera.Set(fitter.Get(), camera.Get());
+    fitter->mViewport.Set(fitter.Get(), vp.Get());
+    camera->SetLoc(9, 9, 0);
+    ASSERT_TRUE(fitter->mFitMode & RUDOCameraFitter2D::FITTING_MODE_APPLY_ANCHORS);
+
+    fitter->SetFitLoc(5, 6, false);
+    EXPECT_FALSE(fitter->mFitMode & RUDOCameraFitter2D::FITTING_MODE_APPLY_ANCHORS);
+    EXPECT_NEAR(fitter->mTargetLoc.x, 5, 1e-5);
+    EXPECT_NEAR(fitter->mTargetLoc.y, 6, 1e-5);
+    EXPECT_EQ(camera->GetLoc().x, 9.0f);  // not snapped
+
+    fitter->SetFitLoc(-3, 4, true);
+    EXPECT_NEAR(camera->GetLoc().x, -3, 1e-5);
+    EXPECT_NEAR(camera->GetLoc().y, 4, 1e-5);
 }
