@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "jb-core/JBStrongPtr.h"
+#include "rudo-grid/RUDOFancyGrid.h"
 #include "rudo-grid/RUDOGridSpace.h"
 
 namespace {
@@ -90,4 +91,21 @@ TEST(GridLayout, ARefusedSizeChangesNothing) {
     ExpectMeasures(Of(*g), before, "refused");
     EXPECT_EQ(g->resized, 1);
     EXPECT_TRUE(g->SetSize(0, 0, 1, 1, 0, 0, 1, 1));  // an empty grid may exist
+}
+
+// A fancy grid's row of colour values: from the first column, cut at the
+// row's end, nothing for a row outside the grid.
+TEST(GridLayout, FancyGridColourRow) {
+    JBStrongPtr<RUDOFancyGrid> g(new RUDOFancyGrid());
+    ASSERT_TRUE(g->InitShape(RUDOGridSpace::RECT_SHAPE, 3, 2, 1, 1, 0, 0));
+    ASSERT_TRUE(g->HasColorBuffer());
+    g->FillColor(0);
+    g->SetColorRow(1, {5, 6, 7, 8});  // the fourth is past the row
+    g->SetColorRow(0, {9});
+    g->SetColorRow(2, {1, 1, 1});   // no such row
+    g->SetColorRow(-1, {1, 1, 1});  // nor this
+    const uint32_t want[2][3] = {{9, 0, 0}, {5, 6, 7}};
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+            EXPECT_EQ(g->GetColorValue(uint32_t(g->GetCellAddr(x, y))), want[y][x]) << x << ", " << y;
 }
