@@ -24,6 +24,11 @@ DQBox2DWorld::~DQBox2DWorld() {
     if (mWorld) mWorld->SetContactFilter(nullptr);
 }
 
+DQBox2DBody* DQBox2DWorld::AddDQBody(uint32_t type, float x, float y, RUDOBox2DRefusal& why) {
+    why = CheckNewBody(type, x, y);
+    return why == RUDOBox2DRefusal::NONE ? AddDQBody(type, x, y) : nullptr;
+}
+
 DQBox2DBody* DQBox2DWorld::AddDQBody(uint32_t type, float x, float y) {
     if (IsLocked()) return nullptr;
     return static_cast<DQBox2DBody*>(AddBody(type, x, y, new DQBox2DBody));

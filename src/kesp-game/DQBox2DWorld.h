@@ -33,6 +33,8 @@ public:
     // A game body of Box2D type `type` at (x, y) in script units; null while
     // the world is busy.
     DQBox2DBody* AddDQBody(uint32_t type, float x, float y);
+    // The same, or null and why not (CheckNewBody).
+    DQBox2DBody* AddDQBody(uint32_t type, float x, float y, RUDOBox2DRefusal& why);
 };
 
 class DQBox2DFixture : public RUDOBox2DFixture {

@@ -2,7 +2,7 @@
 // class, which adds nothing to the engine fixture's.
 #include "kesp-game/DQBox2DBody.h"
 #include "kesp-game/DQBox2DWorld.h"
-#include "rudo-box2d/RUDOBox2DPrim.h"
+#include "rudo-box2d/RUDOBox2DReportFace.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
@@ -13,20 +13,11 @@ RUDO_LUA_FACE(DQBox2DWorld) {
         /// stepping, for another type or a position that is not finite.
         {"addDQBody", "UN**",
          [](DQBox2DWorld& self, RUDOLuaCall& call) {
-             if (self.IsLocked()) {
-                 RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_LOCK_MESSAGE);
-                 return;
-             }
              const uint32_t type = call.Next(0u);
              const float x = call.Next(0.0f), y = call.Next(0.0f);
-             const float u = self.GetUnitsToMeters();
-             // Box2D asserts on a body type it does not know and on a
-             // position that is not finite.
-             if (type > b2_dynamicBody || !RUDOBox2DFinite(x * u, y * u)) {
-                 RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_BAD_VALUE, "addDQBody");
-                 return;
-             }
-             call.Return(static_cast<RUDOLuaObject*>(self.AddDQBody(type, x, y)));
+             RUDOBox2DRefusal why;
+             DQBox2DBody* body = self.AddDQBody(type, x, y, why);
+             RUDOBox2DReturn(call, body, why, "addDQBody");
          }},
     });
 }

@@ -149,6 +149,23 @@ DQMiasmaCell* DQMiasmaFieldRenderer::FindCell(DQMiasmaCellKey key) {
     return it == mCells.end() ? nullptr : it->second.get();
 }
 
+DQMiasmaFieldRenderer::Params DQMiasmaFieldRenderer::GetParams() const {
+    return {mCellWidth, mCellHeight, mDensity, mReactionRangeMin, mReactionRangeMax, mCleanFadeSpeed, mMinCellStrength};
+}
+
+bool DQMiasmaFieldRenderer::SetParams(const Params& p) {
+    if (!(p.density >= 0.0f && p.density <= kMaxDensity)) return false;
+    std::lock_guard<std::mutex> hold(mLock);
+    mCellWidth = p.cellWidth;
+    mCellHeight = p.cellHeight;
+    mDensity = p.density;
+    mReactionRangeMin = p.reactionRangeMin;
+    mReactionRangeMax = p.reactionRangeMax;
+    mCleanFadeSpeed = p.cleanFadeSpeed;
+    mMinCellStrength = p.minCellStrength;
+    return true;
+}
+
 void DQMiasmaFieldRenderer::SetCell(DQMiasmaCellKey key, int32_t value, float delay) {
     std::lock_guard<std::mutex> hold(mLock);
     DQMiasmaCell& cell = AffirmCell(key);
@@ -217,8 +234,7 @@ void DQMiasmaFieldRenderer::ReserveTargets(uint32_t count) {
     // Out of memory: the list stays as it was.
     try {
         mTargets.resize(count);
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
 }
 
 void DQMiasmaFieldRenderer::SetTarget(uint32_t index, RUDOTransformBase* transform) {

@@ -60,8 +60,8 @@ struct DQMiasmaCell {
     DQMiasmaCellKey mKey{0, 0};
     float mCentre[2] = {0, 0};
     uint8_t mLocked = 0;
-    int32_t mValue = 0;       // above 0: live
-    float mCleanTimer = 0;    // above 0: being cleaned
+    int32_t mValue = 0;     // above 0: live
+    float mCleanTimer = 0;  // above 0: being cleaned
     JBLeanArray<DQMiasmaSpore> mSpores;
 };
 
@@ -145,6 +145,16 @@ public:
     static JBMetaAffine3D<float> BuildSporeMatrix(const DQMiasmaSpore& spore, float age, const float loc[3]);
 
     std::mutex& GetLock() { return mLock; }
+
+    // The settings scripts set as one table, by their names there.
+    struct Params {
+        float cellWidth, cellHeight, density, reactionRangeMin, reactionRangeMax, cleanFadeSpeed, minCellStrength;
+    };
+    Params GetParams() const;
+    // All of them at once, under the lock (the draw reads them on its own
+    // thread); false, and nothing changed, for a density outside 0 to
+    // kMaxDensity (spores per cell follow it) or none a number can say.
+    bool SetParams(const Params& params);
     // Null until the first cell is made.
     DQMiasmaSporeMesh* GetSporeMesh() const { return mSporeMesh.Get(); }
     const std::map<DQMiasmaCellKey, std::unique_ptr<DQMiasmaCell>>& GetCells() const { return mCells; }

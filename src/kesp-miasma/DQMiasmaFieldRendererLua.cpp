@@ -120,29 +120,20 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
              if (lua_type(call, table) != LUA_TTABLE) return;
              // Read first, then stored under the lock: reading a field may
              // run script code (a metatable's __index) that calls the field.
-             float values[7] = {self.mCellWidth,        self.mCellHeight,       self.mDensity,
-                                self.mReactionRangeMin, self.mReactionRangeMax, self.mCleanFadeSpeed,
-                                self.mMinCellStrength};
-             static const char* const kNames[7] = {"CellWidth",        "CellHeight",       "Density",
-                                                   "ReactionRangeMin", "ReactionRangeMax", "CleanFadeSpeed",
-                                                   "MinCellStrength"};
-             for (int i = 0; i < 7; ++i) MiasmaParam(call, table, kNames[i], values[i]);
              // Spores per cell follow the density: a density beyond the
              // limit (or none a number can say) is refused, the table with it.
-             if (!(values[2] >= 0.0f && values[2] <= T::kMaxDensity)) {
+             T::Params p = self.GetParams();
+             MiasmaParam(call, table, "CellWidth", p.cellWidth);
+             MiasmaParam(call, table, "CellHeight", p.cellHeight);
+             MiasmaParam(call, table, "Density", p.density);
+             MiasmaParam(call, table, "ReactionRangeMin", p.reactionRangeMin);
+             MiasmaParam(call, table, "ReactionRangeMax", p.reactionRangeMax);
+             MiasmaParam(call, table, "CleanFadeSpeed", p.cleanFadeSpeed);
+             MiasmaParam(call, table, "MinCellStrength", p.minCellStrength);
+             if (!self.SetParams(p))
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: Density %g refused: a number from 0 to %g expected\n",
-                                       call.CalledName(), static_cast<double>(values[2]),
+                                       call.CalledName(), static_cast<double>(p.density),
                                        static_cast<double>(T::kMaxDensity));
-                 return;
-             }
-             std::lock_guard<std::mutex> hold(self.GetLock());
-             self.mCellWidth = values[0];
-             self.mCellHeight = values[1];
-             self.mDensity = values[2];
-             self.mReactionRangeMin = values[3];
-             self.mReactionRangeMax = values[4];
-             self.mCleanFadeSpeed = values[5];
-             self.mMinCellStrength = values[6];
          }},
         /// (index: number = 1, target: RUDOTransformBase) -> nothing
         /// Follows this object (a player) as target n (1-based, within reserveTargets): spores near it react, and the

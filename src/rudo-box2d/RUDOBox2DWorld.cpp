@@ -114,6 +114,13 @@ void RUDOBox2DWorld::SayGoodbye(b2Fixture* b) {
     LuaRelease(fixture);
 }
 
+RUDOBox2DRefusal RUDOBox2DWorld::CheckNewBody(uint32_t type, float x, float y) const {
+    if (IsLocked()) return RUDOBox2DRefusal::LOCKED;
+    if (type > b2_dynamicBody || !RUDOBox2DFinite(x * mUnitsToMeters, y * mUnitsToMeters))
+        return RUDOBox2DRefusal::BAD_VALUE;
+    return RUDOBox2DRefusal::NONE;
+}
+
 RUDOBox2DBody* RUDOBox2DWorld::AddBody(uint32_t type, float x, float y, RUDOBox2DBody* wrapper) {
     if (IsLocked()) {
         JBStrongPtr<RUDOBox2DBody> unused(wrapper);  // freed as it goes

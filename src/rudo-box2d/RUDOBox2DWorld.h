@@ -78,6 +78,10 @@ public:
     // `wrapper` (a new one, of any body class) takes the Box2D body; without
     // it a plain RUDOBox2DBody is made.
     RUDOBox2DBody* AddBody(uint32_t type, float x, float y, RUDOBox2DBody* wrapper = nullptr);
+    // Why such a body cannot be added now: LOCKED while busy, BAD_VALUE for
+    // a type Box2D does not know or a position that is not finite in
+    // metres (Box2D asserts on both); NONE when it can.
+    RUDOBox2DRefusal CheckNewBody(uint32_t type, float x, float y) const;
 
     // --- joints (RUDOBox2DWorldJoints.cpp) ------------------------------------------------------
     // Gives `joint` (a new wrapper) the Box2D joint of `def`, which must be

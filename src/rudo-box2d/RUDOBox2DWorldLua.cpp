@@ -6,6 +6,7 @@
 
 #include "rudo-box2d/RUDOBox2DBody.h"
 #include "rudo-box2d/RUDOBox2DFixture.h"
+#include "rudo-box2d/RUDOBox2DReportFace.h"
 #include "rudo-box2d/RUDOBox2DWorld.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
@@ -200,14 +201,10 @@ RUDO_LUA_FACE(RUDOBox2DWorld) {
         /// another type.
         {"addBody", "UN**",
          [](W& self, RUDOLuaCall& call) {
-             if (!CheckUnlockedBox2D(self, call)) return;
              uint32_t type = call.Next(0u);
              float x = call.Next(0.0f), y = call.Next(0.0f);
-             if (type > b2_dynamicBody || !RUDOBox2DFinite(x * self.GetUnitsToMeters(), y * self.GetUnitsToMeters())) {
-                 RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_BAD_VALUE, "addBody");
-                 return;
-             }
-             call.Return(static_cast<RUDOLuaObject*>(self.AddBody(type, x, y)));
+             if (RUDOBox2DReport(call, self.CheckNewBody(type, x, y), "addBody"))
+                 call.Return(static_cast<RUDOLuaObject*>(self.AddBody(type, x, y)));
          }},
         /// (seconds: number = 0) -> nothing
         /// Steps the world once by this time whether or not it was started. Trap: the step counts whole seconds (a

@@ -1,5 +1,6 @@
 #include "rudo-data/RUDOStreamAdapter.h"
 
+#include "jb-stream/JBRingAdapter.h"
 #include "rudo-lua/RUDOLogMgr.h"
 
 RUDOStreamAdapter::~RUDOStreamAdapter() {
@@ -57,4 +58,10 @@ void RUDOStreamAdapter::Close() {
 JBStreamResult RUDOStreamAdapter::WriteBytes(const void* buffer, uint64_t size) {
     if (!mTarget) return {JB_STREAM_ERROR, 0};
     return JBStreamProxy::WriteBytes(buffer, size);
+}
+
+bool RUDOStreamAdapter::OpenRing(RUDOStream* target, uint64_t size) {
+    if (size == 0 || !Open(new JBRingAdapter, target)) return false;
+    GetAdapter()->SetLength(size);
+    return true;
 }

@@ -39,6 +39,9 @@ public:
     // cursor. False when the adapter refuses to open, or the target leads
     // back to this stream (reported); the adapter then stays installed, closed.
     bool Open(JBStreamAdapter* adapter, RUDOStream* target);
+    // A ring of `size` bytes (a window that wraps) over `target` from its
+    // cursor; false for no size, or as Open.
+    bool OpenRing(RUDOStream* target, uint64_t size);
     // Closes the current adapter and lets go of the target; the adapter object stays.
     void Close();
 

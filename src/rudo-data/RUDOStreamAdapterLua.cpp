@@ -91,10 +91,7 @@ RUDO_LUA_FACE(RUDOStreamAdapter) {
              const uint64_t size = call.IsType(idx, LUA_TNUMBER)
                                        ? static_cast<uint32_t>(static_cast<int64_t>(lua_tonumber(call, idx)))
                                        : static_cast<uint32_t>(targetStream.GetLength());
-             if (size == 0) return;
-             if (!self.Open(new JBRingAdapter, target)) return;
-             self.GetAdapter()->SetLength(size);
-             call.Return(0);
+             if (self.OpenRing(target, size)) call.Return(0);
          }},
     });
 }

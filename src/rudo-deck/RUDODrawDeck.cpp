@@ -50,3 +50,9 @@ JBBounds RUDODrawDeck::GetBounds(uint32_t index) {
     bounds.Init(box);
     return bounds;
 }
+
+void RUDODrawDeck::SetBounds(const JBBox* box) {
+    if (box) mBounds.Init(*box);
+    else mBounds = JBBounds(static_cast<uint32_t>(JBBounds::BOUNDS_GLOBAL));
+    SetBoundsDirty();
+}

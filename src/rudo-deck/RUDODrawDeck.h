@@ -20,6 +20,10 @@ public:
     bool Inside(uint32_t, const JBMetaVec2D<float>&, uint32_t, float) override { return false; }
     using RUDODeck::GetBounds;
 
+    // The bounds of every item: a box, or with none global (to be asked of
+    // the bounds callback's).
+    void SetBounds(const JBBox* box);
+
     JBBounds mBounds;
     RUDOLuaOwnedRef mOnBounds;
     RUDOLuaOwnedRef mOnDraw;

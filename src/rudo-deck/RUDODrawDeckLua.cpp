@@ -11,18 +11,14 @@ RUDO_LUA_FACE(RUDODrawDeck) {
         {"setBounds", "U******",
          [](Self& self, RUDOLuaCall& call) {
              const int count = lua_gettop(call);
-             if (count != 5 && count != 7) {
-                 self.mBounds = JBBounds(static_cast<uint32_t>(JBBounds::BOUNDS_GLOBAL));
-             } else {
-                 float v[6] = {0, 0, 0, 0, 0, 0};
-                 const int order5[4] = {0, 1, 3, 4};  // xMin, yMin, xMax, yMax
-                 for (int i = 0; i < count - 1; ++i) v[count == 5 ? order5[i] : i] = call.Next(0.0f);
-                 JBBox box;
-                 box.mMin.Init(v[0], v[1], v[2]);
-                 box.mMax.Init(v[3], v[4], v[5]);
-                 self.mBounds.Init(box);
-             }
-             self.SetBoundsDirty();
+             if (count != 5 && count != 7) return self.SetBounds(nullptr);
+             float v[6] = {0, 0, 0, 0, 0, 0};
+             const int order5[4] = {0, 1, 3, 4};  // xMin, yMin, xMax, yMax
+             for (int i = 0; i < count - 1; ++i) v[count == 5 ? order5[i] : i] = call.Next(0.0f);
+             JBBox box;
+             box.mMin.Init(v[0], v[1], v[2]);
+             box.mMax.Init(v[3], v[4], v[5]);
+             self.SetBounds(&box);
          }},
         /// (callback: function(index) -> xMin, yMin, zMin, xMax, yMax, zMax = nil) -> nothing
         /// A function that answers an item's bounds (index 1-based), six numbers; nil goes back to the bounds set.

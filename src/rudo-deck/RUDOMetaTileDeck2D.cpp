@@ -75,3 +75,17 @@ void RUDOMetaTileDeck2D::CopyDrawnItems(RUDODeck& copy, bool) {
     RUDODeck* deck = mDeck.Get();
     to.mDeck.Set(&to, deck ? deck->CaptureDrawnCopy() : nullptr);
 }
+
+bool RUDOMetaTileDeck2D::SetMetaTile(uint64_t index, int32_t x, int32_t y, int32_t width, int32_t height, float xOff,
+                                     float yOff) {
+    if (index >= mMetaTiles.Size()) return false;
+    RUDOMetaTile& m = mMetaTiles[index];
+    m.mFirstX = x;
+    m.mFirstY = y;
+    m.mLastX = x + width - 1;
+    m.mLastY = y + height - 1;
+    m.mXOff = xOff;
+    m.mYOff = yOff;
+    SetBoundsDirty();
+    return true;
+}

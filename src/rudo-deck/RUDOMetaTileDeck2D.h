@@ -57,6 +57,11 @@ public:
     void SerializeIn(RUDOLuaState&, RUDODeserializer&) override {}
     void SerializeOut(RUDOLuaState&, RUDOSerializer&) override {}
 
+    // Meta tile `index` (0-based) becomes the width x height block of grid
+    // cells from (x, y) (0-based; no width or height: an empty block), drawn
+    // moved by the offsets; false, and nothing changed, past the last.
+    bool SetMetaTile(uint64_t index, int32_t x, int32_t y, int32_t width, int32_t height, float xOff, float yOff);
+
     // The most meta tiles a deck holds (as many as the other decks' items).
     static constexpr uint32_t kMaxMetaTiles = 1u << 22;
     JBLeanArray<RUDOMetaTile> mMetaTiles;

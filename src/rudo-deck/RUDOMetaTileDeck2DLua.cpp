@@ -51,15 +51,9 @@ RUDO_LUA_FACE(RUDOMetaTileDeck2D) {
              const int32_t height = MetaTileCell(std::fmax(call.Next(0.0), 0.0));
              const float xOff = call.Next(0.0f);
              const float yOff = call.Next(0.0f);
-             if (!(index >= 1.0 && index <= static_cast<double>(self.mMetaTiles.Size()))) return;
-             RUDOMetaTile& m = self.mMetaTiles[static_cast<uint64_t>(index) - 1u];
-             m.mFirstX = x;
-             m.mFirstY = y;
-             m.mLastX = x + width - 1;
-             m.mLastY = y + height - 1;
-             m.mXOff = xOff;
-             m.mYOff = yOff;
-             self.SetBoundsDirty();
+             // Below 1, past the last (a fraction too) or NaN names no meta tile.
+             if (index >= 1.0 && index <= static_cast<double>(self.mMetaTiles.Size()))
+                 self.SetMetaTile(static_cast<uint64_t>(index) - 1u, x, y, width, height, xOff, yOff);
          }},
     });
 }

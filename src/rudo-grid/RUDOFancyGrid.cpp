@@ -33,6 +33,12 @@ uint32_t RUDOFancyGrid::GetColorValue(uint32_t addr) const {
     }
 }
 
+void RUDOFancyGrid::SetColorRow(int32_t y, const std::vector<uint32_t>& values) {
+    for (size_t k = 0; k < values.size() && k < size_t(mWidth > 0 ? mWidth : 0); ++k)
+        if (IsValidCoord(RUDOGridCoord(int32_t(k), y)))
+            SetColorValue(static_cast<uint32_t>(GetCellAddr(int32_t(k), y)), values[k]);
+}
+
 void RUDOFancyGrid::SetColorValue(uint32_t addr, uint32_t value) {
     if (!mColors || addr >= mColorCount || addr >= uint64_t(uint32_t(GetTotalCells()))) return;
     switch (mColorWidth) {

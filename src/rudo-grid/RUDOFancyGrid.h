@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "jb-math/JBColorVec.h"
 #include "rudo-grid/RUDOGrid.h"
@@ -27,6 +28,9 @@ public:
     // slot is empty or beyond the palette).
     JBColorVec GetCellColor(uint32_t addr) const;
     void SetColorValue(uint32_t addr, uint32_t value);
+    // Row y's colour values from column 0 on; values past the row (or a row
+    // outside the grid) are left out.
+    void SetColorRow(int32_t y, const std::vector<uint32_t>& values);
     void FillColor(uint32_t value);
     void ReservePalette(uint32_t size);
     // Palette slots a grid may have: 8 MiB of them.

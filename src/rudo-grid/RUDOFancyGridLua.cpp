@@ -66,12 +66,9 @@ RUDO_LUA_FACE(RUDOFancyGrid) {
              const int top = call.GetTop();
              const uint32_t row = call.Next(1u);
              if (top < 3) return;
-             const int32_t y = static_cast<int32_t>(row - 1u);
-             for (int k = 0; k < top - 2 && k < self.mWidth; ++k) {
-                 const uint32_t value = call.Next(0u);
-                 if (self.IsValidCoord(RUDOGridCoord(k, y)))
-                     self.SetColorValue(static_cast<uint32_t>(self.GetCellAddr(k, y)), value);
-             }
+             std::vector<uint32_t> values;
+             for (int k = 0; k < top - 2 && k < self.mWidth; ++k) values.push_back(call.Next(0u));
+             self.SetColorRow(static_cast<int32_t>(row - 1u), values);
          }},
         /// (slot: integer [0-based] = 1, color: RUDOColor = nil) -> nothing
         /// Puts a colour node into a palette slot (slots count from 0); nil empties it, a slot beyond the palette is ignored.

@@ -203,6 +203,60 @@ void RUDOGridSpace::Init(int32_t width, int32_t height, float cellWidth, float c
     mXOff = mYOff = 0;
 }
 
+bool RUDOGridSpace::InitShape(uint32_t shape, uint32_t width, uint32_t height, float tileWidth, float tileHeight,
+                              float xGutter, float yGutter) {
+    if (!IsAcceptableSize(width, height)) return false;
+    mShape = shape;
+    mWidth = static_cast<int32_t>(width);
+    mHeight = static_cast<int32_t>(height);
+    mXOff = xGutter / 2;
+    mYOff = yGutter / 2;
+    mCellWidth = tileWidth;
+    mCellHeight = tileHeight;
+    mTileWidth = tileWidth - xGutter;
+    mTileHeight = tileHeight - yGutter;
+    if (shape == DIAMOND_SHAPE) {
+        mCellHeight = tileHeight / 2;
+        mYOff = yGutter / 2 - tileHeight / 4;
+    } else if (shape == OBLIQUE_SHAPE) {
+        mTileWidth = 2 * tileWidth - xGutter;
+    }
+    OnResize();
+    return true;
+}
+
+bool RUDOGridSpace::InitHex(uint32_t width, uint32_t height, float r, float xGutter, float yGutter) {
+    if (!IsAcceptableSize(width, height)) return false;
+    mShape = HEX_SHAPE;
+    mWidth = static_cast<int32_t>(width);
+    mHeight = static_cast<int32_t>(height);
+    // 3.4641016 is the float nearest 2 * sqrt(3).
+    const float halfR = r / 2;
+    mCellWidth = 3 * r;
+    mCellHeight = halfR * 3.4641016f * 0.5f;
+    mXOff = xGutter / 2 + halfR;
+    mYOff = yGutter / 2 - halfR * 3.4641016f * 0.25f;
+    mTileWidth = 2 * r - xGutter;
+    mTileHeight = halfR * 3.4641016f - yGutter;
+    OnResize();
+    return true;
+}
+
+bool RUDOGridSpace::SetSize(uint32_t width, uint32_t height, float cellWidth, float cellHeight, float xOff, float yOff,
+                            float tileWidth, float tileHeight) {
+    if (!IsAcceptableSize(width, height)) return false;
+    mWidth = static_cast<int32_t>(width);
+    mHeight = static_cast<int32_t>(height);
+    mCellWidth = cellWidth;
+    mCellHeight = cellHeight;
+    mXOff = xOff;
+    mYOff = yOff;
+    mTileWidth = tileWidth;
+    mTileHeight = tileHeight;
+    OnResize();
+    return true;
+}
+
 bool RUDOGridSpace::IsAcceptableSize(int64_t width, int64_t height) {
     if (width < 0 || height < 0 || width > INT32_MAX || height > INT32_MAX) return false;
     return uint64_t(width) * uint64_t(height) <= MAX_CELLS;

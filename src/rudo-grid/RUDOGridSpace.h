@@ -59,7 +59,9 @@ public:
     // The grid's own slot: subclasses reallocate their per-cell data here.
     virtual void OnResize() {}
 
-    int32_t GetTotalCells() const { return static_cast<int32_t>(static_cast<uint32_t>(mWidth) * static_cast<uint32_t>(mHeight)); }
+    int32_t GetTotalCells() const {
+        return static_cast<int32_t>(static_cast<uint32_t>(mWidth) * static_cast<uint32_t>(mHeight));
+    }
     bool IsValidCoord(RUDOGridCoord c) const { return c.x >= 0 && c.x < mWidth && c.y >= 0 && c.y < mHeight; }
     bool IsStaggered() const { return (mShape & STAGGER_FLAG) != 0; }
     RUDOGridCoord WrapCoord(int32_t x, int32_t y) const;
@@ -87,6 +89,18 @@ public:
 
     // Size and cell size, tile size = cell size, offsets 0; no OnResize.
     void Init(int32_t width, int32_t height, float cellWidth, float cellHeight);
+
+    // The script setters' layouts, each followed by OnResize; false, with
+    // nothing changed, for a size IsAcceptableSize refuses.
+    // Cells of the tile size with the gutters between tiles, as the shape
+    // lays them (RECT_SHAPE, DIAMOND_SHAPE, OBLIQUE_SHAPE, AXIAL_HEX_SHAPE).
+    bool InitShape(uint32_t shape, uint32_t width, uint32_t height, float tileWidth, float tileHeight, float xGutter,
+                   float yGutter);
+    // Flat-topped hexagons of radius `r` (HEX_SHAPE).
+    bool InitHex(uint32_t width, uint32_t height, float r, float xGutter, float yGutter);
+    // Every measure as given; the shape stays.
+    bool SetSize(uint32_t width, uint32_t height, float cellWidth, float cellHeight, float xOff, float yOff,
+                 float tileWidth, float tileHeight);
 
     // Whether a grid of width x height cells may exist (neither negative,
     // at most MAX_CELLS cells). The script setters refuse other sizes with

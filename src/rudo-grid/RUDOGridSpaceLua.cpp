@@ -10,11 +10,9 @@ namespace {
 using GS = RUDOGridSpace;
 
 // A size a script asks for; refused with a report when no grid may have it.
-bool GridSizeAccepted(RUDOLuaCall& call, uint32_t width, uint32_t height) {
-    if (RUDOGridSpace::IsAcceptableSize(width, height)) return true;
+void GridSizeRefused(RUDOLuaCall& call, uint32_t width, uint32_t height) {
     RUDOLogReporter::LogF(&call, LOG_ERROR, "Grid size %u x %u refused: a grid holds at most %llu cells\n", width,
                           height, static_cast<unsigned long long>(RUDOGridSpace::MAX_CELLS));
-    return false;
 }
 
 // The four-plus-two arguments of the rectangular init methods: width,
@@ -35,31 +33,12 @@ GridInitArgs ReadGridInitArgs(RUDOLuaCall& call) {
     return a;
 }
 
-void SetGridShapeAndSize(GS& self, uint32_t shape, const GridInitArgs& a) {
-    self.mShape = shape;
-    self.mWidth = static_cast<int32_t>(a.width);
-    self.mHeight = static_cast<int32_t>(a.height);
-    self.mXOff = a.xGutter / 2;
-    self.mYOff = a.yGutter / 2;
-    self.mCellWidth = a.tileWidth;
-    self.mCellHeight = a.tileHeight;
-    self.mTileWidth = a.tileWidth - a.xGutter;
-    self.mTileHeight = a.tileHeight - a.yGutter;
-}
-
-// Rows of the three init methods that share the rectangular arguments.
+// Rows of the init methods that share the rectangular arguments.
 template <uint32_t SHAPE>
 void InitGridOfShape(GS& self, RUDOLuaCall& call) {
     GridInitArgs a = ReadGridInitArgs(call);
-    if (!GridSizeAccepted(call, a.width, a.height)) return;
-    SetGridShapeAndSize(self, SHAPE, a);
-    if (SHAPE == GS::DIAMOND_SHAPE) {
-        self.mCellHeight = a.tileHeight / 2;
-        self.mYOff = a.yGutter / 2 - a.tileHeight / 4;
-    } else if (SHAPE == GS::OBLIQUE_SHAPE) {
-        self.mTileWidth = 2 * a.tileWidth - a.xGutter;
-    }
-    self.OnResize();
+    if (!self.InitShape(SHAPE, a.width, a.height, a.tileWidth, a.tileHeight, a.xGutter, a.yGutter))
+        GridSizeRefused(call, a.width, a.height);
 }
 
 void ReturnGridCoord(RUDOLuaCall& call, RUDOGridCoord c) { call.Return(c.x + 1, c.y + 1); }
@@ -153,19 +132,7 @@ RUDO_LUA_FACE(RUDOGridSpace) {
          [](GS& self, RUDOLuaCall& call) {
              const uint32_t width = call.Next(0u), height = call.Next(0u);
              const float r = call.Next(1.0f), xGutter = call.Next(0.0f), yGutter = call.Next(0.0f);
-             if (!GridSizeAccepted(call, width, height)) return;
-             self.mShape = GS::HEX_SHAPE;
-             self.mWidth = static_cast<int32_t>(width);
-             self.mHeight = static_cast<int32_t>(height);
-             // 3.4641016 is the float nearest 2 * sqrt(3).
-             const float halfR = r / 2;
-             self.mCellWidth = 3 * r;
-             self.mCellHeight = halfR * 3.4641016f * 0.5f;
-             self.mXOff = xGutter / 2 + halfR;
-             self.mYOff = yGutter / 2 - halfR * 3.4641016f * 0.25f;
-             self.mTileWidth = 2 * r - xGutter;
-             self.mTileHeight = halfR * 3.4641016f - yGutter;
-             self.OnResize();
+             if (!self.InitHex(width, height, r, xGutter, yGutter)) GridSizeRefused(call, width, height);
          }},
         /// (columns: number, rows: number, tileWidth: number [model units] = 1, tileHeight: number = 1, xGutter: number = 0, yGutter: number = 0) -> nothing
         /// Makes an oblique grid.
@@ -206,16 +173,8 @@ RUDO_LUA_FACE(RUDOGridSpace) {
              const float cellWidth = call.Next(1.0f), cellHeight = call.Next(1.0f);
              const float xOff = call.Next(0.0f), yOff = call.Next(0.0f);
              const float tileWidth = call.Next(cellWidth), tileHeight = call.Next(cellHeight);
-             if (!GridSizeAccepted(call, width, height)) return;
-             self.mWidth = static_cast<int32_t>(width);
-             self.mHeight = static_cast<int32_t>(height);
-             self.mCellWidth = cellWidth;
-             self.mCellHeight = cellHeight;
-             self.mXOff = xOff;
-             self.mYOff = yOff;
-             self.mTileWidth = tileWidth;
-             self.mTileHeight = tileHeight;
-             self.OnResize();
+             if (!self.SetSize(width, height, cellWidth, cellHeight, xOff, yOff, tileWidth, tileHeight))
+                 GridSizeRefused(call, width, height);
          }},
         /// (x: number [1-based column], y: number [1-based row]) -> x, y: number [1-based]
         /// A coordinate outside the grid wrapped back into it, as repeat draws it.

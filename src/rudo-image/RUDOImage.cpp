@@ -102,6 +102,12 @@ uint32_t RUDOImage::PixelCoord(double v) {
     return whole >= 0.0 && whole <= 4294967295.0 ? static_cast<uint32_t>(whole) : UINT32_MAX;
 }
 
+bool RUDOImage::InitTrueColor(uint32_t width, uint32_t height, uint32_t colorFormat) {
+    if (!CanHold(width, height, colorFormat, PIXEL_FMT_TRUECOLOR)) return false;
+    Init(width, height, colorFormat, PIXEL_FMT_TRUECOLOR);
+    return true;
+}
+
 bool RUDOImage::Init(uint32_t width, uint32_t height, uint32_t colorFormat, uint32_t pixelFormat) {
     Clear();
     if (!CanHold(width, height, colorFormat, pixelFormat)) {

@@ -73,6 +73,9 @@ public:
     // CanHold (the image is then empty).
     bool Init(uint32_t width, uint32_t height, uint32_t colorFormat, uint32_t pixelFormat);
     bool InitWithBitmap(const void* bytes, uint32_t width, uint32_t height, uint32_t colorFormat);
+    // A new true-colour image of that size; a size beyond CanHold is refused
+    // (false) before anything changes.
+    bool InitTrueColor(uint32_t width, uint32_t height, uint32_t colorFormat);
     // (Re)allocates pixels and palette for the current size and formats,
     // uncleared. False (both buffers released) when they cannot be allocated.
     bool Alloc();
@@ -155,6 +158,13 @@ public:
                         bool normalize);
     static void NormalizeKernel(float* kernel, size_t n);
     static void CalculateGaussianKernel(float radius, float sigma, float* values, uint32_t n);
+    // The kernel of 2 * ceil(radius) + 1 taps; none for a radius that is not
+    // above 0 or is above kMaxKernelRadius.
+    static constexpr float kMaxKernelRadius = 4096.0f;
+    static std::vector<float> GaussianKernel(float radius, float sigma);
+    // A new image of width x height in this one's formats, this image
+    // scaled onto it with `filter`. Unheld until the caller holds or pushes it.
+    RUDOImage* ResizedCopy(uint32_t width, uint32_t height, uint32_t filter) const;
     void Desaturate(float rWeight, float gWeight, float bWeight, float amount);
     void GammaCorrection(float gamma);
     void Mix(const float matrix[16], float amount);

@@ -169,13 +169,10 @@ RUDO_LUA_FACE(RUDOImage) {
                  !call.NextCount(height, RUDOImage::kMaxSide, "height", width) ||
                  !call.NextCount(format, JBColorFormat::RGBA_8888, "colour format", JBColorFormat::RGBA_8888))
                  return;
-             if (!RUDOImage::CanHold(width, height, format, RUDOImage::PIXEL_FMT_TRUECOLOR)) {
+             if (!self.InitTrueColor(width, height, format))
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: %u x %u pixels refused: at most %llu bytes of pixels\n",
                                        call.CalledName(), width, height,
                                        static_cast<unsigned long long>(RUDOImage::kMaxBitmapBytes));
-                 return;
-             }
-             self.Init(width, height, format, RUDOImage::PIXEL_FMT_TRUECOLOR);
          }},
         /// (path: string, transform: integer = 0) -> nothing, or (image: RUDOImage) -> nothing
         /// Loads a PNG, JPEG or WebP file (the format found from the file's header), the transform flags (POW_TWO...) applied; or shares another image's pixels. A file that cannot be opened is reported and leaves the image empty.

@@ -400,6 +400,25 @@ void RUDOImage::NormalizeKernel(float* kernel, size_t n) {
     for (size_t i = 0; i < n; ++i) kernel[i] /= sum;
 }
 
+std::vector<float> RUDOImage::GaussianKernel(float radius, float sigma) {
+    if (!(radius > 0) || radius > kMaxKernelRadius) return {};
+    const uint32_t n = 2 * uint32_t(std::ceil(radius)) + 1;
+    std::vector<float> k(n);
+    CalculateGaussianKernel(radius, sigma, k.data(), n);
+    return k;
+}
+
+RUDOImage* RUDOImage::ResizedCopy(uint32_t width, uint32_t height, uint32_t filter) const {
+    auto* image = new RUDOImage();
+    image->Init(width, height, GetColorFormat(), GetPixelFormat());
+    JBColorBlendFunc blend;
+    blend.Init(JBColorBlendFunc::FACTOR_ZERO, JBColorBlendFunc::FACTOR_ZERO, JBColorBlendFunc::EQ_NONE);
+    Rect dr;
+    dr.Init(0, 0, int32_t(width), int32_t(height));
+    image->CopyRect(*this, GetRect(), dr, filter, blend);
+    return image;
+}
+
 void RUDOImage::CalculateGaussianKernel(float radius, float sigma, float* values, uint32_t n) {
     float sum = 0;
     for (uint32_t i = 0; i < n; ++i) {

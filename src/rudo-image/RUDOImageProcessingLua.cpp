@@ -100,15 +100,8 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
              if (!call.NextCount(w, RUDOImage::kMaxSide, "width") ||
                  !call.NextCount(h, RUDOImage::kMaxSide, "height", w))
                  return;
-             uint32_t filter = call.Next(uint32_t(RUDOImage::FILTER_LINEAR));
-             auto* image = new RUDOImage();
-             image->Init(w, h, self.GetColorFormat(), self.GetPixelFormat());
-             JBColorBlendFunc blend;
-             blend.Init(JBColorBlendFunc::FACTOR_ZERO, JBColorBlendFunc::FACTOR_ZERO, JBColorBlendFunc::EQ_NONE);
-             RUDOImage::Rect dr;
-             dr.Init(0, 0, int32_t(w), int32_t(h));
-             image->CopyRect(self, self.GetRect(), dr, filter, blend);
-             call.Return(static_cast<RUDOLuaObject*>(image));
+             const uint32_t filter = call.Next(uint32_t(RUDOImage::FILTER_LINEAR));
+             call.Return(static_cast<RUDOLuaObject*>(self.ResizedCopy(w, h, filter)));
          }},
         /// (xMin: integer [pixels] = 0, yMin: integer = 0, xMax: integer = 0, yMax: integer = 0) -> nothing
         /// Copies the rectangle's edge pixels one pixel outwards, so a texture sampled at a sprite's edge does not pick up its neighbours (maxima exclusive).
@@ -251,15 +244,13 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
         /// A Gaussian kernel of 2 * ceil(radius) + 1 values summing to 1, for convolve1D or convolve; nothing for a radius not above 0 or over 4096.
         {"calculateGaussianKernel", "",
          [](RUDOLuaCall& call) {
-             float radius = call.Next(1.0f);
-             float sigma = call.Next(radius / 3.0f);
-             if (!(radius > 0) || radius > 4096) return;
-             uint32_t n = 2 * uint32_t(std::ceil(radius)) + 1;
-             std::vector<float> k(n);
-             RUDOImage::CalculateGaussianKernel(radius, sigma, k.data(), n);
+             const float radius = call.Next(1.0f);
+             const float sigma = call.Next(radius / 3.0f);
+             const std::vector<float> k = RUDOImage::GaussianKernel(radius, sigma);
+             if (k.empty()) return;
              lua_State* L = call;
-             lua_createtable(L, int(n), 0);
-             for (uint32_t i = 0; i < n; ++i) {
+             lua_createtable(L, int(k.size()), 0);
+             for (size_t i = 0; i < k.size(); ++i) {
                  lua_pushnumber(L, k[i]);
                  lua_rawseti(L, -2, int(i + 1));
              }

@@ -30,6 +30,10 @@ public:
         return state.CheckParams(1, letters, true);
     }
 
+    // A script's line: "[tag-level] message" at `level`, when the level
+    // passes the context log's filter.
+    static void LogTagged(uint32_t level, const char* tag, const char* message);
+
     // --- log file -------------------------------------------------------------------
     void OpenFile(const char* path);
     void CloseFile();

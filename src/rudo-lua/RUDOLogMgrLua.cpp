@@ -1,7 +1,4 @@
 // The script face of "RUDOLogMgr": the LOG_* levels and the log functions.
-#include <cstdio>
-#include <string>
-
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
@@ -38,16 +35,7 @@ RUDO_LUA_FACE(RUDOLogMgr) {
              const char* b = call.GetValue<const char*>(first + 1, nullptr);
              const char* tag = b ? a : "RUDO";
              const char* message = b ? b : a;
-             JBLog* log = JBLog::Current();
-             if (!log->IsEnabled(level)) return;
-             std::string text;
-             int n = snprintf(nullptr, 0, "[%s-%d] %s", tag, (int)level, message);
-             if (n > 0) {
-                 text.resize((size_t)n + 1);
-                 snprintf(&text[0], text.size(), "[%s-%d] %s", tag, (int)level, message);
-                 text.resize((size_t)n);
-             }
-             log->LogText(level, nullptr, text.c_str());
+             RUDOLogMgr::LogTagged(level, tag, message);
          }},
         /// (path: string) -> nothing
         /// Class function: copies every log line from now on into this file as well (a non-string is reported whatever the type checking says).

@@ -1,10 +1,36 @@
 // Script face of the navigation mesh. Node ids are face indices + 1.
-#include <cmath>
-
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-path/KESPNavMesh.h"
 #include "rudo-path/KESPPolyPath.h"
+
+namespace {
+
+// The node ids of a table as face indices (id - 1).
+std::vector<uint32_t> NavReadFaceIds(RUDOLuaCall& call, int table) {
+    const int n = int(lua_objlen(call, table));
+    std::vector<uint32_t> ids;
+    for (int i = 1; i <= n; ++i) {
+        lua_rawgeti(call, table, i);
+        ids.push_back(call.GetValue<unsigned int>(-1, 1u) - 1u);
+        lua_pop(call, 1);
+    }
+    return ids;
+}
+
+// Points as one flat list {x1, y1, x2, y2, ...}.
+void NavPushXY(RUDOLuaCall& call, const std::vector<JBMetaVec3D<float>>& points) {
+    lua_createtable(call, int(points.size() * 2), 0);
+    for (size_t i = 0; i < points.size(); ++i) {
+        lua_pushnumber(call, points[i].x);
+        lua_rawseti(call, -2, int(2 * i + 1));
+        lua_pushnumber(call, points[i].y);
+        lua_rawseti(call, -2, int(2 * i + 2));
+    }
+    call.Returned(1);
+}
+
+}  // namespace
 
 RUDO_LUA_FACE(KESPNavMesh) {
     face.Methods({
@@ -23,11 +49,9 @@ RUDO_LUA_FACE(KESPNavMesh) {
                                            "Navigation mesh not built: entry %d is not a polygon path\n", i);
                      return;
                  }
-                 // A face through a vertex at infinity (or NaN) has no
-                 // inside a point test can find: the mesh is not built.
-                 for (uint32_t v = 0; v < p->GetVertCount(); ++v) {
+                 uint32_t v;
+                 if (p->FindNonFiniteVert(v)) {
                      const JBMetaVec3D<float>& at = p->GetVert(v);
-                     if (std::isfinite(at.x) && std::isfinite(at.y)) continue;
                      RUDOLogReporter::LogF(
                          &call, LOG_ERROR,
                          "%s: navigation mesh not built: vertex %u of entry %d is not finite (%g, %g)\n",
@@ -48,26 +72,11 @@ RUDO_LUA_FACE(KESPNavMesh) {
         {"findNavigationPath", "UNNNNT",
          [](KESPNavMesh& self, RUDOLuaCall& call) {
              const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
-             const int table = call.Position();
-             if (!lua_istable(call, table)) return;
-             const int n = int(lua_objlen(call, table));
-             std::vector<uint32_t> ids;
-             for (int i = 1; i <= n; ++i) {
-                 lua_rawgeti(call, table, i);
-                 ids.push_back(call.GetValue<unsigned int>(-1, 1u) - 1u);
-                 lua_pop(call, 1);
-             }
+             if (!lua_istable(call, call.Position())) return;
+             const std::vector<uint32_t> ids = NavReadFaceIds(call, call.Position());
              std::vector<JBMetaVec3D<float>> points;
-             if (!self.FindNavigationPath(JBMetaVec3D<float>{x0, y0, 0}, JBMetaVec3D<float>{x1, y1, 0}, ids, points))
-                 return;
-             lua_createtable(call, int(points.size() * 2), 0);
-             for (size_t i = 0; i < points.size(); ++i) {
-                 lua_pushnumber(call, points[i].x);
-                 lua_rawseti(call, -2, int(2 * i + 1));
-                 lua_pushnumber(call, points[i].y);
-                 lua_rawseti(call, -2, int(2 * i + 2));
-             }
-             call.Returned(1);
+             if (self.FindNavigationPath(JBMetaVec3D<float>{x0, y0, 0}, JBMetaVec3D<float>{x1, y1, 0}, ids, points))
+                 NavPushXY(call, points);
          }},
         /// (x: number [world units], y: number) -> node: number or nil
         /// The node id (face index + 1) of the face holding the point, to start and end a path finder search with; nil off the mesh.

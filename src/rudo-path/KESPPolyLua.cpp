@@ -85,14 +85,12 @@ RUDO_LUA_FACE(KESPPolyPath) {
         /// The vertices as {x1, y1, x2, y2, ...} in model space, or through the path's transform as last computed (world = true); z is left out.
         {"getVerts", "U*",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
-             const bool world = call.Next(false);
-             lua_createtable(call, int(self.GetVertCount() * 2), 0);
-             for (uint32_t i = 0; i < self.GetVertCount(); ++i) {
-                 JBMetaVec3D<float> v = self.GetVert(i);
-                 if (world) self.GetLocalToWorldMtx().Transform(v);
-                 lua_pushnumber(call, v.x);
+             const std::vector<JBMetaVec3D<float>> verts = self.GetVerts(call.Next(false));
+             lua_createtable(call, int(verts.size() * 2), 0);
+             for (size_t i = 0; i < verts.size(); ++i) {
+                 lua_pushnumber(call, verts[i].x);
                  lua_rawseti(call, -2, int(2 * i + 1));
-                 lua_pushnumber(call, v.y);
+                 lua_pushnumber(call, verts[i].y);
                  lua_rawseti(call, -2, int(2 * i + 2));
              }
              call.Returned(1);

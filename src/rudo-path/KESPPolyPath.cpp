@@ -163,3 +163,24 @@ uint32_t KESPPolyPath::FromPartitionPoly(const KESPPartitionPoly& in) {
     }
     return uint32_t(in.points.size());
 }
+
+bool KESPPolyPath::FindNonFiniteVert(uint32_t& index) const {
+    for (uint32_t v = 0; v < GetVertCount(); ++v) {
+        const JBMetaVec3D<float>& at = mVerts[v];
+        if (std::isfinite(at.x) && std::isfinite(at.y)) continue;
+        index = v;
+        return true;
+    }
+    return false;
+}
+
+std::vector<JBMetaVec3D<float>> KESPPolyPath::GetVerts(bool world) {
+    std::vector<JBMetaVec3D<float>> out;
+    out.reserve(GetVertCount());
+    for (uint32_t i = 0; i < GetVertCount(); ++i) {
+        JBMetaVec3D<float> v = mVerts[i];
+        if (world) GetLocalToWorldMtx().Transform(v);
+        out.push_back(v);
+    }
+    return out;
+}

@@ -23,6 +23,12 @@ public:
 
     uint32_t GetVertCount() const { return static_cast<uint32_t>(mVerts.Size()); }
     const JBMetaVec3D<float>& GetVert(uint32_t i) const { return mVerts[i]; }
+    // The first vertex whose x or y is not finite (a face through it has no
+    // inside a point test can find); false when all are.
+    bool FindNonFiniteVert(uint32_t& index) const;
+    // Every vertex, in the path's own space or through its local-to-world
+    // matrix.
+    std::vector<JBMetaVec3D<float>> GetVerts(bool world);
     // The most vertices a path holds (192 MiB of them).
     static constexpr uint32_t kMaxVerts = 1u << 24;
 

@@ -89,3 +89,13 @@ void PWInfluenceMapWalker::BestDirection(int32_t c, int32_t r, int32_t& dc, int3
         }
     }
 }
+
+bool PWInfluenceMapWalker::SetMap(uint64_t index, PWInfluenceMap* map, float weight, float offset, float scale) {
+    if (index >= mConfigs.size()) return false;
+    PWInfluenceMapWalkerConfig& k = mConfigs[index];
+    k.map.Set(this, map);
+    k.weight = weight;
+    k.offset = offset;
+    k.scale = scale;
+    return true;
+}

@@ -59,6 +59,9 @@ public:
     float Score(int32_t c, int32_t r) const;
     // The step (-1, 0 or 1 each) towards the best of the nine cells around.
     void BestDirection(int32_t c, int32_t r, int32_t& dc, int32_t& dr) const;
+    // Configuration `index` (0-based) scores `map` (null: none) by weight,
+    // offset and scale; false, and nothing changed, past the last.
+    bool SetMap(uint64_t index, PWInfluenceMap* map, float weight, float offset, float scale);
 
     std::vector<PWInfluenceMapWalkerConfig> mConfigs;
     int32_t mCol = 0, mRow = 0;

@@ -124,12 +124,8 @@ RUDO_LUA_FACE(PWInfluenceMapWalker) {
              if (call.NextType() == LUA_TUSERDATA) map = call.NextObject<PWInfluenceMap>();
              else call.Skip();
              const float weight = call.Next(1.0f), offset = call.Next(0.0f), scale = call.Next(1.0f);
-             if (index < 1 || index > self.mConfigs.size()) return;
-             PWInfluenceMapWalkerConfig& k = self.mConfigs[index - 1];
-             k.map.Set(&self, map);
-             k.weight = weight;
-             k.offset = offset;
-             k.scale = scale;
+             // Index 0 wraps to the largest, which names no configuration.
+             self.SetMap(uint64_t(index) - 1, map, weight, offset, scale);
          }},
         /// (column: number = 1, row: number = 1) -> nothing
         /// Puts the walker on that cell.

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "jb-core/JBStrongPtr.h"
+#include "rudo-path/RUDOGridPathGraph.h"
+
 namespace {
 
 // Node ids below this are kept in the bitmap (16 MiB at most); others in a set.
@@ -156,4 +159,11 @@ bool RUDOPathFinder::RunSearch(int32_t budget) {
         if (mOpenCount == 0) break;
     }
     return mOpenCount != 0;
+}
+
+void RUDOPathFinder::SetGridGraph(RUDOGrid* grid) {
+    if (!grid) return SetGraph(nullptr);
+    JBStrongPtr<RUDOGridPathGraph> graph(new RUDOGridPathGraph());
+    graph->SetGrid(grid);
+    SetGraph(graph.Get());
 }

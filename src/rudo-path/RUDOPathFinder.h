@@ -24,6 +24,8 @@
 #include "rudo-path/RUDOPathGraph.h"
 #include "rudo-path/RUDOPathTerrainDeck.h"
 
+class RUDOGrid;
+
 struct RUDOPathWeight {
     float mChange = 0;
     float mMean = 0;
@@ -59,6 +61,8 @@ public:
     uint64_t GetExpansions() const { return mExpansions; }
 
     void SetGraph(RUDOPathGraph* graph) { mGraph.Set(this, graph); }
+    // Searches over the grid's cells (a grid graph of its own), or none.
+    void SetGridGraph(RUDOGrid* grid);
     RUDOPathGraph* GetGraph() const { return mGraph.Get(); }
     void SetTerrainDeck(RUDOPathTerrainDeck* deck);
     RUDOPathTerrainDeck* GetTerrainDeck() const { return mTerrainDeck; }

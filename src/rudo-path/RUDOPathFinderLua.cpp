@@ -65,13 +65,8 @@ RUDO_LUA_FACE(RUDOPathFinder) {
              self.SetGraph(nullptr);
              RUDOLuaObject* object = call.GetLuaObject<RUDOLuaObject>(call.Position(), false);
              if (!object) return;
-             if (RUDOGrid* grid = AsType<RUDOGrid>(object)) {
-                 JBStrongPtr<RUDOGridPathGraph> graph(new RUDOGridPathGraph());
-                 graph->SetGrid(grid);
-                 self.SetGraph(graph.Get());
-             } else if (RUDOPathGraph* graph = AsType<RUDOPathGraph>(object)) {
-                 self.SetGraph(graph);
-             }
+             if (RUDOGrid* grid = AsType<RUDOGrid>(object)) self.SetGridGraph(grid);
+             else if (RUDOPathGraph* graph = AsType<RUDOPathGraph>(object)) self.SetGraph(graph);
          }},
         /// (heuristic: number = RUDOGridPathGraph.EUCLIDEAN_DISTANCE) -> nothing
         /// How a grid graph estimates the distance left: a RUDOGridPathGraph _DISTANCE constant.

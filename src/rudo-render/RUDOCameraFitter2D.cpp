@@ -148,6 +148,17 @@ void RUDOCameraFitter2D::SnapToTarget(RUDOTransform& transform) const {
     transform.ScheduleUpdate();
 }
 
+void RUDOCameraFitter2D::SetFitLoc(float x, float y, bool snap) {
+    mFitLoc.x = x;
+    mFitLoc.y = y;
+    mFitMode &= ~FITTING_MODE_APPLY_ANCHORS;
+    UpdateTarget();
+    if (RUDOTransform* camera = mCamera.Get(); camera && snap) {
+        camera->SetLoc(mTargetLoc.x, mTargetLoc.y, mTargetLoc.z);
+        camera->ScheduleUpdate();
+    }
+}
+
 void RUDOCameraFitter2D::StartTrackingNode(RUDOTransform* node) {
     if (!node) {
         mFitMode &= ~FITTING_MODE_TRACK_NODE;

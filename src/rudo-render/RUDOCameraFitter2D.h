@@ -64,6 +64,9 @@ public:
     void UpdateTarget();
     void SnapToTargetScale(RUDOTransform& transform) const;
     void SnapToTarget(RUDOTransform& transform) const;
+    // Fits to (x, y) instead of the anchors; with `snap` the camera (when
+    // there is one) moves to the new target's location at once.
+    void SetFitLoc(float x, float y, bool snap);
     void StartTrackingNode(RUDOTransform* node);
     void StopTrackingNode();
 

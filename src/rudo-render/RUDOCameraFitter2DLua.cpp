@@ -85,15 +85,7 @@ RUDO_LUA_FACE(RUDOCameraFitter2D) {
         {"setFitLoc", "U***",
          [](F& self, RUDOLuaCall& call) {
              const float x = call.Next(0.0f), y = call.Next(0.0f);
-             const bool snap = call.Next(false);
-             self.mFitLoc.x = x;
-             self.mFitLoc.y = y;
-             self.mFitMode &= ~F::FITTING_MODE_APPLY_ANCHORS;
-             self.UpdateTarget();
-             if (RUDOTransform* camera = self.mCamera.Get(); camera && snap) {
-                 camera->SetLoc(self.mTargetLoc.x, self.mTargetLoc.y, self.mTargetLoc.z);
-                 camera->ScheduleUpdate();
-             }
+             self.SetFitLoc(x, y, call.Next(false));
          }},
         /// (bits: integer = FITTING_MODE_DEFAULT) -> nothing
         /// Adds these fit mode bits to the ones set (clearFitMode removes bits); a value outside 0..255 is refused with a report and changes nothing.

@@ -2,8 +2,11 @@
 // clipped rays and textured rectangles.
 #include "rudo-render/RUDODraw.h"
 
+#include "jb-gfx/JBGfx.h"
 #include "jb-math/JBMatrix4x4.h"
 #include "jb-math/JBQuad.h"
+#include "rudo-anim/RUDOAnimCurveBase.h"
+#include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-gfx/state/RUDOGfxState.h"
 #include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "rudo-gfx/textures/RUDOTextureBase.h"
@@ -131,4 +134,71 @@ bool RUDODraw::DrawTexture(float x0, float y0, float x1, float y1, RUDOTextureBa
     state.SetPenColorVec(pen);
     Bind();
     return true;
+}
+
+namespace {
+
+// Keeps what a curve's Draw writes, for a plot drawn later.
+class RUDODrawPlotCapture : public RUDOGfxPrimWriter {
+public:
+    explicit RUDODrawPlotCapture(std::vector<RUDODraw::PlotPrim>& prims) : mPrims(prims) {}
+    bool BeginPrim(uint32_t primType, uint32_t, uint32_t) override {
+        mPrims.push_back(RUDODraw::PlotPrim{primType, {}});
+        return true;
+    }
+    void WriteVtx(float x, float y, float z, float w) override {
+        mPrims.back().xyzw.insert(mPrims.back().xyzw.end(), {x, y, z, w});
+    }
+    uint32_t GetFinalColor32() const override { return 0xFFFFFFFFu; }
+    void WriteColor32(uint32_t) override {}
+    void EndPrim() override {}
+
+private:
+    std::vector<RUDODraw::PlotPrim>& mPrims;
+};
+
+}  // namespace
+
+bool RUDODraw::CapturePlot(RUDOAnimCurveBase& curve, uint32_t resolution, std::vector<PlotPrim>& plot) {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx) return false;
+    RUDODrawPlotCapture capture(plot);
+    RUDOGfxPrimWriter* cache = gfx->GetVertexCache();
+    gfx->SetVertexCache(&capture);
+    curve.Draw(resolution);
+    gfx->SetVertexCache(cache);
+    return true;
+}
+
+void RUDODraw::DrawPlot(const std::vector<PlotPrim>& plot) {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    RUDOGfxPrimWriter* out = gfx ? gfx->GetVertexCache() : nullptr;
+    if (!out) return;
+    for (const PlotPrim& prim : plot) {
+        const uint32_t n = static_cast<uint32_t>(prim.xyzw.size() / 4);
+        if (!out->BeginPrim(prim.type, n, 0)) continue;
+        const uint32_t color = out->GetFinalColor32();
+        for (uint32_t i = 0; i < n; ++i) {
+            const float* v = &prim.xyzw[size_t(i) * 4];
+            out->WriteVtx(v[0], v[1], v[2], v[3]);
+            out->WriteColor32(color);
+        }
+        out->EndPrim();
+    }
+}
+
+void RUDODraw::SetClearColor(RUDOGfxState& state, const JBColorVec& color, bool enabled) {
+    state.mState.mClearColor = color;
+    state.mState.mClearFlags = (state.mState.mClearFlags & ~JBGFX_CLEAR_COLOR) | (enabled ? JBGFX_CLEAR_COLOR : 0u);
+}
+
+void RUDODraw::SetClearDepth(RUDOGfxState& state, double depth, bool enabled) {
+    state.mState.mClearDepth = depth;
+    if (enabled) state.mState.mClearFlags |= JBGFX_CLEAR_DEPTH;
+    else state.mState.mClearFlags &= ~JBGFX_CLEAR_DEPTH;
+}
+
+JBColorVec RUDODraw::GetScriptPenColor(const RUDOGfxState& state) {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    return render && render->UsesCapturedState() ? render->GetHandOverPenColor() : state.mState.mPenColor;
 }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "jb-core/JBContext.h"
 #include "jb-geometry/JBCurve2D.h"
@@ -29,7 +30,9 @@
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
 
+class RUDOAnimCurveBase;
 class RUDOGfxMgr;
+class RUDOGfxState;
 class RUDOTextureBase;
 
 class RUDODraw : public JBContextClass<RUDODraw, RUDOLuaObject>, public RUDODrawShapeImmediate {
@@ -58,6 +61,29 @@ public:
     // the deck shader; the pen colour is kept, and Bind is called after.
     // False when nothing was drawn.
     bool DrawTexture(float x0, float y0, float x1, float y1, RUDOTextureBase* texture);
+
+    // A curve's plot as its Draw writes it: each primitive's type and
+    // positions (x, y, z, w); the colour is the pen's when it is drawn.
+    struct PlotPrim {
+        uint32_t type = 0;
+        std::vector<float> xyzw;
+    };
+    // The plot of `curve` at `resolution`, taken now: the frame that draws
+    // it may run while scripts change the curve. False without the graphics
+    // manager.
+    static bool CapturePlot(RUDOAnimCurveBase& curve, uint32_t resolution, std::vector<PlotPrim>& plot);
+    // A captured plot into the current vertex cache in the pen colour; a
+    // primitive the cache refuses is left out.
+    static void DrawPlot(const std::vector<PlotPrim>& plot);
+
+    // The colour clear fills with, and whether it fills at all.
+    static void SetClearColor(RUDOGfxState& state, const JBColorVec& color, bool enabled);
+    // The depth clear resets the depth buffer to, and whether it does.
+    static void SetClearDepth(RUDOGfxState& state, double depth, bool enabled);
+    // The pen colour as a script reads it: beside the frame (the update
+    // thread of the two-thread loop) the live colour is the frame's, so the
+    // hand-over's copy is answered instead.
+    static JBColorVec GetScriptPenColor(const RUDOGfxState& state);
 
     // One primitive of `count` vertices of `dim` (2 or 3) coordinates each:
     // `next()` is called dim * count times for the coordinates in order.

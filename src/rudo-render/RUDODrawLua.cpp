@@ -160,27 +160,6 @@ void DrShape(Body body) {
     });
 }
 
-// A curve's plot as its Draw writes it, kept for the command: each
-// primitive's type and positions (the colour is the pen's when it runs).
-class DrPlotCapture : public RUDOGfxPrimWriter {
-public:
-    struct Prim {
-        uint32_t type = 0;
-        std::vector<float> xyzw;
-    };
-    bool BeginPrim(uint32_t primType, uint32_t, uint32_t) override {
-        prims.push_back(Prim{primType, {}});
-        return true;
-    }
-    void WriteVtx(float x, float y, float z, float w) override {
-        prims.back().xyzw.insert(prims.back().xyzw.end(), {x, y, z, w});
-    }
-    uint32_t GetFinalColor32() const override { return 0xFFFFFFFFu; }
-    void WriteColor32(uint32_t) override {}
-    void EndPrim() override {}
-    std::vector<Prim> prims;
-};
-
 // ---------------------------------------------------------------------------
 // Rows of one shape each
 
@@ -363,11 +342,7 @@ RUDO_LUA_FACE(RUDODraw) {
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
                  if (RUDOGfxState* s = DrState()) {
-                     // Beside the frame (the update thread) the live colour is
-                     // the frame's: the hand-over's copy is read instead.
-                     RUDORenderMgr* render = RUDORenderMgr::Get();
-                     const JBColorVec& c =
-                         render && render->UsesCapturedState() ? render->GetHandOverPenColor() : s->mState.mPenColor;
+                     const JBColorVec c = RUDODraw::GetScriptPenColor(*s);
                      call.Return(c.mR, c.mG, c.mB, c.mA);
                  }
              });
@@ -457,10 +432,7 @@ RUDO_LUA_FACE(RUDODraw) {
                      clear = true;
                  }
                  DrDo([color, clear](RUDODraw*, RUDOGfxState* s) {
-                     if (!s) return;
-                     s->mState.mClearColor = color;
-                     s->mState.mClearFlags =
-                         (s->mState.mClearFlags & ~JBGFX_CLEAR_COLOR) | (clear ? JBGFX_CLEAR_COLOR : 0u);
+                     if (s) RUDODraw::SetClearColor(*s, color, clear);
                  });
              });
          }},
@@ -473,10 +445,7 @@ RUDO_LUA_FACE(RUDODraw) {
                  const bool given = lua_type(call.GetLuaState(), idx) == LUA_TNUMBER;
                  const double depth = given ? lua_tonumber(call.GetLuaState(), idx) : 0.0;
                  DrDo([given, depth](RUDODraw*, RUDOGfxState* s) {
-                     if (!s) return;
-                     s->mState.mClearDepth = depth;
-                     if (given) s->mState.mClearFlags |= JBGFX_CLEAR_DEPTH;
-                     else s->mState.mClearFlags &= ~JBGFX_CLEAR_DEPTH;
+                     if (s) RUDODraw::SetClearDepth(*s, depth, given);
                  });
              });
          }},
@@ -599,31 +568,9 @@ RUDO_LUA_FACE(RUDODraw) {
              DrWith(call, [&](RUDODraw&) {
                  RUDOAnimCurveBase* curve = call.NextObject<RUDOAnimCurveBase>(true);
                  const uint32_t resolution = DrSteps(call, 1);
-                 RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
-                 if (!curve || !gfx) return;
-                 // The plot is taken from the curve now: the frame that draws
-                 // it may run while scripts change the curve.
-                 DrPlotCapture plot;
-                 RUDOGfxPrimWriter* cache = gfx->GetVertexCache();
-                 gfx->SetVertexCache(&plot);
-                 curve->Draw(resolution);
-                 gfx->SetVertexCache(cache);
-                 DrShape([prims = std::move(plot.prims)](RUDODraw&) {
-                     RUDOGfxMgr* g = RUDOGfxMgr::Get();
-                     RUDOGfxPrimWriter* out = g ? g->GetVertexCache() : nullptr;
-                     if (!out) return;
-                     for (const DrPlotCapture::Prim& prim : prims) {
-                         const uint32_t n = static_cast<uint32_t>(prim.xyzw.size() / 4);
-                         if (!out->BeginPrim(prim.type, n, 0)) continue;
-                         const uint32_t color = out->GetFinalColor32();
-                         for (uint32_t i = 0; i < n; ++i) {
-                             const float* v = &prim.xyzw[size_t(i) * 4];
-                             out->WriteVtx(v[0], v[1], v[2], v[3]);
-                             out->WriteColor32(color);
-                         }
-                         out->EndPrim();
-                     }
-                 });
+                 std::vector<RUDODraw::PlotPrim> plot;
+                 if (!curve || !RUDODraw::CapturePlot(*curve, resolution, plot)) return;
+                 DrShape([plot = std::move(plot)](RUDODraw&) { RUDODraw::DrawPlot(plot); });
              });
          }},
         // --- shapes ---

@@ -117,6 +117,20 @@ void RUDOLayer::PopPass(Pass& pass) {
     state.SetUVTransformMtx(pass.uvTransform);
 }
 
+void RUDOLayer::SetClearColorNode(RUDOColor* node) {
+    if (!node) return SetClearColor(nullptr);
+    if (mClearColorNode.Get() != node) mClearColorNode.Set(this, node);
+    mClearFlags |= JBGFX_CLEAR_COLOR;
+}
+
+void RUDOLayer::SetClearColor(const JBColorVec* color) {
+    mClearFlags &= ~static_cast<uint32_t>(JBGFX_CLEAR_COLOR);
+    mClearColorNode.Set(this, nullptr);
+    if (!color) return;
+    mClearColor = JBColor::PackRGBA(color->mR, color->mG, color->mB, color->mA);
+    mClearFlags |= JBGFX_CLEAR_COLOR;
+}
+
 void RUDOLayer::ClearSurface(RUDOFrameBuffer* frameBuffer) {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const bool captured = render && render->UsesCapturedState();

@@ -82,6 +82,11 @@ public:
     const RUDOLayerPassState& DrawingPassState(RUDOLayerPassState& live) const;
     // Whether the pass draws at all (the switch drawing reads).
     bool IsDrawnEnabled() const;
+    // What the pass clears its colour to: a colour node's final colour, or
+    // a fixed colour; with neither (both null) the colour is not cleared.
+    // The depth flag is left as it is.
+    void SetClearColorNode(RUDOColor* node);
+    void SetClearColor(const JBColorVec* color);
 
     uint32_t mClearFlags = 3;
     uint32_t mClearColor = 0xFF000000u;

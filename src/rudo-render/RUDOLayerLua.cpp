@@ -60,20 +60,11 @@ RUDO_LUA_FACE(RUDOLayer) {
         /// Clears the layer's area to this colour before it draws (or to a colour node's, which can be animated); called with nothing, the layer clears no colour.
         {"setClearColor", "U****",
          [](RUDOLayer& self, RUDOLuaCall& call) {
-             int top = lua_gettop(call);
-             RUDOColor* node = call.IsType(2, LUA_TUSERDATA) ? call.GetLuaObject<RUDOColor>(2, true) : nullptr;
-             if (node) {
-                 if (self.mClearColorNode.Get() != node) self.mClearColorNode.Set(&self, node);
-                 self.mClearFlags |= 1u;
-                 return;
-             }
-             self.mClearFlags &= ~1u;
-             self.mClearColorNode.Set(&self, nullptr);
-             if (top > 1) {
-                 JBColorVec c = call.NextColor(0.0f, 0.0f, 0.0f, 1.0f);
-                 self.mClearColor = JBColor::PackRGBA(c.mR, c.mG, c.mB, c.mA);
-                 self.mClearFlags |= 1u;
-             }
+             const int top = lua_gettop(call);
+             if (RUDOColor* node = call.IsType(2, LUA_TUSERDATA) ? call.GetLuaObject<RUDOColor>(2, true) : nullptr)
+                 return self.SetClearColorNode(node);
+             const JBColorVec c = call.NextColor(0.0f, 0.0f, 0.0f, 1.0f);
+             self.SetClearColor(top > 1 ? &c : nullptr);
          }},
         /// (clear: boolean = false) -> nothing
         /// Whether the layer clears the depth buffer before it draws (for 3D props with a depth test).

@@ -56,6 +56,16 @@ bool RUDOPartitionHull::Inside(const JBMetaVec3D<float>& point, float pad) {
     return InsideBounds(p, pad);
 }
 
+void RUDOPartitionHull::SetBoundsOverride(const JBBox* box) {
+    if (box) {
+        mBoundsOverride = *box;
+        mFlags |= FLAGS_OVERRIDE_BOUNDS;
+    } else {
+        mFlags &= ~static_cast<uint32_t>(FLAGS_OVERRIDE_BOUNDS);
+    }
+    ScheduleUpdate();
+}
+
 void RUDOPartitionHull::SetPartition(RUDOPartition* partition) {
     if (partition == mPartition) return;
     if (partition) partition->InsertHull(*this);

@@ -71,6 +71,9 @@ public:
     bool InsideBounds(const JBMetaVec3D<float>& modelPoint, float pad);
     void UpdateWorldBounds();
     void SetPartition(RUDOPartition* partition);
+    // Bounds that stand for the deck's (a box), or the deck's again (null);
+    // the next update places the hull by them.
+    void SetBoundsOverride(const JBBox* box);
     // The rect of the level cell that holds the hull, and that rect grown by
     // half a cell on each side; false (both zeroed) without a level.
     bool GetCellRect(JBMetaRect<float>* cellRect, JBMetaRect<float>* paddedCellRect);

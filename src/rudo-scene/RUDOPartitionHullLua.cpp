@@ -87,16 +87,13 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          [](T& self, RUDOLuaCall& call) {
              bool six = true;
              for (int i = 0; i < 6; ++i) six = six && lua_type(call, call.Position() + i) == LUA_TNUMBER;
-             if (six) {
-                 float v[6];
-                 for (float& f : v) f = call.Next(0.0f);
-                 self.mBoundsOverride.mMin.Init(v[0], v[1], v[2]);
-                 self.mBoundsOverride.mMax.Init(v[3], v[4], v[5]);
-                 self.mFlags |= T::FLAGS_OVERRIDE_BOUNDS;
-             } else {
-                 self.mFlags &= ~static_cast<uint32_t>(T::FLAGS_OVERRIDE_BOUNDS);
-             }
-             self.ScheduleUpdate();
+             if (!six) return self.SetBoundsOverride(nullptr);
+             float v[6];
+             for (float& f : v) f = call.Next(0.0f);
+             JBBox box;
+             box.mMin.Init(v[0], v[1], v[2]);
+             box.mMax.Init(v[3], v[4], v[5]);
+             self.SetBoundsOverride(&box);
          }},
         /// (x: number = 0, y: number = 0, z: number = 0) -> nothing
         /// Grows the object's bounds by this much on each side (for a shader that draws past the deck's rectangle).

@@ -143,3 +143,14 @@ bool RUDOPartitionViewLayer::GetViewFrustum(JBFrustum& frustum, JBMatrix4x4& vie
     frustum.Init(inverse);
     return true;
 }
+
+void RUDOPartitionViewLayer::GatherPropView(RUDOPartitionResultBuffer& buffer, uint32_t mode, bool viewSpace,
+                                            const float scale[4]) const {
+    buffer.Reset();
+    RUDOPartition* partition = RUDOPartitionHolder::mPartition.Get();
+    JBFrustum frustum;
+    JBMatrix4x4 view;
+    if (partition && partition->GetInterfaceMask(RUDOGraphicsPropBase::GetTypeID()) != 0 &&
+        GetViewFrustum(frustum, view))
+        GatherAndSort(*partition, buffer, frustum, view, mode, viewSpace, scale);
+}

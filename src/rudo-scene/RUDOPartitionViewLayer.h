@@ -31,6 +31,10 @@ public:
     // and sorts it; the record count.
     uint32_t GatherAndSort(RUDOPartition& partition, RUDOPartitionResultBuffer& buffer, const JBFrustum& frustum,
                            const JBMatrix4x4& view, uint32_t mode, bool viewSpace, const float scale[4]) const;
+    // What the layer would draw now through its own view, sorted so, into
+    // `buffer` (emptied first): nothing without a partition that holds
+    // graphics props or without a viewport.
+    void GatherPropView(RUDOPartitionResultBuffer& buffer, uint32_t mode, bool viewSpace, const float scale[4]) const;
 
     uint32_t mSortMode = RUDOPartitionResultBuffer::SORT_PRIORITY_ASCENDING;
     bool mSortInViewSpace = false;

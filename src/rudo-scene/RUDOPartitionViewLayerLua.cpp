@@ -11,7 +11,10 @@ RUDO_LUA_FACE(RUDOPartitionHolder) {
     face.Methods({
         /// () -> nothing
         /// Takes every object out of the layer's partition.
-        {"clear", "U", [](T& self, RUDOLuaCall&) { if (self.mPartition) self.mPartition->Clear(); }},
+        {"clear", "U",
+         [](T& self, RUDOLuaCall&) {
+             if (self.mPartition) self.mPartition->Clear();
+         }},
         /// () -> partition: RUDOPartition or nothing
         /// The partition this object holds.
         {"getPartition", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.GetPartition()); }},
@@ -58,7 +61,8 @@ RUDO_LUA_FACE(RUDOPartitionViewLayer) {
     face.Methods({
         /// () -> partition: RUDOPartition
         /// The partition whose props this layer draws: put a prop in it with prop:setPartition(layer:getLayerPartition()) or prop:setPartition(layer).
-        {"getLayerPartition", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.RUDOPartitionHolder::GetPartition()); }},
+        {"getLayerPartition", "U",
+         [](T& self, RUDOLuaCall& call) { call.Return(self.RUDOPartitionHolder::GetPartition()); }},
         /// (partition: RUDOPartition = nil) -> nothing
         /// Draws the props of another partition (several layers can share one).
         {"setLayerPartition", "U*",
@@ -79,13 +83,7 @@ RUDO_LUA_FACE(RUDOPartitionViewLayer) {
              uint32_t refused = 0;
              {
                  RUDOPartitionResultHandle buffer = RUDOPartitionResultMgr::Affirm()->Acquire();
-                 buffer->Reset();
-                 RUDOPartition* partition = self.RUDOPartitionHolder::mPartition.Get();
-                 JBFrustum frustum;
-                 JBMatrix4x4 view;
-                 if (partition && partition->GetInterfaceMask(RUDOGraphicsPropBase::GetTypeID()) != 0 &&
-                     self.GetViewFrustum(frustum, view))
-                     self.GatherAndSort(*partition, *buffer, frustum, view, mode, viewSpace, scale);
+                 self.GatherPropView(*buffer, mode, viewSpace, scale);
                  const int results = buffer->ReturnHulls(call, table);
                  if (results < 0) refused = buffer->GetCount();
                  else call.Returned(results);

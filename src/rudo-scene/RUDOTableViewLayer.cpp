@@ -9,6 +9,7 @@
 #include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-gfx/frame/RUDOViewProj.h"
 #include "rudo-gfx/frame/RUDOViewport.h"
+#include "rudo-scene/RUDOPartitionHull.h"
 
 RUDOTableViewLayer::RUDOTableViewLayer() { JB_RTTI_INIT(RUDOGraphicsProp, RUDOTableLayer, RUDOViewLayer); }
 
@@ -107,6 +108,25 @@ bool RUDOTableViewLayer::BeginFitting3D(JBFrustumFitter& fitter, const JBMetaRec
     if (!viewport || !camera || camera->mCameraType != RUDOCamera::CAMERA_TYPE_3D) return false;
     camera->ForceUpdate();
     fitter.Init(viewport->GetRect(), target, camera->mFieldOfView, camera->GetLocalToWorldMtx());
+    return true;
+}
+
+bool RUDOTableViewLayer::CanFit3D() const {
+    const RUDOCamera* camera = mCamera.Get();
+    return mViewport.Get() && camera && camera->mCameraType == RUDOCamera::CAMERA_TYPE_3D;
+}
+
+bool RUDOTableViewLayer::GetFitting3D(const JBMetaRect<float>* window, const std::vector<FitTarget>& targets,
+                                      JBMetaVec3D<float>& position) const {
+    const RUDOViewport* viewport = mViewport.Get();
+    JBFrustumFitter fitter;
+    if (!viewport || !BeginFitting3D(fitter, window ? *window : viewport->GetRect())) return false;
+    for (const FitTarget& t : targets) {
+        if (!t.hull) fitter.FitSphere(t.center, t.radius);
+        else if (t.hull->GetWorldBounds().mStatus == JBBounds::BOUNDS_OK)
+            fitter.FitBox(t.hull->GetWorldBounds().mBox, 0.0f);
+    }
+    position = fitter.GetPosition();
     return true;
 }
 

@@ -11,6 +11,8 @@
 // inverse through the simulation core's RUDOViewLayer interface.
 #pragma once
 
+#include <vector>
+
 #include "jb-geometry/JBFrustum.h"
 #include "jb-math/JBBox.h"
 #include "jb-math/JBMetaRect.h"
@@ -22,6 +24,7 @@
 #include "rudo-sim/RUDOViewLayer.h"
 
 class RUDOGfxState;
+class RUDOPartitionHull;
 class RUDOViewport;
 
 // What a view layer's pass draws with: whether it draws at all, its window
@@ -81,6 +84,19 @@ public:
     // `target` (a window rectangle; its position is the answer); false
     // without a viewport or a 3D camera.
     bool BeginFitting3D(JBFrustumFitter& fitter, const JBMetaRect<float>& target) const;
+    // Whether BeginFitting3D can: a viewport and a 3D camera.
+    bool CanFit3D() const;
+    // A target of a 3D fit: a sphere, or a prop by its world bounds (one
+    // whose bounds are not valid is left out).
+    struct FitTarget {
+        JBMetaVec3D<float> center{0, 0, 0};
+        float radius = 0.0f;
+        const RUDOPartitionHull* hull = nullptr;
+    };
+    // Where the 3D camera sees every target fitted inside `window` (the
+    // viewport's rectangle when null); false as BeginFitting3D.
+    bool GetFitting3D(const JBMetaRect<float>* window, const std::vector<FitTarget>& targets,
+                      JBMetaVec3D<float>& position) const;
 
     RUDOLuaSharedPtr<RUDOCamera> mCamera;
     RUDOLuaSharedPtr<RUDOCamera> mDebugCamera;

@@ -20,6 +20,24 @@ float TvlField(RUDOLuaCall& call, const char* name) {
     return v;
 }
 
+// The targets of a 3D fit: spheres {x =, y =, z =, r =} and props; other
+// values are left out, another object reported as a bad cast.
+std::vector<RUDOTableViewLayer::FitTarget> TvlFitTargets(RUDOLuaCall& call, int table) {
+    std::vector<RUDOTableViewLayer::FitTarget> fit;
+    for (int t = call.PushTableIterator(table); call.TableIteratorNext(t);) {
+        RUDOTableViewLayer::FitTarget target;
+        if (lua_type(call, -1) == LUA_TTABLE) {
+            target.center = {TvlField(call, "x"), TvlField(call, "y"), TvlField(call, "z")};
+            target.radius = TvlField(call, "r");
+        } else if (lua_type(call, -1) != LUA_TUSERDATA ||
+                   !(target.hull = call.GetLuaObject<RUDOPartitionHull>(-1, true))) {
+            continue;
+        }
+        fit.push_back(target);
+    }
+    return fit;
+}
+
 }  // namespace
 
 RUDO_LUA_FACE(RUDOTableViewLayer) {
@@ -47,24 +65,15 @@ RUDO_LUA_FACE(RUDOTableViewLayer) {
         {"getFitting3D", "UT****",
          [](RUDOTableViewLayer& self, RUDOLuaCall& call) {
              const int targets = call.Position();
-             JBMetaRect<float> window = self.mViewport.Get() ? self.mViewport.Get()->GetRect() : JBMetaRect<float>{};
-             if (lua_type(call, targets + 1) == LUA_TNUMBER)
-                 window = call.GetValue<JBMetaRect<float>>(targets + 1, window);
-             JBFrustumFitter fitter;
-             if (!self.BeginFitting3D(fitter, window)) return;
-             for (int t = call.PushTableIterator(targets); call.TableIteratorNext(t);) {
-                 if (lua_type(call, -1) == LUA_TTABLE) {
-                     const float x = TvlField(call, "x"), y = TvlField(call, "y"), z = TvlField(call, "z");
-                     fitter.FitSphere({x, y, z}, TvlField(call, "r"));
-                 } else if (lua_type(call, -1) == LUA_TUSERDATA) {
-                     // A prop by its world bounds; another object is a bad cast.
-                     RUDOPartitionHull* hull = call.GetLuaObject<RUDOPartitionHull>(-1, true);
-                     if (hull && hull->GetWorldBounds().mStatus == JBBounds::BOUNDS_OK)
-                         fitter.FitBox(hull->GetWorldBounds().mBox, 0.0f);
-                 }
-             }
-             const JBMetaVec3D<float> p = fitter.GetPosition();
-             call.Return(p.x, p.y, p.z);
+             JBMetaRect<float> window;
+             const bool given = lua_type(call, targets + 1) == LUA_TNUMBER;
+             if (given)
+                 window = call.GetValue<JBMetaRect<float>>(
+                     targets + 1, self.mViewport.Get() ? self.mViewport.Get()->GetRect() : JBMetaRect<float>{});
+             if (!self.CanFit3D()) return;
+             const std::vector<RUDOTableViewLayer::FitTarget> fit = TvlFitTargets(call, targets);
+             JBMetaVec3D<float> p;
+             if (self.GetFitting3D(given ? &window : nullptr, fit, p)) call.Return(p.x, p.y, p.z);
          }},
         /// () -> viewport: RUDOViewport or nothing
         /// The layer's viewport.

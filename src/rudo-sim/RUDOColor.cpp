@@ -47,6 +47,23 @@ bool RUDOColor::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) {
     return false;
 }
 
+void RUDOColor::MoveColorBy(const JBColorVec& d) {
+    // A NaN part counts as no change here (it is added with any other).
+    auto still = [](float v) { return !(v < 0.0f || v > 0.0f); };
+    if (still(d.mR) && still(d.mG) && still(d.mB) && still(d.mA)) return;
+    mR += d.mR;
+    mG += d.mG;
+    mB += d.mB;
+    mA += d.mA;
+    ScheduleUpdate();
+}
+
+void RUDOColor::SeekColorTo(const JBColorVec& color) {
+    if (color.IsEqual(*this)) return;
+    static_cast<JBColorVec&>(*this) = color;
+    ScheduleUpdate();
+}
+
 void RUDOColor::Update() {
     mColor = *static_cast<JBColorVec*>(this);
     RUDOAttribute attr;

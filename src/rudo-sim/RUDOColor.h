@@ -45,6 +45,11 @@ public:
     // Links INHERIT_COLOR to `parent`'s final colour; a parent that is no
     // colour (or none) removes the link.
     void SetParent(RUDONode* parent);
+    // The colour moved by `delta` at once; nothing (no update) when every
+    // part of it is 0 or NaN.
+    void MoveColorBy(const JBColorVec& delta);
+    // The colour set to `color` at once; nothing when it is that already.
+    void SeekColorTo(const JBColorVec& color);
 
     // The final colour, as of the last update.
     JBColorVec mColor;

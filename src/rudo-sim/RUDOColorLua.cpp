@@ -71,12 +71,10 @@ RUDO_LUA_FACE(RUDOColor) {
                  call.Return(static_cast<RUDOLuaObject*>(driver));
                  return;
              }
-             if (call.AreAllEqual(2, 4, 0.0, 0.0)) return;
-             self.mR += call.GetValue<float>(2, 0.0f);
-             self.mG += call.GetValue<float>(3, 0.0f);
-             self.mB += call.GetValue<float>(4, 0.0f);
-             self.mA += call.GetValue<float>(5, 0.0f);
-             self.ScheduleUpdate();
+             JBColorVec d;
+             d.Set(call.GetValue<float>(2, 0.0f), call.GetValue<float>(3, 0.0f), call.GetValue<float>(4, 0.0f),
+                   call.GetValue<float>(5, 0.0f));
+             self.MoveColorBy(d);
          }},
         /// (r: number [0..1] = 0, g: number = 0, b: number = 0, a: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Fades the colour to (r, g, b, a): over `seconds` when it is above 0 (returns the driver), else at once. A missing alpha means 0 (invisible).
@@ -97,9 +95,7 @@ RUDO_LUA_FACE(RUDOColor) {
              JBColorVec c;
              c.Set(call.GetValue<float>(2, 0.0f), call.GetValue<float>(3, 0.0f), call.GetValue<float>(4, 0.0f),
                    call.GetValue<float>(5, 0.0f));
-             if (c.IsEqual(self)) return;
-             static_cast<JBColorVec&>(self) = c;
-             self.ScheduleUpdate();
+             self.SeekColorTo(c);
          }},
         /// (a: number [0..1] = current) -> nothing
         /// Sets the alpha alone.

@@ -21,3 +21,17 @@ bool RUDOMatrix::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) 
     }
     return true;
 }
+
+void RUDOMatrix::SetFromNumbers(const std::vector<std::optional<float>>& numbers) {
+    const size_t count = numbers.size();
+    const int columns = count == 9 ? 3 : (count == 12 || count == 16) ? 4 : 0;
+    if (columns) {
+        JBMetaAffine3D<float> m;
+        m.Ident();
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < columns; ++col)
+                if (const std::optional<float>& v = numbers[size_t(row * columns + col)]) m.At(row, col) = *v;
+        mMatrix = m;
+    }
+    ScheduleUpdate();
+}

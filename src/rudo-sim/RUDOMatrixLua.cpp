@@ -22,24 +22,11 @@ RUDO_LUA_FACE(RUDOMatrix) {
         {"setMatrix", "U",
          [](RUDOMatrix& self, RUDOLuaCall& call) {
              lua_State* L = call;
-             int count = lua_gettop(L);
-             // 9 numbers: the axis part, no translation; 12: the 3 x 4 matrix;
-             // 16: a 4 x 4 matrix of which the first three rows are taken.
-             int columns = count == 10 ? 3 : (count == 13 || count == 17) ? 4 : 0;
-             if (columns) {
-                 JBMetaAffine3D<float> m;
-                 m.Ident();
-                 for (int row = 0; row < 3; ++row) {
-                     for (int col = 0; col < columns; ++col) {
-                         int index = 2 + row * columns + col;
-                         if (lua_type(L, index) == LUA_TNUMBER) {
-                             m.At(row, col) = static_cast<float>(lua_tonumber(L, index));
-                         }
-                     }
-                 }
-                 self.mMatrix = m;
-             }
-             self.ScheduleUpdate();
+             std::vector<std::optional<float>> numbers;
+             for (int i = 2; i <= lua_gettop(L); ++i)
+                 numbers.push_back(lua_type(L, i) == LUA_TNUMBER ? std::optional<float>(float(lua_tonumber(L, i)))
+                                                                 : std::nullopt);
+             self.SetFromNumbers(numbers);
          }},
         /// () -> nothing
         /// Replaces the local matrix by its inverse; a matrix that cannot be inverted stays.

@@ -5,7 +5,10 @@
 // frame update; services.
 #include "rudo-sim/RUDOSim.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <thread>
 
@@ -376,6 +379,32 @@ double RUDOSim::GetLastSyncDuration() {
 double RUDOSim::GetTextureMemory() {
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     return gfx ? static_cast<double>(gfx->GetTextureMemory()) : 0.0;
+}
+
+RUDOSim::MemoryUsage RUDOSim::GetMemoryUsage() {
+    MemoryUsage m;
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    m.lua = runtime ? static_cast<double>(runtime->GetAllocatedBytes()) : 0.0;
+    m.texture = GetTextureMemory();
+    if (FILE* file = std::fopen("/proc/self/statm", "r")) {
+        unsigned long long size = 0, resident = 0;
+        const int read = std::fscanf(file, "%llu %llu", &size, &resident);
+        std::fclose(file);
+        if (read == 2) {
+            const double page = static_cast<double>(sysconf(_SC_PAGESIZE));
+            m.virtualBytes = static_cast<double>(size) * page;
+            m.residentBytes = static_cast<double>(resident) * page;
+            m.process = true;
+        }
+    }
+    return m;
+}
+
+float RUDOSim::MemoryUnitDivisor(const char* unit) {
+    if (!unit) return 1.0f;
+    if (unit[0] == 'K' || unit[0] == 'k') return 1024.0f;
+    if (unit[0] == 'M' || unit[0] == 'm') return 1048576.0f;
+    return 1.0f;
 }
 
 void RUDOSim::SetBufferSize(uint32_t width, uint32_t height) {

@@ -139,6 +139,17 @@ public:
     static double GetLastSyncDuration();
     // Bytes of texture memory the graphics manager accounts for.
     static double GetTextureMemory();
+    // What a game's memory comes to, in bytes: the script heap, the
+    // textures, and the process's virtual and resident sizes when the
+    // system tells them (`process`).
+    struct MemoryUsage {
+        double lua = 0, texture = 0, virtualBytes = 0, residentBytes = 0;
+        bool process = false;
+    };
+    static MemoryUsage GetMemoryUsage();
+    // Bytes in one of a unit named by its first letter: K or k 1024, M or m
+    // 1048576; any other (or none) 1.
+    static float MemoryUnitDivisor(const char* unit);
     // The size of the default frame buffer a window about to open will have.
     static void SetBufferSize(uint32_t width, uint32_t height);
 

@@ -4,9 +4,6 @@
 // callback the host never installed makes the request do nothing).
 //
 // Sections: constants; loop and timing; collector and memory; host requests.
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 
 #include "rudo-lua/RUDOLuaRuntime.h"
@@ -15,21 +12,6 @@
 #include "rudo-sim/RUDOSim.h"
 
 namespace {
-
-// The process's virtual and resident sizes in bytes; false when the system
-// does not tell.
-bool ReadProcessMemory(double& virtualBytes, double& residentBytes) {
-    FILE* file = std::fopen("/proc/self/statm", "r");
-    if (!file) return false;
-    unsigned long long size = 0, resident = 0;
-    int read = std::fscanf(file, "%llu %llu", &size, &resident);
-    std::fclose(file);
-    if (read != 2) return false;
-    double page = static_cast<double>(sysconf(_SC_PAGESIZE));
-    virtualBytes = static_cast<double>(size) * page;
-    residentBytes = static_cast<double>(resident) * page;
-    return true;
-}
 
 double TextureMemory(const RUDOSim&) { return RUDOSim::GetTextureMemory(); }
 
@@ -249,25 +231,19 @@ RUDO_LUA_FACE(RUDOSim) {
         /// A table of memory use: lua, texture and total, plus the collector's count and the process's sizes; unit "K" or "M" divides into kilobytes or megabytes.
         {"getMemoryUsage", "",
          [](RUDOSim& sim, RUDOLuaCall& call) {
-             float divisor = 1.0f;
-             if (const char* unit = call.Next<const char*>(nullptr)) {
-                 if (unit[0] == 'K' || unit[0] == 'k') divisor = 1024.0f;
-                 if (unit[0] == 'M' || unit[0] == 'm') divisor = 1048576.0f;
-             }
-             double lua = LuaMemory();
-             double texture = TextureMemory(sim);
+             const float divisor = RUDOSim::MemoryUnitDivisor(call.Next<const char*>(nullptr));
+             const RUDOSim::MemoryUsage m = RUDOSim::GetMemoryUsage();
              lua_State* L = call;
-             double collector = lua_gc(L, LUA_GCCOUNT, 0) * 1024.0 + lua_gc(L, LUA_GCCOUNTB, 0);
+             const double collector = lua_gc(L, LUA_GCCOUNT, 0) * 1024.0 + lua_gc(L, LUA_GCCOUNTB, 0);
              lua_newtable(L);
-             SetField(call, "lua", lua, divisor);
+             SetField(call, "lua", m.lua, divisor);
              SetField(call, "_luagc_count", collector, divisor);
-             SetField(call, "texture", texture, divisor);
-             double virtualBytes = 0, residentBytes = 0;
-             if (ReadProcessMemory(virtualBytes, residentBytes)) {
-                 SetField(call, "_sys_vs", virtualBytes, divisor);
-                 SetField(call, "_sys_rss", residentBytes, divisor);
+             SetField(call, "texture", m.texture, divisor);
+             if (m.process) {
+                 SetField(call, "_sys_vs", m.virtualBytes, divisor);
+                 SetField(call, "_sys_rss", m.residentBytes, divisor);
              }
-             SetField(call, "total", lua + texture, divisor);
+             SetField(call, "total", m.lua + m.texture, divisor);
              call.Returned(1);
          }},
         /// (on: boolean = false) -> nothing

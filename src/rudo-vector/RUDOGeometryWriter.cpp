@@ -9,6 +9,7 @@
 
 #include "jb-math/JBColor.h"
 #include "jb-math/JBInterpolate.h"
+#include "jb-stream/JBMemStream.h"
 #include "jb-stream/JBStream.h"
 #include "rudo-gfx/vertices/RUDOIndexBuffer.h"
 #include "rudo-gfx/vertices/RUDOVertexBuffer.h"
@@ -71,6 +72,28 @@ uint32_t SampleBilinear(const RUDOImage& image, float x, float y) {
 //----------------------------------------------------------------------------
 // Stream-to-buffer copy
 //----------------------------------------------------------------------------
+
+uint64_t RUDOGeometryWriter::SpanRest(JBStream& stream) {
+    return stream.GetLength() > stream.GetCursor() ? stream.GetLength() - stream.GetCursor() : 0;
+}
+
+uint32_t RUDOGeometryWriter::WriteSpansToBuffers(const RUDOVertexFormat& format, JBStream& vertices,
+                                                 uint64_t vertexLength, JBStream& indices, uint64_t indexLength,
+                                                 RUDOVertexBuffer& vertexBuffer, RUDOIndexBuffer& indexBuffer,
+                                                 uint32_t indexSize) {
+    JBMemStream v, i;
+    v.WriteStream(vertices, vertexLength);
+    i.WriteStream(indices, indexLength);
+    return WriteBuffers(format, v, v.GetLength(), i, i.GetLength(), vertexBuffer, indexBuffer, indexSize);
+}
+
+RUDOMesh* RUDOGeometryWriter::GetMeshOfSpans(RUDOVertexFormat& format, JBStream& vertices, uint64_t vertexLength,
+                                             JBStream& indices, uint64_t indexLength, uint32_t indexSize) {
+    JBMemStream v, i;
+    v.WriteStream(vertices, vertexLength);
+    i.WriteStream(indices, indexLength);
+    return GetMesh(format, v, v.GetLength(), i, i.GetLength(), indexSize);
+}
 
 RUDOMesh* RUDOGeometryWriter::GetMesh(RUDOVertexFormat& format, JBStream& vertices, uint64_t vertexLength,
                                       JBStream& indices, uint64_t indexLength, uint32_t indexSize) {
@@ -197,6 +220,15 @@ void RUDOGeometryWriter::ApplyColor(const RUDOVertexFormat& format, JBStream& st
         ApplyColorToVertex(format, stream, mode, color);
     }
     format.SeekVertex(stream, base, n);
+}
+
+bool RUDOGeometryWriter::ApplyLightFromImageFile(const RUDOVertexFormat& format, JBStream& stream, uint64_t length,
+                                                 uint32_t mode, const char* path, bool gradient, float near, float far,
+                                                 const JBMetaVec3D<float>& start, const JBMetaVec3D<float>& end) {
+    RUDOImage image;
+    if (!image.Load(path, 0)) return false;
+    ApplyLightFromImage(format, stream, length, mode, image, gradient, near, far, start, end);
+    return true;
 }
 
 void RUDOGeometryWriter::ApplyLightFromImage(const RUDOVertexFormat& format, JBStream& stream, uint64_t length,

@@ -44,6 +44,17 @@ public:
     static RUDOMesh* GetMesh(RUDOVertexFormat& format, JBStream& vertices, uint64_t vertexLength, JBStream& indices,
                              uint64_t indexLength, uint32_t indexSize);
 
+    // The bytes of a stream from its cursor to its end (0 past the end).
+    static uint64_t SpanRest(JBStream& stream);
+    // WriteBuffers and GetMesh of spans that start at the streams' cursors:
+    // their bytes are copied out first, since the copy reads its streams
+    // from their start.
+    static uint32_t WriteSpansToBuffers(const RUDOVertexFormat& format, JBStream& vertices, uint64_t vertexLength,
+                                        JBStream& indices, uint64_t indexLength, RUDOVertexBuffer& vertexBuffer,
+                                        RUDOIndexBuffer& indexBuffer, uint32_t indexSize);
+    static RUDOMesh* GetMeshOfSpans(RUDOVertexFormat& format, JBStream& vertices, uint64_t vertexLength,
+                                    JBStream& indices, uint64_t indexLength, uint32_t indexSize);
+
     // 36 vertices (coordinate and normal) of the box's six faces.
     static void WriteBox(const RUDOVertexFormat& format, JBStream& stream, const JBMetaVec3D<float>& min,
                          const JBMetaVec3D<float>& max);
@@ -56,6 +67,11 @@ public:
     static void ApplyLightFromImage(const RUDOVertexFormat& format, JBStream& stream, uint64_t length, uint32_t mode,
                                     const RUDOImage& image, bool gradient, float near, float far,
                                     const JBMetaVec3D<float>& start, const JBMetaVec3D<float>& end);
+    // The same with the image read from a file for this call only; false,
+    // and nothing changed, when it does not load.
+    static bool ApplyLightFromImageFile(const RUDOVertexFormat& format, JBStream& stream, uint64_t length,
+                                        uint32_t mode, const char* path, bool gradient, float near, float far,
+                                        const JBMetaVec3D<float>& start, const JBMetaVec3D<float>& end);
     static void ApplyLinearGradient(const RUDOVertexFormat& format, JBStream& stream, uint64_t length, uint32_t mode,
                                     const JBMetaVec3D<float>& start, const JBMetaVec3D<float>& end,
                                     const JBColorVec& first, const JBColorVec& second, bool clampStart, bool clampEnd);

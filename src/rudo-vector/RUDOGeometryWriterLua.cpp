@@ -33,9 +33,7 @@ Span NextSpan(RUDOLuaCall& call, bool withLength = true) {
     s.format = call.NextObject<RUDOVertexFormat>(true);
     s.stream = call.NextObject<RUDOStream>(true);
     if (!withLength) return s;
-    const uint64_t rest =
-        s.stream && s.stream->GetLength() > s.stream->GetCursor() ? s.stream->GetLength() - s.stream->GetCursor() : 0;
-    s.length = call.Next(uint32_t(rest));
+    s.length = call.Next(uint32_t(s.stream ? GeoWriter::SpanRest(*s.stream) : 0));
     return s;
 }
 
@@ -94,20 +92,20 @@ RUDO_LUA_FACE(RUDOGeometryWriter) {
              const int first = call.Position();
              Span s = NextSpan(call);
              RUDOImage* image = call.NextObject<RUDOImage>(false);
-             RUDOImage loaded;
-             if (!image && call.IsType(first + 3, LUA_TSTRING)) {
-                 // A path: the image serves this call only.
-                 if (loaded.Load(lua_tostring(call, first + 3), 0)) image = &loaded;
-             }
+             const char* path = !image && call.IsType(first + 3, LUA_TSTRING) ? lua_tostring(call, first + 3) : nullptr;
              call.Skip(first + 4 - call.Position());
              const uint32_t mode = call.Next(uint32_t(GeoWriter::COLOR_MULTIPLY));
              const bool gradient = NumbersAt(call, first + 5, first + 12);
              call.Skip(first + 6 - call.Position());
              const float near = call.Next(0.0f), far = call.Next(0.0f);
              const Vec3 a = NextVec3(call), b = NextVec3(call);
-             if (s && image)
+             if (!s) return;
+             if (image)
                  GeoWriter::ApplyLightFromImage(*s.format, *s.stream, s.length, mode, *image, gradient, near, far, a,
                                                 b);
+             else if (path)
+                 GeoWriter::ApplyLightFromImageFile(*s.format, *s.stream, s.length, mode, path, gradient, near, far, a,
+                                                    b);
          }},
         /// (format: RUDOVertexFormat, stream: RUDOStream, length: number [bytes] = rest of stream, x0: number = 0, y0: number = 0, z0: number = 0, x1: number = 0, y1: number = 0, z1: number = 0, r0: number = 0, g0: number = 0, b0: number = 0, a0: number = 1, r1: number = 0, g1: number = 0, b1: number = 0, a1: number = 1, clampStart: boolean = false, clampEnd: boolean = false, mode: number = COLOR_MULTIPLY) -> nothing
         /// Blends a gradient from the first colour at (x0, y0, z0) to the second at (x1, y1, z1) into the vertices; a clamp leaves the vertices beyond that end untouched instead of giving them the end's colour.
@@ -129,25 +127,18 @@ RUDO_LUA_FACE(RUDOGeometryWriter) {
              const int first = call.Position();
              RUDOVertexFormat* format = call.NextObject<RUDOVertexFormat>(true);
              RUDOStream* vs = call.NextObject<RUDOStream>(false);
-             const uint64_t vrest = vs && vs->GetLength() > vs->GetCursor() ? vs->GetLength() - vs->GetCursor() : 0;
-             const uint64_t vlen = call.Next(uint32_t(vrest));
+             const uint64_t vlen = call.Next(uint32_t(vs ? GeoWriter::SpanRest(*vs) : 0));
              RUDOStream* is = call.NextObject<RUDOStream>(false);
-             const uint64_t irest = is && is->GetLength() > is->GetCursor() ? is->GetLength() - is->GetCursor() : 0;
-             const uint64_t ilen = call.Next(uint32_t(irest));
+             const uint64_t ilen = call.Next(uint32_t(is ? GeoWriter::SpanRest(*is) : 0));
              RUDOVertexBuffer* vb = call.NextObject<RUDOVertexBuffer>(false);
              RUDOIndexBuffer* ib = call.NextObject<RUDOIndexBuffer>(false);
              const bool bufferForm = vb && ib;
              if (!bufferForm) call.Skip(first + 5 - call.Position());  // the mesh form: index size sixth
              const uint32_t indexSize = call.Next(4u);
              if (!format || !vs || !is) return;
-             // The spans start at the cursors: their bytes are copied out first,
-             // since the buffer copy reads its streams from their start.
-             JBMemStream v, i;
-             v.WriteStream(*vs, vlen);
-             i.WriteStream(*is, ilen);
              if (bufferForm)
-                 call.Return(GeoWriter::WriteBuffers(*format, v, v.GetLength(), i, i.GetLength(), *vb, *ib, indexSize));
-             else call.Return(GeoWriter::GetMesh(*format, v, v.GetLength(), i, i.GetLength(), indexSize));
+                 call.Return(GeoWriter::WriteSpansToBuffers(*format, *vs, vlen, *is, ilen, *vb, *ib, indexSize));
+             else call.Return(GeoWriter::GetMeshOfSpans(*format, *vs, vlen, *is, ilen, indexSize));
          }},
         /// (indices: RUDOStream, length: number [bytes] = rest of stream, offset: number = 0) -> nothing
         /// Adds `offset` to every 4-byte index from the stream's cursor, to append one mesh's indices after another's vertices.
@@ -155,8 +146,7 @@ RUDO_LUA_FACE(RUDOGeometryWriter) {
          [](GeoWriter&, RUDOLuaCall& call) {
              RUDOStream* s = call.NextObject<RUDOStream>(true);
              if (!s) return;
-             const uint64_t rest = s->GetLength() > s->GetCursor() ? s->GetLength() - s->GetCursor() : 0;
-             const uint64_t length = call.Next(uint32_t(rest));
+             const uint64_t length = call.Next(uint32_t(GeoWriter::SpanRest(*s)));
              GeoWriter::OffsetIndices(*s, length, call.Next(int32_t(0)));
          }},
         /// (format: RUDOVertexFormat, vertices: RUDOStream, indices: RUDOStream) -> nothing

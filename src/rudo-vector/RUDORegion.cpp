@@ -10,6 +10,7 @@
 
 #include "jb-stream/JBMemStream.h"
 #include "jb-vfs/JBVfsStdio.h"
+#include "rudo-gfx/vertices/RUDOIndexBuffer.h"
 #include "rudo-lua/RUDOLuaState.h"
 #include "rudo-vector/JBTesselator.h"
 #include "rudo-vector/RUDOVectorStyle.h"
@@ -166,6 +167,23 @@ void RUDORegion::BooleanNot(const RUDORegion& a, const RUDORegion& b) {
         CombineAndTesselate(t, b, JBTesselator::WINDING_ODD);
 }
 
+bool RUDORegion::Boolean(const RUDORegion& a, const RUDORegion& b, uint32_t op) {
+    // Each rule picks where the two regions' windings add up to what it keeps.
+    switch (op) {
+        case BOOLEAN_AND: CombineAndTesselate(a, b, JBTesselator::WINDING_ABS_GEQ_TWO); return true;
+        case BOOLEAN_NOT: BooleanNot(a, b); return true;
+        case BOOLEAN_OR: CombineAndTesselate(a, b, JBTesselator::WINDING_POSITIVE); return true;
+        case BOOLEAN_XOR: CombineAndTesselate(a, b, JBTesselator::WINDING_ODD); return true;
+        default: return false;
+    }
+}
+
+void RUDORegion::StrokeBy(const RUDORegion& source, bool hasA, float a, bool hasB, float b) {
+    if (hasA && hasB) Stroke(source, b, true, a, true);
+    else if (hasA) Stroke(source, a, true, 0.0f, false);
+    else Copy(source);
+}
+
 void RUDORegion::Stroke(const RUDORegion& source, float width, bool firstSide, float secondWidth, bool secondSide) {
     RUDOVectorStyle style;
     JBTesselator tess;
@@ -282,9 +300,35 @@ JBStreamResult RUDORegion::ConvexHull(JBStream& stream, uint64_t count) {
     return {0, count};
 }
 
+uint32_t RUDORegion::ConvexHullOfStream(JBStream& stream, uint32_t count) {
+    const uint64_t cursor = stream.GetCursor();
+    if (count == 0) {
+        stream.SetCursor(0);
+        count = uint32_t(stream.GetLength() / 8);
+    }
+    if (count > 0 && ConvexHull(stream, count).code == 0) return count;
+    stream.SetCursor(cursor);
+    return 0;
+}
+
 //----------------------------------------------------------------------------
 // Queries
 //----------------------------------------------------------------------------
+
+bool RUDORegion::FindNonFinite(uint64_t& polygon, uint64_t& vertex, Vec& value) const {
+    for (uint64_t i = 0; i < mPolygons.size(); ++i) {
+        const JBPolygon2D& p = *mPolygons[i];
+        for (uint64_t k = 0; k < p.mVertices.size; ++k) {
+            const Vec& v = p.mVertices.data[k];
+            if (std::isfinite(v.x) && std::isfinite(v.y)) continue;
+            polygon = i;
+            vertex = k;
+            value = v;
+            return true;
+        }
+    }
+    return false;
+}
 
 bool RUDORegion::GetDistance(const Vec& p, float& distance, Vec& nearest) const {
     bool found = false;
@@ -365,6 +409,24 @@ uint32_t RUDORegion::GetTriangles(const RUDOVertexFormat& format, RUDOVertexBuff
     JBTesselator tess;
     TesselateAll(tess, mPolygons);
     return tess.WriteTrianglesToBuffers(format, vertexBuffer, indexBuffer, indexSize);
+}
+
+RUDORegion::TriangleRun RUDORegion::WriteTriangles(const RUDOVertexFormat* format, RUDOVertexBuffer& vertexBuffer,
+                                                   RUDOIndexBuffer& indexBuffer, uint32_t indexSize) const {
+    if (indexSize != 2) indexSize = 4;
+    TriangleRun run;
+    run.base = uint32_t(indexBuffer.GetCursor() / indexSize);
+    // Without a format there is no vertex layout to write.
+    if (format) run.count = int32_t(GetTriangles(*format, vertexBuffer, indexBuffer, indexSize));
+    return run;
+}
+
+RUDORegion::TriangleRun RUDORegion::WriteTriangles(const RUDOVertexFormat& format, JBStream& vertices,
+                                                   JBStream& indices) const {
+    TriangleRun run;
+    run.base = uint32_t(indices.GetCursor() / 4);
+    run.count = GetTriangles(format, vertices, indices);
+    return run;
 }
 
 //----------------------------------------------------------------------------

@@ -40,6 +40,10 @@ public:
     void ReservePolygons(uint64_t count);
     JBPolygon2D& GetPolygon(uint64_t index) { return *mPolygons[index]; }
     const JBPolygon2D& GetPolygon(uint64_t index) const { return *mPolygons[index]; }
+    // The polygon at a 0-based index, or null outside the region.
+    const JBPolygon2D* FindPolygon(uint64_t index) const {
+        return index < mPolygons.size() ? mPolygons[index].get() : nullptr;
+    }
     void Bless();
     void Copy(const RUDORegion& source);
     void Append(const RUDORegion& a, const RUDORegion& b);
@@ -48,15 +52,33 @@ public:
     int CombineAndTesselate(const RUDORegion& a, const RUDORegion& b, int winding);
     int Tesselate(const RUDORegion& source, int winding);
     void BooleanNot(const RUDORegion& a, const RUDORegion& b);
+    // a combined with b by a BOOLEAN_ operation; false, and nothing
+    // changed, for another op.
+    bool Boolean(const RUDORegion& a, const RUDORegion& b, uint32_t op);
     // Each source polygon clipped by the clip region's first polygon (moved
     // by the matrix when given), and by the positive side of a line.
     void Clip(const RUDORegion& source, const RUDORegion& clip, const JBMetaAffine3D<float>* mtx);
     void Clip(const RUDORegion& source, const JBPlane2D& plane);
+    // The source clipped to the side of nx·x + ny·y + d = 0 where that sum
+    // is positive; false, and nothing changed, for a zero normal.
+    bool ClipToLine(const RUDORegion& source, float nx, float ny, float d);
+    // The first vertex that is not finite (the clip's integer grid cannot
+    // place it): its polygon's and its own 0-based index and its value.
+    bool FindNonFinite(uint64_t& polygon, uint64_t& vertex, JBMetaVec2D<float>& value) const;
     JBStreamResult ConvexHull(JBStream& stream, uint64_t count);
+    // The hull of `count` points read at the stream's cursor, or with
+    // `count` 0 of the whole stream from its start; the number read, or 0
+    // (the region empty, the cursor where it was) when no hull of three
+    // points results.
+    uint32_t ConvexHullOfStream(JBStream& stream, uint32_t count);
     void Cull(const RUDORegion& source, uint32_t kind, bool checkArea, float minArea);
     void Edge(const RUDORegion& source, const JBMetaVec2D<float>& offset);
     void Pad(const RUDORegion& source, float distance);
     void Stroke(const RUDORegion& source, float width, bool firstSide, float secondWidth, bool secondSide);
+    // The source grown by `a` (given) with its overlaps merged, or with `b`
+    // given too the band between the outlines moved by `a` and by `b`; with
+    // neither, a copy.
+    void StrokeBy(const RUDORegion& source, bool hasA, float a, bool hasB, float b);
     void SetWinding(uint32_t winding);
     void ReverseWinding(const RUDORegion& source);
     void Snap(const RUDORegion& source, float xStep, float yStep);
@@ -69,6 +91,18 @@ public:
     int GetTriangles(const RUDOVertexFormat& format, JBStream& vertices, JBStream& indices) const;
     uint32_t GetTriangles(const RUDOVertexFormat& format, RUDOVertexBuffer& vertexBuffer, RUDOIndexBuffer& indexBuffer,
                           uint32_t indexSize) const;
+    // A triangulation written out: its index count and the index it starts
+    // at (the index buffer's or stream's cursor in indices).
+    struct TriangleRun {
+        int32_t count = 0;
+        uint32_t base = 0;
+    };
+    // Into buffers whose contents it replaces, with 2- or 4-byte indices
+    // (any other size reads as 4); without a format nothing is written.
+    TriangleRun WriteTriangles(const RUDOVertexFormat* format, RUDOVertexBuffer& vertexBuffer,
+                               RUDOIndexBuffer& indexBuffer, uint32_t indexSize) const;
+    // Appended to streams at their cursors, with 4-byte indices.
+    TriangleRun WriteTriangles(const RUDOVertexFormat& format, JBStream& vertices, JBStream& indices) const;
     void Print() const;
     // Every outline as closed lines, coloured and widened by its info: through
     // the immediate drawing singleton, or any shape drawer.

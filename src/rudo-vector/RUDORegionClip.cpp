@@ -144,6 +144,14 @@ void RUDORegion::Clip(const RUDORegion& source, const RUDORegion& clip, const JB
     ReadPolygons(vertices, counts);
 }
 
+bool RUDORegion::ClipToLine(const RUDORegion& source, float nx, float ny, float d) {
+    if (!(std::sqrt(nx * nx + ny * ny) > 0.0f)) return false;
+    JBPlane2D plane;
+    plane.Init(nx, ny, d);
+    Clip(source, plane);
+    return true;
+}
+
 void RUDORegion::Clip(const RUDORegion& source, const JBPlane2D& plane) {
     JBMemStream vertices, counts;
     for (uint64_t i = 0; i < source.GetSize(); ++i) {

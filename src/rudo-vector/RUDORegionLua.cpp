@@ -20,19 +20,29 @@ RUDORegion* NextRegion(RUDOLuaCall& call, bool reported = false) { return call.N
 // Whether every vertex of the region is finite; if not, one report naming
 // the method and the vertex. The clip's integer grid cannot place the others.
 bool FiniteRegion(RUDOLuaCall& call, const RUDORegion& region) {
-    for (uint64_t i = 0; i < region.GetSize(); ++i) {
-        const JBPolygon2D& p = region.GetPolygon(i);
-        for (uint64_t k = 0; k < p.mVertices.size; ++k) {
-            const JBMetaVec2D<float>& v = p.mVertices.data[k];
-            if (std::isfinite(v.x) && std::isfinite(v.y)) continue;
-            RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: vertex %llu of polygon %llu (%g, %g) refused: not finite\n",
-                                  call.CalledName(), static_cast<unsigned long long>(k + 1),
-                                  static_cast<unsigned long long>(i + 1), static_cast<double>(v.x),
-                                  static_cast<double>(v.y));
-            return false;
-        }
+    uint64_t polygon, vertex;
+    JBMetaVec2D<float> v;
+    if (!region.FindNonFinite(polygon, vertex, v)) return true;
+    RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: vertex %llu of polygon %llu (%g, %g) refused: not finite\n",
+                          call.CalledName(), static_cast<unsigned long long>(vertex + 1),
+                          static_cast<unsigned long long>(polygon + 1), static_cast<double>(v.x),
+                          static_cast<double>(v.y));
+    return false;
+}
+
+// A polygon's vertices as a new list of {x = ..., y = ...} tables.
+void PushVertexTables(RUDOLuaCall& call, const JBPolygon2D& p) {
+    lua_State* L = call;
+    lua_createtable(L, int(p.mVertices.size), 0);
+    for (uint64_t j = 0; j < p.mVertices.size; ++j) {
+        lua_createtable(L, 0, 2);
+        lua_pushnumber(L, p.mVertices.data[j].x);
+        lua_setfield(L, -2, "x");
+        lua_pushnumber(L, p.mVertices.data[j].y);
+        lua_setfield(L, -2, "y");
+        lua_rawseti(L, -2, int(j + 1));
     }
-    return true;
+    call.Returned(1);
 }
 
 }  // namespace
@@ -111,14 +121,7 @@ RUDO_LUA_FACE(RUDORegion) {
              RUDORegion* a = NextRegion(call);
              RUDORegion* b = NextRegion(call);
              const uint32_t op = call.Next(uint32_t(RUDORegion::BOOLEAN_OR));
-             if (!a || !b) return;
-             switch (op) {
-                 case RUDORegion::BOOLEAN_AND: self.CombineAndTesselate(*a, *b, 4); break;
-                 case RUDORegion::BOOLEAN_NOT: self.BooleanNot(*a, *b); break;
-                 case RUDORegion::BOOLEAN_OR: self.CombineAndTesselate(*a, *b, 2); break;
-                 case RUDORegion::BOOLEAN_XOR: self.CombineAndTesselate(*a, *b, 0); break;
-                 default: break;
-             }
+             if (a && b) self.Boolean(*a, *b, op);
          }},
         /// () -> nothing
         /// Removes every polygon.
@@ -137,12 +140,8 @@ RUDO_LUA_FACE(RUDORegion) {
              }
              call.Skip(-1);  // no clip region: the plane starts at argument 3
              float nx, ny, d;
-             if (!call.NextFinite(nx, "nx") || !call.NextFinite(ny, "ny") || !call.NextFinite(d, "d")) return;
-             if (std::sqrt(nx * nx + ny * ny) > 0.0f) {
-                 JBPlane2D plane;
-                 plane.Init(nx, ny, d);
-                 self.Clip(*source, plane);
-             }
+             if (call.NextFinite(nx, "nx") && call.NextFinite(ny, "ny") && call.NextFinite(d, "d"))
+                 self.ClipToLine(*source, nx, ny, d);
          }},
         /// (points: RUDOStream, count: number = 0) -> read: number or nothing
         /// This region becomes one polygon: the anticlockwise convex hull of `count` points (x, y as 4-byte floats) read at the stream's cursor, or of the whole stream from its start when count is 0; answers how many points it read, or nothing (the region empty, the cursor back) when fewer than three hull points result.
@@ -150,20 +149,8 @@ RUDO_LUA_FACE(RUDORegion) {
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDOStream* stream = call.NextObject<RUDOStream>(true);
              if (!stream) return;
-             uint32_t count = call.Next(0u);
-             const uint64_t cursor = stream->GetCursor();
-             if (count == 0) {
-                 stream->SetCursor(0);
-                 count = uint32_t(stream->GetLength() / 8);
-             }
-             if (count > 0) {
-                 const JBStreamResult r = self.ConvexHull(*stream, count);
-                 if (r.code == 0) {
-                     call.Return(uint32_t(r.size));
-                     return;
-                 }
-             }
-             stream->SetCursor(cursor);
+             const uint32_t count = call.Next(0u);
+             if (const uint32_t read = self.ConvexHullOfStream(*stream, count)) call.Return(read);
          }},
         /// (source: RUDORegion) -> nothing
         /// This region becomes a copy of the source.
@@ -215,46 +202,28 @@ RUDO_LUA_FACE(RUDORegion) {
         {"getPolygon", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              const uint32_t index = call.Next(1u);
-             if (index < 1 || index > self.GetSize()) return;
-             const JBPolygon2D& p = self.GetPolygon(index - 1);
-             lua_State* L = call;
-             lua_createtable(L, int(p.mVertices.size), 0);
-             for (uint64_t j = 0; j < p.mVertices.size; ++j) {
-                 lua_createtable(L, 0, 2);
-                 lua_pushnumber(L, p.mVertices.data[j].x);
-                 lua_setfield(L, -2, "x");
-                 lua_pushnumber(L, p.mVertices.data[j].y);
-                 lua_setfield(L, -2, "y");
-                 lua_rawseti(L, -2, int(j + 1));
-             }
-             call.Returned(1);
+             // Index 0 wraps to the largest, which names no polygon either.
+             if (const JBPolygon2D* p = self.FindPolygon(uint64_t(index) - 1)) PushVertexTables(call, *p);
          }},
         /// (vertices: RUDOVertexBuffer, indices: RUDOIndexBuffer, indexSize: number [bytes] = 4, format: RUDOVertexFormat) or (vertices: RUDOStream, indices: RUDOStream, format: RUDOVertexFormat) -> count: number, base: number, end: number
         /// Triangulates the polygons (non-zero rule) into a mesh in this vertex format: the buffers' contents are replaced, or the streams appended to at their cursors; answers the index count, the first index and the end (0, 0, 0 without a format or a full set of objects).
         {"getTriangles", "U****",
          [](RUDORegion& self, RUDOLuaCall& call) {
-             int32_t count = 0;
-             uint32_t base = 0;
+             RUDORegion::TriangleRun run;
              const int at = call.Position();
              RUDOVertexBuffer* vb = call.NextObject<RUDOVertexBuffer>(false);
              RUDOIndexBuffer* ib = call.NextObject<RUDOIndexBuffer>(false);
              if (vb && ib) {
-                 const uint32_t indexSize = call.Next(4u) == 2 ? 2 : 4;
-                 RUDOVertexFormat* format = call.NextObject<RUDOVertexFormat>(false);
-                 base = uint32_t(ib->GetCursor() / indexSize);
-                 // Without a format there is no vertex layout to write.
-                 if (format) count = int32_t(self.GetTriangles(*format, *vb, *ib, indexSize));
+                 const uint32_t indexSize = call.Next(4u);
+                 run = self.WriteTriangles(call.NextObject<RUDOVertexFormat>(false), *vb, *ib, indexSize);
              } else {
                  call.Skip(at - call.Position());
                  RUDOStream* vs = call.NextObject<RUDOStream>(false);
                  RUDOStream* is = call.NextObject<RUDOStream>(false);
                  RUDOVertexFormat* format = call.NextObject<RUDOVertexFormat>(false);
-                 if (vs && is && format) {
-                     base = uint32_t(is->GetCursor() / 4);
-                     count = self.GetTriangles(*format, *vs, *is);
-                 }
+                 if (vs && is && format) run = self.WriteTriangles(*format, *vs, *is);
              }
-             call.Return(count, base, uint32_t(base + uint32_t(count)));
+             call.Return(run.count, run.base, uint32_t(run.base + uint32_t(run.count)));
          }},
         /// (stream: RUDOStream) -> count: number
         /// Writes every vertex of every polygon in order as x, y (4-byte floats) at the stream's cursor; answers how many.
@@ -344,9 +313,7 @@ RUDO_LUA_FACE(RUDORegion) {
              const float a = call.Next(0.0f);
              const bool hasB = call.NextType() == LUA_TNUMBER;
              const float b = call.Next(0.0f);
-             if (hasA && hasB) self.Stroke(*source, b, true, a, true);
-             else if (hasA) self.Stroke(*source, a, true, 0.0f, false);
-             else self.Copy(*source);
+             self.StrokeBy(*source, hasA, a, hasB, b);
          }},
         /// (a: RUDORegion, b: RUDORegion, winding: number = TESS_WINDING_ODD) or (a: RUDORegion, winding: number = TESS_WINDING_ODD) -> nothing
         /// This region becomes the blessed polygons of a (and b) cleaned and merged under a TESS_WINDING_ rule.

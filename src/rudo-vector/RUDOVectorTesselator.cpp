@@ -8,6 +8,7 @@
 
 #include "rudo-lua/RUDOLogReport.h"
 #include "jb-stream/JBMemStream.h"
+#include "rudo-gfx/vertices/RUDOIndexBuffer.h"
 #include "rudo-gfx/vertices/RUDOVertexFormat.h"
 #include "rudo-vector/JBTesselator.h"
 #include "rudo-vector/RUDOGeometryWriter.h"
@@ -52,6 +53,22 @@ int RUDOVectorTesselator::Finish() {
     }
     if (mShapes.size() == before) mDepthOffset = 0.0f;
     return 0;
+}
+
+void RUDOVectorTesselator::PushPolygon(const std::vector<JBMetaVec2D<float>>& points, bool closed) {
+    mPolyClosed = closed;
+    RUDOVectorShape* poly = PushShape(RUDOVectorShape::TYPE_POLYGON);
+    if (!points.empty()) poly->SetVertices(points.data(), uint32_t(points.size()), closed);
+}
+
+void RUDOVectorTesselator::PushRegion(const RUDORegion& region) {
+    PushShape(RUDOVectorShape::TYPE_COMBO);
+    for (uint64_t i = 0; i < region.GetSize(); ++i) {
+        const JBPolygon2D& p = region.GetPolygon(i);
+        mPolyClosed = true;
+        PushShape(RUDOVectorShape::TYPE_POLYGON)->SetVertices(p.mVertices.data, uint32_t(p.mVertices.size), true);
+    }
+    Finish();
 }
 
 void RUDOVectorTesselator::ClearShapes() {
@@ -108,6 +125,25 @@ int RUDOVectorTesselator::TesselateToBuffers(RUDOVertexBuffer& vertexBuffer, RUD
     if (result <= 0) return result;
     return int(RUDOGeometryWriter::WriteBuffers(format, vertices, vertices.GetLength(), indices, indices.GetLength(),
                                                 vertexBuffer, indexBuffer, indexSize));
+}
+
+RUDOVectorTesselator::IndexRun RUDOVectorTesselator::TesselateInto(RUDOVertexBuffer& vertexBuffer,
+                                                                   RUDOIndexBuffer& indexBuffer,
+                                                                   const RUDOVertexFormat* format, uint32_t indexSize,
+                                                                   uint32_t flags) {
+    if (indexSize != 2) indexSize = 4;
+    IndexRun run;
+    run.first = uint32_t(indexBuffer.GetCursor() / indexSize);
+    if (format) run.count = TesselateToBuffers(vertexBuffer, indexBuffer, *format, indexSize, flags);
+    return run;
+}
+
+RUDOVectorTesselator::IndexRun RUDOVectorTesselator::TesselateInto(JBStream& vertices, JBStream& indices,
+                                                                   const RUDOVertexFormat& format, uint32_t flags) {
+    IndexRun run;
+    run.first = uint32_t(indices.GetCursor() / 4);
+    run.count = TesselateToStreams(vertices, indices, format, flags);
+    return run;
 }
 
 int RUDOVectorTesselator::TesselateToRegion(RUDORegion& region, uint32_t flags) {

@@ -46,6 +46,24 @@ public:
     int TesselateToBuffers(RUDOVertexBuffer& vertexBuffer, RUDOIndexBuffer& indexBuffer, const RUDOVertexFormat& format,
                            uint32_t indexSize, uint32_t flags);
     int TesselateToRegion(RUDORegion& region, uint32_t flags);
+    // A tesselation written out: its index count (-1 on failure) and the
+    // index it starts at (the index buffer's or stream's cursor in indices).
+    struct IndexRun {
+        int count = 0;
+        uint32_t first = 0;
+    };
+    // Into buffers, with 2- or 4-byte indices (any other size reads as 4);
+    // without a vertex format there is no layout to write: nothing.
+    IndexRun TesselateInto(RUDOVertexBuffer& vertexBuffer, RUDOIndexBuffer& indexBuffer, const RUDOVertexFormat* format,
+                           uint32_t indexSize, uint32_t flags);
+    // Appended to streams at their cursors, with 4-byte indices.
+    IndexRun TesselateInto(JBStream& vertices, JBStream& indices, const RUDOVertexFormat& format, uint32_t flags);
+
+    // A polygon of these points in the current style, closed or open; with
+    // none it takes the pending vertices at the next finish.
+    void PushPolygon(const std::vector<JBMetaVec2D<float>>& points, bool closed);
+    // The region's polygons as one closed combo in the current style.
+    void PushRegion(const RUDORegion& region);
 
     // Every shape, bottom first, with its style deltas, then the end code.
     void WriteShapes(JBStream& stream, RUDOVectorTesselatorWriter& writer);

@@ -170,15 +170,9 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
              const int k = top - 1;
              bool closed = true;
              if (top >= 2 && lua_type(L, top) == LUA_TBOOLEAN) closed = lua_toboolean(L, top) != 0;
-             const int n = k / 2;
              std::vector<Vec> pts;
-             for (int i = 0; i < n; ++i) {
-                 const Vec p = call.Next(Vec{0, 0});
-                 pts.push_back(p);
-             }
-             self.mPolyClosed = closed;
-             RUDOVectorShape* poly = self.PushShape(RUDOVectorShape::TYPE_POLYGON);
-             if (n > 0) poly->SetVertices(pts.data(), uint32_t(n), closed);
+             for (int i = 0; i < k / 2; ++i) pts.push_back(call.Next(Vec{0, 0}));
+             self.PushPolygon(pts, closed);
          }},
         /// (x0: number [drawing units] = 0, y0: number = 0, x1: number = 0, y1: number = 0) -> nothing
         /// Pushes the rectangle between the corners (x0, y0) and (x1, y1) in the current style.
@@ -191,16 +185,7 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
         /// Pushes the region's polygons as one closed combo in the current style (nothing when the argument is no region).
         {"pushRegion", "U*",
          [](VecTess& self, RUDOLuaCall& call) {
-             RUDORegion* region = call.NextObject<RUDORegion>(true);
-             if (!region) return;
-             self.PushShape(RUDOVectorShape::TYPE_COMBO);
-             for (uint64_t i = 0; i < region->GetSize(); ++i) {
-                 const JBPolygon2D& p = region->GetPolygon(i);
-                 self.mPolyClosed = true;
-                 self.PushShape(RUDOVectorShape::TYPE_POLYGON)
-                     ->SetVertices(p.mVertices.data, uint32_t(p.mVertices.size), true);
-             }
-             self.Finish();
+             if (RUDORegion* region = call.NextObject<RUDORegion>(true)) self.PushRegion(*region);
          }},
         /// (px: number [drawing units] = 0, py: number = 0, degrees: number = 0) -> nothing
         /// Adds a rotation about (px, py), counter-clockwise with y up, to the drawing transform; it acts on shapes pushed after it, before earlier steps.
@@ -389,18 +374,14 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
         /// Turns the whole drawing into triangles in the buffers or streams (appended at their cursors; count indices from `first`, -1 on failure) or into the region's polygons (count = polygons). Without a vertex format nothing is written; the drawing stays and can be tesselated again.
         {"tesselate", "U*****",
          [](VecTess& self, RUDOLuaCall& call) {
-             int count = 0;
-             uint32_t first = 0;
+             VecTess::IndexRun run;
              const int at = call.Position();
              RUDOVertexBuffer* vb = call.NextObject<RUDOVertexBuffer>(false);
              RUDOIndexBuffer* ib = call.NextObject<RUDOIndexBuffer>(false);
              if (vb && ib) {
-                 const uint32_t indexSize = call.Next(4u) == 2 ? 2 : 4;
+                 const uint32_t indexSize = call.Next(4u);
                  RUDOVertexFormat* format = call.NextObject<RUDOVertexFormat>(false);
-                 const uint32_t flags = call.Next(3u);
-                 first = uint32_t(ib->GetCursor() / indexSize);
-                 // Without a vertex format there is no layout to write: nothing.
-                 if (format) count = self.TesselateToBuffers(*vb, *ib, *format, indexSize, flags);
+                 run = self.TesselateInto(*vb, *ib, format, indexSize, call.Next(3u));
              } else {
                  call.Skip(at - call.Position());
                  RUDOStream* vs = call.NextObject<RUDOStream>(false);
@@ -408,15 +389,14 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
                  RUDOVertexFormat* format = call.NextObject<RUDOVertexFormat>(false);
                  const uint32_t flags = call.Next(3u);
                  if (vs && is && format) {
-                     first = uint32_t(is->GetCursor() / 4);
-                     count = self.TesselateToStreams(*vs, *is, *format, flags);
+                     run = self.TesselateInto(*vs, *is, *format, flags);
                  } else {
                      call.Skip(at - call.Position());
                      if (RUDORegion* region = call.NextObject<RUDORegion>(false))
-                         count = self.TesselateToRegion(*region, call.Next(3u));
+                         run.count = self.TesselateToRegion(*region, call.Next(3u));
                  }
              }
-             call.Return(count, first, uint32_t(first + uint32_t(count)));
+             call.Return(run.count, run.first, uint32_t(run.first + uint32_t(run.count)));
          }},
         /// (x: number [world units], y: number) -> x, y: number [drawing units]
         /// The point through the inverse of the current drawing transform.

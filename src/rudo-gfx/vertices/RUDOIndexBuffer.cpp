@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "jb-gfx/JGLEnum.h"
 #include "rudo-lua/RUDOLuaState.h"
 
 namespace {
@@ -106,4 +107,9 @@ void RUDOIndexBuffer::SerializeIn(RUDOLuaState& state, RUDODeserializer& seriali
     const double size = lua_tonumber(L, -1);
     SetIndexSize(size >= 2 && size < 3 ? 2 : 4);
     lua_pop(L, 1);
+}
+
+uint64_t RUDOIndexBuffer::CountElements(uint32_t primType) {
+    const uint64_t n = mIndexSize ? GetLength() / mIndexSize : 0;
+    return primType == JGL_PRIM_LINES ? n / 2 : primType == JGL_PRIM_TRIANGLES ? n / 3 : n;
 }

@@ -19,6 +19,9 @@ public:
     // Bytes per index: 2, or 4 for any other value.
     void SetIndexSize(uint32_t bytes) { mIndexSize = bytes == 2 ? 2 : 4; }
     uint32_t GetIndexSize() const { return mIndexSize; }
+    // The whole primitives of that type (lines, triangles; any other type
+    // counts indices) the indices written make.
+    uint64_t CountElements(uint32_t primType);
 
     // Index i from the bytes (no cursor); 0 past the end.
     uint32_t GetIndex(uint32_t i);

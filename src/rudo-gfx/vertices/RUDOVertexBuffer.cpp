@@ -1,4 +1,4 @@
-// Vertex buffers: the debug print of the vertices written so far.
+// Vertex buffers: the debug print of the vertices written so far, and their bounds.
 #include "rudo-gfx/vertices/RUDOVertexBuffer.h"
 
 void RUDOVertexBuffer::PrintVertices(RUDOVertexFormat* format) {
@@ -7,4 +7,11 @@ void RUDOVertexBuffer::PrintVertices(RUDOVertexFormat* format) {
     SetCursor(0);
     format->PrintVertices(*this, b);
     SetCursor(b);
+}
+
+bool RUDOVertexBuffer::ComputeBounds(const RUDOVertexFormat& format, uint64_t length, JBBox& box) {
+    SetCursor(0);
+    if (format.ComputeBounds(box, *this, length)) return true;
+    SetCursor(0);
+    return false;
 }

@@ -15,6 +15,9 @@ public:
     RUDOVertexFormat* GetVertexFormat() override { return mFormat; }
     // Prints the vertices before the cursor, which stays.
     void PrintVertices(RUDOVertexFormat* format);
+    // The box round the whole vertices of the first `length` bytes, read
+    // from the start; false without one (the cursor then back at 0).
+    bool ComputeBounds(const RUDOVertexFormat& format, uint64_t length, JBBox& box);
 
     JBStrongPtr<RUDOVertexFormat> mFormat;
 };

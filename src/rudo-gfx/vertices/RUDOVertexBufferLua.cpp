@@ -28,14 +28,9 @@ RUDO_LUA_FACE(RUDOVertexBuffer) {
          [](RUDOVertexBuffer& self, RUDOLuaCall& call) {
              RUDOVertexFormat* format = VertexBufferFormatArg(self, call);
              const uint64_t length = VertexBufferLength(call, self.GetCursor());
-             if (!format) return;
-             self.SetCursor(0);
              JBBox box;
-             if (format->ComputeBounds(box, self, length)) {
+             if (format && self.ComputeBounds(*format, length, box))
                  call.Return(box.mMin.x, box.mMin.y, box.mMin.z, box.mMax.x, box.mMax.y, box.mMax.z);
-             } else {
-                 self.SetCursor(0);
-             }
          }},
         /// (format: RUDOVertexFormat = the buffer's, length: integer [bytes] = the buffer's length) -> count: integer, or (elementSize: integer [bytes]) -> count: integer
         /// How many vertices fit in `length` bytes by the format (0 without one), or how many elements of this size fit in the whole buffer.
@@ -89,9 +84,7 @@ RUDO_LUA_FACE(RUDOIndexBuffer) {
         {"countElements", "U*",
          [](RUDOIndexBuffer& self, RUDOLuaCall& call) {
              const uint32_t type = call.Next(static_cast<uint32_t>(JGL_PRIM_TRIANGLES));
-             const uint64_t n = self.mIndexSize ? self.GetLength() / self.mIndexSize : 0;
-             const uint64_t elements = type == JGL_PRIM_LINES ? n / 2 : type == JGL_PRIM_TRIANGLES ? n / 3 : n;
-             call.Return(static_cast<double>(elements));
+             call.Return(static_cast<double>(self.CountElements(type)));
          }},
         /// () -> nothing
         /// Prints the indices written so far (before the cursor) to standard output, for debugging.
