@@ -5,6 +5,9 @@
 // (D3DCompileApart.h): a crash or a hang there is this source's compile
 // error, and the game goes on.
 //
+// With D3DCompilerPrepare called early, compiles go through the compile
+// server (D3DCompileServer.h), which has set the compiler up meanwhile.
+//
 // A compile's answer depends on nothing but the source and the stage, so
 // answers are kept for the process: programs that share a stage's source
 // (the built-in ones do) pay for one child, not one each.
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "d3d10/D3DCompileApart.h"
+#include "d3d10/D3DCompileServer.h"
 #include "d3d10/D3DCompiler.h"
 
 namespace {
@@ -227,6 +231,13 @@ AnswerCache& Answers() {
 
 }  // namespace
 
+void D3DCompilerPrepare(const char* const* vertexSources, const char* const* pixelSources) {
+    std::vector<D3DCompileSource> ahead;
+    for (const char* const* s = vertexSources; s && *s; ++s) ahead.emplace_back(*s, true);
+    for (const char* const* s = pixelSources; s && *s; ++s) ahead.emplace_back(*s, false);
+    D3DCompileServerStart(InitOnce, Compile, kCompileSeconds, ahead);
+}
+
 HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR, const D3D_SHADER_MACRO*, ID3DInclude*, LPCSTR entryPoint,
                    LPCSTR target, UINT, UINT, ID3DBlob** code, ID3DBlob** errors) {
     if (code) *code = nullptr;
@@ -247,8 +258,10 @@ HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR, const D3D_SHADER_M
     const std::string hlsl(static_cast<const char*>(source), length);
     D3DCompileApartResult compiled;
     if (!Answers().Find(vertex, hlsl, compiled)) {
-        InitOnce();
-        compiled = D3DCompileApart([&](std::string& text) { return Compile(hlsl, vertex, text); }, kCompileSeconds);
+        if (!D3DCompileServerRun(hlsl, vertex, compiled)) {
+            InitOnce();
+            compiled = D3DCompileApart([&](std::string& text) { return Compile(hlsl, vertex, text); }, kCompileSeconds);
+        }
         Answers().Keep(vertex, hlsl, compiled);
     }
     if (!compiled.finished) {

@@ -214,6 +214,38 @@ TEST_F(DX10Test, ASourceCompiledAgainStartsNoCompilerProcess) {
     EXPECT_GT(childrenRun(), before);
 }
 
+// After the early start the compiles run in the compile server's own
+// children (this process's children's use stays put); a source that
+// crashes the compiler is that source's error, and the server goes on.
+TEST_F(DX10Test, CompilesRunThroughTheServerStartedEarly) {
+    auto childrenRun = [] {
+        rusage use = {};
+        getrusage(RUSAGE_CHILDREN, &use);
+        return use.ru_minflt + use.ru_majflt;
+    };
+    auto compile = [](const char* text, const char* profile, std::string& out) {
+        ID3DBlob* code = nullptr;
+        ID3DBlob* errors = nullptr;
+        HRESULT r =
+            D3DCompile(text, std::strlen(text), nullptr, nullptr, nullptr, "main", profile, 0, 0, &code, &errors);
+        ID3DBlob* kept = code ? code : errors;
+        out = kept ? static_cast<const char*>(kept->GetBufferPointer()) : "";
+        if (code) code->Release();
+        if (errors) errors->Release();
+        return r;
+    };
+    D3DCompilerPrepare();
+    const long before = childrenRun();
+    std::string text;
+    EXPECT_EQ(compile("float4 main ( float4 p : POSITION ) : SV_Position { return p * 0.5; }", "vs_4_0", text), S_OK);
+    EXPECT_EQ(text.rfind("#version 330", 0), 0u) << text;
+    EXPECT_TRUE(FAILED(compile("in", "ps_4_0", text)));
+    EXPECT_NE(text.find("the compiler crashed"), std::string::npos) << text;
+    EXPECT_EQ(compile("float4 main ( ) : SV_Target { return float4(0.5, 0, 0, 1); }", "ps_4_0", text), S_OK) << text;
+    EXPECT_NE(text.find("0.5"), std::string::npos) << text;
+    EXPECT_EQ(childrenRun(), before);
+}
+
 TEST_F(DX10Test, BrokenSourceReportsTheCompilersMessage) {
     const char* broken = "float4 main ( float4 p : POSITION ) : SV_Position { return undefinedThing; }";
     ID3DBlob* code = nullptr;
