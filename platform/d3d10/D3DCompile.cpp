@@ -5,6 +5,13 @@
 // (D3DCompileApart.h): a crash or a hang there is this source's compile
 // error, and the game goes on.
 //
+// With D3DCompilerPrepare called early, compiles go through the compile
+// server (D3DCompileServer.h), which has set the compiler up meanwhile.
+//
+// A compile's answer depends on nothing but the source and the stage, so
+// answers are kept for the process: programs that share a stage's source
+// (the built-in ones do) pay for one child, not one each.
+//
 // glslang's C++ classes come without run-time type information, so this
 // file is built without it (and without the sanitizer checks that need it).
 #include <glslang/Public/ResourceLimits.h>
@@ -14,11 +21,14 @@
 
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "d3d10/D3DCompileApart.h"
+#include "d3d10/D3DCompileServer.h"
 #include "d3d10/D3DCompiler.h"
 
 namespace {
@@ -151,9 +161,10 @@ bool ToGlsl(const std::vector<uint32_t>& spirv, bool vertex, std::string& glsl, 
             size_t at = vertex ? glsl.find(kMain) : std::string::npos;
             if (at != std::string::npos) {
                 glsl.replace(at, sizeof kMain - 1, "void d3d_stage_main()");
-                glsl += std::string("uniform float ") + D3D10_GL_FLIP_UNIFORM +
-                        " = 1.0;\nvoid main()\n{\n    d3d_stage_main();\n    gl_Position.y *= " +
-                        D3D10_GL_FLIP_UNIFORM + ";\n}\n";
+                glsl +=
+                    std::string("uniform float ") + D3D10_GL_FLIP_UNIFORM +
+                    " = 1.0;\nvoid main()\n{\n    d3d_stage_main();\n    gl_Position.y *= " + D3D10_GL_FLIP_UNIFORM +
+                    ";\n}\n";
             }
             glsl += trailer;
         }
@@ -188,7 +199,44 @@ void InitOnce() {
     });
 }
 
+// The answers of finished compiles (a crash or a hang says nothing about the
+// source for certain, so it is not kept), by stage and source; emptied when
+// it holds many, which only sources made on the fly would do.
+class AnswerCache {
+public:
+    bool Find(bool vertex, const std::string& hlsl, D3DCompileApartResult& out) {
+        std::lock_guard<std::mutex> guard(mLock);
+        auto found = mAnswers.find(std::make_pair(vertex, hlsl));
+        if (found == mAnswers.end()) return false;
+        out = found->second;
+        return true;
+    }
+    void Keep(bool vertex, const std::string& hlsl, const D3DCompileApartResult& answer) {
+        if (!answer.finished) return;
+        std::lock_guard<std::mutex> guard(mLock);
+        if (mAnswers.size() >= kMost) mAnswers.clear();
+        mAnswers[std::make_pair(vertex, hlsl)] = answer;
+    }
+
+private:
+    static constexpr size_t kMost = 256;
+    std::mutex mLock;
+    std::map<std::pair<bool, std::string>, D3DCompileApartResult> mAnswers;
+};
+
+AnswerCache& Answers() {
+    static AnswerCache* cache = new AnswerCache;  // kept to the end, for compiles in exit handlers
+    return *cache;
+}
+
 }  // namespace
+
+void D3DCompilerPrepare(const char* const* vertexSources, const char* const* pixelSources) {
+    std::vector<D3DCompileSource> ahead;
+    for (const char* const* s = vertexSources; s && *s; ++s) ahead.emplace_back(*s, true);
+    for (const char* const* s = pixelSources; s && *s; ++s) ahead.emplace_back(*s, false);
+    D3DCompileServerStart(InitOnce, Compile, kCompileSeconds, ahead);
+}
 
 HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR, const D3D_SHADER_MACRO*, ID3DInclude*, LPCSTR entryPoint,
                    LPCSTR target, UINT, UINT, ID3DBlob** code, ID3DBlob** errors) {
@@ -207,10 +255,15 @@ HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR, const D3D_SHADER_M
         Fail(errors, std::string("error: unsupported target ") + target + "\n");
         return E_INVALIDARG;
     }
-    InitOnce();
     const std::string hlsl(static_cast<const char*>(source), length);
-    const D3DCompileApartResult compiled =
-        D3DCompileApart([&](std::string& text) { return Compile(hlsl, vertex, text); }, kCompileSeconds);
+    D3DCompileApartResult compiled;
+    if (!Answers().Find(vertex, hlsl, compiled)) {
+        if (!D3DCompileServerRun(hlsl, vertex, compiled)) {
+            InitOnce();
+            compiled = D3DCompileApart([&](std::string& text) { return Compile(hlsl, vertex, text); }, kCompileSeconds);
+        }
+        Answers().Keep(vertex, hlsl, compiled);
+    }
     if (!compiled.finished) {
         Fail(errors, "error: " + compiled.text + " on this source\n");
         return E_FAIL;

@@ -32,6 +32,14 @@ HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR sourceName, const D
                    ID3DInclude* include, LPCSTR entryPoint, LPCSTR target, UINT flags1, UINT flags2, ID3DBlob** code,
                    ID3DBlob** errors);
 
+// Starts the compiler's set-up at once, in a process of its own that later
+// compiles run through (D3DCompileServer.h): called early in a start-up,
+// before the window, so that the set-up runs beside the rest of it. The
+// sources named (null-ended lists, either may be null), which the game is
+// known to compile soon, are compiled there at once and their answers kept
+// for when it does.
+void D3DCompilerPrepare(const char* const* vertexSources = nullptr, const char* const* pixelSources = nullptr);
+
 // The vertex stage's clip-space y factor.
 #define D3D10_GL_FLIP_UNIFORM "d3d_target_flip_y"
 

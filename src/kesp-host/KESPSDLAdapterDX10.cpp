@@ -4,8 +4,12 @@
 #include "kesp-host/KESPSDLAdapterDX10.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "d3d10/D3DCompiler.h"
 #include "jb-gfx/JBGfxDeviceDX10.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-vfs/JBVfsStdio.h"
@@ -115,6 +119,28 @@ void KESPSDLAdapterDX10::InitRenderThread() {
 // ---------------------------------------------------------------------------
 // The window
 
+namespace {
+
+void PrepareCompiler() {
+    std::vector<std::string> vertex, pixel;
+    if (JBGfxDeviceDX10* device = JBGfxDeviceDX10::Get()) {
+        for (uint32_t kind = 0; kind < 8; ++kind) {
+            std::string v, p;
+            device->GetBuiltinShaderSource(kind, v, p);
+            if (!v.empty() && std::find(vertex.begin(), vertex.end(), v) == vertex.end()) vertex.push_back(v);
+            if (!p.empty() && std::find(pixel.begin(), pixel.end(), p) == pixel.end()) pixel.push_back(p);
+        }
+    }
+    std::vector<const char*> vs, ps;
+    for (const std::string& v : vertex) vs.push_back(v.c_str());
+    for (const std::string& p : pixel) ps.push_back(p.c_str());
+    vs.push_back(nullptr);
+    ps.push_back(nullptr);
+    D3DCompilerPrepare(vs.data(), ps.data());
+}
+
+}  // namespace
+
 void KESPSDLAdapterDX10::CreateWindow(const char* title, int width, int height) {
     if (mWindow) {
         SDL_SetWindowSize(mWindow, width, height);
@@ -122,6 +148,10 @@ void KESPSDLAdapterDX10::CreateWindow(const char* title, int width, int height) 
     }
     // A player may resize the window: the drawable follows, and scripts hear of it
     // through the graphics manager's EVENT_RESIZE.
+    // The shader compiler sets itself up while the window and its driver
+    // are made (they would make the compiler's processes costlier, too),
+    // and compiles the built-in programs the context's detection asks for.
+    PrepareCompiler();
     // The swap chain draws through OpenGL, so the window is made for it.
     mWindow = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);

@@ -6,20 +6,27 @@
 #include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "rudo-particles/RUDOParticleSystem.h"
 
+void RUDOParticleBatch::WritePending() {
+    if (mPending == 0) return;
+    mState.WriteQuads(mCorners, mUV, mColours, mPending);
+    mPending = 0;
+}
+
 void RUDOParticleBatch::End() {
+    WritePending();
     if (!mOpen) return;
     if (RUDOMaterialMgr* materials = RUDOMaterialMgr::Get()) materials->Pop();
     mOpen = false;
 }
 
 void RUDOParticleBatch::Draw(RUDODeck& deck, uint32_t item, const YUTParticleSprite& s, const JBColorVec& colour) {
-    mState.SetPenColorVec(colour);
     const float toRad = 0.017453292f;
     if (!mOpen || item != mItem) {
         End();
         RUDOMaterial* material = nullptr;
         RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
         if (!materials || !deck.GetQuadItem(item, mQuad, material)) {
+            mState.SetPenColorVec(colour);
             // Not a plain quad: the deck draws it under the sprite's own matrix.
             JBMetaAffine3D<float> model;
             model.ScaleRotateTranslate(s.mScale[0], s.mScale[1], s.mScale[2], s.mRot[0] * toRad, s.mRot[1] * toRad,
@@ -39,10 +46,16 @@ void RUDOParticleBatch::Draw(RUDODeck& deck, uint32_t item, const YUTParticleSpr
         materials->LoadGfxState();
         mOpen = true;
         mItem = item;
+        for (int i = 0; i < 4; ++i) {
+            mUV[2 * i] = mQuad.mUVs.mV[i].x;
+            mUV[2 * i + 1] = mQuad.mUVs.mV[i].y;
+        }
     }
     // The quad's corners in the system's model space: scaled, rotated
     // (x, then y, then z) and moved as the sprite says.
-    float xyzw[16];
+    if (mPending == kChunk) WritePending();
+    float* xyzw = mCorners + 16 * mPending;
+    mColours[mPending++] = colour;
     const JBQuad& c = mQuad.mCorners;
     if (s.mRot[0] == 0.0f && s.mRot[1] == 0.0f && s.mRot[2] == 0.0f) {
         for (int i = 0; i < 4; ++i) {
@@ -63,10 +76,4 @@ void RUDOParticleBatch::Draw(RUDODeck& deck, uint32_t item, const YUTParticleSpr
             xyzw[4 * i + 3] = 1.0f;
         }
     }
-    float uv[8];
-    for (int i = 0; i < 4; ++i) {
-        uv[2 * i] = mQuad.mUVs.mV[i].x;
-        uv[2 * i + 1] = mQuad.mUVs.mV[i].y;
-    }
-    mState.WriteQuad(xyzw, uv);
 }

@@ -3,7 +3,8 @@
 // (RUDODeck::GetQuadItem) sets the item's material, the 2D deck shader, the
 // system's model-to-world matrix and the vertex transforms once; each
 // sprite's quad is then moved by its own scale, rotation and location on
-// the CPU and written with its colour. Other items are drawn one by one
+// the CPU and written with its colour, the quads of a run handed to the
+// vertex cache a chunk at a time. Other items are drawn one by one
 // through the deck, as a prop draws its item. The picture is the one the
 // sprite-by-sprite draw gave: the same corners, texture coordinates,
 // colours, order and state.
@@ -36,10 +37,18 @@ public:
 
 private:
     void End();
+    // Writes the quads kept for the run so far.
+    void WritePending();
+
+    static constexpr uint32_t kChunk = 64;
 
     RUDOGfxState& mState;
     const JBMetaAffine3D<float>& mWorld;
     bool mOpen = false;  // a run of quads is set up (its material pushed)
     uint32_t mItem = 0;
     RUDOTexturedQuad mQuad;
+    float mUV[8] = {};
+    uint32_t mPending = 0;
+    float mCorners[kChunk * 16];
+    JBColorVec mColours[kChunk];
 };

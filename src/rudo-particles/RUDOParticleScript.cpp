@@ -5,19 +5,19 @@
 namespace {
 
 const char* const kParticleOpFormats[32] = {
-    nullptr, "RV",   "RVV",  "R",    "RRV", "RVVV", "RRRR", "RV",  nullptr, "RVVV", "RVV",
-    "RVVI",  "RVVI", "RV",   "RVV",  "RRVV", "RVVVV", "RVV", "RVV", "RVV",   "R",    "RRVV",
-    "RV",    "RV",   "",     "RV",   "RVV",  "RVV",  "RV",   "R",   "RVV",   "RVVV",
+    nullptr, "RV",   "RVV", "R",   "RRV",  "RVVV",  "RRRR", "RV",  nullptr, "RVVV", "RVV",
+    "RVVI",  "RVVI", "RV",  "RVV", "RRVV", "RVVVV", "RVV",  "RVV", "RVV",   "R",    "RRVV",
+    "RV",    "RV",   "",    "RV",  "RVV",  "RVV",   "RV",   "R",   "RVV",   "RVVV",
 };
 
 // The size of the register file of a register kind; 256 (the local particle
 // file) for every kind the interpreter reads as a particle register.
 uint32_t ParticleFileSize(uint32_t kind) {
     switch (kind) {
-    case RUDOParticleScript::KIND_SPRITE: return RUDOParticleScript::SPRITE_REGISTERS;
-    case RUDOParticleScript::KIND_LIVE: return RUDOParticleScript::LIVE_REGISTERS;
-    case RUDOParticleScript::KIND_SYSTEM: return RUDOParticleScript::SYSTEM_REGISTERS;
-    default: return RUDOParticleScript::PARTICLE_REGISTERS;
+        case RUDOParticleScript::KIND_SPRITE: return RUDOParticleScript::SPRITE_REGISTERS;
+        case RUDOParticleScript::KIND_LIVE: return RUDOParticleScript::LIVE_REGISTERS;
+        case RUDOParticleScript::KIND_SYSTEM: return RUDOParticleScript::SYSTEM_REGISTERS;
+        default: return RUDOParticleScript::PARTICLE_REGISTERS;
     }
 }
 
@@ -29,7 +29,9 @@ double RUDOParticleScript::PackConst(float value) {
     return Pack(KIND_CONST, bits);
 }
 
-const char* RUDOParticleScript::GetFormat(uint32_t opCode) { return opCode < 32 ? kParticleOpFormats[opCode] : nullptr; }
+const char* RUDOParticleScript::GetFormat(uint32_t opCode) {
+    return opCode < 32 ? kParticleOpFormats[opCode] : nullptr;
+}
 
 void RUDOParticleScript::Append(uint32_t opCode, std::initializer_list<uint64_t> operands) {
     Append(opCode, operands.begin(), static_cast<uint32_t>(operands.size()));
@@ -48,28 +50,28 @@ void RUDOParticleScript::Append(uint32_t opCode, const uint64_t* operands, uint3
         // A register beyond its file (a hand-made operand) reads as none.
         bool reg = kind >= 2 && index < ParticleFileSize(kind);
         switch (format[i]) {
-        case 'R':
-            in.mSize += 2;
-            in.mKinds[i] = reg ? static_cast<uint8_t>(kind) : KIND_CONST;
-            in.mValues[i] = reg ? index : 0;
-            break;
-        case 'V':
-            in.mSize += 1;
-            if (reg) {
-                in.mKinds[i] = static_cast<uint8_t>(kind);
-                in.mValues[i] = index;
+            case 'R':
+                in.mSize += 2;
+                in.mKinds[i] = reg ? static_cast<uint8_t>(kind) : KIND_CONST;
+                in.mValues[i] = reg ? index : 0;
+                break;
+            case 'V':
                 in.mSize += 1;
-            } else {
-                in.mKinds[i] = KIND_CONST;
-                in.mValues[i] = kind == KIND_CONST ? static_cast<uint32_t>(arg) : 0;
+                if (reg) {
+                    in.mKinds[i] = static_cast<uint8_t>(kind);
+                    in.mValues[i] = index;
+                    in.mSize += 1;
+                } else {
+                    in.mKinds[i] = KIND_CONST;
+                    in.mValues[i] = kind == KIND_CONST ? static_cast<uint32_t>(arg) : 0;
+                    in.mSize += 4;
+                }
+                break;
+            default:  // 'I'
                 in.mSize += 4;
-            }
-            break;
-        default:  // 'I'
-            in.mSize += 4;
-            in.mKinds[i] = KIND_NUMBER;
-            in.mValues[i] = static_cast<uint32_t>(arg);
-            break;
+                in.mKinds[i] = KIND_NUMBER;
+                in.mValues[i] = static_cast<uint32_t>(arg);
+                break;
         }
     }
     mInstructions.push_back(in);
@@ -98,6 +100,7 @@ const JBLeanArray<uint8_t>& RUDOParticleScript::Compile() {
         }
     }
     *out = OP_END;
+    DecodeParticleProgram(mByteCode, mDecoded);
     mInstructions.clear();
     mCompiled = true;
     return mByteCode;

@@ -115,8 +115,28 @@ public:
     void Append(uint32_t opCode, std::initializer_list<uint64_t> operands);
     void Append(uint32_t opCode, const uint64_t* operands, uint32_t count);
 
+    // One operand of a decoded instruction: a register of a file (the
+    // index masked to it) or, for file FILE_NONE, the constant (0 for a
+    // destination, which then stores nothing).
+    enum : uint8_t { FILE_NONE = 0, FILE_PARTICLE = 1, FILE_SPRITE = 2, FILE_LIVE = 3, FILE_SYSTEM = 4 };
+    struct Operand {
+        uint8_t mFile = FILE_NONE;
+        uint8_t mIndex = 0;
+        float mConstant = 0.0f;
+    };
+    // An instruction of the byte code with its operands resolved, so that
+    // a run for each particle reads no format and no byte stream.
+    struct Decoded {
+        uint8_t mOpCode = 0;
+        uint32_t mInteger = 0;
+        Operand mDst[4];
+        Operand mSrc[5];
+    };
+
     // The byte code, compiled on the first call.
     const JBLeanArray<uint8_t>& Compile();
+    // The byte code decoded (built with it).
+    const std::vector<Decoded>& GetDecoded() const { return mDecoded; }
     bool IsCompiled() const { return mCompiled; }
     const JBLeanArray<uint8_t>& GetByteCode() const { return mByteCode; }
     size_t CountInstructions() const { return mInstructions.size(); }
@@ -132,9 +152,13 @@ public:
 
     std::vector<Instruction> mInstructions;
     JBLeanArray<uint8_t> mByteCode;
+    std::vector<Decoded> mDecoded;
     bool mCompiled = false;
     float mLiveRegisters[LIVE_REGISTERS] = {};
 };
+
+// The instructions of a compiled byte string (what Compile keeps beside it).
+void DecodeParticleProgram(const JBLeanArray<uint8_t>& code, std::vector<RUDOParticleScript::Decoded>& out);
 
 // Runs the compiled program of `script` for one particle (t0, t1: the
 // normalised ages before and after the step; both 0 for an init program).

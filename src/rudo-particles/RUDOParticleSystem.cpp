@@ -88,6 +88,8 @@ void RUDOParticleSystem::OnUpdate(double step) {
     RUDOParticle* particle = mLiveHead;
     mLiveHead = mLiveTail = nullptr;
     const float dt = static_cast<float>(step);
+    mUpdating = true;
+    mBoxDeck = nullptr;
     while (particle) {
         RUDOParticle* next = particle->mNext;
         if (RUDOParticleState* state = particle->mState) {
@@ -105,6 +107,8 @@ void RUDOParticleSystem::OnUpdate(double step) {
         }
         particle = next;
     }
+    mUpdating = false;
+    mBoxDeck = nullptr;
     if (before != 0 || mSpriteCount != 0) ScheduleUpdate();
 }
 
@@ -117,13 +121,23 @@ bool RUDOParticleSystem::PushSprite(const YUTParticleSprite& sprite) {
     ++mSpriteCount;
     // The bounds of the item the draw shows (the prop's index plus the
     // sprite's, 1-based like a prop's).
-    JBBox box = deck->GetBounds(mIndex + sprite.mDeckIndex - 1u).mBox;
+    JBBox box = GetItemBox(*deck, mIndex + sprite.mDeckIndex - 1u);
     box.Scale(JBMetaVec3D<float>{sprite.mScale[0], sprite.mScale[1], 0.0f});
     float r = box.GetMaxExtent() * 1.4f;
     box.mMin = {-r + sprite.mLoc[0], -r + sprite.mLoc[1], 0.0f};
     box.mMax = {r + sprite.mLoc[0], r + sprite.mLoc[1], 0.0f};
     mSpriteBounds.Grow(box, mSpriteCount == 1);
     return true;
+}
+
+JBBox RUDOParticleSystem::GetItemBox(RUDODeck& deck, uint32_t item) {
+    if (!mUpdating) return deck.GetBounds(item).mBox;
+    if (mBoxDeck != &deck || mBoxItem != item) {
+        mBox = deck.GetBounds(item).mBox;
+        mBoxDeck = &deck;
+        mBoxItem = item;
+    }
+    return mBox;
 }
 
 YUTParticleSprite* RUDOParticleSystem::GetLastSprite() {

@@ -124,6 +124,15 @@ public:
     float mSystemRegisters[SYSTEM_REGISTERS] = {};
 
 private:
+    bool mUpdating = false;
+    RUDODeck* mBoxDeck = nullptr;  // the deck and item of mBox, null when none is kept
+    uint32_t mBoxItem = 0;
+    JBBox mBox;
+
     void AppendLive(RUDOParticle* particle);
+    // The bounds of deck item `item`: within an update (where no script
+    // runs, so no deck changes) the last item's bounds are kept, as most
+    // sprites of a system show one item.
+    JBBox GetItemBox(RUDODeck& deck, uint32_t item);
     void ReleaseParticleStates();
 };

@@ -1,6 +1,7 @@
 // The Direct3D 10 backend against the recording device: what it asks of
 // Direct3D for each engine command.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <memory>
@@ -174,6 +175,75 @@ TEST_F(DX10Test, EveryBuiltinSourceCompiles) {
             if (errors) errors->Release();
         }
     }
+}
+
+// A source compiled again (either stage, compiled or refused) is answered
+// without another compiler process: the children's resource use stays put.
+TEST_F(DX10Test, ASourceCompiledAgainStartsNoCompilerProcess) {
+    const char* vs = "float4 main ( float4 p : POSITION ) : SV_Position { return p * 0.25; }";
+    const char* broken = "float4 main ( float4 p : POSITION ) : SV_Position { return notDeclaredHere; }";
+    auto compile = [](const char* text, const char* profile, std::string& out) {
+        ID3DBlob* code = nullptr;
+        ID3DBlob* errors = nullptr;
+        HRESULT r =
+            D3DCompile(text, std::strlen(text), nullptr, nullptr, nullptr, "main", profile, 0, 0, &code, &errors);
+        ID3DBlob* kept = code ? code : errors;
+        out = kept ? static_cast<const char*>(kept->GetBufferPointer()) : "";
+        if (code) code->Release();
+        if (errors) errors->Release();
+        return r;
+    };
+    auto childrenRun = [] {
+        rusage use = {};
+        getrusage(RUSAGE_CHILDREN, &use);
+        return use.ru_minflt + use.ru_majflt;
+    };
+    std::string first, again, refused, refusedAgain;
+    ASSERT_EQ(compile(vs, "vs_4_0", first), S_OK);
+    ASSERT_TRUE(FAILED(compile(broken, "vs_4_0", refused)));
+    const long before = childrenRun();
+    EXPECT_EQ(compile(vs, "vs_4_0", again), S_OK);
+    EXPECT_TRUE(FAILED(compile(broken, "vs_4_0", refusedAgain)));
+    EXPECT_EQ(childrenRun(), before);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(refusedAgain, refused);
+    EXPECT_NE(refused.find("notDeclaredHere"), std::string::npos);
+    // The same text as the other stage is a compile of its own.
+    std::string asPixel;
+    compile(vs, "ps_4_0", asPixel);
+    EXPECT_GT(childrenRun(), before);
+}
+
+// After the early start the compiles run in the compile server's own
+// children (this process's children's use stays put); a source that
+// crashes the compiler is that source's error, and the server goes on.
+TEST_F(DX10Test, CompilesRunThroughTheServerStartedEarly) {
+    auto childrenRun = [] {
+        rusage use = {};
+        getrusage(RUSAGE_CHILDREN, &use);
+        return use.ru_minflt + use.ru_majflt;
+    };
+    auto compile = [](const char* text, const char* profile, std::string& out) {
+        ID3DBlob* code = nullptr;
+        ID3DBlob* errors = nullptr;
+        HRESULT r =
+            D3DCompile(text, std::strlen(text), nullptr, nullptr, nullptr, "main", profile, 0, 0, &code, &errors);
+        ID3DBlob* kept = code ? code : errors;
+        out = kept ? static_cast<const char*>(kept->GetBufferPointer()) : "";
+        if (code) code->Release();
+        if (errors) errors->Release();
+        return r;
+    };
+    D3DCompilerPrepare();
+    const long before = childrenRun();
+    std::string text;
+    EXPECT_EQ(compile("float4 main ( float4 p : POSITION ) : SV_Position { return p * 0.5; }", "vs_4_0", text), S_OK);
+    EXPECT_EQ(text.rfind("#version 330", 0), 0u) << text;
+    EXPECT_TRUE(FAILED(compile("in", "ps_4_0", text)));
+    EXPECT_NE(text.find("the compiler crashed"), std::string::npos) << text;
+    EXPECT_EQ(compile("float4 main ( ) : SV_Target { return float4(0.5, 0, 0, 1); }", "ps_4_0", text), S_OK) << text;
+    EXPECT_NE(text.find("0.5"), std::string::npos) << text;
+    EXPECT_EQ(childrenRun(), before);
 }
 
 TEST_F(DX10Test, BrokenSourceReportsTheCompilersMessage) {

@@ -3,6 +3,8 @@
 // Sections: buffers per format; primitives; quads; transforms; flushing.
 #include "rudo-gfx/state/RUDOGfxStateVertexCache.h"
 
+#include <algorithm>
+
 #include "jb-gfx/JBGfx.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/state/RUDOGfxStateGPUCache.h"
@@ -177,6 +179,64 @@ void RUDOGfxStateVertexCache::WriteQuad(const float* xyzw, const float* uv) {
     std::memcpy(mIdxData + mIdxCursor, idx, sizeof(idx));
     mIdxCursor += sizeof(idx);
     ++mPrimCount;
+}
+
+void RUDOGfxStateVertexCache::WriteQuads(const float* xyzw, const float* uv, const JBColorVec* pens, uint32_t count) {
+    if (count == 0) return;
+    float t[8];
+    std::memcpy(t, uv, sizeof(t));
+    if (mUseUVTransform) {
+        const float* m = mUVTransform.m;
+        for (int i = 0; i < 4; ++i) {
+            const float u = t[2 * i], v = t[2 * i + 1];
+            t[2 * i] = u * m[0] + v * m[4] + m[12];
+            t[2 * i + 1] = u * m[1] + v * m[5] + m[13];
+        }
+    }
+    const JBColorVec ambient = mState.mAmbientColor;
+    uint32_t room = 0;  // quads that still fit the batch after the one BeginPrim made room for
+    for (uint32_t q = 0; q < count; ++q, xyzw += 16) {
+        float p[16];
+        std::memcpy(p, xyzw, sizeof(p));
+        if (mUseVertexTransform) {
+            for (int i = 0; i < 4; ++i) mVertexTransform.Transform(p + 4 * i);
+        }
+        if (room > 0) {
+            // The state BeginPrim set for the previous quad holds: nothing
+            // was changed in between, and the batch has room.
+            --room;
+            mVertexBase = mVtxCursor / mVertexSize;
+        } else {
+            // The state applied here may read the pen colour (a shader's
+            // global), so it is the quad's own, as for WriteQuad.
+            SetPenColorVec(pens[q]);
+            if (!BeginPrim(JGL_PRIM_TRIANGLES, 4, 6)) continue;
+            const uint32_t quadBytes = 4 * 28;
+            const uint32_t vertexRoom = mVtxLength - mVtxCursor - quadBytes;
+            const uint32_t indexRoom = mIdxLength - mIdxCursor - 12;
+            // Later quads start where this one ends, on a whole vertex,
+            // as BeginPrim would start them.
+            room = mVertexSize == 28 ? std::min(vertexRoom / quadBytes, indexRoom / 12) : 0;
+        }
+        JBColorVec c = pens[q];
+        c.Modulate(ambient);
+        const uint32_t color = c.PackRGBA();
+        uint8_t* out = mVtxData + mVtxCursor;
+        for (int i = 0; i < 4; ++i) {
+            std::memcpy(out, p + 4 * i, 16);
+            std::memcpy(out + 16, t + 2 * i, 8);
+            std::memcpy(out + 24, &color, 4);
+            out += 28;
+        }
+        mVtxCursor += 4 * 28;
+        const uint16_t b = static_cast<uint16_t>(mVertexBase);
+        const uint16_t idx[6] = {b, static_cast<uint16_t>(b + 3), static_cast<uint16_t>(b + 2),
+                                 b, static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 1)};
+        std::memcpy(mIdxData + mIdxCursor, idx, sizeof(idx));
+        mIdxCursor += sizeof(idx);
+        ++mPrimCount;
+    }
+    SetPenColorVec(pens[count - 1]);
 }
 
 void RUDOGfxStateVertexCache::WriteQuad(const JBQuad& corners, const JBQuad& uvs) {

@@ -52,6 +52,12 @@ public:
     void WriteQuad(const JBQuad& corners, const JBQuad& uvs);
     void WriteQuad(const JBQuad& corners, const JBQuad& uvs, float xOff, float yOff, float z, float xScale,
                    float yScale, float uOff, float vOff, float uScale, float vScale);
+    // `count` textured quads as that many WriteQuad calls would write them,
+    // each with its own pen colour set first: corners 16 floats a quad, one
+    // set of texture coordinates for all of them. The pen colour is left at
+    // the last quad's. For many small quads in a row (particles): the state
+    // is looked at once for as many quads as the batch has room for.
+    void WriteQuads(const float* xyzw, const float* uv, const JBColorVec* pens, uint32_t count);
 
     bool SetVertexTransform(uint32_t id) { return SetVertexTransformMtx(GetMtx(id)); }
     bool SetVertexTransformMtx(const JBMatrix4x4& mtx);

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "GfxStateTestSupport.h"
+#include "jb-math/JBColor.h"
 #include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 
@@ -207,6 +209,63 @@ TEST_F(VertexCacheTest, VertexTransformIsAppliedOnlyWhenNotTheIdentity) {
     EXPECT_FLOAT_EQ(corner[3], 1.0f);
     EXPECT_FLOAT_EQ(corner[4], 0.5f);
     EXPECT_FLOAT_EQ(corner[5], 0.5f);
+}
+
+// Quads written in a row (particles): the bytes one by one writes would give
+// (corners and coordinates through the transforms, each quad's pen colour
+// times the ambient colour in bytes), across a full batch, and the pen
+// colour left at the last quad's.
+TEST_F(VertexCacheTest, QuadsInARowAreWrittenAsOneByOne) {
+    JBMatrix4x4 m;
+    m.Ident();
+    m.Translate(10, 20, 0);
+    state->SetVertexTransformMtx(m);
+    JBMatrix4x4 uv;
+    uv.Ident();
+    uv.Scale(0.5f, 0.25f, 1);
+    state->SetUVTransformMtx(uv);
+    state->SetAmbientColor(JBColorVec{1.0f, 0.5f, 1.0f, 1.0f});
+    const uint32_t fit = RUDOGfxStateVertexCache::VERTEX_BUFFER_SIZE / (4 * 28), count = fit + 15;
+    std::vector<float> corners(16 * count);
+    std::vector<JBColorVec> pens(count);
+    for (uint32_t q = 0; q < count; ++q) {
+        for (int i = 0; i < 16; ++i) corners[16 * q + i] = kCorners[i] + (i % 4 < 2 ? static_cast<float>(q) : 0.0f);
+        pens[q] = JBColorVec{static_cast<float>(q % 256) / 255.0f, 1.0f, 0.0f, 1.0f};
+    }
+    state->WriteQuads(corners.data(), kUVs, pens.data(), count);
+    // The first batch was drawn when it was full; 15 quads are in the second.
+    EXPECT_EQ(Draws(Take()), Lines{Elements(fit * 6, 0)});
+    EXPECT_EQ(state->GetVertexCursor(), 15u * 4 * 28);
+    EXPECT_EQ(state->GetIndexCursor(), 15u * 12);
+    EXPECT_EQ(state->GetVertexBase(), 14u * 4);
+    const uint8_t* bytes = static_cast<const uint8_t*>(state->GetCurrentVertexBuffer()->GetBuffer());
+    const uint8_t* indices = static_cast<const uint8_t*>(state->GetCurrentIndexBuffer()->GetBuffer());
+    for (uint32_t k = 0; k < 15; ++k) {
+        const uint32_t q = fit + k;
+        for (int v = 0; v < 4; ++v) {
+            float f[6];
+            std::memcpy(f, bytes + (4 * k + v) * 28, sizeof f);
+            EXPECT_EQ(f[0], kCorners[4 * v] + static_cast<float>(q) + 10.0f) << q;
+            EXPECT_EQ(f[1], kCorners[4 * v + 1] + static_cast<float>(q) + 20.0f) << q;
+            EXPECT_EQ(f[4], kUVs[2 * v] * 0.5f);
+            EXPECT_EQ(f[5], kUVs[2 * v + 1] * 0.25f);
+            uint8_t rgba[4];
+            std::memcpy(rgba, bytes + (4 * k + v) * 28 + 24, 4);
+            // Red q % 256 of 255; green 1 times 0.5: 127 (truncated).
+            EXPECT_EQ(rgba[0], q % 256) << q;
+            EXPECT_EQ(rgba[1], 127);
+            EXPECT_EQ(rgba[2], 0);
+            EXPECT_EQ(rgba[3], 255);
+        }
+        uint16_t idx[6];
+        std::memcpy(idx, indices + 12 * k, sizeof idx);
+        const uint16_t b = static_cast<uint16_t>(4 * k);
+        const uint16_t want[6] = {b, static_cast<uint16_t>(b + 3), static_cast<uint16_t>(b + 2),
+                                  b, static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 1)};
+        EXPECT_EQ(std::memcmp(idx, want, sizeof idx), 0) << q;
+    }
+    EXPECT_EQ(state->GetFinalColor32(),
+              JBColor::PackRGBA(static_cast<float>((count - 1) % 256) / 255.0f, 0.5f, 0.0f, 1.0f));
 }
 
 TEST_F(VertexCacheTest, FinishFrameDrawsUnbindsAndStartsOver) {
