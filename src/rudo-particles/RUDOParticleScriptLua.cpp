@@ -119,7 +119,7 @@ RUDO_LUA_FACE(RUDOParticleScript) {
         {"add", "U***", ParticleOpMethod<S::OP_ADD>},
         /// (dst: operand, a: operand, b: operand) -> nothing
         /// Appends dst = a - b.
-        {"sub", "U", ParticleOpMethod<S::OP_SUB>},
+        {"sub", "U***", ParticleOpMethod<S::OP_SUB>},
         /// (dst: operand, a: operand, b: operand) -> nothing
         /// Appends dst = a × b.
         {"mul", "U***", ParticleOpMethod<S::OP_MUL>},
@@ -134,35 +134,35 @@ RUDO_LUA_FACE(RUDOParticleScript) {
         {"abs", "U**", ParticleOpMethod<S::OP_ABS>},
         /// (dst: operand, a: operand) -> nothing
         /// Appends dst = 1, -1 or 0 by the sign of a.
-        {"sign", "U", ParticleOpMethod<S::OP_SIGN>},
+        {"sign", "U**", ParticleOpMethod<S::OP_SIGN>},
         /// (dst: operand, a: operand, min: operand, max: operand) -> nothing
         /// Appends dst = a kept between min and max.
         {"clamp", "U****", ParticleOpMethod<S::OP_CLAMP>},
         /// (dst: operand, a: operand, lower: operand, upper: operand) -> nothing
         /// Appends dst = a wrapped into lower to upper (upper itself wraps to lower).
-        {"wrap", "U", ParticleOpMethod<S::OP_WRAP>},
+        {"wrap", "U****", ParticleOpMethod<S::OP_WRAP>},
         /// (dst: operand, a: operand, lower: operand, upper: operand) -> nothing
         /// Appends dst = a bounced back and forth between lower and upper (a ping-pong).
         {"cycle", "U****", ParticleOpMethod<S::OP_CYCLE>},
         /// (dst: operand, a: operand, edge: operand) -> nothing
         /// Appends dst = 1 when a is at least edge, else 0.
-        {"step", "U", ParticleOpMethod<S::OP_STEP>},
+        {"step", "U***", ParticleOpMethod<S::OP_STEP>},
         // --- angles and vectors (sin, cos and tan in radians, the others in degrees) -------------
         /// (dst: operand, radians: operand) -> nothing
         /// Appends dst = sin(a), a in radians.
-        {"sin", "U", ParticleOpMethod<S::OP_SIN>},
+        {"sin", "U**", ParticleOpMethod<S::OP_SIN>},
         /// (dst: operand, radians: operand) -> nothing
         /// Appends dst = cos(a). Trap: a is in radians here, while angleVec and the sprite's rotation are in degrees.
         {"cos", "U**", ParticleOpMethod<S::OP_COS>},
         /// (dst: operand, radians: operand) -> nothing
         /// Appends dst = tan(a), a in radians.
-        {"tan", "U", ParticleOpMethod<S::OP_TAN>},
+        {"tan", "U**", ParticleOpMethod<S::OP_TAN>},
         /// (dstX: operand, dstY: operand, degrees: operand) -> nothing
         /// Appends (dstX, dstY) = the unit vector at that angle (degrees, counter-clockwise from +x).
         {"angleVec", "U***", ParticleOpMethod<S::OP_ANGLE_VEC>},
         /// (dst: operand, y: operand, x: operand) -> nothing
         /// Appends dst = the angle of the vector (x, y) in degrees; note y comes first.
-        {"vecAngle", "U", ParticleOpMethod<S::OP_VEC_ANGLE>},
+        {"vecAngle", "U***", ParticleOpMethod<S::OP_VEC_ANGLE>},
         /// (dstX: operand, dstY: operand, x: operand, y: operand) -> nothing
         /// Appends (dstX, dstY) = (x, y) made of length 1 ((0, 0) stays (0, 0)).
         {"norm", "U****", ParticleOpMethod<S::OP_NORM>},
@@ -185,7 +185,7 @@ RUDO_LUA_FACE(RUDOParticleScript) {
         {"age", "U*", ParticleOpMethod<S::OP_AGE>},
         /// (dst: operand) -> nothing
         /// Appends dst = the particle's age as a fraction of its term (0 at birth, 1 at its end).
-        {"time", "U", ParticleOpMethod<S::OP_TIME>},
+        {"time", "U*", ParticleOpMethod<S::OP_TIME>},
         /// (dst: operand, from: operand, to: operand, ease: number = 0) -> nothing
         /// Appends dst = the eased value from "from" to "to" at the particle's time in its state (0 at birth, 1 at its
         /// term); ease is a RUDOEaseType value, given as a plain number.
