@@ -153,9 +153,8 @@ TEST_P(DemoPlaythrough, FramesMatchTheGoldensWithAndWithoutTheSimulationThread) 
     const std::string recording = MakeRecording(dir);
     ASSERT_FALSE(recording.empty());
     // The two runs at once, each with a display of its own.
-    std::future<Play> first = std::async(std::launch::async, [&] {
-        return PlayDemo(dir, "one", recording, kSteps, shots, "0", backend.args);
-    });
+    std::future<Play> first = std::async(
+        std::launch::async, [&] { return PlayDemo(dir, "one", recording, kSteps, shots, "0", backend.args); });
     Play two = PlayDemo(dir, "two", recording, kSteps, shots, "1", backend.args);
     Play one = first.get();
     ExpectCleanEnd(one, kSteps);

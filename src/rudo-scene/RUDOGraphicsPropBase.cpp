@@ -111,8 +111,14 @@ void RUDOGraphicsPropBase::Update() {
     }
     if (visible) mPropFlags |= FLAGS_VISIBLE;
     else mPropFlags &= ~static_cast<uint32_t>(FLAGS_VISIBLE);
+    // Captured when the render group's update runs at the hand-over; an
+    // update pulled on the update thread meanwhile (a dependent in another
+    // group, forceUpdate) leaves the frame's record alone: the hand-over's
+    // own capture of what the frame draws takes it next time.
     RUDORenderMgr* render = RUDORenderMgr::Get();
-    if (render && render->IsAsync() && IsInRenderGroup() && visible) CaptureRenderState();
+    if (render && render->IsAsync() && render->mRenderState.load() == RUDORenderMgr::STATE_SYNCING &&
+        IsInRenderGroup() && visible)
+        CaptureRenderState();
 }
 
 void RUDOGraphicsPropBase::PrefetchUpdateFields() const {
