@@ -4,6 +4,7 @@
 #include "rudo-image/RUDOImage.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include <cstring>
 #include <memory>
@@ -217,20 +218,32 @@ void RUDOImage::CopyPaletteFrom(const RUDOImage& source) {
         memcpy(pal, src, size_t(n));
 }
 
+namespace {
+
+// The distance from a to b as an image side. Script rects may span more than
+// an int32_t difference holds (INT32_MIN to 0); any side past kMaxSide reads
+// kMaxSide + 1, which no image can have, so the canvas is refused as every
+// oversized one is.
+uint32_t CanvasSide(int32_t a, int32_t b) {
+    const int64_t d = std::llabs(int64_t(b) - int64_t(a));
+    return d <= int64_t(RUDOImage::kMaxSide) ? static_cast<uint32_t>(d) : RUDOImage::kMaxSide + 1;
+}
+
+}  // namespace
+
 void RUDOImage::GetSubImage(const RUDOImage& source, Rect rect) {
+    const uint32_t width = CanvasSide(rect.xMin, rect.xMax), height = CanvasSide(rect.yMin, rect.yMax);
     RUDOImage temp;
-    temp.Init(static_cast<uint32_t>(std::abs(rect.xMax - rect.xMin)),
-              static_cast<uint32_t>(std::abs(rect.yMax - rect.yMin)), source.mColorFormat, source.mPixelFormat);
+    temp.Init(width, height, source.mColorFormat, source.mPixelFormat);
     rect.Bless();
-    temp.CopyBits(source, rect.xMin, rect.yMin, 0, 0, rect.xMax - rect.xMin, rect.yMax - rect.yMin);
+    temp.CopyBits(source, rect.xMin, rect.yMin, 0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height));
     temp.CopyPaletteFrom(source);
     Take(temp);
 }
 
 void RUDOImage::ResizeCanvas(const RUDOImage& source, Rect rect) {
     rect.Bless();
-    uint32_t width = static_cast<uint32_t>(rect.xMax - rect.xMin);
-    uint32_t height = static_cast<uint32_t>(rect.yMax - rect.yMin);
+    const uint32_t width = CanvasSide(rect.xMin, rect.xMax), height = CanvasSide(rect.yMin, rect.yMax);
     RUDOImage temp;
     temp.Init(width, height, source.mColorFormat, source.mPixelFormat);
     temp.CopyBits(source, rect.xMin, rect.yMin, 0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height));

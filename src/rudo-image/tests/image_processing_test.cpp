@@ -3,6 +3,8 @@
 // overlap), mip halving, convolution and Gaussian kernels.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "rudo-image/tests/ImageTestSupport.h"
 
 namespace {
@@ -59,6 +61,27 @@ RUDOImage::Rect R(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     RUDOImage::Rect r;
     r.Init(x0, y0, x1, y1);
     return r;
+}
+
+// Rects whose sides do not fit an int (a script's INT32_MIN to 0) make no
+// canvas, as any side past the largest does; the side just within is still
+// measured exactly.
+TEST(ImageProcessing, CanvasAndSubImageOfRectsWiderThanAnIntAreRefused) {
+    RUDOImage src;
+    RandomImage(src, 4, 4, 1);
+    const int32_t lo = INT32_MIN, hi = INT32_MAX;
+    for (const RUDOImage::Rect& r :
+         {R(lo, 0, 0, 0), R(0, lo, 0, 0), R(0, 0, lo, 0), R(lo, lo, hi, hi), R(hi, 0, lo, 4)}) {
+        RUDOImage canvas, sub;
+        canvas.ResizeCanvas(src, r);
+        sub.GetSubImage(src, r);
+        EXPECT_EQ(canvas.GetWidth() * canvas.GetHeight(), 0u);
+        EXPECT_EQ(sub.GetWidth() * sub.GetHeight(), 0u);
+    }
+    RUDOImage edge;
+    edge.GetSubImage(src, R(0, 0, -2, -3));
+    EXPECT_EQ(edge.GetWidth(), 2u);
+    EXPECT_EQ(edge.GetHeight(), 3u);
 }
 
 TEST(ImageProcessing, CanvasPadAndClippedCopiesMatchNumpy) {
@@ -164,9 +187,9 @@ TEST(ImageProcessing, KernelConvolutionNormalisesAndDispatchesAsScipy) {
     // A row, normalised, along both axes.
     RUDOImage row;
     row.ConvolveKernel(src, {1, 2, 1}, 0, 0, true);
-    EXPECT_LE(NumpyDiff(dir, src, row,
-                        "pack(each(lambda c: nd.convolve(c,np.outer([1,2,1],[1,2,1])/16,mode='nearest')))"),
-              2);
+    EXPECT_LE(
+        NumpyDiff(dir, src, row, "pack(each(lambda c: nd.convolve(c,np.outer([1,2,1],[1,2,1])/16,mode='nearest')))"),
+        2);
     // A matrix as given, not flipped (a correlation), not normalised: twice
     // the right-hand neighbour.
     RUDOImage matrix;
@@ -353,7 +376,8 @@ std::string PythonOnImage(jbtest::TempDir& dir, const RUDOImage& image, const st
 bool ImageFromPythonAlpha(RUDOImage& image, uint32_t w, uint32_t h, const std::string& code) {
     std::string text;
     if (jbtest::RunPythonCode("import sys,numpy as np,scipy.ndimage as nd\nw,h=" + std::to_string(w) + "," +
-                                  std::to_string(h) + "\n" + code + "\nprint(bytes(alpha.astype(np.uint8).ravel()).hex())\n",
+                                  std::to_string(h) + "\n" + code +
+                                  "\nprint(bytes(alpha.astype(np.uint8).ravel()).hex())\n",
                               {}, &text) != 0)
         return false;
     image.Init(w, h, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
@@ -435,7 +459,7 @@ TEST(ImageProcessing, DeadReckoningFieldMatchesChamferAndScipy) {
     RUDOImage mask;
     mask.Init(26, 21, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
     mask.FillCircle(9, 10, 5, 0xFFFFFFFFu);
-    mask.FillRect(R(14, 3, 22, 9), 0x80FFFFFFu);  // alpha 128: inside (> 0.5)
+    mask.FillRect(R(14, 3, 22, 9), 0x80FFFFFFu);    // alpha 128: inside (> 0.5)
     mask.FillRect(R(14, 12, 22, 18), 0x7FFFFFFFu);  // alpha 127: outside
     RUDOImage sdf;
     sdf.Copy(mask);
@@ -444,21 +468,22 @@ TEST(ImageProcessing, DeadReckoningFieldMatchesChamferAndScipy) {
     both.Init(26, 42, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR);
     both.CopyBits(mask, 0, 0, 0, 0, 26, 21);
     both.CopyBits(sdf, 0, 0, 0, 21, 26, 21);
-    std::string answer = PythonOnImage(
-        dir, both,
-        "h=21; m=a[:h,:,3]/255.0>0.5; r=a[h:,:,3].astype(int)\n"
-        "I=np.zeros_like(m); I[1:-1,1:-1]=True\n"
-        "s=np.zeros_like(m)\n"
-        "s[1:-1,1:-1]=(m[1:-1,1:-1]!=m[1:-1,:-2])|(m[1:-1,1:-1]!=m[1:-1,2:])|(m[1:-1,1:-1]!=m[:-2,1:-1])|"
-        "(m[1:-1,1:-1]!=m[2:,1:-1])\n"
-        "sy,sx=np.nonzero(s); yy,xx=np.mgrid[0:h,0:w]\n"
-        "dx=np.abs(xx[...,None]-sx); dy=np.abs(yy[...,None]-sy)\n"
-        "c=(3*np.maximum(dx,dy)+np.minimum(dx,dy)).min(axis=2).astype(float)\n"
-        "sd=np.where(m,c,-c)\n"
-        "exp=np.where(I,np.trunc(np.clip((sd+30)/60,0,1)*255),0).astype(int)\n"
-        "e=nd.distance_transform_edt(~s)\n"
-        "ok=(c/3>=0.94*e-1e-6)&(c/3<=1.06*e+1e-6)\n"
-        "print(int(np.abs(exp-r).max()), int((~ok[I]).sum()), int(r[0].max()+r[-1].max()+r[:,0].max()+r[:,-1].max()))\n");
+    std::string answer =
+        PythonOnImage(dir, both,
+                      "h=21; m=a[:h,:,3]/255.0>0.5; r=a[h:,:,3].astype(int)\n"
+                      "I=np.zeros_like(m); I[1:-1,1:-1]=True\n"
+                      "s=np.zeros_like(m)\n"
+                      "s[1:-1,1:-1]=(m[1:-1,1:-1]!=m[1:-1,:-2])|(m[1:-1,1:-1]!=m[1:-1,2:])|(m[1:-1,1:-1]!=m[:-2,1:-1])|"
+                      "(m[1:-1,1:-1]!=m[2:,1:-1])\n"
+                      "sy,sx=np.nonzero(s); yy,xx=np.mgrid[0:h,0:w]\n"
+                      "dx=np.abs(xx[...,None]-sx); dy=np.abs(yy[...,None]-sy)\n"
+                      "c=(3*np.maximum(dx,dy)+np.minimum(dx,dy)).min(axis=2).astype(float)\n"
+                      "sd=np.where(m,c,-c)\n"
+                      "exp=np.where(I,np.trunc(np.clip((sd+30)/60,0,1)*255),0).astype(int)\n"
+                      "e=nd.distance_transform_edt(~s)\n"
+                      "ok=(c/3>=0.94*e-1e-6)&(c/3<=1.06*e+1e-6)\n"
+                      "print(int(np.abs(exp-r).max()), int((~ok[I]).sum()), "
+                      "int(r[0].max()+r[-1].max()+r[:,0].max()+r[:,-1].max()))\n");
     int diff = -1, offRatio = -1, border = -1;
     sscanf(answer.c_str(), "%d %d %d", &diff, &offRatio, &border);
     EXPECT_LE(diff, 1) << answer;  // float against double at exact byte steps
