@@ -1,11 +1,22 @@
 #include "rudo-box2d/RUDOBox2DFixture.h"
 
+#include <cmath>
+
 #include "rudo-box2d/RUDOBox2DWorld.h"
 
 RUDOBox2DFixture::RUDOBox2DFixture() { JB_RTTI_INIT(RUDOLuaObject); }
 
 RUDOBox2DFixture::~RUDOBox2DFixture() {
     if (mFixture) mFixture->GetUserData().pointer = 0;
+}
+
+RUDOBox2DRefusal RUDOBox2DFixture::SetDensity(float density) {
+    if (!mFixture) return RUDOBox2DRefusal::QUIET;
+    const float u = GetUnitsToMeters();
+    const float d = density / (u * u);
+    if (!(d >= 0.0f) || !std::isfinite(d)) return RUDOBox2DRefusal::BAD_VALUE;
+    mFixture->SetDensity(d);
+    return RUDOBox2DRefusal::NONE;
 }
 
 void RUDOBox2DFixture::SetFixture(b2Fixture* fixture) {

@@ -30,6 +30,9 @@ public:
         mFixture = nullptr;
     }
     b2Fixture* GetFixture() const { return mFixture; }
+    // The density in script units (per square unit): BAD_VALUE for one that
+    // is negative or not finite in Box2D's, which asserts on both.
+    RUDOBox2DRefusal SetDensity(float density);
     static RUDOBox2DFixture* FromB2(b2Fixture* fixture) {
         return fixture ? reinterpret_cast<RUDOBox2DFixture*>(fixture->GetUserData().pointer) : nullptr;
     }

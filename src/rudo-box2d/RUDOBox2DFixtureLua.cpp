@@ -5,6 +5,7 @@
 #include "rudo-box2d/RUDOBox2DArbiter.h"
 #include "rudo-box2d/RUDOBox2DBody.h"
 #include "rudo-box2d/RUDOBox2DFixture.h"
+#include "rudo-box2d/RUDOBox2DReportFace.h"
 #include "rudo-box2d/RUDOBox2DWorld.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
@@ -85,15 +86,8 @@ RUDO_LUA_FACE(RUDOBox2DFixture) {
         /// value is refused with a logged error.
         {"setDensity", "UN",
          [](F& self, RUDOLuaCall& call) {
-             if (!NeedFixtureBox2D(self, call)) return;
-             float u = self.GetUnitsToMeters();
-             float density = call.Next(0.0f) / (u * u);
-             // Box2D asserts a finite, non-negative density.
-             if (!(density >= 0.0f) || !std::isfinite(density)) {
-                 RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_BAD_VALUE, "setDensity");
-                 return;
-             }
-             self.mFixture->SetDensity(density);
+             if (NeedFixtureBox2D(self, call))
+                 RUDOBox2DReport(call, self.SetDensity(call.Next(0.0f)), "setDensity");
          }},
         /// (category: number = 1, mask: number = 0xFFFF, group: number = current) -> nothing
         /// Chooses what the fixture collides with: its own category bits, the categories it collides with (mask), and a

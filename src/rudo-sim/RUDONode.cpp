@@ -6,11 +6,13 @@
 //   updating (ProcessUpdate and the pull walk)
 //   attributes and links
 //   groups
+//   attributes as scripts set them
 #include "rudo-sim/RUDONode.h"
 
 #include <vector>
 
 #include "jb-vfs/JBVfsStdio.h"
+#include "rudo-sim/RUDOEaseDriver.h"
 #include "rudo-sim/RUDONodeGroup.h"
 
 uint32_t RUDONode::sUpdateCount = 0;
@@ -517,4 +519,61 @@ void RUDONode::SetNodeGroup(RUDONodeGroup* group) {
     mNodeGroup = group;
     mGroupHold.Set(this, group);
     if (was == STATE_SCHEDULED) ScheduleUpdate();
+}
+
+//----------------------------------------------------------------------------
+// attributes as scripts set them
+//----------------------------------------------------------------------------
+
+double RUDONode::AttrNumber(const RUDOAttribute& attr) {
+    if (attr.mKind == RUDOAttribute::KIND_FLOAT) return attr.FloatAt(0);
+    if (attr.mKind == RUDOAttribute::KIND_INT) return attr.IntValue();
+    return 0.0;
+}
+
+void RUDONode::SetAttrFloat(uint32_t attrID, float value) {
+    RUDOAttribute attr;
+    attr.Clear();
+    attr.SetFloat(value);
+    ApplyAttrOp(attrID, attr, RUDOAttribute::SET);
+}
+
+bool RUDONode::SetAttrUnlinked(uint32_t attrID, float value) {
+    if (!CheckAttr(attrID)) return false;
+    ClearAttrLink(attrID);  // the attribute stops following its links
+    SetAttrFloat(attrID, value);
+    ScheduleUpdate();
+    return true;
+}
+
+bool RUDONode::LinkAttr(uint32_t destAttrID, RUDONode* source, uint32_t sourceAttrID) {
+    if (!source->CheckAttr(sourceAttrID)) return false;
+    SetAttrLink(destAttrID, source, sourceAttrID);
+    ScheduleUpdate();
+    return true;
+}
+
+RUDOEaseDriver* RUDONode::ChangeAttr(uint32_t attrID, float value, bool seek, float length, uint32_t mode,
+                                     bool& known) {
+    known = CheckAttr(attrID);
+    if (!known) return nullptr;
+    RUDOAttribute attr;
+    attr.Clear();
+    ApplyAttrOp(attrID, attr, RUDOAttribute::GET);
+    if (seek && attr.mFlags == 0) return nullptr;
+    const float current = static_cast<float>(AttrNumber(attr));
+    const float delta = seek ? value - current : value;
+    // An eased change over no time has no progress to follow: all at once.
+    if (!(length > 0.0f)) {
+        attr.Clear();
+        attr.SetFloat(delta);
+        ApplyAttrOp(attrID, attr, RUDOAttribute::ADD);
+        ScheduleUpdate();
+        return nullptr;
+    }
+    RUDOEaseDriver* driver = RUDOEaseDriver::Create();
+    driver->ReserveLinks(1);
+    driver->SetLink(0, this, attrID, delta, mode);
+    driver->StartEase(length);
+    return driver;
 }

@@ -30,6 +30,7 @@
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
 #include "rudo-sim/RUDOAttribute.h"
 
+class RUDOEaseDriver;
 class RUDONode;
 class RUDONodeGroup;
 
@@ -87,6 +88,23 @@ public:
     void ClearAllLinks(bool reschedule);
     bool GetLinkedValue(uint32_t destAttrID, RUDOAttribute& attr);
     RUDONode* GetLinkedNode(uint32_t destAttrID);
+    // The number a script reads from an attribute: floats as they are,
+    // integers converted, anything else 0.
+    static double AttrNumber(const RUDOAttribute& attr);
+    // The attribute set to a float, whether the node has it or not and
+    // without unlinking it; no update is scheduled.
+    void SetAttrFloat(uint32_t attrID, float value);
+    // The script setters: false, and nothing changed, when the node (the
+    // source for a link) has no such attribute. Setting unlinks the
+    // attribute first; either schedules an update.
+    bool SetAttrUnlinked(uint32_t attrID, float value);
+    bool LinkAttr(uint32_t destAttrID, RUDONode* source, uint32_t sourceAttrID);
+    // The attribute moved to `value` (seek) or by it (move): over `length`
+    // seconds by a new ease driver of `mode`, started and returned (unheld
+    // until the caller holds it), or at once when the length is not above
+    // 0 (null). False in `known`, and nothing done, when the node has no
+    // such attribute; a seek of one that reads nothing does nothing.
+    RUDOEaseDriver* ChangeAttr(uint32_t attrID, float value, bool seek, float length, uint32_t mode, bool& known);
     // The first input link naming the attribute (NULL_ATTR finds the first plain link).
     RUDONodeLink* FindInputLink(uint32_t destAttrID) const;
     // Lists `source` (and its idle sources) ahead of `dependent` in this

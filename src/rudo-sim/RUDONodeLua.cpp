@@ -9,51 +9,17 @@ namespace {
 
 void NoSuchAttribute(RUDOLuaCall& call) { RUDOLogMgr::LogF(&call, LOG_ERROR, "No such attribute\n"); }
 
-// The number a script reads from an attribute: floats as they are,
-// integers converted, anything else 0.
-double NumberOf(const RUDOAttribute& attr) {
-    if (attr.mKind == RUDOAttribute::KIND_FLOAT) return attr.FloatAt(0);
-    if (attr.mKind == RUDOAttribute::KIND_INT) return attr.IntValue();
-    return 0.0;
-}
-
-void SetFloat(RUDONode& self, uint32_t id, float value) {
-    RUDOAttribute attr;
-    attr.Clear();
-    attr.SetFloat(value);
-    self.ApplyAttrOp(id, attr, RUDOAttribute::SET);
-}
-
-// seekAttr and moveAttr: a length of 0 or less applies the whole change at
-// once (an eased change over no time has no progress to follow); a longer
-// one starts an ease driver with one link and returns it.
+// seekAttr and moveAttr: the node makes the change (RUDONode::ChangeAttr);
+// a longer one's ease driver is returned.
 void ChangeAttr(RUDONode& self, RUDOLuaCall& call, bool seek) {
     uint32_t id = call.Next(0u);
     float value = call.Next(0.0f);
     float length = call.Next(0.0f);
     uint32_t mode = call.Next(static_cast<uint32_t>(RUDOEaseDriver::DEFAULT_MODE));
-    if (!self.CheckAttr(id)) {
-        NoSuchAttribute(call);
-        return;
-    }
-    RUDOAttribute attr;
-    attr.Clear();
-    self.ApplyAttrOp(id, attr, RUDOAttribute::GET);
-    if (seek && attr.mFlags == 0) return;
-    float current = static_cast<float>(NumberOf(attr));
-    float delta = seek ? value - current : value;
-    if (!(length > 0.0f)) {
-        attr.Clear();
-        attr.SetFloat(delta);
-        self.ApplyAttrOp(id, attr, RUDOAttribute::ADD);
-        self.ScheduleUpdate();
-        return;
-    }
-    RUDOEaseDriver* driver = RUDOEaseDriver::Create();
-    driver->ReserveLinks(1);
-    driver->SetLink(0, &self, id, delta, mode);
-    driver->StartEase(length);
-    call.Return(static_cast<RUDOLuaObject*>(driver));
+    bool known;
+    RUDOEaseDriver* driver = self.ChangeAttr(id, value, seek, length, mode, known);
+    if (!known) NoSuchAttribute(call);
+    else if (driver) call.Return(static_cast<RUDOLuaObject*>(driver));
 }
 
 }  // namespace
@@ -107,7 +73,7 @@ RUDO_LUA_FACE(RUDONode) {
                  NoSuchAttribute(call);
                  return;
              }
-             call.Return(NumberOf(attr));
+             call.Return(RUDONode::AttrNumber(attr));
          }},
         /// (attr: number) -> source: RUDONode, sourceAttr: number or nothing
         /// What an attribute is linked to.
@@ -145,13 +111,7 @@ RUDO_LUA_FACE(RUDONode) {
          [](RUDONode& self, RUDOLuaCall& call) {
              uint32_t id = call.Next(0u);
              float value = call.Next(0.0f);
-             if (!self.CheckAttr(id)) {
-                 NoSuchAttribute(call);
-                 return;
-             }
-             self.ClearAttrLink(id);  // the attribute stops following its links
-             SetFloat(self, id, value);
-             self.ScheduleUpdate();
+             if (!self.SetAttrUnlinked(id, value)) NoSuchAttribute(call);
          }},
         /// (attr: number, value: number = 0) -> nothing
         /// Sets an attribute without checking the node has it and without unlinking it.
@@ -159,7 +119,7 @@ RUDO_LUA_FACE(RUDONode) {
          [](RUDONode& self, RUDOLuaCall& call) {
              uint32_t id = call.Next(0u);
              float value = call.Next(0.0f);
-             SetFloat(self, id, value);
+             self.SetAttrFloat(id, value);
              self.ScheduleUpdate();
          }},
         /// (attr: number, source: RUDONode, sourceAttr: number = attr) -> nothing
@@ -169,13 +129,7 @@ RUDO_LUA_FACE(RUDONode) {
              uint32_t destID = call.Next(0u);
              RUDONode* source = call.NextObject<RUDONode>();
              uint32_t sourceID = call.Next(destID);
-             if (!source) return;
-             if (!source->CheckAttr(sourceID)) {
-                 NoSuchAttribute(call);
-                 return;
-             }
-             self.SetAttrLink(destID, source, sourceID);
-             self.ScheduleUpdate();
+             if (source && !self.LinkAttr(destID, source, sourceID)) NoSuchAttribute(call);
          }},
         /// (group: RUDONodeGroup) -> nothing
         /// Moves the node into a node group (in the two-thread loop, props must be in the render group to be seen).

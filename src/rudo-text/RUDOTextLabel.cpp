@@ -2,6 +2,7 @@
 // bounds.
 #include "rudo-text/RUDOTextLabel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "rudo-deck/RUDODeck.h"
@@ -39,6 +40,16 @@ void RUDOTextLabel::SetText(const char* text) {
 void RUDOTextLabel::SetRect(float x0, float y0, float x1, float y1) {
     mSettings.mFrame.Init(std::fmin(x0, x1), std::fmin(y0, y1), std::fmax(x0, x1), std::fmax(y0, y1));
     mSettings.mLimitWidth = mSettings.mLimitHeight = 1;
+    MarkDirty();
+}
+
+void RUDOTextLabel::SetBounds(const JBMetaVec2D<float>* a, const JBMetaVec2D<float>* b) {
+    if (a && b) {
+        mSettings.mFrame.Init(std::min(a->x, b->x), std::min(a->y, b->y), std::max(a->x, b->x), std::max(a->y, b->y));
+        mSettings.mLimitWidth = mSettings.mLimitHeight = 1;
+    } else {
+        mSettings.mLimitWidth = mSettings.mLimitHeight = 0;
+    }
     MarkDirty();
 }
 

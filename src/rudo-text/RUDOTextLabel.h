@@ -98,6 +98,10 @@ public:
         ScheduleUpdate();
     }
     void SetRect(float x0, float y0, float x1, float y1);
+    // The frame between the two corners, limiting width and height; with
+    // none, no limits (the frame kept). A NaN corner stays in the frame as
+    // std::min and std::max leave it.
+    void SetBounds(const JBMetaVec2D<float>* corner0, const JBMetaVec2D<float>* corner1);
     void NextPage(bool reveal);
     void Spool(float count);
 

@@ -251,16 +251,11 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         /// Sets the frame from a 3D box (z is ignored) and limits the text to it; without six numbers the limits are dropped.
         {"setBounds", "U******",
          [](T& self, RUDOLuaCall& call) {
-             if (call.CheckParams(call.Position(), "NNNNNN", false)) {
-                 const float x0 = call.Next(0.0f), y0 = call.Next(0.0f);
-                 call.Skip();
-                 const float x1 = call.Next(0.0f), y1 = call.Next(0.0f);
-                 self.mSettings.mFrame.Init(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
-                 self.mSettings.mLimitWidth = self.mSettings.mLimitHeight = 1;
-             } else {
-                 self.mSettings.mLimitWidth = self.mSettings.mLimitHeight = 0;
-             }
-             self.MarkDirty();
+             if (!call.CheckParams(call.Position(), "NNNNNN", false)) return self.SetBounds(nullptr, nullptr);
+             const JBMetaVec2D<float> a = call.Next(JBMetaVec2D<float>{0, 0});
+             call.Skip();  // z
+             const JBMetaVec2D<float> b = call.Next(JBMetaVec2D<float>{0, 0});
+             self.SetBounds(&a, &b);
          }},
         /// (index: number [1-based] = 1, curve: RUDOAnimCurve) or () -> nothing
         /// Makes the baseline follow a curve (text along a wave); without arguments all curves are removed.

@@ -65,3 +65,32 @@ TEST_F(Box2DNewBodyTest, ABusyWorldRefusesWithLocked) {
     EXPECT_TRUE(Bool("return checked == nil"));
     EXPECT_EQ(world->CheckNewBody(b2_dynamicBody, 0, 0), RUDOBox2DRefusal::NONE);
 }
+
+// A fixture's density in script units: divided by the square of the world's
+// factor; a negative one or one not finite in metres is refused, the density
+// kept.
+TEST_F(Box2DNewBodyTest, FixtureDensityInScriptUnits) {
+    Expect("world = RUDOBox2DWorld.new() world:setUnitsToMeters(0.5)");
+    RUDOBox2DWorld* world = Global<RUDOBox2DWorld>("world");
+    ASSERT_NE(world, nullptr);
+    RUDOBox2DBody* body = world->AddBody(b2_dynamicBody, 0, 0);
+    ASSERT_NE(body, nullptr);
+    RUDOBox2DRefusal why;
+    RUDOBox2DFixture* fixture = body->AddRect(0, 0, 1, 1, 0, why);
+    ASSERT_NE(fixture, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float density;
+        RUDOBox2DRefusal why;
+        float stored;  // in Box2D's units
+    } cases[] = {
+        {1, RUDOBox2DRefusal::NONE, 4},          {0, RUDOBox2DRefusal::NONE, 0},
+        {-1, RUDOBox2DRefusal::BAD_VALUE, 0},    {nan, RUDOBox2DRefusal::BAD_VALUE, 0},
+        {3e38f, RUDOBox2DRefusal::BAD_VALUE, 0},  // finite, but not once divided
+        {2.5f, RUDOBox2DRefusal::NONE, 10},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fixture->SetDensity(c.density), c.why) << c.density;
+        EXPECT_FLOAT_EQ(fixture->GetFixture()->GetDensity(), c.stored) << c.density;
+    }
+}

@@ -1,6 +1,7 @@
-// What the colour, matrix and simulation classes do for their script faces
-// without Lua: a colour moved or set at once (and when it schedules no
-// update), the matrix node's numbers by count, and the memory readings.
+// What the node, colour, matrix and simulation classes do for their script
+// faces without Lua: attributes set, linked, moved and sought, a colour moved
+// or set at once (and when it schedules no update), the matrix node's
+// numbers by count, and the memory readings.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +14,9 @@
 #include "jb-core/JBStrongPtr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-sim/RUDOColor.h"
+#include "rudo-sim/RUDOEaseDriver.h"
 #include "rudo-sim/RUDOMatrix.h"
+#include "rudo-sim/RUDOTransform.h"
 
 namespace {
 
@@ -107,4 +110,68 @@ TEST_F(SimOpsTest, MemoryUnitsAndReadings) {
     ASSERT_TRUE(m.process);  // the system this runs on has the process table
     EXPECT_GT(m.residentBytes, 0.0);
     EXPECT_GE(m.virtualBytes, m.residentBytes);
+}
+
+// A node's attribute moved or sought: at once for no length, by an ease
+// driver over a length, refused for an attribute the node lacks.
+TEST_F(SimOpsTest, NodeAttributeChangedAtOnceOrEased) {
+    const uint32_t x = RUDOTransform::Attr(RUDOTransform::ATTR_X_LOC);
+    const struct {
+        bool seek;
+        float value, length;
+        float xAfter;  // the location at once (from 10)
+        bool eased;    // a driver came back
+        float target;  // its link's change
+    } cases[] = {
+        {false, 5, 0, 15, false, 0}, {true, 5, 0, 5, false, 0},     {false, 5, -1, 15, false, 0},
+        {false, 5, 2, 10, true, 5},  {true, 4, 0.5f, 10, true, -6},
+    };
+    for (const auto& c : cases) {
+        JBStrongPtr<RUDOTransform> t(new RUDOTransform());
+        t->SetLoc(10, 0, 0);
+        bool known = false;
+        JBStrongPtr<RUDOEaseDriver> driver(t->ChangeAttr(x, c.value, c.seek, c.length, 0, known));
+        EXPECT_TRUE(known);
+        EXPECT_EQ(driver.Get() != nullptr, c.eased) << c.seek << " " << c.value << " " << c.length;
+        EXPECT_FLOAT_EQ(t->GetLoc().x, c.xAfter) << c.seek << " " << c.value << " " << c.length;
+        if (!driver) continue;
+        ASSERT_EQ(driver->GetLinkCount(), 1u);
+        EXPECT_EQ(driver->GetLink(0).mDest.Get(), t.Get());
+        EXPECT_FLOAT_EQ(driver->GetLink(0).mTarget, c.target);
+        driver->Stop();
+    }
+    JBStrongPtr<RUDOColor> color(new RUDOColor());
+    bool known = true;
+    EXPECT_EQ(color->ChangeAttr(x, 1, false, 0, 0, known), nullptr);
+    EXPECT_FALSE(known);
+}
+
+TEST_F(SimOpsTest, NodeAttributeSetUnlinkedAndLinked) {
+    const uint32_t x = RUDOTransform::Attr(RUDOTransform::ATTR_X_LOC);
+    const uint32_t y = RUDOTransform::Attr(RUDOTransform::ATTR_Y_LOC);
+    JBStrongPtr<RUDOTransform> a(new RUDOTransform()), b(new RUDOTransform());
+    JBStrongPtr<RUDOColor> color(new RUDOColor());
+    EXPECT_FALSE(a->LinkAttr(x, color.Get(), x));  // the colour has no location
+    EXPECT_EQ(a->GetLinkedNode(x), nullptr);
+    ASSERT_TRUE(a->LinkAttr(x, b.Get(), y));
+    EXPECT_EQ(a->GetLinkedNode(x), b.Get());
+    EXPECT_EQ(a->mState, RUDONode::STATE_SCHEDULED);
+
+    EXPECT_FALSE(color->SetAttrUnlinked(x, 3));
+    ASSERT_TRUE(a->SetAttrUnlinked(x, 3));
+    EXPECT_EQ(a->GetLinkedNode(x), nullptr);  // setting lets the link go
+    EXPECT_EQ(a->GetLoc().x, 3.0f);
+
+    // The unchecked setter neither checks nor unlinks.
+    ASSERT_TRUE(a->LinkAttr(x, b.Get(), y));
+    a->SetAttrFloat(x, 7);
+    EXPECT_EQ(a->GetLoc().x, 7.0f);
+    EXPECT_EQ(a->GetLinkedNode(x), b.Get());
+
+    RUDOAttribute attr;
+    attr.Clear();
+    attr.SetFloat(2.5f);
+    EXPECT_EQ(RUDONode::AttrNumber(attr), 2.5);
+    attr.Clear();
+    EXPECT_EQ(RUDONode::AttrNumber(attr), 0.0);
 }
