@@ -76,6 +76,8 @@ void DecodeParticleProgram(const JBLeanArray<uint8_t>& code, std::vector<RUDOPar
                 in.mSrc[nv++] = ParticleRegister(kind, *pc++);
             }
         }
+        in.mDstCount = static_cast<uint8_t>(nd);
+        in.mSrcCount = static_cast<uint8_t>(nv);
         out.push_back(in);
     }
 }
@@ -119,12 +121,14 @@ void ExecuteParticleProgram(RUDOParticleScript& script, RUDOParticleSystem& syst
 
     for (const S::Decoded& in : program) {
         const uint8_t op = in.mOpCode;
-        // Every operand is read before anything is stored.
-        float* dst[4];
-        for (int i = 0; i < 4; ++i) dst[i] = in.mDst[i].mFile ? files[in.mDst[i].mFile] + in.mDst[i].mIndex : nullptr;
-        float v[5];
-        for (int i = 0; i < 5; ++i)
-            v[i] = in.mSrc[i].mFile ? files[in.mSrc[i].mFile][in.mSrc[i].mIndex] : in.mSrc[i].mConstant;
+        // Every operand is read before anything is stored; those the
+        // format does not name are none (0, no destination).
+        float* dst[4] = {};
+        for (int k = 0; k < in.mDstCount; ++k)
+            if (in.mDst[k].mFile) dst[k] = files[in.mDst[k].mFile] + in.mDst[k].mIndex;
+        float v[5] = {};
+        for (int k = 0; k < in.mSrcCount; ++k)
+            v[k] = in.mSrc[k].mFile ? files[in.mSrc[k].mFile][in.mSrc[k].mIndex] : in.mSrc[k].mConstant;
         const uint32_t integer = in.mInteger;
         float* out = dst[0];
         switch (op) {

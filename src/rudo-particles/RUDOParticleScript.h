@@ -128,6 +128,8 @@ public:
     // a run for each particle reads no format and no byte stream.
     struct Decoded {
         uint8_t mOpCode = 0;
+        uint8_t mDstCount = 0;  // operands the format names (the rest stay none)
+        uint8_t mSrcCount = 0;
         uint32_t mInteger = 0;
         Operand mDst[4];
         Operand mSrc[5];
