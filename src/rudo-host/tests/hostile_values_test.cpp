@@ -423,6 +423,15 @@ INSTANTIATE_TEST_SUITE_P(
              "reserveNodes: count 4294967299 refused: an integer from 0 to 8192 expected",
              "reserveNodes: count -1 refused", "reserve: count 4294967298 refused: an integer from 0 to 1024 expected",
              "path counts\t0\t3"}},
+        HostileCase{"SubdivideRectFarOff",
+                    "local function count(...)\n"
+                    "  local cells, c, r = RUDOImageTexture.subdivideRect(...); return #cells .. ' ' .. c .. ' ' .. r\n"
+                    "end\n"
+                    "print('far', count(1, 1, 1 / 0, 1, 1 / 0, 1), count(1, 1, 1e30, 1, 1e30, 1),\n"
+                    "      count(1, 1, 2 ^ 53, 1, 2 ^ 53, 1), count(1, 1, 1 / 0, 1, 1e300, 1),\n"
+                    "      count(1, 1, 0 / 0, 1, 1, 1e30))\n"
+                    "print('near', count(10, 10, 5, 5, 25, 15))",
+                    {"far\t0 0 0\t0 0 0\t0 0 0\t0 0 0\t0 0 0", "near\t6 3 2"}},
         HostileCase{"LibraryExceptionNamesTheMethod",
                     "print('raised', pcall(RUDOTestEmitter.new().failInside, RUDOTestEmitter.new()))",
                     {"raised\tfalse\tfailInside: the engine could not complete the call (std::bad_alloc)"}}),
