@@ -3,16 +3,37 @@
 #include <vector>
 
 #include "rudo-image/RUDOImage.h"
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
 
-RUDOImage::Rect ImageNextRect(RUDOLuaCall& call) {
-    int32_t x0 = call.Next(int32_t(0)), y0 = call.Next(int32_t(0)), x1 = call.Next(int32_t(0)),
-            y1 = call.Next(int32_t(0));
-    RUDOImage::Rect r;
+// One pixel coordinate of a rectangle, toward zero as the integer reads
+// have it: within the shapes' extent, so that widths, heights and the
+// corners derived from them stay 32-bit integers; false (reported) for one
+// beyond it or no number at all.
+bool ImageNextCoord(RUDOLuaCall& call, int32_t& out, const char* what, int32_t def = 0) {
+    double v;
+    if (!call.NextFinite(v, what, static_cast<double>(def))) return false;
+    const double most = RUDOImage::kMaxShapeExtent;
+    if (!(v >= -most && v <= most)) {
+        RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: %s %.17g refused: a number from %.17g to %.17g expected\n",
+                              call.CalledName(), what, v, -most, most);
+        return false;
+    }
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+// The next four arguments as a rectangle (x0, y0, x1, y1); false (reported)
+// for a corner beyond the extent.
+bool ImageNextRect(RUDOLuaCall& call, RUDOImage::Rect& r) {
+    int32_t x0, y0, x1, y1;
+    if (!ImageNextCoord(call, x0, "x0") || !ImageNextCoord(call, y0, "y0") || !ImageNextCoord(call, x1, "x1") ||
+        !ImageNextCoord(call, y1, "y1"))
+        return false;
     r.Init(x0, y0, x1, y1);
-    return r;
+    return true;
 }
 
 uint32_t ImageNextColor(RUDOLuaCall& call, float a) {
@@ -76,10 +97,15 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
         {"copyRect", "UUNNNNNN",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage* source = call.NextObject<RUDOImage>();
-             RUDOImage::Rect sr = ImageNextRect(call);
-             int32_t dx = call.Next(int32_t(0)), dy = call.Next(int32_t(0));
-             int32_t dx1 = call.Next(int32_t(dx + std::abs(sr.xMax - sr.xMin)));
-             int32_t dy1 = call.Next(int32_t(dy + std::abs(sr.yMax - sr.yMin)));
+             RUDOImage::Rect sr;
+             int32_t dx, dy, dx1, dy1;
+             if (!ImageNextRect(call, sr) || !ImageNextCoord(call, dx, "dx0") || !ImageNextCoord(call, dy, "dy0"))
+                 return;
+             // The destination's far corner defaults to the source's size
+             // from its near one (within the extent twice over: no overflow).
+             if (!ImageNextCoord(call, dx1, "dx1", dx + std::abs(sr.xMax - sr.xMin)) ||
+                 !ImageNextCoord(call, dy1, "dy1", dy + std::abs(sr.yMax - sr.yMin)))
+                 return;
              uint32_t filter = call.Next(uint32_t(RUDOImage::FILTER_LINEAR));
              JBColorBlendFunc blend;
              int32_t eq = call.Next(int32_t(JBColorBlendFunc::EQ_NONE));
@@ -106,11 +132,15 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
              image->CopyRect(self, self.GetRect(), dr, filter, blend);
              call.Return(static_cast<RUDOLuaObject*>(image));
          }},
-        {"bleedRect", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.BleedRect(ImageNextRect(call)); }},
+        {"bleedRect", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             RUDOImage::Rect r;
+             if (ImageNextRect(call, r)) self.BleedRect(r);
+         }},
         {"fillRect", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             RUDOImage::Rect r = ImageNextRect(call);
-             self.FillRect(r, ImageNextColor(call, 0.0f));
+             RUDOImage::Rect r;
+             if (ImageNextRect(call, r)) self.FillRect(r, ImageNextColor(call, 0.0f));
          }},
         {"fillCircle", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
@@ -179,20 +209,27 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
              float r = call.Next(0.0f), g = call.Next(0.0f), b = call.Next(0.0f), a = call.Next(0.0f);
              self.SimpleThreshold(r, g, b, a);
          }},
-        {"generateSDF", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.GenerateSDF(ImageNextRect(call)); }},
+        {"generateSDF", "U",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             RUDOImage::Rect r;
+             if (ImageNextRect(call, r)) self.GenerateSDF(r);
+         }},
         {"generateSDFAA", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             RUDOImage::Rect r = ImageNextRect(call);
+             RUDOImage::Rect r;
+             if (!ImageNextRect(call, r)) return;
              self.GenerateSDFAA(r, call.Next(5.0f));
          }},
         {"generateSDFDeadReckoning", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             RUDOImage::Rect r = ImageNextRect(call);
+             RUDOImage::Rect r;
+             if (!ImageNextRect(call, r)) return;
              self.GenerateSDFDeadReckoning(r, call.Next(int32_t(256)));
          }},
         {"generateOutlineFromSDF", "U",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             RUDOImage::Rect r = ImageNextRect(call);
+             RUDOImage::Rect r;
+             if (!ImageNextRect(call, r)) return;
              float lo = call.Next(0.46f), hi = call.Next(0.5f);
              JBColorVec c = call.NextColor(1.0f, 1.0f, 1.0f, 1.0f);
              self.GenerateOutlineFromSDF(r, lo, hi, c);
