@@ -114,7 +114,9 @@ uint64_t JBString::Base64DecodeInflate(void* destination, uint64_t size) const {
     const int rc = JBDeflate::DecompressBuffer(block, decoded, inflated);
     jb_free(block);
     if (rc != Z_OK) return 0;
-    if (destination && size) std::memcpy(destination, inflated.data, size < inflated.size ? size : inflated.size);
+    // Nothing inflated has no block to copy from (its data pointer is null).
+    if (destination && size && inflated.size)
+        std::memcpy(destination, inflated.data, size < inflated.size ? size : inflated.size);
     return inflated.size;
 }
 

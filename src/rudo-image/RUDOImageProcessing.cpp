@@ -522,17 +522,23 @@ void RUDOImage::SubdivideRect(float cellWidth, float cellHeight, float xMin, flo
     cellHeight = std::fabs(cellHeight);
     // A zero cell or a negative corner gives no cells (no runaway loop).
     if (!(cellWidth > 0) || !(cellHeight > 0) || xMin < 0 || yMin < 0 || xMax < 0 || yMax < 0) return;
-    double c0 = std::trunc(xMin / cellWidth), c1 = std::trunc(xMax / cellWidth);
-    double r0 = std::trunc(yMin / cellHeight), r1 = std::trunc(yMax / cellHeight);
-    if ((c1 - c0 + 1) * (r1 - r0 + 1) > 1e7) return;
-    for (double r = r0; r <= r1; ++r)
-        for (double c = c0; c <= c1; ++c) {
+    const double c0 = std::trunc(double(xMin) / cellWidth), c1 = std::trunc(double(xMax) / cellWidth);
+    const double r0 = std::trunc(double(yMin) / cellHeight), r1 = std::trunc(double(yMax) / cellHeight);
+    // The cells are counted, not stepped through by their position: past
+    // 2^53 adding one to a position leaves it where it was, and a corner at
+    // infinity has no count at all (NaN); either gives no cells.
+    const double across = c1 - c0 + 1, down = r1 - r0 + 1;
+    if (!(across >= 1 && down >= 1 && across * down <= 1e7)) return;
+    const uint32_t nc = uint32_t(across), nr = uint32_t(down);
+    for (uint32_t j = 0; j < nr; ++j)
+        for (uint32_t i = 0; i < nc; ++i) {
+            const double c = c0 + i, r = r0 + j;
             float x0 = std::max(float(c * cellWidth), xMin), x1 = std::min(float(c * cellWidth + cellWidth), xMax);
             float y0 = std::max(float(r * cellHeight), yMin), y1 = std::min(float(r * cellHeight + cellHeight), yMax);
             if (x0 > x1 || y0 > y1 || x0 == x1 || y0 == y1) continue;
             cells.push_back({x0, y0, x1, y1});
-            columns = uint32_t(c - c0 + 1);
-            rows = uint32_t(r - r0 + 1);
+            columns = i + 1;
+            rows = j + 1;
         }
 }
 

@@ -3,16 +3,37 @@
 #include <vector>
 
 #include "rudo-image/RUDOImage.h"
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
 
-RUDOImage::Rect ImageNextRect(RUDOLuaCall& call) {
-    int32_t x0 = call.Next(int32_t(0)), y0 = call.Next(int32_t(0)), x1 = call.Next(int32_t(0)),
-            y1 = call.Next(int32_t(0));
-    RUDOImage::Rect r;
+// One pixel coordinate of a rectangle, toward zero as the integer reads
+// have it: within the shapes' extent, so that widths, heights and the
+// corners derived from them stay 32-bit integers; false (reported) for one
+// beyond it or no number at all.
+bool ImageNextCoord(RUDOLuaCall& call, int32_t& out, const char* what, int32_t def = 0) {
+    double v;
+    if (!call.NextFinite(v, what, static_cast<double>(def))) return false;
+    const double most = RUDOImage::kMaxShapeExtent;
+    if (!(v >= -most && v <= most)) {
+        RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: %s %.17g refused: a number from %.17g to %.17g expected\n",
+                              call.CalledName(), what, v, -most, most);
+        return false;
+    }
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+// The next four arguments as a rectangle (x0, y0, x1, y1); false (reported)
+// for a corner beyond the extent.
+bool ImageNextRect(RUDOLuaCall& call, RUDOImage::Rect& r) {
+    int32_t x0, y0, x1, y1;
+    if (!ImageNextCoord(call, x0, "x0") || !ImageNextCoord(call, y0, "y0") || !ImageNextCoord(call, x1, "x1") ||
+        !ImageNextCoord(call, y1, "y1"))
+        return false;
     r.Init(x0, y0, x1, y1);
-    return r;
+    return true;
 }
 
 uint32_t ImageNextColor(RUDOLuaCall& call, float a) {
@@ -78,10 +99,15 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
         {"copyRect", "UUNNNNNN******",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage* source = call.NextObject<RUDOImage>();
-             RUDOImage::Rect sr = ImageNextRect(call);
-             int32_t dx = call.Next(int32_t(0)), dy = call.Next(int32_t(0));
-             int32_t dx1 = call.Next(int32_t(dx + std::abs(sr.xMax - sr.xMin)));
-             int32_t dy1 = call.Next(int32_t(dy + std::abs(sr.yMax - sr.yMin)));
+             RUDOImage::Rect sr;
+             int32_t dx, dy, dx1, dy1;
+             if (!ImageNextRect(call, sr) || !ImageNextCoord(call, dx, "dx0") || !ImageNextCoord(call, dy, "dy0"))
+                 return;
+             // The destination's far corner defaults to the source's size
+             // from its near one (within the extent twice over: no overflow).
+             if (!ImageNextCoord(call, dx1, "dx1", dx + std::abs(sr.xMax - sr.xMin)) ||
+                 !ImageNextCoord(call, dy1, "dy1", dy + std::abs(sr.yMax - sr.yMin)))
+                 return;
              uint32_t filter = call.Next(uint32_t(RUDOImage::FILTER_LINEAR));
              JBColorBlendFunc blend;
              int32_t eq = call.Next(int32_t(JBColorBlendFunc::EQ_NONE));
@@ -105,13 +131,17 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
          }},
         /// (xMin: integer [pixels] = 0, yMin: integer = 0, xMax: integer = 0, yMax: integer = 0) -> nothing
         /// Copies the rectangle's edge pixels one pixel outwards, so a texture sampled at a sprite's edge does not pick up its neighbours (maxima exclusive).
-        {"bleedRect", "U****", [](RUDOImage& self, RUDOLuaCall& call) { self.BleedRect(ImageNextRect(call)); }},
+        {"bleedRect", "U****",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             RUDOImage::Rect r;
+             if (ImageNextRect(call, r)) self.BleedRect(r);
+         }},
         /// (xMin: integer [pixels] = 0, yMin: integer = 0, xMax: integer = 0, yMax: integer = 0, r: number [0..1] = 0, g: number = 0, b: number = 0, a: number = 0) -> nothing
         /// Fills the rectangle of a true-colour image with the colour; transparent black (the default) clears it instead. The column at xMax is painted too.
         {"fillRect", "U********",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             RUDOImage::Rect r = ImageNextRect(call);
-             self.FillRect(r, ImageNextColor(call, 0.0f));
+             RUDOImage::Rect r;
+             if (ImageNextRect(call, r)) self.FillRect(r, ImageNextColor(call, 0.0f));
          }},
         /// (x: number [pixels], y: number, radius: number, r: number [0..1] = 0, g: number = 0, b: number = 0, a: number = 0) -> nothing
         /// Fills a circle (centre and radius truncated to whole pixels) with the colour; a centre or radius that is not finite or too far out is refused with a report.
@@ -200,26 +230,33 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
          }},
         /// (xMin: integer [pixels] = 0, yMin: integer = 0, xMax: integer = 0, yMax: integer = 0) -> nothing
         /// Turns the rectangle's alpha into a signed distance field: alpha 0.5 on the shape's edge, above inside, below outside (maxima inclusive); the colour channels become 0.
-        {"generateSDF", "U****", [](RUDOImage& self, RUDOLuaCall& call) { self.GenerateSDF(ImageNextRect(call)); }},
+        {"generateSDF", "U****",
+         [](RUDOImage& self, RUDOLuaCall& call) {
+             RUDOImage::Rect r;
+             if (ImageNextRect(call, r)) self.GenerateSDF(r);
+         }},
         /// (xMin: integer [pixels] = 0, yMin: integer = 0, xMax: integer = 0, yMax: integer = 0, threshold: number [pixels] = 5) -> nothing
         /// A smoother distance field from anti-aliased edges: alpha 0.5 on the edge, falling to 0 and rising to 1 over `threshold` pixels (maxima exclusive).
         {"generateSDFAA", "U*****",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             RUDOImage::Rect r = ImageNextRect(call);
+             RUDOImage::Rect r;
+             if (!ImageNextRect(call, r)) return;
              self.GenerateSDFAA(r, call.Next(5.0f));
          }},
         /// (xMin: integer [pixels] = 0, yMin: integer = 0, xMax: integer = 0, yMax: integer = 0, range: integer = 256) -> nothing
         /// A fast approximate distance field (inside where alpha is over 0.5) spread over `range` steps; the rectangle's outermost rows and columns become 0.
         {"generateSDFDeadReckoning", "U*****",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             RUDOImage::Rect r = ImageNextRect(call);
+             RUDOImage::Rect r;
+             if (!ImageNextRect(call, r)) return;
              self.GenerateSDFDeadReckoning(r, call.Next(int32_t(256)));
          }},
         /// (xMin: integer [pixels] = 0, yMin: integer = 0, xMax: integer = 0, yMax: integer = 0, min: number = 0.46, max: number = 0.5, r: number [0..1] = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// Draws an outline from a distance field: pixels whose alpha lies in (min, max] get the colour, the rest of the rectangle becomes transparent.
         {"generateOutlineFromSDF", "U**********",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             RUDOImage::Rect r = ImageNextRect(call);
+             RUDOImage::Rect r;
+             if (!ImageNextRect(call, r)) return;
              float lo = call.Next(0.46f), hi = call.Next(0.5f);
              JBColorVec c = call.NextColor(1.0f, 1.0f, 1.0f, 1.0f);
              self.GenerateOutlineFromSDF(r, lo, hi, c);

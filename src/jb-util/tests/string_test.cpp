@@ -82,6 +82,13 @@ TEST(JBStringTest, Base64DecodeAndInflateRoundTrip) {
     EXPECT_EQ(packed.Base64DecodeInflate(small, sizeof small), text.size());
     EXPECT_EQ(std::string(small, sizeof small), text.substr(0, 10));
 
+    // Data that inflates to nothing leaves the destination as it was (raw
+    // deflate's empty stream, 03 00, as Python's zlib writes it).
+    JBString nothing("AwA=");
+    char untouched[4] = {'k', 'e', 'e', 'p'};
+    EXPECT_EQ(nothing.Base64DecodeInflate(untouched, sizeof untouched), 0u);
+    EXPECT_EQ(std::string(untouched, sizeof untouched), "keep");
+
     JBString b64("YWJj");
     char abc[8] = {};
     EXPECT_EQ(b64.Base64Decode(abc, sizeof abc), 3u);

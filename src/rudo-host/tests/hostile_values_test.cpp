@@ -423,6 +423,26 @@ INSTANTIATE_TEST_SUITE_P(
              "reserveNodes: count 4294967299 refused: an integer from 0 to 8192 expected",
              "reserveNodes: count -1 refused", "reserve: count 4294967298 refused: an integer from 0 to 1024 expected",
              "path counts\t0\t3"}},
+        HostileCase{
+            "ImageRectsFarOff",
+            "local i = RUDOImage.new(); i:init(4, 4)\n"
+            "i:copyRect(i, -2 ^ 31, 1, 1, 1, 1, 1); i:copyRect(i, 0, 0, 2, 2, 2, 2, 2 ^ 31)\n"
+            "i:fillRect(0, 0, 1 / 0, 4, 1, 1, 1, 1); i:bleedRect(0 / 0, 0, 4, 4); i:generateSDF(0, 0, 2 ^ 40, 4)\n"
+            "i:fillRect(0, 0, 2, 2, 1, 1, 1, 1); i:copyRect(i, 0, 0, 1, 1, 3.5, 3)\n"
+            "print('pixels', i:getColor32(0, 0), i:getColor32(3, 3), i:getColor32(2, 2))",
+            {"copyRect: x0 -2147483648 refused: a number from -1048576 to 1048576 expected",
+             "copyRect: dx1 2147483648 refused", "fillRect: x1 inf refused: a finite number",
+             "bleedRect: x0 -nan refused", "generateSDF: x1 1099511627776 refused",
+             "pixels\t4294967295\t4294967295\t0"}},
+        HostileCase{"SubdivideRectFarOff",
+                    "local function count(...)\n"
+                    "  local cells, c, r = RUDOImageTexture.subdivideRect(...); return #cells .. ' ' .. c .. ' ' .. r\n"
+                    "end\n"
+                    "print('far', count(1, 1, 1 / 0, 1, 1 / 0, 1), count(1, 1, 1e30, 1, 1e30, 1),\n"
+                    "      count(1, 1, 2 ^ 53, 1, 2 ^ 53, 1), count(1, 1, 1 / 0, 1, 1e300, 1),\n"
+                    "      count(1, 1, 0 / 0, 1, 1, 1e30))\n"
+                    "print('near', count(10, 10, 5, 5, 25, 15))",
+                    {"far\t0 0 0\t0 0 0\t0 0 0\t0 0 0\t0 0 0", "near\t6 3 2"}},
         HostileCase{"LibraryExceptionNamesTheMethod",
                     "print('raised', pcall(RUDOTestEmitter.new().failInside, RUDOTestEmitter.new()))",
                     {"raised\tfalse\tfailInside: the engine could not complete the call (std::bad_alloc)"}}),

@@ -1,6 +1,7 @@
 // CPU image content and processing against numpy/scipy: canvas, pad,
 // clipped raw copies, scaled copies (2x2 box means, nearest, mirror,
 // overlap), mip halving, convolution and Gaussian kernels.
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -285,6 +286,24 @@ TEST(ImageProcessing, DrawingAndCells) {
     RUDOImage::SubdivideRect(0, 10, 5, 5, 25, 15, cells, columns, rows);  // a zero cell gives none
     EXPECT_TRUE(cells.empty());
     EXPECT_EQ(columns, 0u);
+    // Far off, one cell more is still counted (2^30 with cells of 256: the
+    // floats there are 128 apart).
+    RUDOImage::SubdivideRect(256, 1, 1073741824.0f, 0, 1073742848.0f, 1, cells, columns, rows);
+    EXPECT_EQ(cells.size(), 4u);
+    EXPECT_EQ(columns, 4u);
+    EXPECT_EQ(cells[3].x1, 1073742848.0f);
+    // A corner at infinity, NaN, or so far off that the next cell's position
+    // is the same number: no cells, and the call returns.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float far[][4] = {{inf, 1, inf, 1},  {1e30f, 1, 1e30f, 1}, {9007199254740992.0f, 1, 9007199254740992.0f, 1},
+                            {0, 0, inf, 1},    {nan, 0, 1, 1},       {0, 1e30f, 1, 1e30f},
+                            {nan, 1, 1, 1e30f}};
+    for (const auto& f : far) {
+        RUDOImage::SubdivideRect(1, 1, f[0], f[1], f[2], f[3], cells, columns, rows);
+        EXPECT_TRUE(cells.empty()) << f[0] << " " << f[1] << " " << f[2] << " " << f[3];
+        EXPECT_EQ(columns, 0u);
+        EXPECT_EQ(rows, 0u);
+    }
 }
 
 TEST(ImageProcessing, ConvertAndContent) {
