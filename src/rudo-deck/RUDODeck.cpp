@@ -2,32 +2,11 @@
 
 #include "rudo-gfx/frame/RUDORenderMgr.h"
 
-RUDODeck::~RUDODeck() {
-    if (mDrawnCopy) mDrawnCopy->Release();
-}
-
 RUDODeck* RUDODeck::CaptureDrawnCopy() {
     RUDORenderMgr* render = RUDORenderMgr::Get();
-    const uint64_t handOver = render ? render->GetHandOverCount() : 0;
-    // Once a hand-over; before the first (a caller capturing by itself),
-    // at every call.
-    if (mDrawnCopy && handOver != 0 && mCopiedAt == handOver) return mDrawnCopy;
-    // A deck met again through its own links (a proxy over itself) gets
-    // the copy as it stands.
-    if (mCopying) return mDrawnCopy ? mDrawnCopy : this;
-    if (!mDrawnCopy) {
-        mDrawnCopy = NewDrawnCopy();
-        if (!mDrawnCopy) return this;
-        mDrawnCopy->Retain();
-        mCopiedEdits = 0;
-    }
-    mCopiedAt = handOver;
-    const bool changed = mCopiedEdits != mItemEdits;
-    mCopiedEdits = mItemEdits;
-    mCopying = true;
-    CopyDrawnItems(*mDrawnCopy, changed);
-    mCopying = false;
-    return mDrawnCopy;
+    return mDrawn.Capture(
+        this, render ? render->GetHandOverCount() : 0, [this] { return NewDrawnCopy(); },
+        [this](RUDODeck& copy, bool changed) { CopyDrawnItems(copy, changed); });
 }
 
 bool RUDODeck::Inside(uint32_t index, const JBMetaVec3D<float>& point, uint32_t, float) {

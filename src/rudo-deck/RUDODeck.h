@@ -23,6 +23,7 @@
 #include "jb-math/JBBox.h"
 #include "jb-math/JBMetaVec2D.h"
 #include "jb-math/JBMetaVec3D.h"
+#include "rudo-gfx/frame/RUDODrawnCopy.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaObject.h"
 
@@ -35,7 +36,6 @@ public:
     JB_RTTI_TYPENAME(RUDODeck)
     RUDO_LUA_FACE_BASE(RUDODeck)
     RUDODeck() { JB_RTTI_INIT(RUDOLuaObject); }
-    ~RUDODeck() override;
 
     // The eight operations, in slot order.
     virtual JBBounds GetBounds() { return JBBounds(); }  // the whole deck
@@ -74,7 +74,7 @@ public:
     // deck: whoever draws it counts this deck until the next hand-over.
     RUDODeck* CaptureDrawnCopy();
     // Every change to what Draw reads marks the deck (cheap: a count).
-    void MarkItemsChanged() { ++mItemEdits; }
+    void MarkItemsChanged() { mDrawn.MarkChanged(); }
 
     void SetBoundsDirty() {
         mBoundsDirty = true;
@@ -116,9 +116,5 @@ protected:
 
 private:
     bool mBoundsDirty = true;
-    RUDODeck* mDrawnCopy = nullptr;  // counted
-    uint64_t mItemEdits = 1;
-    uint64_t mCopiedEdits = 0;
-    uint64_t mCopiedAt = 0;  // the hand-over of the last refresh
-    bool mCopying = false;
+    RUDODrawnCopy<RUDODeck> mDrawn;
 };

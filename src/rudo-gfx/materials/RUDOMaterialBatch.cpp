@@ -22,30 +22,15 @@ bool RUDOMaterialBatchBase::SetParent(RUDOMaterialBatchBase* parent) {
     return true;
 }
 
-RUDOMaterialBatchBase::~RUDOMaterialBatchBase() {
-    if (mDrawnCopy) mDrawnCopy->Release();
-}
-
 RUDOMaterialBatchBase* RUDOMaterialBatchBase::CaptureDrawnCopy() {
     RUDORenderMgr* render = RUDORenderMgr::Get();
-    const uint64_t handOver = render ? render->GetHandOverCount() : 0;
-    // Once a hand-over; before the first (a caller capturing by itself),
-    // at every call.
-    if (mDrawnCopy && handOver != 0 && mCopiedAt == handOver) return mDrawnCopy;
-    if (!mDrawnCopy) {
-        mDrawnCopy = NewDrawnCopy();
-        if (!mDrawnCopy) return this;
-        mDrawnCopy->Retain();
-        mCopiedEdits = 0;
-    }
-    // Stamped first: a link met again below returns the copy as it stands.
-    mCopiedAt = handOver;
-    const bool changed = mCopiedEdits != mEdits;
-    mCopiedEdits = mEdits;
-    CopyDrawn(*mDrawnCopy, changed);
-    RUDOMaterialBatchBase* parent = mParent.Get();
-    mDrawnCopy->mParent.Set(mDrawnCopy, parent ? parent->CaptureDrawnCopy() : nullptr);
-    return mDrawnCopy;
+    return mDrawn.Capture(
+        this, render ? render->GetHandOverCount() : 0, [this] { return NewDrawnCopy(); },
+        [this](RUDOMaterialBatchBase& copy, bool changed) {
+            CopyDrawn(copy, changed);
+            RUDOMaterialBatchBase* parent = mParent.Get();
+            copy.mParent.Set(&copy, parent ? parent->CaptureDrawnCopy() : nullptr);
+        });
 }
 
 // ---------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "rudo-gfx/frame/RUDODrawnCopy.h"
 #include "rudo-gfx/materials/RUDOMaterial.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-lua/object/RUDOLuaSharedPtr.h"
@@ -35,7 +36,6 @@ public:
     JB_RTTI_TYPENAME(RUDOMaterialBatchBase)
     RUDO_LUA_FACE_BASE(RUDOMaterialBatchBase)
     RUDOMaterialBatchBase() { JB_RTTI_INIT(RUDOLuaObject); }
-    ~RUDOMaterialBatchBase() override;
 
     // The material for an item index, or null.
     virtual RUDOMaterial* GetMaterial(uint32_t index) = 0;
@@ -52,7 +52,7 @@ public:
     // could be made). Owned by this batch, counted by whoever draws it.
     RUDOMaterialBatchBase* CaptureDrawnCopy();
     // Every change to what drawing reads of the batch's own data marks it.
-    void MarkChanged() { ++mEdits; }
+    void MarkChanged() { mDrawn.MarkChanged(); }
 
 protected:
     // A new batch of the same kind, for the drawn copy (null: the batch
@@ -64,10 +64,7 @@ protected:
 
 private:
     RUDOLuaSharedPtr<RUDOMaterialBatchBase> mParent;
-    RUDOMaterialBatchBase* mDrawnCopy = nullptr;  // counted
-    uint64_t mEdits = 1;
-    uint64_t mCopiedEdits = 0;
-    uint64_t mCopiedAt = 0;  // the hand-over of the last refresh
+    RUDODrawnCopy<RUDOMaterialBatchBase> mDrawn;
 };
 
 // ---------------------------------------------------------------------------
