@@ -170,9 +170,14 @@ void RUDOParticleSystem::Draw(int32_t) {
     {
         // Runs of sprites of one item go into one batch with one material set-up.
         RUDOParticleBatch batch(state, world);
+        // The ring's slots in draw order: forwards from start, or backwards
+        // from the last one drawn, wrapping at the capacity.
+        const bool forwards = mDrawOrder == ORDER_NORMAL;
+        uint32_t slot = n == 0 ? 0 : (forwards ? start : (start + n - 1u) % capacity);
         for (uint32_t i = 0; i < n; ++i) {
-            uint32_t slot = mDrawOrder == ORDER_NORMAL ? (start + i) % capacity : (start + n - i - 1u) % capacity;
             const YUTParticleSprite& s = ring[slot];
+            if (forwards) slot = slot + 1u == capacity ? 0 : slot + 1u;
+            else slot = slot == 0 ? capacity - 1u : slot - 1u;
             if (s.mScale[0] < 0.00001f || s.mScale[1] < 0.00001f || s.mScale[2] < 0.00001f) continue;
             JBColorVec color{s.mColor[0], s.mColor[1], s.mColor[2], s.mColor[3]};
             if (mInheritColor) {

@@ -199,7 +199,16 @@ void RUDOGfxStateVertexCache::WriteQuads(const float* xyzw, const float* uv, con
         float p[16];
         std::memcpy(p, xyzw, sizeof(p));
         if (mUseVertexTransform) {
-            for (int i = 0; i < 4; ++i) mVertexTransform.Transform(p + 4 * i);
+            // JBMatrix4x4::Transform, the same sums in the same order, here
+            // where the compiler can keep the matrix at hand.
+            const float* m = mVertexTransform.m;
+            for (int i = 0; i < 4; ++i) {
+                float* v = p + 4 * i;
+                float r[4];
+                for (int row = 0; row < 4; ++row)
+                    r[row] = m[row] * v[0] + m[4 + row] * v[1] + m[8 + row] * v[2] + m[12 + row] * v[3];
+                for (int k = 0; k < 4; ++k) v[k] = r[k];
+            }
         }
         if (room > 0) {
             // The state BeginPrim set for the previous quad holds: nothing

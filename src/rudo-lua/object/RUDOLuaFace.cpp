@@ -107,12 +107,6 @@ void RUDOLuaFace::AddRow(const char* name, const char* letters, void* body, lua_
     if (!row->letters) row->readAhead = 0;
     else if (row->numbersAfterSelf >= 0 && row->numbersAfterSelf <= RUDOLuaCall::kReadAhead)
         row->readAhead = row->numbersAfterSelf;
-    if (row->readAhead >= 0 && row->letters) {
-        // Optional numbers (setTransform's "U***") are read with the rest.
-        const size_t optional = count - 1 - static_cast<size_t>(row->readAhead);
-        const size_t room = static_cast<size_t>(RUDOLuaCall::kReadAhead - row->readAhead);
-        row->optionalAhead = static_cast<int8_t>(optional < room ? optional : room);
-    }
     row->body = body;
     row->entry = entry;
     row->singletonEntry = singletonEntry;

@@ -251,15 +251,6 @@ public:
         return true;
     }
 
-    // After ReadNumbers: the numbers among the next `count` positions
-    // (optional arguments), up to the first that holds none, are read
-    // ahead as well (count within what ReadNumbers left of kReadAhead).
-    void ReadMoreNumbers(int count) {
-        int at = mReadFrom + static_cast<int>(mReadCount);
-        for (int i = 0; i < count && lua_type(mState, at) == LUA_TNUMBER; ++i, ++at)
-            mRead[mReadCount++] = lua_tonumber(mState, at);
-    }
-
 private:
     // The next argument as a number, advancing; false (and `v` the default)
     // when it is absent or not a number.
@@ -346,10 +337,6 @@ public:
         // most RUDOLuaCall::kReadAhead, 0 for rows without letters, else -1
         // (such rows always take the general check).
         int8_t readAhead = -1;
-        // How many of the optional ("*") arguments after those numbers the
-        // short path also reads ahead, as far as they are numbers (within
-        // RUDOLuaCall::kReadAhead in all).
-        int8_t optionalAhead = 0;
         // An instance method's work, given its row. `entry` reaches it with
         // the row from a slot of its own (no upvalue read on the call path)
         // while such slots last, else through the closure's binding.
@@ -532,7 +519,6 @@ RUDO_FACE_KEEP_COPY int MethodRowEntry(lua_State* L, const RUDOLuaFace::Row* row
     // (the numbers read at once) pass the check, on or off, as they would
     // in CheckMethod; everything else goes there.
     bool taken = object && row->readAhead >= 0 && call.ReadNumbers(2, row->readAhead);
-    if (taken && row->optionalAhead) call.ReadMoreNumbers(row->optionalAhead);
     if (__builtin_expect(!taken, 0) && !CheckMethod(L, row, call, object != nullptr)) return 0;
     if (!object) return 0;
     T* self = CastSelf<T>(object, row);

@@ -442,31 +442,12 @@ RUDO_LUA_FACE(RUDOReadAheadThing) {
              self.f = call.Next(-7.0f);
              self.d = call.Next(-7.0);
          }},
-        // The same read from optional arguments, which the entry reads
-        // ahead as far as they are numbers.
-        {"readIntsOpt", "U*******",
-         [](RUDOReadAheadThing& self, RUDOLuaCall& call) {
-             self.i = call.Next(-7);
-             self.u = call.Next(7u);
-             self.s = call.Next(short(-7));
-             self.us = call.Next((unsigned short)7);
-             self.c = call.Next((signed char)-7);
-             self.uc = call.Next((unsigned char)7);
-             self.ull = call.Next(7ull);
-         }},
-        {"readRealsOpt", "UN*",
-         [](RUDOReadAheadThing& self, RUDOLuaCall& call) {
-             self.f = call.Next(-7.0f);
-             self.d = call.Next(-7.0);
-         }},
         {"sum0", "U", &SumNumbers<0>},
         {"sum1", "UN", &SumNumbers<1>},
         {"sum8", "UNNNNNNNN", &SumNumbers<8>},
         {"sum9", "UNNNNNNNNN", &SumNumbers<9>},
         {"sum2any", "UN@", &SumNumbers<2>},
         {"sum2opt", "UN*", &SumNumbers<2>},
-        {"sum3opt", "UN**", &SumNumbers<3>},
-        {"sum9opt", "UNNNNNNN**", &SumNumbers<9>},
     });
 }
 
@@ -481,26 +462,22 @@ TEST_F(ObjectTest, NumbersReadByTheEntryReadAsGetValue) {
     for (const char* v : values) {
         SCOPED_TRACE(v);
         std::string code = std::string("local v = ") + v + " t:readInts(v, v, v, v, v, v, v) t:readReals(v, v)";
-        for (const char* opt : {"", "Opt"}) {
-            if (*opt) code = std::string("local v = ") + v + " t:readIntsOpt(v, v, v, v, v, v, v) t:readRealsOpt(v, v)";
-            SCOPED_TRACE(code);
-            ASSERT_EQ(Run(code.c_str()), 0);
-            Eval((std::string("return ") + v).c_str());
-            EXPECT_EQ(thing->i, state.GetValue<int>(-1, -7));
-            EXPECT_EQ(thing->u, state.GetValue<unsigned>(-1, 7u));
-            EXPECT_EQ(thing->s, state.GetValue<short>(-1, short(-7)));
-            EXPECT_EQ(thing->us, state.GetValue<unsigned short>(-1, (unsigned short)7));
-            EXPECT_EQ(thing->c, state.GetValue<signed char>(-1, (signed char)-7));
-            EXPECT_EQ(thing->uc, state.GetValue<unsigned char>(-1, (unsigned char)7));
-            EXPECT_EQ(thing->ull, state.GetValue<unsigned long long>(-1, 7ull));
-            float f = state.GetValue<float>(-1, -7.0f);
-            double d = state.GetValue<double>(-1, -7.0);
-            if (f != f) EXPECT_NE(thing->f, thing->f);
-            else EXPECT_EQ(thing->f, f);
-            if (d != d) EXPECT_NE(thing->d, thing->d);
-            else EXPECT_EQ(thing->d, d);
-            lua_pop(L, 1);
-        }
+        ASSERT_EQ(Run(code.c_str()), 0);
+        Eval((std::string("return ") + v).c_str());
+        EXPECT_EQ(thing->i, state.GetValue<int>(-1, -7));
+        EXPECT_EQ(thing->u, state.GetValue<unsigned>(-1, 7u));
+        EXPECT_EQ(thing->s, state.GetValue<short>(-1, short(-7)));
+        EXPECT_EQ(thing->us, state.GetValue<unsigned short>(-1, (unsigned short)7));
+        EXPECT_EQ(thing->c, state.GetValue<signed char>(-1, (signed char)-7));
+        EXPECT_EQ(thing->uc, state.GetValue<unsigned char>(-1, (unsigned char)7));
+        EXPECT_EQ(thing->ull, state.GetValue<unsigned long long>(-1, 7ull));
+        float f = state.GetValue<float>(-1, -7.0f);
+        double d = state.GetValue<double>(-1, -7.0);
+        if (f != f) EXPECT_NE(thing->f, thing->f);
+        else EXPECT_EQ(thing->f, f);
+        if (d != d) EXPECT_NE(thing->d, thing->d);
+        else EXPECT_EQ(thing->d, d);
+        lua_pop(L, 1);
     }
     // Values worked out by hand, not through GetValue.
     ASSERT_EQ(Run("t:readInts(-1, -1, 65537, -1, 383, 257, -1) t:readReals(0.1, 0.1)"), 0);
@@ -539,15 +516,6 @@ TEST_F(ObjectTest, NumbersReadByTheEntryReadAsGetValue) {
         {"t:sum2opt(1, 'x')", 1 - 100, 1 - 100},
         {"t:sum2opt('1', 2)", -1, 2 - 100},
         {"t:sum2opt()", -1, -200},
-        // Optional numbers are read until the first that is none; the
-        // rest as ever.
-        {"t:sum3opt(1, 2, 3)", 6, 6},
-        {"t:sum3opt(1, 2)", 3 - 100, 3 - 100},
-        {"t:sum3opt(1, 'x', 3)", 4 - 100, 4 - 100},
-        {"t:sum3opt(1, {}, 3)", 4 - 100, 4 - 100},
-        {"t:sum3opt(1, 2, '3')", 3 - 100, 3 - 100},
-        {"t:sum9opt(1, 2, 3, 4, 5, 6, 7, 8, 9)", 45, 45},
-        {"t:sum9opt(1, 2, 3, 4, 5, 6, 7, nil, 9)", 37 - 100, 37 - 100},
     };
     for (bool checking : {true, false}) {
         JBLog::Current()->SetTypeCheckLuaParams(checking);
