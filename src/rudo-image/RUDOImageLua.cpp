@@ -8,6 +8,7 @@
 #include "jb-vfs/JBFileSys.h"
 #include "rudo-image/RUDOImage.h"
 #include "rudo-image/RUDOImageLoadTask.h"
+#include "rudo-image/RUDOImageLuaArgs.h"
 #include "rudo-task/RUDOTaskQueue.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
@@ -246,11 +247,10 @@ RUDO_LUA_FACE(RUDOImage) {
              RUDOImage::Rect r;
              int first = call.Position();
              if (call.IsType(first + 2, LUA_TNUMBER) && call.IsType(first + 3, LUA_TNUMBER)) {
-                 int32_t x0 = call.Next(int32_t(0)), y0 = call.Next(int32_t(0));
-                 int32_t x1 = call.Next(int32_t(0)), y1 = call.Next(int32_t(0));
-                 r.Init(x0, y0, x1, y1);
+                 if (!ImageNextRect(call, r)) return;
              } else {
-                 int32_t w = call.Next(int32_t(0)), h = call.Next(int32_t(0));
+                 int32_t w, h;
+                 if (!ImageNextCoord(call, w, "width") || !ImageNextCoord(call, h, "height")) return;
                  r.Init(0, 0, w, h);
              }
              auto* image = new RUDOImage();
@@ -271,7 +271,9 @@ RUDO_LUA_FACE(RUDOImage) {
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage* source = call.NextObject<RUDOImage>();
              int32_t v[6];
-             for (int32_t& x : v) x = call.Next(int32_t(0));
+             static const char* const kNames[6] = {"x", "y", "dx", "dy", "width", "height"};
+             for (int i = 0; i < 6; ++i)
+                 if (!ImageNextCoord(call, v[i], kNames[i])) return;
              if (source) self.CopyBits(*source, v[0], v[1], v[2], v[3], v[4], v[5]);
          }},
         // --- pixels ---

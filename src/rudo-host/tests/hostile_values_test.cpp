@@ -429,11 +429,14 @@ INSTANTIATE_TEST_SUITE_P(
             "i:copyRect(i, -2 ^ 31, 1, 1, 1, 1, 1); i:copyRect(i, 0, 0, 2, 2, 2, 2, 2 ^ 31)\n"
             "i:fillRect(0, 0, 1 / 0, 4, 1, 1, 1, 1); i:bleedRect(0 / 0, 0, 4, 4); i:generateSDF(0, 0, 2 ^ 40, 4)\n"
             "i:fillRect(0, 0, 2, 2, 1, 1, 1, 1); i:copyRect(i, 0, 0, 1, 1, 3.5, 3)\n"
+            "i:resizeCanvas(-2 ^ 31, 0, 4, 4); i:resizeCanvas(2 ^ 31, 4); i:copyBits(i, 0, 0, -2 ^ 31, 0, 1, 1)\n"
+            "print('canvas', i:resizeCanvas(2, 3):getSize())\n"
             "print('pixels', i:getColor32(0, 0), i:getColor32(3, 3), i:getColor32(2, 2))",
             {"copyRect: x0 -2147483648 refused: a number from -1048576 to 1048576 expected",
              "copyRect: dx1 2147483648 refused", "fillRect: x1 inf refused: a finite number",
              "bleedRect: x0 -nan refused", "generateSDF: x1 1099511627776 refused",
-             "pixels\t4294967295\t4294967295\t0"}},
+             "resizeCanvas: x0 -2147483648 refused", "resizeCanvas: width 2147483648 refused",
+             "copyBits: dx -2147483648 refused", "canvas\t2\t3", "pixels\t4294967295\t4294967295\t0"}},
         HostileCase{"SubdivideRectFarOff",
                     "local function count(...)\n"
                     "  local cells, c, r = RUDOImageTexture.subdivideRect(...); return #cells .. ' ' .. c .. ' ' .. r\n"
