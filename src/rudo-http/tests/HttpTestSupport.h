@@ -3,6 +3,7 @@
 // names its port, and ended by its own process id.
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -49,15 +50,19 @@ public:
         return mPid > 0;
     }
 
-    // Reads lines until `accept` returns true for one (or the time is up).
-    bool WaitForLine(const std::function<bool(const std::string&)>& accept, int timeoutMs = 10000) {
+    // Reads lines until `accept` returns true for one (or the time is up). The
+    // limit is generous: a Python child on a machine busy with a parallel build
+    // took over ten seconds to name its port, and failed every test after it.
+    bool WaitForLine(const std::function<bool(const std::string&)>& accept, int timeoutMs = 60000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         std::string line;
         while (std::chrono::steady_clock::now() < end) {
             pollfd p{mOut, POLLIN, 0};
             if (poll(&p, 1, 50) <= 0) continue;
             char c;
-            if (read(mOut, &c, 1) != 1) return false;
+            const ssize_t got = read(mOut, &c, 1);
+            if (got < 0 && errno == EINTR) continue;
+            if (got != 1) return false;
             mOutput += c;
             if (c != '\n') {
                 line += c;
