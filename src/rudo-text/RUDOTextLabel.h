@@ -107,6 +107,16 @@ public:
     // the range shows none), or with no index the whole layout's; the text
     // laid out again first when it needs it.
     bool GetTextBounds(const uint32_t* index, uint32_t size, JBMetaRect<float>& out);
+    // The line (0-based) at (x, y), or at height y; the text laid out again
+    // first when it needs it.
+    bool HitLine(float x, float y, uint32_t& line) {
+        Refresh();
+        return mLayout.HitLine(x, y, line);
+    }
+    bool HitLine(float y, uint32_t& line) {
+        Refresh();
+        return mLayout.HitLine(y, line);
+    }
     // The curve of the 1-based `index`; with no curve, every curve dropped.
     void SetCurve(uint32_t index, RUDOAnimCurve* curve);
     // `size` characters from the 1-based `index` highlighted in `color`

@@ -312,15 +312,10 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         /// The box of a run of characters, or of all the laid-out text.
         {"getTextBounds", "U**",
          [](T& self, RUDOLuaCall& call) {
+             const bool range = call.CheckParams(call.Position(), "NN", false);
+             const uint32_t index = range ? call.Next<uint32_t>(1) : 0u, size = range ? call.Next<uint32_t>(0) : 0u;
              JBMetaRect<float> r;
-             bool found;
-             if (call.CheckParams(call.Position(), "NN", false)) {
-                 const uint32_t index = call.Next<uint32_t>(1), size = call.Next<uint32_t>(0);
-                 found = self.GetTextBounds(&index, size, r);
-             } else {
-                 found = self.GetTextBounds(nullptr, 0, r);
-             }
-             if (found) LabelReturnRect(call, r);
+             if (self.GetTextBounds(range ? &index : nullptr, size, r)) LabelReturnRect(call, r);
          }},
         /// (x: number [model units], y: number, nearest: boolean = true) -> character: number [1-based] or nothing
         /// Which character is at a point of the label's own space.
@@ -335,16 +330,10 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         /// Which line is at a point (or a height) of the label's own space.
         {"hitLine", "UN*",
          [](T& self, RUDOLuaCall& call) {
-             self.Refresh();
+             const bool both = call.CheckParams(call.Position(), "NN", false);
+             const float first = call.Next(0.0f);
              uint32_t line = 0;
-             bool hit;
-             if (call.CheckParams(call.Position(), "NN", false)) {
-                 const float x = call.Next(0.0f), y = call.Next(0.0f);
-                 hit = self.mLayout.HitLine(x, y, line);
-             } else {
-                 hit = self.mLayout.HitLine(call.Next(0.0f), line);
-             }
-             if (hit) call.Return(line + 1u);
+             if (both ? self.HitLine(first, call.Next(0.0f), line) : self.HitLine(first, line)) call.Return(line + 1u);
          }},
         // --- revealing and pages ---
         /// () -> count: number
