@@ -96,6 +96,10 @@ double KESPHelper::WorldDistanceBetween(RUDOTransform& a, RUDOTransform& b) {
     return JBMetaVec3D<float>::Dist(a.GetLocalToWorldMtx().GetTranslation(), b.GetLocalToWorldMtx().GetTranslation());
 }
 
+float KESPHelper::Interpolate(uint32_t mode, float a, float b, float t, const float* weight) {
+    return weight ? JBInterpolate::Interpolate(mode, a, b, t, *weight) : JBInterpolate::Interpolate(mode, a, b, t);
+}
+
 void KESPHelper::Log(uint32_t level, const std::string& first, const std::string* second) {
     std::string line = second ? "[" + first + "]\t" + *second + "\n" : "[RUDO]\t" + first + "\n";
     JBLog::Current()->LogF(level, nullptr, "%s", line.c_str());

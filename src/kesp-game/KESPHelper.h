@@ -46,6 +46,9 @@ public:
     // "[first]\tsecond\n", or "[RUDO]\tfirst\n" without a second string,
     // through the context's log at `level`.
     static void Log(uint32_t level, const std::string& first, const std::string* second);
+    // From a to b at t in one of JBInterpolate's modes, with the mode's
+    // weight when one is given.
+    static float Interpolate(uint32_t mode, float a, float b, float t, const float* weight);
     // The image (converted to true-colour RGBA 8888 when it is not) as an
     // HMG file at `path`; the writer's code (0 success).
     static int32_t WriteHMGFile(const RUDOImage& image, const char* path);

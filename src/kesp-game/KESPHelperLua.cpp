@@ -194,11 +194,7 @@ RUDO_LUA_FACE(KESPHelper) {
              const float weight = weighted ? float(HelperNumber(call, 4)) : 0.0f;
              uint32_t mode;
              if (!HelperMode(call, 3, JBInterpolate::SMOOTH, mode)) return;
-             if (weighted) {
-                 call.Return(JBInterpolate::Interpolate(mode, a, b, t, weight));
-             } else {
-                 call.Return(JBInterpolate::Interpolate(mode, a, b, t));
-             }
+             call.Return(KESPHelper::Interpolate(mode, a, b, t, weighted ? &weight : nullptr));
          }},
         /// (texture: RUDOTextureBase, name: string) -> nothing
         /// Names the texture in debug reports and resource listings.
@@ -258,12 +254,9 @@ RUDO_LUA_FACE(KESPHelper) {
                  at = 1;
              }
              const std::string first = HelperString(call, at);
-             if (lua_isstring(call.GetLuaState(), call.Position() + at + 1)) {
-                 const std::string second = HelperString(call, at + 1);
-                 KESPHelper::Log(level, first, &second);
-             } else {
-                 KESPHelper::Log(level, first, nullptr);
-             }
+             const bool two = lua_isstring(call.GetLuaState(), call.Position() + at + 1);
+             const std::string second = two ? HelperString(call, at + 1) : std::string();
+             KESPHelper::Log(level, first, two ? &second : nullptr);
          }},
         /// (renderTable: table) -> nothing
         /// Draws the render table (layers and drawables, as for the render manager) at once and finishes a frame, for

@@ -7,6 +7,14 @@
 #include "jb-core/jb_alloc.h"
 
 // ---------------------------------------------------------------------------
+// File stream
+
+bool RUDOFileStream::Reopen(const char* path, double mode) {
+    Close();
+    return path && *path && mode >= 0 && mode <= JBFileStream::WRITE && Open(path, static_cast<uint32_t>(mode));
+}
+
+// ---------------------------------------------------------------------------
 // Memory stream
 
 bool RUDOMemStream::Open(uint64_t reserve, uint64_t chunkSize) {
@@ -14,6 +22,17 @@ bool RUDOMemStream::Open(uint64_t reserve, uint64_t chunkSize) {
     if (chunkSize == 0) return false;
     SetChunkSize(chunkSize);
     Reserve(std::min(reserve, chunkSize * kMaxOpenChunks));
+    return true;
+}
+
+bool RUDOMemStream::ReadAll(std::string& out) {
+    const uint64_t length = GetLength();
+    if (length == 0) return false;
+    const uint64_t cursor = GetCursor();
+    out.assign(static_cast<size_t>(length), '\0');
+    SetCursor(0);
+    out.resize(static_cast<size_t>(ReadBytes(&out[0], length).size));
+    SetCursor(cursor);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "jb-core/JBStrongPtr.h"
 #include "jb-stream/JBByteStream.h"
@@ -21,6 +22,11 @@ class RUDOFileStream : public JBFileStream, public RUDOStream {
 public:
     RUDO_LUA_FACTORY_CLASS(RUDOFileStream)
     RUDOFileStream() { JB_RTTI_INIT(RUDOStream); }
+
+    // Closes, then opens `path` in `mode` (JBFileStream::READ to WRITE, a
+    // fraction dropped); false, the stream left closed, for no path or a
+    // mode outside them.
+    bool Reopen(const char* path, double mode);
 };
 
 class RUDOMemStream : public JBMemStream, public RUDOStream {
@@ -37,6 +43,9 @@ public:
     // Empties the stream; with a chunk size above 0 sets it and reserves room
     // for `reserve` bytes (true); with 0 stays empty (false).
     bool Open(uint64_t reserve, uint64_t chunkSize);
+    // Every byte of the stream, read from its start, into `out`, the cursor
+    // left where it was; false, `out` untouched, when the stream is empty.
+    bool ReadAll(std::string& out);
 };
 
 class RUDOByteStream : public JBByteStream, public RUDOStream {

@@ -40,9 +40,7 @@ RUDO_LUA_FACE(RUDOFileStream) {
          [](RUDOFileStream& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");
              const double mode = call.Next(static_cast<double>(JBFileStream::READ));
-             self.Close();
-             call.Return(path && *path && mode >= 0 && mode <= JBFileStream::WRITE &&
-                         self.Open(path, static_cast<uint32_t>(mode)));
+             call.Return(self.Reopen(path, mode));
          }},
         /// () -> nothing
         /// Closes the file, writing out what was held back.
@@ -90,14 +88,8 @@ RUDO_LUA_FACE(RUDOMemStream) {
         /// The whole content from position 0 as a string, whatever the cursor (which stays); nothing when the stream is empty.
         {"getString", "U",
          [](RUDOMemStream& self, RUDOLuaCall& call) {
-             const uint64_t length = self.GetLength();
-             if (length == 0) return;
-             const uint64_t cursor = self.GetCursor();
-             std::string text(static_cast<size_t>(length), '\0');
-             self.SetCursor(0);
-             text.resize(static_cast<size_t>(self.ReadBytes(&text[0], length).size));
-             self.SetCursor(cursor);
-             call.Return(text);
+             std::string text;
+             if (self.ReadAll(text)) call.Return(text);
          }},
     });
 }

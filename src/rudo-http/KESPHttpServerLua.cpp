@@ -3,6 +3,28 @@
 #include "rudo-http/KESPHttpServer.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+namespace {
+
+// The name = value pairs of the table at `index` (none when it is no
+// table), in traversal order; a key or value that is not a string becomes
+// empty text, and pairs past the first kMaxOptions are left out.
+KESPHttpServer::Options ReadServerOptions(RUDOLuaCall& call, int index) {
+    KESPHttpServer::Options options;
+    if (!call.IsType(index, LUA_TTABLE)) return options;
+    lua_State* L = call;
+    lua_pushnil(L);
+    while (lua_next(L, index) != 0) {
+        auto text = [L](int at) {
+            return lua_type(L, at) == LUA_TSTRING ? std::string(lua_tostring(L, at)) : std::string();
+        };
+        if (options.size() < KESPHttpServer::kMaxOptions) options.emplace_back(text(-2), text(-1));
+        lua_pop(L, 1);
+    }
+    return options;
+}
+
+}  // namespace
+
 RUDO_LUA_FACE(KESPHttpServer) {
     face.Constants({
         /// Event, listener(server, method, uri, query, headers) -> status, contentType, body: answers one request in a simulation step (query is the text after "?" or nil, headers a table); a nil status or empty body leaves it to the server (404 without a document root).
@@ -15,19 +37,7 @@ RUDO_LUA_FACE(KESPHttpServer) {
         /// Starts serving HTTP (a running server is restarted) and starts the action; options are strings by name: "listening_ports" ("127.0.0.1:8080" by default, this machine only), "document_root" (a folder to serve files from; none by default), "num_threads", "request_timeout_ms" (5000 by default), "enable_directory_listing". Each request reaches the EVENT_HANDLE_REQUEST listener in a later simulation step; the server's thread waits until it has answered.
         {"start", "U*",
          [](KESPHttpServer& self, RUDOLuaCall& call) {
-             KESPHttpServer::Options options;
-             const int index = call.Position();
-             if (call.IsType(index, LUA_TTABLE)) {
-                 lua_State* L = call;
-                 lua_pushnil(L);
-                 while (lua_next(L, index) != 0) {
-                     auto text = [L](int at) {
-                         return lua_type(L, at) == LUA_TSTRING ? std::string(lua_tostring(L, at)) : std::string();
-                     };
-                     if (options.size() < KESPHttpServer::kMaxOptions) options.emplace_back(text(-2), text(-1));
-                     lua_pop(L, 1);
-                 }
-             }
+             const KESPHttpServer::Options options = ReadServerOptions(call, call.Position());
              self.Start(options);
              self.StartDefault(false);
          }},

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "rudo-datautil/RUDOXmlText.h"
 #include "rudo-http/RUDOUrlMgrCurl.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
@@ -52,6 +53,21 @@ void RUDOHttpTaskBase::HttpPost(const char* url, const char* userAgent, const vo
     SetBody(bytes, size);
     SetUserAgent(userAgent);
     SetVerbose(verbose);
+}
+
+void RUDOHttpTaskBase::HttpGet(const char* url, const char* userAgent, bool verbose) {
+    if (auto* curl = dynamic_cast<RUDOHttpTaskCurl*>(this)) curl->DropBody();
+    SetUrl(url);
+    SetVerb(HTTP_GET);
+    SetUserAgent(userAgent);
+    SetVerbose(verbose);
+}
+
+bool RUDOHttpTaskBase::ParseBodyXml(TiXmlDocument& document) const {
+    if (mBody.empty()) return false;
+    std::string text(mBody.begin(), mBody.end());
+    RUDOParseXmlText(document, text);
+    return true;
 }
 
 void RUDOHttpTaskBase::Finish() {

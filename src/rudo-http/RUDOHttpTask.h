@@ -47,6 +47,7 @@
 
 typedef void CURL;
 struct curl_slist;
+class TiXmlDocument;
 
 class RUDOHttpTaskBase : public virtual RUDOLuaObject {
 public:
@@ -80,6 +81,11 @@ public:
 
     void SetHeader(const char* name, const char* value);
     void HttpPost(const char* url, const char* userAgent, const void* bytes, size_t size, bool verbose);
+    // A GET of `url`, any body a POST left dropped.
+    void HttpGet(const char* url, const char* userAgent, bool verbose);
+    // The response body parsed as XML into `document` (what cannot be
+    // parsed leaves it without a root); false, nothing parsed, without a body.
+    bool ParseBodyXml(TiXmlDocument& document) const;
     // busy = false, then the completion function (task, response code).
     virtual void Finish();
 

@@ -109,12 +109,10 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
          }},
         /// () -> progress: number
         /// How far the transfer has come, 0 to 1 (of the announced size; 0 while it is unknown); safe to poll each step while it runs.
-        {"getProgress", "U",
-         [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { call.Return(self.mProgress.load()); }},
+        {"getProgress", "U", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { call.Return(self.mProgress.load()); }},
         /// () -> code: number
         /// The HTTP status of the last answer (200, 404, ...); 0 while none came.
-        {"getResponseCode", "U",
-         [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { call.Return(self.mResponseCode); }},
+        {"getResponseCode", "U", [](RUDOHttpTaskBase& self, RUDOLuaCall& call) { call.Return(self.mResponseCode); }},
         /// (name: string) -> value: string or nil
         /// A header of the last answer by name; nil when it had none.
         {"getResponseHeader", "US",
@@ -143,11 +141,7 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
              const char* agent = call.Next<const char*>(RUDOHttpTaskBase::kDefaultUserAgent);
              bool verbose = call.Next(false);
              bool blocking = call.Next(false);
-             if (auto* curl = dynamic_cast<RUDOHttpTaskCurl*>(&self)) curl->DropBody();
-             self.SetUrl(url);
-             self.SetVerb(RUDOHttpTaskBase::HTTP_GET);
-             self.SetUserAgent(agent);
-             self.SetVerbose(verbose);
+             self.HttpGet(url, agent, verbose);
              PerformHttpTask(self, blocking);
          }},
         /// (url: string, body: string or RUDODataBuffer, userAgent: string = the engine's, verbose: boolean = false, blocking: boolean = false) -> nothing
@@ -172,10 +166,8 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
         /// The body read as XML: a table of its first element as `RUDOXmlParser.parseString` gives it; nil when it is no XML, nothing for an empty body.
         {"parseXml", "U",
          [](RUDOHttpTaskBase& self, RUDOLuaCall& call) {
-             if (self.mBody.empty()) return;
-             std::string text(self.mBody.begin(), self.mBody.end());
              TiXmlDocument document;
-             RUDOParseXmlText(document, text);
+             if (!self.ParseBodyXml(document)) return;
              const TiXmlElement* root = document.FirstChildElement();
              if (root) PushHttpXmlElement(call, root);
              else lua_pushnil(call);

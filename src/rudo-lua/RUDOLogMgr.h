@@ -33,6 +33,11 @@ public:
     // A script's line: "[tag-level] message" at `level`, when the level
     // passes the context log's filter.
     static void LogTagged(uint32_t level, const char* tag, const char* message);
+    // LogTagged with (tag, message) when both are given; a message alone
+    // (`second` null) is tagged "RUDO".
+    static void LogTaggedOrPlain(uint32_t level, const char* first, const char* second) {
+        LogTagged(level, second ? first : "RUDO", second ? second : first);
+    }
 
     // --- log file -------------------------------------------------------------------
     void OpenFile(const char* path);

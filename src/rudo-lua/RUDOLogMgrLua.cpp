@@ -32,10 +32,7 @@ RUDO_LUA_FACE(RUDOLogMgr) {
                  ++first;
              }
              const char* a = call.GetValue<const char*>(first, "");
-             const char* b = call.GetValue<const char*>(first + 1, nullptr);
-             const char* tag = b ? a : "RUDO";
-             const char* message = b ? b : a;
-             RUDOLogMgr::LogTagged(level, tag, message);
+             RUDOLogMgr::LogTaggedOrPlain(level, a, call.GetValue<const char*>(first + 1, nullptr));
          }},
         /// (path: string) -> nothing
         /// Class function: copies every log line from now on into this file as well (a non-string is reported whatever the type checking says).

@@ -161,6 +161,14 @@ bool KESPNetworkHost::CheckPassword(const std::string& text) const {
 // ---------------------------------------------------------------------------
 // Start, connect, shutdown
 
+uint32_t KESPNetworkHost::ResolveHostName(const char* text) {
+    ENetAddress address;
+    address.host = 0;
+    address.port = 0;
+    if (enet_address_set_host(&address, text) != 0) return 0;
+    return address.host;
+}
+
 bool KESPNetworkHost::CreateENetHost(uint32_t address, uint16_t port, uint32_t peerCount) {
     if (mENetHost) return false;
     ENetAddress bind;

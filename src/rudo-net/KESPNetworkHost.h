@@ -68,6 +68,8 @@ public:
     ~KESPNetworkHost() override;
 
     // --- start, connect, stop -----------------------------------------------------------
+    // The address a name (or dotted text) resolves to; 0 when it does not.
+    static uint32_t ResolveHostName(const char* text);
     bool CreateENetHost(uint32_t address, uint16_t port, uint32_t peerCount);
     bool StartServer(uint32_t address, uint16_t port, uint32_t maxPeers);
     bool ConnectServer(uint32_t address, uint16_t port, uint16_t localPort);

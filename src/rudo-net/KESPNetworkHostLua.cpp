@@ -1,7 +1,5 @@
 // The host's face: start, connect, shutdown, the password, peers, RPCs and
 // the connection events. Hosts come only from the network manager.
-#include <enet/enet.h>
-
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-net/KESPNetworkHost.h"
 
@@ -13,15 +11,6 @@ bool HostArgText(RUDOLuaCall& call, int index, const char*& text, size_t& length
     if (type != LUA_TSTRING && type != LUA_TNUMBER) return false;
     text = lua_tolstring(call, index, &length);
     return text != nullptr;
-}
-
-// The address a name resolves to; 0 when it does not.
-uint32_t ResolveHostName(const char* text) {
-    ENetAddress address;
-    address.host = 0;
-    address.port = 0;
-    if (enet_address_set_host(&address, text) != 0) return 0;
-    return address.host;
 }
 
 }  // namespace
@@ -71,7 +60,8 @@ RUDO_LUA_FACE(KESPNetworkHost) {
          [](KESPNetworkHost& self, RUDOLuaCall& call) {
              const char* text = nullptr;
              size_t length = 0;
-             uint32_t address = HostArgText(call, call.Position(), text, length) ? ResolveHostName(text) : 0;
+             uint32_t address =
+                 HostArgText(call, call.Position(), text, length) ? KESPNetworkHost::ResolveHostName(text) : 0;
              call.Skip();
              uint16_t port = static_cast<uint16_t>(call.Next(0u));
              uint32_t maxPeers = call.Next(16u);
@@ -81,13 +71,9 @@ RUDO_LUA_FACE(KESPNetworkHost) {
         /// Makes this host a client and starts connecting to a server; true means it started, not that it connected: wait for EVENT_CONNECTION_ACCEPTED (or EVENT_CONNECTION_FAILED). Does not block. False when the host already runs (call `shutdown` first).
         {"connectServer", "U***",
          [](KESPNetworkHost& self, RUDOLuaCall& call) {
-             uint32_t address = 0;
-             if (lua_type(call, call.Position()) == LUA_TSTRING) {
-                 address = ResolveHostName(lua_tostring(call, call.Position()));
-                 call.Skip();
-             } else {
-                 address = call.Next(0u);
-             }
+             const uint32_t address = lua_type(call, call.Position()) == LUA_TSTRING
+                                          ? KESPNetworkHost::ResolveHostName(call.Next<const char*>(""))
+                                          : call.Next(0u);
              uint16_t port = static_cast<uint16_t>(call.Next(21103u));
              uint16_t localPort = static_cast<uint16_t>(call.Next(0u));
              call.Return(self.ConnectServer(address, port, localPort));

@@ -112,6 +112,19 @@ void RUDOParticleSystem::OnUpdate(double step) {
     if (before != 0 || mSpriteCount != 0) ScheduleUpdate();
 }
 
+bool RUDOParticleSystem::PushSprite(float x, float y, float rot, float sx, float sy) {
+    YUTParticleSprite s;
+    s.SetDefaults();
+    s.mLoc[0] = x;
+    s.mLoc[1] = y;
+    s.mRot[2] = rot;
+    s.mScale[0] = sx;
+    s.mScale[1] = sy;
+    const bool pushed = PushSprite(s);
+    if (pushed) ScheduleUpdate();
+    return pushed;
+}
+
 bool RUDOParticleSystem::PushSprite(const YUTParticleSprite& sprite) {
     const uint32_t capacity = GetSpriteCapacity();
     RUDODeck* deck = GetDeck();

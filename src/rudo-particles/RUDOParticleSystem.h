@@ -68,6 +68,9 @@ public:
     // --- particles and sprites -----------------------------------------------------------
     bool PushParticle(float x, float y, float z, float dx, float dy, float dz, int32_t stateIndex);
     bool PushSprite(const YUTParticleSprite& sprite);
+    // A sprite of the defaults at (x, y), turned by `rot` degrees about z and
+    // scaled by (sx, sy); an update is scheduled when it was taken.
+    bool PushSprite(float x, float y, float rot, float sx, float sy);
     // Drops every particle; user registers beyond 250 are clamped to 250.
     void ReserveParticles(uint32_t count, uint32_t userRegisters);
     void ReserveSprites(uint32_t count);

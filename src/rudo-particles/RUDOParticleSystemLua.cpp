@@ -73,16 +73,9 @@ RUDO_LUA_FACE(RUDOParticleSystem) {
         /// pool is capped and full.
         {"pushSprite", "UNN***",
          [](T& self, RUDOLuaCall& call) {
-             YUTParticleSprite s;
-             s.SetDefaults();
-             s.mLoc[0] = call.Next(0.0f);
-             s.mLoc[1] = call.Next(0.0f);
-             s.mRot[2] = call.Next(0.0f);
-             s.mScale[0] = call.Next(1.0f);
-             s.mScale[1] = call.Next(1.0f);
-             bool pushed = self.PushSprite(s);
-             if (pushed) self.ScheduleUpdate();
-             call.Return(pushed);
+             const float x = call.Next(0.0f), y = call.Next(0.0f), rot = call.Next(0.0f);
+             const float sx = call.Next(1.0f), sy = call.Next(1.0f);
+             call.Return(self.PushSprite(x, y, rot, sx, sy));
          }},
         /// (count: number = 0, registers: number = 0) -> nothing
         /// Sizes the particle pool and gives each particle this many registers of its own (packReg 1 to registers, at

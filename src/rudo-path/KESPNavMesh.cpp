@@ -3,6 +3,7 @@
 #include "rudo-path/KESPNavMesh.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <unordered_set>
@@ -148,6 +149,22 @@ KESPNavMesh::Edge& KESPNavMesh::AffirmEdge(uint32_t a, uint32_t b) {
 void KESPNavMesh::ClearVertices() {
     mVertices.clear();
     mNextVertex = 0;
+}
+
+bool KESPNavMesh::PathsAreFinite(const std::vector<KESPPolyPath*>& paths, std::string* why) {
+    for (size_t entry = 0; entry < paths.size(); ++entry) {
+        uint32_t v;
+        if (!paths[entry]->FindNonFiniteVert(v)) continue;
+        if (why) {
+            const JBMetaVec3D<float>& at = paths[entry]->GetVert(v);
+            char text[160];
+            std::snprintf(text, sizeof text, "vertex %u of entry %d is not finite (%g, %g)", v + 1,
+                          static_cast<int>(entry + 1), static_cast<double>(at.x), static_cast<double>(at.y));
+            *why = text;
+        }
+        return false;
+    }
+    return true;
 }
 
 bool KESPNavMesh::BuildFromPaths(const std::vector<KESPPolyPath*>& paths, std::string* why) {

@@ -63,6 +63,10 @@ public:
     // with the mesh unchanged, when a path has fewer than three distinct
     // vertices or encloses no area; `why` says which.
     bool BuildFromPaths(const std::vector<KESPPolyPath*>& paths, std::string* why);
+    // Whether every vertex of the paths has a finite x and y, as a mesh
+    // needs; if not, `why` names the first that has not ("vertex 2 of entry
+    // 1 is not finite (nan, 0)", both 1-based).
+    static bool PathsAreFinite(const std::vector<KESPPolyPath*>& paths, std::string* why);
     void ClearVertices();
     KESPNavMeshFace* FindFaceAtPoint(float x, float y);
     bool FindNavigationPath(const JBMetaVec3D<float>& start, const JBMetaVec3D<float>& end,

@@ -18,6 +18,21 @@ std::vector<uint32_t> NavReadFaceIds(RUDOLuaCall& call, int table) {
     return ids;
 }
 
+// The polygon paths of the table at `table`, in order, up to the first
+// entry that is none: its 1-based place is returned (0 when every entry is
+// a path).
+int NavReadPolyPaths(RUDOLuaCall& call, int table, std::vector<KESPPolyPath*>& paths) {
+    const int n = int(lua_objlen(call, table));
+    for (int i = 1; i <= n; ++i) {
+        lua_rawgeti(call, table, i);
+        KESPPolyPath* p = call.GetLuaObject<KESPPolyPath>(-1, false);
+        lua_pop(call, 1);
+        if (!p) return i;
+        paths.push_back(p);
+    }
+    return 0;
+}
+
 // Points as one flat list {x1, y1, x2, y2, ...}.
 void NavPushXY(RUDOLuaCall& call, const std::vector<JBMetaVec3D<float>>& points) {
     lua_createtable(call, int(points.size() * 2), 0);
@@ -38,30 +53,16 @@ RUDO_LUA_FACE(KESPNavMesh) {
         /// Replaces the mesh with one face per polygon path (convex pieces, as KESPPolyPartition makes), linking faces that share an edge; an entry that is no path or has a vertex that is not finite is reported and nothing is built.
         {"buildFromPolyPaths", "UT",
          [](KESPNavMesh& self, RUDOLuaCall& call) {
-             const int n = int(lua_objlen(call, 2));
              std::vector<KESPPolyPath*> paths;
-             for (int i = 1; i <= n; ++i) {
-                 lua_rawgeti(call, 2, i);
-                 KESPPolyPath* p = call.GetLuaObject<KESPPolyPath>(-1, false);
-                 lua_pop(call, 1);
-                 if (!p) {
-                     RUDOLogReporter::LogF(&call, LOG_ERROR,
-                                           "Navigation mesh not built: entry %d is not a polygon path\n", i);
-                     return;
-                 }
-                 uint32_t v;
-                 if (p->FindNonFiniteVert(v)) {
-                     const JBMetaVec3D<float>& at = p->GetVert(v);
-                     RUDOLogReporter::LogF(
-                         &call, LOG_ERROR,
-                         "%s: navigation mesh not built: vertex %u of entry %d is not finite (%g, %g)\n",
-                         call.CalledName(), v + 1, i, static_cast<double>(at.x), static_cast<double>(at.y));
-                     return;
-                 }
-                 paths.push_back(p);
-             }
+             const int notPath = NavReadPolyPaths(call, 2, paths);
              std::string why;
-             if (!self.BuildFromPaths(paths, &why))
+             if (!KESPNavMesh::PathsAreFinite(paths, &why))
+                 RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: navigation mesh not built: %s\n", call.CalledName(),
+                                       why.c_str());
+             else if (notPath)
+                 RUDOLogReporter::LogF(&call, LOG_ERROR, "Navigation mesh not built: entry %d is not a polygon path\n",
+                                       notPath);
+             else if (!self.BuildFromPaths(paths, &why))
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "Navigation mesh not built: %s\n", why.c_str());
          }},
         /// () -> nothing

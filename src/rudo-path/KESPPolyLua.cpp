@@ -131,13 +131,7 @@ RUDO_LUA_FACE(KESPPolyPath) {
         {"reserve", "UN",
          [](KESPPolyPath& self, RUDOLuaCall& call) {
              uint32_t count;
-             if (!call.NextCount(count, KESPPolyPath::kMaxVerts, "count")) return;
-             const uint32_t old = self.GetVertCount();
-             // New vertices start at the origin.
-             if (!self.Reserve(count)) return;
-             JBMetaVec3D<float> zero;
-             zero.Init(0, 0, 0);
-             for (uint32_t i = old; i < count; ++i) self.SetVert(i, zero);
+             if (call.NextCount(count, KESPPolyPath::kMaxVerts, "count")) self.ReserveAtOrigin(count);
          }},
         /// () -> path: KESPPolyPath
         /// A new path with the vertices in the opposite order (turning a solid outline into a hole), with a default transform.

@@ -27,6 +27,15 @@ ClipperLib::cInt PolyClipperCoord(float v) {
 
 }  // namespace
 
+bool KESPPolyPath::ReserveAtOrigin(uint32_t count) {
+    const uint32_t old = GetVertCount();
+    if (!Reserve(count)) return false;
+    JBMetaVec3D<float> zero;
+    zero.Init(0, 0, 0);
+    for (uint32_t i = old; i < count; ++i) SetVert(i, zero);
+    return true;
+}
+
 void KESPPolyPath::InitEllipse(float x, float y, float rx, float ry, uint32_t steps) {
     if (!Reserve(steps)) return;
     const float step = 6.2831855f / float(steps);

@@ -33,6 +33,8 @@ public:
     static constexpr uint32_t kMaxVerts = 1u << 24;
 
     bool Reserve(uint32_t count) { return mVerts.Resize(count) == 0; }
+    // Reserve, the vertices it adds put at the origin.
+    bool ReserveAtOrigin(uint32_t count);
     void SetVert(uint32_t i, const JBMetaVec3D<float>& v) { mVerts[i] = v; }
 
     void InitEllipse(float x, float y, float rx, float ry, uint32_t steps);

@@ -11,7 +11,7 @@ namespace {
 // Terrain weights beyond this many are refused (each is a float pair).
 constexpr uint32_t kMaxTerrainWeights = 1u << 20;
 // A terrain deck holds at most this many indices and this many floats.
-constexpr uint64_t kMaxTerrainFloats = uint64_t(1) << 24;
+constexpr uint64_t kMaxTerrainFloats = RUDOPathTerrainDeck::kMaxFloats;
 
 }  // namespace
 
@@ -127,12 +127,9 @@ RUDO_LUA_FACE(RUDOPathTerrainDeck) {
              if (!call.NextCount(size, kMaxTerrainFloats, "size") ||
                  !call.NextCount(vectorSize, kMaxTerrainFloats, "vector size"))
                  return;
-             if (uint64_t(size) * vectorSize > kMaxTerrainFloats) {
+             if (!self.Reserve(size, vectorSize))
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "Terrain deck of %u x %u refused: at most %llu values\n", size,
                                        vectorSize, static_cast<unsigned long long>(kMaxTerrainFloats));
-                 return;
-             }
-             self.Reserve(size, vectorSize);
          }},
         /// (index: number = 1, mask: number = 0) -> nothing
         /// Sets the passability mask of that terrain index; outside the reserved size nothing happens.

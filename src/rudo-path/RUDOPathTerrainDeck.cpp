@@ -1,7 +1,8 @@
 // Terrain deck: masks and terrain vectors by terrain index.
 #include "rudo-path/RUDOPathTerrainDeck.h"
 
-void RUDOPathTerrainDeck::Reserve(uint32_t deckSize, uint32_t vectorSize) {
+bool RUDOPathTerrainDeck::Reserve(uint32_t deckSize, uint32_t vectorSize) {
+    if (uint64_t(deckSize) * vectorSize > kMaxFloats) return false;
     mMasks.Resize(0);
     mVectors.Resize(0);
     mDeckSize = mVectorSize = 0;
@@ -9,10 +10,11 @@ void RUDOPathTerrainDeck::Reserve(uint32_t deckSize, uint32_t vectorSize) {
     if (mMasks.ResizeAndFill(deckSize, 0xFFFFFFFFu) != 0 || mVectors.ResizeAndFill(floats, 0.0f) != 0) {
         mMasks.Resize(0);
         mVectors.Resize(0);
-        return;
+        return true;
     }
     mDeckSize = deckSize;
     mVectorSize = vectorSize;
+    return true;
 }
 
 const float* RUDOPathTerrainDeck::GetVector(uint32_t index) const {

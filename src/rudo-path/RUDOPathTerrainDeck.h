@@ -12,8 +12,13 @@ public:
     RUDO_LUA_FACTORY_CLASS(RUDOPathTerrainDeck)
     RUDOPathTerrainDeck() { JB_RTTI_INIT(RUDOLuaObject); }
 
-    // Masks all 0xFFFFFFFF, vectors all 0 (earlier values are lost).
-    void Reserve(uint32_t deckSize, uint32_t vectorSize);
+    // The most floats a deck's vectors hold, all indices together.
+    static constexpr uint64_t kMaxFloats = uint64_t(1) << 24;
+
+    // Masks all 0xFFFFFFFF, vectors all 0 (earlier values are lost). More
+    // than kMaxFloats values in all are refused: false, nothing changed.
+    // Memory that cannot be had leaves the deck empty.
+    bool Reserve(uint32_t deckSize, uint32_t vectorSize);
     // 0 for an index outside 1..deck size: such a terrain passes no mask test.
     uint32_t GetMask(uint32_t index) const { return index >= 1 && index <= mMasks.Size() ? mMasks[index - 1] : 0u; }
     // The vector of an index, or null outside 1..deck size (read as zeros).

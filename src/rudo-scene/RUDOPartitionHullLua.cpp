@@ -51,7 +51,10 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// () -> partition: RUDOPartition or nothing
         /// The partition (the layer's set of drawn objects) the object is in.
-        {"getPartition", "U", [](T& self, RUDOLuaCall& call) { if (self.GetPartition()) call.Return(self.GetPartition()); }},
+        {"getPartition", "U",
+         [](T& self, RUDOLuaCall& call) {
+             if (self.GetPartition()) call.Return(self.GetPartition());
+         }},
         /// () -> priority: number or nothing
         /// The object's draw order in its partition when sorted by priority; nothing before one is given.
         {"getPriority", "U",
@@ -85,14 +88,8 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
         /// Gives the object fixed bounds in its own space, for culling and hit tests; called without the six numbers, the deck's bounds count again.
         {"setBounds", "U******",
          [](T& self, RUDOLuaCall& call) {
-             bool six = true;
-             for (int i = 0; i < 6; ++i) six = six && lua_type(call, call.Position() + i) == LUA_TNUMBER;
-             if (!six) return self.SetBoundsOverride(nullptr);
-             float v[6];
-             for (float& f : v) f = call.Next(0.0f);
-             JBBox box;
-             box.mMin.Init(v[0], v[1], v[2]);
-             box.mMax.Init(v[3], v[4], v[5]);
+             if (!call.CheckParams(call.Position(), "NNNNNN", false)) return self.SetBoundsOverride(nullptr);
+             const JBBox box = call.GetBox(call.Position());
              self.SetBoundsOverride(&box);
          }},
         /// (x: number = 0, y: number = 0, z: number = 0) -> nothing
@@ -124,9 +121,7 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
         /// (granularity: number = HIT_TEST_COARSE) -> nothing
         /// How finely inside and the layer's hit queries test the object (HIT_TEST_COARSE, _MEDIUM or _FINE).
         {"setHitGranularity", "U*",
-         [](T& self, RUDOLuaCall& call) {
-             self.mHitGranularity = RUDOSceneToU32(call.Next(0.0));
-         }},
+         [](T& self, RUDOLuaCall& call) { self.mHitGranularity = RUDOSceneToU32(call.Next(0.0)); }},
         /// (partition: RUDOPartition or layer = nil) -> nothing
         /// Puts the object into a partition, or into a layer's (passing the layer); nil takes it out. A prop draws only while it is in the partition of a layer that is rendered.
         {"setPartition", "U*",
@@ -154,9 +149,6 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
          }},
         /// (mask: number = 0) -> nothing
         /// The bits partition queries match against, so a query can find only some kinds of object.
-        {"setQueryMask", "U*",
-         [](T& self, RUDOLuaCall& call) {
-             self.mQueryMask = RUDOSceneToU32(call.Next(0.0));
-         }},
+        {"setQueryMask", "U*", [](T& self, RUDOLuaCall& call) { self.mQueryMask = RUDOSceneToU32(call.Next(0.0)); }},
     });
 }

@@ -13,18 +13,11 @@ RUDO_LUA_FACE(KESPSteppedCoroutine) {
         /// Runs fn(...) as an action that is suspended after every setStepCount instructions (or where it yields) and resumed the next step, spreading a long computation over frames; no function is reported.
         {"run", "U",
          [](K& self, RUDOLuaCall& call) {
-             bool defer = false;
-             int at = 2;
-             if (lua_type(call, 2) == LUA_TBOOLEAN) {
-                 defer = lua_toboolean(call, 2) != 0;
-                 at = 3;
-             }
+             const bool flag = call.IsType(2, LUA_TBOOLEAN);
+             const int at = flag ? 3 : 2;
              // Without a value where the function goes there is nothing to run.
-             if (lua_type(call, at) == LUA_TNONE) {
-                 RUDOLogMgr::LogF(&call, LOG_ERROR, "run: no function given\n");
-                 return;
-             }
-             self.Run(call, at, defer);
+             if (call.IsType(at, LUA_TNONE)) return RUDOLogMgr::LogF(&call, LOG_ERROR, "run: no function given\n");
+             self.Run(call, at, flag && lua_toboolean(call, 2) != 0);
          }},
         /// (count: number = 1024) -> nothing
         /// How many script instructions one step runs before the function is suspended.

@@ -1,5 +1,7 @@
 #include "rudo-sim/RUDOColor.h"
 
+#include "rudo-sim/RUDOEaseDriver.h"
+
 RUDOColor::RUDOColor() {
     JB_RTTI_INIT(RUDONode);
     SetWhite();
@@ -62,6 +64,32 @@ void RUDOColor::SeekColorTo(const JBColorVec& color) {
     if (color.IsEqual(*this)) return;
     static_cast<JBColorVec&>(*this) = color;
     ScheduleUpdate();
+}
+
+RUDOEaseDriver* RUDOColor::MoveColor(const JBColorVec& d, float length, uint32_t mode) {
+    if (!(length > 0.0f)) {
+        MoveColorBy(d);
+        return nullptr;
+    }
+    const uint32_t ids[4] = {Attr(ATTR_R_COL), Attr(ATTR_G_COL), Attr(ATTR_B_COL), Attr(ATTR_A_COL)};
+    const float deltas[4] = {d.mR, d.mG, d.mB, d.mA};
+    RUDOEaseDriver* driver = RUDOEaseDriver::Create();
+    driver->SetLinksFromDeltas(this, mode, ids, deltas, 4);
+    driver->StartEase(length);
+    return driver;
+}
+
+RUDOEaseDriver* RUDOColor::SeekColor(const JBColorVec& color, float length, uint32_t mode) {
+    if (!(length > 0.0f)) {
+        SeekColorTo(color);
+        return nullptr;
+    }
+    const uint32_t ids[4] = {Attr(ATTR_R_COL), Attr(ATTR_G_COL), Attr(ATTR_B_COL), Attr(ATTR_A_COL)};
+    const float deltas[4] = {color.mR - mR, color.mG - mG, color.mB - mB, color.mA - mA};
+    RUDOEaseDriver* driver = RUDOEaseDriver::Create();
+    driver->SetLinksFromDeltas(this, mode, ids, deltas, 4);
+    driver->StartEase(length);
+    return driver;
 }
 
 void RUDOColor::Update() {

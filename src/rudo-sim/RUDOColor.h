@@ -18,6 +18,8 @@
 #include "jb-math/JBColorVec.h"
 #include "rudo-sim/RUDONode.h"
 
+class RUDOEaseDriver;
+
 class RUDOColor : public JBColorVec, public virtual RUDONode {
 public:
     RUDO_LUA_FACTORY_CLASS(RUDOColor)
@@ -50,6 +52,12 @@ public:
     void MoveColorBy(const JBColorVec& delta);
     // The colour set to `color` at once; nothing when it is that already.
     void SeekColorTo(const JBColorVec& color);
+    // MoveColorBy and SeekColorTo eased over `length` seconds by a new ease
+    // driver, started under the default parent and returned, when `length`
+    // is above 0 (channels that do not change get no link); else at once,
+    // returning null.
+    RUDOEaseDriver* MoveColor(const JBColorVec& delta, float length, uint32_t mode);
+    RUDOEaseDriver* SeekColor(const JBColorVec& color, float length, uint32_t mode);
 
     // The final colour, as of the last update.
     JBColorVec mColor;

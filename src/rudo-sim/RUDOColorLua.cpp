@@ -59,43 +59,23 @@ RUDO_LUA_FACE(RUDOColor) {
         /// Adds to the colour: eased over `seconds` when it is above 0 (returns the driver), else at once.
         {"moveColor", "UNNNNN*",
          [](C& self, RUDOLuaCall& call) {
-             float length = call.GetValue<float>(6, 0.0f);
-             if (length > 0.0f) {
-                 RUDOEaseDriver* driver = RUDOEaseDriver::Create();
-                 driver->ParseForMove(call, 2, &self, RUDOEaseDriver::ModeArg(call, 7),
-                                      {{C::Attr(C::ATTR_R_COL), 0.0f},
-                                       {C::Attr(C::ATTR_G_COL), 0.0f},
-                                       {C::Attr(C::ATTR_B_COL), 0.0f},
-                                       {C::Attr(C::ATTR_A_COL), 0.0f}});
-                 driver->StartEase(length);
-                 call.Return(static_cast<RUDOLuaObject*>(driver));
-                 return;
-             }
              JBColorVec d;
              d.Set(call.GetValue<float>(2, 0.0f), call.GetValue<float>(3, 0.0f), call.GetValue<float>(4, 0.0f),
                    call.GetValue<float>(5, 0.0f));
-             self.MoveColorBy(d);
+             if (RUDOEaseDriver* driver =
+                     self.MoveColor(d, call.GetValue<float>(6, 0.0f), RUDOEaseDriver::ModeArg(call, 7)))
+                 call.Return(static_cast<RUDOLuaObject*>(driver));
          }},
         /// (r: number [0..1] = 0, g: number = 0, b: number = 0, a: number = 0, seconds: number = 0, ease: number = RUDOEaseType.SMOOTH) -> driver: RUDOEaseDriver or nothing
         /// Fades the colour to (r, g, b, a): over `seconds` when it is above 0 (returns the driver), else at once. A missing alpha means 0 (invisible).
         {"seekColor", "UNNNNN*",
          [](C& self, RUDOLuaCall& call) {
-             float length = call.GetValue<float>(6, 0.0f);
-             if (length > 0.0f) {
-                 RUDOEaseDriver* driver = RUDOEaseDriver::Create();
-                 driver->ParseForSeek(call, 2, &self, RUDOEaseDriver::ModeArg(call, 7),
-                                      {{C::Attr(C::ATTR_R_COL), self.mR, 0.0f},
-                                       {C::Attr(C::ATTR_G_COL), self.mG, 0.0f},
-                                       {C::Attr(C::ATTR_B_COL), self.mB, 0.0f},
-                                       {C::Attr(C::ATTR_A_COL), self.mA, 0.0f}});
-                 driver->StartEase(length);
-                 call.Return(static_cast<RUDOLuaObject*>(driver));
-                 return;
-             }
              JBColorVec c;
              c.Set(call.GetValue<float>(2, 0.0f), call.GetValue<float>(3, 0.0f), call.GetValue<float>(4, 0.0f),
                    call.GetValue<float>(5, 0.0f));
-             self.SeekColorTo(c);
+             if (RUDOEaseDriver* driver =
+                     self.SeekColor(c, call.GetValue<float>(6, 0.0f), RUDOEaseDriver::ModeArg(call, 7)))
+                 call.Return(static_cast<RUDOLuaObject*>(driver));
          }},
         /// (a: number [0..1] = current) -> nothing
         /// Sets the alpha alone.

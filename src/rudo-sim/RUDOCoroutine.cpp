@@ -5,6 +5,8 @@
 
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
+#include "rudo-sim/RUDOActionTree.h"
+#include "rudo-sim/RUDOSim.h"
 
 namespace {
 
@@ -18,6 +20,22 @@ bool CoroutineRefHolds(RUDOLuaOwnedRef& ref, RUDOLuaState& state, lua_State* thr
     return same;
 }
 
+// "what:name source:line", or "what:source:line" for a function without a name.
+std::string DescribeFunction(lua_State* L, int index) {
+    lua_Debug ar;
+    lua_pushvalue(L, index);
+    if (!lua_getinfo(L, ">Sn", &ar)) return std::string();
+    const char* what = ar.what ? ar.what : "??";
+    const char* source = ar.source ? ar.source : (lua_iscfunction(L, index) ? "@?" : "@<string>");
+    char text[512];
+    if (ar.name) {
+        std::snprintf(text, sizeof text, "%s:%s%s:%d", what, ar.name, source, ar.linedefined);
+    } else {
+        std::snprintf(text, sizeof text, "%s:%s:%d", what, source, ar.linedefined);
+    }
+    return text;
+}
+
 }  // namespace
 
 RUDOCoroutine::RUDOCoroutine() {
@@ -25,6 +43,22 @@ RUDOCoroutine::RUDOCoroutine() {
     char name[64];
     std::snprintf(name, sizeof name, "RUDOCoroutine: 0x%p", static_cast<void*>(this));
     mTrackingGroup = name;
+}
+
+void RUDOCoroutine::Run(RUDOLuaState& state, int functionIndex, bool defer) {
+    lua_State* L = state;
+    const int top = lua_gettop(L);
+    RUDOSim* sim = RUDOSim::Get();
+    RUDOActionTree* mgr = sim ? sim->GetActionMgr() : nullptr;
+    if (mgr && mgr->mThreadInfoEnabled) mDebugInfo = DescribeFunction(L, functionIndex);
+    mPendingArgs = static_cast<uint32_t>(top - functionIndex);
+
+    lua_State* thread = lua_newthread(L);
+    mThreadRef.SetRef(this, state, -1);
+    lua_pop(L, 1);
+    for (int i = functionIndex; i <= top; ++i) lua_pushvalue(L, i);
+    lua_xmove(L, thread, top - functionIndex + 1);
+    StartDefault(defer);
 }
 
 void RUDOCoroutine::OnStop() {

@@ -31,6 +31,11 @@ public:
     // the values moved there is returned; without `results`, the count of
     // yielded values (0 when it returned or failed).
     int Resume(double step, void* results);
+    // Starts the function at `functionIndex` of `state` (a function, with
+    // its arguments above it up to the top) in a new thread, replacing what
+    // ran, under the default parent. The coroutine keeps what it runs; while
+    // the action tree reports threads, the function's name and place too.
+    void Run(RUDOLuaState& state, int functionIndex, bool defer);
 
     // "create" and "resume" are the standard library's: what a row table
     // cannot hold.

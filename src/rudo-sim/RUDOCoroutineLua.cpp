@@ -8,59 +8,22 @@
 #include "rudo-sim/RUDOCoroutine.h"
 #include "rudo-sim/RUDOSim.h"
 
-namespace {
-
-// "what:name source:line", or "what:source:line" for a function without a name.
-std::string DescribeFunction(lua_State* L, int index) {
-    lua_Debug ar;
-    lua_pushvalue(L, index);
-    if (!lua_getinfo(L, ">Sn", &ar)) return std::string();
-    const char* what = ar.what ? ar.what : "??";
-    const char* source = ar.source ? ar.source : (lua_iscfunction(L, index) ? "@?" : "@<string>");
-    char text[512];
-    if (ar.name) {
-        std::snprintf(text, sizeof text, "%s:%s%s:%d", what, ar.name, source, ar.linedefined);
-    } else {
-        std::snprintf(text, sizeof text, "%s:%s:%d", what, source, ar.linedefined);
-    }
-    return text;
-}
-
-}  // namespace
-
 RUDO_LUA_FACE(RUDOCoroutine) {
     face.Methods({
         /// (defer: boolean = false, fn: function, ...) -> nothing
         /// Runs fn(...) as an action under the default parent (the action tree's root), resumed once per simulation step: each coroutine.yield() returns the step length [seconds]; with defer it waits past the update pass under way. A new run replaces what was running; no function is reported.
         {"run", "U",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
-             RUDOSim* sim = RUDOSim::Get();
-             if (!sim) return;
-             lua_State* L = call;
-             int fn = 2;
-             bool defer = false;
-             if (lua_type(L, 2) == LUA_TBOOLEAN) {
-                 defer = lua_toboolean(L, 2) != 0;
-                 fn = 3;
-             }
-             int top = lua_gettop(L);
+             if (!RUDOSim::Get()) return;
+             const bool flag = call.IsType(2, LUA_TBOOLEAN);
+             const int fn = flag ? 3 : 2;
              // Nothing to run: a thread without a function would only fail.
-             // The coroutine keeps what it runs.
-             if (fn > top || !lua_isfunction(L, fn)) {
+             if (!call.IsType(fn, LUA_TFUNCTION)) {
                  RUDOLogMgr::LogF(&call, LOG_ERROR, "run: function expected, got %s\n",
-                                  fn > top ? "no value" : luaL_typename(L, fn));
+                                  call.IsType(fn, LUA_TNONE) ? "no value" : luaL_typename(call, fn));
                  return;
              }
-             RUDOActionTree* mgr = sim->GetActionMgr();
-             if (mgr && mgr->mThreadInfoEnabled) self.mDebugInfo = DescribeFunction(L, fn);
-             self.mPendingArgs = static_cast<uint32_t>(top - fn);
-
-             lua_State* thread = lua_newthread(L);
-             self.mThreadRef.SetRef(&self, call, -1);
-             lua_pop(L, 1);
-             for (int i = fn; i <= top; ++i) lua_pushvalue(L, i);
-             lua_xmove(L, thread, top - fn + 1);
-             self.StartDefault(defer);
+             self.Run(call, fn, flag && lua_toboolean(call, 2) != 0);
          }},
         /// (step: number [seconds] = 0) -> ...: what the coroutine yielded
         /// Resumes the coroutine once now, by hand; when its function returns or fails it stops (an error is logged, never raised).

@@ -531,6 +531,15 @@ double RUDONode::AttrNumber(const RUDOAttribute& attr) {
     return 0.0;
 }
 
+bool RUDONode::GetAttrNumber(uint32_t attrID, double& value) {
+    RUDOAttribute attr;
+    attr.Clear();
+    ApplyAttrOp(attrID, attr, RUDOAttribute::GET);
+    if (attr.mFlags == 0) return false;
+    value = AttrNumber(attr);
+    return true;
+}
+
 void RUDONode::SetAttrFloat(uint32_t attrID, float value) {
     RUDOAttribute attr;
     attr.Clear();

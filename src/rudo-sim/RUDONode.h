@@ -91,6 +91,9 @@ public:
     // The number a script reads from an attribute: floats as they are,
     // integers converted, anything else 0.
     static double AttrNumber(const RUDOAttribute& attr);
+    // The attribute's number (AttrNumber) in `value`; false when the node
+    // has no such attribute.
+    bool GetAttrNumber(uint32_t attrID, double& value);
     // The attribute set to a float, whether the node has it or not and
     // without unlinking it; no update is scheduled.
     void SetAttrFloat(uint32_t attrID, float value);

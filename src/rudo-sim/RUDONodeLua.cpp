@@ -66,14 +66,9 @@ RUDO_LUA_FACE(RUDONode) {
         /// The current value of an attribute (an ATTR_* id of the node's class); reports a missing attribute.
         {"getAttr", "UN",
          [](RUDONode& self, RUDOLuaCall& call) {
-             RUDOAttribute attr;
-             attr.Clear();
-             self.ApplyAttrOp(call.Next(0u), attr, RUDOAttribute::GET);
-             if (attr.mFlags == 0) {
-                 NoSuchAttribute(call);
-                 return;
-             }
-             call.Return(RUDONode::AttrNumber(attr));
+             double value;
+             if (self.GetAttrNumber(call.Next(0u), value)) call.Return(value);
+             else NoSuchAttribute(call);
          }},
         /// (attr: number) -> source: RUDONode, sourceAttr: number or nothing
         /// What an attribute is linked to.

@@ -412,3 +412,14 @@ void RUDOSim::SetBufferSize(uint32_t width, uint32_t height) {
         gfx->SetBufferSize(width, height);
     }
 }
+
+void RUDOSim::OpenWindow(const char* title, uint32_t width, uint32_t height) {
+    if (!mOpenWindow) return;
+    SetBufferSize(width, height);
+    mOpenWindow(title, static_cast<int>(width), static_cast<int>(height));
+}
+
+void RUDOSim::SetTextInputRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (!mTextInputRect) return;
+    mTextInputRect(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
+}

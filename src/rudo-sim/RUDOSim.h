@@ -152,6 +152,12 @@ public:
     static float MemoryUnitDivisor(const char* unit);
     // The size of the default frame buffer a window about to open will have.
     static void SetBufferSize(uint32_t width, uint32_t height);
+    // Asks the host to open its window (a no-op until the host installs
+    // mOpenWindow), the frame buffer sized first.
+    void OpenWindow(const char* title, uint32_t width, uint32_t height);
+    // Tells the host where text is being typed, the corners in either
+    // order (a no-op until the host installs mTextInputRect).
+    void SetTextInputRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
     // --- fields: loop state -------------------------------------------------------------------
     int32_t mLoopState = LOOP_RESET;

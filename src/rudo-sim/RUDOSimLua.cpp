@@ -25,6 +25,23 @@ void SetField(RUDOLuaCall& call, const char* key, double value, float divisor) {
     lua_setfield(call, -2, key);
 }
 
+// The usage as a table of byte counts in the unit (`divisor` bytes), with
+// the collector's own count of the script heap beside the allocator's.
+void PushMemoryUsage(RUDOLuaCall& call, const RUDOSim::MemoryUsage& m, float divisor) {
+    lua_State* L = call;
+    const double collector = lua_gc(L, LUA_GCCOUNT, 0) * 1024.0 + lua_gc(L, LUA_GCCOUNTB, 0);
+    lua_newtable(L);
+    SetField(call, "lua", m.lua, divisor);
+    SetField(call, "_luagc_count", collector, divisor);
+    SetField(call, "texture", m.texture, divisor);
+    if (m.process) {
+        SetField(call, "_sys_vs", m.virtualBytes, divisor);
+        SetField(call, "_sys_rss", m.residentBytes, divisor);
+    }
+    SetField(call, "total", m.lua + m.texture, divisor);
+    call.Returned(1);
+}
+
 }  // namespace
 
 RUDO_LUA_FACE(RUDOSim) {
@@ -232,19 +249,7 @@ RUDO_LUA_FACE(RUDOSim) {
         {"getMemoryUsage", "",
          [](RUDOSim& sim, RUDOLuaCall& call) {
              const float divisor = RUDOSim::MemoryUnitDivisor(call.Next<const char*>(nullptr));
-             const RUDOSim::MemoryUsage m = RUDOSim::GetMemoryUsage();
-             lua_State* L = call;
-             const double collector = lua_gc(L, LUA_GCCOUNT, 0) * 1024.0 + lua_gc(L, LUA_GCCOUNTB, 0);
-             lua_newtable(L);
-             SetField(call, "lua", m.lua, divisor);
-             SetField(call, "_luagc_count", collector, divisor);
-             SetField(call, "texture", m.texture, divisor);
-             if (m.process) {
-                 SetField(call, "_sys_vs", m.virtualBytes, divisor);
-                 SetField(call, "_sys_rss", m.residentBytes, divisor);
-             }
-             SetField(call, "total", m.lua + m.texture, divisor);
-             call.Returned(1);
+             PushMemoryUsage(call, RUDOSim::GetMemoryUsage(), divisor);
          }},
         /// (on: boolean = false) -> nothing
         /// Logs every script heap allocation (for hunting leaks; slow).
@@ -288,9 +293,7 @@ RUDO_LUA_FACE(RUDOSim) {
              if (!call.NextCount(width, RUDOSim::kMaxWindowSize, "width") ||
                  !call.NextCount(height, RUDOSim::kMaxWindowSize, "height"))
                  return;
-             if (!sim.mOpenWindow) return;
-             RUDOSim::SetBufferSize(width, height);
-             sim.mOpenWindow(title, static_cast<int>(width), static_cast<int>(height));
+             sim.OpenWindow(title, width, height);
          }},
         /// () -> nothing
         /// Brings the window to the front.
@@ -308,8 +311,7 @@ RUDO_LUA_FACE(RUDOSim) {
              if (!call.NextInt(x1, -most, most, "left") || !call.NextInt(y1, -most, most, "top") ||
                  !call.NextInt(x2, -most, most, "right") || !call.NextInt(y2, -most, most, "bottom"))
                  return;
-             if (!sim.mTextInputRect) return;
-             sim.mTextInputRect(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1);
+             sim.SetTextInputRect(x1, y1, x2, y2);
          }},
         /// () -> nothing
         /// Shows the mouse cursor.

@@ -25,6 +25,14 @@ public:
         RUDOSpineAnimationMixEntry& entry = mEntries[from + "->" + to];
         return entry;
     }
+    // The mix from one animation to another, made or replaced.
+    void SetMix(const char* from, const char* to, float mixDuration, float secondValue) {
+        RUDOSpineAnimationMixEntry& entry = AffirmMix(from, to);
+        entry.mFrom = from;
+        entry.mTo = to;
+        entry.mMixDuration = mixDuration;
+        entry.mSecondValue = secondValue;
+    }
     const RUDOSpineAnimationMixEntry* GetMix(const std::string& from, const std::string& to) const {
         auto it = mEntries.find(from + "->" + to);
         return it == mEntries.end() ? nullptr : &it->second;

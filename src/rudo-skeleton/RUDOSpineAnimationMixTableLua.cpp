@@ -13,11 +13,7 @@ RUDO_LUA_FACE(RUDOSpineAnimationMixTable) {
              const char* from = call.Next<const char*>("");
              const char* to = call.Next<const char*>("");
              const float mix = call.Next(0.0f), second = call.Next(0.0f);
-             RUDOSpineAnimationMixEntry& entry = self.AffirmMix(from, to);
-             entry.mFrom = from;
-             entry.mTo = to;
-             entry.mMixDuration = mix;
-             entry.mSecondValue = second;
+             self.SetMix(from, to, mix, second);
          }},
         /// (from: string, to: string) -> seconds: number, second: number
         /// The fade time and second value set for the pair; nothing when it has none.

@@ -75,6 +75,8 @@ public:
     // Each side is held within a page's size (no glyph could be placed
     // with more room than that anyway).
     void SetPadding(float xMin, float yMin, float xMax, float yMax);
+    // A padding of `width` by `height` centred on the glyph.
+    void SetPaddingSize(float width, float height) { SetPadding(-width / 2, -height / 2, width / 2, height / 2); }
 
     uint32_t GetPageCount() const { return static_cast<uint32_t>(mPages.size); }
     RUDODynamicGlyphCachePage* GetPage(uint32_t i) const { return i < mPages.size ? mPages.data[i] : nullptr; }

@@ -8,6 +8,24 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-text/RUDOFont.h"
 
+namespace {
+
+// The page textures of the table at `index`, one per entry up to its
+// length (taken as a 16-bit count); an entry that is no texture is
+// reported and left null.
+std::vector<RUDOTexture*> FontReadTextures(RUDOLuaCall& call, int index) {
+    const uint16_t n = static_cast<uint16_t>(lua_objlen(call, index));
+    std::vector<RUDOTexture*> textures(n, nullptr);
+    for (uint16_t i = 0; i < n; ++i) {
+        lua_rawgeti(call, index, i + 1);
+        textures[i] = call.GetLuaObject<RUDOTexture>(-1, true);
+        lua_pop(call, 1);
+    }
+    return textures;
+}
+
+}  // namespace
+
 RUDO_LUA_FACE(RUDOFont) {
     face.Constants({
         /// A glyph is about to be drawn into the glyph cache (for fonts that draw their own glyphs).
@@ -20,7 +38,8 @@ RUDO_LUA_FACE(RUDOFont) {
     face.Methods({
         /// () -> cache: RUDOGlyphCache or nil
         /// The glyph cache the font's glyphs are drawn into.
-        {"getCache", "U", [](RUDOFont& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.GetCache())); }},
+        {"getCache", "U",
+         [](RUDOFont& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.GetCache())); }},
         /// () -> size: number [pixels]
         /// The size text labels use when their style gives none.
         {"getDefaultSize", "U", [](RUDOFont& self, RUDOLuaCall& call) { call.Return(self.mDefaultSize); }},
@@ -40,7 +59,8 @@ RUDO_LUA_FACE(RUDOFont) {
          }},
         /// () -> reader: RUDOFontReader or nil
         /// The reader that turns the font file into glyphs.
-        {"getReader", "U", [](RUDOFont& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.GetReader())); }},
+        {"getReader", "U",
+         [](RUDOFont& self, RUDOLuaCall& call) { call.Return(static_cast<RUDOLuaObject*>(self.GetReader())); }},
         /// (path: string) -> nothing
         /// Loads a TrueType or OpenType font file and gives the font a FreeType reader and a dynamic glyph cache if it has none: after load a text label can draw it. A font set up by hand draws nothing without both a reader and a cache.
         {"load", "US", [](RUDOFont& self, RUDOLuaCall& call) { self.Load(call.Next<const char*>("")); }},
@@ -49,17 +69,10 @@ RUDO_LUA_FACE(RUDOFont) {
         {"loadFromBMFont", "US*",
          [](RUDOFont& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");
-             std::vector<RUDOTexture*> textures;
              const int last = lua_gettop(call);
-             if (last >= 3 && lua_type(call, last) == LUA_TTABLE) {
-                 const uint16_t n = static_cast<uint16_t>(lua_objlen(call, last));
-                 textures.resize(n, nullptr);
-                 for (uint16_t i = 0; i < n; ++i) {
-                     lua_rawgeti(call, last, i + 1);
-                     textures[i] = call.GetLuaObject<RUDOTexture>(-1, true);
-                     lua_pop(call, 1);
-                 }
-             }
+             const std::vector<RUDOTexture*> textures = last >= 3 && lua_type(call, last) == LUA_TTABLE
+                                                            ? FontReadTextures(call, last)
+                                                            : std::vector<RUDOTexture*>();
              self.LoadFromBMFont(path, textures.data(), static_cast<uint32_t>(textures.size()));
          }},
         /// (characters: string, points: number, dpi: number = 72, render: boolean = true) -> nothing

@@ -15,17 +15,13 @@ RUDO_LUA_FACE(RUDODynamicGlyphCache) {
         /// Room left around each glyph in the cache pages (for outlines or glows drawn later); the two-number form pads by half on each side.
         {"setPadding", "U****",
          [](RUDODynamicGlyphCache& self, RUDOLuaCall& call) {
-             const int at = call.Position();
-             bool four = true;
-             for (int i = 0; i < 4; ++i) four = four && lua_type(call, at + i) == LUA_TNUMBER;
-             if (four) {
-                 const float xMin = call.Next(0.0f), yMin = call.Next(0.0f), xMax = call.Next(0.0f),
-                             yMax = call.Next(0.0f);
-                 self.SetPadding(xMin, yMin, xMax, yMax);
-             } else {
-                 const float w = call.Next(0.0f), h = call.Next(w);
-                 self.SetPadding(-w / 2, -h / 2, w / 2, h / 2);
+             if (call.CheckParams(call.Position(), "NNNN", false)) {
+                 const float xMin = call.Next(0.0f), yMin = call.Next(0.0f), xMax = call.Next(0.0f);
+                 self.SetPadding(xMin, yMin, xMax, call.Next(0.0f));
+                 return;
              }
+             const float w = call.Next(0.0f), h = call.Next(w);
+             self.SetPaddingSize(w, h);
          }},
     });
 }

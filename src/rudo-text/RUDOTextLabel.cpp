@@ -65,6 +65,25 @@ void RUDOTextLabel::NextPage(bool reveal) {
     MarkDirty();
 }
 
+bool RUDOTextLabel::GetTextBounds(const uint32_t* index, uint32_t size, JBMetaRect<float>& out) {
+    Refresh();
+    if (index) return mLayout.GetRangeBounds(*index - 1u, size, out);
+    out = mLayout.mLayoutBounds;
+    return true;
+}
+
+void RUDOTextLabel::SetCurve(uint32_t index, RUDOAnimCurve* curve) {
+    if (curve) mSettings.SetCurve(index - 1u, curve);
+    else mSettings.ReserveCurves(0);
+    MarkDirty();
+}
+
+void RUDOTextLabel::SetHighlight(uint32_t index, uint32_t size, const uint32_t* color) {
+    if (size == 0) return;
+    if (color) mLayout.SetHighlight(index - 1u, size, *color);
+    else mLayout.ClearHighlight(index - 1u, size);
+}
+
 void RUDOTextLabel::Refresh() {
     if (mStyles.RefreshStyles()) {
         mDirty = 1;

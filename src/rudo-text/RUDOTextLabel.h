@@ -103,6 +103,26 @@ public:
     // std::min and std::max leave it.
     void SetBounds(const JBMetaVec2D<float>* corner0, const JBMetaVec2D<float>* corner1);
     void NextPage(bool reveal);
+    // The bounds of `size` characters from the 1-based `index` (false when
+    // the range shows none), or with no index the whole layout's; the text
+    // laid out again first when it needs it.
+    bool GetTextBounds(const uint32_t* index, uint32_t size, JBMetaRect<float>& out);
+    // The line (0-based) at (x, y), or at height y; the text laid out again
+    // first when it needs it.
+    bool HitLine(float x, float y, uint32_t& line) {
+        Refresh();
+        return mLayout.HitLine(x, y, line);
+    }
+    bool HitLine(float y, uint32_t& line) {
+        Refresh();
+        return mLayout.HitLine(y, line);
+    }
+    // The curve of the 1-based `index`; with no curve, every curve dropped.
+    void SetCurve(uint32_t index, RUDOAnimCurve* curve);
+    // `size` characters from the 1-based `index` highlighted in `color`
+    // (packed RGBA), or their highlight cleared with none; a size of 0
+    // does nothing.
+    void SetHighlight(uint32_t index, uint32_t size, const uint32_t* color);
     void Spool(float count);
 
     // --- fields -----------------------------------------------------------------------------

@@ -22,6 +22,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
     using S = RUDOTextLayoutSettings;
     const double debug = static_cast<double>(T::GetTypeID()) * 65536.0;
     face.Constants({
+        // --- debug-lines styles ---
         /// Debug-lines style id: everything drawn for text labels.
         {"DEBUG_DRAW_TEXT_LABEL_MASTER", debug + T::DEBUG_DRAW_TEXT_LABEL_MASTER},
         /// Debug-lines style id: the label's frame.
@@ -42,6 +43,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         {"DEBUG_DRAW_TEXT_LABEL_LINES_LAYOUT_BOUNDS", debug + T::DEBUG_DRAW_TEXT_LABEL_LINES_LAYOUT_BOUNDS},
         /// Debug-lines style id: the margins.
         {"DEBUG_DRAW_TEXT_LABEL_MARGINS", debug + T::DEBUG_DRAW_TEXT_LABEL_MARGINS},
+        // --- overrun rules ---
         /// Overrun rule: a word that does not fit moves to the next line.
         {"OVERRUN_MOVE_WORD", S::OVERRUN_MOVE_WORD},
         /// Overrun rule: a word that does not fit is split where the line ends.
@@ -50,10 +52,12 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         {"OVERRUN_TRUNCATE_WORD", S::OVERRUN_TRUNCATE_WORD},
         /// Overrun rule: layout stops at the first word that does not fit.
         {"OVERRUN_ABORT_LAYOUT", S::OVERRUN_ABORT_LAYOUT},
+        // --- sizing rules ---
         /// Sizing rule: lines are as tall as their glyphs' own boxes.
         {"GLYPH_SIZE", S::GLYPH_SIZE},
         /// Sizing rule: lines are as tall as the font's ascent and descent.
         {"LOGICAL_SIZE", S::LOGICAL_SIZE},
+        // --- alignments ---
         /// Vertical alignment: the first baseline sits on the frame's top.
         {"BASELINE_JUSTIFY", S::BASELINE_JUSTIFY},
         /// Vertical alignment: the text sits at the frame's bottom.
@@ -72,97 +76,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         call.Return(f.xMin, f.yMin, f.xMax, f.yMax);
     };
     face.Methods({
-        /// () -> nothing
-        /// Removes every highlight colour.
-        {"clearHighlights", "U",
-         [](T& self, RUDOLuaCall&) {
-             self.mLayout.ClearHighlights();
-             self.MarkDirty();
-         }},
-        /// () -> horizontal, vertical: number
-        /// The label's *_JUSTIFY alignments.
-        {"getAlignment", "U",
-         [](T& self, RUDOLuaCall& call) { call.Return(self.mSettings.mHAlign, self.mSettings.mVAlign); }},
-        /// () -> scale: number
-        /// The scale the glyphs are drawn with.
-        {"getGlyphScale", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mSettings.mGlyphScale); }},
-        /// (line: number [1-based] = 1) -> xMin, yMin, xMax, yMax: number [model units] or nothing
-        /// The box of one laid-out line's glyphs.
-        {"getLineBounds", "UN",
-         [](T& self, RUDOLuaCall& call) {
-             self.Refresh();
-             const RUDOTextLine* line = self.mLayout.GetLine(call.Next<uint32_t>(1) - 1u);
-             if (line) LabelReturnRect(call, line->mGlyphBounds);
-         }},
-        /// () -> lines: number
-        /// How many lines the text lays out into on the current page.
-        {"getLineCount", "U",
-         [](T& self, RUDOLuaCall& call) {
-             self.Refresh();
-             call.Return(self.mLayout.GetLineCount());
-         }},
-        /// (line: number [1-based] = 1) -> height: number [model units] or nothing
-        /// The height of one laid-out line.
-        {"getLineHeight", "UN",
-         [](T& self, RUDOLuaCall& call) {
-             self.Refresh();
-             const RUDOTextLine* line = self.mLayout.GetLine(call.Next<uint32_t>(1) - 1u);
-             if (line) call.Return(std::fabs(line->mLayoutBounds.yMax - line->mLayoutBounds.yMin));
-         }},
-        // The character-to-line lookup always reports failure.
-        /// (character: number) -> nothing
-        /// Answers nothing: there is no lookup from a character to its line.
-        {"getLineIndex", "UN", [](T& self, RUDOLuaCall&) { self.Refresh(); }},
-        /// () -> spacing: number
-        /// The extra space between lines.
-        {"getLineSpacing", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mSettings.mLineSpacing); }},
-        /// (line: number [1-based] = 1) -> first, last: number or nothing
-        /// Which glyph sprites draw a line.
-        {"getLineSpriteIndex", "UN",
-         [](T& self, RUDOLuaCall& call) {
-             self.Refresh();
-             const RUDOTextLine* line = self.mLayout.GetLine(call.Next<uint32_t>(1) - 1u);
-             if (line && line->mSpriteCount)
-                 call.Return(line->mFirstSprite, line->mFirstSprite + line->mSpriteCount - 1u);
-         }},
-        /// (line: number [1-based] = 1) -> first, last: number [1-based] or nothing
-        /// Which characters of the text a line shows.
-        {"getLineStringIndex", "UN",
-         [](T& self, RUDOLuaCall& call) {
-             self.Refresh();
-             const RUDOTextLine* line = self.mLayout.GetLine(call.Next<uint32_t>(1) - 1u);
-             if (line) call.Return(line->mStringStart + 1u, line->mStringEnd + 1u);
-         }},
-        /// () -> first, rest: number
-        /// The overrun rules for the first word of a line and for the others.
-        {"getOverrunRules", "U",
-         [](T& self, RUDOLuaCall& call) {
-             call.Return(self.mSettings.mFirstOverrunRule, self.mSettings.mOverrunRule);
-         }},
-        /// () -> xMin, yMin, xMax, yMax: number [model units]
-        /// The label's frame.
-        {"getRect", "U", getRect},
-        /// () -> count: number
-        /// How many characters are shown (see setReveal, spool).
-        {"getReveal", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mReveal); }},
-        /// (count: number = revealed) -> xMin, yMin, xMax, yMax: number or nothing
-        /// The box of the first `count` characters as laid out.
-        {"getRevealedTextBounds", "U*",
-         [](T& self, RUDOLuaCall& call) {
-             self.Refresh();
-             JBMetaRect<float> r;
-             if (self.mLayout.GetRevealedBounds(call.Next<uint32_t>(self.mReveal), r)) LabelReturnRect(call, r);
-         }},
-        /// () -> first, lineBox, lineSpacing: number
-        /// The sizing rules in force.
-        {"getSizingRules", "U",
-         [](T& self, RUDOLuaCall& call) {
-             call.Return(self.mSettings.mFirstSizingRule, self.mSettings.mLineBoxRule,
-                         self.mSettings.mLineSpacingRule);
-         }},
-        /// () -> characters: number
-        /// How far the spool has got.
-        {"getSpool", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mSpoolTime); }},
+        // --- text and styles ---
         /// (name: string = default) -> style: RUDOTextStyle or nothing
         /// The style bound under a name, or the default style.
         {"getStyle", "U",
@@ -173,55 +87,54 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         /// () -> text: string
         /// The label's text.
         {"getText", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.GetText()); }},
-        /// (first: number [1-based], count: number) or () -> xMin, yMin, xMax, yMax: number [model units] or nothing
-        /// The box of a run of characters, or of all the laid-out text.
-        {"getTextBounds", "U**",
+        /// (style: RUDOTextStyle) or (name: string, style: RUDOTextStyle) -> nothing
+        /// The default style (font, size, colour), or a named one the text switches to with <name>...</> markup. A label draws nothing without a style whose font can draw.
+        {"setStyle", "U**",
          [](T& self, RUDOLuaCall& call) {
-             self.Refresh();
-             JBMetaRect<float> r;
-             bool found;
-             if (call.CheckParams(call.Position(), "NN", false)) {
-                 const uint32_t index = call.Next<uint32_t>(1), size = call.Next<uint32_t>(0);
-                 found = self.mLayout.GetRangeBounds(index - 1u, size, r);
+             if (call.NextType() == LUA_TSTRING && lua_objlen(call, call.Position()) > 0) {
+                 const char* name = call.Next<const char*>("");
+                 self.mStyles.BindStyle(name, call.NextObject<RUDOTextStyle>());
              } else {
-                 r = self.mLayout.mLayoutBounds;
-                 found = true;
+                 self.mStyles.BindDefaultStyle(call.NextObject<RUDOTextStyle>());
              }
-             if (found) LabelReturnRect(call, r);
+             self.MarkDirty();
+         }},
+        /// (text: string) -> nothing
+        /// The text to show (UTF-8; style markup allowed).
+        {"setText", "US", [](T& self, RUDOLuaCall& call) { self.SetText(call.Next<const char*>("")); }},
+        /// (rule: number) -> nothing
+        /// Accepted and ignored.
+        {"setWordBreak", "U", [](T&, RUDOLuaCall&) {}},
+        /// (text: string) -> nothing
+        /// Accepted and ignored.
+        {"testTextSize", "US", [](T&, RUDOLuaCall&) {}},
+        // --- the frame and the layout rules ---
+        /// () -> horizontal, vertical: number
+        /// The label's *_JUSTIFY alignments.
+        {"getAlignment", "U",
+         [](T& self, RUDOLuaCall& call) { call.Return(self.mSettings.mHAlign, self.mSettings.mVAlign); }},
+        /// () -> spacing: number
+        /// The extra space between lines.
+        {"getLineSpacing", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mSettings.mLineSpacing); }},
+        /// () -> first, rest: number
+        /// The overrun rules for the first word of a line and for the others.
+        {"getOverrunRules", "U",
+         [](T& self, RUDOLuaCall& call) {
+             call.Return(self.mSettings.mFirstOverrunRule, self.mSettings.mOverrunRule);
+         }},
+        /// () -> xMin, yMin, xMax, yMax: number [model units]
+        /// The label's frame.
+        {"getRect", "U", getRect},
+        /// () -> first, lineBox, lineSpacing: number
+        /// The sizing rules in force.
+        {"getSizingRules", "U",
+         [](T& self, RUDOLuaCall& call) {
+             call.Return(self.mSettings.mFirstSizingRule, self.mSettings.mLineBoxRule,
+                         self.mSettings.mLineSpacingRule);
          }},
         /// () -> overrun: boolean
         /// Whether some text did not fit in the frame.
         {"hasOverrun", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mOverrun != 0); }},
-        /// (x: number [model units], y: number, nearest: boolean = true) -> character: number [1-based] or nothing
-        /// Which character is at a point of the label's own space.
-        {"hitChar", "UNN*",
-         [](T& self, RUDOLuaCall& call) {
-             self.Refresh();
-             const float x = call.Next(0.0f), y = call.Next(0.0f);
-             uint32_t index = 0;
-             if (self.mLayout.HitChar(x, y, call.Next(true), index)) call.Return(index + 1u);
-         }},
-        /// (x: number, y: number) or (y: number) -> line: number [1-based] or nothing
-        /// Which line is at a point (or a height) of the label's own space.
-        {"hitLine", "UN*",
-         [](T& self, RUDOLuaCall& call) {
-             self.Refresh();
-             uint32_t line = 0;
-             bool hit;
-             if (call.CheckParams(call.Position(), "NN", false)) {
-                 const float x = call.Next(0.0f), y = call.Next(0.0f);
-                 hit = self.mLayout.HitLine(x, y, line);
-             } else {
-                 hit = self.mLayout.HitLine(call.Next(0.0f), line);
-             }
-             if (hit) call.Return(line + 1u);
-         }},
-        /// () -> more: boolean
-        /// Whether text is left for a next page.
-        {"more", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mMore != 0); }},
-        /// (reveal: boolean = true) -> nothing
-        /// Shows the next page of text that did not fit; with false it starts hidden, for spooling.
-        {"nextPage", "U*", [](T& self, RUDOLuaCall& call) { self.NextPage(call.Next(true)); }},
         /// (count: number) -> nothing
         /// Makes room for this many curves the baseline can follow.
         {"reserveCurves", "UN",
@@ -229,22 +142,12 @@ RUDO_LUA_FACE(RUDOTextLabel) {
              uint32_t count;
              if (call.NextCount(count, S::kMaxCurves, "count")) self.mSettings.ReserveCurves(count);
          }},
-        /// () -> nothing
-        /// Shows the whole text at once (ending a spool).
-        {"revealAll", "U", [](T& self, RUDOLuaCall&) { self.mReveal = T::REVEAL_ALL; }},
         /// (horizontal: number = LEFT_JUSTIFY, vertical: number = TOP_JUSTIFY) -> nothing
         /// How the text sits in the frame: LEFT, CENTER or RIGHT_JUSTIFY, and TOP, CENTER, BOTTOM or BASELINE_JUSTIFY.
         {"setAlignment", "UN*",
          [](T& self, RUDOLuaCall& call) {
              self.mSettings.mHAlign = call.Next<uint32_t>(S::LEFT_JUSTIFY);
              self.mSettings.mVAlign = call.Next<uint32_t>(S::TOP_JUSTIFY);
-             self.MarkDirty();
-         }},
-        /// (flip: boolean = false) -> nothing
-        /// Turns the text upright by itself when the label is shown upside down.
-        {"setAutoFlip", "U*",
-         [](T& self, RUDOLuaCall& call) {
-             self.mAutoFlip = call.Next(false) ? 1 : 0;
              self.MarkDirty();
          }},
         /// (xMin: number, yMin: number, zMin: number, xMax: number, yMax: number, zMax: number) or () -> nothing
@@ -261,39 +164,10 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         /// Makes the baseline follow a curve (text along a wave); without arguments all curves are removed.
         {"setCurve", "U",
          [](T& self, RUDOLuaCall& call) {
-             if (!call.HasNext()) {
-                 self.mSettings.ReserveCurves(0);
-             } else {
-                 const uint32_t index = call.Next<uint32_t>(1);
-                 RUDOAnimCurve* curve = call.NextObject<RUDOAnimCurve>();
-                 if (!curve) return;
-                 self.mSettings.SetCurve(index - 1u, curve);
-             }
-             self.MarkDirty();
+             if (!call.HasNext()) return self.SetCurve(0, nullptr);
+             const uint32_t index = call.Next<uint32_t>(1);
+             if (RUDOAnimCurve* curve = call.NextObject<RUDOAnimCurve>()) self.SetCurve(index, curve);
          }},
-        /// (scale: number = 1) -> nothing
-        /// Draws the glyphs bigger or smaller without laying the text out again at another size.
-        {"setGlyphScale", "U*",
-         [](T& self, RUDOLuaCall& call) {
-             self.mSettings.mGlyphScale = call.Next(1.0f);
-             self.MarkDirty();
-         }},
-        /// (first: number [1-based] = 1, count: number = 0, r: number [0..1] = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
-        /// Colours a run of characters; without a colour the run's highlight is removed.
-        {"setHighlight", "UNN****",
-         [](T& self, RUDOLuaCall& call) {
-             const uint32_t index = call.Next<uint32_t>(1), size = call.Next<uint32_t>(0);
-             if (size == 0) return;
-             if (lua_gettop(call) < 4) {
-                 self.mLayout.ClearHighlight(index - 1u, size);
-             } else {
-                 const float r = call.Next(1.0f), g = call.Next(1.0f), b = call.Next(1.0f), a = call.Next(1.0f);
-                 self.mLayout.SetHighlight(index - 1u, size, JBColor::PackRGBA(r, g, b, a));
-             }
-         }},
-        /// (slant: number = 0) -> nothing
-        /// Slants the glyphs (0.2 looks italic).
-        {"setItalic", "UN", [](T& self, RUDOLuaCall& call) { self.mItalic = call.Next(0.0f); }},
         /// (x: number = 0, y: number = x) -> nothing
         /// Rounds each line's position to a multiple of this (1 for crisp text on whole pixels).
         {"setLineSnap", "U**",
@@ -343,14 +217,6 @@ RUDO_LUA_FACE(RUDOTextLabel) {
              self.mSettings.mLimitHeight = call.Next(false) ? 1 : 0;
              self.MarkDirty();
          }},
-        /// (count: number = current) -> nothing
-        /// Shows only the first `count` characters.
-        {"setReveal", "UN",
-         [](T& self, RUDOLuaCall& call) {
-             const uint32_t count = call.Next<uint32_t>(self.mReveal);
-             self.mReveal = count;
-             self.mSpoolTime = static_cast<float>(count);
-         }},
         /// (first: number = LOGICAL_SIZE, lineBox: number = LOGICAL_SIZE, lineSpacing: number = LOGICAL_SIZE) -> nothing
         /// How line heights are measured (GLYPH_SIZE or LOGICAL_SIZE).
         {"setSizingRules", "U***",
@@ -359,27 +225,27 @@ RUDO_LUA_FACE(RUDOTextLabel) {
              self.mSettings.mLineBoxRule = call.Next<uint32_t>(S::LOGICAL_SIZE);
              self.mSettings.mLineSpacingRule = call.Next<uint32_t>(S::LOGICAL_SIZE);
          }},
-        /// (charactersPerSecond: number = current) -> nothing
-        /// How fast spool reveals the text.
-        {"setSpeed", "UN", [](T& self, RUDOLuaCall& call) { self.mSpeed = call.Next(self.mSpeed); }},
-        /// (style: RUDOTextStyle) or (name: string, style: RUDOTextStyle) -> nothing
-        /// The default style (font, size, colour), or a named one the text switches to with <name>...</> markup. A label draws nothing without a style whose font can draw.
-        {"setStyle", "U**",
+        // --- how the glyphs are drawn ---
+        /// () -> scale: number
+        /// The scale the glyphs are drawn with.
+        {"getGlyphScale", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mSettings.mGlyphScale); }},
+        /// (flip: boolean = false) -> nothing
+        /// Turns the text upright by itself when the label is shown upside down.
+        {"setAutoFlip", "U*",
          [](T& self, RUDOLuaCall& call) {
-             if (call.NextType() == LUA_TSTRING && lua_objlen(call, call.Position()) > 0) {
-                 const char* name = call.Next<const char*>("");
-                 self.mStyles.BindStyle(name, call.NextObject<RUDOTextStyle>());
-             } else {
-                 self.mStyles.BindDefaultStyle(call.NextObject<RUDOTextStyle>());
-             }
+             self.mAutoFlip = call.Next(false) ? 1 : 0;
              self.MarkDirty();
          }},
-        /// (text: string) -> nothing
-        /// The text to show (UTF-8; style markup allowed).
-        {"setText", "US", [](T& self, RUDOLuaCall& call) { self.SetText(call.Next<const char*>("")); }},
-        /// (rule: number) -> nothing
-        /// Accepted and ignored.
-        {"setWordBreak", "U", [](T&, RUDOLuaCall&) {}},
+        /// (scale: number = 1) -> nothing
+        /// Draws the glyphs bigger or smaller without laying the text out again at another size.
+        {"setGlyphScale", "U*",
+         [](T& self, RUDOLuaCall& call) {
+             self.mSettings.mGlyphScale = call.Next(1.0f);
+             self.MarkDirty();
+         }},
+        /// (slant: number = 0) -> nothing
+        /// Slants the glyphs (0.2 looks italic).
+        {"setItalic", "UN", [](T& self, RUDOLuaCall& call) { self.mItalic = call.Next(0.0f); }},
         // Text space runs y down: in a y-up view (a positive viewport y scale) a
         // label needs the flip to stand upright.
         /// (flip: boolean) -> nothing
@@ -389,6 +255,113 @@ RUDO_LUA_FACE(RUDOTextLabel) {
              self.mSettings.mYFlip = call.Next(false) ? 1 : 0;
              self.MarkDirty();
          }},
+        // --- lines, bounds and hit tests ---
+        /// (line: number [1-based] = 1) -> xMin, yMin, xMax, yMax: number [model units] or nothing
+        /// The box of one laid-out line's glyphs.
+        {"getLineBounds", "UN",
+         [](T& self, RUDOLuaCall& call) {
+             self.Refresh();
+             const RUDOTextLine* line = self.mLayout.GetLine(call.Next<uint32_t>(1) - 1u);
+             if (line) LabelReturnRect(call, line->mGlyphBounds);
+         }},
+        /// () -> lines: number
+        /// How many lines the text lays out into on the current page.
+        {"getLineCount", "U",
+         [](T& self, RUDOLuaCall& call) {
+             self.Refresh();
+             call.Return(self.mLayout.GetLineCount());
+         }},
+        /// (line: number [1-based] = 1) -> height: number [model units] or nothing
+        /// The height of one laid-out line.
+        {"getLineHeight", "UN",
+         [](T& self, RUDOLuaCall& call) {
+             self.Refresh();
+             const RUDOTextLine* line = self.mLayout.GetLine(call.Next<uint32_t>(1) - 1u);
+             if (line) call.Return(std::fabs(line->mLayoutBounds.yMax - line->mLayoutBounds.yMin));
+         }},
+        // The character-to-line lookup always reports failure.
+        /// (character: number) -> nothing
+        /// Answers nothing: there is no lookup from a character to its line.
+        {"getLineIndex", "UN", [](T& self, RUDOLuaCall&) { self.Refresh(); }},
+        /// (line: number [1-based] = 1) -> first, last: number or nothing
+        /// Which glyph sprites draw a line.
+        {"getLineSpriteIndex", "UN",
+         [](T& self, RUDOLuaCall& call) {
+             self.Refresh();
+             const RUDOTextLine* line = self.mLayout.GetLine(call.Next<uint32_t>(1) - 1u);
+             if (line && line->mSpriteCount)
+                 call.Return(line->mFirstSprite, line->mFirstSprite + line->mSpriteCount - 1u);
+         }},
+        /// (line: number [1-based] = 1) -> first, last: number [1-based] or nothing
+        /// Which characters of the text a line shows.
+        {"getLineStringIndex", "UN",
+         [](T& self, RUDOLuaCall& call) {
+             self.Refresh();
+             const RUDOTextLine* line = self.mLayout.GetLine(call.Next<uint32_t>(1) - 1u);
+             if (line) call.Return(line->mStringStart + 1u, line->mStringEnd + 1u);
+         }},
+        /// (count: number = revealed) -> xMin, yMin, xMax, yMax: number or nothing
+        /// The box of the first `count` characters as laid out.
+        {"getRevealedTextBounds", "U*",
+         [](T& self, RUDOLuaCall& call) {
+             self.Refresh();
+             JBMetaRect<float> r;
+             if (self.mLayout.GetRevealedBounds(call.Next<uint32_t>(self.mReveal), r)) LabelReturnRect(call, r);
+         }},
+        /// (first: number [1-based], count: number) or () -> xMin, yMin, xMax, yMax: number [model units] or nothing
+        /// The box of a run of characters, or of all the laid-out text.
+        {"getTextBounds", "U**",
+         [](T& self, RUDOLuaCall& call) {
+             const bool range = call.CheckParams(call.Position(), "NN", false);
+             const uint32_t index = range ? call.Next<uint32_t>(1) : 0u, size = range ? call.Next<uint32_t>(0) : 0u;
+             JBMetaRect<float> r;
+             if (self.GetTextBounds(range ? &index : nullptr, size, r)) LabelReturnRect(call, r);
+         }},
+        /// (x: number [model units], y: number, nearest: boolean = true) -> character: number [1-based] or nothing
+        /// Which character is at a point of the label's own space.
+        {"hitChar", "UNN*",
+         [](T& self, RUDOLuaCall& call) {
+             self.Refresh();
+             const float x = call.Next(0.0f), y = call.Next(0.0f);
+             uint32_t index = 0;
+             if (self.mLayout.HitChar(x, y, call.Next(true), index)) call.Return(index + 1u);
+         }},
+        /// (x: number, y: number) or (y: number) -> line: number [1-based] or nothing
+        /// Which line is at a point (or a height) of the label's own space.
+        {"hitLine", "UN*",
+         [](T& self, RUDOLuaCall& call) {
+             const bool both = call.CheckParams(call.Position(), "NN", false);
+             const float first = call.Next(0.0f);
+             uint32_t line = 0;
+             if (both ? self.HitLine(first, call.Next(0.0f), line) : self.HitLine(first, line)) call.Return(line + 1u);
+         }},
+        // --- revealing and pages ---
+        /// () -> count: number
+        /// How many characters are shown (see setReveal, spool).
+        {"getReveal", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mReveal); }},
+        /// () -> characters: number
+        /// How far the spool has got.
+        {"getSpool", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mSpoolTime); }},
+        /// () -> more: boolean
+        /// Whether text is left for a next page.
+        {"more", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mMore != 0); }},
+        /// (reveal: boolean = true) -> nothing
+        /// Shows the next page of text that did not fit; with false it starts hidden, for spooling.
+        {"nextPage", "U*", [](T& self, RUDOLuaCall& call) { self.NextPage(call.Next(true)); }},
+        /// () -> nothing
+        /// Shows the whole text at once (ending a spool).
+        {"revealAll", "U", [](T& self, RUDOLuaCall&) { self.mReveal = T::REVEAL_ALL; }},
+        /// (count: number = current) -> nothing
+        /// Shows only the first `count` characters.
+        {"setReveal", "UN",
+         [](T& self, RUDOLuaCall& call) {
+             const uint32_t count = call.Next<uint32_t>(self.mReveal);
+             self.mReveal = count;
+             self.mSpoolTime = static_cast<float>(count);
+         }},
+        /// (charactersPerSecond: number = current) -> nothing
+        /// How fast spool reveals the text.
+        {"setSpeed", "UN", [](T& self, RUDOLuaCall& call) { self.mSpeed = call.Next(self.mSpeed); }},
         /// (characters: number = 0) -> label: RUDOTextLabel
         /// Reveals the text a character at a time at the label's speed; returns the label, an action a coroutine can wait on.
         {"spool", "U*",
@@ -399,8 +372,23 @@ RUDO_LUA_FACE(RUDOTextLabel) {
              lua_pushvalue(call, 1);
              call.Returned(1);
          }},
-        /// (text: string) -> nothing
-        /// Accepted and ignored.
-        {"testTextSize", "US", [](T&, RUDOLuaCall&) {}},
+        // --- highlights ---
+        /// () -> nothing
+        /// Removes every highlight colour.
+        {"clearHighlights", "U",
+         [](T& self, RUDOLuaCall&) {
+             self.mLayout.ClearHighlights();
+             self.MarkDirty();
+         }},
+        /// (first: number [1-based] = 1, count: number = 0, r: number [0..1] = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
+        /// Colours a run of characters; without a colour the run's highlight is removed.
+        {"setHighlight", "UNN****",
+         [](T& self, RUDOLuaCall& call) {
+             const uint32_t index = call.Next<uint32_t>(1), size = call.Next<uint32_t>(0);
+             if (lua_gettop(call) < 4) return self.SetHighlight(index, size, nullptr);
+             const float r = call.Next(1.0f), g = call.Next(1.0f), b = call.Next(1.0f), a = call.Next(1.0f);
+             const uint32_t color = JBColor::PackRGBA(r, g, b, a);
+             self.SetHighlight(index, size, &color);
+         }},
     });
 }
