@@ -23,6 +23,7 @@
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
+#include "rudo-sim/RUDOSim.h"
 
 namespace {
 
@@ -188,7 +189,10 @@ TEST(HostAsyncLoop, ThreeHundredStepsThenQuit) {
     RunMainLoopAsync();
 
     EXPECT_GE(gSteps.load(), 300);
-    EXPECT_LE(gSteps.load(), 302);  // the quit is pumped at the next hand-off
+    // The quit is pumped at the next hand-off. The update before it may catch
+    // up on a late frame with as many steps as the long-delay threshold lets
+    // it (a loaded machine ran 307), never more.
+    EXPECT_LE(gSteps.load(), 302 + static_cast<int>(RUDOSim::DEFAULT_LONG_DELAY_THRESHOLD));
     EXPECT_EQ(gOffMainThread.load(), gSteps.load());
     EXPECT_EQ(adapter.renderThread, gMainThread);
     // Every push reached its sensor but those of the last steps, whose
