@@ -19,7 +19,6 @@ RUDOGraphicsPropBase::RUDOGraphicsPropBase() {
     mRenderRecord.mLocalToWorldMtx.Ident();
     mRenderRecord.mWorldToLocalMtx.Ident();
     mRenderRecord.mColor.SetWhite();
-    mRenderRecord.mWorldBounds.mStatus = JBBounds::BOUNDS_EMPTY;
 }
 
 RUDOGraphicsPropBase::~RUDOGraphicsPropBase() {
@@ -151,15 +150,18 @@ void RUDOGraphicsPropBase::CaptureRenderState() {
 void RUDOGraphicsPropBase::CaptureDebugState() {
     // The bounds and cells change with the prop's node update and the
     // partition's edits (a label's layout among them) on the update thread;
-    // most frames show no lines.
     RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
+    // most frames show no lines, and most props never do: their record
+    // stays unmade.
+    std::unique_ptr<RUDOGraphicsPropDebugRecord>& debug = mRenderRecord.mDebug;
     if (!lines || !lines->IsVisible()) {
-        mRenderRecord.mWorldBounds = JBBounds();
+        if (debug) debug->mWorldBounds = JBBounds();
         return;
     }
-    mRenderRecord.mWorldBounds = mWorldBounds;
-    mRenderRecord.mModelBounds = GetBounds();
-    mRenderRecord.mHasCells = GetCellRect(&mRenderRecord.mCell, &mRenderRecord.mPaddedCell);
+    if (!debug) debug = std::make_unique<RUDOGraphicsPropDebugRecord>();
+    debug->mWorldBounds = mWorldBounds;
+    debug->mModelBounds = GetBounds();
+    debug->mHasCells = GetCellRect(&debug->mCell, &debug->mPaddedCell);
 }
 
 void RUDOGraphicsPropBase::CaptureRenderTable() {
@@ -341,7 +343,10 @@ void RUDOGraphicsPropBase::LoadUVTransform() {
 void RUDOGraphicsPropBase::DrawDebug(int32_t) {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const bool captured = render && render->UsesCapturedState();
-    const JBBounds& world = captured ? mRenderRecord.mWorldBounds : mWorldBounds;
+    // Nothing captured while the lines showed: nothing to draw.
+    const RUDOGraphicsPropDebugRecord* record = mRenderRecord.mDebug.get();
+    if (captured && !record) return;
+    const JBBounds& world = captured ? record->mWorldBounds : mWorldBounds;
     // Visibility is not asked: a hidden prop still shows where it is.
     if (world.mStatus == JBBounds::BOUNDS_EMPTY) return;
     RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
@@ -357,7 +362,7 @@ void RUDOGraphicsPropBase::DrawDebug(int32_t) {
     RUDOGfxState& state = gfx->GetGfxState();
     LoadVertexTransform();
     state.SetVertexTransform(RUDOGfxStateCPUCache::MODEL_TO_DISPLAY_MTX);
-    const JBBox model = captured ? mRenderRecord.mModelBounds.mBox : GetBounds().mBox;
+    const JBBox model = captured ? record->mModelBounds.mBox : GetBounds().mBox;
     if (lines->Bind(DEBUG_DRAW_AXIS)) draw->DrawBoxAxis(model);
     if (lines->Bind(DEBUG_DRAW_DIAGONALS)) draw->DrawBoxDiagonals(model);
     if (lines->Bind(DEBUG_DRAW_MODEL_BOUNDS)) draw->DrawBoxOutline(model);
@@ -365,8 +370,14 @@ void RUDOGraphicsPropBase::DrawDebug(int32_t) {
     if (lines->Bind(DEBUG_DRAW_WORLD_BOUNDS)) draw->DrawBoxOutline(world.mBox);
     if (!lines->IsStyleVisible(DEBUG_DRAW_PARTITION_CELLS) && !lines->IsStyleVisible(DEBUG_DRAW_PARTITION_PADDED_CELLS))
         return;
-    JBMetaRect<float> cell = mRenderRecord.mCell, padded = mRenderRecord.mPaddedCell;
-    if (captured ? !mRenderRecord.mHasCells : !GetCellRect(&cell, &padded)) return;
+    JBMetaRect<float> cell{0, 0, 0, 0}, padded{0, 0, 0, 0};
+    if (captured) {
+        if (!record->mHasCells) return;
+        cell = record->mCell;
+        padded = record->mPaddedCell;
+    } else if (!GetCellRect(&cell, &padded)) {
+        return;
+    }
     const auto area = [](const JBMetaRect<float>& r) {
         return std::fabs(r.xMax - r.xMin) * std::fabs(r.yMax - r.yMin);
     };

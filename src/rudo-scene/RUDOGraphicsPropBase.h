@@ -37,6 +37,16 @@
 
 class RUDOGfxState;
 
+// The debug lines' part of the render record: the world and model bounds
+// and the partition cell (a layout or an update changes them).
+struct RUDOGraphicsPropDebugRecord {
+    JBBounds mWorldBounds;
+    JBBounds mModelBounds;
+    bool mHasCells = false;
+    JBMetaRect<float> mCell{0, 0, 0, 0};
+    JBMetaRect<float> mPaddedCell{0, 0, 0, 0};
+};
+
 struct RUDOGraphicsPropRenderState {
     JBMetaAffine3D<float> mLocalToWorldMtx;
     JBMetaAffine3D<float> mWorldToLocalMtx;
@@ -52,13 +62,9 @@ struct RUDOGraphicsPropRenderState {
     JBStrongPtr<RUDOMaterialBatchBase> mBatch;
     // Its drawn copy (owned by the batch): what the frame pushes.
     RUDOMaterialBatchBase* mDrawnBatch = nullptr;
-    // What the debug lines draw, taken while they show: the world and model
-    // bounds and the partition cell (a layout or an update changes them).
-    JBBounds mWorldBounds;
-    JBBounds mModelBounds;
-    bool mHasCells = false;
-    JBMetaRect<float> mCell{0, 0, 0, 0};
-    JBMetaRect<float> mPaddedCell{0, 0, 0, 0};
+    // What the debug lines draw, taken while they show (null until a
+    // capture while they do: most props never show any).
+    std::unique_ptr<RUDOGraphicsPropDebugRecord> mDebug;
 };
 
 class RUDOGraphicsPropBase : public virtual RUDOPartitionHull,
@@ -173,6 +179,7 @@ public:
     uint32_t mPropFlags = FLAGS_LOCAL_VISIBLE | FLAGS_VISIBLE;
     uint32_t mBillboard = BILLBOARD_NONE;
     bool mRenderStateDirty = false;
+    bool mHasFirstStates = false;  // (the cache's, below: kept here, where a byte is free)
     // The cache entry the last draw used (its key and a second hold on its
     // draw-state handle), kept in the prop: nearly every draw asks for the
     // key the last one did, and then the map's node stays untouched.
@@ -181,6 +188,7 @@ public:
     RUDOLuaSharedPtr<RUDOScissorRect> mScissorRect;
     RUDOLuaSharedPtr<RUDOTransformBase> mUVTransform;
     uint32_t mUserQueryMask = 0xFFFFFFFFu;
+    uint32_t mFirstStatesKey = 0;  // (the cache's, below: kept where four bytes are free)
     // Read by the render thread only while rendering runs on its own thread.
     RUDOGraphicsPropRenderState mRenderRecord;
     // The render-state cache: by batch switch mask, a draw-state handle and
@@ -189,8 +197,6 @@ public:
     // ones in a map made when needed (a map node per prop would cost a heap
     // block per drawn prop).
     using RenderStates = std::pair<JBGfxHandle, JBGfxHandle>;
-    bool mHasFirstStates = false;
-    uint32_t mFirstStatesKey = 0;
     RenderStates mFirstStates;
     std::unique_ptr<std::map<uint32_t, RenderStates>> mMoreStates;
 

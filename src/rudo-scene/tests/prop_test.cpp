@@ -14,6 +14,7 @@
 #include "rudo-lua/serial/RUDODeserializer.h"
 #include "rudo-lua/serial/RUDOSerializer.h"
 #include "rudo-render/RUDOCamera.h"
+#include "rudo-render/RUDODebugLinesMgr.h"
 #include "rudo-scene/RUDOGraphicsProp.h"
 #include "rudo-scene/RUDOPartitionViewLayer.h"
 #include "rudo-sim/RUDONodeGroup.h"
@@ -176,6 +177,51 @@ TEST_F(PropTest, InTheTwoThreadLoopAMovedPropDrawsWhereItWasCapturedUntilTheNext
     prop->ScheduleUpdate();
     sync();
     EXPECT_EQ(prop->mQueryMask, 6u);
+    render->SetAsync(false);
+    render->mFlushRenderGroup = nullptr;
+    renderGroup->SetDeferring(false);
+}
+
+// The debug lines' part of the render record is made by the first capture
+// while the lines show: a draw of the captured state before that draws
+// none (and reads no record); once made it follows later captures.
+TEST_F(PropTest, TheDebugRecordIsMadeByTheFirstCaptureWhileTheLinesShow) {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Affirm();
+    RUDONodeGroup* renderGroup = RUDONodeMgr::Get()->GetRenderGroup();
+    ASSERT_EQ(Run("prop = RUDOGraphicsProp.new() deck = PropProbeDeck.new() prop:setDeck(deck)"), 0);
+    RUDOGraphicsProp* prop = Global<RUDOGraphicsProp>("prop");
+    prop->SetNodeGroup(renderGroup);
+    render->SetAsync(true);
+    renderGroup->SetDeferring(true);
+    render->mFlushRenderGroup = [] {
+        RUDONodeGroup* group = RUDONodeMgr::Get()->GetRenderGroup();
+        group->SetDeferring(false);
+        group->FlushDeferred();
+        group->SetDeferring(true);
+    };
+    auto sync = [&] {
+        prop->SetLoc(5, 0, 0);
+        prop->ScheduleUpdate();
+        render->SyncRenderState();
+        render->SyncRenderState();
+    };
+    lines->ShowDebugLines(false);
+    sync();
+    ASSERT_TRUE(render->UsesCapturedState());
+    EXPECT_EQ(prop->mRenderRecord.mDebug, nullptr);
+    lines->ShowDebugLines(true);
+    prop->DrawDebug(-1);
+    sync();
+    ASSERT_NE(prop->mRenderRecord.mDebug, nullptr);
+    EXPECT_EQ(prop->mRenderRecord.mDebug->mWorldBounds.mStatus, JBBounds::BOUNDS_OK);
+    EXPECT_EQ(prop->mRenderRecord.mDebug->mWorldBounds.mBox.mMin.x, 4.5f);
+    EXPECT_EQ(prop->mRenderRecord.mDebug->mModelBounds.mBox.mMax.x, 0.5f);
+    lines->ShowDebugLines(false);
+    sync();
+    ASSERT_NE(prop->mRenderRecord.mDebug, nullptr);
+    EXPECT_EQ(prop->mRenderRecord.mDebug->mWorldBounds.mStatus, JBBounds::BOUNDS_EMPTY);
+    lines->ShowDebugLines(true);
     render->SetAsync(false);
     render->mFlushRenderGroup = nullptr;
     renderGroup->SetDeferring(false);
