@@ -446,6 +446,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "      count(1, 1, 0 / 0, 1, 1, 1e30))\n"
                     "print('near', count(10, 10, 5, 5, 25, 15))",
                     {"far\t0 0 0\t0 0 0\t0 0 0\t0 0 0\t0 0 0", "near\t6 3 2"}},
+        HostileCase{"StreamCollapseHugeChunk",
+                    "local m = RUDOMemStream.new(); m:write('abcdefgh'); m:seek(0)\n"
+                    "local o = RUDOMemStream.new(); local n = o:collapse(m, 2, 1, -1); o:seek(0)\n"
+                    "print('collapsed', n, o:read(n))\n"
+                    "m:seek(0); print('in place', m:collapse(1, 2, -1, -1, true))",
+                    {"collapsed\t7\tabdefgh", "in place\t2"}},
         HostileCase{"LibraryExceptionNamesTheMethod",
                     "print('raised', pcall(RUDOTestEmitter.new().failInside, RUDOTestEmitter.new()))",
                     {"raised\tfalse\tfailInside: the engine could not complete the call (std::bad_alloc)"}}),
