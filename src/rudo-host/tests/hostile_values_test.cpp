@@ -452,6 +452,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "print('collapsed', n, o:read(n))\n"
                     "m:seek(0); print('in place', m:collapse(1, 2, -1, -1, true))",
                     {"collapsed\t7\tabdefgh", "in place\t2"}},
+        HostileCase{
+            "FrameGrabCornerFarOff",
+            "local f, image = RUDOMRTFrameBuffer.new(), RUDOImage.new()\n"
+            "f:grabCurrentFrameRect(image, 2 ^ 31 - 1, 1, 1, 1); f:grabCurrentFrameRect(image, 1, -2 ^ 31, 1, 1)\n"
+            "f:grabCurrentFrameRect(image, -2 ^ 30 + 1, 2 ^ 30 - 1, 2, 3); print('grab ok')",
+            {"grabCurrentFrameRect: x 2147483647 refused: an integer from -1073741823 to 1073741823 expected",
+             "grabCurrentFrameRect: y -2147483648 refused", "grab ok"}},
         HostileCase{"LibraryExceptionNamesTheMethod",
                     "print('raised', pcall(RUDOTestEmitter.new().failInside, RUDOTestEmitter.new()))",
                     {"raised\tfalse\tfailInside: the engine could not complete the call (std::bad_alloc)"}}),
