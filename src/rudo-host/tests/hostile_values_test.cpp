@@ -40,6 +40,7 @@ TEST_P(HostileValues, RefusedOrBoundedAndTheGameGoesOn) {
     ExpectOutputHas(run, {"THE GAME WENT ON", "RESULT run 0"});
     for (const char* text : c.expected) EXPECT_TRUE(run.Has(text)) << "missing: " << text << "\nin: " << run.out;
     EXPECT_FALSE(run.Has("C++ exception")) << run.out;
+    EXPECT_FALSE(run.Has("runtime error:")) << run.out;  // an undefined-behaviour report
 }
 
 // The numbers each case expects come from the class's stated limits.
@@ -459,6 +460,11 @@ INSTANTIATE_TEST_SUITE_P(
             "f:grabCurrentFrameRect(image, -2 ^ 30 + 1, 2 ^ 30 - 1, 2, 3); print('grab ok')",
             {"grabCurrentFrameRect: x 2147483647 refused: an integer from -1073741823 to 1073741823 expected",
              "grabCurrentFrameRect: y -2147483648 refused", "grab ok"}},
+        HostileCase{"PathGridSightFromFarOff",
+                    "local g = PWPathGrid.new(); g:init(4, 4, 1, 1)\n"
+                    "print('seen', g:isSeeable(-2 ^ 31, -2 ^ 31, 1, 1), g:isSeeable(2 ^ 31 - 1, -2 ^ 31, 1, 1),\n"
+                    "      g:isSeeable(1, 1, 2 ^ 31 - 1, 2 ^ 31 - 1), g:isSeeable(2, 3, 2, 3))",
+                    {"seen\tfalse\tfalse\tfalse\ttrue"}},
         HostileCase{"LibraryExceptionNamesTheMethod",
                     "print('raised', pcall(RUDOTestEmitter.new().failInside, RUDOTestEmitter.new()))",
                     {"raised\tfalse\tfailInside: the engine could not complete the call (std::bad_alloc)"}}),
