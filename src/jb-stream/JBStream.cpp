@@ -191,14 +191,13 @@ JBStreamResult JBStream::Collapse(JBStream& source, uint64_t clipBase, uint64_t 
     if (clipSize > chunkSize - clipBase) clipSize = chunkSize - clipBase;
     if (clipSize == 0) return WriteStream(source, size);
 
+    // The chunk's buffer grows with the bytes that arrive, not with the
+    // chunk size asked for: a chunk of 4 GiB over a short source takes the
+    // memory of its bytes only.
     unsigned char stackBuffer[1024];
     unsigned char* buffer = stackBuffer;
     unsigned char* heap = nullptr;
-    if (chunkSize > sizeof(stackBuffer)) {
-        heap = static_cast<unsigned char*>(jb_malloc(size_t(chunkSize)));
-        if (!heap) return {JB_STREAM_OUT_OF_MEMORY, 0};
-        buffer = heap;
-    }
+    uint64_t capacity = sizeof(stackBuffer);
 
     const bool sourceSeeks = (source.GetCaps() & JB_STREAM_CAN_SEEK) != 0;
     const bool selfSeeks = (GetCaps() & JB_STREAM_CAN_SEEK) != 0;
@@ -213,7 +212,30 @@ JBStreamResult JBStream::Collapse(JBStream& source, uint64_t clipBase, uint64_t 
         // past 2 GiB would read or write in the wrong place.
         if (sourceSeeks) jbstream::MoveTo(source, readPos);
         const uint64_t want = Min(chunkSize, size - readTotal);
-        const uint64_t got = want ? Min(source.ReadBytes(buffer, want).size, want) : 0;
+        uint64_t got = 0;
+        bool outOfMemory = false;
+        while (got < want) {
+            if (got == capacity) {
+                const uint64_t grown = Min(want, capacity * 2);
+                auto* bigger =
+                    static_cast<unsigned char*>(heap ? jb_realloc(heap, size_t(grown)) : jb_malloc(size_t(grown)));
+                if (!bigger) {
+                    outOfMemory = true;
+                    break;
+                }
+                if (!heap) memcpy(bigger, stackBuffer, size_t(got));
+                heap = buffer = bigger;
+                capacity = grown;
+            }
+            const uint64_t piece = Min(want, capacity) - got;
+            const uint64_t n = Min(source.ReadBytes(buffer + got, piece).size, piece);
+            got += n;
+            if (n < piece) break;
+        }
+        if (outOfMemory) {
+            jb_free(heap);
+            return {JB_STREAM_OUT_OF_MEMORY, writePos - start};
+        }
         readPos += got;
         readTotal += got;
 

@@ -315,7 +315,11 @@ bool PWPathGrid::IsSeeable(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint3
     };
     int32_t pa = a1, pb = b1;
     for (int32_t a = a1 + step;; a += step) {
-        const int32_t b = int32_t(float(int64_t(a) - a1) * slope + 0.5f + float(b1));
+        const float bAt = float(int64_t(a) - a1) * slope + 0.5f + float(b1);
+        // Beyond the int range (a line from a cell far off the grid) the
+        // cell is off the grid, so blocked.
+        if (!(bAt >= -2147483648.0f && bAt < 2147483648.0f)) return false;
+        const int32_t b = int32_t(bAt);
         // A line that changes row (column) may pass a corner when one of the
         // two cells beside it is open.
         if (b != pb && blocked(pa, b) && blocked(a, pb)) return false;

@@ -1,6 +1,7 @@
 // Memory and byte streams, and the shared operations every stream inherits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -503,6 +504,44 @@ TEST(StreamOps, CollapseInPlaceEndingOnAChunkBoundary) {
     EXPECT_EQ(m.GetCursor(), 6u);
     EXPECT_EQ(m.GetLength(), 8u);
     EXPECT_EQ(ReadFrom(m, 0, 8), (std::vector<uint8_t>{1, 2, 3, 5, 6, 7, 7, 8}));
+}
+
+namespace {
+size_t gLargestAllocation = 0;
+void* MeasuredMalloc(size_t n) {
+    gLargestAllocation = std::max(gLargestAllocation, n);
+    return malloc(n);
+}
+void* MeasuredRealloc(void* p, size_t n) {
+    gLargestAllocation = std::max(gLargestAllocation, n);
+    return realloc(p, n);
+}
+const JBAllocHooks kMeasuredHooks = {MeasuredMalloc, PlainCalloc, MeasuredRealloc, PlainFree};
+}  // namespace
+
+TEST(StreamOps, CollapseWithAHugeChunkTakesTheMemoryOfTheBytesOnly) {
+    // A script's chunk size of -1 reads as 2^32 - 1: over 5000 bytes (the
+    // rest of the source, or a size as huge) the one short chunk is cut as
+    // any other, and its buffer holds those bytes, not 4 GiB.
+    const auto data = RandomBytes(5000, 21);
+    for (const bool inPlace : {false, true}) {
+        for (const uint64_t size : {uint64_t(5000), uint64_t(0xFFFFFFFFu)}) {
+            JBMemStream src, out;
+            src.WriteBytes(data.data(), data.size());
+            src.SetCursor(0);
+            JBMemStream& dst = inPlace ? src : out;
+            gLargestAllocation = 0;
+            const JBAllocHooks* old = jb_set_alloc_hooks(&kMeasuredHooks);
+            JBStreamResult r = dst.Collapse(src, 10, 4000, 0xFFFFFFFFu, size, false);
+            jb_set_alloc_hooks(old);
+            std::vector<uint8_t> expect(data.begin(), data.begin() + 10);
+            expect.insert(expect.end(), data.begin() + 4010, data.end());
+            EXPECT_EQ(r.code, JB_STREAM_OK) << inPlace << " " << size;
+            EXPECT_EQ(r.size, expect.size()) << inPlace << " " << size;
+            EXPECT_EQ(ReadFrom(dst, 0, expect.size()), expect) << inPlace << " " << size;
+            EXPECT_LE(gLargestAllocation, size_t(1) << 16) << inPlace << " " << size;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,9 @@
 namespace {
 // The most pixels one grab reads (a 16384 x 16384 target).
 constexpr uint64_t kFrameBufferGrabLimit = uint64_t(16384) * 16384;
+// A corner within +-(2^30 - 1) keeps corner + side, and the row counted
+// from the other edge for a flipped grab, within an int.
+constexpr int64_t kFrameBufferGrabReach = (int64_t(1) << 30) - 1;
 
 int32_t FrameBufferGrabSide(RUDOLuaCall& call, int32_t def) {
     const double v = call.Next(static_cast<double>(def));
@@ -34,11 +37,14 @@ RUDO_LUA_FACE(RUDOFrameBuffer) {
                             static_cast<int32_t>(self.mBufferHeight), flip);
          }},
         /// (image: RUDOImage, x: integer [pixels] = 0, y: integer = 0, width: integer = 0, height: integer = 0, flip: boolean = true) -> nothing
-        /// Reads a rectangle of the frame buffer now into the image; with flip, y counts from the top and the first row is the top. Sides are capped at 16384 pixels; in the two-thread loop only from a render function, as grabCurrentFrame.
+        /// Reads a rectangle of the frame buffer now into the image; with flip, y counts from the top and the first row is the top. Sides are capped at 16384 pixels, corners refused beyond +-(2^30 - 1); in the two-thread loop only from a render function, as grabCurrentFrame.
         {"grabCurrentFrameRect", "UUNNNN*",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              RUDOImage* image = call.NextObject<RUDOImage>(false);
-             const int32_t x = call.Next(0), y = call.Next(0);
+             int32_t x = 0, y = 0;
+             if (!call.NextInt(x, -kFrameBufferGrabReach, kFrameBufferGrabReach, "x") ||
+                 !call.NextInt(y, -kFrameBufferGrabReach, kFrameBufferGrabReach, "y"))
+                 return;
              const int32_t w = FrameBufferGrabSide(call, 0), h = FrameBufferGrabSide(call, 0);
              const bool flip = call.Next(true);
              // Sizes come from the script: bounded before the device allocates.

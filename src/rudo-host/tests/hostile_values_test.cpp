@@ -40,6 +40,7 @@ TEST_P(HostileValues, RefusedOrBoundedAndTheGameGoesOn) {
     ExpectOutputHas(run, {"THE GAME WENT ON", "RESULT run 0"});
     for (const char* text : c.expected) EXPECT_TRUE(run.Has(text)) << "missing: " << text << "\nin: " << run.out;
     EXPECT_FALSE(run.Has("C++ exception")) << run.out;
+    EXPECT_FALSE(run.Has("runtime error:")) << run.out;  // an undefined-behaviour report
 }
 
 // The numbers each case expects come from the class's stated limits.
@@ -446,6 +447,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "      count(1, 1, 0 / 0, 1, 1, 1e30))\n"
                     "print('near', count(10, 10, 5, 5, 25, 15))",
                     {"far\t0 0 0\t0 0 0\t0 0 0\t0 0 0\t0 0 0", "near\t6 3 2"}},
+        HostileCase{"StreamCollapseHugeChunk",
+                    "local m = RUDOMemStream.new(); m:write('abcdefgh'); m:seek(0)\n"
+                    "local o = RUDOMemStream.new(); local n = o:collapse(m, 2, 1, -1); o:seek(0)\n"
+                    "print('collapsed', n, o:read(n))\n"
+                    "m:seek(0); print('in place', m:collapse(1, 2, -1, -1, true))",
+                    {"collapsed\t7\tabdefgh", "in place\t2"}},
+        HostileCase{
+            "FrameGrabCornerFarOff",
+            "local f, image = RUDOMRTFrameBuffer.new(), RUDOImage.new()\n"
+            "f:grabCurrentFrameRect(image, 2 ^ 31 - 1, 1, 1, 1); f:grabCurrentFrameRect(image, 1, -2 ^ 31, 1, 1)\n"
+            "f:grabCurrentFrameRect(image, -2 ^ 30 + 1, 2 ^ 30 - 1, 2, 3); print('grab ok')",
+            {"grabCurrentFrameRect: x 2147483647 refused: an integer from -1073741823 to 1073741823 expected",
+             "grabCurrentFrameRect: y -2147483648 refused", "grab ok"}},
+        HostileCase{"PathGridSightFromFarOff",
+                    "local g = PWPathGrid.new(); g:init(4, 4, 1, 1)\n"
+                    "print('seen', g:isSeeable(-2 ^ 31, -2 ^ 31, 1, 1), g:isSeeable(2 ^ 31 - 1, -2 ^ 31, 1, 1),\n"
+                    "      g:isSeeable(1, 1, 2 ^ 31 - 1, 2 ^ 31 - 1), g:isSeeable(2, 3, 2, 3))",
+                    {"seen\tfalse\tfalse\tfalse\ttrue"}},
         HostileCase{"LibraryExceptionNamesTheMethod",
                     "print('raised', pcall(RUDOTestEmitter.new().failInside, RUDOTestEmitter.new()))",
                     {"raised\tfalse\tfailInside: the engine could not complete the call (std::bad_alloc)"}}),
