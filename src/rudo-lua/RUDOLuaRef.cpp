@@ -111,12 +111,10 @@ bool RUDOLuaRef::SetRef(RUDOLuaState&, int) { return false; }
 
 void RUDOLuaRef::SetRefToObject(RUDOLuaObject*) {}
 
-void RUDOLuaRef::Clear() {
-    if (mOwns && mId != RUDO_LUA_NOREF) {
+void RUDOLuaRef::ClearOwned() {
+    if (mId != RUDO_LUA_NOREF) {
         if (RUDOLuaRuntime* rt = RUDOLuaRuntime::GetActive()) rt->ClearRef(mId);
     }
-    mOwns = false;
-    mId = RUDO_LUA_NOREF;
 }
 
 void RUDOLuaRef::ClearCollected() {

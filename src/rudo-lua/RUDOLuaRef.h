@@ -88,7 +88,14 @@ public:
     virtual void SetRefToObject(RUDOLuaObject* object);
 
     // Gives the id back (when owned and a runtime is active); always empties.
-    void Clear();
+    // Inline for the common case of a reference that owns nothing (every
+    // object's finaliser reference, and its userdata reference once the
+    // collector has taken the userdata): no call on an object's deletion.
+    void Clear() {
+        if (mOwns) ClearOwned();
+        mOwns = false;
+        mId = RUDO_LUA_NOREF;
+    }
     // The same for a weak reference whose value the collector is finalizing:
     // its entry is gone already, so no Lua table is written.
     void ClearCollected();
@@ -111,6 +118,10 @@ public:
 protected:
     bool mOwns = false;
     int mId = RUDO_LUA_NOREF;
+
+private:
+    // The id given back (Clear of an owning reference).
+    void ClearOwned();
 };
 
 class RUDOLuaStrongRef : public RUDOLuaRef {

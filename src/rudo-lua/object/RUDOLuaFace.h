@@ -518,7 +518,10 @@ RUDO_FACE_KEEP_COPY int MethodRowEntry(lua_State* L, const RUDOLuaFace::Row* row
     // The short path: a live engine object and the numbers its row wants
     // (the numbers read at once) pass the check, on or off, as they would
     // in CheckMethod; everything else goes there.
-    bool taken = object && row->readAhead >= 0 && call.ReadNumbers(2, row->readAhead);
+    // A row with nothing to read ahead ("U", "U***", no letters) makes no
+    // call for it: the reads then find none read ahead, as after reading none.
+    int8_t ahead = row->readAhead;
+    bool taken = object && (ahead == 0 || (ahead > 0 && call.ReadNumbers(2, ahead)));
     if (__builtin_expect(!taken, 0) && !CheckMethod(L, row, call, object != nullptr)) return 0;
     if (!object) return 0;
     T* self = CastSelf<T>(object, row);

@@ -84,8 +84,14 @@ RUDOLuaObject::~RUDOLuaObject() {
 }
 
 void RUDOLuaObject::DetachUserdata() {
+    // Most objects die unbound (their userdata collected first): nothing to
+    // look up then.
+    if (mUserdataRef.IsEmpty()) {
+        mUserdataRef.Clear();
+        return;
+    }
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
-    if (!runtime || mUserdataRef.IsEmpty()) {
+    if (!runtime) {
         mUserdataRef.Clear();
         return;
     }

@@ -448,6 +448,9 @@ RUDO_LUA_FACE(RUDOReadAheadThing) {
         {"sum9", "UNNNNNNNNN", &SumNumbers<9>},
         {"sum2any", "UN@", &SumNumbers<2>},
         {"sum2opt", "UN*", &SumNumbers<2>},
+        // Nothing to read ahead: every number is read by the body.
+        {"sum2free", "U**", &SumNumbers<2>},
+        {"sum2bare", "", &SumNumbers<2>},
     });
 }
 
@@ -516,6 +519,12 @@ TEST_F(ObjectTest, NumbersReadByTheEntryReadAsGetValue) {
         {"t:sum2opt(1, 'x')", 1 - 100, 1 - 100},
         {"t:sum2opt('1', 2)", -1, 2 - 100},
         {"t:sum2opt()", -1, -200},
+        {"t:sum2free(1, 2)", 3, 3},
+        {"t:sum2free(1)", 1 - 100, 1 - 100},
+        {"t:sum2free('1', 2)", 2 - 100, 2 - 100},
+        {"t:sum2free()", -200, -200},
+        {"t:sum2bare(1, 2)", 3, 3},
+        {"t:sum2bare(1, 'x')", 1 - 100, 1 - 100},
     };
     for (bool checking : {true, false}) {
         JBLog::Current()->SetTypeCheckLuaParams(checking);
