@@ -18,9 +18,6 @@
 namespace {
 
 constexpr uint32_t kUnits = 32;
-// Past this many distinct frozen settings further draw states keep objects
-// of their own.
-constexpr size_t kFrozenDrawStates = 256;
 constexpr uint32_t kBindings = 32;
 constexpr uint32_t kBoundUnits = 16;
 
@@ -213,8 +210,6 @@ JBGfxImmediateDX10::JBGfxImmediateDX10(JBGfxDeviceDX10* owner, ID3D10Device* dev
 JBGfxImmediateDX10::~JBGfxImmediateDX10() {
     if (mDefaultTexture) mDefaultTexture->Release();
     if (mSharedResourceState) mSharedResourceState->Release();
-    if (mUnbuiltDrawState) mUnbuiltDrawState->Release();
-    for (JBDX10DrawState* s : mFrozenDrawStates) s->Release();
     JBDX10Release(mLooseRasterizerState);
     JBDX10Release(mLooseBlendState);
     JBDX10Release(mLooseDepthStencilState);
@@ -250,18 +245,7 @@ void JBGfxImmediateDX10::Allocate(JBGfxResource& r) {
                 made = mSharedResourceState;
             }
             break;
-        case JBGFX_RESOURCE_DRAW_STATE:
-            // An unnamed one takes its object at its first draw (Frozen).
-            if (r.descriptor && !r.descriptor->name.empty()) {
-                made = new JBDX10DrawState(r.descriptor);
-            } else {
-                if (!mUnbuiltDrawState) {
-                    mUnbuiltDrawState = new JBDX10DrawState(nullptr);
-                    mUnbuiltDrawState->Retain();
-                }
-                made = mUnbuiltDrawState;
-            }
-            break;
+        case JBGFX_RESOURCE_DRAW_STATE: made = new JBDX10DrawState(r.descriptor); break;
         default: break;
     }
     if (!made) {
@@ -289,16 +273,7 @@ void JBGfxImmediateDX10::Delete(JBGfxResource& r) {
         forget(mElementBuffer);
         forget(mUniformBuffer);
         forget(mVertexArray);
-        // A draw-state object may be shared by records: the current one is
-        // forgotten when its own record goes.
-        if (r.type == JBGFX_RESOURCE_DRAW_STATE) {
-            if (&r == mDrawStateRecord) {
-                mDrawState = nullptr;
-                mDrawStateRecord = nullptr;
-            }
-        } else {
-            forget(mDrawState);
-        }
+        forget(mDrawState);
         forget(mResourceState);
         forget(mTexture0);
         for (JBDX10Texture*& unit : mUnits) forget(unit);
@@ -426,51 +401,15 @@ bool JBGfxImmediateDX10::SetDrawState(JBGfxResource& drawState) {
     JBDX10DrawState* s = Object<JBDX10DrawState>(drawState);
     // Another draw state must be applied at the next draw even when no
     // setter changed anything since the last one.
-    if (s != mDrawState || s == mUnbuiltDrawState) mDirty |= JBDX10_DIRTY_DRAW_STATE;
+    if (s != mDrawState) mDirty |= JBDX10_DIRTY_DRAW_STATE;
     mDrawState = s;
-    mDrawStateRecord = s ? &drawState : nullptr;
     return true;
-}
-
-JBDX10DrawState* JBGfxImmediateDX10::Frozen(JBGfxResource& record) {
-    JBDX10DrawState* s = Object<JBDX10DrawState>(record);
-    if (!s || s != mUnbuiltDrawState || !mDevice) return s;
-    auto* made = new JBDX10DrawState(nullptr);
-    made->Retain();
-    made->Build(mDevice, mProgram, mFramebuffer, mDepthStencil, mRasterizer, mBlend, mStencilReference, &mStates);
-    // The scissor switch is followed by every use (Build), so a shared one
-    // switched since it was frozen still stands for these settings.
-    const auto same = [made](const JBDX10DrawState& o) {
-        D3D10_RASTERIZER_DESC a = o.rasterizerDesc;
-        a.ScissorEnable = made->rasterizerDesc.ScissorEnable;
-        return o.program == made->program && o.stencilReference == made->stencilReference &&
-               o.blendState == made->blendState && o.depthStencilState == made->depthStencilState &&
-               std::memcmp(&a, &made->rasterizerDesc, sizeof(a)) == 0;
-    };
-    JBDX10DrawState* shared = nullptr;
-    for (JBDX10DrawState* o : mFrozenDrawStates)
-        if (same(*o)) shared = o;
-    if (shared) {
-        made->Release();
-        shared->Retain();
-        made = shared;
-    } else if (mFrozenDrawStates.size() < kFrozenDrawStates) {
-        // (Past the limit further ones are the record's alone.)
-        made->Retain();
-        mFrozenDrawStates.push_back(made);
-    }
-    record.nativeObject = made;
-    s->Release();
-    return made;
 }
 
 bool JBGfxImmediateDX10::DrawsAlike(JBGfxResource& drawn, JBGfxResource& next) {
     JBDX10DrawState* a = Object<JBDX10DrawState>(drawn);
     JBDX10DrawState* b = Object<JBDX10DrawState>(next);
     if (!a || !b || !mDevice) return false;
-    if (&drawn == &next || (a == b && a != mUnbuiltDrawState)) return true;
-    a = Frozen(drawn);
-    b = Frozen(next);
     if (a == b) return true;
     // Either one not drawn yet would be frozen from these settings at its
     // first draw: frozen here, each is what a draw now would apply.
@@ -820,8 +759,6 @@ void JBGfxImmediateDX10::ApplyResources() {
 
 void JBGfxImmediateDX10::ApplyDrawState() {
     if (!(mDirty & JBDX10_DIRTY_DRAW_STATE)) return;
-    if (mDrawState == mUnbuiltDrawState && mDrawState)
-        mDrawState = mDrawStateRecord ? Frozen(*mDrawStateRecord) : nullptr;
     if (mDrawState) {
         mDrawState->Build(mDevice, mProgram, mFramebuffer, mDepthStencil, mRasterizer, mBlend, mStencilReference,
                           &mStates);

@@ -193,12 +193,6 @@ private:
     void ApplyViewportAndScissor();
     void ApplyResources();
     void ApplyDrawState();
-    // The draw state a record names, frozen from the current settings when
-    // it is still unbuilt: an unnamed record shares the object of every
-    // other one frozen from the same settings (a drawn prop makes one such
-    // record per state combination, and one object each would cost a heap
-    // block per prop).
-    JBDX10DrawState* Frozen(JBGfxResource& record);
     // Without a draw state (immediate drawing sets none): the current
     // rasterizer, blend and depth-stencil settings, as objects kept until
     // the settings change.
@@ -227,11 +221,6 @@ private:
     JBDX10Buffer* mUniformBuffer = nullptr;
     JBDX10VertexArray* mVertexArray = nullptr;
     JBDX10DrawState* mDrawState = nullptr;
-    JBGfxResource* mDrawStateRecord = nullptr;  // the record mDrawState was set from
-    // What every unnamed draw-state record holds until its first draw (never
-    // built itself), and the shared objects they are frozen into then.
-    JBDX10DrawState* mUnbuiltDrawState = nullptr;
-    std::vector<JBDX10DrawState*> mFrozenDrawStates;
     JBDX10ResourceState* mResourceState = nullptr;
     JBDX10ResourceState* mSharedResourceState = nullptr;  // what every unnamed resource state records
     JBDX10StateCache mStates;                             // shared by the draw states

@@ -1038,55 +1038,6 @@ TEST_F(DX10Test, DrawStatesFrozenFromTheSameSettingsDrawAlike) {
     EXPECT_EQ(rec->Count("CreateBlendState"), 2u);  // the first settings' object again
 }
 
-// Unnamed draw states (a drawn prop makes one per state combination) share
-// one object among all frozen from the same settings, each still frozen at
-// its own first draw; a named one keeps its own. Deleting one record of a
-// shared object leaves another record's current state applied.
-TEST_F(DX10Test, UnnamedDrawStatesFrozenAlikeShareOneObject) {
-    JBGfxResource& first = ReadyToDraw();
-    gfx->BlendFunc(JGL_BLEND_FACTOR_ONE, JGL_BLEND_FACTOR_ZERO);
-    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
-    JBGfxResource& second = Keep(gfx->CreateDrawState(JBGfxStateDesc()));
-    gfx->SetDrawState(second);
-    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
-    ASSERT_NE(Obj<JBDX10DrawState>(first), nullptr);
-    EXPECT_TRUE(Obj<JBDX10DrawState>(first)->built);
-    EXPECT_EQ(Obj<JBDX10DrawState>(first), Obj<JBDX10DrawState>(second));
-    // Another blend: a third one freezes apart; the first two keep theirs.
-    gfx->BlendFunc(JGL_BLEND_FACTOR_SRC_ALPHA, JGL_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA);
-    JBGfxResource& third = Keep(gfx->CreateDrawState(JBGfxStateDesc()));
-    gfx->SetDrawState(third);
-    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
-    ASSERT_NE(Obj<JBDX10DrawState>(third), nullptr);
-    EXPECT_NE(Obj<JBDX10DrawState>(third), Obj<JBDX10DrawState>(first));
-    EXPECT_EQ(static_cast<D3D10RecordingBlend*>(Obj<JBDX10DrawState>(third)->blendState)->desc.SrcBlend,
-              D3D10_BLEND_SRC_ALPHA);
-    gfx->SetDrawState(second);
-    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
-    EXPECT_EQ(static_cast<const D3D10RecordingBlend*>(rec->Last("OMSetBlendState")->objects[0])->desc.SrcBlend,
-              D3D10_BLEND_ONE);
-    // Still set, the second outlives the deletion of the first.
-    gfx->Delete(first);
-    gfx->BlendFunc(JGL_BLEND_FACTOR_ONE, JGL_BLEND_FACTOR_ONE);
-    const size_t blends = rec->Count("OMSetBlendState");
-    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
-    ASSERT_EQ(rec->Count("OMSetBlendState"), blends + 1);
-    EXPECT_EQ(static_cast<const D3D10RecordingBlend*>(rec->Last("OMSetBlendState")->objects[0])->desc.SrcBlend,
-              D3D10_BLEND_ONE);
-    EXPECT_EQ(static_cast<const D3D10RecordingBlend*>(rec->Last("OMSetBlendState")->objects[0])->desc.DestBlend,
-              D3D10_BLEND_ZERO);
-    // A named one frozen from the same settings as the third has its own.
-    gfx->BlendFunc(JGL_BLEND_FACTOR_SRC_ALPHA, JGL_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA);
-    JBGfxStateDesc named;
-    named.name = "overlay";
-    JBGfxResource& fourth = Keep(gfx->CreateDrawState(named));
-    gfx->SetDrawState(fourth);
-    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
-    ASSERT_NE(Obj<JBDX10DrawState>(fourth), nullptr);
-    EXPECT_TRUE(Obj<JBDX10DrawState>(fourth)->DrawsLike(*Obj<JBDX10DrawState>(third)));
-    EXPECT_NE(Obj<JBDX10DrawState>(fourth), Obj<JBDX10DrawState>(third));
-}
-
 TEST_F(DX10Test, IndexedDrawsUseTheBoundIndexBufferAtItsRingOffset) {
     ReadyToDraw();
     JBGfxResource& pad = Buffer(JGL_BUFFER_TARGET_ELEMENT_ARRAY, JGL_BUFFER_USAGE_STREAM_DRAW);
