@@ -5,6 +5,19 @@
 #include "rudo-deck/RUDOSpriteDeck2D.h"
 #include "rudo-gfx/frame/RUDORenderMgr.h"
 
+bool DQMetaballParticleSystem::PushSprite3D(const float loc[3], const float rot[3], const float scale[3]) {
+    YUTParticleSprite s;
+    s.SetDefaults();
+    for (int i = 0; i < 3; ++i) {
+        s.mLoc[i] = loc[i];
+        s.mRot[i] = rot[i];
+        s.mScale[i] = scale[i];
+    }
+    const bool pushed = PushSprite(s);
+    if (pushed) ScheduleUpdate();
+    return pushed;
+}
+
 void DQMetaballParticleSystem::Init(int32_t n) {
     std::unique_ptr<DQMarchingCubes> mesher(new DQMarchingCubes());
     mesher->Setup(n);

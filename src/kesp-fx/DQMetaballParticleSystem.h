@@ -22,6 +22,10 @@ public:
 
     // A new mesher of resolution n, and a new empty sprite deck.
     void Init(int32_t n);
+    // One ball (a sprite of the default colour and deck index) at the
+    // location, turned (degrees) and scaled; the surface is rebuilt at the
+    // next update. False when the sprite could not be pushed (PushSprite).
+    bool PushSprite3D(const float loc[3], const float rot[3], const float scale[3]);
     // The balls from the sprites now in the ring, then a build.
     void RebuildMesh();
     DQMarchingCubes* GetMesher() const { return mMesher.get(); }

@@ -23,14 +23,11 @@ RUDO_LUA_FACE(DQMetaballParticleSystem) {
         /// a deck or sprite pool, or when the pool is capped and full.
         {"pushSprite3D", "UNN*******",
          [](T& self, RUDOLuaCall& call) {
-             YUTParticleSprite s;
-             s.SetDefaults();
-             for (float& v : s.mLoc) v = call.Next(0.0f);
-             for (float& v : s.mRot) v = call.Next(0.0f);
-             for (float& v : s.mScale) v = call.Next(1.0f);
-             const bool pushed = self.PushSprite(s);
-             if (pushed) self.ScheduleUpdate();
-             call.Return(pushed);
+             float loc[3], rot[3], scale[3];
+             for (float& v : loc) v = call.Next(0.0f);
+             for (float& v : rot) v = call.Next(0.0f);
+             for (float& v : scale) v = call.Next(1.0f);
+             call.Return(self.PushSprite3D(loc, rot, scale));
          }},
         /// () -> nothing
         /// Rebuilds the surface from the sprites now, rather than at the next update.

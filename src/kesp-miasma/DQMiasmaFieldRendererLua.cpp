@@ -32,6 +32,27 @@ void MiasmaParam(RUDOLuaCall& call, int index, const char* name, float& setting)
     lua_pop(call, 1);
 }
 
+// setParam's table: each field present as a number replaces its setting.
+// Read before the settings are stored under the lock: reading a field may
+// run script code (a metatable's __index) that calls the field.
+void MiasmaParams(RUDOLuaCall& call, int table, DQMiasmaFieldRenderer::Params& p) {
+    MiasmaParam(call, table, "CellWidth", p.cellWidth);
+    MiasmaParam(call, table, "CellHeight", p.cellHeight);
+    MiasmaParam(call, table, "Density", p.density);
+    MiasmaParam(call, table, "ReactionRangeMin", p.reactionRangeMin);
+    MiasmaParam(call, table, "ReactionRangeMax", p.reactionRangeMax);
+    MiasmaParam(call, table, "CleanFadeSpeed", p.cleanFadeSpeed);
+    MiasmaParam(call, table, "MinCellStrength", p.minCellStrength);
+}
+
+// Spores per cell follow the density: a density beyond the limit (or none
+// a number can say) is refused.
+void MiasmaDensityRefused(RUDOLuaCall& call, float density) {
+    RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: Density %g refused: a number from 0 to %g expected\n",
+                          call.CalledName(), static_cast<double>(density),
+                          static_cast<double>(DQMiasmaFieldRenderer::kMaxDensity));
+}
+
 }  // namespace
 
 RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
@@ -118,22 +139,11 @@ RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
          [](T& self, RUDOLuaCall& call) {
              const int table = call.Position();
              if (lua_type(call, table) != LUA_TTABLE) return;
-             // Read first, then stored under the lock: reading a field may
-             // run script code (a metatable's __index) that calls the field.
-             // Spores per cell follow the density: a density beyond the
-             // limit (or none a number can say) is refused, the table with it.
+             // Read first, then stored under the lock (see MiasmaParams); a
+             // density SetParams refuses refuses the table with it.
              T::Params p = self.GetParams();
-             MiasmaParam(call, table, "CellWidth", p.cellWidth);
-             MiasmaParam(call, table, "CellHeight", p.cellHeight);
-             MiasmaParam(call, table, "Density", p.density);
-             MiasmaParam(call, table, "ReactionRangeMin", p.reactionRangeMin);
-             MiasmaParam(call, table, "ReactionRangeMax", p.reactionRangeMax);
-             MiasmaParam(call, table, "CleanFadeSpeed", p.cleanFadeSpeed);
-             MiasmaParam(call, table, "MinCellStrength", p.minCellStrength);
-             if (!self.SetParams(p))
-                 RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: Density %g refused: a number from 0 to %g expected\n",
-                                       call.CalledName(), static_cast<double>(p.density),
-                                       static_cast<double>(T::kMaxDensity));
+             MiasmaParams(call, table, p);
+             if (!self.SetParams(p)) MiasmaDensityRefused(call, p.density);
          }},
         /// (index: number = 1, target: RUDOTransformBase) -> nothing
         /// Follows this object (a player) as target n (1-based, within reserveTargets): spores near it react, and the

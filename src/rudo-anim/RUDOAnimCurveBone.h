@@ -35,6 +35,12 @@ public:
     JBMetaAffine3D<float> GetValueAtTime(float time) const { return GetSpanValue(GetSpan(time)); }
     void SetSample(uint32_t id, const JBMetaVec3D<float>& location, const JBQuaternion& rotation,
                    const JBMetaVec3D<float>& scale);
+    // Key `id` (SetKey) with its pose (SetSample).
+    void SetKeyAndSample(uint32_t id, float time, uint32_t mode, float weight, const JBMetaVec3D<float>& location,
+                         const JBQuaternion& rotation, const JBMetaVec3D<float>& scale) {
+        SetKey(id, time, mode, weight);
+        SetSample(id, location, rotation, scale);
+    }
 
     JBLeanArray<JBMetaVec3D<float>> mLocations;
     JBLeanArray<JBQuaternion> mRotations;  // as set, not normalised

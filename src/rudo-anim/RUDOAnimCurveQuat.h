@@ -36,6 +36,13 @@ public:
     void SetSample(uint32_t id, const JBQuaternion& q) {
         if (id < mValues.Size()) mValues[id] = q;
     }
+    // Key `id` (SetKey) with the rotation of these Euler angles (degrees).
+    void SetKeyAndSample(uint32_t id, float time, uint32_t mode, float weight, const JBMetaVec3D<float>& euler) {
+        SetKey(id, time, mode, weight);
+        JBQuaternion q;
+        q.SetEuler(euler.x, euler.y, euler.z);
+        SetSample(id, q);
+    }
 
     JBLeanArray<JBQuaternion> mValues;
     JBQuaternion mValue;

@@ -26,11 +26,8 @@ RUDO_LUA_FACE(RUDOAnimCurveQuat) {
              JBMetaVec3D<float> euler = call.Next(JBMetaVec3D<float>{0, 0, 0});
              uint32_t mode = Bits32(call.Next(double(JBInterpolate::SMOOTH)));
              float weight = call.Next(1.0f);
-             if (!RUDOLogReporter::CheckIndex(id, self.mKeys.Size(), &call)) return;
-             self.SetKey(Index32(id), time, mode, weight);
-             JBQuaternion q;
-             q.SetEuler(euler.x, euler.y, euler.z);
-             self.SetSample(Index32(id), q);
+             if (RUDOLogReporter::CheckIndex(id, self.mKeys.Size(), &call))
+                 self.SetKeyAndSample(Index32(id), time, mode, weight, euler);
          }},
     });
 }

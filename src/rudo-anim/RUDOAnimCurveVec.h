@@ -32,6 +32,11 @@ public:
     void SetSample(uint32_t id, const JBMetaVec3D<float>& v) {
         if (id < mValues.Size()) mValues[id] = v;
     }
+    // Key `id` (SetKey) with its value (SetSample).
+    void SetKeyAndSample(uint32_t id, float time, uint32_t mode, float weight, const JBMetaVec3D<float>& v) {
+        SetKey(id, time, mode, weight);
+        SetSample(id, v);
+    }
 
     JBLeanArray<JBMetaVec3D<float>> mValues;
     JBMetaVec3D<float> mValue;

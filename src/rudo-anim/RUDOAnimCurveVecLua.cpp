@@ -25,9 +25,8 @@ RUDO_LUA_FACE(RUDOAnimCurveVec) {
              JBMetaVec3D<float> v = call.Next(JBMetaVec3D<float>{0, 0, 0});
              uint32_t mode = Bits32(call.Next(double(JBInterpolate::SMOOTH)));
              float weight = call.Next(1.0f);
-             if (!RUDOLogReporter::CheckIndex(id, self.mKeys.Size(), &call)) return;
-             self.SetKey(Index32(id), time, mode, weight);
-             self.SetSample(Index32(id), v);
+             if (RUDOLogReporter::CheckIndex(id, self.mKeys.Size(), &call))
+                 self.SetKeyAndSample(Index32(id), time, mode, weight, v);
          }},
     });
 }

@@ -35,11 +35,9 @@ RUDO_LUA_FACE(RUDOAnim) {
          [](RUDOAnim& self, RUDOLuaCall& call) {
              uint64_t index = ZeroBased(call.Next(1.0));
              // The target first: without one nothing is read further.
-             if (lua_type(call, 4) != LUA_TUSERDATA) return;
-             RUDONode* target = call.GetLuaObject<RUDONode>(4, true);
+             RUDONode* target = call.IsType(4, LUA_TUSERDATA) ? call.GetLuaObject<RUDONode>(4, true) : nullptr;
              if (!target) return;
-             RUDOAnimCurveBase* curve = nullptr;
-             if (lua_type(call, 3) == LUA_TUSERDATA) curve = call.GetLuaObject<RUDOAnimCurveBase>(3, true);
+             auto* curve = call.IsType(3, LUA_TUSERDATA) ? call.GetLuaObject<RUDOAnimCurveBase>(3, true) : nullptr;
              call.Skip(2);
              uint32_t attrID = Bits32(call.Next(0.0));
              bool relative = call.Next(false);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "jb-math/JBQuaternion.h"
+
 namespace rudo_anim_lua {
 
 // Integral part of a number; values beyond +/-2^53 (and NaN) read as `outside`.
@@ -24,6 +26,13 @@ inline uint32_t Index32(uint64_t index) { return index < 0xFFFFFFFFull ? uint32_
 inline uint32_t Count(double v) {
     if (!(v > 0.0)) return 0;
     return v >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
+}
+
+// The identity rotation, a quaternion argument's default.
+inline JBQuaternion IdentityQuaternion() {
+    JBQuaternion q;
+    q.Ident();
+    return q;
 }
 
 // Modes and attribute ids: any integer, stored as an unsigned 32-bit value.

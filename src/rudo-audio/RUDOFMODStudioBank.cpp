@@ -4,6 +4,19 @@
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-audio/RUDOFMODStudioSystem.h"
 
+bool RUDOFMODStudioBank::GetStringInfo(int index, std::string& id, std::string& path) const {
+    if (!mHandle) return false;
+    FMOD_GUID guid{};
+    char text[1024];
+    int retrieved = 0;
+    auto* bank = static_cast<FMOD_STUDIO_BANK*>(mHandle);
+    if (!RUDOFMODStudioCheck(FMOD_Studio_Bank_GetStringInfo(bank, index, &guid, text, sizeof text, &retrieved)))
+        return false;
+    id = RUDOFMODStudioGuidText(guid);
+    path = text;
+    return true;
+}
+
 RUDOFMODStudioBank::~RUDOFMODStudioBank() {
     if (mHandle) FMOD_Studio_Bank_Unload(static_cast<FMOD_STUDIO_BANK*>(mHandle));
 }

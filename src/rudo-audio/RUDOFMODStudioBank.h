@@ -25,6 +25,9 @@ public:
     // Loads the file at `path` (stored absolute); true when the layer took
     // the load. Needs mSystem.
     bool Load(const char* path, bool blocking);
+    // Entry `index` of the bank's string table: its GUID text and path;
+    // false without a handle or on a failure (printed).
+    bool GetStringInfo(int index, std::string& id, std::string& path) const;
 
     // The file callbacks: they open mPath (the wrapper is the user data),
     // never the name the layer passes.

@@ -81,14 +81,8 @@ RUDO_LUA_FACE(RUDOFMODStudioBank) {
         {"getStringInfo", "UN",
          [](B& self, RUDOLuaCall& call) {
              const int index = call.Next(0);
-             if (!self.mHandle) return;
-             FMOD_GUID id{};
-             char path[1024];
-             int retrieved = 0;
-             if (!RUDOFMODStudioCheck(
-                     FMOD_Studio_Bank_GetStringInfo(BankHandle(self), index, &id, path, sizeof path, &retrieved)))
-                 return;
-             call.Return(RUDOFMODStudioGuidText(id), path);
+             std::string id, path;
+             if (self.GetStringInfo(index, id, path)) call.Return(id, path);
          }},
         /// () -> count: number or false
         /// The number of VCAs the bank holds; false (printed) on a failure.

@@ -19,6 +19,9 @@ public:
     ~RUDOFMODStudioEventDescription() override;
 
     FMOD_STUDIO_EVENTDESCRIPTION* Handle() const { return static_cast<FMOD_STUDIO_EVENTDESCRIPTION*>(mHandle); }
+    // The layer's instances of the event; false without a handle or on a
+    // failure (printed).
+    bool GetInstanceList(std::vector<FMOD_STUDIO_EVENTINSTANCE*>& out) const;
 
     // The instance wrappers whose description this is (not owned).
     std::vector<RUDOFMODStudioEventInstance*> mInstanceWrappers;

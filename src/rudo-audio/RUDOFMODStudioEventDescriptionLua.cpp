@@ -90,16 +90,10 @@ RUDO_LUA_FACE(RUDOFMODStudioEventDescription) {
         /// Every instance of the event, each as a separate result.
         {"getInstanceList", "U",
          [](D& self, RUDOLuaCall& call) {
-             if (!self.mHandle) return;
-             int n = 0;
-             if (!RUDOFMODStudioCheck(FMOD_Studio_EventDescription_GetInstanceCount(self.Handle(), &n))) return;
-             std::vector<FMOD_STUDIO_EVENTINSTANCE*> list(static_cast<size_t>(n > 0 ? n : 0), nullptr);
-             int count = 0;
-             if (!RUDOFMODStudioCheck(
-                     FMOD_Studio_EventDescription_GetInstanceList(self.Handle(), list.data(), n, &count)))
-                 return;
-             lua_checkstack(call, count + 8);
-             for (int i = 0; i < count; ++i) PushInstanceWrapper(self, call, list[static_cast<size_t>(i)]);
+             std::vector<FMOD_STUDIO_EVENTINSTANCE*> list;
+             if (!self.GetInstanceList(list)) return;
+             lua_checkstack(call, static_cast<int>(list.size()) + 8);
+             for (FMOD_STUDIO_EVENTINSTANCE* instance : list) PushInstanceWrapper(self, call, instance);
          }},
         /// () -> length: number [milliseconds]
         /// The event's length in milliseconds (0 for one that loops or has no end).

@@ -77,6 +77,21 @@ void RUDOFMODStudioSystem::SetNumListeners(int count) {
     }
 }
 
+RUDOFMODStudioBank* RUDOFMODStudioSystem::LoadBank(const std::string& path, bool blocking) {
+    RUDOFMODStudioBank* bank = new RUDOFMODStudioBank;
+    Adopt(bank);
+    if (!bank->Load(path.c_str(), blocking)) {
+        delete bank;
+        return nullptr;
+    }
+    StoreBank(path, bank);
+    return bank;
+}
+
+bool RUDOFMODStudioSystem::GetCPUUsage(FMOD_STUDIO_CPU_USAGE& usage) const {
+    return RUDOFMODStudioCheck(FMOD_Studio_System_GetCPUUsage(mStudioSystem, &usage));
+}
+
 void RUDOFMODStudioSystem::StoreBank(const std::string& path, RUDOFMODStudioBank* bank) {
     bank->Retain();
     auto found = mBanks.find(path);

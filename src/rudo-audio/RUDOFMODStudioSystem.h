@@ -40,6 +40,12 @@ public:
     // Enters the bank under the path text (a bank already there is given
     // back); the map holds one reference.
     void StoreBank(const std::string& path, RUDOFMODStudioBank* bank);
+    // A new bank of the file at `path` (loaded on this thread when
+    // `blocking`), adopted and entered under the path; null when the layer
+    // refused the load (printed).
+    RUDOFMODStudioBank* LoadBank(const std::string& path, bool blocking);
+    // The layer's processor use; false on a failure (printed).
+    bool GetCPUUsage(FMOD_STUDIO_CPU_USAGE& usage) const;
 
     // The wrapper cache (Lua): one wrapper per layer handle, for the life of
     // the system. Each Push leaves the wrapper's userdata on the stack.

@@ -84,6 +84,17 @@ FMOD_CHANNELGROUP* SystemMasterGroup(S& self) {
     return group;
 }
 
+// The processor use as a table {dsp, stream, geometry, update, studio}.
+void ReturnCPUUsage(RUDOLuaCall& call, const FMOD_STUDIO_CPU_USAGE& usage) {
+    lua_createtable(call, 0, 5);
+    call.SetField(-1, "dsp", usage.dspusage);
+    call.SetField(-1, "stream", usage.streamusage);
+    call.SetField(-1, "geometry", usage.geometryusage);
+    call.SetField(-1, "update", usage.updateusage);
+    call.SetField(-1, "studio", usage.studiousage);
+    call.Returned(1);
+}
+
 }  // namespace
 
 // --- the face ---------------------------------------------------------------------------------
@@ -139,14 +150,7 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
         {"getCPUUsage", "U",
          [](S& self, RUDOLuaCall& call) {
              FMOD_STUDIO_CPU_USAGE usage{};
-             if (!RUDOFMODStudioCheck(FMOD_Studio_System_GetCPUUsage(self.mStudioSystem, &usage))) return;
-             lua_createtable(call, 0, 5);
-             call.SetField(-1, "dsp", usage.dspusage);
-             call.SetField(-1, "stream", usage.streamusage);
-             call.SetField(-1, "geometry", usage.geometryusage);
-             call.SetField(-1, "update", usage.updateusage);
-             call.SetField(-1, "studio", usage.studiousage);
-             call.Returned(1);
+             if (self.GetCPUUsage(usage)) ReturnCPUUsage(call, usage);
          }},
         /// (path: string = "") -> description: RUDOFMODStudioEventDescription or nothing
         /// The event of a loaded bank by its path ("event:/tone"); the same object each time for one event. Play it through `createInstance`. Nothing (printed) when no loaded bank has it.
@@ -276,14 +280,8 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
          [](S& self, RUDOLuaCall& call) {
              const std::string path = call.Next<const char*>("");
              const bool blocking = call.Next(false);
-             RUDOFMODStudioBank* bank = new RUDOFMODStudioBank;
-             self.Adopt(bank);
-             if (!bank->Load(path.c_str(), blocking)) {
-                 delete bank;
-                 return;
-             }
-             call.Return(static_cast<RUDOLuaObject*>(bank));
-             self.StoreBank(path, bank);
+             if (RUDOFMODStudioBank* bank = self.LoadBank(path, blocking))
+                 call.Return(static_cast<RUDOLuaObject*>(bank));
          }},
         /// () -> nothing
         /// Does nothing: load banks with `loadBankFile`.

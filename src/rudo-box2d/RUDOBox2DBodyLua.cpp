@@ -49,6 +49,25 @@ bool NeedBodyBox2D(RUDOBox2DBody& self, RUDOLuaCall& call) {
 
 void ReturnInUnitsBox2D(RUDOLuaCall& call, const b2Vec2& v) { call.Return(v.x, v.y); }
 
+// The next argument in `slot` when it is a number (and `slot` then
+// returned), else null: a value the script left out.
+const float* NextGivenBox2D(RUDOLuaCall& call, float& slot) {
+    const bool number = call.NextType() == LUA_TNUMBER;
+    slot = call.Next(0.0f);
+    return number ? &slot : nullptr;
+}
+
+// A list (1-based) of the fixtures.
+void ReturnListBox2D(RUDOLuaCall& call, const std::vector<RUDOBox2DFixture*>& fixtures) {
+    lua_State* L = call;
+    lua_createtable(L, static_cast<int>(fixtures.size()), 0);
+    for (size_t k = 0; k < fixtures.size(); ++k) {
+        call.Push(static_cast<RUDOLuaObject*>(fixtures[k]));
+        lua_rawseti(L, -2, static_cast<int>(k + 1));
+    }
+    call.Returned(1);
+}
+
 }  // namespace
 
 RUDO_LUA_FACE(RUDOBox2DBody) {
@@ -97,14 +116,7 @@ RUDO_LUA_FACE(RUDOBox2DBody) {
              int m = static_cast<int>(call.GetLength(call.Position())) / 2;
              std::vector<b2Vec2> points = NextPointsBox2D(call, m);
              std::vector<RUDOBox2DFixture*> edges;
-             if (!RUDOBox2DReport(call, self.AddEdges(points, edges), "addEdges")) return;
-             lua_State* L = call;
-             lua_createtable(L, static_cast<int>(edges.size()), 0);
-             for (size_t k = 0; k < edges.size(); ++k) {
-                 call.Push(static_cast<RUDOLuaObject*>(edges[k]));
-                 lua_rawseti(L, -2, static_cast<int>(k + 1));
-             }
-             call.Returned(1);
+             if (RUDOBox2DReport(call, self.AddEdges(points, edges), "addEdges")) ReturnListBox2D(call, edges);
          }},
         /// (coords: table {x1, y1, x2, y2, ...} [world units]) -> fixture: RUDOBox2DFixture
         /// Adds a convex polygon of 3 to 8 points in the body's frame (its convex hull is used). Another count logs the
@@ -352,14 +364,10 @@ RUDO_LUA_FACE(RUDOBox2DBody) {
         {"setMassData", "UN***",
          [](B& self, RUDOLuaCall& call) {
              // Mass, inertia, centre x and y: omitted values keep the body's own.
-             float values[4];
-             const float* given[4];
-             for (int i = 0; i < 4; ++i) {
-                 bool number = call.NextType() == LUA_TNUMBER;
-                 values[i] = call.Next(0.0f);
-                 given[i] = number ? &values[i] : nullptr;
-             }
-             RUDOBox2DReport(call, self.SetMassData(given[0], given[1], given[2], given[3]), "setMassData");
+             float v[4];
+             const float *mass = NextGivenBox2D(call, v[0]), *inertia = NextGivenBox2D(call, v[1]);
+             const float *x = NextGivenBox2D(call, v[2]), *y = NextGivenBox2D(call, v[3]);
+             RUDOBox2DReport(call, self.SetMassData(mass, inertia, x, y), "setMassData");
          }},
         /// (allowed: boolean = true) -> nothing
         /// Lets the body fall asleep when it rests, or keeps it always awake (false also wakes it).

@@ -19,6 +19,22 @@ RUDOBox2DRefusal RUDOBox2DFixture::SetDensity(float density) {
     return RUDOBox2DRefusal::NONE;
 }
 
+RUDOBox2DRefusal RUDOBox2DFixture::SetSensor(bool sensor) {
+    if (!mFixture) return RUDOBox2DRefusal::QUIET;
+    if (mWorld && mWorld->IsLocked()) return RUDOBox2DRefusal::LOCKED;
+    mFixture->SetSensor(sensor);
+    return RUDOBox2DRefusal::NONE;
+}
+
+void RUDOBox2DFixture::SetFilter(uint32_t category, uint32_t mask, int32_t group) {
+    if (!mFixture) return;
+    b2Filter filter = mFixture->GetFilterData();
+    filter.categoryBits = static_cast<uint16>(category);
+    filter.maskBits = static_cast<uint16>(mask);
+    filter.groupIndex = static_cast<int16>(group);
+    mFixture->SetFilterData(filter);
+}
+
 void RUDOBox2DFixture::SetFixture(b2Fixture* fixture) {
     mFixture = fixture;
     if (fixture) fixture->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);

@@ -33,6 +33,14 @@ public:
     // The density in script units (per square unit): BAD_VALUE for one that
     // is negative or not finite in Box2D's, which asserts on both.
     RUDOBox2DRefusal SetDensity(float density);
+    // Makes the fixture a sensor or solid: LOCKED inside the step (a contact
+    // that began as a sensor's has no points; made solid inside the step it
+    // would reach the solver without any), QUIET without the Box2D fixture.
+    RUDOBox2DRefusal SetSensor(bool sensor);
+    // The collision filter, each part cut to Box2D's width (16 bits); the
+    // group index as it stands, 0 without the Box2D fixture.
+    void SetFilter(uint32_t category, uint32_t mask, int32_t group);
+    int GetGroupIndex() const { return mFixture ? mFixture->GetFilterData().groupIndex : 0; }
     static RUDOBox2DFixture* FromB2(b2Fixture* fixture) {
         return fixture ? reinterpret_cast<RUDOBox2DFixture*>(fixture->GetUserData().pointer) : nullptr;
     }

@@ -96,13 +96,9 @@ RUDO_LUA_FACE(RUDOBox2DFixture) {
         {"setFilter", "UN**",
          [](F& self, RUDOLuaCall& call) {
              if (!NeedFixtureBox2D(self, call)) return;
-             b2Filter filter = self.mFixture->GetFilterData();
              uint32_t category = call.Next(1u), mask = call.Next(0xFFFFu);
-             int32_t group = call.Next(static_cast<int>(filter.groupIndex));
-             filter.categoryBits = static_cast<uint16>(category);
-             filter.maskBits = static_cast<uint16>(mask);
-             filter.groupIndex = static_cast<int16>(group);
-             self.mFixture->SetFilterData(filter);
+             int32_t group = call.Next(self.GetGroupIndex());
+             self.SetFilter(category, mask, group);
          }},
         /// (friction: number = 0) -> nothing
         /// How much the fixture grips what it slides on (0 ice, 1 rough; the default of a new fixture is 0.2).
@@ -123,13 +119,7 @@ RUDO_LUA_FACE(RUDOBox2DFixture) {
          [](F& self, RUDOLuaCall& call) {
              if (!NeedFixtureBox2D(self, call)) return;
              bool sensor = call.Next(true);
-             // A contact that began as a sensor's has no points; made solid
-             // inside the step it would reach the solver without any.
-             if (self.mWorld && self.mWorld->IsLocked()) {
-                 RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_LOCK_MESSAGE);
-                 return;
-             }
-             self.mFixture->SetSensor(sensor);
+             RUDOBox2DReport(call, self.SetSensor(sensor), "setSensor");
          }},
     });
 }

@@ -28,7 +28,10 @@ inline bool RUDOBox2DReport(RUDOLuaCall& call, RUDOBox2DRefusal why, const char*
 }
 
 // An object the change made (or the report and nothing when refused).
+// `why` is taken by reference, so that a row may make the object in the
+// same call (RUDOBox2DReturn(call, self.AddX(..., why), why, "addX")):
+// it is read only once every argument has been evaluated.
 template <class O>
-void RUDOBox2DReturn(RUDOLuaCall& call, O* made, RUDOBox2DRefusal why, const char* method, int count = 0) {
+void RUDOBox2DReturn(RUDOLuaCall& call, O* made, const RUDOBox2DRefusal& why, const char* method, int count = 0) {
     if (RUDOBox2DReport(call, why, method, count)) call.Return(static_cast<RUDOLuaObject*>(made));
 }

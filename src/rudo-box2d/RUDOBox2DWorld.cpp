@@ -202,3 +202,14 @@ void RUDOBox2DWorld::DestroyPending() {
     --mBusy;
     Release();
 }
+
+void RUDOBox2DWorld::QueryAABB(float x1, float y1, float x2, float y2, b2QueryCallback& query) {
+    const float u = GetUnitsToMeters();
+    b2AABB box;
+    box.lowerBound.Set(x1 * u, y1 * u);
+    box.upperBound.Set(x2 * u, y2 * u);
+    if (!RUDOBox2DFinite(box.lowerBound.x, box.lowerBound.y, box.upperBound.x, box.upperBound.y)) return;
+    BeginBusy();
+    mWorld->QueryAABB(&query, box);
+    EndBusy();
+}

@@ -138,6 +138,10 @@ public:
     // when the outermost one ends. The world is retained for its length.
     void BeginBusy();
     void EndBusy();
+    // Calls `query` for each fixture whose box meets the box between the
+    // two corners (world units), in a busy section; nothing for a box that
+    // is not finite in meters.
+    void QueryAABB(float x1, float y1, float x2, float y2, b2QueryCallback& query);
 
     // --- settings ---------------------------------------------------------------------------
     float GetUnitsToMeters() const { return mUnitsToMeters; }

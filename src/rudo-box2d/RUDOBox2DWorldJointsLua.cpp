@@ -28,6 +28,13 @@ bool NextBodiesBox2D(RUDOLuaCall& call, RUDOBox2DBody*& a, RUDOBox2DBody*& b) {
     return a && b;
 }
 
+// The two joints of a gear, read as the bodies are.
+bool NextJointsBox2D(RUDOLuaCall& call, RUDOBox2DJoint*& a, RUDOBox2DJoint*& b) {
+    a = call.NextObject<RUDOBox2DJoint>();
+    b = call.NextObject<RUDOBox2DJoint>();
+    return a && b;
+}
+
 }  // namespace
 
 void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
@@ -69,15 +76,12 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
         /// must join a body to another and be of this world; another kind is refused.
         {"addGearJoint", "UUUN*",
          [](W& self, RUDOLuaCall& call) {
-             if (!UnlockedBox2D(self, call)) return;
-             RUDOBox2DJoint* jointA = call.NextObject<RUDOBox2DJoint>();
-             RUDOBox2DJoint* jointB = call.NextObject<RUDOBox2DJoint>();
-             if (!jointA || !jointB) return;
+             RUDOBox2DJoint *jointA, *jointB;
+             if (!UnlockedBox2D(self, call) || !NextJointsBox2D(call, jointA, jointB)) return;
              float ratio = call.Next(0.0f);
              bool collide = call.Next(false);
              Refusal why;
-             auto* gear = self.AddGearJoint(jointA, jointB, ratio, collide, why);
-             RUDOBox2DReturn(call, gear, why, "addGearJoint");
+             RUDOBox2DReturn(call, self.AddGearJoint(jointA, jointB, ratio, collide, why), why, "addGearJoint");
          }},
         /// (bodyA, bodyB: RUDOBox2DBody, collideConnected: boolean = false) -> joint: RUDOBox2DMotorJoint
         /// Drives body B towards an offset and angle relative to body A (set them on the joint; they start as the
@@ -114,8 +118,7 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
              b2Vec2 anchor = NextPointBox2D(call), axis = NextPointBox2D(call);
              bool collide = call.Next(false);
              Refusal why;
-             auto* joint = self.AddPrismaticJoint(a, b, anchor, axis, collide, why);
-             RUDOBox2DReturn(call, joint, why, "addPrismaticJoint");
+             RUDOBox2DReturn(call, self.AddPrismaticJoint(a, b, anchor, axis, collide, why), why, "addPrismaticJoint");
          }},
         /// (bodyA, bodyB: RUDOBox2DBody, gax, gay, gbx, gby: number [world units], ax, ay, bx, by: number, ratio: number, lengthA: number, lengthB: number, collideConnected: boolean = false) -> joint: RUDOBox2DPulleyJoint
         /// Hangs the two bodies' anchors (ax, ay and bx, by) from the ground points (gax, gay and gbx, gby) on one
@@ -154,8 +157,7 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face) {
              if (!UnlockedBox2D(self, call) || !NextBodiesBox2D(call, a, b)) return;
              b2Vec2 localA = NextPointBox2D(call), localB = NextPointBox2D(call);
              Refusal why;
-             auto* joint = self.AddRevoluteJointLocal(a, b, localA, localB, why);
-             RUDOBox2DReturn(call, joint, why, "addRevoluteJointLocal");
+             RUDOBox2DReturn(call, self.AddRevoluteJointLocal(a, b, localA, localB, why), why, "addRevoluteJointLocal");
          }},
         /// (bodyA, bodyB: RUDOBox2DBody, maxLength: number [world units] = 1, ax: number = 0, ay: number = 0, bx: number = 0, by: number = 0, collideConnected: boolean = false) -> joint: RUDOBox2DRopeJoint
         /// Ties the world points (ax, ay) of A and (bx, by) of B with a rope no longer than maxLength: it goes slack

@@ -264,17 +264,10 @@ RUDO_LUA_FACE(RUDOBox2DWorld) {
         /// reordered: a box given upside down finds nothing.
         {"queryAABB", "UNNNNF",
          [](W& self, RUDOLuaCall& call) {
-             float u = self.GetUnitsToMeters();
              float x1 = call.Next(0.0f), y1 = call.Next(0.0f), x2 = call.Next(0.0f), y2 = call.Next(0.0f);
              if (!call.IsType(6, LUA_TFUNCTION)) return;
-             b2AABB box;
-             box.lowerBound.Set(x1 * u, y1 * u);
-             box.upperBound.Set(x2 * u, y2 * u);
-             if (!RUDOBox2DFinite(box.lowerBound.x, box.lowerBound.y, box.upperBound.x, box.upperBound.y)) return;
              RUDOBox2DAABBQuery query(call);
-             self.BeginBusy();
-             self.mWorld->QueryAABB(&query, box);
-             self.EndBusy();
+             self.QueryAABB(x1, y1, x2, y2, query);
          }},
         /// (degreesPerSecond: number = 0) -> nothing
         /// Sets the turning speed below which a body may fall asleep.

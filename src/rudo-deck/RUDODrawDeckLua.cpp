@@ -2,6 +2,22 @@
 #include "rudo-deck/RUDODrawDeck.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+namespace {
+
+// The next `count` numbers as a box: four (xMin, yMin, xMax, yMax, z 0) or
+// six (xMin, yMin, zMin, xMax, yMax, zMax).
+JBBox DrawDeckNextBox(RUDOLuaCall& call, int count) {
+    float v[6] = {0, 0, 0, 0, 0, 0};
+    const int order4[4] = {0, 1, 3, 4};
+    for (int i = 0; i < count; ++i) v[count == 4 ? order4[i] : i] = call.Next(0.0f);
+    JBBox box;
+    box.mMin.Init(v[0], v[1], v[2]);
+    box.mMax.Init(v[3], v[4], v[5]);
+    return box;
+}
+
+}  // namespace
+
 RUDO_LUA_FACE(RUDODrawDeck) {
     using Self = RUDODrawDeck;
     face.Methods({
@@ -12,12 +28,7 @@ RUDO_LUA_FACE(RUDODrawDeck) {
          [](Self& self, RUDOLuaCall& call) {
              const int count = lua_gettop(call);
              if (count != 5 && count != 7) return self.SetBounds(nullptr);
-             float v[6] = {0, 0, 0, 0, 0, 0};
-             const int order5[4] = {0, 1, 3, 4};  // xMin, yMin, xMax, yMax
-             for (int i = 0; i < count - 1; ++i) v[count == 5 ? order5[i] : i] = call.Next(0.0f);
-             JBBox box;
-             box.mMin.Init(v[0], v[1], v[2]);
-             box.mMax.Init(v[3], v[4], v[5]);
+             const JBBox box = DrawDeckNextBox(call, count - 1);
              self.SetBounds(&box);
          }},
         /// (callback: function(index) -> xMin, yMin, zMin, xMax, yMax, zMax = nil) -> nothing

@@ -4,6 +4,26 @@
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+namespace {
+
+// A sprite index (1-based from the script, 0-based in `out`): as the sprite
+// deck's, an index below 1 (or none within u32) is refused with a report,
+// since it would grow the sprites past any memory.
+bool MaskedSpriteIndex(double number, uint32_t& out) {
+    if (!(number >= 1.0 && number < 4294967296.0)) {
+        RUDOLogReporter::LogF(nullptr, LOG_ERROR,
+                              "RUDOMaskedSpriteDeck2D.setSprite: index %g is out of range (the first is 1)\n", number);
+        return false;
+    }
+    out = static_cast<uint32_t>(number) - 1u;
+    return true;
+}
+
+// Script number to stored 0-based reference (1 -> 0, 0 -> 4294967295).
+uint32_t MaskedSpriteRef(double number) { return RUDODeck::IndexFromNumber(number) - 1u; }
+
+}  // namespace
+
 RUDO_LUA_FACE(RUDOMaskedSpriteDeck2D) {
     using Self = RUDOMaskedSpriteDeck2D;
     face.Methods({
@@ -18,18 +38,11 @@ RUDO_LUA_FACE(RUDOMaskedSpriteDeck2D) {
         /// Makes a sprite of a UV quad, a quad and a material, in a mask group (0 to 255; instances hide groups by bit group mod 64). An index below 1 is refused with a report; one past the reserved sprites gets no group (counts as 0).
         {"setSprite", "UNNN**",
          [](Self& self, RUDOLuaCall& call) {
-             // As the sprite deck's: an index below 1 would grow the sprites past any memory.
-             const double number = call.Next(1.0);
-             if (!(number >= 1.0 && number < 4294967296.0)) {
-                 RUDOLogReporter::LogF(nullptr, LOG_ERROR,
-                                       "RUDOMaskedSpriteDeck2D.setSprite: index %g is out of range (the first is 1)\n",
-                                       number);
-                 return;
-             }
-             const uint32_t index = static_cast<uint32_t>(number) - 1u;
-             const uint32_t uvQuad = RUDODeck::IndexFromNumber(call.Next(1.0)) - 1u;
-             const uint32_t quad = RUDODeck::IndexFromNumber(call.Next(1.0)) - 1u;
-             const uint32_t material = RUDODeck::IndexFromNumber(call.Next(1.0)) - 1u;
+             uint32_t index;
+             if (!MaskedSpriteIndex(call.Next(1.0), index)) return;
+             const uint32_t uvQuad = MaskedSpriteRef(call.Next(1.0));
+             const uint32_t quad = MaskedSpriteRef(call.Next(1.0));
+             const uint32_t material = MaskedSpriteRef(call.Next(1.0));
              const uint32_t group = RUDODeck::IndexFromNumber(call.Next(0.0));
              self.SetMaskedSprite(index, uvQuad, quad, material, group);
          }},

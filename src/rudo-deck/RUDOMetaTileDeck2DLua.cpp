@@ -17,6 +17,9 @@ int32_t MetaTileCell(double v) {
     return static_cast<int32_t>(std::trunc(v));
 }
 
+// A side length: negative reads as 0.
+int32_t MetaTileSide(double v) { return MetaTileCell(std::fmax(v, 0.0)); }
+
 }  // namespace
 
 RUDO_LUA_FACE(RUDOMetaTileDeck2D) {
@@ -45,12 +48,9 @@ RUDO_LUA_FACE(RUDOMetaTileDeck2D) {
         {"setMetaTile", "UNNNNN**",
          [](T& self, RUDOLuaCall& call) {
              const double index = call.Next(1.0);
-             const int32_t x = MetaTileCell(call.Next(1.0)) - 1;
-             const int32_t y = MetaTileCell(call.Next(1.0)) - 1;
-             const int32_t width = MetaTileCell(std::fmax(call.Next(0.0), 0.0));
-             const int32_t height = MetaTileCell(std::fmax(call.Next(0.0), 0.0));
-             const float xOff = call.Next(0.0f);
-             const float yOff = call.Next(0.0f);
+             const int32_t x = MetaTileCell(call.Next(1.0)) - 1, y = MetaTileCell(call.Next(1.0)) - 1;
+             const int32_t width = MetaTileSide(call.Next(0.0)), height = MetaTileSide(call.Next(0.0));
+             const float xOff = call.Next(0.0f), yOff = call.Next(0.0f);
              // Below 1, past the last (a fraction too) or NaN names no meta tile.
              if (index >= 1.0 && index <= static_cast<double>(self.mMetaTiles.Size()))
                  self.SetMetaTile(static_cast<uint64_t>(index) - 1u, x, y, width, height, xOff, yOff);

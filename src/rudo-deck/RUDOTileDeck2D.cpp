@@ -10,16 +10,18 @@ RUDOTileDeck2D::RUDOTileDeck2D() {
     mQuad.mUVs.Init(-0.5f, -0.5f, 0.5f, 0.5f);
 }
 
-void RUDOTileDeck2D::SetSheet(int32_t width, int32_t height, float cellWidth, float cellHeight, float xOff,
+bool RUDOTileDeck2D::SetSheet(uint32_t width, uint32_t height, float cellWidth, float cellHeight, float xOff,
                               float yOff, float tileWidth, float tileHeight) {
-    mWidth = width;
-    mHeight = height;
+    if (!IsAcceptableSize(width, height)) return false;
+    mWidth = static_cast<int32_t>(width);
+    mHeight = static_cast<int32_t>(height);
     mCellWidth = cellWidth;
     mCellHeight = cellHeight;
     mXOff = xOff;
     mYOff = yOff;
     mTileWidth = tileWidth;
     mTileHeight = tileHeight;
+    return true;
 }
 
 void RUDOTileDeck2D::CopyDrawnItems(RUDODeck& copy, bool changed) {

@@ -26,8 +26,9 @@ public:
     // RUDOGridSpace: no per-cell data to resize.
     void OnResize() override {}
 
-    // The sheet: width x height tiles, pitch, offset and tile size in UV units.
-    void SetSheet(int32_t width, int32_t height, float cellWidth, float cellHeight, float xOff, float yOff,
+    // The sheet: width x height tiles, pitch, offset and tile size in UV
+    // units; false, with nothing changed, for a size IsAcceptableSize refuses.
+    bool SetSheet(uint32_t width, uint32_t height, float cellWidth, float cellHeight, float xOff, float yOff,
                   float tileWidth, float tileHeight);
 
     RUDOTexturedQuad mQuad;

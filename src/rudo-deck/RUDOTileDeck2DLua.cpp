@@ -27,6 +27,12 @@ RUDOTransformBase* TileDeckTransform(RUDOLuaCall& call) {
     return t;
 }
 
+// A size a script asks for; refused with a report when no grid may have it.
+void TileDeckSizeRefused(RUDOLuaCall& call, uint32_t width, uint32_t height) {
+    RUDOLogReporter::LogF(&call, LOG_ERROR, "Grid size %u x %u refused: a grid holds at most %llu cells\n", width,
+                          height, static_cast<unsigned long long>(RUDOGridSpace::MAX_CELLS));
+}
+
 }  // namespace
 
 RUDO_LUA_FACE(RUDOTileDeck2D) {
@@ -62,13 +68,8 @@ RUDO_LUA_FACE(RUDOTileDeck2D) {
              const float cellHeight = call.Next(1.0f / static_cast<float>(height));
              const float xOff = call.Next(0.0f), yOff = call.Next(0.0f);
              const float tileWidth = call.Next(cellWidth), tileHeight = call.Next(cellHeight);
-             if (!RUDOGridSpace::IsAcceptableSize(width, height)) {
-                 RUDOLogReporter::LogF(&call, LOG_ERROR, "Grid size %u x %u refused: a grid holds at most %llu cells\n",
-                                       width, height, static_cast<unsigned long long>(RUDOGridSpace::MAX_CELLS));
-                 return;
-             }
-             self.SetSheet(static_cast<int32_t>(width), static_cast<int32_t>(height), cellWidth, cellHeight, xOff,
-                           yOff, tileWidth, tileHeight);
+             if (!self.SetSheet(width, height, cellWidth, cellHeight, xOff, yOff, tileWidth, tileHeight))
+                 TileDeckSizeRefused(call, width, height);
          }},
         /// (transform: RUDOTransform) -> nothing
         /// Moves the quad's corners by the transform's placement as it is now (brought up to date first).

@@ -3,6 +3,16 @@
 #include "rudo-deck/RUDOTrailDeck.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+namespace {
+
+// A ribbon of more spans than a trail holds, refused with a report.
+void TrailDeckSpansRefused(RUDOLuaCall& call, uint32_t points, uint32_t subdivisions) {
+    RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: %u points of %u subdivisions refused: at most %u spans\n",
+                          call.CalledName(), points, subdivisions, RUDOTrailDeck::kMaxSpans);
+}
+
+}  // namespace
+
 RUDO_LUA_FACE(RUDOTrailDeck) {
     using Self = RUDOTrailDeck;
     face.Methods({
@@ -16,9 +26,7 @@ RUDO_LUA_FACE(RUDOTrailDeck) {
                  !call.NextFinite(lifetime, "lifetime", 1.0f) ||
                  !call.NextCount(subdivisions, Self::kMaxSpans, "subdivisions", 2))
                  return;
-             if (!self.Init(points, lifetime, subdivisions))
-                 RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: %u points of %u subdivisions refused: at most %u spans\n",
-                                       call.CalledName(), points, subdivisions, Self::kMaxSpans);
+             if (!self.Init(points, lifetime, subdivisions)) TrailDeckSpansRefused(call, points, subdivisions);
          }},
         // Read and without effect: the ribbon has no such parameters.
         /// (a: number = 10, b: number = 5) -> nothing

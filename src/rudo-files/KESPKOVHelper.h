@@ -30,6 +30,12 @@ class KESPKOVPackTask : public RUDOTask {
 public:
     void Execute() override;
     void Publish() override;
+    // Starts a pack on the queue, delivered on the main thread, calling the
+    // function at `callbackIndex` (0: none). Relative paths are resolved
+    // now, on the thread that owns the working directory, not later on the
+    // worker. Nothing without the main thread's subscriber.
+    static void Launch(const std::string& source, const std::string& archive, uint32_t compression, RUDOLuaState& state,
+                       int callbackIndex, RUDOTaskQueue& queue);
 
     RUDOLuaStrongRef callback;  // empty: nothing to call
     std::string source;

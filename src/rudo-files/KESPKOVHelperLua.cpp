@@ -1,6 +1,5 @@
 // The script face of "KESPKOVHelper": the compression constants, "pack" and
 // "packAsync".
-#include "jb-vfs/JBFileSys.h"
 #include "rudo-files/KESPKOVHelper.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-task/RUDOTaskQueue.h"
@@ -46,20 +45,10 @@ RUDO_LUA_FACE(KESPKOVHelper) {
         {"packAsync", "",
          [](RUDOLuaCall& call) {
              PackArguments a = NextPackArguments(call);
-             if (!call.IsType(call.Position(), LUA_TUSERDATA)) return;
-             if (!call.GetUserDataObject(call.Position())) return;
+             if (!call.IsType(call.Position(), LUA_TUSERDATA) || !call.GetUserDataObject(call.Position())) return;
              RUDOTaskQueue* queue = call.NextObject<RUDOTaskQueue>();
-             if (!queue) return;
-             RUDOMainThreadTaskSubscriber* subscriber = RUDOMainThreadTaskSubscriber::Affirm();
-             if (!subscriber) return;
-             // Relative paths are resolved now, on the thread that owns the
-             // working directory, not later on the worker.
-             KESPKOVPackTask* task = new KESPKOVPackTask;
-             task->source = a.source.empty() ? a.source : JBFileSys::GetAbsoluteFilePath(a.source.c_str());
-             task->archive = a.archive.empty() ? a.archive : JBFileSys::GetAbsoluteFilePath(a.archive.c_str());
-             task->compression = a.compression;
-             if (call.HasNext()) task->callback.SetRef(call, call.Position());
-             task->Start(queue, subscriber);
+             const int callback = call.HasNext() ? call.Position() : 0;
+             if (queue) KESPKOVPackTask::Launch(a.source, a.archive, a.compression, call, callback, *queue);
          }},
     });
 }

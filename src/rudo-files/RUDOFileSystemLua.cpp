@@ -17,6 +17,20 @@ bool NextBool(RUDOLuaCall& call, bool def) {
     return call.IsType(idx, LUA_TBOOLEAN) ? lua_toboolean(call, idx) != 0 : def;
 }
 
+// The bytes of a string argument (null and `size` 0 for anything else).
+const char* NextBytes(RUDOLuaCall& call, size_t& size) {
+    const int idx = call.Position();
+    call.Skip();
+    size = 0;
+    return call.IsType(idx, LUA_TSTRING) ? lua_tolstring(call, idx, &size) : nullptr;
+}
+
+// A save refused because the path lies inside a mounted archive.
+void ReportInMount(RUDOLuaCall& call, const char* path) {
+    RUDOLogMgr::LogF(call.GetLuaState(), LOG_ERROR, "Cannot save %s: it lies inside a mounted archive\n",
+                     JBFileSys::GetAbsoluteFilePath(path).c_str());
+}
+
 void ReturnList(RUDOLuaCall& call, bool directories) {
     const char* path = NextString(call, nullptr);
     std::optional<std::vector<std::string>> names = RUDOFileSystem::List(path, directories);
@@ -156,11 +170,8 @@ RUDO_LUA_FACE(RUDOFileSystem) {
              if (!RUDOFileSystem::Get()) return;
              const char* path = NextString(call, nullptr);
              size_t size = 0;
-             const char* data = nullptr;
-             if (call.IsType(call.Position(), LUA_TSTRING)) data = lua_tolstring(call, call.Position(), &size);
-             if (RUDOFileSystem::SaveFile(path, data, size) == RUDOFileSystem::IN_MOUNT)
-                 RUDOLogMgr::LogF(call.GetLuaState(), LOG_ERROR, "Cannot save %s: it lies inside a mounted archive\n",
-                                  JBFileSys::GetAbsoluteFilePath(path).c_str());
+             const char* data = NextBytes(call, size);
+             if (RUDOFileSystem::SaveFile(path, data, size) == RUDOFileSystem::IN_MOUNT) ReportInMount(call, path);
          }},
         /// (name: string, path: string = none) -> nothing
         /// Names a folder so paths can start with `<name>` (as "<saves>/slot1.lua"); the folder is made absolute now. Without a path the name is forgotten.

@@ -1,10 +1,14 @@
 // The graphics manager: context detection, error draining, the texture
-// memory report and the end of the context.
+// memory report, the end of the context and the pipelines' log folder.
 #include "rudo-gfx/RUDOGfxMgr.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "jb-gfx/JBGfx.h"
 #include "jb-gfx/JBGfxDevice.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
+#include "jb-vfs/JBFileSys.h"
 #include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "rudo-lua/RUDOLogReport.h"
 
@@ -78,4 +82,13 @@ void RUDOGfxMgr::ReleaseContextResources() {
     mState.SetDefaultFrameBuffer(nullptr);
     mState.SetDefaultTexture(nullptr);
     mClerk.DeleteQueuedHandles();
+}
+
+void RUDOGfxMgr::EnablePipelineLogging(bool enable) {
+    mPipelineClerk.SetPipelineLogging(enable);
+    const std::string logs = JBFileSys::GetAbsoluteFilePath("renderlogs");
+    struct stat st;
+    if (lstat(logs.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(logs.c_str());
+    JBFileSys::DeleteDirectory("renderlogs", true, true);
+    JBFileSys::AffirmPath("renderlogs");
 }

@@ -56,6 +56,10 @@ public:
     RUDOGfxResourceClerk& GetResourceClerk() { return mClerk; }
     RUDOGfxState& GetGfxState() { return mState; }
     RUDOGfxPipelineClerk& GetPipelineClerk() { return mPipelineClerk; }
+    // Switches the pipelines' logging and empties the folder "renderlogs" in
+    // the working folder (made anew); a "renderlogs" that is a link goes as
+    // a link, what it points to not emptied.
+    void EnablePipelineLogging(bool enable);
     RUDOFrameBuffer* GetDefaultFrameBuffer() const { return mState.GetDefaultFrameBuffer(); }
 
     // Where immediate drawing writes its primitives: the graphics state's

@@ -4,10 +4,6 @@
 // bookkeeping. Purging and renewing run at once in the single-thread loop;
 // in the two-thread loop they wait for the next bookkeeping update on the
 // render thread.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "jb-vfs/JBFileSys.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
@@ -26,16 +22,7 @@ RUDO_LUA_FACE(RUDOGfxMgr) {
         /// (enable: boolean = false) -> nothing
         /// Switches the logging of graphics command pipelines and empties the folder "renderlogs" in the working folder (made anew).
         {"enablePipelineLogging", "",
-         [](RUDOGfxMgr& self, RUDOLuaCall& call) {
-             self.GetPipelineClerk().SetPipelineLogging(call.Next(false));
-             // A "renderlogs" that is a link goes as a link: what it points
-             // to is not emptied.
-             const std::string logs = JBFileSys::GetAbsoluteFilePath("renderlogs");
-             struct stat st;
-             if (lstat(logs.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(logs.c_str());
-             JBFileSys::DeleteDirectory("renderlogs", true, true);
-             JBFileSys::AffirmPath("renderlogs");
-         }},
+         [](RUDOGfxMgr& self, RUDOLuaCall& call) { self.EnablePipelineLogging(call.Next(false)); }},
         /// () -> frameBuffer: RUDOFrameBuffer
         /// The window's frame buffer, for reading back frames (grabNextFrame) or giving a layer.
         {"getFrameBuffer", "",

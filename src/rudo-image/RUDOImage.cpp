@@ -10,8 +10,10 @@
 #include <memory>
 
 #include "jb-math/JBBitBuffer.h"
+#include "jb-stream/JBByteStream.h"
 #include "jb-stream/JBFileStream.h"
 #include "jb-vfs/JBVfsStdio.h"
+#include "rudo-data/RUDODataBuffer.h"
 #include "rudo-image/RUDOImageFormat.h"
 #include "rudo-lua/RUDOLogMgr.h"
 
@@ -422,6 +424,16 @@ bool RUDOImage::Load(JBStream& stream, uint32_t transform) {
     if (!IsOK()) Clear();
     OnImageStatusChanged(IsOK());
     return IsOK();
+}
+
+bool RUDOImage::LoadFromBuffer(RUDODataBuffer& buffer, uint32_t transform) {
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    buffer.Lock(&bytes, &size);
+    JBByteStream stream(static_cast<const void*>(bytes), size, size);
+    const bool ok = Load(stream, transform);
+    buffer.Unlock();
+    return ok;
 }
 
 bool RUDOImage::Load(const char* path, uint32_t transform) {

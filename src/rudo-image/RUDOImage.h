@@ -21,6 +21,7 @@
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
 class JBStream;
+class RUDODataBuffer;
 class RUDOImageFormat;
 class RUDOLuaState;
 
@@ -82,6 +83,10 @@ public:
     void Clear();
     void ClearBitmap();
     void Copy(const RUDOImage& other);
+    // Another image's size and formats, every pixel 0 (its pixels not copied).
+    void InitLike(const RUDOImage& other) {
+        Init(other.GetWidth(), other.GetHeight(), other.GetColorFormat(), other.GetPixelFormat());
+    }
     void Take(RUDOImage& other);
     bool Convert(const RUDOImage& source, uint32_t colorFormat, uint32_t pixelFormat);
     void GetSubImage(const RUDOImage& source, Rect rect);
@@ -130,6 +135,8 @@ public:
     // ---- loading and writing ----
     bool Load(JBStream& stream, uint32_t transform);
     bool Load(const char* path, uint32_t transform);
+    // From a data buffer's encoded bytes, under the buffer's lock.
+    bool LoadFromBuffer(RUDODataBuffer& buffer, uint32_t transform);
     bool Write(JBStream& stream, const char* formatName) const;
     // An image argument at the index as it stands, or a string naming an
     // existing file loaded into a new, unheld image (no transform flags);
@@ -139,6 +146,9 @@ public:
     // ---- processing (RUDOImageProcessing.cpp) ----
     uint32_t SampleColor(float x, float y, uint32_t filter, bool wrapX, bool wrapY) const;
     void CopyRect(const RUDOImage& source, Rect srcRect, Rect destRect, uint32_t filter, const JBColorBlendFunc& blend);
+    // The same, blending by this equation and these factors (JBColorBlendFunc's).
+    void CopyRect(const RUDOImage& source, Rect srcRect, Rect destRect, uint32_t filter, int32_t equation,
+                  int32_t srcFactor, int32_t dstFactor);
     bool MipReduce();
     void BleedRect(Rect rect);
     void DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t color);
@@ -156,6 +166,12 @@ public:
     // when asked.
     void ConvolveKernel(const RUDOImage& source, std::vector<float> kernel, uint32_t rows, uint32_t columns,
                         bool normalize);
+    // New images (unheld until the caller holds or pushes them) of this one
+    // convolved: along one axis with `kernel`, normalized first when asked
+    // (null for an empty kernel); with ConvolveKernel's kernel (left empty
+    // for an empty kernel).
+    RUDOImage* Convolved1D(std::vector<float> kernel, bool horizontal, bool normalize) const;
+    RUDOImage* Convolved(std::vector<float> kernel, uint32_t rows, uint32_t columns, bool normalize) const;
     static void NormalizeKernel(float* kernel, size_t n);
     static void CalculateGaussianKernel(float radius, float sigma, float* values, uint32_t n);
     // The kernel of 2 * ceil(radius) + 1 taps; none for a radius that is not

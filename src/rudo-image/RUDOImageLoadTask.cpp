@@ -37,6 +37,17 @@ void RUDOImageLoadTask::Init(const char* name, RUDOImage* image, uint32_t flags)
 
 void RUDOImageLoadTask::SetCallback(RUDOLuaState& state, int index) { callback.SetRef(state, index); }
 
+void RUDOImageLoadTask::Launch(RUDOImage& target, RUDODataBuffer* buffer, const char* path, uint32_t transform,
+                               RUDOLuaState& state, int callbackIndex, RUDOTaskQueue& queue) {
+    RUDOMainThreadTaskSubscriber* subscriber = RUDOMainThreadTaskSubscriber::Affirm();
+    if (!subscriber) return;
+    auto* task = new RUDOImageLoadTask();
+    if (buffer) task->Init(buffer, &target, transform);
+    else task->Init(path, &target, transform);
+    task->SetCallback(state, callbackIndex);
+    task->Start(&queue, subscriber);
+}
+
 void RUDOImageLoadTask::Execute() {
     if (fileName.c_str() && *fileName.c_str()) {
         loaded.Load(fileName.c_str(), transform);

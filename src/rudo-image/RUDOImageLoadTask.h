@@ -14,6 +14,7 @@
 #include "rudo-task/RUDOTask.h"
 
 class RUDODataBuffer;
+class RUDOTaskQueue;
 class RUDOLuaState;
 
 class RUDOImageLoadTask : public RUDOTask {
@@ -25,6 +26,12 @@ public:
     void Init(RUDODataBuffer* dataBuffer, RUDOImage* target, uint32_t transform);
     void Init(const char* fileName, RUDOImage* target, uint32_t transform);
     void SetCallback(RUDOLuaState& state, int index);
+    // Starts loading into `target` on the queue, delivered on the main
+    // thread: `buffer`'s bytes, or without one the file at `path`, the
+    // function at `callbackIndex` (if any) called with the image. Nothing
+    // without the main thread's subscriber.
+    static void Launch(RUDOImage& target, RUDODataBuffer* buffer, const char* path, uint32_t transform,
+                       RUDOLuaState& state, int callbackIndex, RUDOTaskQueue& queue);
 
     void Execute() override;
     void Publish() override;

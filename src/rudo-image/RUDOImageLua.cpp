@@ -52,6 +52,25 @@ void ImageWrite(RUDOImage& self, RUDOLuaCall& call) {
     call.Return(self.Write(*stream, format.c_str()));
 }
 
+// A canvas rectangle: four numbers (x0, y0, x1, y1), or a size (width,
+// height) from the origin; false (reported) for a coordinate beyond the
+// extent.
+bool ImageNextCanvas(RUDOLuaCall& call, RUDOImage::Rect& r) {
+    const int first = call.Position();
+    if (call.IsType(first + 2, LUA_TNUMBER) && call.IsType(first + 3, LUA_TNUMBER)) return ImageNextRect(call, r);
+    int32_t w, h;
+    if (!ImageNextCoord(call, w, "width") || !ImageNextCoord(call, h, "height")) return false;
+    r.Init(0, 0, w, h);
+    return true;
+}
+
+// The report of a size whose pixels would pass the memory bound.
+void ImageReportPixelsRefused(RUDOLuaCall& call, uint32_t width, uint32_t height) {
+    RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: %u x %u pixels refused: at most %llu bytes of pixels\n",
+                          call.CalledName(), width, height,
+                          static_cast<unsigned long long>(RUDOImage::kMaxBitmapBytes));
+}
+
 }  // namespace
 
 void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face);
@@ -160,29 +179,20 @@ RUDO_LUA_FACE(RUDOImage) {
         /// Makes the image a true-colour image of this size, every pixel 0 (transparent black), or of another image's size and formats (its pixels not copied). Sides up to the limit and a bounded pixel memory; what is beyond is refused with a report.
         {"init", "U***",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             if (RUDOImage* other = call.NextObject<RUDOImage>(false)) {
-                 self.Init(other->GetWidth(), other->GetHeight(), other->GetColorFormat(), other->GetPixelFormat());
-                 return;
-             }
+             if (RUDOImage* other = call.NextObject<RUDOImage>(false)) return self.InitLike(*other);
              call.Skip(-1);
              uint32_t width, height, format;
              if (!call.NextCount(width, RUDOImage::kMaxSide, "width") ||
                  !call.NextCount(height, RUDOImage::kMaxSide, "height", width) ||
                  !call.NextCount(format, JBColorFormat::RGBA_8888, "colour format", JBColorFormat::RGBA_8888))
                  return;
-             if (!self.InitTrueColor(width, height, format))
-                 RUDOLogReporter::LogF(&call, LOG_ERROR, "%s: %u x %u pixels refused: at most %llu bytes of pixels\n",
-                                       call.CalledName(), width, height,
-                                       static_cast<unsigned long long>(RUDOImage::kMaxBitmapBytes));
+             if (!self.InitTrueColor(width, height, format)) ImageReportPixelsRefused(call, width, height);
          }},
         /// (path: string, transform: integer = 0) -> nothing, or (image: RUDOImage) -> nothing
         /// Loads a PNG, JPEG or WebP file (the format found from the file's header), the transform flags (POW_TWO...) applied; or shares another image's pixels. A file that cannot be opened is reported and leaves the image empty.
         {"load", "U**",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             if (RUDOImage* other = call.NextObject<RUDOImage>(false)) {
-                 self.Copy(*other);
-                 return;
-             }
+             if (RUDOImage* other = call.NextObject<RUDOImage>(false)) return self.Copy(*other);
              call.Skip(-1);
              const char* path = call.Next<const char*>(nullptr);
              uint32_t transform;
@@ -194,13 +204,7 @@ RUDO_LUA_FACE(RUDOImage) {
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDODataBuffer* buffer = call.NextObject<RUDODataBuffer>();
              uint32_t transform;
-             if (!ImageNextTransform(call, transform) || !buffer) return;
-             uint8_t* bytes = nullptr;
-             size_t size = 0;
-             buffer->Lock(&bytes, &size);
-             JBByteStream stream(static_cast<const void*>(bytes), size, size);
-             self.Load(stream, transform);
-             buffer->Unlock();
+             if (ImageNextTransform(call, transform) && buffer) self.LoadFromBuffer(*buffer, transform);
          }},
         /// (source: string or RUDODataBuffer, queue: RUDOTaskQueue, callback: function = nil, transform: integer = 0) -> nothing
         /// Loads a file or a data buffer's bytes on the task queue's worker thread without stalling the game; the image takes the pixels on the main thread, then callback(image) runs. Nothing happens without a task queue.
@@ -211,15 +215,9 @@ RUDO_LUA_FACE(RUDOImage) {
              uint32_t transform;
              if (!ImageNextTransform(call, transform)) return;
              RUDOTaskQueue* queue = call.GetLuaObject<RUDOTaskQueue>(at + 1, false);
-             if (!queue) return;
-             RUDOMainThreadTaskSubscriber* subscriber = RUDOMainThreadTaskSubscriber::Affirm();
-             if (!subscriber) return;
-             auto* task = new RUDOImageLoadTask();
-             if (RUDODataBuffer* buffer = call.GetLuaObject<RUDODataBuffer>(at, false))
-                 task->Init(buffer, &self, transform);
-             else task->Init(call.GetValue<const char*>(at, ""), &self, transform);
-             task->SetCallback(call, at + 2);
-             task->Start(queue, subscriber);
+             RUDODataBuffer* buffer = call.GetLuaObject<RUDODataBuffer>(at, false);
+             const char* path = buffer ? nullptr : call.GetValue<const char*>(at, "");
+             if (queue) RUDOImageLoadTask::Launch(self, buffer, path, transform, call, at + 2, *queue);
          }},
         // --- copies, conversions and canvases ---
         /// () -> image: RUDOImage
@@ -245,14 +243,7 @@ RUDO_LUA_FACE(RUDOImage) {
         {"resizeCanvas", "U****",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage::Rect r;
-             int first = call.Position();
-             if (call.IsType(first + 2, LUA_TNUMBER) && call.IsType(first + 3, LUA_TNUMBER)) {
-                 if (!ImageNextRect(call, r)) return;
-             } else {
-                 int32_t w, h;
-                 if (!ImageNextCoord(call, w, "width") || !ImageNextCoord(call, h, "height")) return;
-                 r.Init(0, 0, w, h);
-             }
+             if (!ImageNextCanvas(call, r)) return;
              auto* image = new RUDOImage();
              image->ResizeCanvas(self, r);
              call.Return(static_cast<RUDOLuaObject*>(image));

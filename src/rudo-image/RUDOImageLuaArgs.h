@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "rudo-image/RUDOImage.h"
 #include "rudo-lua/RUDOLogReport.h"
@@ -30,6 +31,20 @@ inline bool ImageNextRect(RUDOLuaCall& call, RUDOImage::Rect& r) {
     int32_t x0, y0, x1, y1;
     if (!ImageNextCoord(call, x0, "x0") || !ImageNextCoord(call, y0, "y0") || !ImageNextCoord(call, x1, "x1") ||
         !ImageNextCoord(call, y1, "y1"))
+        return false;
+    r.Init(x0, y0, x1, y1);
+    return true;
+}
+
+// The next four arguments as a copy's destination (dx0, dy0, dx1, dy1),
+// the far corner by default the source rectangle's size from the near one
+// (within the extent twice over: no overflow); false (reported) for a
+// corner beyond the extent.
+inline bool ImageNextDestRect(RUDOLuaCall& call, const RUDOImage::Rect& source, RUDOImage::Rect& r) {
+    int32_t x0, y0, x1, y1;
+    if (!ImageNextCoord(call, x0, "dx0") || !ImageNextCoord(call, y0, "dy0") ||
+        !ImageNextCoord(call, x1, "dx1", x0 + std::abs(source.xMax - source.xMin)) ||
+        !ImageNextCoord(call, y1, "dy1", y0 + std::abs(source.yMax - source.yMin)))
         return false;
     r.Init(x0, y0, x1, y1);
     return true;

@@ -35,6 +35,13 @@ uint32_t RUDOImage::SampleColor(float x, float y, uint32_t filter, bool wrapX, b
     return JBColor::BilerpFixed(c00, c10, c01, c11, fx, fy);
 }
 
+void RUDOImage::CopyRect(const RUDOImage& source, Rect sr, Rect dr, uint32_t filter, int32_t equation,
+                         int32_t srcFactor, int32_t dstFactor) {
+    JBColorBlendFunc blend;
+    blend.Init(srcFactor, dstFactor, equation);
+    CopyRect(source, sr, dr, filter, blend);
+}
+
 void RUDOImage::CopyRect(const RUDOImage& source, Rect sr, Rect dr, uint32_t filter, const JBColorBlendFunc& blend) {
     if (source.IsIndexed() && IsIndexed()) return;
     const bool flipX = (dr.xMax < dr.xMin) != (sr.xMax < sr.xMin);
@@ -332,6 +339,20 @@ namespace {
 int64_t ImageClampCoord(int64_t v, uint32_t size) { return v < 0 ? 0 : (v >= int64_t(size) ? int64_t(size) - 1 : v); }
 
 }  // namespace
+
+RUDOImage* RUDOImage::Convolved1D(std::vector<float> kernel, bool horizontal, bool normalize) const {
+    if (kernel.empty()) return nullptr;
+    if (normalize) NormalizeKernel(kernel.data(), kernel.size());
+    auto* image = new RUDOImage();
+    image->Convolve1D(*this, kernel.data(), uint32_t(kernel.size()), horizontal);
+    return image;
+}
+
+RUDOImage* RUDOImage::Convolved(std::vector<float> kernel, uint32_t rows, uint32_t columns, bool normalize) const {
+    auto* image = new RUDOImage();
+    if (!kernel.empty()) image->ConvolveKernel(*this, std::move(kernel), rows, columns, normalize);
+    return image;
+}
 
 void RUDOImage::Convolve1D(const RUDOImage& source, const float* kernel, uint32_t n, bool horizontal) {
     RUDOImage result;

@@ -62,6 +62,35 @@ std::vector<float> ImageReadMatrix(lua_State* L, int idx, uint32_t& rows, uint32
     return k;
 }
 
+// A kernel (ImageKernelKind's `kind`): a row of numbers (separable, `rows`
+// and `columns` left 0) or a table of rows; none for anything else.
+std::vector<float> ImageReadKernel(lua_State* L, int idx, int kind, uint32_t& rows, uint32_t& columns) {
+    if (kind == LUA_TTABLE) return ImageReadMatrix(L, idx, rows, columns);
+    if (kind == LUA_TNUMBER) return ImageReadNumbers(L, idx);
+    return {};
+}
+
+// Pushes a list of the numbers (1-based).
+void ImagePushNumbers(lua_State* L, const float* values, size_t n) {
+    lua_createtable(L, int(n), 0);
+    for (size_t i = 0; i < n; ++i) {
+        lua_pushnumber(L, values[i]);
+        lua_rawseti(L, -2, int(i + 1));
+    }
+}
+
+// Returns a list of the cells, each a list {x0, y0, x1, y1}.
+void ImageReturnCells(RUDOLuaCall& call, const std::vector<RUDOImage::Cell>& cells) {
+    lua_State* L = call;
+    lua_createtable(L, int(cells.size()), 0);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const float v[4] = {cells[i].x0, cells[i].y0, cells[i].x1, cells[i].y1};
+        ImagePushNumbers(L, v, 4);
+        lua_rawseti(L, -2, int(i + 1));
+    }
+    call.Returned(1);
+}
+
 }  // namespace
 
 // Called from the image's face: the processing rows.
@@ -72,24 +101,13 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
         {"copyRect", "UUNNNNNN******",
          [](RUDOImage& self, RUDOLuaCall& call) {
              RUDOImage* source = call.NextObject<RUDOImage>();
-             RUDOImage::Rect sr;
-             int32_t dx, dy, dx1, dy1;
-             if (!ImageNextRect(call, sr) || !ImageNextCoord(call, dx, "dx0") || !ImageNextCoord(call, dy, "dy0"))
-                 return;
-             // The destination's far corner defaults to the source's size
-             // from its near one (within the extent twice over: no overflow).
-             if (!ImageNextCoord(call, dx1, "dx1", dx + std::abs(sr.xMax - sr.xMin)) ||
-                 !ImageNextCoord(call, dy1, "dy1", dy + std::abs(sr.yMax - sr.yMin)))
-                 return;
+             RUDOImage::Rect sr, dr;
+             if (!ImageNextRect(call, sr) || !ImageNextDestRect(call, sr, dr)) return;
              uint32_t filter = call.Next(uint32_t(RUDOImage::FILTER_LINEAR));
-             JBColorBlendFunc blend;
              int32_t eq = call.Next(int32_t(JBColorBlendFunc::EQ_NONE));
              int32_t src = call.Next(int32_t(JBColorBlendFunc::FACTOR_ZERO));
              int32_t dst = call.Next(int32_t(JBColorBlendFunc::FACTOR_ZERO));
-             blend.Init(src, dst, eq);
-             RUDOImage::Rect dr;
-             dr.Init(dx, dy, dx1, dy1);
-             if (source) self.CopyRect(*source, sr, dr, filter, blend);
+             if (source) self.CopyRect(*source, sr, dr, filter, eq, src, dst);
          }},
         /// (width: integer [pixels], height: integer = width, filter: number = FILTER_LINEAR) -> image: RUDOImage
         /// A new image of this size holding the whole image scaled to it; a side over the limit is refused with a report.
@@ -145,29 +163,20 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
              std::vector<float> k = ImageReadNumbers(call, call.Position());
              call.Skip();
              bool horizontal = call.Next(true), normalize = call.Next(true);
-             if (k.empty()) return;
-             if (normalize) RUDOImage::NormalizeKernel(k.data(), k.size());
-             auto* image = new RUDOImage();
-             image->Convolve1D(self, k.data(), uint32_t(k.size()), horizontal);
-             call.Return(static_cast<RUDOLuaObject*>(image));
+             if (RUDOImage* image = self.Convolved1D(std::move(k), horizontal, normalize))
+                 call.Return(static_cast<RUDOLuaObject*>(image));
          }},
         /// (kernel: {number...} or {{number...}...}, normalize: boolean = true) -> image: RUDOImage or nothing
         /// A new image filtered by the kernel: a flat list applied across rows, then down columns; a table of rows as one 2D kernel (its width that of the first row). Nothing for an empty kernel.
         {"convolve", "UT*",
          [](RUDOImage& self, RUDOLuaCall& call) {
-             // A row of numbers (separable) or a table of rows.
-             int at = call.Position();
+             const int at = call.Position(), kind = ImageKernelKind(call, at);
              uint32_t rows = 0, columns = 0;
-             int kind = ImageKernelKind(call, at);
-             std::vector<float> k = kind == LUA_TTABLE    ? ImageReadMatrix(call, at, rows, columns)
-                                    : kind == LUA_TNUMBER ? ImageReadNumbers(call, at)
-                                                          : std::vector<float>();
+             std::vector<float> k = ImageReadKernel(call, at, kind, rows, columns);
              call.Skip();
              bool normalize = call.Next(true);
-             if (kind == LUA_TNONE) return;
-             auto* image = new RUDOImage();
-             if (!k.empty()) image->ConvolveKernel(self, std::move(k), rows, columns, normalize);
-             call.Return(static_cast<RUDOLuaObject*>(image));
+             if (kind != LUA_TNONE)
+                 call.Return(static_cast<RUDOLuaObject*>(self.Convolved(std::move(k), rows, columns, normalize)));
          }},
         /// (redWeight: number = 0.2126, greenWeight: number = 0.7152, blueWeight: number = 0.0722, amount: number [0..1] = 1) -> nothing
         /// Moves every colour towards its grey (the weighted sum of red, green, blue) by the amount; alpha is kept.
@@ -258,12 +267,7 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
              const float sigma = call.Next(radius / 3.0f);
              const std::vector<float> k = RUDOImage::GaussianKernel(radius, sigma);
              if (k.empty()) return;
-             lua_State* L = call;
-             lua_createtable(L, int(k.size()), 0);
-             for (size_t i = 0; i < k.size(); ++i) {
-                 lua_pushnumber(L, k[i]);
-                 lua_rawseti(L, -2, int(i + 1));
-             }
+             ImagePushNumbers(call, k.data(), k.size());
              call.Returned(1);
          }},
         /// (cellWidth: number = 1, cellHeight: number = 1, xMin: number = 0, yMin: number = 0, xMax: number = 0, yMax: number = 0) -> cells: {{x0, y0, x1, y1}...}, columns, rows: integer
@@ -275,18 +279,7 @@ void RUDOImageProcessingFace(RUDOLuaFaceOf<RUDOImage>& face) {
              std::vector<RUDOImage::Cell> cells;
              uint32_t columns = 0, rows = 0;
              RUDOImage::SubdivideRect(cw, ch, x0, y0, x1, y1, cells, columns, rows);
-             lua_State* L = call;
-             lua_createtable(L, int(cells.size()), 0);
-             for (size_t i = 0; i < cells.size(); ++i) {
-                 lua_createtable(L, 4, 0);
-                 const float v[4] = {cells[i].x0, cells[i].y0, cells[i].x1, cells[i].y1};
-                 for (int k = 0; k < 4; ++k) {
-                     lua_pushnumber(L, v[k]);
-                     lua_rawseti(L, -2, k + 1);
-                 }
-                 lua_rawseti(L, -2, int(i + 1));
-             }
-             call.Returned(1);
+             ImageReturnCells(call, cells);
              call.Return(columns, rows);
          }},
     });

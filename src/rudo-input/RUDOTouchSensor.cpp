@@ -147,3 +147,16 @@ void RUDOTouchSensor::ClearState() {
 
     if (mActiveCount == 0 && mTapCount == 0) Reset();
 }
+
+bool RUDOTouchSensor::GetCenterLoc(float& x, float& y) const {
+    const uint32_t count = GetActiveCount();
+    if (count == 0) return false;
+    float sx = 0, sy = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        sx += GetTouch(GetActive(i)).x;
+        sy += GetTouch(GetActive(i)).y;
+    }
+    x = sx / count;
+    y = sy / count;
+    return true;
+}

@@ -65,6 +65,8 @@ public:
     // Slot of the i-th active touch; 16 past the active ones.
     uint32_t GetActive(uint32_t i) const { return i < mActiveCount ? mActive[i] : MAX_TOUCHES; }
     const Touch& GetTouch(uint32_t slot) const { return mTouches[slot]; }
+    // The mean location of the active touches; false when none is active.
+    bool GetCenterLoc(float& x, float& y) const;
     uint32_t GetTapCount() const { return mTapCount; }
 
     bool mAcceptCancel = false;

@@ -49,14 +49,8 @@ RUDO_LUA_FACE(RUDOTouchSensor) {
         /// The mean place of the active touches; nothing when none is active.
         {"getCenterLoc", "U",
          [](T& self, RUDOLuaCall& call) {
-             const uint32_t count = self.GetActiveCount();
-             if (count == 0) return;
-             float x = 0, y = 0;
-             for (uint32_t i = 0; i < count; ++i) {
-                 x += self.GetTouch(self.GetActive(i)).x;
-                 y += self.GetTouch(self.GetActive(i)).y;
-             }
-             call.Return(x / count, y / count);
+             float x, y;
+             if (self.GetCenterLoc(x, y)) call.Return(x, y);
          }},
         /// (slot: number = 0) -> x, y: number [window pixels], taps: number or nothing
         /// Where the touch in that slot (0 to 15) is or was last, and its tap number (2 for the second tap of a double tap); nothing above 15.

@@ -52,6 +52,11 @@ public:
     // Every anchor, the camera and the viewport let go.
     void Clear();
     void SetBounds(const JBMetaRect<float>& bounds);
+    void SetBounds(float x0, float y0, float x1, float y1) {
+        JBMetaRect<float> bounds;
+        bounds.Init(x0, y0, x1, y1);
+        SetBounds(bounds);
+    }
     void ClearBounds() { mFitMode &= ~FITTING_MODE_APPLY_BOUNDS; }
 
     // The anchors' rectangles grown into one.

@@ -64,14 +64,9 @@ RUDO_LUA_FACE(RUDOCameraFitter2D) {
         {"setBounds", "U****",
          [](F& self, RUDOLuaCall& call) {
              // The four numbers are checked whatever the type-checking switch says.
-             if (!call.CheckParams(call.Position(), "NNNN", true)) {
-                 self.ClearBounds();
-                 return;
-             }
+             if (!call.CheckParams(call.Position(), "NNNN", true)) return self.ClearBounds();
              const float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
-             JBMetaRect<float> bounds;
-             bounds.Init(x0, y0, x1, y1);
-             self.SetBounds(bounds);
+             self.SetBounds(x0, y0, x1, y1);
          }},
         /// (camera: RUDOTransform = nil) -> nothing
         /// The transform (usually a RUDOCamera) whose location and scale the fitter moves; nil or a value of another class clears it. The fitter moves nothing until it is started as an action (start).

@@ -56,6 +56,7 @@ public:
     RUDODebugLinesMgr();
 
     static uint32_t StyleId(uint32_t classKey, uint32_t index) { return classKey * 65536u + index; }
+    static uint32_t ClassKeyOf(uint32_t styleId) { return styleId / 65536u; }
 
     // Finds or creates the key's set, resizes it to `count` styles (the
     // first ones kept, new ones unset) and makes it current.
@@ -79,6 +80,8 @@ public:
     void SetStyle(uint32_t styleId, float width, uint32_t color);
     void ShowDebugLines(bool show) { mShow = show; }
     void EnableStyleSet(uint32_t classKey, bool enabled);
+    // The style set of the class the style id belongs to.
+    void EnableStyleSetOf(uint32_t styleId, bool enabled) { EnableStyleSet(ClassKeyOf(styleId), enabled); }
     // The hand-over's copy of the switch and the styles (update thread waiting).
     void CaptureRenderState();
 

@@ -41,12 +41,9 @@ RUDO_LUA_FACE(RUDODebugLinesMgr) {
              RUDODebugLinesMgr* mgr = RUDODebugLinesMgr::Get();
              if (!mgr) return;
              const int first = call.Position();
-             if (call.NextType() != LUA_TNUMBER) {
-                 mgr->ShowDebugLines(DlBoolean(call, first));
-                 return;
-             }
+             if (call.NextType() != LUA_TNUMBER) return mgr->ShowDebugLines(DlBoolean(call, first));
              uint32_t id = 0;
-             if (DlStyleId(call, first, id)) mgr->EnableStyleSet(id / 65536u, DlBoolean(call, first + 1));
+             if (DlStyleId(call, first, id)) mgr->EnableStyleSetOf(id, DlBoolean(call, first + 1));
          }},
     });
 }

@@ -5,6 +5,7 @@
 // "pushGfxState" and "popGfxState" does nothing without the singleton.
 //
 // Sections: argument readers; point lists; the face.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -56,6 +57,24 @@ void DrDo(Act act) {
     else run();
 }
 
+// A command on the graphics state alone (it does nothing when it runs
+// without one).
+template <class Act>
+void DrOnState(Act act) {
+    DrDo([act](RUDODraw*, RUDOGfxState* s) {
+        if (s) act(*s);
+    });
+}
+
+// A command that draws, not before the first frame; `what` names it in the
+// report of a draw made too early.
+template <class Body>
+void DrDraw(const char* what, Body body) {
+    DrDo([what, body](RUDODraw* draw, RUDOGfxState*) {
+        if (draw && RUDODrawableWalk::CanDraw(what)) body(*draw);
+    });
+}
+
 // A step count: negative, NaN or missing reads as the default's rules
 // (0 for what is no count), and more than the shape drawer's bound draws
 // with that bound, so a wild number cannot hang the frame.
@@ -105,6 +124,72 @@ bool DrViewRect(RUDOLuaCall& call, DrRect& out) {
     none.Init(0.0f, 0.0f, NAN, NAN);
     out.rect = call.GetValue<JBMetaRect<float>>(idx, none);
     out.given = !std::isnan(out.rect.xMax);
+    return true;
+}
+
+// The clear colour's arguments: a colour object (its colour as it is now),
+// or at least two numbers (r, g, b = 0, a = 1); false, and `color` opaque
+// black, when neither is given (a userdata of another class is reported).
+bool DrClearColor(RUDOLuaCall& call, JBColorVec& color) {
+    lua_State* L = call.GetLuaState();
+    const int idx = call.Position();
+    color.Set(0.0f, 0.0f, 0.0f, 1.0f);
+    if (lua_type(L, idx) == LUA_TUSERDATA) {
+        RUDOColor* node = call.GetLuaObject<RUDOColor>(idx, true);
+        if (node) color = node->GetFinalColor();
+        return node != nullptr;
+    }
+    if (lua_gettop(L) - idx + 1 < 2) return false;
+    color = call.NextColor(0.0f, 0.0f, 0.0f, 1.0f);
+    return true;
+}
+
+// The blend mode's arguments: 0 (switch blending off) when the first is no
+// number, 1 with the factors and the equation (addition without one, as
+// material blend modes default), -1 (change nothing) for a factor out of
+// range.
+int DrBlendArgs(RUDOLuaCall& call, uint32_t& src, uint32_t& dst, uint32_t& eq) {
+    const int idx = call.Position();
+    if (lua_type(call.GetLuaState(), idx) != LUA_TNUMBER) return 0;
+    if (!DrNumber(call, idx, src) || !DrNumber(call, idx + 1, dst)) return -1;
+    DrNumber(call, idx + 2, eq);
+    return 1;
+}
+
+// setMatrix's id (WORLD_MATRIX when nil or absent), read past; false for
+// anything else that is no number within u32 or an id that names no input
+// matrix.
+bool DrMatrixId(RUDOLuaCall& call, uint32_t& id) {
+    const int idx = call.Position();
+    call.Skip();
+    id = RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX;
+    if (lua_type(call.GetLuaState(), idx) > LUA_TNIL && !DrNumber(call, idx, id)) return false;
+    return RUDOGfxStateCPUCache::IsInputMtx(id);
+}
+
+// setMatrix's matrix: a transform's placement, or numbers.
+struct DrMatrix {
+    bool isAffine = false;
+    JBMetaAffine3D<float> affine;
+    JBMatrix4x4 mtx;
+    void SetOn(RUDOGfxState& state, uint32_t id) const {
+        if (isAffine) state.SetAffineMtx(id, affine);
+        else state.SetMtx(id, mtx);
+    }
+};
+// The arguments after the id: a transform, its placement read as it is now
+// (not when the frame draws), or the numbers (GetMatrix's counts); false
+// after a bad cast.
+bool DrMatrixValue(RUDOLuaCall& call, DrMatrix& out) {
+    const int at = call.Position();
+    if (call.IsType(at, LUA_TUSERDATA)) {
+        RUDOTransformBase* t = call.GetLuaObject<RUDOTransformBase>(at, true);
+        if (!t) return false;
+        out.isAffine = true;
+        out.affine = t->GetLocalToWorldMtx();
+        return true;
+    }
+    out.mtx = call.GetMatrix(at, std::max(call.CountFrom(at), 0));
     return true;
 }
 
@@ -329,9 +414,7 @@ RUDO_LUA_FACE(RUDODraw) {
              DrWith(call, [&](RUDODraw&) {
                  if (!DrState()) return;
                  JBStrongPtr<RUDOTextureBase> texture = RUDOTexture::AffirmTexture(call, call.Position());
-                 DrDo([texture](RUDODraw*, RUDOGfxState* s) {
-                     if (s) s->SetDefaultTexture(texture.Get());
-                 });
+                 DrOnState([texture](RUDOGfxState& s) { s.SetDefaultTexture(texture.Get()); });
                  if (texture) call.Return(static_cast<RUDOLuaObject*>(texture.Get()));
              });
          }},
@@ -374,19 +457,10 @@ RUDO_LUA_FACE(RUDODraw) {
         {"setBlendMode", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
-                 const int idx = call.Position();
-                 uint32_t src, dst, eq = JGL_BLEND_MODE_ADD;
-                 if (lua_type(call.GetLuaState(), idx) != LUA_TNUMBER) {
-                     DrDo([](RUDODraw*, RUDOGfxState* s) {
-                         if (s) s->ClearBlendMode();
-                     });
-                 } else if (DrNumber(call, idx, src) && DrNumber(call, idx + 1, dst)) {
-                     // Without an equation: addition, as material blend modes default.
-                     DrNumber(call, idx + 2, eq);
-                     DrDo([=](RUDODraw*, RUDOGfxState* s) {
-                         if (s) s->SetBlendMode(src, dst, eq);
-                     });
-                 }
+                 uint32_t src = 0, dst = 0, eq = JGL_BLEND_MODE_ADD;
+                 const int on = DrBlendArgs(call, src, dst, eq);
+                 if (on == 0) DrOnState([](RUDOGfxState& s) { s.ClearBlendMode(); });
+                 if (on == 1) DrOnState([=](RUDOGfxState& s) { s.SetBlendMode(src, dst, eq); });
              });
          }},
         /// (mode: number) -> nothing
@@ -417,23 +491,9 @@ RUDO_LUA_FACE(RUDODraw) {
         {"setClearColor", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
-                 lua_State* L = call.GetLuaState();
-                 const int idx = call.Position();
                  JBColorVec color;
-                 color.Set(0.0f, 0.0f, 0.0f, 1.0f);
-                 bool clear = false;
-                 if (lua_type(L, idx) == LUA_TUSERDATA) {
-                     if (RUDOColor* node = call.GetLuaObject<RUDOColor>(idx, true)) {
-                         color = node->GetFinalColor();
-                         clear = true;
-                     }
-                 } else if (lua_gettop(L) - idx + 1 >= 2) {
-                     color = call.NextColor(0.0f, 0.0f, 0.0f, 1.0f);
-                     clear = true;
-                 }
-                 DrDo([color, clear](RUDODraw*, RUDOGfxState* s) {
-                     if (s) RUDODraw::SetClearColor(*s, color, clear);
-                 });
+                 const bool clear = DrClearColor(call, color);
+                 DrOnState([color, clear](RUDOGfxState& s) { RUDODraw::SetClearColor(s, color, clear); });
              });
          }},
         /// (depth: number) -> nothing
@@ -444,9 +504,7 @@ RUDO_LUA_FACE(RUDODraw) {
                  const int idx = call.Position();
                  const bool given = lua_type(call.GetLuaState(), idx) == LUA_TNUMBER;
                  const double depth = given ? lua_tonumber(call.GetLuaState(), idx) : 0.0;
-                 DrDo([given, depth](RUDODraw*, RUDOGfxState* s) {
-                     if (s) RUDODraw::SetClearDepth(*s, depth, given);
-                 });
+                 DrOnState([given, depth](RUDOGfxState& s) { RUDODraw::SetClearDepth(s, depth, given); });
              });
          }},
         /// () -> nothing
@@ -491,13 +549,9 @@ RUDO_LUA_FACE(RUDODraw) {
              DrWith(call, [&](RUDODraw&) {
                  RUDOViewport* viewport = call.NextObject<RUDOViewport>(false);
                  RUDOCamera* camera = call.NextObject<RUDOCamera>(false);
-                 // The matrices are made now, from the viewport and camera as
-                 // they stand, whenever the frame draws them.
-                 const RUDOGfxStateCPUCache::ViewProjMtx mtx = RUDOGfxStateCPUCache::MakeViewProj(
-                     viewport, camera, nullptr, JBMetaVec3D<float>{1.0f, 1.0f, 1.0f});
-                 DrDo([mtx](RUDODraw*, RUDOGfxState* s) {
-                     if (s) s->SetViewProjMtx(mtx);
-                 });
+                 // Made now, from the viewport and camera as they stand, whenever the frame draws them.
+                 const auto mtx = RUDOGfxStateCPUCache::MakeViewProj(viewport, camera, nullptr, {1.0f, 1.0f, 1.0f});
+                 DrOnState([mtx](RUDOGfxState& s) { s.SetViewProjMtx(mtx); });
              });
          }},
         /// (id: number = WORLD_MATRIX, transform: RUDOTransform) -> nothing, or (id: number, m: number...) -> nothing
@@ -505,26 +559,10 @@ RUDO_LUA_FACE(RUDODraw) {
         {"setMatrix", "",
          [](RUDOLuaCall& call) {
              DrWith(call, [&](RUDODraw&) {
-                 lua_State* L = call.GetLuaState();
-                 const int idx = call.Position();
-                 uint32_t id = RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX;
-                 if (lua_type(L, idx) != LUA_TNONE && lua_type(L, idx) != LUA_TNIL && !DrNumber(call, idx, id)) return;
-                 if (!RUDOGfxStateCPUCache::IsInputMtx(id)) return;
-                 if (lua_type(L, idx + 1) == LUA_TUSERDATA) {
-                     // The transform's matrix as it is now, not when the frame draws.
-                     if (RUDOTransformBase* t = call.GetLuaObject<RUDOTransformBase>(idx + 1, true)) {
-                         const JBMetaAffine3D<float> affine = t->GetLocalToWorldMtx();
-                         DrDo([id, affine](RUDODraw*, RUDOGfxState* s) {
-                             if (s) s->SetAffineMtx(id, affine);
-                         });
-                     }
-                     return;
-                 }
-                 const int count = lua_gettop(L) > idx ? lua_gettop(L) - idx : 0;
-                 const JBMatrix4x4 mtx = call.GetMatrix(idx + 1, count);
-                 DrDo([id, mtx](RUDODraw*, RUDOGfxState* s) {
-                     if (s) s->SetMtx(id, mtx);
-                 });
+                 uint32_t id;
+                 DrMatrix matrix;
+                 if (!DrMatrixId(call, id) || !DrMatrixValue(call, matrix)) return;
+                 DrOnState([id, matrix](RUDOGfxState& s) { matrix.SetOn(s, id); });
              });
          }},
         // --- lines, points and curves ---
@@ -646,10 +684,7 @@ RUDO_LUA_FACE(RUDODraw) {
                  // A texture made here from a file name or image lives as long
                  // as the graphics state holds it.
                  JBStrongPtr<RUDOTextureBase> texture = RUDOTexture::AffirmTexture(call, call.Position());
-                 DrDo([=](RUDODraw* draw, RUDOGfxState*) {
-                     if (draw && RUDODrawableWalk::CanDraw("RUDODraw.drawTexture"))
-                         draw->DrawTexture(x0, y0, x1, y1, texture);
-                 });
+                 DrDraw("RUDODraw.drawTexture", [=](RUDODraw& d) { d.DrawTexture(x0, y0, x1, y1, texture); });
              });
          }},
         /// (buffer: RUDOGfxBuffer, format: RUDOVertexFormat, count: integer) -> nothing

@@ -35,13 +35,11 @@ RUDO_LUA_FACE(RUDOViewport) {
         {"setSize", "",
          [](RUDOViewport& self, RUDOLuaCall& call) {
              if (!call.CheckParams(1, "UNN", true)) return;
-             if (call.IsType(4, LUA_TNUMBER) && call.IsType(5, LUA_TNUMBER)) {
-                 float x0 = call.Next(0.0f), y0 = call.Next(0.0f), x1 = call.Next(0.0f), y1 = call.Next(0.0f);
-                 self.Init(x0, y0, x1, y1);
-             } else {
-                 float w = call.Next(0.0f), h = call.Next(0.0f);
-                 self.Init(0.0f, 0.0f, w, h);
-             }
+             // Four numbers are a rectangle, two a size from the origin.
+             const bool rect = call.IsType(4, LUA_TNUMBER) && call.IsType(5, LUA_TNUMBER);
+             const float a = call.Next(0.0f), b = call.Next(0.0f), c = call.Next(0.0f), d = call.Next(0.0f);
+             if (rect) self.Init(a, b, c, d);
+             else self.Init(0.0f, 0.0f, a, b);
          }},
     });
 }

@@ -11,6 +11,22 @@ bool ProgramCount(RUDOLuaCall& call, uint32_t& n) {
     return call.NextCount(n, RUDOShaderProgram::kMaxDeclarations, "count");
 }
 
+// setTexture's arguments after the index, name and unit 0-based:
+// (texture, unit = 1), a texture of another class reported; or (name =
+// none, unit = 1, texture = nil), one of another class counting as nil.
+void ProgramTextureArgs(RUDOLuaCall& call, uint32_t& name, uint32_t& unit, RUDOTextureBase*& texture) {
+    if (call.NextType() == LUA_TUSERDATA) {
+        texture = call.NextObject<RUDOTextureBase>();
+        unit = call.Next(1u) - 1;
+        name = RUDOShaderProgramTexture::NO_NAME;
+        return;
+    }
+    name = call.HasNext() && call.NextType() == LUA_TNUMBER ? call.Next(1u) - 1
+                                                            : (call.Skip(), RUDOShaderProgramTexture::NO_NAME);
+    unit = call.Next(1u) - 1;
+    texture = call.NextType() == LUA_TUSERDATA ? call.NextObject<RUDOTextureBase>(false) : nullptr;
+}
+
 }  // namespace
 
 RUDO_LUA_FACE(RUDOShaderProgram) {
@@ -264,18 +280,9 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
         {"setTexture", "U***",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              const uint32_t index = ShaderFaceIndex(call.Next(1u));
-             if (call.NextType() == LUA_TUSERDATA) {
-                 RUDOTextureBase* texture = call.NextObject<RUDOTextureBase>();
-                 const uint32_t unit = call.Next(1u) - 1;
-                 self.SetTexture(index, RUDOShaderProgramTexture::NO_NAME, unit, texture);
-                 return;
-             }
-             const uint32_t name = call.HasNext() && call.NextType() == LUA_TNUMBER
-                                       ? call.Next(1u) - 1
-                                       : (call.Skip(), RUDOShaderProgramTexture::NO_NAME);
-             const uint32_t unit = call.Next(1u) - 1;
-             RUDOTextureBase* texture =
-                 call.NextType() == LUA_TUSERDATA ? call.NextObject<RUDOTextureBase>(false) : nullptr;
+             uint32_t name, unit;
+             RUDOTextureBase* texture;
+             ProgramTextureArgs(call, name, unit, texture);
              self.SetTexture(index, name, unit, texture);
          }},
         /// (format: RUDOShaderUniformFormat = nil) -> nothing

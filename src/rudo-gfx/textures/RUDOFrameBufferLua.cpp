@@ -15,6 +15,15 @@ int32_t FrameBufferGrabSide(RUDOLuaCall& call, int32_t def) {
     if (!(v > 0.0)) return 0;
     return v > 16384.0 ? 16384 : static_cast<int32_t>(v);
 }
+
+// (self, [image], [flip], [callback]): the image and the flag may be left
+// out (or nil); a userdata of another class is reported and counts as none.
+void FrameBufferGrabArgs(RUDOLuaCall& call, RUDOImage*& image, bool& flip) {
+    if (call.NextType() == LUA_TUSERDATA) image = call.NextObject<RUDOImage>(true);
+    else if (call.NextType() == LUA_TNIL) call.Skip();
+    if (call.NextType() == LUA_TBOOLEAN) flip = call.Next(true);
+    else if (call.NextType() == LUA_TNIL) call.Skip();
+}
 }  // namespace
 
 RUDO_LUA_FACE(RUDOFrameBuffer) {
@@ -55,19 +64,13 @@ RUDO_LUA_FACE(RUDOFrameBuffer) {
         /// Reads the whole frame buffer into the image once the next frame is drawn (into a new image of the buffer's size when none is given or held), then calls callback(image); the image and the flag may be left out. getGrabbedImage gives the image afterwards.
         {"grabNextFrame", "U***",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
-             // (self, [image], [flip], [callback]): the image and the flag may be left out.
              RUDOImage* image = nullptr;
-             if (call.NextType() == LUA_TUSERDATA) image = call.NextObject<RUDOImage>(true);
-             else if (call.NextType() == LUA_TNIL) call.Skip();
              bool flip = true;
-             if (call.NextType() == LUA_TBOOLEAN) flip = call.Next(true);
-             else if (call.NextType() == LUA_TNIL) call.Skip();
+             FrameBufferGrabArgs(call, image, flip);
              self.ArmGrab(image, flip);
-             if (self.mGrabPending && call.NextType() == LUA_TFUNCTION) {
+             if (self.mGrabPending && call.NextType() == LUA_TFUNCTION)
                  self.mGrabCallback.SetRef(&self, call, call.Position());
-             } else {
-                 self.mGrabCallback.Clear();
-             }
+             else self.mGrabCallback.Clear();
          }},
         /// () -> pending: boolean
         /// Whether a grab armed by grabNextFrame waits for its frame.

@@ -37,6 +37,11 @@ void RUDOGfxBuffer::Reserve(uint64_t size) {
     }
 }
 
+bool RUDOGfxBuffer::CanReserveVBOs(uint32_t count) {
+    JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
+    return count != 0 || !device || device->SupportsClientArrays();
+}
+
 void RUDOGfxBuffer::ReserveVBOs(uint32_t count) {
     if (count < mRing.size()) {
         // The dropped native buffers are deleted, not forgotten: nothing

@@ -47,6 +47,9 @@ public:
     void Reserve(uint64_t size);
     // The number of native buffers in the ring.
     void ReserveVBOs(uint32_t count);
+    // Whether the current device can take a ring of `count`: 0 (drawing
+    // from main memory) only where it draws from client arrays.
+    static bool CanReserveVBOs(uint32_t count);
     void CopyFromStream(JBStream& source, uint64_t size);
     // The next upload re-creates the whole storage.
     void ScheduleFullUpload();

@@ -50,12 +50,8 @@ RUDO_LUA_FACE(RUDOGfxBuffer) {
          [](RUDOGfxBuffer& self, RUDOLuaCall& call) {
              uint32_t count;
              if (!call.NextCount(count, RUDOGfxBuffer::kMaxVBOs, "count")) return;
-             JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
-             if (count == 0 && device && !device->SupportsClientArrays()) {
-                 RUDOLogReporter::LogF(&call, LOG_ERROR, "zero VBO is not allowed");
-                 return;
-             }
-             self.ReserveVBOs(count);
+             if (RUDOGfxBuffer::CanReserveVBOs(count)) self.ReserveVBOs(count);
+             else RUDOLogReporter::LogF(&call, LOG_ERROR, "zero VBO is not allowed");
          }},
         /// () -> nothing
         /// Uploads the bytes written since the last flush (from offset 0 to the cursor) at the next resource update, then moves the cursor back to 0.

@@ -38,6 +38,16 @@ void RUDOIndexBuffer::WriteIndex(uint32_t value) {
     WriteBytes(&narrow, 2);
 }
 
+const char* RUDOIndexBuffer::CopyIndicesFrom(JBStream& stream, uint64_t length, uint32_t sourceSize) {
+    const char* error = nullptr;
+    return CopyFromStream(stream, length, sourceSize, &error) ? nullptr : error;
+}
+
+uint64_t RUDOIndexBuffer::BytesLeft(JBStream& stream) {
+    const uint64_t length = stream.GetLength(), cursor = stream.GetCursor();
+    return length > cursor ? length - cursor : 0;
+}
+
 bool RUDOIndexBuffer::CopyFromStream(JBStream& stream, uint64_t length, uint32_t sourceSize, const char** error) {
     if (sourceSize == 0) return true;  // nothing to copy
     const uint32_t from = sourceSize == 4 ? 4 : 2;

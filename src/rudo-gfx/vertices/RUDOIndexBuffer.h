@@ -32,6 +32,10 @@ public:
     // Refused, with `error` set and nothing changed, when the stream holds
     // fewer bytes than asked for or the converted size does not fit.
     bool CopyFromStream(JBStream& stream, uint64_t length, uint32_t sourceSize, const char** error = nullptr);
+    // The same, answering the refusal's reason, or null when copied.
+    const char* CopyIndicesFrom(JBStream& stream, uint64_t length, uint32_t sourceSize);
+    // The bytes from the stream's cursor to its end.
+    static uint64_t BytesLeft(JBStream& stream);
     // "%d: %d\n" for every index before the cursor; the cursor stays.
     void PrintIndices();
 

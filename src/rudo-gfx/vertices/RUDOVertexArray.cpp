@@ -57,6 +57,17 @@ RUDOVertexArray::~RUDOVertexArray() {
     mVertexBuffers.clear();
 }
 
+bool RUDOVertexArray::CanReserveVAOs(uint32_t count) {
+    JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
+    return count != 0 || !device || device->SupportsClientArrays();
+}
+
+bool RUDOVertexArray::SetReadyVertexBuffer(uint32_t slot, RUDOVertexBuffer* buffer, RUDOVertexFormat* format) {
+    if (buffer && buffer->GetState() == STATE_UNINITIALIZED) return false;
+    SetVertexBuffer(slot, buffer, format);
+    return true;
+}
+
 void RUDOVertexArray::ReserveVAOs(uint32_t count) {
     // The native arrays dropped here belong to nobody else: they are queued
     // for deletion (forgetting them would leak them on the GPU). Handles

@@ -48,8 +48,13 @@ public:
     static constexpr uint32_t kMaxVertexBuffers = 32;
 
     void ReserveVAOs(uint32_t count);
+    // Whether the current device can take a ring of `count`: 0 (binding the
+    // buffers without an array object) only where it draws from client arrays.
+    static bool CanReserveVAOs(uint32_t count);
     void ReserveVertexBuffers(uint32_t count);
     void SetVertexBuffer(uint32_t slot, RUDOVertexBuffer* buffer, RUDOVertexFormat* format);
+    // The same, refused (false, nothing changed) for a buffer not yet reserved.
+    bool SetReadyVertexBuffer(uint32_t slot, RUDOVertexBuffer* buffer, RUDOVertexFormat* format);
     RUDOVertexBuffer* GetVertexBuffer(uint32_t slot) const;
     RUDOVertexFormat* GetVertexFormat(uint32_t slot) const;
     void BindVertexBuffers();

@@ -12,12 +12,8 @@ RUDO_LUA_FACE(RUDOVertexArray) {
          [](RUDOVertexArray& self, RUDOLuaCall& call) {
              uint32_t count;
              if (!call.NextCount(count, RUDOVertexArray::kMaxVAOs, "count")) return;
-             JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
-             if (count == 0 && device && !device->SupportsClientArrays()) {
-                 RUDOLogReporter::LogF(&call, LOG_ERROR, "zero VAO is not allowed");
-                 return;
-             }
-             self.ReserveVAOs(count);
+             if (RUDOVertexArray::CanReserveVAOs(count)) self.ReserveVAOs(count);
+             else RUDOLogReporter::LogF(&call, LOG_ERROR, "zero VAO is not allowed");
          }},
         /// (count: integer = 0) -> nothing
         /// How many vertex buffer slots the array has; a count over the limit is refused with a report.
@@ -34,11 +30,8 @@ RUDO_LUA_FACE(RUDOVertexArray) {
              if (call.NextType() == LUA_TNUMBER) slot = call.Next(1u);
              RUDOVertexBuffer* buffer = call.NextObject<RUDOVertexBuffer>(false);
              RUDOVertexFormat* format = call.NextObject<RUDOVertexFormat>(false);
-             if (buffer && buffer->GetState() == STATE_UNINITIALIZED) {
+             if (!self.SetReadyVertexBuffer(slot - 1, buffer, format))
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "using uninitialized gfx resource");
-                 return;
-             }
-             self.SetVertexBuffer(slot - 1, buffer, format);
          }},
     });
 }

@@ -9,6 +9,11 @@ void RUDOVertexBuffer::PrintVertices(RUDOVertexFormat* format) {
     SetCursor(b);
 }
 
+uint64_t RUDOVertexBuffer::CountVertices(const RUDOVertexFormat* format, uint64_t length) {
+    const uint32_t vertexSize = format ? format->mVertexSize : 0;
+    return vertexSize ? length / vertexSize : 0;
+}
+
 bool RUDOVertexBuffer::ComputeBounds(const RUDOVertexFormat& format, uint64_t length, JBBox& box) {
     SetCursor(0);
     if (format.ComputeBounds(box, *this, length)) return true;

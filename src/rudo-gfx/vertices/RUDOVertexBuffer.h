@@ -18,6 +18,11 @@ public:
     // The box round the whole vertices of the first `length` bytes, read
     // from the start; false without one (the cursor then back at 0).
     bool ComputeBounds(const RUDOVertexFormat& format, uint64_t length, JBBox& box);
+    // How many whole vertices of the format fit in `length` bytes (0 without
+    // a format or for a format of no size); how many elements of `size`
+    // bytes fit in the whole buffer (0 for size 0).
+    static uint64_t CountVertices(const RUDOVertexFormat* format, uint64_t length);
+    uint64_t CountElementsOfSize(uint64_t size) { return size ? GetLength() / size : 0; }
 
     JBStrongPtr<RUDOVertexFormat> mFormat;
 };

@@ -18,6 +18,13 @@ uint64_t VertexBufferLength(RUDOLuaCall& call, uint64_t def) {
     if (!(v >= 0.0)) return 0;
     return v >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(v);
 }
+
+// The width of a copy's source indices: another index buffer's own, else
+// the next argument (4 bytes by default).
+uint32_t IndexSourceSize(RUDOLuaCall& call, JBStream& source) {
+    const RUDOIndexBuffer* other = dynamic_cast<const RUDOIndexBuffer*>(&source);
+    return other ? other->GetIndexSize() : call.Next(4u);
+}
 }  // namespace
 
 RUDO_LUA_FACE(RUDOVertexBuffer) {
@@ -37,14 +44,12 @@ RUDO_LUA_FACE(RUDOVertexBuffer) {
         {"countElements", "U**",
          [](RUDOVertexBuffer& self, RUDOLuaCall& call) {
              if (call.NextType() == LUA_TNUMBER) {
-                 const uint64_t size = VertexBufferLength(call, 0);
-                 call.Return(static_cast<double>(size ? self.GetLength() / size : 0));
+                 call.Return(static_cast<double>(self.CountElementsOfSize(VertexBufferLength(call, 0))));
                  return;
              }
              RUDOVertexFormat* format = VertexBufferFormatArg(self, call);
              const uint64_t length = VertexBufferLength(call, self.GetLength());
-             const uint32_t vertexSize = format ? format->mVertexSize : 0;
-             call.Return(static_cast<double>(vertexSize ? length / vertexSize : 0));
+             call.Return(static_cast<double>(RUDOVertexBuffer::CountVertices(format, length)));
          }},
         /// (format: RUDOVertexFormat = the buffer's) -> nothing
         /// Prints the vertices written so far (before the cursor) to standard output, for debugging; nothing without a format.
@@ -65,18 +70,10 @@ RUDO_LUA_FACE(RUDOIndexBuffer) {
          [](RUDOIndexBuffer& self, RUDOLuaCall& call) {
              RUDOLuaObject* object = call.NextObject<RUDOLuaObject>(false);
              JBStream* source = dynamic_cast<JBStream*>(object);
-             if (!source) {
-                 call.ReportBadCast(call.Position() - 1, "JBStream");
-                 return;
-             }
-             const uint64_t length = source->GetLength();
-             const uint64_t cursor = source->GetCursor();
-             const uint64_t rest = length > cursor ? length - cursor : 0;
-             const uint64_t bytes = VertexBufferLength(call, rest);
-             RUDOIndexBuffer* other = dynamic_cast<RUDOIndexBuffer*>(object);
-             const uint32_t sourceSize = other ? other->mIndexSize : call.Next(4u);
-             const char* error = nullptr;
-             if (!self.CopyFromStream(*source, bytes, sourceSize, &error))
+             if (!source) return call.ReportBadCast(call.Position() - 1, "JBStream");
+             const uint64_t bytes = VertexBufferLength(call, RUDOIndexBuffer::BytesLeft(*source));
+             const uint32_t sourceSize = IndexSourceSize(call, *source);
+             if (const char* error = self.CopyIndicesFrom(*source, bytes, sourceSize))
                  RUDOLogReporter::LogF(&call, LOG_ERROR, "copyFromStream: %s", error);
          }},
         /// (primType: number = GL_TRIANGLES) -> count: integer

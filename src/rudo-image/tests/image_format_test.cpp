@@ -1,11 +1,13 @@
 // The format registry and the PNG, JPEG and WebP readers against outside
 // decoders (Pillow, djpeg), the PNG writer against pngcheck, and hostile
-// files that must end with no pixels and a clear error.
+// files that must end with no pixels and a clear error; a data buffer's
+// bytes load as the file's.
 #include <gtest/gtest.h>
 
 #include "jb-math/JBColor.h"
 #include "jb-stream/JBByteStream.h"
 #include "jb-stream/JBMemStream.h"
+#include "rudo-data/RUDODataBuffer.h"
 #include "rudo-image/RUDOImageFormatJpg.h"
 #include "rudo-image/RUDOImageFormatPng.h"
 #include "rudo-image/RUDOImageFormatWebP.h"
@@ -272,6 +274,30 @@ TEST_F(ImageContextTest, WrittenPngPassesPngcheckAndReadsBack) {
     EXPECT_FALSE(quantized.Write(out, "png"));
     EXPECT_FALSE(quantized.Write(out, "jpg"));
     EXPECT_FALSE(quantized.Write(out, "hmg"));
+}
+
+// A data buffer's bytes decode as the file's do, and the buffer is free
+// again afterwards (a load that kept its lock would hang the next reader);
+// an empty buffer gives no pixels.
+TEST_F(ImageContextTest, LoadsADataBuffersBytes) {
+    RUDOImage image;
+    ASSERT_TRUE(image.Init(5, 3, JBColorFormat::RGBA_8888, RUDOImage::PIXEL_FMT_TRUECOLOR));
+    auto* bits = static_cast<uint8_t*>(image.GetBitmapMutable());
+    for (size_t i = 0; i < image.GetBitmapSize(); ++i) bits[i] = uint8_t(i * 29 + 3);
+    JBMemStream out;
+    ASSERT_TRUE(image.Write(out, "png"));
+    std::vector<uint8_t> file(size_t(out.GetLength()));
+    out.SetCursor(0);
+    out.ReadBytes(file.data(), file.size());
+    RUDODataBuffer buffer;
+    ASSERT_TRUE(buffer.Load(file.data(), file.size()));
+    RUDOImage back;
+    ASSERT_TRUE(back.LoadFromBuffer(buffer, 0));
+    EXPECT_EQ(imagetest::Rows(back, 5, 3, 4), imagetest::Rows(image, 5, 3, 4));
+    EXPECT_EQ(buffer.GetSize(), file.size());
+    RUDODataBuffer empty;
+    EXPECT_FALSE(back.LoadFromBuffer(empty, 0));
+    EXPECT_FALSE(back.IsOK());
 }
 
 TEST_F(ImageContextTest, MissingFileLogsAndStaysEmpty) {
