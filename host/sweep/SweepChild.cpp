@@ -34,6 +34,7 @@
 
 #include "SweepArgs.h"
 #include "SweepClasses.h"
+#include "SweepSetup.h"
 #include "jb-core/JBContext.h"
 #include "kesp-host/KESPHostMain.h"
 #include "kesp-host/KESPSDLAdapter.h"
@@ -247,10 +248,9 @@ class ClassSweep {
 public:
     ClassSweep(lua_State* L, const SweepClass& c, const SweepChildOptions& options, const SweepValues& values,
                long from)
-        : L(L), mClass(c), mOptions(options), mValues(values), mFrom(from) {}
+        : L(L), mClass(c), mOptions(options), mValues(values), mFrom(from), mSetup(SweepSetupFor(c.name)) {}
     ~ClassSweep() {
-        luaL_unref(L, LUA_REGISTRYINDEX, mInstance);
-        luaL_unref(L, LUA_REGISTRYINDEX, mClassTable);
+        for (int ref : {mInstance, mClassTable, mKeep, mExercise}) luaL_unref(L, LUA_REGISTRYINDEX, ref);
     }
 
     void Run() {
@@ -259,6 +259,7 @@ public:
         mClass.object->PushClassTable(state);
         mClassTable = luaL_ref(L, LUA_REGISTRYINDEX);
         if (!mClass.singleton) MakeInstance();
+        if (mSetup) SetUp();
         for (const SweepRow& row : mClass.rows) {
             if (row.method && mInstance == LUA_NOREF) continue;  // listed by MakeInstance
             if (row.why) {
@@ -295,14 +296,18 @@ private:
     void Find(const std::string& what) { Report("FIND " + std::to_string(mNext - 1) + " " + what); }
 
     // The outcome of a protected call: errors are a script's ordinary
-    // answer, except an exception that escaped a body with no message of
-    // its own and the time limit.
+    // answer, except the time limit and an exception that escaped a body:
+    // one the virtual machine caught ("C++ exception"), or one the face's
+    // entry caught and raised as a script error naming the row (the body
+    // still did not complete).
     void Judge(int status) {
         if (status == 0) return;
         const char* message = lua_tostring(L, -1);
         std::string text = message ? message : "(no message)";
         if (text.find(kTimeLimit) != std::string::npos) Find("time limit: still running after the limit");
-        else if (text.find("C++ exception") != std::string::npos) Find("escaped C++ exception: " + text);
+        else if (text.find("C++ exception") != std::string::npos ||
+                 text.find("the engine could not complete the call") != std::string::npos)
+            Find("escaped C++ exception: " + text);
     }
 
     void MakeInstance() {
@@ -325,6 +330,56 @@ private:
             }
         }
     }
+
+    // The class's set-up (SweepSetup.h), made on every start of the class,
+    // a restarted one too: the calls after the restart point meet an object
+    // prepared as the first child's was. A set-up that fails is a finding:
+    // the sweep would otherwise go on without what it was meant to reach.
+    void SetUp() {
+        const bool announced = Announce(mClass.name + ": set-up");
+        lua_newtable(L);
+        mKeep = luaL_ref(L, LUA_REGISTRYINDEX);
+        if (mSetup->exercise) {
+            if (luaL_loadstring(L, mSetup->exercise) == 0) {
+                mExercise = luaL_ref(L, LUA_REGISTRYINDEX);
+            } else {
+                if (announced) Find(std::string("the exercise does not compile: ") + lua_tostring(L, -1));
+                lua_pop(L, 1);
+            }
+        }
+        if (!mSetup->setUp) return;
+        int status = luaL_loadstring(L, mSetup->setUp);
+        if (status == 0) {
+            PushSubject();
+            lua_rawgeti(L, LUA_REGISTRYINDEX, mKeep);
+            Arm(L, mOptions.callSeconds);
+            status = lua_pcall(L, 2, 0, 0);
+            Disarm(L);
+        }
+        if (status != 0) {
+            if (announced) Find(std::string("set-up failed: ") + lua_tostring(L, -1));
+            lua_pop(L, 1);
+        }
+    }
+
+    // The class's exercise after a call: its own call, so that a fault in
+    // what it reaches names the call that set it up.
+    void Exercise(const std::string& after) {
+        if (mExercise == LUA_NOREF || !Announce(after + ", then the exercise")) return;
+        int top = lua_gettop(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, mExercise);
+        PushSubject();
+        lua_rawgeti(L, LUA_REGISTRYINDEX, mKeep);
+        Arm(L, mOptions.callSeconds);
+        int status = lua_pcall(L, 2, 0, 0);
+        Disarm(L);
+        Judge(status);
+        lua_settop(L, top);
+    }
+
+    // The object the set-up and the exercise work on: the instance, or the
+    // class table where there is none.
+    void PushSubject() { lua_rawgeti(L, LUA_REGISTRYINDEX, mInstance != LUA_NOREF ? mInstance : mClassTable); }
 
     void Push(const SweepArg& a) {
         switch (a.kind) {
@@ -367,7 +422,12 @@ private:
     }
 
     void Call(const SweepRow& row, const SweepArgs& args, const char* when = "") {
-        if (!Announce(Named(row) + DescribeArgs(args) + when)) return;
+        const std::string what = Named(row) + DescribeArgs(args) + when;
+        if (Announce(what)) MakeCall(row, args);
+        Exercise(what);
+    }
+
+    void MakeCall(const SweepRow& row, const SweepArgs& args) {
         int top = lua_gettop(L);
         lua_rawgeti(L, LUA_REGISTRYINDEX, row.method ? mInstance : mClassTable);
         lua_getfield(L, -1, row.name.c_str());
@@ -402,7 +462,9 @@ private:
     const SweepValues& mValues;
     const long mFrom;
     long mNext = 0;
+    const SweepSetup* const mSetup;
     int mClassTable = LUA_NOREF, mInstance = LUA_NOREF;
+    int mKeep = LUA_NOREF, mExercise = LUA_NOREF;
 };
 
 double ProcessorSeconds() {
