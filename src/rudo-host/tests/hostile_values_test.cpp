@@ -194,6 +194,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {"setOutputType: rate 0 refused: an integer from 1 to 2147483647 expected",
                      "setOutputType: bands 1099511627776 refused", "getBinForFrequency: frequency -nan refused",
                      "bands\t9\t36"}},
+        // A size no transform can have asked for gigabytes at the next
+        // transform (its configuration and buffers).
+        HostileCase{
+            "FourierSizeBounded",
+            "local F = RUDOFourier; local f = F.new(); f:init(16)\n"
+            "local i = RUDOMemStream.new(); for k = 1, 16 do i:writeFloat(k) end\n"
+            "f:init(2 ^ 31); f:init(-1); f:init(2 ^ 32 + 16); f:init(0.5)\n"
+            "local o = RUDOMemStream.new(); i:seek(0); f:transform(i, F.SAMPLE_FLOAT, false, o, F.SAMPLE_FLOAT)\n"
+            "print('transformed', o:getLength() > 0)",
+            {"init: size 2147483648 refused: an integer from 0 to 16777216 expected", "init: size -1 refused",
+             "init: size 4294967312 refused", "init: size 0.5 refused", "transformed\ttrue"}},
         HostileCase{"SimplexNoiseRange",
                     "local n = RUDOSimplexNoise.new(); n:seed(7)\n"
                     "n:noise2(1, 1e300); n:noise3(-3e9, 0, 0); n:noise4(0, 0, 0, 0 / 0)\n"
