@@ -250,7 +250,8 @@ public:
                long from)
         : L(L), mClass(c), mOptions(options), mValues(values), mFrom(from), mSetup(SweepSetupFor(c.name)) {}
     ~ClassSweep() {
-        for (int ref : {mInstance, mClassTable, mKeep, mExercise}) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+        for (int ref : {mInstance, mClassTable, mKeep, mExercise, mMembers, mFallback})
+            luaL_unref(L, LUA_REGISTRYINDEX, ref);
     }
 
     void Run() {
@@ -266,7 +267,7 @@ public:
                 if (mFrom == 0) Report("NOTE intentional " + Named(row) + ": " + row.why + "; not called");
                 continue;
             }
-            for (const SweepArgs& args : SweepCallsFor(row.letters, row.method, mOptions.longMode)) Call(row, args);
+            for (const SweepArgs& args : CallsFor(row)) Call(row, args);
             Frame(row);
         }
         // Each row once more with ordinary values: what the hostile calls
@@ -310,6 +311,18 @@ private:
             Find("escaped C++ exception: " + text);
     }
 
+    // The row's argument sets, and those of its other form (SweepSetup.h).
+    std::vector<SweepArgs> CallsFor(const SweepRow& row) const {
+        std::vector<SweepArgs> calls = SweepCallsFor(row.letters, row.method, mOptions.longMode);
+        const std::string form = SweepFormOf(mSetup, row.name);
+        if (form.empty()) return calls;
+        std::set<std::string> seen;
+        for (const SweepArgs& args : calls) seen.insert(DescribeArgs(args));
+        for (SweepArgs& args : SweepCallsFor(form, row.method, mOptions.longMode))
+            if (seen.insert(DescribeArgs(args)).second) calls.push_back(std::move(args));
+        return calls;
+    }
+
     void MakeInstance() {
         bool announced = Announce(mClass.name + ".new()");
         lua_rawgeti(L, LUA_REGISTRYINDEX, mClassTable);
@@ -321,6 +334,7 @@ private:
         if (announced) Judge(status);
         if (status == 0 && lua_type(L, -1) == LUA_TUSERDATA) {
             mInstance = luaL_ref(L, LUA_REGISTRYINDEX);
+            NoteLookup();
         } else {
             lua_pop(L, 1);
             if (mFrom == 0) {
@@ -329,6 +343,47 @@ private:
                        "need an instance the engine makes");
             }
         }
+    }
+
+    // Rows of the object base can take the instance's methods away from
+    // scripts: setInterface(nil) removes the table its member table falls
+    // back to, setMembers replaces the member table. Every row after them
+    // would find no method (an ordinary script error), and the sweep would
+    // call none of them. The member table and its fallback as `new` made
+    // them are put back after each call; the engine's side of the object
+    // stays as the call left it.
+    void NoteLookup() {
+        RUDOLuaState state(L);
+        const int top = lua_gettop(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, mInstance);
+        RUDOLuaObject* object = state.GetLuaObject<RUDOLuaObject>(-1, false);
+        if (object && object->PushMemberTable(state) && lua_istable(L, -1)) {
+            if (!lua_getmetatable(L, -1)) lua_pushnil(L);
+            mFallback = luaL_ref(L, LUA_REGISTRYINDEX);
+            mMembers = luaL_ref(L, LUA_REGISTRYINDEX);
+        }
+        lua_settop(L, top);
+    }
+
+    void KeepLookup() {
+        if (mMembers == LUA_NOREF) return;
+        RUDOLuaState state(L);
+        const int top = lua_gettop(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, mInstance);
+        RUDOLuaObject* object = state.GetLuaObject<RUDOLuaObject>(-1, false);
+        if (object) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, mMembers);
+            const int members = lua_gettop(L);
+            if (!object->PushMemberTable(state) || !lua_rawequal(L, -1, members))
+                object->SetMemberTable(state, members);
+            lua_rawgeti(L, LUA_REGISTRYINDEX, mFallback);
+            if (!lua_getmetatable(L, members)) lua_pushnil(L);
+            if (!lua_rawequal(L, -1, -2)) {
+                lua_pop(L, 1);
+                lua_setmetatable(L, members);
+            }
+        }
+        lua_settop(L, top);
     }
 
     // The class's set-up (SweepSetup.h), made on every start of the class,
@@ -375,6 +430,7 @@ private:
         Disarm(L);
         Judge(status);
         lua_settop(L, top);
+        KeepLookup();
     }
 
     // The object the set-up and the exercise work on: the instance, or the
@@ -438,6 +494,7 @@ private:
         Disarm(L);
         Judge(status);
         lua_settop(L, top);
+        KeepLookup();
     }
 
     // One turn of the host's loop, then a full collection: what the row
@@ -465,6 +522,7 @@ private:
     const SweepSetup* const mSetup;
     int mClassTable = LUA_NOREF, mInstance = LUA_NOREF;
     int mKeep = LUA_NOREF, mExercise = LUA_NOREF;
+    int mMembers = LUA_NOREF, mFallback = LUA_NOREF;  // the instance's lookup as new made it
 };
 
 double ProcessorSeconds() {

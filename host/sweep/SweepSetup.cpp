@@ -6,7 +6,7 @@
 // sweep's judgement.
 #include "SweepSetup.h"
 
-#include <cstring>
+#include <sstream>
 
 namespace {
 
@@ -33,20 +33,22 @@ const SweepSetup kSetups[] = {
      "self:setGraph(g); self:init(1, 16); self:findPath(-1)\n",
      "local self, keep = ...\n"
      "if not self:getGraph() then self:setGraph(keep.grid) end\n"
-     "self:findPath(64)\n"},
+     "self:findPath(64)\n",
+     nullptr},
     // A mesh of a square, so that its point and path queries search one.
     {"KESPNavMesh",
      "local self, keep = ...\n"
      "local p = KESPPolyPath.new(); p:initRect(0, 0, 4, 4); keep.path = p\n"
      "self:buildFromPolyPaths({p})\n",
-     nullptr},
+     nullptr, nullptr},
     // A square path, built into a navigation mesh after each call: the
     // vertices a call set meet the mesh's build and its point test.
     {"KESPPolyPath",
      "local self, keep = ...\n"
      "self:initRect(0, 0, 4, 4)\n",
      "local self, keep = ...\n"
-     "local m = KESPNavMesh.new(); m:buildFromPolyPaths({self}); m:getNodeAtPoint(1, 1)\n"},
+     "local m = KESPNavMesh.new(); m:buildFromPolyPaths({self}); m:getNodeAtPoint(1, 1)\n",
+     nullptr},
     // A unit square, clipped by and combined with another after each call.
     {"RUDORegion",
      "local self, keep = ...\n"
@@ -58,7 +60,8 @@ const SweepSetup kSetups[] = {
      "square(self); keep.square = square(RUDORegion.new()); keep.out = RUDORegion.new()\n",
      "local self, keep = ...\n"
      "keep.out:clip(self, keep.square)\n"
-     "keep.out:boolean(self, keep.square, RUDORegion.BOOLEAN_OR)\n"},
+     "keep.out:boolean(self, keep.square, RUDORegion.BOOLEAN_OR)\n",
+     nullptr},
     // A solid shape pushed; each call's shapes are tesselated, then the
     // shapes start again from the square.
     {"RUDOVectorTesselator",
@@ -68,7 +71,8 @@ const SweepSetup kSetups[] = {
      "local self, keep = ...\n"
      "local ok, why = pcall(self.tesselate, self, keep.region)\n"
      "self:clearShapes(); self:pushRect(0, 0, 10, 10)\n"
-     "if not ok then error(why, 0) end\n"},
+     "if not ok then error(why, 0) end\n",
+     nullptr},
     // A started system with a pool filled (surges meet a full pool), whose
     // state wraps each particle's x into a span of 256 units as it draws
     // (a particle pushed far off meets the wrap on the next step).
@@ -80,25 +84,33 @@ const SweepSetup kSetups[] = {
      "local st = RUDOParticleState.new(); st:setTerm(2); st:setRenderScript(look)\n"
      "self:setState(1, st); keep.state, keep.look = st, look\n"
      "self:start(); self:surge(256)\n",
-     nullptr},
+     nullptr, nullptr},
     // Emitters attached to a started system; their update emits.
     {"RUDOParticleTimedEmitter",
      "local self, keep = ...\n" SWEEP_STARTED_SYSTEM "self:setSystem(sys); self:setEmission(1); self:start()\n",
-     "local self = ...\n"
-     "self:forceUpdate()\n"},
+     // The update of what the call left, then attached again (a call may
+     // have detached it) for the next call.
+     "local self, keep = ...\n"
+     "self:forceUpdate(); self:setSystem(keep.system)\n",
+     nullptr},
     {"RUDOParticleDistanceEmitter",
      "local self, keep = ...\n" SWEEP_STARTED_SYSTEM
      "self:setSystem(sys); self:setDistance(0.001); self:setEmission(1)\n"
      "self:setLoc(0, 0); self:forceUpdate()\n",
-     "local self = ...\n"
-     "self:forceUpdate()\n"},
+     // The walk of the move the call made; then attached again, and back
+     // at the origin without a walk, for the next call's move.
+     "local self, keep = ...\n"
+     "self:forceUpdate(); self:setSystem(keep.system)\n"
+     "self:reset(); self:setLoc(0, 0); self:forceUpdate()\n",
+     nullptr},
     // A prop on a floor in a collision world: its moves collide.
     {"RUDOCollisionProp",
      "local self, keep = ...\n"
      "keep.world = RUDOCollisionWorld.new()\n" SWEEP_QUAD_PROP
      "keep.floor = quad(RUDOCollisionProp.new(), -10, -1, 10, 0); quad(self, 0, 0, 1, 1)\n",
      "local self = ...\n"
-     "self:forceUpdate()\n"},
+     "self:forceUpdate()\n",
+     nullptr},
     // A transform of 16 samples, run after each call.
     {"RUDOFourier",
      "local self, keep = ...\n"
@@ -107,20 +119,33 @@ const SweepSetup kSetups[] = {
      "local self, keep = ...\n"
      "local F = RUDOFourier\n"
      "keep.input:seek(0)\n"
-     "self:transform(keep.input, F.SAMPLE_FLOAT, false, RUDOMemStream.new(), F.SAMPLE_FLOAT)\n"},
+     "self:transform(keep.input, F.SAMPLE_FLOAT, false, RUDOMemStream.new(), F.SAMPLE_FLOAT)\n",
+     nullptr},
     // A field with a cell; after each call a cell changes value, which
     // grows its spores by the density the call may have set.
     {"DQMiasmaFieldRenderer",
      "local self = ...\n"
      "self:setCell(1, 1, 1)\n",
      "local self = ...\n"
-     "self:setCell(2, 2, 0); self:setCell(2, 2, 1)\n"},
+     "self:setCell(2, 2, 0); self:setCell(2, 2, 1)\n",
+     "setParam UT\n"},
+    // Sets named by number: the three-number form of addSelection.
+    {"RUDOSelectionMesh", nullptr, nullptr, "addSelection UNNN\n"},
 };
 
 #undef SWEEP_STARTED_SYSTEM
 #undef SWEEP_QUAD_PROP
 
 }  // namespace
+
+std::string SweepFormOf(const SweepSetup* setup, const std::string& row) {
+    if (!setup || !setup->forms) return "";
+    std::istringstream lines(setup->forms);
+    std::string name, letters;
+    while (lines >> name >> letters)
+        if (name == row) return letters;
+    return "";
+}
 
 const SweepSetup* SweepSetupFor(const std::string& className) {
     for (const SweepSetup& s : kSetups)

@@ -16,11 +16,19 @@
 
 #include <string>
 
+//
+// A row whose letters leave a form of its arguments open (an optional
+// argument that turns the first number into a set, a table the letters
+// call any value) can be given the letters of that form too: its calls are
+// made for both.
 struct SweepSetup {
     const char* className;
     const char* setUp;     // Lua chunk, or nullptr
     const char* exercise;  // Lua chunk, or nullptr
+    const char* forms;     // "row letters" lines, or nullptr
 };
 
 // The set-up of a class, or nullptr for a class that needs none.
 const SweepSetup* SweepSetupFor(const std::string& className);
+// The letters of the other form of a row ("" for none).
+std::string SweepFormOf(const SweepSetup* setup, const std::string& row);
