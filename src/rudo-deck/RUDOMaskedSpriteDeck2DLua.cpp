@@ -20,10 +20,12 @@ RUDO_LUA_FACE(RUDOMaskedSpriteDeck2D) {
          [](Self& self, RUDOLuaCall& call) {
              // As the sprite deck's: an index below 1 would grow the sprites past any memory.
              const double number = call.Next(1.0);
-             if (!(number >= 1.0 && number < 4294967296.0)) {
-                 RUDOLogReporter::LogF(nullptr, LOG_ERROR,
-                                       "RUDOMaskedSpriteDeck2D.setSprite: index %g is out of range (the first is 1)\n",
-                                       number);
+             if (!(number >= 1.0 && number <= Self::kMaxEntries)) {
+                 RUDOLogReporter::LogF(
+                     nullptr, LOG_ERROR,
+                     "RUDOMaskedSpriteDeck2D.setSprite: index %g is out of range (the first is 1, the "
+                     "last %llu)\n",
+                     number, static_cast<unsigned long long>(Self::kMaxEntries));
                  return;
              }
              const uint32_t index = static_cast<uint32_t>(number) - 1u;

@@ -205,6 +205,19 @@ INSTANTIATE_TEST_SUITE_P(
             "print('transformed', o:getLength() > 0)",
             {"init: size 2147483648 refused: an integer from 0 to 16777216 expected", "init: size -1 refused",
              "init: size 4294967312 refused", "init: size 0.5 refused", "transformed\ttrue"}},
+        // Setting one entry far past the others grew the array to it
+        // (2^31 sprites, 2^32 uniform buffer slots).
+        HostileCase{
+            "DeckEntriesAndUniformBlocksFarOff",
+            "local d = RUDOSpriteDeck2D.new(); d:setSprite(2 ^ 31 - 1, 1, 1); d:setSpriteList(2 ^ 32 - 1, 1, 1)\n"
+            "local m = RUDOMaskedSpriteDeck2D.new(); m:setSprite(2 ^ 32 - 1, 1, 1, 1)\n"
+            "local s = RUDOShader.new(); s:setUniformBuffer(-2 ^ 31); s:setUniformBuffer(2 ^ 31)\n"
+            "d:setSprite(3, 1, 1); m:setSprite(3, 1, 1, 1); s:setUniformBuffer(2); print('near ok')",
+            {"RUDOSpriteDeck2D.setSprite: index 2.14748e+09 is out of range (the first is 1, the last 4194304)",
+             "RUDOSpriteDeck2D.setSpriteList: index 4.29497e+09 is out of range",
+             "RUDOMaskedSpriteDeck2D.setSprite: index 4.29497e+09 is out of range",
+             "setUniformBuffer: block -2147483648 refused: an integer from 0 to 65536 expected",
+             "setUniformBuffer: block 2147483648 refused", "near ok"}},
         HostileCase{"SimplexNoiseRange",
                     "local n = RUDOSimplexNoise.new(); n:seed(7)\n"
                     "n:noise2(1, 1e300); n:noise3(-3e9, 0, 0); n:noise4(0, 0, 0, 0 / 0)\n"
