@@ -61,6 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
             "f:init(16, 16); f:findPath(-1); print('path sizes', size > 1, a == size, b == size, f:getPathSize())",
             {"init: target 1099511627776 refused: an integer from 0 to 2147483647 expected", "init: start inf refused",
              "path sizes\ttrue\ttrue\ttrue\t1"}},
+        // Ids the face accepts but the graph does not have (0 names no node,
+        // 17 is past a 4 x 4 grid): a search from or to one found a path
+        // through a node that is not there, or the start alone.
+        HostileCase{"PathFinderIdsOffTheGraph",
+                    "local g = RUDOGrid.new(); g:initRectGrid(4, 4, 1, 1); g:fill(1)\n"
+                    "local f = RUDOPathFinder.new(); f:setGraph(g)\n"
+                    "local function size(a, b) f:init(a, b); f:findPath(-1); return f:getPathSize() end\n"
+                    "print('off', size(0, 1), size(1, 2 ^ 31 - 1), size(17, 17), size(0, 0), size(1, 17))\n"
+                    "local n = size(1, 16); print('path', n > 1, f:getPathEntry(1), f:getPathEntry(n))",
+                    {"off\t0\t0\t0\t0\t0", "path\ttrue\t1\t16"}},
         HostileCase{
             "NavMeshNonFiniteVertices",
             "local function poly(pts)\n"
