@@ -89,6 +89,9 @@ double Now() {
 }
 
 const char kTimeLimit[] = "sweep: the call's time limit was reached";
+// The mark of an exercise's error that says the engine's answer broke what
+// a game relies on (SweepSetup.h).
+const char kInvariant[] = "sweep invariant:";
 
 void CountHook(lua_State* L, lua_Debug*) {
     if (Now() > gDeadline) luaL_error(L, kTimeLimit);
@@ -306,6 +309,7 @@ private:
         const char* message = lua_tostring(L, -1);
         std::string text = message ? message : "(no message)";
         if (text.find(kTimeLimit) != std::string::npos) Find("time limit: still running after the limit");
+        else if (text.find(kInvariant) != std::string::npos) Find("wrong answer: " + text);
         else if (text.find("C++ exception") != std::string::npos ||
                  text.find("the engine could not complete the call") != std::string::npos)
             Find("escaped C++ exception: " + text);
@@ -419,14 +423,19 @@ private:
 
     // The class's exercise after a call: its own call, so that a fault in
     // what it reaches names the call that set it up.
-    void Exercise(const std::string& after) {
+    // It is given the row's name and the call's arguments after the
+    // object, so that it can check the answer the call asked for.
+    void Exercise(const std::string& after, const SweepRow& row, const SweepArgs& args) {
         if (mExercise == LUA_NOREF || !Announce(after + ", then the exercise")) return;
         int top = lua_gettop(L);
         lua_rawgeti(L, LUA_REGISTRYINDEX, mExercise);
         PushSubject();
         lua_rawgeti(L, LUA_REGISTRYINDEX, mKeep);
+        lua_pushstring(L, row.name.c_str());
+        const size_t from = row.method && !args.empty() ? 1 : 0;
+        for (size_t i = from; i < args.size(); ++i) Push(args[i]);
         Arm(L, mOptions.callSeconds);
-        int status = lua_pcall(L, 2, 0, 0);
+        int status = lua_pcall(L, 3 + int(args.size() - from), 0, 0);
         Disarm(L);
         Judge(status);
         lua_settop(L, top);
@@ -480,7 +489,7 @@ private:
     void Call(const SweepRow& row, const SweepArgs& args, const char* when = "") {
         const std::string what = Named(row) + DescribeArgs(args) + when;
         if (Announce(what)) MakeCall(row, args);
-        Exercise(what);
+        Exercise(what, row, args);
     }
 
     void MakeCall(const SweepRow& row, const SweepArgs& args) {
