@@ -148,12 +148,14 @@ const SweepSetup kSetups[] = {
      "if not ok then error(why, 0) end\n",
      nullptr},
     // A started system with a pool filled (surges meet a full pool), whose
-    // state wraps each particle's x into a span of 256 units as it draws
-    // (a particle pushed far off meets the wrap on the next step).
+    // state wraps each particle's x into a span of 256 units as it draws,
+    // and its y 64 times more into a register (a particle pushed far
+    // off meets the wrap on the next step, 65 times).
     {"RUDOParticleSystem",
      "local self, keep = ...\n"
      "local S = RUDOParticleScript\n"
-     "local look = S.new(); look:wrap(S.PARTICLE_X, S.PARTICLE_X, S.packConst(0), S.packConst(256)); look:sprite()\n"
+     "local look = S.new(); look:wrap(S.PARTICLE_X, S.PARTICLE_X, S.packConst(0), S.packConst(256))\n"
+     "for _ = 1, 64 do look:wrap(S.packReg(1), S.PARTICLE_Y, S.packConst(0), S.packConst(256)) end; look:sprite()\n"
      "self:reserveParticles(256, 8); self:reserveSprites(256); self:reserveStates(1)\n"
      "local st = RUDOParticleState.new(); st:setTerm(2); st:setRenderScript(look)\n"
      "self:setState(1, st); keep.state, keep.look = st, look\n"
@@ -197,8 +199,8 @@ const SweepSetup kSetups[] = {
      "tostring(z)) end\n"
      "end\n",
      "collisionMove UNNNNN\n"},
-    // A transform of 16 samples into octave bands, run after each call; its
-    // values are finite numbers. The output type's form that has bands (its
+    // A transform of 16 samples into octave bands, run after each call (its
+    // values are finite numbers), and the band and bin queries. The output type's form that has bands (its
     // count, the rate and the octave width as numbers) and the size's are
     // called with every hostile number.
     {"RUDOFourier",
@@ -209,12 +211,13 @@ const SweepSetup kSetups[] = {
      "keep.input:seek(0)\n"
      "local o = RUDOMemStream.new()\n"
      "self:transform(keep.input, F.SAMPLE_FLOAT, false, o, F.SAMPLE_FLOAT)\n"
+     "self:getBinForFrequency(1000); self:getWidthOfBand(1); self:getWidthOfOctave(1)\n"
      "local n = math.min(o:getLength() / 4, 4096); o:seek(0)\n"
      "for k = 1, n do\n"
      "  local v = o:readFloat()\n"
      "  if v ~= v or math.abs(v) == math.huge then broken('output value %d of %d is %s', k, n, tostring(v)) end\n"
      "end\n",
-     "setOutputType U5NNN\ninit UNB\n"},
+     "setOutputType U5NN0\ninit UNB\n"},
     // A field with a cell; after each call a cell changes value, which
     // grows its spores by the density the call may have set.
     {"DQMiasmaFieldRenderer",
