@@ -48,6 +48,16 @@ std::vector<SweepArg> Hostile(char letter, bool longMode) {
                     SweepArg{SweepArg::FIELD_TABLE, std::nan("")}, SweepArg{SweepArg::FIELD_TABLE, -2147483648.0}};
         case 'F': return {Of(SweepArg::RAISING)};
         case 'B': return {Of(SweepArg::FALSE_), Of(SweepArg::NIL)};
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9': return HostileNumbers(longMode);
         default: return {Of(SweepArg::NIL), Num(std::nan("")), Num(-2147483648.0), Of(SweepArg::BIG_TEXT)};
     }
 }
@@ -64,6 +74,16 @@ SweepArg Ordinary(char letter, bool self) {
         case 'C': return Of(SweepArg::THREAD);
         case 'L': return Of(SweepArg::LIGHT);
         case '@': return Num(1);
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9': return Num(letter - '0');
         default: return Of(SweepArg::NIL);
     }
 }
@@ -129,7 +149,7 @@ std::vector<SweepArgs> SweepCallsFor(const std::string& given, bool method, bool
         for (const SweepArg& v : HostileNumbers(true)) {
             SweepArgs call = ordinary;
             for (size_t i = from; i < letters.size(); ++i)
-                if (!lettered || letters[i] == 'N') call[i] = v;
+                if (!lettered || letters[i] == 'N' || (letters[i] >= '0' && letters[i] <= '9')) call[i] = v;
             calls.push_back(call);
         }
     }

@@ -34,6 +34,7 @@
 
 #include "SweepArgs.h"
 #include "SweepClasses.h"
+#include "SweepSetup.h"
 #include "jb-core/JBContext.h"
 #include "kesp-host/KESPHostMain.h"
 #include "kesp-host/KESPSDLAdapter.h"
@@ -88,6 +89,9 @@ double Now() {
 }
 
 const char kTimeLimit[] = "sweep: the call's time limit was reached";
+// The mark of an exercise's error that says the engine's answer broke what
+// a game relies on (SweepSetup.h).
+const char kInvariant[] = "sweep invariant:";
 
 void CountHook(lua_State* L, lua_Debug*) {
     if (Now() > gDeadline) luaL_error(L, kTimeLimit);
@@ -247,10 +251,10 @@ class ClassSweep {
 public:
     ClassSweep(lua_State* L, const SweepClass& c, const SweepChildOptions& options, const SweepValues& values,
                long from)
-        : L(L), mClass(c), mOptions(options), mValues(values), mFrom(from) {}
+        : L(L), mClass(c), mOptions(options), mValues(values), mFrom(from), mSetup(SweepSetupFor(c.name)) {}
     ~ClassSweep() {
-        luaL_unref(L, LUA_REGISTRYINDEX, mInstance);
-        luaL_unref(L, LUA_REGISTRYINDEX, mClassTable);
+        for (int ref : {mInstance, mClassTable, mKeep, mExercise, mMembers, mFallback})
+            luaL_unref(L, LUA_REGISTRYINDEX, ref);
     }
 
     void Run() {
@@ -259,13 +263,14 @@ public:
         mClass.object->PushClassTable(state);
         mClassTable = luaL_ref(L, LUA_REGISTRYINDEX);
         if (!mClass.singleton) MakeInstance();
+        if (mSetup) SetUp();
         for (const SweepRow& row : mClass.rows) {
             if (row.method && mInstance == LUA_NOREF) continue;  // listed by MakeInstance
             if (row.why) {
                 if (mFrom == 0) Report("NOTE intentional " + Named(row) + ": " + row.why + "; not called");
                 continue;
             }
-            for (const SweepArgs& args : SweepCallsFor(row.letters, row.method, mOptions.longMode)) Call(row, args);
+            for (const SweepArgs& args : CallsFor(row)) Call(row, args);
             Frame(row);
         }
         // Each row once more with ordinary values: what the hostile calls
@@ -295,14 +300,31 @@ private:
     void Find(const std::string& what) { Report("FIND " + std::to_string(mNext - 1) + " " + what); }
 
     // The outcome of a protected call: errors are a script's ordinary
-    // answer, except an exception that escaped a body with no message of
-    // its own and the time limit.
+    // answer, except the time limit and an exception that escaped a body:
+    // one the virtual machine caught ("C++ exception"), or one the face's
+    // entry caught and raised as a script error naming the row (the body
+    // still did not complete).
     void Judge(int status) {
         if (status == 0) return;
         const char* message = lua_tostring(L, -1);
         std::string text = message ? message : "(no message)";
         if (text.find(kTimeLimit) != std::string::npos) Find("time limit: still running after the limit");
-        else if (text.find("C++ exception") != std::string::npos) Find("escaped C++ exception: " + text);
+        else if (text.find(kInvariant) != std::string::npos) Find("wrong answer: " + text);
+        else if (text.find("C++ exception") != std::string::npos ||
+                 text.find("the engine could not complete the call") != std::string::npos)
+            Find("escaped C++ exception: " + text);
+    }
+
+    // The row's argument sets, and those of its other form (SweepSetup.h).
+    std::vector<SweepArgs> CallsFor(const SweepRow& row) const {
+        std::vector<SweepArgs> calls = SweepCallsFor(row.letters, row.method, mOptions.longMode);
+        const std::string form = SweepFormOf(mSetup, row.name);
+        if (form.empty()) return calls;
+        std::set<std::string> seen;
+        for (const SweepArgs& args : calls) seen.insert(DescribeArgs(args));
+        for (SweepArgs& args : SweepCallsFor(form, row.method, mOptions.longMode))
+            if (seen.insert(DescribeArgs(args)).second) calls.push_back(std::move(args));
+        return calls;
     }
 
     void MakeInstance() {
@@ -316,6 +338,7 @@ private:
         if (announced) Judge(status);
         if (status == 0 && lua_type(L, -1) == LUA_TUSERDATA) {
             mInstance = luaL_ref(L, LUA_REGISTRYINDEX);
+            NoteLookup();
         } else {
             lua_pop(L, 1);
             if (mFrom == 0) {
@@ -325,6 +348,103 @@ private:
             }
         }
     }
+
+    // Rows of the object base can take the instance's methods away from
+    // scripts: setInterface(nil) removes the table its member table falls
+    // back to, setMembers replaces the member table. Every row after them
+    // would find no method (an ordinary script error), and the sweep would
+    // call none of them. The member table and its fallback as `new` made
+    // them are put back after each call; the engine's side of the object
+    // stays as the call left it.
+    void NoteLookup() {
+        RUDOLuaState state(L);
+        const int top = lua_gettop(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, mInstance);
+        RUDOLuaObject* object = state.GetLuaObject<RUDOLuaObject>(-1, false);
+        if (object && object->PushMemberTable(state) && lua_istable(L, -1)) {
+            if (!lua_getmetatable(L, -1)) lua_pushnil(L);
+            mFallback = luaL_ref(L, LUA_REGISTRYINDEX);
+            mMembers = luaL_ref(L, LUA_REGISTRYINDEX);
+        }
+        lua_settop(L, top);
+    }
+
+    void KeepLookup() {
+        if (mMembers == LUA_NOREF) return;
+        RUDOLuaState state(L);
+        const int top = lua_gettop(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, mInstance);
+        RUDOLuaObject* object = state.GetLuaObject<RUDOLuaObject>(-1, false);
+        if (object) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, mMembers);
+            const int members = lua_gettop(L);
+            if (!object->PushMemberTable(state) || !lua_rawequal(L, -1, members))
+                object->SetMemberTable(state, members);
+            lua_rawgeti(L, LUA_REGISTRYINDEX, mFallback);
+            if (!lua_getmetatable(L, members)) lua_pushnil(L);
+            if (!lua_rawequal(L, -1, -2)) {
+                lua_pop(L, 1);
+                lua_setmetatable(L, members);
+            }
+        }
+        lua_settop(L, top);
+    }
+
+    // The class's set-up (SweepSetup.h), made on every start of the class,
+    // a restarted one too: the calls after the restart point meet an object
+    // prepared as the first child's was. A set-up that fails is a finding:
+    // the sweep would otherwise go on without what it was meant to reach.
+    void SetUp() {
+        const bool announced = Announce(mClass.name + ": set-up");
+        lua_newtable(L);
+        mKeep = luaL_ref(L, LUA_REGISTRYINDEX);
+        if (mSetup->exercise) {
+            if (luaL_loadstring(L, mSetup->exercise) == 0) {
+                mExercise = luaL_ref(L, LUA_REGISTRYINDEX);
+            } else {
+                if (announced) Find(std::string("the exercise does not compile: ") + lua_tostring(L, -1));
+                lua_pop(L, 1);
+            }
+        }
+        if (!mSetup->setUp) return;
+        int status = luaL_loadstring(L, mSetup->setUp);
+        if (status == 0) {
+            PushSubject();
+            lua_rawgeti(L, LUA_REGISTRYINDEX, mKeep);
+            Arm(L, mOptions.callSeconds);
+            status = lua_pcall(L, 2, 0, 0);
+            Disarm(L);
+        }
+        if (status != 0) {
+            if (announced) Find(std::string("set-up failed: ") + lua_tostring(L, -1));
+            lua_pop(L, 1);
+        }
+    }
+
+    // The class's exercise after a call: its own call, so that a fault in
+    // what it reaches names the call that set it up.
+    // It is given the row's name and the call's arguments after the
+    // object, so that it can check the answer the call asked for.
+    void Exercise(const std::string& after, const SweepRow& row, const SweepArgs& args) {
+        if (mExercise == LUA_NOREF || !Announce(after + ", then the exercise")) return;
+        int top = lua_gettop(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, mExercise);
+        PushSubject();
+        lua_rawgeti(L, LUA_REGISTRYINDEX, mKeep);
+        lua_pushstring(L, row.name.c_str());
+        const size_t from = row.method && !args.empty() ? 1 : 0;
+        for (size_t i = from; i < args.size(); ++i) Push(args[i]);
+        Arm(L, mOptions.callSeconds);
+        int status = lua_pcall(L, 3 + int(args.size() - from), 0, 0);
+        Disarm(L);
+        Judge(status);
+        lua_settop(L, top);
+        KeepLookup();
+    }
+
+    // The object the set-up and the exercise work on: the instance, or the
+    // class table where there is none.
+    void PushSubject() { lua_rawgeti(L, LUA_REGISTRYINDEX, mInstance != LUA_NOREF ? mInstance : mClassTable); }
 
     void Push(const SweepArg& a) {
         switch (a.kind) {
@@ -367,7 +487,12 @@ private:
     }
 
     void Call(const SweepRow& row, const SweepArgs& args, const char* when = "") {
-        if (!Announce(Named(row) + DescribeArgs(args) + when)) return;
+        const std::string what = Named(row) + DescribeArgs(args) + when;
+        if (Announce(what)) MakeCall(row, args);
+        Exercise(what, row, args);
+    }
+
+    void MakeCall(const SweepRow& row, const SweepArgs& args) {
         int top = lua_gettop(L);
         lua_rawgeti(L, LUA_REGISTRYINDEX, row.method ? mInstance : mClassTable);
         lua_getfield(L, -1, row.name.c_str());
@@ -378,6 +503,7 @@ private:
         Disarm(L);
         Judge(status);
         lua_settop(L, top);
+        KeepLookup();
     }
 
     // One turn of the host's loop, then a full collection: what the row
@@ -402,7 +528,10 @@ private:
     const SweepValues& mValues;
     const long mFrom;
     long mNext = 0;
+    const SweepSetup* const mSetup;
     int mClassTable = LUA_NOREF, mInstance = LUA_NOREF;
+    int mKeep = LUA_NOREF, mExercise = LUA_NOREF;
+    int mMembers = LUA_NOREF, mFallback = LUA_NOREF;  // the instance's lookup as new made it
 };
 
 double ProcessorSeconds() {

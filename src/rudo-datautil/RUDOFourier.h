@@ -45,6 +45,9 @@ public:
         WELCH = 9
     };
 
+    // Sizes a transform may have: its configuration and buffers take about
+    // 8 bytes a sample each (128 MiB apiece at this size).
+    static constexpr uint32_t kMaxSize = 1u << 24;
     void Init(uint64_t size, bool inverse);
     void SetOutputType(uint32_t type, uint64_t bands, uint32_t sampleRate, float minOctaveWidth);
     void SetWindowFunction(uint32_t kind, float parameter) {

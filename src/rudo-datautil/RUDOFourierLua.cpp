@@ -94,12 +94,12 @@ RUDO_LUA_FACE(RUDOFourier) {
          }},
     });
     face.Methods({
-        /// (size: number = 0, inverse: boolean = false) -> nothing
-        /// Sets the transform's size in samples (an even size for real input; `getFastSize` gives one that computes quickly) and whether it runs backwards (spectrum to samples). Set it up before `setOutputType` and `transform`.
+        /// (size: number = 0 [at most 16777216], inverse: boolean = false) -> nothing
+        /// Sets the transform's size in samples (an even size for real input; `getFastSize` gives one that computes quickly) and whether it runs backwards (spectrum to samples). Set it up before `setOutputType` and `transform`; a size out of range is refused (reported, nothing changed).
         {"init", "U**",
          [](RUDOFourier& self, RUDOLuaCall& call) {
-             const uint32_t size = call.Next<unsigned int>(0);
-             self.Init(size, call.Next(false));
+             uint32_t size;
+             if (call.NextCount(size, RUDOFourier::kMaxSize, "size")) self.Init(size, call.Next(false));
          }},
         /// (type: number = OUTPUT_COMPLEX, bands: number = 1, sampleRate: number [Hz] = 44100, minOctaveWidth: number [Hz] = 0) -> nothing
         /// Says what `transform` writes: one of the OUTPUT_ constants, with the number of bands (per octave for OUTPUT_OCTAVES, at most size / 2 + 1) and the sample rate the frequencies are measured by. A band count or rate out of range is refused (reported, nothing changed).

@@ -7,12 +7,14 @@
 namespace {
 
 // A sprite index (1-based from the script, 0-based in `out`): as the sprite
-// deck's, an index below 1 (or none within u32) is refused with a report,
-// since it would grow the sprites past any memory.
+// deck's, an index below 1 or past the deck's most entries is refused with a
+// report, since it would grow the sprites past any memory.
 bool MaskedSpriteIndex(double number, uint32_t& out) {
-    if (!(number >= 1.0 && number < 4294967296.0)) {
-        RUDOLogReporter::LogF(nullptr, LOG_ERROR,
-                              "RUDOMaskedSpriteDeck2D.setSprite: index %g is out of range (the first is 1)\n", number);
+    if (!(number >= 1.0 && number <= RUDOMaskedSpriteDeck2D::kMaxEntries)) {
+        RUDOLogReporter::LogF(
+            nullptr, LOG_ERROR,
+            "RUDOMaskedSpriteDeck2D.setSprite: index %g is out of range (the first is 1, the last %llu)\n", number,
+            static_cast<unsigned long long>(RUDOMaskedSpriteDeck2D::kMaxEntries));
         return false;
     }
     out = static_cast<uint32_t>(number) - 1u;

@@ -18,6 +18,8 @@ namespace {
 template <class T>
 bool SpriteDeckGrow(JBLeanArray<T>& array, uint64_t size) {
     if (array.Size() >= size) return true;
+    // An entry set far past the others would grow the array past memory.
+    if (size > RUDOSpriteDeck2D::kMaxEntries) return false;
     T zero;
     std::memset(static_cast<void*>(&zero), 0, sizeof zero);
     return array.ResizeAndFill(size, zero) == JB_LEAN_OK;

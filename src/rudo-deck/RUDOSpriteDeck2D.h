@@ -55,6 +55,8 @@ public:
     // Grows the sprites to index + 1 when shorter; all indices 0-based.
     void SetSprite(uint32_t index, uint32_t uvQuad, uint32_t quad, uint32_t material);
     // Grow to `size` entries when shorter; false when that fails (the array stays as it was).
+    // Entries an array may grow to by setting one (as many as a reserve may make).
+    static constexpr uint64_t kMaxEntries = 1u << 22;
     bool AffirmQuads(uint64_t size);
     bool AffirmUVQuads(uint64_t size);
     bool AffirmSprites(uint64_t size);

@@ -13,9 +13,10 @@ namespace {
 
 // The 0-based index of a script index of 1 or more; false (logged) for less.
 bool SpriteDeckIndex(const char* method, double number, uint32_t& out) {
-    if (!(number >= 1.0 && number < 4294967296.0)) {
-        RUDOLogReporter::LogF(nullptr, LOG_ERROR, "RUDOSpriteDeck2D.%s: index %g is out of range (the first is 1)\n",
-                              method, number);
+    if (!(number >= 1.0 && number <= RUDOSpriteDeck2D::kMaxEntries)) {
+        RUDOLogReporter::LogF(nullptr, LOG_ERROR,
+                              "RUDOSpriteDeck2D.%s: index %g is out of range (the first is 1, the last %llu)\n", method,
+                              number, static_cast<unsigned long long>(RUDOSpriteDeck2D::kMaxEntries));
         return false;
     }
     out = static_cast<uint32_t>(number) - 1u;

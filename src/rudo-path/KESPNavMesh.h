@@ -72,6 +72,7 @@ public:
     bool FindNavigationPath(const JBMetaVec3D<float>& start, const JBMetaVec3D<float>& end,
                             const std::vector<uint32_t>& ids, std::vector<JBMetaVec3D<float>>& out) const;
     void ExpandNode(RUDOPathFinder& finder, int32_t node) override;
+    bool HasNode(int32_t node) const override { return node >= 0 && size_t(node) < mFaces.size(); }
 
     uint32_t GetFaceCount() const { return uint32_t(mFaces.size()); }
     const KESPNavMeshFace& GetFace(uint32_t i) const { return *mFaces[i]; }

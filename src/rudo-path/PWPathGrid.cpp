@@ -365,7 +365,7 @@ void PWPathGrid::TryNeighbour(RUDOPathFinder& finder, uint32_t from, int32_t x, 
 }
 
 void PWPathGrid::ExpandNode(RUDOPathFinder& finder, int32_t node) {
-    if (!mCodeGrid.Get()) return;
+    if (!HasNode(node)) return;
     RUDOGrid& codes = *mCodeGrid.Get();
     if (codes.mShape != RUDOGridSpace::RECT_SHAPE || codes.mWidth <= 0 || codes.mHeight <= 0) return;
     const RUDOGridCoord c = codes.CellAddrToCoord(node);

@@ -67,6 +67,10 @@ public:
     uint32_t GetSectionCount() const;
 
     void ExpandNode(RUDOPathFinder& finder, int32_t node) override;
+    bool HasNode(int32_t node) const override {
+        const RUDOGrid* codes = mCodeGrid.Get();
+        return codes && node >= 0 && node < codes->GetTotalCells();
+    }
 
     RUDOGrid* GetCodeGrid() {
         AffirmGrids();

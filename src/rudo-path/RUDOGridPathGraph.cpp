@@ -43,7 +43,7 @@ float RUDOGridPathGraph::EstimateDistance(const Steps& steps, RUDOGridCoord from
 
 void RUDOGridPathGraph::ExpandNode(RUDOPathFinder& finder, int32_t node) {
     RUDOGrid* grid = mGrid.Get();
-    if (!grid) return;
+    if (!grid || !HasNode(node)) return;
     Steps st;
     st.gWeight = finder.GetGWeight();
     st.hWeight = finder.GetHWeight();

@@ -26,6 +26,10 @@ public:
     RUDOGrid* GetGrid() const { return mGrid.Get(); }
 
     void ExpandNode(RUDOPathFinder& finder, int32_t node) override;
+    bool HasNode(int32_t node) const override {
+        const RUDOGrid* grid = mGrid.Get();
+        return grid && node >= 0 && node < grid->GetTotalCells();
+    }
     // The unweighted estimate from a cell to the target cell.
     float EstimateDistance(const Steps& steps, RUDOGridCoord from, RUDOGridCoord to) const;
 

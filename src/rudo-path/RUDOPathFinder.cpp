@@ -146,14 +146,17 @@ bool RUDOPathFinder::RunSearch(int32_t budget) {
     while (remaining > 0 || budget <= 0) {
         mCurrent = TakeBestCandidate();
         const int32_t node = mStates[size_t(mCurrent)].node;
-        if (node == mTarget) {
+        RUDOPathGraph* graph = mGraph.Get();
+        // A start the graph does not have (0 from a script names no node)
+        // is no path to the same id, and expands to nothing.
+        if (node == mTarget && graph && graph->HasNode(node)) {
             StorePath(mCurrent);
             return false;
         }
         // The remaining open states are relinked in reverse: the front
         // moves to the other end.
         mFrontLow = !mFrontLow;
-        if (RUDOPathGraph* graph = mGraph.Get()) graph->ExpandNode(*this, node);
+        if (graph) graph->ExpandNode(*this, node);
         ++mExpansions;
         --remaining;
         if (mOpenCount == 0) break;

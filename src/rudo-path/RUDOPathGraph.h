@@ -13,4 +13,8 @@ class RUDOPathGraph : public virtual RUDOLuaObject {
 public:
     RUDOPathGraph() { JB_RTTI_INIT(RUDOLuaObject); }
     virtual void ExpandNode(RUDOPathFinder& finder, int32_t node) = 0;
+    // Whether `node` (0-based) is a node of the graph: a search from one
+    // that is not finds no path (a graph offers only its own nodes as
+    // neighbours, so no search reaches another).
+    virtual bool HasNode(int32_t node) const { return node >= 0; }
 };

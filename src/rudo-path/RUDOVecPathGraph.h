@@ -27,6 +27,7 @@ public:
     void SetNeighbors(uint32_t a, uint32_t b, bool value);
 
     void ExpandNode(RUDOPathFinder& finder, int32_t node) override;
+    bool HasNode(int32_t node) const override { return node >= 0 && uint64_t(node) < mNodes.Size(); }
 
 private:
     JBMetaVec3D<float> PositionOf(int32_t node) const;

@@ -341,7 +341,8 @@ RUDOShaderUniformBuffer* RUDOShader::AffirmUniformBuffer(uint32_t n) {
 }
 
 void RUDOShader::SetUniformBuffer(uint32_t n, RUDOShaderUniformBuffer* buffer) {
-    if (n == 0) return;
+    // A block no program can declare would only grow the slots.
+    if (n == 0 || n > RUDOShaderProgram::kMaxDeclarations) return;
     if (mUniformBuffers.size() < n) mUniformBuffers.resize(n);
     mUniformBuffers[n - 1] = buffer;
 }

@@ -353,11 +353,12 @@ RUDO_LUA_FACE(RUDOShader) {
              const uint32_t uniform = call.Next(1u) - 1;
              self.SetUniformFromLua(call, 4, block, uniform, 0);
          }},
-        /// (block: integer [1-based] = 0, buffer: RUDOShaderUniformBuffer = nil) -> nothing
-        /// Stores a uniform buffer for the program's block (nil empties the slot; block 0 does nothing); a buffer whose format is not the block's is kept but not bound.
+        /// (block: integer [1-based] = 0 [at most 65536], buffer: RUDOShaderUniformBuffer = nil) -> nothing
+        /// Stores a uniform buffer for the program's block (nil empties the slot; block 0 does nothing; a block out of range is refused); a buffer whose format is not the block's is kept but not bound.
         {"setUniformBuffer", "U*",
          [](RUDOShader& self, RUDOLuaCall& call) {
-             const uint32_t block = call.Next(0u);
+             uint32_t block;
+             if (!call.NextCount(block, RUDOShaderProgram::kMaxDeclarations, "block")) return;
              self.SetUniformBuffer(block, call.NextType() == LUA_TUSERDATA
                                               ? call.NextObject<RUDOShaderUniformBuffer>()
                                               : nullptr);

@@ -62,6 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
             "f:init(16, 16); f:findPath(-1); print('path sizes', size > 1, a == size, b == size, f:getPathSize())",
             {"init: target 1099511627776 refused: an integer from 0 to 2147483647 expected", "init: start inf refused",
              "path sizes\ttrue\ttrue\ttrue\t1"}},
+        // Ids the face accepts but the graph does not have (0 names no node,
+        // 17 is past a 4 x 4 grid): a search from or to one found a path
+        // through a node that is not there, or the start alone.
+        HostileCase{"PathFinderIdsOffTheGraph",
+                    "local g = RUDOGrid.new(); g:initRectGrid(4, 4, 1, 1); g:fill(1)\n"
+                    "local f = RUDOPathFinder.new(); f:setGraph(g)\n"
+                    "local function size(a, b) f:init(a, b); f:findPath(-1); return f:getPathSize() end\n"
+                    "print('off', size(0, 1), size(1, 2 ^ 31 - 1), size(17, 17), size(0, 0), size(1, 17))\n"
+                    "local n = size(1, 16); print('path', n > 1, f:getPathEntry(1), f:getPathEntry(n))",
+                    {"off\t0\t0\t0\t0\t0", "path\ttrue\t1\t16"}},
         HostileCase{
             "NavMeshNonFiniteVertices",
             "local function poly(pts)\n"
@@ -195,6 +205,30 @@ INSTANTIATE_TEST_SUITE_P(
                     {"setOutputType: rate 0 refused: an integer from 1 to 2147483647 expected",
                      "setOutputType: bands 1099511627776 refused", "getBinForFrequency: frequency -nan refused",
                      "bands\t9\t36"}},
+        // A size no transform can have asked for gigabytes at the next
+        // transform (its configuration and buffers).
+        HostileCase{
+            "FourierSizeBounded",
+            "local F = RUDOFourier; local f = F.new(); f:init(16)\n"
+            "local i = RUDOMemStream.new(); for k = 1, 16 do i:writeFloat(k) end\n"
+            "f:init(2 ^ 31); f:init(-1); f:init(2 ^ 32 + 16); f:init(0.5)\n"
+            "local o = RUDOMemStream.new(); i:seek(0); f:transform(i, F.SAMPLE_FLOAT, false, o, F.SAMPLE_FLOAT)\n"
+            "print('transformed', o:getLength() > 0)",
+            {"init: size 2147483648 refused: an integer from 0 to 16777216 expected", "init: size -1 refused",
+             "init: size 4294967312 refused", "init: size 0.5 refused", "transformed\ttrue"}},
+        // Setting one entry far past the others grew the array to it
+        // (2^31 sprites, 2^32 uniform buffer slots).
+        HostileCase{
+            "DeckEntriesAndUniformBlocksFarOff",
+            "local d = RUDOSpriteDeck2D.new(); d:setSprite(2 ^ 31 - 1, 1, 1); d:setSpriteList(2 ^ 32 - 1, 1, 1)\n"
+            "local m = RUDOMaskedSpriteDeck2D.new(); m:setSprite(2 ^ 32 - 1, 1, 1, 1)\n"
+            "local s = RUDOShader.new(); s:setUniformBuffer(-2 ^ 31); s:setUniformBuffer(2 ^ 31)\n"
+            "d:setSprite(3, 1, 1); m:setSprite(3, 1, 1, 1); s:setUniformBuffer(2); print('near ok')",
+            {"RUDOSpriteDeck2D.setSprite: index 2.14748e+09 is out of range (the first is 1, the last 4194304)",
+             "RUDOSpriteDeck2D.setSpriteList: index 4.29497e+09 is out of range",
+             "RUDOMaskedSpriteDeck2D.setSprite: index 4.29497e+09 is out of range",
+             "setUniformBuffer: block -2147483648 refused: an integer from 0 to 65536 expected",
+             "setUniformBuffer: block 2147483648 refused", "near ok"}},
         HostileCase{"SimplexNoiseRange",
                     "local n = RUDOSimplexNoise.new(); n:seed(7)\n"
                     "n:noise2(1, 1e300); n:noise3(-3e9, 0, 0); n:noise4(0, 0, 0, 0 / 0)\n"
