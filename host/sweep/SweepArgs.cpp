@@ -39,6 +39,8 @@ std::vector<SweepArg> HostileNumbers(bool longMode) {
 
 // The hostile values of one letter.
 std::vector<SweepArg> Hostile(char letter, bool longMode) {
+    // A digit is a number whose ordinary value is that digit.
+    if (letter >= '0' && letter <= '9') return HostileNumbers(longMode);
     switch (letter) {
         case 'N': return HostileNumbers(longMode);
         case 'S': return {Of(SweepArg::EMPTY_TEXT), Of(SweepArg::BIG_TEXT), Of(SweepArg::BAD_TEXT)};
@@ -48,16 +50,6 @@ std::vector<SweepArg> Hostile(char letter, bool longMode) {
                     SweepArg{SweepArg::FIELD_TABLE, std::nan("")}, SweepArg{SweepArg::FIELD_TABLE, -2147483648.0}};
         case 'F': return {Of(SweepArg::RAISING)};
         case 'B': return {Of(SweepArg::FALSE_), Of(SweepArg::NIL)};
-        case '0':
-        case '1':
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-        case '6':
-        case '7':
-        case '8':
-        case '9': return HostileNumbers(longMode);
         default: return {Of(SweepArg::NIL), Num(std::nan("")), Num(-2147483648.0), Of(SweepArg::BIG_TEXT)};
     }
 }
@@ -65,6 +57,7 @@ std::vector<SweepArg> Hostile(char letter, bool longMode) {
 // An ordinary value of one letter: what a script would usually pass.
 SweepArg Ordinary(char letter, bool self) {
     if (self) return Of(SweepArg::SELF);
+    if (letter >= '0' && letter <= '9') return Num(letter - '0');
     switch (letter) {
         case 'N': return Num(1);
         case 'S': return Of(SweepArg::TEXT);
@@ -74,16 +67,6 @@ SweepArg Ordinary(char letter, bool self) {
         case 'C': return Of(SweepArg::THREAD);
         case 'L': return Of(SweepArg::LIGHT);
         case '@': return Num(1);
-        case '0':
-        case '1':
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-        case '6':
-        case '7':
-        case '8':
-        case '9': return Num(letter - '0');
         default: return Of(SweepArg::NIL);
     }
 }

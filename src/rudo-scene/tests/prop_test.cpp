@@ -52,6 +52,23 @@ protected:
         return t;
     }
     void UpdateNodes() { RUDONodeMgr::Get()->Update(); }
+    // The two-thread loop with the render group's updates deferred until the
+    // hand-over flushes them, as the render thread's side would see them.
+    void EnterDeferredTwoThreadLoop() {
+        RUDORenderMgr::Get()->SetAsync(true);
+        RUDONodeMgr::Get()->GetRenderGroup()->SetDeferring(true);
+        RUDORenderMgr::Get()->mFlushRenderGroup = [] {
+            RUDONodeGroup* group = RUDONodeMgr::Get()->GetRenderGroup();
+            group->SetDeferring(false);
+            group->FlushDeferred();
+            group->SetDeferring(true);
+        };
+    }
+    void LeaveDeferredTwoThreadLoop() {
+        RUDORenderMgr::Get()->SetAsync(false);
+        RUDORenderMgr::Get()->mFlushRenderGroup = nullptr;
+        RUDONodeMgr::Get()->GetRenderGroup()->SetDeferring(false);
+    }
 };
 
 }  // namespace
@@ -147,14 +164,7 @@ TEST_F(PropTest, InTheTwoThreadLoopAMovedPropDrawsWhereItWasCapturedUntilTheNext
     ASSERT_EQ(Run("prop = RUDOGraphicsProp.new() deck = PropProbeDeck.new() prop:setDeck(deck) prop:setIndex(2)"), 0);
     RUDOGraphicsProp* prop = Global<RUDOGraphicsProp>("prop");
     prop->SetNodeGroup(renderGroup);
-    render->SetAsync(true);
-    renderGroup->SetDeferring(true);
-    render->mFlushRenderGroup = [] {
-        RUDONodeGroup* group = RUDONodeMgr::Get()->GetRenderGroup();
-        group->SetDeferring(false);
-        group->FlushDeferred();
-        group->SetDeferring(true);
-    };
+    EnterDeferredTwoThreadLoop();
     auto sync = [&] { render->SyncRenderState(); };
     prop->SetLoc(5, 0, 0);
     prop->ScheduleUpdate();
@@ -177,9 +187,7 @@ TEST_F(PropTest, InTheTwoThreadLoopAMovedPropDrawsWhereItWasCapturedUntilTheNext
     prop->ScheduleUpdate();
     sync();
     EXPECT_EQ(prop->mQueryMask, 6u);
-    render->SetAsync(false);
-    render->mFlushRenderGroup = nullptr;
-    renderGroup->SetDeferring(false);
+    LeaveDeferredTwoThreadLoop();
 }
 
 // The debug lines' part of the render record is made by the first capture
@@ -192,14 +200,7 @@ TEST_F(PropTest, TheDebugRecordIsMadeByTheFirstCaptureWhileTheLinesShow) {
     ASSERT_EQ(Run("prop = RUDOGraphicsProp.new() deck = PropProbeDeck.new() prop:setDeck(deck)"), 0);
     RUDOGraphicsProp* prop = Global<RUDOGraphicsProp>("prop");
     prop->SetNodeGroup(renderGroup);
-    render->SetAsync(true);
-    renderGroup->SetDeferring(true);
-    render->mFlushRenderGroup = [] {
-        RUDONodeGroup* group = RUDONodeMgr::Get()->GetRenderGroup();
-        group->SetDeferring(false);
-        group->FlushDeferred();
-        group->SetDeferring(true);
-    };
+    EnterDeferredTwoThreadLoop();
     auto sync = [&] {
         prop->SetLoc(5, 0, 0);
         prop->ScheduleUpdate();
@@ -222,9 +223,7 @@ TEST_F(PropTest, TheDebugRecordIsMadeByTheFirstCaptureWhileTheLinesShow) {
     ASSERT_NE(prop->mRenderRecord.mDebug, nullptr);
     EXPECT_EQ(prop->mRenderRecord.mDebug->mWorldBounds.mStatus, JBBounds::BOUNDS_EMPTY);
     lines->ShowDebugLines(true);
-    render->SetAsync(false);
-    render->mFlushRenderGroup = nullptr;
-    renderGroup->SetDeferring(false);
+    LeaveDeferredTwoThreadLoop();
 }
 
 TEST_F(PropTest, HullMethods) {
