@@ -356,11 +356,16 @@ private:
     // call none of them. The member table and its fallback as `new` made
     // them are put back after each call; the engine's side of the object
     // stays as the call left it.
+    // Pushes the instance and answers its object (null when it has none).
+    RUDOLuaObject* PushInstanceObject(RUDOLuaState& state) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, mInstance);
+        return state.GetLuaObject<RUDOLuaObject>(-1, false);
+    }
+
     void NoteLookup() {
         RUDOLuaState state(L);
         const int top = lua_gettop(L);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, mInstance);
-        RUDOLuaObject* object = state.GetLuaObject<RUDOLuaObject>(-1, false);
+        RUDOLuaObject* object = PushInstanceObject(state);
         if (object && object->PushMemberTable(state) && lua_istable(L, -1)) {
             if (!lua_getmetatable(L, -1)) lua_pushnil(L);
             mFallback = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -373,8 +378,7 @@ private:
         if (mMembers == LUA_NOREF) return;
         RUDOLuaState state(L);
         const int top = lua_gettop(L);
-        lua_rawgeti(L, LUA_REGISTRYINDEX, mInstance);
-        RUDOLuaObject* object = state.GetLuaObject<RUDOLuaObject>(-1, false);
+        RUDOLuaObject* object = PushInstanceObject(state);
         if (object) {
             lua_rawgeti(L, LUA_REGISTRYINDEX, mMembers);
             const int members = lua_gettop(L);
