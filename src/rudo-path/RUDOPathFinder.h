@@ -97,8 +97,9 @@ private:
     RUDOLuaSharedPtr<RUDOPathGraph> mGraph;
     JBLeanArray<int32_t> mPath;
     float mPathCost = 0;
-    int32_t mStart = 0;
-    int32_t mTarget = 0;
+    // No node until init names one: a search before it finds nothing.
+    int32_t mStart = -1;
+    int32_t mTarget = -1;
     // -1: the search has not begun since the last reset.
     int32_t mCurrent = -1;
     bool mFinished = false;

@@ -72,6 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "print('off', size(0, 1), size(1, 2 ^ 31 - 1), size(17, 17), size(0, 0), size(1, 17))\n"
                     "local n = size(1, 16); print('path', n > 1, f:getPathEntry(1), f:getPathEntry(n))",
                     {"off\t0\t0\t0\t0\t0", "path\ttrue\t1\t16"}},
+        // A finder no init has named nodes for searches nothing, refused ids included.
+        HostileCase{"PathFinderRefusedIdsLeaveNoSearch",
+                    "local g = RUDOGrid.new(); g:initRectGrid(4, 4, 1, 1); g:fill(1)\n"
+                    "local f = RUDOPathFinder.new(); f:setGraph(g)\n"
+                    "f:findPath(-1); local none = f:getPathSize()\n"
+                    "local function size(a, b) f:init(a, b); f:findPath(-1); return f:getPathSize() end\n"
+                    "print('refused', none, size(0, 2 ^ 40), size(1 / 0, 0 / 0), size(1, 16) > 1)",
+                    {"init: target 1099511627776 refused", "refused\t0\t0\t0\ttrue"}},
         HostileCase{
             "NavMeshNonFiniteVertices",
             "local function poly(pts)\n"
