@@ -366,12 +366,13 @@ function(jb_add_area)
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/(tests|bench)/")
-  # Fuzz targets are programs of their own (matched below the area's folder
-  # only, so a checkout in a folder named "fuzz" still builds).
+  # Fuzz targets and build-time tools are programs of their own (matched
+  # below the area's folder only, so a checkout in a folder named "fuzz"
+  # still builds).
   set(kept)
   foreach(s ${srcs})
     file(RELATIVE_PATH rel ${dir} ${s})
-    if(NOT rel MATCHES "^fuzz/")
+    if(NOT rel MATCHES "^(fuzz|tools)/")
       list(APPEND kept ${s})
     endif()
   endforeach()

@@ -10,7 +10,10 @@
 //
 // A compile's answer depends on nothing but the source and the stage, so
 // answers are kept for the process: programs that share a stage's source
-// (the built-in ones do) pay for one child, not one each.
+// (the built-in ones do) pay for one child, not one each. Answers known
+// ahead (the built-in programs', compiled when the engine was built) are
+// kept apart and never dropped; a start-up whose sources all have one starts
+// no compiler process at all.
 //
 // glslang's C++ classes come without run-time type information, so this
 // file is built without it (and without the sanitizer checks that need it).
@@ -19,6 +22,7 @@
 #include <glslang/SPIRV/GlslangToSpv.h>
 #include <spirv_cross/spirv_cross_c.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -201,15 +205,34 @@ void InitOnce() {
 
 // The answers of finished compiles (a crash or a hang says nothing about the
 // source for certain, so it is not kept), by stage and source; emptied when
-// it holds many, which only sources made on the fly would do.
+// it holds many, which only sources made on the fly would do. Answers known
+// ahead are a table of their own, never emptied.
 class AnswerCache {
 public:
     bool Find(bool vertex, const std::string& hlsl, D3DCompileApartResult& out) {
         std::lock_guard<std::mutex> guard(mLock);
-        auto found = mAnswers.find(std::make_pair(vertex, hlsl));
+        auto key = std::make_pair(vertex, hlsl);
+        auto known = mKnown.find(key);
+        if (known != mKnown.end()) {
+            out = known->second;
+            return true;
+        }
+        auto found = mAnswers.find(key);
         if (found == mAnswers.end()) return false;
         out = found->second;
         return true;
+    }
+    bool Known(bool vertex, const std::string& hlsl) {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mKnown.count(std::make_pair(vertex, hlsl)) != 0;
+    }
+    void Know(bool vertex, const std::string& hlsl, const std::string& code) {
+        D3DCompileApartResult answer;
+        answer.finished = true;
+        answer.ok = true;
+        answer.text = code;
+        std::lock_guard<std::mutex> guard(mLock);
+        mKnown[std::make_pair(vertex, hlsl)] = std::move(answer);
     }
     void Keep(bool vertex, const std::string& hlsl, const D3DCompileApartResult& answer) {
         if (!answer.finished) return;
@@ -222,6 +245,7 @@ private:
     static constexpr size_t kMost = 256;
     std::mutex mLock;
     std::map<std::pair<bool, std::string>, D3DCompileApartResult> mAnswers;
+    std::map<std::pair<bool, std::string>, D3DCompileApartResult> mKnown;
 };
 
 AnswerCache& Answers() {
@@ -229,13 +253,34 @@ AnswerCache& Answers() {
     return *cache;
 }
 
+// Set when a start-up asked for the compiler ahead but needed no compile:
+// the first compile that misses every answer starts the server then.
+std::atomic<bool> gServerWanted{false};
+
+void StartServer(const std::vector<D3DCompileSource>& ahead) {
+    D3DCompileServerStart(InitOnce, Compile, kCompileSeconds, ahead);
+}
+
 }  // namespace
 
 void D3DCompilerPrepare(const char* const* vertexSources, const char* const* pixelSources) {
     std::vector<D3DCompileSource> ahead;
-    for (const char* const* s = vertexSources; s && *s; ++s) ahead.emplace_back(*s, true);
-    for (const char* const* s = pixelSources; s && *s; ++s) ahead.emplace_back(*s, false);
-    D3DCompileServerStart(InitOnce, Compile, kCompileSeconds, ahead);
+    bool named = false;
+    for (bool vertex : {true, false}) {
+        for (const char* const* s = vertex ? vertexSources : pixelSources; s && *s; ++s) {
+            named = true;
+            if (!Answers().Known(vertex, *s)) ahead.emplace_back(*s, vertex);
+        }
+    }
+    if (named && ahead.empty()) {
+        gServerWanted = true;
+        return;
+    }
+    StartServer(ahead);
+}
+
+void D3DCompilerKnowAnswer(const char* source, bool vertex, const char* code) {
+    if (source && code) Answers().Know(vertex, source, code);
 }
 
 HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR, const D3D_SHADER_MACRO*, ID3DInclude*, LPCSTR entryPoint,
@@ -258,6 +303,7 @@ HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR, const D3D_SHADER_M
     const std::string hlsl(static_cast<const char*>(source), length);
     D3DCompileApartResult compiled;
     if (!Answers().Find(vertex, hlsl, compiled)) {
+        if (gServerWanted.exchange(false)) StartServer({});
         if (!D3DCompileServerRun(hlsl, vertex, compiled)) {
             InitOnce();
             compiled = D3DCompileApart([&](std::string& text) { return Compile(hlsl, vertex, text); }, kCompileSeconds);

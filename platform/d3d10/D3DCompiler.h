@@ -37,8 +37,16 @@ HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR sourceName, const D
 // before the window, so that the set-up runs beside the rest of it. The
 // sources named (null-ended lists, either may be null), which the game is
 // known to compile soon, are compiled there at once and their answers kept
-// for when it does.
+// for when it does. When every source named already has a known answer
+// (D3DCompilerKnowAnswer), nothing is started: the set-up waits for the
+// first compile that needs the compiler, which most games never make.
 void D3DCompilerPrepare(const char* const* vertexSources = nullptr, const char* const* pixelSources = nullptr);
+
+// The code of a source compiled ahead (when the program was built): every
+// later compile of that source for that stage answers with this code at
+// once, without the compiler. The code must be what D3DCompile gives for the
+// source (the GLSL and its binding lines). Kept to the end of the process.
+void D3DCompilerKnowAnswer(const char* source, bool vertex, const char* code);
 
 // The vertex stage's clip-space y factor.
 #define D3D10_GL_FLIP_UNIFORM "d3d_target_flip_y"

@@ -4,17 +4,10 @@
 
 #include "d3d10/D3DCompiler.h"
 #include "jb-gfx/JBDX10Resources.h"
+#include "jb-gfx/JBGfxDX10ShaderSources.h"
 #include "jb-gfx/JBGfx.h"
 
 namespace {
-
-const char* const kRectClearVertex =
-    "struct VSInput { float4 position:POSITION; float4 color:COLOR0; }; struct PSInput { float4 "
-    "colorVarying:TEXCOORD0; float4 position:SV_Position; }; PSInput main ( VSInput input ) { PSInput output; "
-    "output.position = input.position; output.colorVarying = input.color; return output; }";
-const char* const kRectClearPixel =
-    "struct PSInput { float4 colorVarying:TEXCOORD0; }; float4 main ( PSInput input ) : SV_Target { return "
-    "input.colorVarying; }";
 
 // Position (x, y, depth 1, 1) and colour per vertex.
 constexpr UINT kRectClearStride = 8 * sizeof(float);
@@ -48,8 +41,8 @@ bool JBDX10RectClear::Affirm(ID3D10Device* device) {
     if (mVertexShader) return true;
     if (mFailed) return false;
     mFailed = true;  // until everything below is made
-    ID3DBlob* vertexCode = RectClearCompile(kRectClearVertex, "vs_4_0");
-    ID3DBlob* pixelCode = RectClearCompile(kRectClearPixel, "ps_4_0");
+    ID3DBlob* vertexCode = RectClearCompile(JBGfxDX10RectClearSource(true), "vs_4_0");
+    ID3DBlob* pixelCode = RectClearCompile(JBGfxDX10RectClearSource(false), "ps_4_0");
     bool made = vertexCode && pixelCode;
     made = made && SUCCEEDED(device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(),
                                                         &mVertexShader));

@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "jb-gfx/JBGfxDX10ShaderSources.h"
 #include "jb-stream/JBCopyOnWrite.h"
 
 namespace {
@@ -170,6 +171,14 @@ uint32_t JBGfxDeviceDX10::GetCap(JGLEnum key) {
     if (key == JGL_CAPS_MAX_TEXTURE_SIZE) return 4096;
     if (key == JGL_CAPS_MAX_TEXTURE_UNITS) return 16;
     return 0;
+}
+
+void JBGfxDeviceDX10::GetBuiltinShaderSource(uint32_t kind, std::string& vertex, std::string& fragment) {
+    const char* v = "";
+    const char* f = "";
+    JBGfxDX10BuiltinSources(kind, v, f);
+    vertex = v;
+    fragment = f;
 }
 
 void JBGfxDeviceDX10::CreateBufferRings() {

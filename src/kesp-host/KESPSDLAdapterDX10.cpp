@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "d3d10/D3DCompiler.h"
+#include "jb-gfx/JBGfxDX10BuiltinCode.h"
 #include "jb-gfx/JBGfxDeviceDX10.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-vfs/JBVfsStdio.h"
@@ -121,7 +122,10 @@ void KESPSDLAdapterDX10::InitRenderThread() {
 
 namespace {
 
+// The built-in programs' code compiled with the engine answers their
+// compiles; the compiler is started ahead only for a source it misses.
 void PrepareCompiler() {
+    JBGfxDX10KnowBuiltinCode();
     std::vector<std::string> vertex, pixel;
     if (JBGfxDeviceDX10* device = JBGfxDeviceDX10::Get()) {
         for (uint32_t kind = 0; kind < 8; ++kind) {
@@ -148,9 +152,10 @@ void KESPSDLAdapterDX10::CreateWindow(const char* title, int width, int height) 
     }
     // A player may resize the window: the drawable follows, and scripts hear of it
     // through the graphics manager's EVENT_RESIZE.
-    // The shader compiler sets itself up while the window and its driver
-    // are made (they would make the compiler's processes costlier, too),
-    // and compiles the built-in programs the context's detection asks for.
+    // The shader compiler would set itself up while the window and its
+    // driver are made (they would make the compiler's processes costlier,
+    // too) when a built-in program the context's detection asks for had no
+    // code compiled with the engine.
     PrepareCompiler();
     // The swap chain draws through OpenGL, so the window is made for it.
     mWindow = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,

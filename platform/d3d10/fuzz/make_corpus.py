@@ -2,7 +2,7 @@
 """Writes the seed corpus of the HLSL fuzz target into corpus/hlsl/ beside
 this script: the first byte picks the stage (bit 0: pixel, else vertex),
 the rest is the source. The seeds are the Direct3D 10 device's own
-built-in programs (read from src/jb-gfx/JBGfxDeviceDX10Shaders.cpp), and a
+built-in programs (read from src/jb-gfx/JBGfxDX10ShaderSources.cpp), and a
 few sources of this script's own for what those leave out: constant
 buffers in registers and without, textures and samplers, several outputs.
 
@@ -23,7 +23,7 @@ def write(name, stage, text):
 
 
 # Each built-in: const char* const kVertexN / kPixelN = "..." "...";
-source = open(os.path.join(root, "src", "jb-gfx", "JBGfxDeviceDX10Shaders.cpp")).read()
+source = open(os.path.join(root, "src", "jb-gfx", "JBGfxDX10ShaderSources.cpp")).read()
 for name, body in re.findall(r"const char\* const (k(?:Vertex|Pixel)\d+) =((?:\s*\"(?:[^\"\\]|\\.)*\")+);", source):
     text = "".join(ast.literal_eval(s) for s in re.findall(r"\"(?:[^\"\\]|\\.)*\"", body))
     write(name, 1 if name.startswith("kPixel") else 0, text)

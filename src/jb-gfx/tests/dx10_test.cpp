@@ -2,6 +2,10 @@
 // Direct3D for each engine command.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <cstring>
 #include <memory>
@@ -11,6 +15,8 @@
 #include "d3d10/D3D10RecordingDevice.h"
 #include "d3d10/D3DCompiler.h"
 #include "jb-core/JBContext.h"
+#include "jb-gfx/JBGfxDX10BuiltinCode.h"
+#include "jb-gfx/JBGfxDX10ShaderSources.h"
 #include "jb-gfx/JBGfxDeviceDX10.h"
 #include "jb-stream/JBCopyOnWrite.h"
 
@@ -175,6 +181,86 @@ TEST_F(DX10Test, EveryBuiltinSourceCompiles) {
             if (errors) errors->Release();
         }
     }
+}
+
+// The code compiled when the engine was built is, source by source, what
+// the compiler gives in the game's process, and covers every built-in
+// source (the kinds' and the rectangle clear's) of both stages. Nothing in
+// this program hands the table to the compiler, so these compiles are
+// real ones.
+TEST(DX10BuiltinCode, IsWhatTheCompilerGivesForEveryBuiltinSource) {
+    size_t count = 0;
+    const JBGfxDX10CompiledSource* rows = JBGfxDX10BuiltinCode(count);
+    const std::vector<JBGfxDX10ShaderSource> sources = JBGfxDX10AllBuiltinSources();
+    ASSERT_EQ(count, sources.size());
+    for (const JBGfxDX10ShaderSource& source : sources) {
+        const JBGfxDX10CompiledSource* row = nullptr;
+        for (size_t i = 0; i < count; ++i)
+            if (rows[i].vertex == source.vertex && std::strcmp(rows[i].hlsl, source.hlsl) == 0) row = &rows[i];
+        ASSERT_NE(row, nullptr) << "no code for " << source.hlsl;
+        ID3DBlob* code = nullptr;
+        ID3DBlob* errors = nullptr;
+        ASSERT_EQ(D3DCompile(source.hlsl, std::strlen(source.hlsl), nullptr, nullptr, nullptr, "main",
+                             source.vertex ? "vs_4_0" : "ps_4_0", 0, 0, &code, &errors),
+                  S_OK);
+        EXPECT_EQ(std::string(static_cast<const char*>(code->GetBufferPointer())), row->code) << source.hlsl;
+        code->Release();
+        if (errors) errors->Release();
+    }
+    // The rectangle clear's sources are among them.
+    for (bool vertex : {true, false}) {
+        bool found = false;
+        for (const JBGfxDX10ShaderSource& source : sources)
+            found =
+                found || (source.vertex == vertex && std::strcmp(source.hlsl, JBGfxDX10RectClearSource(vertex)) == 0);
+        EXPECT_TRUE(found) << vertex;
+    }
+}
+
+// Whether this process has a child process (the compile server) now.
+bool DX10HasChildProcess() {
+    int status = 0;
+    return !(waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD);
+}
+
+// A known answer is the compile's answer for its source and stage alone;
+// a start-up that names only sources with known answers starts no compiler
+// process, and the first compile that needs the compiler starts it then.
+// The exit code names the first check that failed.
+[[noreturn]] void DX10KnownAnswersRun() {
+    const char* known = "float4 main ( float4 p : POSITION ) : SV_Position { return p * 0.125; }";
+    D3DCompilerKnowAnswer(known, true, "code known ahead");
+    auto compile = [](const char* text, const char* profile, std::string& out) {
+        ID3DBlob* code = nullptr;
+        ID3DBlob* errors = nullptr;
+        HRESULT r =
+            D3DCompile(text, std::strlen(text), nullptr, nullptr, nullptr, "main", profile, 0, 0, &code, &errors);
+        ID3DBlob* kept = code ? code : errors;
+        out = kept ? static_cast<const char*>(kept->GetBufferPointer()) : "";
+        if (code) code->Release();
+        if (errors) errors->Release();
+        return r;
+    };
+    const char* vertex[] = {known, nullptr};
+    D3DCompilerPrepare(vertex, nullptr);
+    if (DX10HasChildProcess()) std::exit(2);
+    std::string text;
+    if (compile(known, "vs_4_0", text) != S_OK || text != "code known ahead") std::exit(3);
+    if (DX10HasChildProcess()) std::exit(4);
+    // The same text as a pixel shader has no known answer: it is compiled,
+    // through the server started now.
+    if (compile(known, "ps_4_0", text) == S_OK && text == "code known ahead") std::exit(5);
+    if (!DX10HasChildProcess()) std::exit(6);
+    if (compile("float4 main ( ) : SV_Target { return float4(0.25, 0, 0, 1); }", "ps_4_0", text) != S_OK ||
+        text.find("0.25") == std::string::npos)
+        std::exit(7);
+    std::exit(0);
+}
+
+// In a fresh process of its own: the server is started once a process.
+TEST(DX10KnownAnswers, AnswerTheirSourceAndDelayTheServerToTheFirstMiss) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(DX10KnownAnswersRun(), testing::ExitedWithCode(0), "");
 }
 
 // A source compiled again (either stage, compiled or refused) is answered

@@ -4,14 +4,19 @@
 // frame after a window resize, presenting after the frame's end, the render
 // thread's set-up, and the end of the process when no device can be made.
 // The window is real (a private Xvfb without DISPLAY).
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "d3d10/D3D10RecordingDevice.h"
+#include "d3d10/D3DCompiler.h"
+#include "jb-gfx/JBGfxDX10BuiltinCode.h"
+#include "jb-gfx/JBGfxDX10ShaderSources.h"
 #include "jb-gfx/JBGfxDeviceDX10.h"
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "kesp-host/KESPSDLAdapterDX10.h"
@@ -199,6 +204,65 @@ TEST_F(AdapterDX10Test, TheWindowGetsADeviceAndSwapChain) {
     adapter.GetWindowSize(&w, &h);
     EXPECT_EQ(w, 240);
     EXPECT_EQ(h, 160);
+}
+
+// This process's children that run its own program (a compile server or a
+// compile's child; not the private X server).
+int AdapterDx10OwnChildren() {
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return -1;
+    while (dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        std::FILE* f = std::fopen(("/proc/self/task/" + std::string(task->d_name) + "/children").c_str(), "r");
+        if (!f) continue;
+        int pid = 0;
+        while (std::fscanf(f, "%d", &pid) == 1) {
+            char exe[4096] = {};
+            if (readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1) > 0 &&
+                std::string(exe) == self)
+                ++count;
+        }
+        std::fclose(f);
+    }
+    closedir(tasks);
+    return count;
+}
+
+// The window's start-up hands the compiler the built-in programs' code
+// compiled with the engine: it starts no compiler process, and every
+// built-in source then compiles to that code. In a fresh process of its
+// own (the compile server is started once a process), left by _exit so
+// that the window and engine it leaves up are not reported as leaks.
+TEST_F(AdapterDX10Test, TheWindowStartsNoCompilerForTheBuiltinPrograms) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testing::internal::CaptureStdout();
+            adapter.Init();
+            const bool opened = adapter.OpenWindow("dx10 adapter test", 64, 64);
+            testing::internal::GetCapturedStdout();
+            if (!opened) _exit(2);
+            if (AdapterDx10OwnChildren() != 0) _exit(3);
+            size_t count = 0;
+            const JBGfxDX10CompiledSource* rows = JBGfxDX10BuiltinCode(count);
+            for (const JBGfxDX10ShaderSource& source : JBGfxDX10AllBuiltinSources()) {
+                const JBGfxDX10CompiledSource* row = nullptr;
+                for (size_t i = 0; i < count; ++i)
+                    if (rows[i].vertex == source.vertex && std::strcmp(rows[i].hlsl, source.hlsl) == 0) row = &rows[i];
+                ID3DBlob* code = nullptr;
+                if (!row || FAILED(D3DCompile(source.hlsl, std::strlen(source.hlsl), nullptr, nullptr, nullptr, "main",
+                                              source.vertex ? "vs_4_0" : "ps_4_0", 0, 0, &code, nullptr)))
+                    _exit(4);
+                const bool same = std::strcmp(static_cast<const char*>(code->GetBufferPointer()), row->code) == 0;
+                code->Release();
+                if (!same) _exit(5);
+            }
+            _exit(AdapterDx10OwnChildren() == 0 ? 0 : 6);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AdapterDX10Test, TheFrameAfterAResizeResizesTheSwapChainFirst) {

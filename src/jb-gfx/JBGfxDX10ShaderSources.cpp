@@ -1,7 +1,11 @@
 // The built-in programs of the Direct3D 10 device, in HLSL (entry point
 // "main"; vertex inputs POSITION, TEXCOORD0 and COLOR0 unless a program has
 // fewer; varyings as TEXCOORD semantics, the position as SV_Position).
-#include "jb-gfx/JBGfxDeviceDX10.h"
+// Nothing but these texts here: the build's compile-ahead tool is built
+// from this file alone.
+#include "jb-gfx/JBGfxDX10ShaderSources.h"
+
+#include <cstring>
 
 namespace {
 
@@ -55,9 +59,19 @@ const char* const kPixel5 =
     "struct PSInput { float4 colorVarying:TEXCOORD0; }; float4 main ( PSInput input ) : SV_Target { return "
     "input.colorVarying; }";
 
+// The rectangle clear's program: a full-target triangle in the box's
+// scissor, coloured per vertex.
+const char* const kRectClearVertex =
+    "struct VSInput { float4 position:POSITION; float4 color:COLOR0; }; struct PSInput { float4 "
+    "colorVarying:TEXCOORD0; float4 position:SV_Position; }; PSInput main ( VSInput input ) { PSInput output; "
+    "output.position = input.position; output.colorVarying = input.color; return output; }";
+const char* const kRectClearPixel =
+    "struct PSInput { float4 colorVarying:TEXCOORD0; }; float4 main ( PSInput input ) : SV_Target { return "
+    "input.colorVarying; }";
+
 }  // namespace
 
-void JBGfxDeviceDX10::GetBuiltinShaderSource(uint32_t kind, std::string& vertex, std::string& fragment) {
+void JBGfxDX10BuiltinSources(uint32_t kind, const char*& vertex, const char*& pixel) {
     const char* v = "";
     const char* f = "";
     switch (kind) {
@@ -72,5 +86,27 @@ void JBGfxDeviceDX10::GetBuiltinShaderSource(uint32_t kind, std::string& vertex,
         default: break;
     }
     vertex = v;
-    fragment = f;
+    pixel = f;
+}
+
+const char* JBGfxDX10RectClearSource(bool vertex) { return vertex ? kRectClearVertex : kRectClearPixel; }
+
+std::vector<JBGfxDX10ShaderSource> JBGfxDX10AllBuiltinSources() {
+    std::vector<JBGfxDX10ShaderSource> all;
+    auto add = [&all](const char* text, bool vertex) {
+        if (!*text) return;
+        for (const JBGfxDX10ShaderSource& s : all)
+            if (s.vertex == vertex && std::strcmp(s.hlsl, text) == 0) return;
+        all.push_back({text, vertex});
+    };
+    for (uint32_t kind = 0; kind < JBGFX_DX10_BUILTIN_KINDS; ++kind) {
+        const char* v = "";
+        const char* f = "";
+        JBGfxDX10BuiltinSources(kind, v, f);
+        add(v, true);
+        add(f, false);
+    }
+    add(kRectClearVertex, true);
+    add(kRectClearPixel, false);
+    return all;
 }
