@@ -2,7 +2,8 @@
 // server, on the default backend and on OpenGL (`--gfx gl`): shapes drawn
 // without a bind, draws made from main.lua before the first frame, a render
 // table that lists itself, the state a view layer leaves behind, grabs made
-// inside a render function, and a shader with a typo. Each game saves what
+// inside a render function, a shader with a typo, and a depth-tested prop
+// on the window frame after frame. Each game saves what
 // it grabbed as a PNG; Pillow reads it and numpy compares it with the
 // picture the scene's numbers give.
 //
@@ -357,5 +358,44 @@ TEST_P(ShaderTypo, IsACompileErrorAndTheGameRunsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BackendsAndLoops, ShaderTypo, testing::ValuesIn(kBackendsAndLoops), SetupName);
+
+// A prop with a depth test (less, depth written) on a layer that clears
+// depth before it draws shows in every frame, the third too: there the
+// depth it wrote the frame before must not refuse it. The default
+// backend's back buffer has no depth-stencil view, so its tests pass;
+// on OpenGL the window's depth buffer is cleared. The prop is counted
+// and its shape checked, not placed (its deck's placement is not this
+// test's): a 10x10 green square on black.
+class DepthTestOnWindow : public HostDraw {};
+
+TEST_P(DepthTestOnWindow, ShowsThePropEveryFrame) {
+    const Played game = PlayGame(dir, std::string(kSaveAndStop) + R"(
+        local W, H = 64, 64
+        RUDOSim.openWindow("depth test on the window", W, H)
+        local whole = RUDOViewport.new(); whole:setSize(0, 0, W, H); whole:setScale(W, H)
+        local img = RUDOImage.new(); img:init(10, 10); img:fillRect(0, 0, 10, 10, 1, 1, 1, 1)
+        local layer = RUDOPartitionViewLayer.new(); layer:setViewport(whole)
+        layer:setClearColor(0, 0, 0, 1); layer:setClearDepth(true)
+        local p = RUDOGraphicsProp.new(); p:setDeck(img); p:setColor(0, 1, 0, 1)
+        p:setDepthTest(RUDOGraphicsProp.DEPTH_TEST_LESS); p:setDepthMask(true)
+        p:setPartition(layer:getLayerPartition())
+        local frame = 0
+        RUDORenderMgr.setRender({layer, function()
+            frame = frame + 1
+            if frame == 3 then shoot() end
+        end})
+    )",
+                                 GetParam());
+    ASSERT_EQ(game.code, 0) << game.Tail();
+    const std::string oracle =
+        "g = (a[:, :, 0] < 3) & (a[:, :, 1] > 252) & (a[:, :, 2] < 3)\n"
+        "ys, xs = np.nonzero(g)\n"
+        "if g.sum() != 100 or ys.max() - ys.min() != 9 or xs.max() - xs.min() != 9:\n"
+        "    print('green pixels', g.sum())\n"
+        "e[g] = (0, 255, 0)";
+    ExpectPicture(game, "shot", 64, 64, oracle);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackendsAndLoops, DepthTestOnWindow, testing::ValuesIn(kBackendsAndLoops), SetupName);
 
 }  // namespace

@@ -857,13 +857,18 @@ private:
             if (Changed(mSent.writeMask[i], m)) glColorMaski(i, m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
         }
 
-        SetCapability(GL_DEPTH_TEST, mSent.depthTest, mDepthStencil.DepthEnable != 0);
+        // Without a depth-stencil view bound there is no depth buffer to
+        // test or write, and both tests pass, even where the frame buffer is
+        // the window's and the context has a depth buffer of its own (which
+        // nothing clears: the back buffer has no view for it).
+        const bool depthTarget = mDepth != nullptr;
+        SetCapability(GL_DEPTH_TEST, mSent.depthTest, depthTarget && mDepthStencil.DepthEnable != 0);
         if (mDepthStencil.DepthEnable && Changed(mSent.depthFunc, Compare(mDepthStencil.DepthFunc)))
             glDepthFunc(mSent.depthFunc);
         GLint depthMask = mDepthStencil.DepthWriteMask == D3D10_DEPTH_WRITE_MASK_ALL ? 1 : 0;
         if (Changed(mSent.depthMask, depthMask)) glDepthMask(static_cast<GLboolean>(depthMask));
-        SetCapability(GL_STENCIL_TEST, mSent.stencilTest, mDepthStencil.StencilEnable != 0);
-        if (mDepthStencil.StencilEnable) {
+        SetCapability(GL_STENCIL_TEST, mSent.stencilTest, depthTarget && mDepthStencil.StencilEnable != 0);
+        if (depthTarget && mDepthStencil.StencilEnable) {
             const D3D10_DEPTH_STENCILOP_DESC* ops[2] = {&mDepthStencil.FrontFace, &mDepthStencil.BackFace};
             for (int side = 0; side < 2; ++side) {
                 GLenum face = side == 0 ? GL_FRONT : GL_BACK;
