@@ -39,12 +39,33 @@ int64_t MilliBox2D(float value) {
     return static_cast<int64_t>(v);
 }
 
+// The transform as it is compared: (p.x, p.y, q.s, q.c), each as MilliBox2D.
+void NoteTransformBox2D(const b2Transform& xf, int64_t out[4]) {
+    out[0] = MilliBox2D(xf.p.x);
+    out[1] = MilliBox2D(xf.p.y);
+    out[2] = MilliBox2D(xf.q.s);
+    out[3] = MilliBox2D(xf.q.c);
+}
+
 }  // namespace
 
 void RUDOBox2DBody::RefreshTransform() {
     if (!mBody) return;
     const b2Transform& xf = mBody->GetTransform();
-    int64_t now[4] = {MilliBox2D(xf.p.x), MilliBox2D(xf.p.y), MilliBox2D(xf.q.s), MilliBox2D(xf.q.c)};
+    // Scheduled already, the node would only note the transform: it is kept
+    // as it is and noted when the next refresh needs the comparison.
+    if (IsScheduleSettled()) {
+        mUnnotedTransform = xf;
+        mUnnoted = true;
+        return;
+    }
+    if (mUnnoted) {
+        NoteTransformBox2D(mUnnotedTransform, mTransformCache);
+        mPublished = true;
+        mUnnoted = false;
+    }
+    int64_t now[4];
+    NoteTransformBox2D(xf, now);
     if (mPublished && now[0] == mTransformCache[0] && now[1] == mTransformCache[1] && now[2] == mTransformCache[2] &&
         now[3] == mTransformCache[3])
         return;

@@ -102,4 +102,9 @@ public:
     // truncated; unset until the first publication.
     int64_t mTransformCache[4] = {0, 0, 0, 0};
     bool mPublished = false;
+    // A refresh that found the node scheduled already keeps the transform
+    // here instead of noting it: the next refresh that must compare notes
+    // it first, so the cache says what it would have said.
+    bool mUnnoted = false;
+    b2Transform mUnnotedTransform;
 };

@@ -186,6 +186,10 @@ bool RUDONode::ScheduleSelf() {
     }
 }
 
+bool RUDONode::IsScheduleSettled() const {
+    return mState == STATE_SCHEDULED && mOrderKey != DEAD_ORDER_KEY && !(mNodeGroup && mNodeGroup->IsDeferring());
+}
+
 void RUDONode::ScheduleUpdate() {
     if (!ScheduleSelf() || !mOutputs) return;
     // Depth first over the dependents, in output-list order. While the

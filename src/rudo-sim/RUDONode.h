@@ -74,6 +74,11 @@ public:
 
     // --- scheduling and updating ----------------------------------------------------------
     void ScheduleUpdate();
+    // Whether ScheduleUpdate would change nothing now: the node is scheduled
+    // already (its dependents were listed when it was) and no deferred list
+    // would take the call. A caller that would only schedule may then skip
+    // the work that decides whether to.
+    bool IsScheduleSettled() const;
     // Runs the update now when the node is SCHEDULED (its scheduled sources first).
     void ProcessUpdate();
     void ForceUpdate();

@@ -210,6 +210,43 @@ TEST_F(Box2DBodyTest, SmallMovesAreNotRepublished) {
     EXPECT_EQ(body->mState, RUDONode::STATE_SCHEDULED);
 }
 
+// Sets while the node is scheduled are compared, at the next refresh, with
+// the last of them, as the update showed it: a move back to an earlier set
+// is published, a move to where the last set left the body is not.
+TEST_F(Box2DBodyTest, SetsWhileScheduledAreComparedWithTheLast) {
+    struct Case {
+        float sets[3];
+        int count;
+        float after;
+        bool published;
+    };
+    const Case cases[] = {
+        {{1, 2, 0}, 2, 1, true},   // back where the first set put it
+        {{1, 2, 0}, 2, 2, false},  // where the last one left it
+        {{1, 2, 1}, 3, 1, false},
+        {{1, 2, 1}, 3, 2, true},
+    };
+    Expect(R"(
+        world = RUDOBox2DWorld.new()
+        body = world:addBody(RUDOBox2DBody.KINEMATIC)
+    )");
+    RUDOBox2DBody* body = Global<RUDOBox2DBody>("body");
+    ASSERT_NE(body, nullptr);
+    for (const Case& c : cases) {
+        body->ProcessUpdate();
+        ASSERT_EQ(body->SetTransform(7, 7, 0), RUDOBox2DRefusal::NONE);
+        body->ProcessUpdate();
+        for (int i = 0; i < c.count; ++i) ASSERT_EQ(body->SetTransform(c.sets[i], 0, 0), RUDOBox2DRefusal::NONE);
+        EXPECT_EQ(body->mState, RUDONode::STATE_SCHEDULED);
+        body->ProcessUpdate();
+        EXPECT_FLOAT_EQ(body->GetLocalToWorldMtx().m[9], c.sets[c.count - 1]);
+        ASSERT_EQ(body->SetTransform(c.after, 0, 0), RUDOBox2DRefusal::NONE);
+        EXPECT_EQ(body->mState == RUDONode::STATE_SCHEDULED, c.published) << "sets " << c.count << ", then " << c.after;
+        body->ProcessUpdate();
+        EXPECT_FLOAT_EQ(body->GetLocalToWorldMtx().m[9], c.after);
+    }
+}
+
 TEST_F(Box2DBodyTest, FixtureFiltersAndHandlerMasks) {
     Expect(R"(
         local w = RUDOBox2DWorld.new()

@@ -81,10 +81,14 @@ public:
         static const luaL_Reg funcs[] = {
             {"getClassName", &_getClassName},
             {"getTypeID", &_getTypeID},
-            {"new", &_new},
             {nullptr, nullptr},
         };
         luaL_register(state, nullptr, funcs);
+        // "new" keeps the class's shared metatable in its upvalue once the
+        // first instance has fetched it (nil until then).
+        lua_pushnil(state);
+        lua_pushcclosure(state, &_new, 1);
+        lua_setfield(state, -2, "new");
     }
     void Register() override {}
 
@@ -101,7 +105,7 @@ public:
         if constexpr (rudo_class_detail::EngineCreated<T>::value) return RUDOLuaObject::NewUnsupported(L);
         RUDOLuaState state(L);
         T* object = new T;
-        static_cast<RUDOLuaObject*>(object)->PushForNew(state);
+        static_cast<RUDOLuaObject*>(object)->PushForNew(state, lua_upvalueindex(1));
         return 1;
     }
 };

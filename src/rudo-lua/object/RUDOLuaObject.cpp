@@ -149,16 +149,16 @@ RUDOScopedLuaState& RUDOLuaObject::PushLuaUserdataScoped(RUDOScopedLuaState& out
     return out;
 }
 
-void RUDOLuaObject::PushForNew(RUDOLuaState& state) {
+void RUDOLuaObject::PushForNew(RUDOLuaState& state, int metatableSlot) {
     if (mUserdataRef.IsEmpty()) {
-        BindToLua(state, false);
+        BindToLua(state, false, metatableSlot);
         return;
     }
     PushLuaUserdata(state);
     if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->ReleaseUserDataHold(state, -1);
 }
 
-void RUDOLuaObject::BindToLua(RUDOLuaState& state, bool hold) {
+void RUDOLuaObject::BindToLua(RUDOLuaState& state, bool hold, int metatableSlot) {
     lua_State* L = state;
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
     if (runtime && (runtime->GetTrackingFlags() & RUDOLuaRuntime::TRACK_OBJECTS_STACK_TRACE))
@@ -171,8 +171,15 @@ void RUDOLuaObject::BindToLua(RUDOLuaState& state, bool hold) {
     if (!singleton) {
         // A class-less object still gets the tables, so that "__gc" ends it.
         if (runtime && hold) runtime->HoldUserData(state, -1);
-        if (classObject && classObject->PushInstanceMetatable(state)) {
+        if (classObject && metatableSlot && lua_type(L, metatableSlot) == LUA_TTABLE) {
+            lua_pushvalue(L, metatableSlot);
+            lua_setmetatable(L, -2);
+        } else if (classObject && classObject->PushInstanceMetatable(state)) {
             // Its own tables come with their first use.
+            if (metatableSlot) {
+                lua_pushvalue(L, -1);
+                lua_replace(L, metatableSlot);
+            }
             lua_setmetatable(L, -2);
         } else {
             lua_createtable(L, 0, 6);

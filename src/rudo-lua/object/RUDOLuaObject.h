@@ -113,7 +113,10 @@ public:
     // The push of Lua "new": the userdata, with no hold by the runtime (the
     // script takes it at once). An object bound already (its constructor
     // pushed it) has its hold released, as after any other push.
-    void PushForNew(RUDOLuaState& state);
+    // `metatableSlot` (an upvalue of "new") keeps the class's shared
+    // metatable between calls: taken from there when it holds one, put
+    // there when it is fetched.
+    void PushForNew(RUDOLuaState& state, int metatableSlot = 0);
     // Makes `ref` refer to this object's userdata (binding when unbound).
     void SetRefToUserdata(RUDOLuaRef& ref);
 
@@ -174,7 +177,8 @@ private:
     // Creates the userdata and its tables and leaves the userdata on top.
     // `hold`: enter the userdata in the runtime's hold table (every push
     // but that of "new", which would release it at once).
-    void BindToLua(RUDOLuaState& state, bool hold = true);
+    // `metatableSlot` as for PushForNew (0: none).
+    void BindToLua(RUDOLuaState& state, bool hold = true, int metatableSlot = 0);
     // Gives the new ref table the entries of every retain still held.
     void ReplayRetains(RUDOLuaState& state);
     // Holder's ref table [object's userdata] += delta (entry removed at 0).

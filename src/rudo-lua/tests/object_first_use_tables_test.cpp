@@ -30,6 +30,25 @@ TEST_F(ObjectTest, FieldsStayPerObjectBeforeAndAfterTheirTablesAreMade) {
     EXPECT_TRUE(Bool("return rawget(g:getMemberTable(), 'n') == 20"));
 }
 
+// "new" keeps its class's shared metatable between calls: objects that two
+// classes make in turn, and one the engine binds, each get their own
+// class's, with its rows.
+TEST_F(ObjectTest, ObjectsMadeInTurnGetTheirOwnClasssMetatable) {
+    SetGlobal("pushed", new RUDOSampleChild);
+    ASSERT_EQ(Run("things, children = {}, {}\n"
+                  "for i = 1, 3 do things[i] = RUDOSampleThing.new(); children[i] = RUDOSampleChild.new() end\n"),
+              0);
+    EXPECT_TRUE(Bool("return getmetatable(things[1]) == getmetatable(things[3])"));
+    EXPECT_TRUE(Bool("return getmetatable(children[1]) == getmetatable(children[3])"));
+    EXPECT_TRUE(Bool("return getmetatable(things[2]) ~= getmetatable(children[2])"));
+    EXPECT_TRUE(Bool("return getmetatable(pushed) == getmetatable(children[1])"));
+    EXPECT_TRUE(Bool("return things[3]:whoAmI() == 'thing' and children[3]:whoAmI() == 'child'"));
+    EXPECT_TRUE(Bool("return things[2].getChildValue == nil and type(children[2].getChildValue) == 'function'"));
+    ASSERT_EQ(Run("children[2].tag = 1"), 0);
+    EXPECT_TRUE(Bool("return children[2].tag == 1 and children[1].tag == nil and children[3].tag == nil"));
+    EXPECT_TRUE(Bool("return getmetatable(children[3]) == getmetatable(children[1])"));
+}
+
 TEST_F(ObjectTest, PinsAndInterfacesOfFreshObjectsAreTheirOwn) {
     ASSERT_EQ(Run("a = RUDOSampleThing.new(); b = RUDOSampleThing.new(); c = RUDOSampleThing.new()\n"
                   "a:pin(b)\n"),
