@@ -5,8 +5,9 @@
 // checked against the picture the steps describe (two_thread_frames.py
 // computes it) and against each other; and a seeded stress scene
 // (data/two-thread/stress.lua) whose frames at fixed steps must be the same
-// in both loops, pixel for pixel; and a scene editing decks and material
-// batches beside the frame (data/two-thread/deck-edit.lua).
+// in both loops, pixel for pixel; a scene editing decks and material
+// batches beside the frame (data/two-thread/deck-edit.lua); and a scene
+// dropping a parent the last frame drew (data/two-thread/dropped-parent.lua).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -189,6 +190,58 @@ for name, path in zip(('one-thread', 'two-thread'), sys.argv[1:]):
     if wrong:
         ok = False
         print('%s loop: %d of %d canvas pixels wrong' % (name, wrong, W * H))
+sys.exit(0 if ok else 1)
+)",
+                                    args, &said),
+              0)
+        << said;
+}
+
+// A render-group prop following a parent the script drops while the last
+// frame still draws it (data/two-thread/dropped-parent.lua): once the
+// collector has taken the parent, the child's next update follows it no
+// more. The two-thread loop's hand-over gives the last frame's counts back
+// before it updates the render group, so the parent is gone by then in
+// both loops; updated first, the child kept the parent's offset and colour
+// for good. Both loops' frames show the child alone where the script put
+// it (numpy).
+TEST_P(HostTwoThread, AParentOnlyTheLastFrameHeldIsGoneBeforeTheRenderGroupUpdates) {
+    if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    JBTEST_REQUIRE_PYTHON("PIL numpy");
+    jbtest::TempDir dir;
+    const TwoThreadScene scene{"dropped-parent.lua", {0}};
+    std::future<TwoThreadRun> first =
+        std::async(std::launch::async, [&] { return RunTwoThreadScene(dir, "one", false, GetParam(), scene); });
+    TwoThreadRun two = RunTwoThreadScene(dir, "two", true, GetParam(), scene);
+    TwoThreadRun one = first.get();
+    std::vector<std::string> args;
+    for (const TwoThreadRun* run : {&one, &two}) {
+        EXPECT_EQ(run->code, 0) << run->out;
+        EXPECT_NE(run->out.find("scene done"), std::string::npos) << run->out;
+        for (const char* bad : {"AddressSanitizer", "runtime error", "main.lua:"})
+            EXPECT_EQ(run->out.find(bad), std::string::npos) << bad << "\n" << run->out;
+        ASSERT_FALSE(jbtest::ReadFileBytes(run->shots + "/moved.png").empty()) << run->out;
+        args.push_back(run->shots + "/moved.png");
+    }
+    EXPECT_NE(two.out.find("MainLoop mode: ASYNC"), std::string::npos) << two.out;
+    std::string said;
+    EXPECT_EQ(jbtest::RunPythonCode(R"(import sys
+import numpy as np
+from PIL import Image
+W, H = 64, 48
+# World (x, y) on window column W / 2 + x, row H / 2 - y from the top: the
+# child's 8 x 8 square about (-16, 8) in (1, 0.5, 0.25) on black.
+want = np.zeros((H, W, 3), dtype=int)
+want[H // 2 - 8 - 4:H // 2 - 8 + 4, W // 2 - 16 - 4:W // 2 - 16 + 4] = (255, 128, 64)
+ok = True
+for name, path in zip(('one-thread', 'two-thread'), sys.argv[1:]):
+    got = np.asarray(Image.open(path).convert('RGB')).astype(int)
+    wrong = (np.abs(got - want).max(axis=2) > 2).sum()
+    if wrong:
+        ok = False
+        lit = np.argwhere(got.max(axis=2) > 0)
+        where = '%s..%s' % (lit.min(axis=0).tolist(), lit.max(axis=0).tolist()) if len(lit) else 'nothing'
+        print('%s loop: %d pixels wrong; lit rows, columns %s' % (name, wrong, where))
 sys.exit(0 if ok else 1)
 )",
                                     args, &said),

@@ -119,6 +119,7 @@ public:
 
     void Draw(int32_t subPrimID) override;
     void CaptureRenderTable() override;
+    void ReleaseCapture() override { mDrawables.Release(); }
 
     RUDOLuaOwnedRef mRenderTable;
     RUDODrawableStack mDrawables;

@@ -285,9 +285,11 @@ void RUDOGraphicsPropBase::LoadGfxState() {
     const bool captured = render && render->UsesCapturedState();
     state.SetPenColorVec(captured ? mRenderRecord.mColor : GetFinalColor());
     if (materials) {
-        RUDOMaterialBatchBase* batch = GetMaterialBatch();
-        if (!batch) batch = GetParentMaterialBatch();
-        materials->PushBatch(captured ? mRenderRecord.mDrawnBatch : batch, 0);
+        // Under the captured-state rule the live batch is the update
+        // thread's (a script may set it meanwhile): not read at all.
+        RUDOMaterialBatchBase* batch = captured ? mRenderRecord.mDrawnBatch : GetMaterialBatch();
+        if (!captured && !batch) batch = GetParentMaterialBatch();
+        materials->PushBatch(batch, 0);
     }
     if (captured) {
         if (mRenderRecord.mScissor.IsSet())

@@ -21,6 +21,8 @@ public:
     // The hand-over: the view, then the query through it (see
     // RUDOViewLayerCapture.cpp).
     void CaptureRenderTable() override;
+    // The layer's table and the props the query found (and the partition).
+    void ReleaseCapture() override;
     void DrawPartition(RUDOPartition& partition);
     static void DrawResults(RUDOPartitionResultBuffer& buffer);
     static void DrawResultsDebug(RUDOPartitionResultBuffer& buffer);

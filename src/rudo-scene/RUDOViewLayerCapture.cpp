@@ -47,9 +47,17 @@ void RUDOTableViewLayer::CaptureRenderTable() {
     MakeView(mRenderView);
 }
 
+void RUDOPartitionViewLayer::ReleaseCapture() {
+    RUDOTableViewLayer::ReleaseCapture();
+    mRenderHolds.Release();
+    mRenderCount = 0;
+    mRenderPartition = nullptr;
+}
+
 void RUDOPartitionViewLayer::CaptureRenderTable() {
     RUDOTableViewLayer::CaptureRenderTable();
-    // The last frame is drawn: its props' counts go back.
+    // The last frame is drawn: its props' counts go back (given back at
+    // the hand-over's start already when the layer was in that frame).
     mRenderHolds.Reset();
     mRenderCount = 0;
     mRenderPartition = nullptr;

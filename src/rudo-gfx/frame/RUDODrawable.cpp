@@ -27,6 +27,16 @@ void RUDODrawableStack::Reset() {
     for (size_t i = 0; i < used; ++i) mRecords[i]->Clear();
 }
 
+void RUDODrawableStack::Release() {
+    if (mReleasing) return;
+    mReleasing = true;
+    // The stack's counts keep every listed drawable alive meanwhile.
+    for (uint64_t i = 0; i < mItems.top; ++i)
+        if (RUDODrawable* drawable = mItems.data[i]) drawable->ReleaseCapture();
+    mReleasing = false;
+    Reset();
+}
+
 RUDODrawRecord* RUDODrawableStack::OpenRecord() {
     if (mRecordsUsed && mItems.top && mItems.data[mItems.top - 1] == mRecords[mRecordsUsed - 1].get())
         return mRecords[mRecordsUsed - 1].get();

@@ -42,6 +42,12 @@ public:
     virtual void DrawHook() {}
     // Called on each drawable collected at the hand-over.
     virtual void CaptureRenderTable() {}
+    // Called at the start of the next hand-over on each drawable the last
+    // frame drew, before anything else runs there: gives back the counts
+    // its capture took (a layer's own stack, the props it found). What
+    // only the frame kept is then gone before the hand-over updates the
+    // render group, as the collector left it for the one-thread loop.
+    virtual void ReleaseCapture() {}
 };
 
 // Commands recorded for the frame, played in order by Draw; free of Lua.
@@ -68,6 +74,9 @@ public:
 
     // Empties the stack (capacity kept) and gives back its counts.
     void Reset();
+    // ReleaseCapture on each drawable listed, then Reset: the last frame's
+    // counts all go back, nested stacks first.
+    void Release();
     // Appends the drawable; `holder` (its engine object, may be null) is
     // counted until the next Reset. False when the stack could not grow.
     bool Push(RUDODrawable* drawable, RUDOLuaObject* holder);
@@ -83,6 +92,7 @@ private:
     JBLeanStack<RUDOLuaObject*, 64> mHolds;
     std::vector<std::unique_ptr<RUDODrawRecord>> mRecords;
     size_t mRecordsUsed = 0;
+    bool mReleasing = false;  // a table layer listed in its own stack is met once
 };
 
 namespace RUDODrawableWalk {

@@ -47,6 +47,13 @@ RUDORenderMgr::~RUDORenderMgr() {
 void RUDORenderMgr::SyncRenderState() {
     mRenderState = STATE_SYNCING;
     ++mHandOvers;
+    // The last frame is drawn: its counts go back first, while the update
+    // thread waits. An object only the frame kept (the collector took it
+    // since) goes now, ending the links that follow it, before the render
+    // group's update below: the one-thread loop's frame updates the group
+    // after the collector, and a node updated while such a parent still
+    // stood would keep its transform and colour after the parent went.
+    mDrawables.Release();
     if (mPublishTasks) mPublishTasks();
     InvokeListener(EVENT_PRE_SYNC_RENDER_STATE);
     double start = JBDeviceTime::GetTimeInSeconds();
@@ -59,9 +66,6 @@ void RUDORenderMgr::SyncRenderState() {
     InvokeListener(EVENT_POST_SYNC_RENDER_STATE);
     if (mCaptureDebugLines) mCaptureDebugLines();
     if (gfx) gfx->GetResourceClerk().Update();
-    // The last frame is drawn: its counts go back here, while the update
-    // thread waits.
-    mDrawables.Reset();
     // What scripts drew since the last hand-over goes to the next frame.
     mFrameStepRecord.Clear();
     mFrameStepRecord.Swap(mStepRecord);

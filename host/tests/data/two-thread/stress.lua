@@ -55,10 +55,13 @@ end
 -- prop's own node group (props of the render group follow props of the
 -- render group only, bodies lead props of the default group only): a node
 -- that follows one of the other group sees it a pass late, in both loops,
--- but not after the same number of frames. The script holds each prop's
--- parent while it is linked: a parent the collector takes ends the link,
--- and when it goes depends on the render thread's counts, not the script.
-local props, nextId = {}, 0
+-- but not after the same number of frames. The script holds every parent
+-- it links a prop to, for good (a prop dropped from the list may still be
+-- another's parent, and still follow its own): a parent the collector
+-- takes ends the link, and when it goes depends on the render thread's
+-- counts (a late frame keeps the props it draws over steps), not the
+-- script.
+local props, linked, nextId = {}, {}, 0
 local function newProp()
   local deck = RUDOSpriteDeck2D.new(); deck:setTexture(pick(textures))
   local s = math.random(3, 7); deck:setRect(-s, -s, s, s)
@@ -160,6 +163,7 @@ local function churn(step)
       p.parent = nil
     end
     p.prop:setParent(p.parent)
+    linked[#linked + 1] = p.parent
   end
   newBody(step); newBody(step)
   while bodies[1] and bodies[1].born <= step - 6 do table.remove(bodies, 1).body:destroy() end
