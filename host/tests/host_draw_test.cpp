@@ -2,8 +2,9 @@
 // server, on the default backend and on OpenGL (`--gfx gl`): shapes drawn
 // without a bind, draws made from main.lua before the first frame, a render
 // table that lists itself, the state a view layer leaves behind, grabs made
-// inside a render function, a shader with a typo, and a depth-tested prop
-// on the window frame after frame. Each game saves what
+// inside a render function, a shader with a typo, a depth-tested prop
+// on the window frame after frame, and a frame of more sprites than one
+// streamed batch holds. Each game saves what
 // it grabbed as a PNG; Pillow reads it and numpy compares it with the
 // picture the scene's numbers give.
 //
@@ -397,5 +398,49 @@ TEST_P(DepthTestOnWindow, ShowsThePropEveryFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BackendsAndLoops, DepthTestOnWindow, testing::ValuesIn(kBackendsAndLoops), SetupName);
+
+// 1200 props, each a 4x4 sprite of a colour of its own, tile the window: a
+// frame streams more quads than one batch of the vertex cache holds, so
+// their vertices go through several batches, each rewriting the streamed
+// buffers the last one drew from. Every cell shows its own prop's colour.
+class ManySprites : public HostDraw {};
+
+TEST_P(ManySprites, EachCellShowsItsOwnProp) {
+    const Played game = PlayGame(dir, std::string(kSaveAndStop) + R"(
+        local W, H = 160, 120
+        RUDOSim.openWindow("many sprites", W, H)
+        local viewport = RUDOViewport.new(); viewport:setSize(0, 0, W, H); viewport:setScale(W, H)
+        local cam = RUDOCamera.new(); cam:setLoc(W / 2, H / 2)
+        local layer = RUDOPartitionViewLayer.new(); layer:setViewport(viewport); layer:setCamera(cam)
+        layer:setClearColor(0, 0, 0, 1); layer:setSortMode(RUDOPartitionViewLayer.SORT_NONE)
+        local img = RUDOImage.new(); img:init(4, 4); img:fillRect(0, 0, 4, 4, 1, 1, 1, 1)
+        local texture = RUDOTexture.new(); texture:load(img)
+        local deck = RUDOSpriteDeck2D.new(); deck:setTexture(texture); deck:setRect(0, 0, 4, 4)
+        for cy = 0, 29 do
+            for cx = 0, 39 do
+                local p = RUDOGraphicsProp.new(); p:setDeck(deck)
+                p:setColor(cx / 39, cy / 29, (cx + cy) % 2, 1)
+                p:setLoc(cx * 4, cy * 4); p:setPartition(layer:getLayerPartition())
+            end
+        end
+        local frame = 0
+        RUDORenderMgr.setRender({layer, function()
+            frame = frame + 1
+            if frame == 4 then shoot() end
+        end})
+    )",
+                                 GetParam());
+    ASSERT_EQ(game.code, 0) << game.Tail();
+    // Cell (cx, cy) covers world x 4cx..4cx+4, y 4cy..4cy+4, y up from the
+    // window's bottom.
+    const std::string oracle =
+        "for cy in range(30):\n"
+        "    for cx in range(40):\n"
+        "        c = (round(cx / 39 * 255), round(cy / 29 * 255), (cx + cy) % 2 * 255)\n"
+        "        e[h - 4 * cy - 4:h - 4 * cy, 4 * cx:4 * cx + 4] = c";
+    ExpectPicture(game, "shot", 160, 120, oracle);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackendsAndLoops, ManySprites, testing::ValuesIn(kBackendsAndLoops), SetupName);
 
 }  // namespace

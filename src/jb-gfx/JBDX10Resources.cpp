@@ -1,7 +1,7 @@
-// The Direct3D 10 backend's native objects and buffer rings.
+// The Direct3D 10 backend's native objects and the uniform pool.
 //
 // Sections: tables; frame buffers; textures; buffers; shaders and
-// programs; vertex arrays and states; buffer rings.
+// programs; vertex arrays and states; the uniform pool.
 #include "jb-gfx/JBDX10Resources.h"
 
 #include <cstdlib>
@@ -59,10 +59,6 @@ namespace {
 
 D3D10_TEXTURE_ADDRESS_MODE Address(JGLEnum wrap) {
     return wrap == JGL_WRAP_MODE_REPEAT ? D3D10_TEXTURE_ADDRESS_WRAP : D3D10_TEXTURE_ADDRESS_CLAMP;
-}
-
-uint64_t RoundUp(uint64_t value, uint64_t alignment) {
-    return alignment ? (value + alignment - 1) / alignment * alignment : value;
 }
 
 }  // namespace
@@ -294,8 +290,8 @@ D3D10_BUFFER_DESC JBDX10BufferDescription(JGLEnum target, uint64_t size, bool st
     d.ByteWidth = static_cast<UINT>(size);
     if (target == JGL_BUFFER_TARGET_ARRAY || target == JGL_BUFFER_TARGET_ELEMENT_ARRAY) {
         d.BindFlags = target == JGL_BUFFER_TARGET_ARRAY ? D3D10_BIND_VERTEX_BUFFER : D3D10_BIND_INDEX_BUFFER;
-        // Ring pages are rewritten every frame through Map; a buffer of its
-        // own is written once and stays on the GPU side.
+        // A streamed buffer is rewritten through Map at each reservation; a
+        // buffer of its own is written once and stays on the GPU side.
         d.Usage = streamed ? D3D10_USAGE_DYNAMIC : D3D10_USAGE_DEFAULT;
         d.CPUAccessFlags = streamed ? static_cast<UINT>(D3D10_CPU_ACCESS_WRITE) : 0u;
     } else {
@@ -316,23 +312,37 @@ JBDX10Buffer::JBDX10Buffer(JBGfxDeviceDX10* owner, const JBGfxBufferDesc* desc) 
 }
 
 JBDX10Buffer::~JBDX10Buffer() {
-    if (dedicated) JBDX10Release(buffer);
+    if (dedicated || StreamsInPlace()) JBDX10Release(buffer);
 }
 
 void JBDX10Buffer::Reserve(uint64_t bytes) {
     if (bytes == 0 || !mOwner) return;
     ID3D10Device* device = mOwner->GetD3DDevice();
     if (!device) return;
-    if (!dedicated) {
+    if (!dedicated && !StreamsInPlace()) {
         size = bytes;
         offset = 0;
-        if (target == JGL_BUFFER_TARGET_ARRAY) {
-            buffer = mOwner->GetVertexRing() ? mOwner->GetVertexRing()->Allocate(device, bytes, offset) : nullptr;
-        } else if (target == JGL_BUFFER_TARGET_ELEMENT_ARRAY) {
-            buffer = mOwner->GetIndexRing() ? mOwner->GetIndexRing()->Allocate(device, bytes, offset) : nullptr;
-        } else {
-            buffer = mOwner->GetUniformPool() ? mOwner->GetUniformPool()->Allocate(device, bytes) : nullptr;
-        }
+        buffer = mOwner->GetUniformPool() ? mOwner->GetUniformPool()->Allocate(device, bytes) : nullptr;
+        return;
+    }
+    if (!dedicated) {
+        // Streamed vertices and indices keep one dynamic buffer, grown to the
+        // largest reservation yet (in powers of two, so that a batch growing
+        // frame by frame remakes it only a few times): each reservation's
+        // first write discards it, and the driver keeps the old storage
+        // while queued draws still read it, as it does for OpenGL's
+        // re-specified buffers. What the buffer costs does not grow with
+        // what a frame draws.
+        size = bytes;
+        offset = 0;
+        discardNext = true;
+        if (buffer && capacity >= bytes) return;
+        JBDX10Release(buffer);
+        capacity = 256;
+        while (capacity < bytes) capacity *= 2;
+        D3D10_BUFFER_DESC d = JBDX10BufferDescription(target, capacity, true);
+        if (FAILED(device->CreateBuffer(&d, nullptr, &buffer))) buffer = nullptr;
+        if (!buffer) capacity = 0;
         return;
     }
     JBDX10Release(buffer);
@@ -344,8 +354,8 @@ void JBDX10Buffer::Reserve(uint64_t bytes) {
 
 void JBDX10Buffer::Write(uint64_t at, const void* data, uint64_t dataOffset, uint64_t length) {
     ID3D10Device* device = mOwner ? mOwner->GetD3DDevice() : nullptr;
-    // A write past the reserved range would land in another buffer's range
-    // of a shared ring buffer, or outside the mapped memory: it is dropped.
+    // A write past the reserved range would reach bytes the reservation
+    // does not own, or past the mapped memory: it is dropped.
     if (!buffer || !data || !device || length == 0 || at + length > size) return;
     const uint8_t* from = static_cast<const uint8_t*>(data) + dataOffset;
     if (target == JGL_BUFFER_TARGET_UNIFORM) {
@@ -360,13 +370,11 @@ void JBDX10Buffer::Write(uint64_t at, const void* data, uint64_t dataOffset, uin
         return;
     }
     if (!dedicated) {
-        // A ring range is written once per reservation: the buffer's first
-        // write this frame discards it (earlier frames' draws keep their
-        // storage), the later ones land beside what queued draws read.
-        JBDX10StreamedRing* ring = target == JGL_BUFFER_TARGET_ARRAY           ? mOwner->GetVertexRing()
-                                   : target == JGL_BUFFER_TARGET_ELEMENT_ARRAY ? mOwner->GetIndexRing()
-                                                                               : nullptr;
-        const bool discard = ring && ring->TakeFirstWrite(buffer);
+        // The first write after a reservation discards the buffer (queued
+        // draws keep the old storage); later ones fill in beside it, as do
+        // writes without a new reservation, which keep what is there.
+        const bool discard = discardNext;
+        discardNext = false;
         void* mappedData = nullptr;
         if (FAILED(buffer->Map(discard ? D3D10_MAP_WRITE_DISCARD : D3D10_MAP_WRITE_NO_OVERWRITE, 0, &mappedData)) ||
             !mappedData)
@@ -776,72 +784,7 @@ bool JBDX10DrawState::Apply(ID3D10Device* device, const JBDX10VertexArray* verti
 }
 
 // ---------------------------------------------------------------------------
-// Buffer rings
-
-JBDX10StreamedBufferPage::~JBDX10StreamedBufferPage() {
-    for (ID3D10Buffer* b : buffers)
-        if (b) b->Release();
-}
-
-JBDX10StreamedBufferPage::JBDX10StreamedBufferPage(JBDX10StreamedBufferPage&& o) noexcept
-    : buffers(std::move(o.buffers)),
-      target(o.target),
-      pageSize(o.pageSize),
-      current(o.current),
-      lastOffset(o.lastOffset),
-      cursor(o.cursor),
-      alignment(o.alignment),
-      unwritten(o.unwritten) {
-    o.buffers.clear();
-}
-
-void JBDX10StreamedBufferPage::NextBuffer(ID3D10Device* device) {
-    ++current;
-    if (static_cast<size_t>(current) >= buffers.size()) {
-        if (buffers.capacity() == buffers.size()) buffers.reserve(buffers.size() + 64);
-        ID3D10Buffer* made = nullptr;
-        D3D10_BUFFER_DESC d = JBDX10BufferDescription(target, pageSize, true);
-        device->CreateBuffer(&d, nullptr, &made);
-        buffers.push_back(made);
-    }
-    unwritten = buffers[static_cast<size_t>(current)];
-    lastOffset = 0;
-    cursor = 0;
-}
-
-ID3D10Buffer* JBDX10StreamedBufferPage::Allocate(ID3D10Device* device, uint64_t size, uint64_t& offsetOut) {
-    // One allocation never spans two buffers.
-    if (size > pageSize) return nullptr;
-    if (current < 0) NextBuffer(device);
-    uint64_t end = cursor + RoundUp(size, alignment);
-    if (end < pageSize) {
-        lastOffset = cursor;
-        cursor = end;
-    } else {
-        NextBuffer(device);
-        lastOffset = 0;
-        cursor = RoundUp(size, alignment);
-    }
-    offsetOut = lastOffset;
-    return buffers[static_cast<size_t>(current)];
-}
-
-JBDX10StreamedRing::JBDX10StreamedRing(JGLEnum target, uint64_t alignment) {
-    pages.reserve(JBDX10_FRAMES);
-    for (uint32_t i = 0; i < JBDX10_FRAMES; ++i) pages.emplace_back(target, alignment);
-}
-
-bool JBDX10StreamedRing::TakeFirstWrite(ID3D10Buffer* buffer) {
-    JBDX10StreamedBufferPage& page = pages[frame];
-    if (!buffer || page.unwritten != buffer) return false;
-    page.unwritten = nullptr;
-    return true;
-}
-
-void JBDX10StreamedRing::NextFrame() {
-    frame = (frame + 1) % JBDX10_FRAMES;
-    pages[frame].Restart();
-}
+// The uniform pool
 
 JBDX10BufferPage::~JBDX10BufferPage() {
     for (ID3D10Buffer* b : buffers)

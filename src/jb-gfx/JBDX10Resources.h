@@ -1,15 +1,15 @@
 // The native objects of the Direct3D 10 backend: what each JBGfxResource of
 // that backend records (frame buffers, textures that also serve as render
 // buffers, buffers, shaders, programs, vertex arrays, draw and resource
-// states), and the rings of Direct3D buffers that streamed vertex, index
-// and uniform data are sub-allocated from, recycled over three frames.
+// states), and the pool of Direct3D buffers that streamed uniform data
+// takes whole buffers from, recycled over three frames.
 //
 // Every object is reference-counted: the record holds one reference from
 // allocation to deletion, a frame buffer one per attachment, a
 // vertex array one for its buffer and a draw state one for its program.
 //
 // Sections: the base; frame buffers; textures; buffers; shaders and
-// programs; vertex arrays and states; buffer rings.
+// programs; vertex arrays and states; the uniform pool.
 #pragma once
 
 #include <cstdint>
@@ -132,19 +132,28 @@ public:
     bool mapped = false;
     uint64_t mappedOffset = 0;
     uint64_t mappedLength = 0;
+    // Streamed vertices and indices go to a dynamic buffer of their own;
+    // streamed uniforms to a buffer of the pool.
+    bool StreamsInPlace() const {
+        return target == JGL_BUFFER_TARGET_ARRAY || target == JGL_BUFFER_TARGET_ELEMENT_ARRAY;
+    }
+
     uint64_t size = 0;
-    ID3D10Buffer* buffer = nullptr;  // owned when dedicated, borrowed from a ring otherwise
+    ID3D10Buffer* buffer = nullptr;  // owned, but for a streamed uniform one (the pool's)
     uint64_t offset = 0;
+    uint64_t capacity = 0;     // of a streamed vertex or index buffer
+    bool discardNext = false;  // streamed: no write since the last reservation
     JGLEnum usage = JGL_BUFFER_USAGE_STATIC_DRAW;
     JGLEnum target = JGL_BUFFER_TARGET_ARRAY;
-    bool dedicated = true;
+    bool dedicated = true;  // not streamed
 
 private:
     JBGfxDeviceDX10* mOwner;
 };
 
 // The description of every buffer the backend makes for that target: a
-// buffer of its own, or a ring page or pool buffer (streamed).
+// buffer of its own written once, or a dynamic one written through Map
+// (streamed).
 D3D10_BUFFER_DESC JBDX10BufferDescription(JGLEnum target, uint64_t size, bool streamed);
 
 // ---------------------------------------------------------------------------
@@ -301,52 +310,10 @@ struct JBDX10BufferBinding {
 };
 
 // ---------------------------------------------------------------------------
-// Buffer rings
+// The uniform pool
 
-constexpr uint64_t JBDX10_PAGE_SIZE = 0x100000;
 constexpr uint32_t JBDX10_FRAMES = 3;
 constexpr uint32_t JBDX10_SIZE_CLASSES = 17;
-
-// One frame's streamed storage for one target.
-class JBDX10StreamedBufferPage {
-public:
-    JBDX10StreamedBufferPage(JGLEnum target, uint64_t alignment) : target(target), alignment(alignment) {}
-    ~JBDX10StreamedBufferPage();
-    JBDX10StreamedBufferPage(JBDX10StreamedBufferPage&& other) noexcept;
-    JBDX10StreamedBufferPage(const JBDX10StreamedBufferPage&) = delete;
-
-    ID3D10Buffer* Allocate(ID3D10Device* device, uint64_t size, uint64_t& offsetOut);
-    void NextBuffer(ID3D10Device* device);
-    void Restart() {
-        current = -1;
-        lastOffset = 0;
-        unwritten = nullptr;
-    }
-
-    std::vector<ID3D10Buffer*> buffers;  // owned
-    JGLEnum target;
-    uint64_t pageSize = JBDX10_PAGE_SIZE;
-    int32_t current = -1;
-    uint64_t lastOffset = 0;
-    uint64_t cursor = 0;
-    uint64_t alignment;
-    ID3D10Buffer* unwritten = nullptr;  // the current buffer until its first write this frame
-};
-
-class JBDX10StreamedRing {
-public:
-    JBDX10StreamedRing(JGLEnum target, uint64_t alignment);
-    ID3D10Buffer* Allocate(ID3D10Device* device, uint64_t size, uint64_t& offsetOut) {
-        return pages[frame].Allocate(device, size, offsetOut);
-    }
-    // Whether this is the first write into that buffer since it became the
-    // current frame's (then it may be discarded whole); counts as done.
-    bool TakeFirstWrite(ID3D10Buffer* buffer);
-    void NextFrame();
-
-    std::vector<JBDX10StreamedBufferPage> pages;
-    uint32_t frame = 0;
-};
 
 // One size class of the uniform pool in one frame.
 class JBDX10BufferPage {

@@ -156,8 +156,6 @@ JBGfxDeviceDX10::JBGfxDeviceDX10() : mDefaultFramebuffer(new JBDX10Framebuffer(n
 }
 
 JBGfxDeviceDX10::~JBGfxDeviceDX10() {
-    mVertexRing.reset();
-    mIndexRing.reset();
     mUniformPool.reset();
     mDefaultFramebuffer->Release();
 }
@@ -181,11 +179,7 @@ void JBGfxDeviceDX10::GetBuiltinShaderSource(uint32_t kind, std::string& vertex,
     fragment = f;
 }
 
-void JBGfxDeviceDX10::CreateBufferRings() {
-    mVertexRing.reset(new JBDX10StreamedRing(JGL_BUFFER_TARGET_ARRAY, 16));
-    mIndexRing.reset(new JBDX10StreamedRing(JGL_BUFFER_TARGET_ELEMENT_ARRAY, 4));
-    mUniformPool.reset(new JBDX10BufferPool());
-}
+void JBGfxDeviceDX10::CreateBufferPool() { mUniformPool.reset(new JBDX10BufferPool()); }
 
 void JBGfxDeviceDX10::SetDefaultFramebufferTarget(ID3D10RenderTargetView* view, ID3D10Texture2D* backBuffer) {
     mDefaultFramebuffer->SetDefaultTarget(view, backBuffer);
@@ -198,8 +192,6 @@ void JBGfxDeviceDX10::SetDefaultFramebufferSize(uint32_t width, uint32_t height)
 
 void JBGfxDeviceDX10::EndFrame() {
     if (mImmediate) mImmediate->ApplyFramebuffer();
-    if (mVertexRing) mVertexRing->NextFrame();
-    if (mIndexRing) mIndexRing->NextFrame();
     if (mUniformPool) mUniformPool->NextFrame();
     ++mFrameCounter;
 }
@@ -219,6 +211,8 @@ JBGfxImmediateDX10::JBGfxImmediateDX10(JBGfxDeviceDX10* owner, ID3D10Device* dev
 JBGfxImmediateDX10::~JBGfxImmediateDX10() {
     if (mDefaultTexture) mDefaultTexture->Release();
     if (mSharedResourceState) mSharedResourceState->Release();
+    if (mUnfrozenDrawState) mUnfrozenDrawState->Release();
+    for (SharedDrawState& shared : mSharedDrawStates) shared.state->Release();
     JBDX10Release(mLooseRasterizerState);
     JBDX10Release(mLooseBlendState);
     JBDX10Release(mLooseDepthStencilState);
@@ -254,7 +248,19 @@ void JBGfxImmediateDX10::Allocate(JBGfxResource& r) {
                 made = mSharedResourceState;
             }
             break;
-        case JBGFX_RESOURCE_DRAW_STATE: made = new JBDX10DrawState(r.descriptor); break;
+        case JBGFX_RESOURCE_DRAW_STATE:
+            // An unnamed draw state (one per drawn prop) shares the unfrozen
+            // object until its first draw, and a frozen one after it.
+            if (r.descriptor && !r.descriptor->name.empty()) {
+                made = new JBDX10DrawState(r.descriptor);
+            } else {
+                if (!mUnfrozenDrawState) {
+                    mUnfrozenDrawState = new JBDX10DrawState(nullptr);
+                    mUnfrozenDrawState->Retain();
+                }
+                made = mUnfrozenDrawState;
+            }
+            break;
         default: break;
     }
     if (!made) {
@@ -270,6 +276,25 @@ void JBGfxImmediateDX10::Delete(JBGfxResource& r) {
     if (r.type >= JBGFX_RESOURCE_BUFFER && r.type <= JBGFX_RESOURCE_DRAW_STATE && r.status == JBGFX_STATUS_ALLOCATED &&
         r.nativeObject) {
         JBRefCountedObject* object = r.nativeObject;
+        if (&r == mDrawStateRecord) {
+            mDrawStateRecord = nullptr;
+            if (mDrawState == mUnfrozenDrawState) mDrawState = nullptr;
+        }
+        if (r.type == JBGFX_RESOURCE_DRAW_STATE && (!r.descriptor || r.descriptor->name.empty())) {
+            // An unnamed draw state's object is shared: it goes (and the
+            // bindings forget it) with the last record holding it.
+            JBDX10DrawState* shared = Object<JBDX10DrawState>(r);
+            r.nativeObject = nullptr;
+            r.Reset();
+            if (shared && shared != mUnfrozenDrawState) {
+                if (shared->GetRefCount() == 1 && mDrawState == shared) mDrawState = nullptr;
+                shared->Release();
+                PruneSharedDrawState(shared);  // compares the address only, unless the list holds it
+            } else if (shared) {
+                shared->Release();
+            }
+            return;
+        }
         // The current bindings hold no reference: forget the object there so
         // that no later draw reaches it once it is gone.
         auto forget = [object](auto*& bound) {
@@ -408,23 +433,79 @@ void JBGfxImmediateDX10::BindVertexArray(JBGfxResource& vertexArray) {
 
 bool JBGfxImmediateDX10::SetDrawState(JBGfxResource& drawState) {
     JBDX10DrawState* s = Object<JBDX10DrawState>(drawState);
+    mDrawStateRecord = s && s == mUnfrozenDrawState ? &drawState : nullptr;
     // Another draw state must be applied at the next draw even when no
-    // setter changed anything since the last one.
-    if (s != mDrawState) mDirty |= JBDX10_DIRTY_DRAW_STATE;
+    // setter changed anything since the last one (and one not frozen yet
+    // is frozen there).
+    if (s != mDrawState || s == mUnfrozenDrawState) mDirty |= JBDX10_DIRTY_DRAW_STATE;
     mDrawState = s;
     return true;
 }
 
 bool JBGfxImmediateDX10::DrawsAlike(JBGfxResource& drawn, JBGfxResource& next) {
-    JBDX10DrawState* a = Object<JBDX10DrawState>(drawn);
-    JBDX10DrawState* b = Object<JBDX10DrawState>(next);
-    if (!a || !b || !mDevice) return false;
-    if (a == b) return true;
+    if (!Object<JBDX10DrawState>(drawn) || !Object<JBDX10DrawState>(next) || !mDevice) return false;
+    if (&drawn == &next) return true;
     // Either one not drawn yet would be frozen from these settings at its
     // first draw: frozen here, each is what a draw now would apply.
-    for (JBDX10DrawState* s : {a, b})
+    JBDX10DrawState* a = Frozen(drawn);
+    JBDX10DrawState* b = Frozen(next);
+    if (!a || !b) return false;
+    return a == b || a->DrawsLike(*b);
+}
+
+JBDX10DrawState* JBGfxImmediateDX10::Frozen(JBGfxResource& record) {
+    JBDX10DrawState* s = Object<JBDX10DrawState>(record);
+    if (!s || !mDevice) return s;
+    if (s != mUnfrozenDrawState) {
         s->Build(mDevice, mProgram, mFramebuffer, mDepthStencil, mRasterizer, mBlend, mStencilReference, &mStates);
-    return a->DrawsLike(*b);
+        return s;
+    }
+    JBDX10DrawState* frozen = nullptr;
+    for (SharedDrawState& e : mSharedDrawStates) {
+        if (e.program == mProgram && e.stencilReference == mStencilReference &&
+            std::memcmp(&e.depthStencil, &mDepthStencil, sizeof mDepthStencil) == 0 &&
+            std::memcmp(&e.rasterizer, &mRasterizer, sizeof mRasterizer) == 0 &&
+            std::memcmp(&e.blend, &mBlend, sizeof mBlend) == 0) {
+            frozen = e.state;
+            break;
+        }
+    }
+    if (!frozen) {
+        frozen = new JBDX10DrawState(nullptr);
+        if (mSharedDrawStates.size() < JBDX10StateCache::kLimit) {
+            SharedDrawState e;
+            e.program = mProgram;
+            std::memcpy(&e.depthStencil, &mDepthStencil, sizeof mDepthStencil);
+            std::memcpy(&e.rasterizer, &mRasterizer, sizeof mRasterizer);
+            std::memcpy(&e.blend, &mBlend, sizeof mBlend);
+            e.stencilReference = mStencilReference;
+            e.state = frozen;
+            frozen->Retain();
+            mSharedDrawStates.push_back(e);
+        }
+    }
+    // Built (or, when found, following the scissor switch) from the
+    // settings it is found by.
+    frozen->Build(mDevice, mProgram, mFramebuffer, mDepthStencil, mRasterizer, mBlend, mStencilReference, &mStates);
+    frozen->Retain();
+    record.nativeObject = frozen;
+    mUnfrozenDrawState->Release();
+    if (mDrawStateRecord == &record) {
+        mDrawStateRecord = nullptr;
+        if (mDrawState == mUnfrozenDrawState) mDrawState = frozen;
+    }
+    return frozen;
+}
+
+void JBGfxImmediateDX10::PruneSharedDrawState(JBDX10DrawState* state) {
+    for (size_t i = 0; i < mSharedDrawStates.size(); ++i) {
+        if (mSharedDrawStates[i].state != state) continue;
+        if (state->GetRefCount() > 1) return;  // a record still draws with it
+        if (mDrawState == state) mDrawState = nullptr;
+        mSharedDrawStates.erase(mSharedDrawStates.begin() + static_cast<ptrdiff_t>(i));
+        state->Release();
+        return;
+    }
 }
 
 bool JBGfxImmediateDX10::SetResourceState(JBGfxResource& resourceState) {
@@ -768,6 +849,8 @@ void JBGfxImmediateDX10::ApplyResources() {
 
 void JBGfxImmediateDX10::ApplyDrawState() {
     if (!(mDirty & JBDX10_DIRTY_DRAW_STATE)) return;
+    if (mDrawState && mDrawState == mUnfrozenDrawState)
+        mDrawState = mDrawStateRecord ? Frozen(*mDrawStateRecord) : nullptr;
     if (mDrawState) {
         mDrawState->Build(mDevice, mProgram, mFramebuffer, mDepthStencil, mRasterizer, mBlend, mStencilReference,
                           &mStates);

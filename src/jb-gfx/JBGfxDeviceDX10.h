@@ -10,9 +10,9 @@
 // viewport is the bound target's whole area; shaders are HLSL compiled at link time; uniforms
 // reach shaders only as constant buffers, a uniform block in the register
 // its buffer is bound at (b1 up, or b0, which a constant buffer declared
-// without a register reads from); streamed
-// data comes from buffer rings that rotate over three frames
-// (JBDX10Resources.h).
+// without a register reads from); streamed vertices and indices are mapped
+// into a dynamic buffer of each stream's own, streamed uniforms come from
+// a pool of buffers that rotates over three frames (JBDX10Resources.h).
 //
 // Sections: the device; the immediate interface.
 #pragma once
@@ -58,17 +58,16 @@ public:
     // --- used by the window adapter ---
     void SetD3DDevice(ID3D10Device* device) { mDevice = device; }
     ID3D10Device* GetD3DDevice() const { return mDevice; }
-    void CreateBufferRings();
+    // Makes the pool that streamed uniform data is taken from.
+    void CreateBufferPool();
     void SetDefaultFramebufferTarget(ID3D10RenderTargetView* view, ID3D10Texture2D* backBuffer);
     void SetDefaultFramebufferSize(uint32_t width, uint32_t height);
     JBDX10Framebuffer* GetDefaultFramebuffer() const { return mDefaultFramebuffer; }
-    // Flushes pending frame-buffer changes and clears, advances the rings.
+    // Flushes pending frame-buffer changes and clears, advances the pool.
     void EndFrame();
     uint32_t GetFrameCounter() const { return mFrameCounter; }
 
     // --- used by the buffers ---
-    JBDX10StreamedRing* GetVertexRing() const { return mVertexRing.get(); }
-    JBDX10StreamedRing* GetIndexRing() const { return mIndexRing.get(); }
     JBDX10BufferPool* GetUniformPool() const { return mUniformPool.get(); }
 
 private:
@@ -76,8 +75,6 @@ private:
     ID3D10Device* mDevice = nullptr;           // not owned
     uint64_t mInitValue = 0;
     JBDX10Framebuffer* mDefaultFramebuffer;
-    std::unique_ptr<JBDX10StreamedRing> mVertexRing;
-    std::unique_ptr<JBDX10StreamedRing> mIndexRing;
     std::unique_ptr<JBDX10BufferPool> mUniformPool;
     uint32_t mFrameCounter = 0;
 };
@@ -198,6 +195,13 @@ private:
     // the settings change.
     void ApplyLooseState();
     bool PrepareDraw();
+    // The draw state a record draws with, frozen from the current settings
+    // at its first draw. An unnamed record starts on the shared unfrozen
+    // object and is then moved to the one object frozen from the same
+    // settings, so props drawn alike keep no draw-state object each.
+    JBDX10DrawState* Frozen(JBGfxResource& record);
+    // Lets go of a shared frozen draw state once no record holds it.
+    void PruneSharedDrawState(JBDX10DrawState* state);
     // Direct3D 10 has no triangle fans or line loops: they are drawn as a
     // triangle list and a closed line strip through indices made here, over
     // `count` vertices from `first`, or over the given elements.
@@ -221,6 +225,18 @@ private:
     JBDX10Buffer* mUniformBuffer = nullptr;
     JBDX10VertexArray* mVertexArray = nullptr;
     JBDX10DrawState* mDrawState = nullptr;
+    JBGfxResource* mDrawStateRecord = nullptr;  // the record set, until its first draw freezes it
+    JBDX10DrawState* mUnfrozenDrawState = nullptr;
+    // The shared frozen draw states, by the settings they were frozen from.
+    struct SharedDrawState {
+        JBDX10ShaderProgram* program;
+        D3D10_DEPTH_STENCIL_DESC depthStencil;
+        D3D10_RASTERIZER_DESC rasterizer;
+        D3D10_BLEND_DESC blend;
+        uint32_t stencilReference;
+        JBDX10DrawState* state;  // referenced
+    };
+    std::vector<SharedDrawState> mSharedDrawStates;
     JBDX10ResourceState* mResourceState = nullptr;
     JBDX10ResourceState* mSharedResourceState = nullptr;  // what every unnamed resource state records
     JBDX10StateCache mStates;                             // shared by the draw states

@@ -8,7 +8,7 @@
 JBMetaVec3D<float> DQLightProp::GetLightPos() const {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const JBMetaAffine3D<float>& l =
-        render && render->IsAsync() ? mRenderRecord.mLocalToWorldMtx : GetLocalToWorldMtx();
+        render && render->IsAsync() ? RenderRecord().mLocalToWorldMtx : GetLocalToWorldMtx();
     return {l.m[9], l.m[10], l.m[10] + 2.0f * l.m[11]};
 }
 

@@ -112,7 +112,7 @@ void KESPSDLAdapterDX10::InitGraphics() {
 }
 
 void KESPSDLAdapterDX10::InitRenderThread() {
-    if (JBGfxDeviceDX10* device = JBGfxDeviceDX10::Get()) device->CreateBufferRings();
+    if (JBGfxDeviceDX10* device = JBGfxDeviceDX10::Get()) device->CreateBufferPool();
     // Projections map clip-space depth to 0..1, as Direct3D expects.
     if (RUDORenderMgr* render = RUDORenderMgr::Get()) render->mProjectionConvention = 1;
 }

@@ -120,7 +120,7 @@ void DQMiasmaFieldRenderer::Draw(int32_t) {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const bool captured = render && render->UsesCapturedState();
     const JBMetaAffine3D<float>& localToWorld = GetDrawingLocalToWorldMtx();
-    const JBMetaAffine3D<float>& worldToLocal = captured ? mRenderRecord.mWorldToLocalMtx : GetWorldToLocalMtx();
+    const JBMetaAffine3D<float>& worldToLocal = captured ? RenderRecord().mWorldToLocalMtx : GetWorldToLocalMtx();
     RUDOGfxState& state = gfx->GetGfxState();
 
     std::lock_guard<std::mutex> hold(mLock);

@@ -177,7 +177,7 @@ void RUDOParticleSystem::Draw(int32_t) {
         n = capacity;
     }
     RUDOGfxState& state = gfx->GetGfxState();
-    const JBColorVec prop = captured ? mRenderRecord.mColor : GetFinalColor();
+    const JBColorVec prop = captured ? RenderRecord().mColor : GetFinalColor();
     const JBMetaAffine3D<float>& world = GetDrawingLocalToWorldMtx();
     const uint32_t propIndex = captured ? mRenderIndex : mIndex;
     {

@@ -31,7 +31,7 @@ void RUDOGraphicsGridProp::GetViewRange(const RUDOGrid& grid, RUDODeck& deck, RU
     first = last = RUDOGridCoord(-1, -1);
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const bool captured = render && render->UsesCapturedState();
-    GetGridRangeInView(captured ? mRenderRecord.mWorldToLocalMtx : GetWorldToLocalMtx(), &grid, &deck, first, last);
+    GetGridRangeInView(captured ? RenderRecord().mWorldToLocalMtx : GetWorldToLocalMtx(), &grid, &deck, first, last);
 }
 
 void RUDOGraphicsGridProp::Draw(int32_t subPrimID) {

@@ -12,18 +12,31 @@
 #include "rudo-scene/RUDOPartition.h"
 #include "rudo-scene/RUDOPartitionResult.h"
 
+RUDOGraphicsPropRenderState::RUDOGraphicsPropRenderState() {
+    mLocalToWorldMtx.Ident();
+    mWorldToLocalMtx.Ident();
+    mColor.SetWhite();
+}
+
 RUDOGraphicsPropBase::RUDOGraphicsPropBase() {
     JB_RTTI_INIT(RUDOPartitionHull, RUDOColor, RUDODrawable, RUDOMaterialBatchHolder);
-    // A record from the start: a prop drawn before its first capture draws
-    // as it was made.
-    mRenderRecord.mLocalToWorldMtx.Ident();
-    mRenderRecord.mWorldToLocalMtx.Ident();
-    mRenderRecord.mColor.SetWhite();
+}
+
+const RUDOGraphicsPropRenderState& RUDOGraphicsPropBase::DefaultRenderRecord() {
+    static const RUDOGraphicsPropRenderState made;
+    return made;
+}
+
+RUDOGraphicsPropRenderState& RUDOGraphicsPropBase::AffirmRenderRecord() {
+    if (!mRenderRecord) mRenderRecord = std::make_unique<RUDOGraphicsPropRenderState>();
+    return *mRenderRecord;
 }
 
 RUDOGraphicsPropBase::~RUDOGraphicsPropBase() {
-    mUVTransform.Set(this, nullptr);
-    mScissorRect.Set(this, nullptr);
+    if (mLinks) {
+        mLinks->mUVTransform.Set(this, nullptr);
+        mLinks->mScissorRect.Set(this, nullptr);
+    }
     EmptyRenderStateCache();
 }
 
@@ -42,14 +55,20 @@ void RUDOGraphicsPropBase::SetParent(RUDONode* parent) {
 }
 
 void RUDOGraphicsPropBase::SetUVTransform(RUDOTransformBase* transform) {
-    if (transform == mUVTransform.Get()) return;
-    if (mUVTransform) ClearNodeLink(mUVTransform.Get());
-    mUVTransform.Set(this, transform);
+    RUDOTransformBase* old = GetUVTransform();
+    if (transform == old) return;
+    if (old) ClearNodeLink(old);
+    if (!mLinks) mLinks = std::make_unique<Links>();
+    mLinks->mUVTransform.Set(this, transform);
     if (transform) SetNodeLink(transform);
     ScheduleUpdate();
 }
 
-void RUDOGraphicsPropBase::SetScissorRect(RUDOScissorRect* rect) { mScissorRect.Set(this, rect); }
+void RUDOGraphicsPropBase::SetScissorRect(RUDOScissorRect* rect) {
+    if (!rect && !mLinks) return;
+    if (!mLinks) mLinks = std::make_unique<Links>();
+    mLinks->mScissorRect.Set(this, rect);
+}
 
 void RUDOGraphicsPropBase::SetQueryMaskOf(uint32_t mask) {
     mUserQueryMask = mask;
@@ -62,7 +81,7 @@ bool RUDOGraphicsPropBase::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uin
     if (RUDOAttribute::IsOwnedBy(attrID, GetTypeID())) {
         switch (RUDOAttribute::GetIndex(attrID)) {
             case ATTR_SCISSOR_RECT:
-                if (op == RUDOAttribute::GET) attr.SetPointer(mScissorRect.Get(), RUDOScissorRect::GetTypeID());
+                if (op == RUDOAttribute::GET) attr.SetPointer(GetScissorRect(), RUDOScissorRect::GetTypeID());
                 if (op == RUDOAttribute::SET && attr.mKind == RUDOAttribute::KIND_POINTER &&
                     attr.mPointerType == RUDOScissorRect::GetTypeID())
                     SetScissorRect(static_cast<RUDOScissorRect*>(attr.PointerValue()));
@@ -132,17 +151,18 @@ void RUDOGraphicsPropBase::PrefetchUpdateFields() const {
 }
 
 void RUDOGraphicsPropBase::CaptureRenderState() {
-    mRenderRecord.mVisible = IsVisible();
-    mRenderRecord.mColor = GetFinalColor();
-    mRenderRecord.mClear = IsClear();
-    mRenderRecord.mLocalToWorldMtx = GetLocalToWorldMtx();
-    mRenderRecord.mWorldToLocalMtx = GetWorldToLocalMtx();
-    mRenderRecord.mHasScissorRect = mScissorRect.Get() != nullptr;
-    mRenderRecord.mScissor.Take(mScissorRect.Get());
+    RUDOGraphicsPropRenderState& record = AffirmRenderRecord();
+    record.mVisible = IsVisible();
+    record.mColor = GetFinalColor();
+    record.mClear = IsClear();
+    record.mLocalToWorldMtx = GetLocalToWorldMtx();
+    record.mWorldToLocalMtx = GetWorldToLocalMtx();
+    record.mHasScissorRect = GetScissorRect() != nullptr;
+    record.mScissor.Take(GetScissorRect());
     RUDOMaterialBatchBase* batch = GetMaterialBatch();
     if (!batch) batch = GetParentMaterialBatch();
-    mRenderRecord.mBatch.Set(batch);
-    mRenderRecord.mDrawnBatch = batch ? batch->CaptureDrawnCopy() : nullptr;
+    record.mBatch.Set(batch);
+    record.mDrawnBatch = batch ? batch->CaptureDrawnCopy() : nullptr;
     mQueryMask = IsVisible() ? mUserQueryMask : 0;
     CaptureDebugState();
 }
@@ -153,11 +173,11 @@ void RUDOGraphicsPropBase::CaptureDebugState() {
     RUDODebugLinesMgr* lines = RUDODebugLinesMgr::Get();
     // most frames show no lines, and most props never do: their record
     // stays unmade.
-    std::unique_ptr<RUDOGraphicsPropDebugRecord>& debug = mRenderRecord.mDebug;
     if (!lines || !lines->IsVisible()) {
-        if (debug) debug->mWorldBounds = JBBounds();
+        if (mRenderRecord && mRenderRecord->mDebug) mRenderRecord->mDebug->mWorldBounds = JBBounds();
         return;
     }
+    std::unique_ptr<RUDOGraphicsPropDebugRecord>& debug = AffirmRenderRecord().mDebug;
     if (!debug) debug = std::make_unique<RUDOGraphicsPropDebugRecord>();
     debug->mWorldBounds = mWorldBounds;
     debug->mModelBounds = GetBounds();
@@ -171,26 +191,26 @@ void RUDOGraphicsPropBase::CaptureRenderTable() {
     if (IsVisible()) {
         CaptureRenderState();
     } else {
-        mRenderRecord.mVisible = false;
+        AffirmRenderRecord().mVisible = false;
         CaptureDebugState();
     }
 }
 
 bool RUDOGraphicsPropBase::IsDrawnVisible() const {
     RUDORenderMgr* render = RUDORenderMgr::Get();
-    if (render && render->UsesCapturedState()) return mRenderRecord.mVisible;
+    if (render && render->UsesCapturedState()) return RenderRecord().mVisible;
     return IsVisible();
 }
 
 bool RUDOGraphicsPropBase::IsDrawnClear() const {
     RUDORenderMgr* render = RUDORenderMgr::Get();
-    if (render && render->UsesCapturedState()) return mRenderRecord.mClear;
+    if (render && render->UsesCapturedState()) return RenderRecord().mClear;
     return IsClear();
 }
 
 const JBMetaAffine3D<float>& RUDOGraphicsPropBase::GetDrawingLocalToWorldMtx() const {
     RUDORenderMgr* render = RUDORenderMgr::Get();
-    if (render && render->UsesCapturedState()) return mRenderRecord.mLocalToWorldMtx;
+    if (render && render->UsesCapturedState()) return RenderRecord().mLocalToWorldMtx;
     return GetLocalToWorldMtx();
 }
 
@@ -283,19 +303,19 @@ void RUDOGraphicsPropBase::LoadGfxState() {
     if (mDrawState) state.SetDrawStateHandle(mDrawState);
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const bool captured = render && render->UsesCapturedState();
-    state.SetPenColorVec(captured ? mRenderRecord.mColor : GetFinalColor());
+    state.SetPenColorVec(captured ? RenderRecord().mColor : GetFinalColor());
     if (materials) {
         // Under the captured-state rule the live batch is the update
         // thread's (a script may set it meanwhile): not read at all.
-        RUDOMaterialBatchBase* batch = captured ? mRenderRecord.mDrawnBatch : GetMaterialBatch();
+        RUDOMaterialBatchBase* batch = captured ? RenderRecord().mDrawnBatch : GetMaterialBatch();
         if (!captured && !batch) batch = GetParentMaterialBatch();
         materials->PushBatch(batch, 0);
     }
     if (captured) {
-        if (mRenderRecord.mScissor.IsSet())
-            state.SetScissorRect(mRenderRecord.mScissor.GetScissorRect(state.GetWorldToWndMtx()));
+        if (RenderRecord().mScissor.IsSet())
+            state.SetScissorRect(RenderRecord().mScissor.GetScissorRect(state.GetWorldToWndMtx()));
         else state.ClearScissorRect();
-    } else if (RUDOScissorRect* scissor = mScissorRect.Get()) {
+    } else if (RUDOScissorRect* scissor = GetScissorRect()) {
         state.SetScissorRect(scissor->GetScissorRect(state.GetWorldToWndMtx()));
     } else {
         state.ClearScissorRect();
@@ -308,7 +328,7 @@ void RUDOGraphicsPropBase::PrefetchOwnFields() const {
     // at its start; reaching the shared bases would read the table pointer
     // already.
     __builtin_prefetch(this);
-    __builtin_prefetch(reinterpret_cast<const char*>(&mUVTransform + 1) - 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(&mLinks + 1) - 1);
 }
 
 void RUDOGraphicsPropBase::PrefetchLinkedFields() const {
@@ -337,7 +357,7 @@ void RUDOGraphicsPropBase::LoadVertexTransform() {
 void RUDOGraphicsPropBase::LoadUVTransform() {
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     if (!gfx) return;
-    if (RUDOTransformBase* uv = mUVTransform.Get())
+    if (RUDOTransformBase* uv = GetUVTransform())
         gfx->GetGfxState().SetAffineMtx(RUDOGfxStateCPUCache::MODEL_TO_UV_MTX, uv->GetLocalToWorldMtx());
     else gfx->GetGfxState().SetMtxIdentity(RUDOGfxStateCPUCache::MODEL_TO_UV_MTX);
 }
@@ -346,7 +366,7 @@ void RUDOGraphicsPropBase::DrawDebug(int32_t) {
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const bool captured = render && render->UsesCapturedState();
     // Nothing captured while the lines showed: nothing to draw.
-    const RUDOGraphicsPropDebugRecord* record = mRenderRecord.mDebug.get();
+    const RUDOGraphicsPropDebugRecord* record = RenderRecord().mDebug.get();
     if (captured && !record) return;
     const JBBounds& world = captured ? record->mWorldBounds : mWorldBounds;
     // Visibility is not asked: a hidden prop still shows where it is.

@@ -48,6 +48,8 @@ struct RUDOGraphicsPropDebugRecord {
 };
 
 struct RUDOGraphicsPropRenderState {
+    // The prop as it was made: identity matrices, white, visible.
+    RUDOGraphicsPropRenderState();
     JBMetaAffine3D<float> mLocalToWorldMtx;
     JBMetaAffine3D<float> mWorldToLocalMtx;
     bool mVisible = true;
@@ -159,7 +161,8 @@ public:
     void SetParent(RUDONode* parent);
     void SetUVTransform(RUDOTransformBase* transform);
     void SetScissorRect(RUDOScissorRect* rect);
-    RUDOScissorRect* GetScissorRect() const { return mScissorRect.Get(); }
+    RUDOScissorRect* GetScissorRect() const { return mLinks ? mLinks->mScissorRect.Get() : nullptr; }
+    RUDOTransformBase* GetUVTransform() const { return mLinks ? mLinks->mUVTransform.Get() : nullptr; }
     void ClearRenderState() { mRenderStateDirty = true; }
     // What a layer drawing many props asks for ahead of each draw, in two
     // steps a few props apart: first the prop's own fields (reachable from
@@ -185,12 +188,25 @@ public:
     // key the last one did, and then the map's node stays untouched.
     uint32_t mDrawStateKey = 0;
     JBGfxHandle mDrawState;
-    RUDOLuaSharedPtr<RUDOScissorRect> mScissorRect;
-    RUDOLuaSharedPtr<RUDOTransformBase> mUVTransform;
+    // The scissor rectangle and the UV transform, made when either is first
+    // set: most props have neither.
+    struct Links {
+        RUDOLuaSharedPtr<RUDOScissorRect> mScissorRect;
+        RUDOLuaSharedPtr<RUDOTransformBase> mUVTransform;
+    };
+    std::unique_ptr<Links> mLinks;
     uint32_t mUserQueryMask = 0xFFFFFFFFu;
     uint32_t mFirstStatesKey = 0;  // (the cache's, below: kept where four bytes are free)
-    // Read by the render thread only while rendering runs on its own thread.
-    RUDOGraphicsPropRenderState mRenderRecord;
+    // The render record: read by the render thread only while rendering
+    // runs on its own thread, made at the prop's first capture (most props
+    // of a game drawn in one thread never have one). Before it, drawing
+    // reads the default record: the prop as it was made.
+    const RUDOGraphicsPropRenderState& RenderRecord() const {
+        return mRenderRecord ? *mRenderRecord : DefaultRenderRecord();
+    }
+    RUDOGraphicsPropRenderState& AffirmRenderRecord();
+    static const RUDOGraphicsPropRenderState& DefaultRenderRecord();
+    std::unique_ptr<RUDOGraphicsPropRenderState> mRenderRecord;
     // The render-state cache: by batch switch mask, a draw-state handle and
     // the second state handle made with it. Nearly every prop only ever
     // draws under one mask: the first entry lives in the prop, any further

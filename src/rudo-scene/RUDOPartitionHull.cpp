@@ -17,11 +17,36 @@ uint32_t RUDOPartitionHull::GetTypeID() { return JBLuaTypeID<RUDOPartitionHull>:
 JBBounds RUDOPartitionHull::GetBounds() {
     if (mFlags & FLAGS_PARTITION_GLOBAL) return JBBounds(static_cast<uint32_t>(JBBounds::BOUNDS_GLOBAL));
     JBBounds bounds;
-    if (mFlags & FLAGS_OVERRIDE_BOUNDS) bounds.Init(mBoundsOverride);
+    if (mFlags & FLAGS_OVERRIDE_BOUNDS) bounds.Init(GetBoundsOverride());
     else bounds = GetModelBounds();
-    if (bounds.mStatus == JBBounds::BOUNDS_OK && (mFlags & FLAGS_PAD_BOUNDS))
-        bounds.mBox.Pad(mBoundsPad.x, mBoundsPad.y, mBoundsPad.z);
+    if (bounds.mStatus == JBBounds::BOUNDS_OK && (mFlags & FLAGS_PAD_BOUNDS)) {
+        const JBMetaVec3D<float>& pad = GetBoundsPad();
+        bounds.mBox.Pad(pad.x, pad.y, pad.z);
+    }
     return bounds;
+}
+
+RUDOPartitionHull::BoundsShape& RUDOPartitionHull::AffirmBoundsShape() {
+    if (!mBoundsShape) mBoundsShape = std::make_unique<BoundsShape>();
+    return *mBoundsShape;
+}
+
+const JBBox& RUDOPartitionHull::GetBoundsOverride() const {
+    static const JBBox none{};
+    return mBoundsShape ? mBoundsShape->mOverride : none;
+}
+
+const JBMetaVec3D<float>& RUDOPartitionHull::GetBoundsPad() const {
+    static const JBMetaVec3D<float> none{0, 0, 0};
+    return mBoundsShape ? mBoundsShape->mPad : none;
+}
+
+void RUDOPartitionHull::SetBoundsPad(const JBMetaVec3D<float>& pad) {
+    if (mBoundsShape || !(pad.x == 0.0f) || !(pad.y == 0.0f) || !(pad.z == 0.0f)) AffirmBoundsShape().mPad = pad;
+    // A NaN counts as not 0.
+    if (!(pad.x == 0.0f) || !(pad.y == 0.0f) || !(pad.z == 0.0f)) mFlags |= FLAGS_PAD_BOUNDS;
+    else mFlags &= ~static_cast<uint32_t>(FLAGS_PAD_BOUNDS);
+    ScheduleUpdate();
 }
 
 void RUDOPartitionHull::UpdateWorldBounds() {
@@ -58,7 +83,7 @@ bool RUDOPartitionHull::Inside(const JBMetaVec3D<float>& point, float pad) {
 
 void RUDOPartitionHull::SetBoundsOverride(const JBBox* box) {
     if (box) {
-        mBoundsOverride = *box;
+        AffirmBoundsShape().mOverride = *box;
         mFlags |= FLAGS_OVERRIDE_BOUNDS;
     } else {
         mFlags &= ~static_cast<uint32_t>(FLAGS_OVERRIDE_BOUNDS);

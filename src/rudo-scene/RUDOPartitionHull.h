@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "jb-math/JBBox.h"
 #include "jb-math/JBMetaRect.h"
@@ -74,6 +75,12 @@ public:
     // Bounds that stand for the deck's (a box), or the deck's again (null);
     // the next update places the hull by them.
     void SetBoundsOverride(const JBBox* box);
+    // Grows the model bounds by this much on each side (padding on while
+    // any part is not 0); the next update places the hull by them.
+    void SetBoundsPad(const JBMetaVec3D<float>& pad);
+    // The override box and the pad as set (zero until set).
+    const JBBox& GetBoundsOverride() const;
+    const JBMetaVec3D<float>& GetBoundsPad() const;
     // The rect of the level cell that holds the hull, and that rect grown by
     // half a cell on each side; false (both zeroed) without a level.
     bool GetCellRect(JBMetaRect<float>* cellRect, JBMetaRect<float>* paddedCellRect);
@@ -94,7 +101,15 @@ public:
     int32_t mPriority = PRIORITY_UNSET;
     JBBounds mWorldBounds;
     uint32_t mFlags = 0;
-    JBBox mBoundsOverride{};
-    JBMetaVec3D<float> mBoundsPad{0, 0, 0};
     uint32_t mHitGranularity = HIT_TEST_COARSE;
+
+private:
+    // The bounds override box and pad, made when either is first set: most
+    // hulls take their deck's bounds as they are.
+    struct BoundsShape {
+        JBBox mOverride{};
+        JBMetaVec3D<float> mPad{0, 0, 0};
+    };
+    BoundsShape& AffirmBoundsShape();
+    std::unique_ptr<BoundsShape> mBoundsShape;
 };

@@ -96,12 +96,7 @@ RUDO_LUA_FACE(RUDOPartitionHull) {
         /// Grows the object's bounds by this much on each side (for a shader that draws past the deck's rectangle).
         {"setBoundsPad", "U***",
          [](T& self, RUDOLuaCall& call) {
-             self.mBoundsPad = call.Next(JBMetaVec3D<float>{0, 0, 0});
-             const JBMetaVec3D<float>& p = self.mBoundsPad;
-             // A NaN counts as not 0.
-             if (!(p.x == 0.0f) || !(p.y == 0.0f) || !(p.z == 0.0f)) self.mFlags |= T::FLAGS_PAD_BOUNDS;
-             else self.mFlags &= ~static_cast<uint32_t>(T::FLAGS_PAD_BOUNDS);
-             self.ScheduleUpdate();
+             self.SetBoundsPad(call.Next(JBMetaVec3D<float>{0, 0, 0}));
          }},
         /// (expand: boolean = false) -> nothing
         /// Whether sorting by position uses the object's whole bounds rather than its location.

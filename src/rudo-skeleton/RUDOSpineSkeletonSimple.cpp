@@ -30,7 +30,7 @@ void RUDOSpineSkeletonSimple::Draw(int32_t) {
     if (captured) {
         for (size_t i = 0; i < mCapturedCount; ++i) {
             const RUDOSpineCapturedSlot& slot = mCaptured[i];
-            DrawSlot(slot.Geometry(), slot.blendMode, slot.color, mRenderRecord.mColor);
+            DrawSlot(slot.Geometry(), slot.blendMode, slot.color, RenderRecord().mColor);
         }
     } else {
         skSkeleton_updateWorldTransform(mSkeleton);

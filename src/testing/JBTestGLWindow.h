@@ -123,7 +123,7 @@ struct DX10OnWindow {
         dx10->SetD3DDevice(d3d);
         dx10->SetDefaultFramebufferTarget(view, back);
         dx10->SetDefaultFramebufferSize(width, height);
-        dx10->CreateBufferRings();
+        dx10->CreateBufferPool();
         return dx10;
     }
     // The same, and the device selected for the graphics manager.

@@ -812,6 +812,62 @@ TEST_P(BackendPixels, StreamedBatchesEachDrawTheirOwnVertices) {
     }
 }
 
+// A streamed buffer written once keeps its vertices: drawn again frame after
+// frame while other streams are written and frames end, it still draws its
+// own quad, as a buffer of its own would.
+TEST_P(BackendPixels, AStreamedBufferWrittenOnceDrawsItsOwnVerticesFramesLater) {
+    JBGfxResource& solid = Builtin(5, false);
+    // A new streamed vertex buffer with the quad, padded with zero bytes to
+    // `size`, in a vertex array of its own (bound).
+    auto stream = [&](const std::vector<jbtest::SceneVertex>& quad, size_t size) -> JBGfxResource& {
+        std::vector<uint8_t> bytes;
+        for (const jbtest::SceneVertex& v : quad) {
+            jbtest::ScenePut(bytes, &v.x, 16);
+            jbtest::ScenePut(bytes, &v.r, 4);
+        }
+        bytes.resize(std::max(bytes.size(), size), 0);
+        jbtest::SceneBytes data(bytes);
+        JBGfxBufferDesc bd;
+        bd.usage = JGL_BUFFER_USAGE_STREAM_DRAW;
+        JBGfxResource& vbo = Keep(g->CreateBuffer(bd));
+        JBGfxResource& vao = Keep(g->CreateVertexArray(JBGfxVertexArrayDesc()));
+        g->BindVertexArray(vao);
+        g->BindBuffer(JGL_BUFFER_TARGET_ARRAY, vbo);
+        g->BufferData(vbo, bytes.size(), &data, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
+        g->VertexAttribPointer(0, 4, JGL_TYPE_FLOAT, false, 20, nullptr, 0);
+        g->VertexAttribPointer(1, 4, JGL_TYPE_UNSIGNED_BYTE, true, 20, nullptr, 16);
+        g->EnableVertexAttribArray(0);
+        g->EnableVertexAttribArray(1);
+        return vao;
+    };
+    const RGBA red = {250, 0, 0, 255}, green = {0, 250, 0, 255}, black = {0, 0, 0, 255};
+    g->UseProgram(solid);
+    JBGfxResource& kept = stream(Quad(PixelBox(kWindow, 8, 8, 24, 24), red), 0);
+    for (int frame = 0; frame < 5; ++frame) {
+        SCOPED_TRACE(frame);
+        Begin(JBGfxResource::EMPTY, kWindow, kWindow);
+        Clear(0, 0, 0, 1);
+        g->UseProgram(solid);
+        // This frame's own stream, larger than the kept one.
+        stream(Quad(PixelBox(kWindow, 40, 40, 56, 56), green), 4096);
+        FreshDrawState();
+        g->DrawArrays(JGL_PRIM_TRIANGLES, 0, 6);
+        g->BindVertexArray(kept);
+        FreshDrawState();
+        g->DrawArrays(JGL_PRIM_TRIANGLES, 0, 6);
+        const Image image = Read(kWindow, kWindow);
+        int wrong = 0;
+        for (int y = 0; y < kWindow; ++y)
+            for (int x = 0; x < kWindow; ++x) {
+                const bool inRed = x >= 8 && x < 24 && y >= 8 && y < 24;
+                const bool inGreen = x >= 40 && x < 56 && y >= 40 && y < 56;
+                wrong += Near(image.At(x, y), inRed ? red : inGreen ? green : black, 1, false) ? 0 : 1;
+            }
+        EXPECT_EQ(wrong, 0);
+        if (dx) gWorld->dx10->EndFrame();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The Direct3D 10 shader linkage
 

@@ -51,7 +51,7 @@ protected:
         rec = new D3D10RecordingDevice();
         device = JBGfxDeviceDX10::Affirm();
         device->SetD3DDevice(rec);
-        device->CreateBufferRings();
+        device->CreateBufferPool();
         D3D10_TEXTURE2D_DESC d;
         d.Width = 100;
         d.Height = 100;
@@ -555,37 +555,63 @@ TEST_F(DX10Test, DeletingABoundTextureUnbindsIt) {
 // ---------------------------------------------------------------------------
 // Buffers and rings
 
-TEST_F(DX10Test, StreamedVertexDataPacksAtSixteenBytes) {
-    JBGfxResource& a = Buffer(JGL_BUFFER_TARGET_ARRAY, JGL_BUFFER_USAGE_STREAM_DRAW);
-    JBGfxResource& b = Buffer(JGL_BUFFER_TARGET_ARRAY, JGL_BUFFER_USAGE_STREAM_DRAW);
-    Bytes data(std::vector<uint8_t>(100, 0xAB));
-    gfx->BufferData(a, 100, &data, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
-    gfx->BufferData(b, 100, &data, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
-    EXPECT_EQ(Obj<JBDX10Buffer>(a)->offset, 0u);
-    EXPECT_EQ(Obj<JBDX10Buffer>(b)->offset, 112u);
-    ASSERT_EQ(Obj<JBDX10Buffer>(a)->buffer, Obj<JBDX10Buffer>(b)->buffer);
-    EXPECT_EQ(rec->Count("CreateBuffer"), 1u);
-    EXPECT_EQ(rec->Last("CreateBuffer")->values,
-              (std::vector<int64_t>{0x100000, D3D10_USAGE_DYNAMIC, D3D10_BIND_VERTEX_BUFFER, D3D10_CPU_ACCESS_WRITE}));
-    auto* page = dynamic_cast<D3D10RecordingBuffer*>(Obj<JBDX10Buffer>(a)->buffer);
-    EXPECT_EQ(page->bytes[111], 0);
-    EXPECT_EQ(page->bytes[112], 0xAB);
-    EXPECT_EQ(page->bytes[211], 0xAB);
-    EXPECT_EQ(page->bytes[212], 0);
-    // A sub-write lands at its offset within the buffer's range.
-    Bytes two({1, 2});
-    gfx->BufferSubData(b, 10, 2, &two, 0);
-    EXPECT_EQ(page->bytes[122], 1);
-    EXPECT_EQ(page->bytes[123], 2);
-    // A write past the reserved range is dropped rather than spill into the next one.
-    gfx->BufferSubData(a, 99, 2, &two, 0);
-    EXPECT_EQ(page->bytes[99], 0xAB);
+// A streamed vertex or index stream keeps one dynamic buffer of its own,
+// grown in powers of two to its largest reservation and kept through
+// smaller ones, whatever the frame: its storage does not grow with what a
+// frame streams.
+TEST_F(DX10Test, StreamedDataKeepsOneBufferGrownToTheLargestReservation) {
+    struct Case {
+        JGLEnum target;
+        int64_t bind;
+    } cases[] = {{JGL_BUFFER_TARGET_ARRAY, D3D10_BIND_VERTEX_BUFFER},
+                 {JGL_BUFFER_TARGET_ELEMENT_ARRAY, D3D10_BIND_INDEX_BUFFER}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        rec->calls.clear();
+        JBGfxResource& a = Buffer(c.target, JGL_BUFFER_USAGE_STREAM_DRAW);
+        JBGfxResource& b = Buffer(c.target, JGL_BUFFER_USAGE_STREAM_DRAW);
+        Bytes data(std::vector<uint8_t>(1000, 0xAB));
+        gfx->BufferData(a, 100, &data, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
+        gfx->BufferData(b, 100, &data, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
+        JBDX10Buffer* da = Obj<JBDX10Buffer>(a);
+        JBDX10Buffer* db = Obj<JBDX10Buffer>(b);
+        ASSERT_NE(da->buffer, nullptr);
+        EXPECT_NE(da->buffer, db->buffer);
+        EXPECT_EQ(da->offset, 0u);
+        EXPECT_EQ(rec->Last("CreateBuffer")->values,
+                  (std::vector<int64_t>{256, D3D10_USAGE_DYNAMIC, c.bind, D3D10_CPU_ACCESS_WRITE}));
+        ID3D10Buffer* first = da->buffer;
+        // Reservations that fit, in this frame and later ones, keep it.
+        for (uint64_t size : {256u, 20u, 256u}) {
+            gfx->BufferData(a, size, &data, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
+            device->EndFrame();
+            EXPECT_EQ(da->buffer, first);
+            EXPECT_EQ(da->size, size);
+        }
+        EXPECT_EQ(rec->Count("CreateBuffer"), 2u);
+        // A larger one remakes it at the next power of two.
+        gfx->BufferData(a, 257, &data, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
+        EXPECT_EQ(rec->Last("CreateBuffer")->values[0], 512);
+        auto* d3d = dynamic_cast<D3D10RecordingBuffer*>(da->buffer);
+        ASSERT_NE(d3d, nullptr);
+        EXPECT_EQ(d3d->bytes[256], 0xAB);
+        EXPECT_EQ(d3d->bytes[257], 0);
+        // A sub-write lands at its offset; one past the reserved range is
+        // dropped rather than write where the reservation ends.
+        Bytes two({1, 2});
+        gfx->BufferSubData(a, 10, 2, &two, 0);
+        EXPECT_EQ(d3d->bytes[10], 1);
+        EXPECT_EQ(d3d->bytes[11], 2);
+        gfx->BufferSubData(a, 256, 2, &two, 0);
+        EXPECT_EQ(d3d->bytes[256], 0xAB);
+        EXPECT_EQ(d3d->bytes[257], 0);
+    }
 }
 
 // Streamed data is mapped, never sent with UpdateSubresource: the first
-// write into a ring buffer in a frame discards it (draws of three frames
-// ago keep their storage), the others go beside what this frame's draws
-// read; a new frame, or the next buffer of the page, discards again.
+// write after a reservation discards the buffer (queued draws keep the old
+// storage), the others go beside it, as does a write without a new
+// reservation (which keeps what the buffer holds).
 TEST_F(DX10Test, StreamedWritesMapDiscardFirstThenWithoutOverwrite) {
     struct Case {
         JGLEnum target;
@@ -594,75 +620,37 @@ TEST_F(DX10Test, StreamedWritesMapDiscardFirstThenWithoutOverwrite) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         Bytes data(std::vector<uint8_t>(c.size, 0x5A));
+        Bytes half(std::vector<uint8_t>(c.size / 2, 0x11));
+        JBGfxResource& b = Buffer(c.target, JGL_BUFFER_USAGE_STREAM_DRAW);
         std::vector<D3D10_MAP> maps;
-        std::vector<ID3D10Buffer*> buffers;
-        auto write = [&](JGLEnum usage = JGL_BUFFER_USAGE_STREAM_DRAW) {
-            JBGfxResource& b = Buffer(c.target, usage);
-            gfx->BufferData(b, c.size, &data, 0, usage);
+        auto mapped = [&]() {
             auto* d3d = dynamic_cast<D3D10RecordingBuffer*>(Obj<JBDX10Buffer>(b)->buffer);
-            if (!d3d) return;
+            ASSERT_NE(d3d, nullptr);
             EXPECT_FALSE(d3d->mapped);
-            EXPECT_EQ(d3d->bytes[Obj<JBDX10Buffer>(b)->offset], 0x5A);
             maps.push_back(d3d->lastMap);
-            buffers.push_back(d3d);
         };
-        write();
-        write();
+        gfx->BufferData(b, c.size, &data, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
+        mapped();
+        gfx->BufferSubData(b, 0, half.v.size(), &half, 0);
+        mapped();
         device->EndFrame();
-        write();
+        gfx->BufferSubData(b, half.v.size(), half.v.size(), &half, 0);  // a new frame alone discards nothing
+        mapped();
+        gfx->BufferData(b, c.size, nullptr, 0, JGL_BUFFER_USAGE_STREAM_DRAW);  // reserved, not written
+        gfx->BufferSubData(b, 0, half.v.size(), &half, 0);
+        mapped();
+        gfx->BufferSubData(b, half.v.size(), half.v.size(), &half, 0);
+        mapped();
         EXPECT_EQ(rec->Count("UpdateSubresource"), 0u);
-        ASSERT_EQ(maps.size(), 3u);
-        EXPECT_EQ(maps[0], D3D10_MAP_WRITE_DISCARD);
-        EXPECT_EQ(maps[1], D3D10_MAP_WRITE_NO_OVERWRITE);
-        EXPECT_EQ(maps[2], D3D10_MAP_WRITE_DISCARD);
-        EXPECT_EQ(buffers[0], buffers[1]);
+        EXPECT_EQ(maps, (std::vector<D3D10_MAP>{D3D10_MAP_WRITE_DISCARD, D3D10_MAP_WRITE_NO_OVERWRITE,
+                                                D3D10_MAP_WRITE_NO_OVERWRITE, D3D10_MAP_WRITE_DISCARD,
+                                                D3D10_MAP_WRITE_NO_OVERWRITE}));
         // A buffer of its own is written once, with UpdateSubresource.
         JBGfxResource& own = Buffer(c.target, JGL_BUFFER_USAGE_STATIC_DRAW);
         gfx->BufferData(own, c.size, &data, 0, JGL_BUFFER_USAGE_STATIC_DRAW);
         EXPECT_EQ(rec->Count("UpdateSubresource"), 1u);
         rec->calls.clear();
     }
-    // The next buffer of a page is discarded at its first write too.
-    JBDX10StreamedRing* ring = device->GetVertexRing();
-    uint64_t offset = 0;
-    ID3D10Buffer* current = ring->Allocate(rec, 16, offset);  // the first in this frame's page
-    EXPECT_TRUE(ring->TakeFirstWrite(current));
-    EXPECT_FALSE(ring->TakeFirstWrite(current));
-    ID3D10Buffer* next = ring->Allocate(rec, 0x100000 - 8, offset);
-    ASSERT_NE(next, current);
-    EXPECT_TRUE(ring->TakeFirstWrite(next));
-    EXPECT_FALSE(ring->TakeFirstWrite(next));
-}
-
-TEST_F(DX10Test, RingPagesOverflowIntoTheNextBufferAndRecycleAfterThreeFrames) {
-    JBDX10StreamedRing* ring = device->GetVertexRing();
-    uint64_t offset = 99;
-    ID3D10Buffer* first = ring->Allocate(rec, 0x100000 - 32, offset);
-    EXPECT_EQ(offset, 0u);
-    ID3D10Buffer* same = ring->Allocate(rec, 16, offset);
-    EXPECT_EQ(same, first);
-    EXPECT_EQ(offset, 0x100000u - 32);
-    // Reaching the end exactly is not below the page size: next buffer.
-    ID3D10Buffer* second = ring->Allocate(rec, 16, offset);
-    EXPECT_NE(second, first);
-    EXPECT_EQ(offset, 0u);
-    EXPECT_EQ(ring->pages[0].cursor, 16u);
-    // The index ring packs at four bytes.
-    device->GetIndexRing()->Allocate(rec, 6, offset);
-    device->GetIndexRing()->Allocate(rec, 6, offset);
-    EXPECT_EQ(offset, 8u);
-    // Larger than a page: refused, not overrun.
-    EXPECT_EQ(ring->Allocate(rec, 0x100001, offset), nullptr);
-
-    size_t made = rec->Count("CreateBuffer");
-    for (int i = 0; i < 3; ++i) device->EndFrame();
-    EXPECT_EQ(device->GetFrameCounter(), 3u);
-    EXPECT_EQ(ring->Allocate(rec, 100, offset), first);
-    EXPECT_EQ(offset, 0u);
-    EXPECT_EQ(rec->Count("CreateBuffer"), made);
-    // One frame later the page of the next frame has buffers of its own.
-    device->EndFrame();
-    EXPECT_NE(ring->Allocate(rec, 100, offset), first);
 }
 
 TEST_F(DX10Test, UniformReservationsTakeWholeBuffersOfTheirSizeClass) {
@@ -1124,7 +1112,79 @@ TEST_F(DX10Test, DrawStatesFrozenFromTheSameSettingsDrawAlike) {
     EXPECT_EQ(rec->Count("CreateBlendState"), 2u);  // the first settings' object again
 }
 
-TEST_F(DX10Test, IndexedDrawsUseTheBoundIndexBufferAtItsRingOffset) {
+// Unnamed draw states (one per drawn prop) keep no object each: until its
+// first draw a record holds the shared unfrozen one, after it the one
+// frozen from the same settings, which goes with the last record holding
+// it. A named one keeps an object of its own.
+TEST_F(DX10Test, UnnamedDrawStatesFrozenFromTheSameSettingsShareOneObject) {
+    JBGfxResource& first = ReadyToDraw();
+    std::vector<JBGfxResource*> alike;
+    for (int i = 0; i < 5; ++i) alike.push_back(&Keep(gfx->CreateDrawState(JBGfxStateDesc())));
+    JBGfxResource& later = Keep(gfx->CreateDrawState(JBGfxStateDesc()));
+    JBGfxStateDesc named;
+    named.name = "outline";
+    JBGfxResource& own = Keep(gfx->CreateDrawState(named));
+    JBDX10DrawState* unfrozen = Obj<JBDX10DrawState>(first);
+    ASSERT_NE(unfrozen, nullptr);
+    EXPECT_EQ(Obj<JBDX10DrawState>(later), unfrozen);
+    EXPECT_NE(Obj<JBDX10DrawState>(own), unfrozen);
+    EXPECT_FALSE(unfrozen->built);
+
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    JBDX10DrawState* frozen = Obj<JBDX10DrawState>(first);
+    ASSERT_NE(frozen, unfrozen);
+    EXPECT_TRUE(frozen->built);
+    EXPECT_FALSE(unfrozen->built);
+    for (JBGfxResource* r : alike) {
+        gfx->SetDrawState(*r);
+        gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+        EXPECT_EQ(Obj<JBDX10DrawState>(*r), frozen);
+    }
+    EXPECT_EQ(rec->Count("Draw"), 6u);
+    EXPECT_EQ(rec->Count("CreateBlendState"), 1u);
+    // One set after a change of settings freezes them, into another object.
+    gfx->BlendFunc(JGL_BLEND_FACTOR_ONE, JGL_BLEND_FACTOR_ONE);
+    gfx->SetDrawState(later);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    JBDX10DrawState* other = Obj<JBDX10DrawState>(later);
+    ASSERT_NE(other, frozen);
+    EXPECT_EQ(static_cast<const D3D10RecordingBlend*>(rec->Last("OMSetBlendState")->objects[0])->desc.DestBlend,
+              D3D10_BLEND_ONE);
+    // ... and an earlier one keeps what it froze.
+    gfx->SetDrawState(*alike[0]);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    EXPECT_EQ(rec->Last("OMSetBlendState")->objects[0], frozen->blendState);
+    gfx->SetDrawState(own);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    EXPECT_TRUE(Obj<JBDX10DrawState>(own)->built);
+    EXPECT_NE(Obj<JBDX10DrawState>(own), other);
+
+    // Deleting records that share the bound object keeps it bound while one
+    // is left: the next draw still applies it.
+    gfx->SetDrawState(*alike[1]);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    const int held = frozen->GetRefCount();
+    gfx->Delete(first);
+    gfx->Delete(*alike[0]);
+    EXPECT_EQ(first.nativeObject, nullptr);
+    EXPECT_EQ(frozen->GetRefCount(), held - 2);
+    gfx->BlendFunc(JGL_BLEND_FACTOR_ONE, JGL_BLEND_FACTOR_ONE);  // dirty: the draw state is applied again
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    EXPECT_EQ(rec->Last("OMSetBlendState")->objects[0], frozen->blendState);
+    EXPECT_EQ(rec->Last("Draw")->values, (std::vector<int64_t>{3, 0}));
+    // The last record's deletion lets it go (no draw state is bound then:
+    // the next draw applies the loose settings, and reads nothing freed).
+    for (size_t i = 1; i < alike.size(); ++i) gfx->Delete(*alike[i]);
+    const size_t draws = rec->Count("Draw");
+    gfx->BlendFunc(JGL_BLEND_FACTOR_ONE, JGL_BLEND_FACTOR_ZERO);
+    gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+    EXPECT_TRUE(gfx->GetLastApplyResult());
+    EXPECT_EQ(rec->Count("Draw"), draws + 1);
+    EXPECT_EQ(static_cast<const D3D10RecordingBlend*>(rec->Last("OMSetBlendState")->objects[0])->desc.DestBlend,
+              D3D10_BLEND_ZERO);
+}
+
+TEST_F(DX10Test, IndexedDrawsUseTheBoundIndexBufferAtTheDrawsOffset) {
     ReadyToDraw();
     JBGfxResource& pad = Buffer(JGL_BUFFER_TARGET_ELEMENT_ARRAY, JGL_BUFFER_USAGE_STREAM_DRAW);
     JBGfxResource& ib = Buffer(JGL_BUFFER_TARGET_ELEMENT_ARRAY, JGL_BUFFER_USAGE_STREAM_DRAW);
@@ -1142,7 +1202,7 @@ TEST_F(DX10Test, IndexedDrawsUseTheBoundIndexBufferAtItsRingOffset) {
     for (const Case& c : cases) {
         gfx->DrawElements(JGL_PRIM_TRIANGLE_STRIP, 6, c.type, nullptr, 4);
         const D3D10Call* ibc = rec->Last("IASetIndexBuffer");
-        EXPECT_EQ(ibc->values, (std::vector<int64_t>{c.format, 8 + 4}));
+        EXPECT_EQ(ibc->values, (std::vector<int64_t>{c.format, 4}));
         EXPECT_EQ(rec->Last("DrawIndexed")->values, (std::vector<int64_t>{6, 0, 0}));
         EXPECT_EQ(rec->Last("IASetPrimitiveTopology")->values[0], D3D10_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     }

@@ -281,8 +281,8 @@ TEST_F(PropsFaceTest, LightAttributesAreReadOnlyAndDrawsSchedule) {
     // While rendering runs on its own thread the position comes from the
     // render-side copy of the matrix, the normal from the live one.
     render->SetAsync(true);
-    light->mRenderRecord.mLocalToWorldMtx.Ident();
-    light->mRenderRecord.mLocalToWorldMtx.SetTranslation(-1, 4, 0.5f);
+    light->AffirmRenderRecord().mLocalToWorldMtx.Ident();
+    light->AffirmRenderRecord().mLocalToWorldMtx.SetTranslation(-1, 4, 0.5f);
     RUDOAttribute pos;
     pos.Clear();
     ASSERT_TRUE(light->ApplyAttrOp(DQLightProp::Attr(DQLightProp::ATTR_LIGHT_POS), pos, RUDOAttribute::GET));

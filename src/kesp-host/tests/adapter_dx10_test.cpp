@@ -332,16 +332,14 @@ TEST_F(AdapterDX10Test, PresentEndsTheFrameThenPresentsWithVerticalSync) {
     EXPECT_EQ(device.Count("Present"), 1u);
 }
 
-TEST_F(AdapterDX10Test, TheRenderThreadGetsRingsAndDirect3DClipSpace) {
+TEST_F(AdapterDX10Test, TheRenderThreadGetsTheUniformPoolAndDirect3DClipSpace) {
     ASSERT_NO_FATAL_FAILURE(Open(64, 64));
     RUDORenderMgr* render = RUDORenderMgr::Get();
     ASSERT_NE(render, nullptr);
     EXPECT_EQ(render->mProjectionConvention, 0);
-    EXPECT_EQ(JBGfxDeviceDX10::Get()->GetVertexRing(), nullptr);
+    EXPECT_EQ(JBGfxDeviceDX10::Get()->GetUniformPool(), nullptr);
     adapter.InitRenderThread();
     EXPECT_EQ(render->mProjectionConvention, 1);
-    EXPECT_NE(JBGfxDeviceDX10::Get()->GetVertexRing(), nullptr);
-    EXPECT_NE(JBGfxDeviceDX10::Get()->GetIndexRing(), nullptr);
     EXPECT_NE(JBGfxDeviceDX10::Get()->GetUniformPool(), nullptr);
 }
 

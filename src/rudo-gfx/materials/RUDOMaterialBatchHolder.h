@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "rudo-gfx/materials/RUDOMaterialBatch.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
@@ -22,8 +23,8 @@ public:
     // parent batch's when allowed; else null.
     RUDOMaterial* GetMaterial(uint32_t index, bool allowParent = true) const;
 
-    RUDOMaterialBatch* GetMaterialBatch() const { return mBatch.Get(); }
-    RUDOMaterialBatchBase* GetParentMaterialBatch() const { return mParentBatch.Get(); }
+    RUDOMaterialBatch* GetMaterialBatch() const { return mBatches ? mBatches->mBatch.Get() : nullptr; }
+    RUDOMaterialBatchBase* GetParentMaterialBatch() const { return mBatches ? mBatches->mParentBatch.Get() : nullptr; }
     // A new own batch (or none) takes the parent batch as its parent when one is set.
     void SetMaterialBatch(RUDOMaterialBatch* batch);
     // Handed at once to the own batch, when there is one, as its parent.
@@ -33,6 +34,12 @@ public:
     void CopyDrawnBatchesTo(RUDOMaterialBatchHolder& copy) const;
 
 private:
-    RUDOLuaSharedPtr<RUDOMaterialBatch> mBatch;
-    RUDOLuaSharedPtr<RUDOMaterialBatchBase> mParentBatch;
+    // Both batches, made when either is first set: most holders (the props
+    // of a game's sprites) never have one.
+    struct Batches {
+        RUDOLuaSharedPtr<RUDOMaterialBatch> mBatch;
+        RUDOLuaSharedPtr<RUDOMaterialBatchBase> mParentBatch;
+    };
+    Batches& AffirmBatches();
+    std::unique_ptr<Batches> mBatches;
 };

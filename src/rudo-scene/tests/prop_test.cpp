@@ -190,6 +190,44 @@ TEST_F(PropTest, InTheTwoThreadLoopAMovedPropDrawsWhereItWasCapturedUntilTheNext
     LeaveDeferredTwoThreadLoop();
 }
 
+// The render record is made by a prop's first capture: drawn in the
+// one-thread loop a prop keeps none; in the two-thread loop one drawn
+// before its first capture draws as it was made (at its first location,
+// white, shown), and after it what was captured.
+TEST_F(PropTest, TheRenderRecordIsMadeByTheFirstCapture) {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    RUDONodeGroup* renderGroup = RUDONodeMgr::Get()->GetRenderGroup();
+    ASSERT_EQ(Run("prop = RUDOGraphicsProp.new() deck = PropProbeDeck.new() prop:setDeck(deck)\n"
+                  "prop:setColor(0.5, 0.25, 1, 1)"),
+              0);
+    RUDOGraphicsProp* prop = Global<RUDOGraphicsProp>("prop");
+    PropProbeDeck* deck = Global<PropProbeDeck>("deck");
+    prop->SetNodeGroup(renderGroup);
+    prop->SetLoc(5, 0, 0);
+    prop->ScheduleUpdate();
+    UpdateNodes();
+    render->mFlushRenderGroup = [] { RUDONodeMgr::Get()->SyncRenderGroup(); };
+    render->Render();
+    prop->Draw(-1);
+    EXPECT_EQ(deck->drawn, std::vector<uint32_t>{0});
+    EXPECT_EQ(prop->mRenderRecord, nullptr);
+    render->mFlushRenderGroup = nullptr;
+
+    EnterDeferredTwoThreadLoop();
+    ASSERT_TRUE(render->UsesCapturedState());
+    EXPECT_EQ(prop->mRenderRecord, nullptr);
+    EXPECT_TRUE(prop->IsDrawnVisible());
+    EXPECT_EQ(prop->GetWorldDrawingMtx().m[12], 0.0f);
+    EXPECT_EQ(prop->RenderRecord().mColor.mR, 1.0f);
+    prop->ScheduleUpdate();
+    render->SyncRenderState();
+    ASSERT_NE(prop->mRenderRecord, nullptr);
+    EXPECT_EQ(prop->GetWorldDrawingMtx().m[12], 5.0f);
+    EXPECT_EQ(prop->RenderRecord().mColor.mR, 0.5f);
+    EXPECT_EQ(prop->RenderRecord().mColor.mG, 0.25f);
+    LeaveDeferredTwoThreadLoop();
+}
+
 // The debug lines' part of the render record is made by the first capture
 // while the lines show: a draw of the captured state before that draws
 // none (and reads no record); once made it follows later captures.
@@ -210,18 +248,18 @@ TEST_F(PropTest, TheDebugRecordIsMadeByTheFirstCaptureWhileTheLinesShow) {
     lines->ShowDebugLines(false);
     sync();
     ASSERT_TRUE(render->UsesCapturedState());
-    EXPECT_EQ(prop->mRenderRecord.mDebug, nullptr);
+    EXPECT_EQ(prop->RenderRecord().mDebug, nullptr);
     lines->ShowDebugLines(true);
     prop->DrawDebug(-1);
     sync();
-    ASSERT_NE(prop->mRenderRecord.mDebug, nullptr);
-    EXPECT_EQ(prop->mRenderRecord.mDebug->mWorldBounds.mStatus, JBBounds::BOUNDS_OK);
-    EXPECT_EQ(prop->mRenderRecord.mDebug->mWorldBounds.mBox.mMin.x, 4.5f);
-    EXPECT_EQ(prop->mRenderRecord.mDebug->mModelBounds.mBox.mMax.x, 0.5f);
+    ASSERT_NE(prop->RenderRecord().mDebug, nullptr);
+    EXPECT_EQ(prop->RenderRecord().mDebug->mWorldBounds.mStatus, JBBounds::BOUNDS_OK);
+    EXPECT_EQ(prop->RenderRecord().mDebug->mWorldBounds.mBox.mMin.x, 4.5f);
+    EXPECT_EQ(prop->RenderRecord().mDebug->mModelBounds.mBox.mMax.x, 0.5f);
     lines->ShowDebugLines(false);
     sync();
-    ASSERT_NE(prop->mRenderRecord.mDebug, nullptr);
-    EXPECT_EQ(prop->mRenderRecord.mDebug->mWorldBounds.mStatus, JBBounds::BOUNDS_EMPTY);
+    ASSERT_NE(prop->RenderRecord().mDebug, nullptr);
+    EXPECT_EQ(prop->RenderRecord().mDebug->mWorldBounds.mStatus, JBBounds::BOUNDS_EMPTY);
     lines->ShowDebugLines(true);
     LeaveDeferredTwoThreadLoop();
 }
@@ -251,6 +289,17 @@ TEST_F(PropTest, HullMethods) {
     EXPECT_NE(a->mFlags & RUDOPartitionHull::FLAGS_PAD_BOUNDS, 0u);
     ASSERT_EQ(Run("a:setBoundsPad(0, 0, 0)"), 0);
     EXPECT_EQ(a->mFlags & RUDOPartitionHull::FLAGS_PAD_BOUNDS, 0u);
+    // The pad grows the world bounds on each side, and padding 0 gives the
+    // deck's bounds back.
+    ASSERT_EQ(Run("b = RUDOGraphicsProp.new() b:setDeck(PropProbeDeck.new()) b:setPartition(p)"), 0);
+    UpdateNodes();
+    EXPECT_TRUE(Bool("local x0, y0, z0, x1, y1 = b:getWorldBounds() return x0 == -0.5 and x1 == 0.5 and y1 == 0.5"));
+    ASSERT_EQ(Run("b:setBoundsPad(1, 2, 0)"), 0);
+    UpdateNodes();
+    EXPECT_TRUE(Bool("local x0, y0, z0, x1, y1 = b:getWorldBounds() return x0 == -1.5 and x1 == 1.5 and y1 == 2.5"));
+    ASSERT_EQ(Run("b:setBoundsPad(0, 0, 0)"), 0);
+    UpdateNodes();
+    EXPECT_TRUE(Bool("local x0, y0, z0, x1, y1 = b:getWorldBounds() return x0 == -0.5 and x1 == 0.5 and y1 == 0.5"));
     // A point override is empty: the empty list.
     ASSERT_EQ(Run("a:setBounds(1, 1, 1, 1, 1, 1)"), 0);
     UpdateNodes();
