@@ -247,6 +247,11 @@ struct SweepValues {
     }
 };
 
+// Calls of a row between two frames: a call may leave a few MB for the
+// frame (a circle of the drawing's most steps keeps 3 MB of vertices), so
+// that no row holds more than about 200 MB however many calls it has.
+constexpr int kCallsPerFrame = 64;
+
 class ClassSweep {
 public:
     ClassSweep(lua_State* L, const SweepClass& c, const SweepChildOptions& options, const SweepValues& values,
@@ -270,7 +275,18 @@ public:
                 if (mFrom == 0) Report("NOTE intentional " + Named(row) + ": " + row.why + "; not called");
                 continue;
             }
-            for (const SweepArgs& args : CallsFor(row)) Call(row, args);
+            // A game draws frames between its calls: what each call left
+            // for the frame (immediate drawing keeps its vertices until
+            // the draw) goes every few calls, not only after the row's
+            // hundreds of calls in the long mode.
+            int sinceFrame = 0;
+            for (const SweepArgs& args : CallsFor(row)) {
+                Call(row, args);
+                if (++sinceFrame == kCallsPerFrame) {
+                    Frame(row, " (within the row)");
+                    sinceFrame = 0;
+                }
+            }
             Frame(row);
         }
         // Each row once more with ordinary values: what the hostile calls
@@ -512,8 +528,8 @@ private:
 
     // One turn of the host's loop, then a full collection: what the row
     // left behind meets the update, the draw and the collector.
-    void Frame(const SweepRow& row) {
-        if (!Announce("frame and collection after " + Named(row))) return;
+    void Frame(const SweepRow& row, const char* when = "") {
+        if (!Announce("frame and collection after " + Named(row) + when)) return;
         Arm(L, mOptions.callSeconds);
         PumpHostEvents();
         YUTModulesUpdate();

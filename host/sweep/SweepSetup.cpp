@@ -93,15 +93,24 @@ const SweepSetup kSetups[] = {
     // A unit square, clipped by and combined with another after each call.
     {"RUDORegion",
      "local self, keep = ...\n"
-     "local function square(r)\n"
+     "function keep.square(r)\n"
      "  r:reservePolygons(1); r:reserveVertices(1, 4)\n"
      "  r:setVertex(1, 1, 0, 0); r:setVertex(1, 2, 1, 0); r:setVertex(1, 3, 1, 1); r:setVertex(1, 4, 0, 1)\n"
      "  r:bless(); return r\n"
      "end\n"
-     "square(self); keep.square = square(RUDORegion.new()); keep.out = RUDORegion.new()\n",
+     "keep.square(self); keep.unit = keep.square(RUDORegion.new())\n",
      // Clip and union stay within the bounds of their inputs, in finite
-     // numbers (a region of more than 64 polygons is only clipped).
-     "local self, keep = ...\n" SWEEP_BROKEN "local function bounds(r, b)\n"
+     // numbers (a region of more than 64 polygons is only clipped): the
+     // region clipped by the square, the square clipped by the region's
+     // outline, and the region clipped by a half-plane through it (whose
+     // box about the region grows by half its size: near the float range's
+     // end, past it). Each for the object as the calls left it, and for a
+     // fresh square the call is made again on: the earlier rows leave the
+     // object with one empty polygon or none (reserves, clears, copies),
+     // where a vertex a later row sets would meet no clip. (The union, a
+     // tesselation that costs ten clips, is the object's only; a row that
+     // only answers is not made again.)
+     "local self, keep, row = ...\n" SWEEP_BROKEN "local function bounds(r, b)\n"
      "  local n = r:countPolygons(); if n > 64 then return nil end\n"
      "  for i = 1, n do\n"
      "    local p = r:getPolygon(i) or {}\n"
@@ -117,21 +126,29 @@ const SweepSetup kSetups[] = {
      "  return b\n"
      "end\n"
      "local function fresh() return {math.huge, math.huge, -math.huge, -math.huge, n = 0} end\n"
-     "local given = bounds(self, bounds(keep.square, fresh()))\n"
-     "for _, op in ipairs({'clip', 'or'}) do\n"
-     "  local out = RUDORegion.new()\n"
-     "  if op == 'clip' then out:clip(self, keep.square) else out:boolean(self, keep.square, RUDORegion.BOOLEAN_OR) "
-     "end\n"
-     "  local b = given and bounds(out, fresh())\n"
-     "  if b and b.bad then broken('%s: a vertex (%s, %s) that is no finite number', op, tostring(b.bad.x), "
+     "local again = keep.square(RUDORegion.new())\n"
+     "local asked = not (row:find('^get') or row:find('^count') or row:find('^print') or row:find('^draw'))\n"
+     "if asked and type(again[row]) == 'function' then pcall(again[row], again, select(4, ...)) end\n"
+     "for _, subject in ipairs({self, asked and again or nil}) do\n"
+     "  local given = bounds(subject, bounds(keep.unit, fresh()))\n"
+     "  local ops = subject == self and {'clip', 'clip by', 'half-plane clip', 'or'} or {'clip', 'clip by', "
+     "'half-plane clip'}\n"
+     "  for _, op in ipairs(ops) do\n"
+     "    local out = RUDORegion.new()\n"
+     "    if op == 'clip' then out:clip(subject, keep.unit)\n"
+     "    elseif op == 'clip by' then out:clip(keep.unit, subject)\n"
+     "    elseif op == 'half-plane clip' then out:clip(subject, 1, -1, 0)\n"
+     "    else out:boolean(subject, keep.unit, RUDORegion.BOOLEAN_OR) end\n"
+     "    local b = given and bounds(out, fresh())\n"
+     "    if b and b.bad then broken('%s: a vertex (%s, %s) that is no finite number', op, tostring(b.bad.x), "
      "tostring(b.bad.y)) end\n"
-     "  if b and b.n > 0 and not given.bad then\n"
-     "    local slack = 1e-3 * math.max(1, given[3] - given[1], given[4] - given[2])\n"
-     "    if b[1] < given[1] - slack or b[2] < given[2] - slack or b[3] > given[3] + slack or b[4] > given[4] + slack "
-     "then\n"
-     "      broken('%s: the result spans (%g, %g)-(%g, %g), beyond its inputs (%g, %g)-(%g, %g)', op, b[1], b[2], "
-     "b[3], "
-     "b[4], given[1], given[2], given[3], given[4])\n"
+     "    if b and b.n > 0 and not given.bad then\n"
+     "      local slack = 1e-3 * math.max(1, given[3] - given[1], given[4] - given[2])\n"
+     "      if b[1] < given[1] - slack or b[2] < given[2] - slack or b[3] > given[3] + slack or b[4] > given[4] + "
+     "slack then\n"
+     "        broken('%s: the result spans (%g, %g)-(%g, %g), beyond its inputs (%g, %g)-(%g, %g)', op, b[1], b[2], "
+     "b[3], b[4], given[1], given[2], given[3], given[4])\n"
+     "      end\n"
      "    end\n"
      "  end\n"
      "end\n",
@@ -150,7 +167,15 @@ const SweepSetup kSetups[] = {
     // A started system with a pool filled (surges meet a full pool), whose
     // state wraps each particle's x into a span of 256 units as it draws,
     // and its y 64 times more into a register (a particle pushed far
-    // off meets the wrap on the next step, 65 times).
+    // off meets the wrap on each step, 65 times). The exercise steps the
+    // system 16 times after each push and surge, steps of no time (the pool
+    // stays as the frames leave it, full), so that a particle a call put
+    // far off meets a thousand wraps: a wrap whose cost grows with the
+    // distance (millions of steps of one span each at -2^31) passes the
+    // call's time limit, one that takes the remainder costs little. It
+    // lifts the pool's cap after the other rows' calls: a capped full pool
+    // would refuse every later push (`capParticles` keeps its cap for its
+    // own calls and frame).
     {"RUDOParticleSystem",
      "local self, keep = ...\n"
      "local S = RUDOParticleScript\n"
@@ -160,7 +185,10 @@ const SweepSetup kSetups[] = {
      "local st = RUDOParticleState.new(); st:setTerm(2); st:setRenderScript(look)\n"
      "self:setState(1, st); keep.state, keep.look = st, look\n"
      "self:start(); self:surge(256)\n",
-     nullptr, nullptr},
+     "local self, keep, row = ...\n"
+     "if row ~= 'capParticles' then self:capParticles(false) end\n"
+     "if row == 'pushParticle' or row == 'surge' then for _ = 1, 16 do self:update(0) end end\n",
+     nullptr},
     // Emitters attached to a started system; their update emits.
     {"RUDOParticleTimedEmitter",
      "local self, keep = ...\n" SWEEP_STARTED_SYSTEM "self:setSystem(sys); self:setEmission(1); self:start()\n",
@@ -200,14 +228,19 @@ const SweepSetup kSetups[] = {
      "end\n",
      "collisionMove UNNNNN\n"},
     // A transform of 16 samples into octave bands, run after each call (its
-    // values are finite numbers), and the band and bin queries. The output type's form that has bands (its
-    // count, the rate and the octave width as numbers) and the size's are
-    // called with every hostile number.
+    // values are finite numbers), and the band and bin queries. The output
+    // type's form that has bands (its count, the rate and the octave width
+    // as numbers) and the size's are called with every hostile number. The
+    // size is 16 again before the transform after any other row's call (an
+    // `init` row leaves a size of 1 or an inverse transform, which has no
+    // bands: the rate and band count the next rows set would never meet the
+    // band loop and its bin of each band's edge).
     {"RUDOFourier",
      "local self, keep = ...\n"
      "self:init(16); self:setOutputType(RUDOFourier.OUTPUT_OCTAVES, 2, 44100)\n"
      "local i = RUDOMemStream.new(); for k = 1, 16 do i:writeFloat(k) end; keep.input = i\n",
-     "local self, keep = ...\n" SWEEP_BROKEN "local F = RUDOFourier\n"
+     "local self, keep, row = ...\n" SWEEP_BROKEN "local F = RUDOFourier\n"
+     "if row ~= 'init' then self:init(16) end\n"
      "keep.input:seek(0)\n"
      "local o = RUDOMemStream.new()\n"
      "self:transform(keep.input, F.SAMPLE_FLOAT, false, o, F.SAMPLE_FLOAT)\n"

@@ -443,9 +443,11 @@ void RUDOImGui::Update() {
     ImGui::SetCurrentContext(mContext);
     AffirmMaterial();
     const ImGuiIO& io = ImGui::GetIO();
-    const int w = static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x);
-    const int h = static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y);
-    if (w != 0 && h != 0) mDrawData.Capture(ImGui::GetDrawData());
+    // At least a pixel each way, in floats: a size past the int range has
+    // no int form.
+    const float w = io.DisplaySize.x * io.DisplayFramebufferScale.x;
+    const float h = io.DisplaySize.y * io.DisplayFramebufferScale.y;
+    if (w >= 1.0f && h >= 1.0f) mDrawData.Capture(ImGui::GetDrawData());
     else mDrawData.Clear();
 }
 

@@ -492,11 +492,11 @@ RUDO_LUA_FACE(RUDOImGui) {
         /// Makes the interface ready (its context, font atlas, shader and the dark theme); call it first, before any other method (the others do nothing before it).
         {"init", "U", [](T& self, RUDOLuaCall&) { self.Init(); }},
         /// (width: number [pixels] = 0, height: number [pixels] = 0) -> nothing
-        /// The area the interface lays its windows out in, in pixels with (0, 0) at the top left: match it to the window, and give the interface's layer a viewport whose y runs down.
+        /// The area the interface lays its windows out in, in pixels with (0, 0) at the top left: match it to the window, and give the interface's layer a viewport whose y runs down. A size that is no finite number is refused (reported, the size kept).
         {"setSize", "UNN",
          [](T& self, RUDOLuaCall& call) {
-             const float w = call.Next(0.0f), h = call.Next(0.0f);
-             self.SetSize(w, h);
+             float w, h;
+             if (call.NextFinite(w, "width") && call.NextFinite(h, "height")) self.SetSize(w, h);
          }},
         /// (key: number, down: boolean = true) -> nothing
         /// Passes a key press (or, with false, a release) to the interface, by the Key_ constants; it sees only the keys a script sends.

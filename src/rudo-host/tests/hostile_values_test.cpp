@@ -507,6 +507,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "print('seen', g:isSeeable(-2 ^ 31, -2 ^ 31, 1, 1), g:isSeeable(2 ^ 31 - 1, -2 ^ 31, 1, 1),\n"
                     "      g:isSeeable(1, 1, 2 ^ 31 - 1, 2 ^ 31 - 1), g:isSeeable(2, 3, 2, 3))",
                     {"seen\tfalse\tfalse\tfalse\ttrue"}},
+        // A display size past the int range (or not finite) met a
+        // float-to-int conversion at the interface's next update.
+        HostileCase{"DebugInterfaceSizeFarOff",
+                    "local ui = RUDOImGui.new(); ui:init()\n"
+                    "for _, s in ipairs({{1 / 0, 480}, {640, 0 / 0}, {1e300, 480}, {640, 1e30}, {3e9, 3e9}}) do\n"
+                    "  ui:setSize(s[1], s[2]); ui:update(); ui:forceUpdate()\n"
+                    "end\n"
+                    "ui:setSize(640, 480); ui:update(); ui:forceUpdate(); print('sized ok')",
+                    {"setSize: width inf refused: a finite number", "setSize: height -nan refused",
+                     "setSize: width 1.0000000000000001e+300 refused", "sized ok"}},
         HostileCase{"LibraryExceptionNamesTheMethod",
                     "print('raised', pcall(RUDOTestEmitter.new().failInside, RUDOTestEmitter.new()))",
                     {"raised\tfalse\tfailInside: the engine could not complete the call (std::bad_alloc)"}}),
