@@ -55,6 +55,15 @@ TwoThreadRun RunTwoThreadScene(const jbtest::TempDir& dir, const std::string& na
     for (int step : steps) shots += (shots.empty() ? "" : ",") + std::to_string(step);
     const std::string out = game + "/run.out";
     std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy";
+    // The leak check at exit stops the world and walks each thread's
+    // dynamic thread-local blocks as the sanitizer runtime recorded them;
+    // after the GL driver's one-thread run of the dropped-parent scene it
+    // recorded a block with a nonsense range (begin 0x25be), and its
+    // tracer faults there instead of reporting. Those blocks are heap
+    // blocks reachable from each thread's own vector, so the check still
+    // sees what they point at without the recording.
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+        command += " ASAN_OPTIONS=" + jbtest::ShellQuote(std::string(asan) + ":intercept_tls_get_addr=0");
     command += " SCENE_FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     command += " JB_RUN_HOST=" + jbtest::ShellQuote(RUDO_HOST_PROGRAM);
     command += " JB_RUN_SYSTEM_PACKAGE=" + jbtest::ShellQuote(RUDO_SYSTEM_PACKAGE);
