@@ -22,6 +22,19 @@
 
 namespace {
 
+// Compiles `text` for `profile`; `out` gets the code's text, or the errors'
+// when it is refused.
+HRESULT CompileKeepingText(const char* text, const char* profile, std::string& out) {
+    ID3DBlob* code = nullptr;
+    ID3DBlob* errors = nullptr;
+    HRESULT r = D3DCompile(text, std::strlen(text), nullptr, nullptr, nullptr, "main", profile, 0, 0, &code, &errors);
+    ID3DBlob* kept = code ? code : errors;
+    out = kept ? static_cast<const char*>(kept->GetBufferPointer()) : "";
+    if (code) code->Release();
+    if (errors) errors->Release();
+    return r;
+}
+
 class Bytes : public JBSharedConstBuffer {
 public:
     explicit Bytes(std::vector<uint8_t> bytes) : v(std::move(bytes)) {}
@@ -230,17 +243,7 @@ bool DX10HasChildProcess() {
 [[noreturn]] void DX10KnownAnswersRun() {
     const char* known = "float4 main ( float4 p : POSITION ) : SV_Position { return p * 0.125; }";
     D3DCompilerKnowAnswer(known, true, "code known ahead");
-    auto compile = [](const char* text, const char* profile, std::string& out) {
-        ID3DBlob* code = nullptr;
-        ID3DBlob* errors = nullptr;
-        HRESULT r =
-            D3DCompile(text, std::strlen(text), nullptr, nullptr, nullptr, "main", profile, 0, 0, &code, &errors);
-        ID3DBlob* kept = code ? code : errors;
-        out = kept ? static_cast<const char*>(kept->GetBufferPointer()) : "";
-        if (code) code->Release();
-        if (errors) errors->Release();
-        return r;
-    };
+    const auto compile = CompileKeepingText;
     const char* vertex[] = {known, nullptr};
     D3DCompilerPrepare(vertex, nullptr);
     if (DX10HasChildProcess()) std::exit(2);
@@ -268,17 +271,7 @@ TEST(DX10KnownAnswers, AnswerTheirSourceAndDelayTheServerToTheFirstMiss) {
 TEST_F(DX10Test, ASourceCompiledAgainStartsNoCompilerProcess) {
     const char* vs = "float4 main ( float4 p : POSITION ) : SV_Position { return p * 0.25; }";
     const char* broken = "float4 main ( float4 p : POSITION ) : SV_Position { return notDeclaredHere; }";
-    auto compile = [](const char* text, const char* profile, std::string& out) {
-        ID3DBlob* code = nullptr;
-        ID3DBlob* errors = nullptr;
-        HRESULT r =
-            D3DCompile(text, std::strlen(text), nullptr, nullptr, nullptr, "main", profile, 0, 0, &code, &errors);
-        ID3DBlob* kept = code ? code : errors;
-        out = kept ? static_cast<const char*>(kept->GetBufferPointer()) : "";
-        if (code) code->Release();
-        if (errors) errors->Release();
-        return r;
-    };
+    const auto compile = CompileKeepingText;
     auto childrenRun = [] {
         rusage use = {};
         getrusage(RUSAGE_CHILDREN, &use);
@@ -309,17 +302,7 @@ TEST_F(DX10Test, CompilesRunThroughTheServerStartedEarly) {
         getrusage(RUSAGE_CHILDREN, &use);
         return use.ru_minflt + use.ru_majflt;
     };
-    auto compile = [](const char* text, const char* profile, std::string& out) {
-        ID3DBlob* code = nullptr;
-        ID3DBlob* errors = nullptr;
-        HRESULT r =
-            D3DCompile(text, std::strlen(text), nullptr, nullptr, nullptr, "main", profile, 0, 0, &code, &errors);
-        ID3DBlob* kept = code ? code : errors;
-        out = kept ? static_cast<const char*>(kept->GetBufferPointer()) : "";
-        if (code) code->Release();
-        if (errors) errors->Release();
-        return r;
-    };
+    const auto compile = CompileKeepingText;
     D3DCompilerPrepare();
     const long before = childrenRun();
     std::string text;
