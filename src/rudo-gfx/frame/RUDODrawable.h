@@ -60,6 +60,15 @@ public:
     void Clear() { mCommands.clear(); }
     size_t Size() const { return mCommands.size(); }
     void Swap(RUDODrawRecord& other) { mCommands.swap(other.mCommands); }
+    // Moves the other record's commands after this one's, leaving it empty.
+    void Append(RUDODrawRecord& other) {
+        if (mCommands.empty()) {
+            mCommands.swap(other.mCommands);
+            return;
+        }
+        for (std::function<void()>& command : other.mCommands) mCommands.push_back(std::move(command));
+        other.mCommands.clear();
+    }
 
 private:
     std::vector<std::function<void()>> mCommands;

@@ -66,9 +66,12 @@ void RUDORenderMgr::SyncRenderState() {
     InvokeListener(EVENT_POST_SYNC_RENDER_STATE);
     if (mCaptureDebugLines) mCaptureDebugLines();
     if (gfx) gfx->GetResourceClerk().Update();
-    // What scripts drew since the last hand-over goes to the next frame.
-    mFrameStepRecord.Clear();
-    mFrameStepRecord.Swap(mStepRecord);
+    // What scripts drew since the last hand-over goes to the next frame. A
+    // record no frame has played yet (a late render thread skips the frame
+    // of a hand-over to catch up, and may take the next hand-over first)
+    // keeps its commands, the new ones after them: none is lost.
+    if (mFrameStepPlayed) mFrameStepRecord.Clear();
+    mFrameStepRecord.Append(mStepRecord);
     mFrameStepPlayed = false;
     if (gfx) mHandOverPenColor = gfx->GetGfxState().mState.mPenColor;
     // The last frame's grabs complete here, before the table is collected:

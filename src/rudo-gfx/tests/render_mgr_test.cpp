@@ -180,6 +180,31 @@ TEST_F(RenderMgrTest, ADrawableDroppedAfterTheHandOverLivesUntilItsFrameIsDrawn)
     EXPECT_EQ(Frame(), "a ");
 }
 
+// Immediate drawing done between hand-overs (a step listener's) reaches
+// the next frame drawn, once and in order, however many hand-overs come
+// before that frame: a late render thread takes a hand-over, skips its
+// frame to catch up, and takes the next one before it draws.
+TEST_F(RenderMgrTest, StepDrawingOfHandOversWithNoFrameBetweenReachesTheNextFrame) {
+    render->SetAsync(true);
+    auto step = [&](const char* name) {
+        render->OpenStepRecord()->Add([name] { gRmDrawn += std::string(name) + " "; });
+    };
+    step("s1");
+    step("s2");
+    render->SyncRenderState();
+    step("s3");  // a hand-over withdrawn: the record keeps growing
+    step("s4");
+    render->SyncRenderState();  // no frame since the last hand-over
+    step("s5");
+    EXPECT_EQ(Frame(), "s1 s2 s3 s4 ");
+    EXPECT_EQ(Frame(), "");  // drawn again before the next hand-over: played once
+    render->SyncRenderState();
+    render->SyncRenderState();
+    EXPECT_EQ(Frame(), "s5 ");
+    render->SyncRenderState();
+    EXPECT_EQ(Frame(), "");
+}
+
 TEST_F(RenderMgrTest, FrameCountFlagsAndPushRenderPass) {
     EXPECT_EQ(String("return tostring(RUDORenderMgr.getRenderCount())"), "0");
     EXPECT_DOUBLE_EQ(render->mLastRenderDuration, 1.0 / 60.0);
