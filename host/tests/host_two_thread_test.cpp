@@ -78,32 +78,57 @@ TwoThreadRun RunTwoThreadScene(const jbtest::TempDir& dir, const std::string& na
     return run;
 }
 
+// The scene run in the one-thread and the two-thread loop at once, with
+// what every run must show checked: a clean end, "scene done", no
+// sanitizer, runtime or script error (nor `alsoBad`), each loop's mode.
+struct BothLoops {
+    TwoThreadRun one, two;
+};
+
+BothLoops RunInBothLoops(const jbtest::TempDir& dir, const std::string& hostArgs,
+                         const TwoThreadScene& scene = {"main.lua", {}}, const std::vector<std::string>& files = {},
+                         const char* alsoBad = "AddressSanitizer") {
+    std::future<TwoThreadRun> first =
+        std::async(std::launch::async, [&] { return RunTwoThreadScene(dir, "one", false, hostArgs, scene, files); });
+    BothLoops runs;
+    runs.two = RunTwoThreadScene(dir, "two", true, hostArgs, scene, files);
+    runs.one = first.get();
+    for (const TwoThreadRun* run : {&runs.one, &runs.two}) {
+        EXPECT_EQ(run->code, 0) << run->out;
+        EXPECT_NE(run->out.find("scene done"), std::string::npos) << run->out;
+        for (const char* bad : {"AddressSanitizer", "runtime error", "main.lua:", alsoBad})
+            EXPECT_EQ(run->out.find(bad), std::string::npos) << bad << "\n" << run->out;
+    }
+    EXPECT_NE(runs.one.out.find("MainLoop mode: NORMAL"), std::string::npos) << runs.one.out;
+    EXPECT_NE(runs.two.out.find("MainLoop mode: ASYNC"), std::string::npos) << runs.two.out;
+    return runs;
+}
+
+// Each step's shot of both loops as the oracle's arguments (step, one
+// loop's file, the other's); false, with the run's output, when a shot is
+// missing.
+testing::AssertionResult StepShotArgs(const BothLoops& runs, const std::vector<int>& steps,
+                                      std::vector<std::string>& args) {
+    for (int step : steps) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/step-%03d.png", step);
+        for (const TwoThreadRun* run : {&runs.one, &runs.two})
+            if (jbtest::ReadFileBytes(run->shots + name).empty())
+                return testing::AssertionFailure() << "no shot " << name << "\n" << run->out;
+        args.insert(args.end(), {std::to_string(step), runs.one.shots + name, runs.two.shots + name});
+    }
+    return testing::AssertionSuccess();
+}
+
 class HostTwoThread : public testing::TestWithParam<const char*> {};
 
 TEST_P(HostTwoThread, DefaultGroupsDrawTheStateOfEachHandOverAsTheOneThreadLoop) {
     if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
     JBTEST_REQUIRE_PYTHON("PIL numpy");
     jbtest::TempDir dir;
-    std::future<TwoThreadRun> first =
-        std::async(std::launch::async, [&] { return RunTwoThreadScene(dir, "one", false, GetParam()); });
-    TwoThreadRun two = RunTwoThreadScene(dir, "two", true, GetParam());
-    TwoThreadRun one = first.get();
+    const BothLoops runs = RunInBothLoops(dir, GetParam());
     std::vector<std::string> args;
-    for (const TwoThreadRun* run : {&one, &two}) {
-        EXPECT_EQ(run->code, 0) << run->out;
-        EXPECT_NE(run->out.find("scene done"), std::string::npos) << run->out;
-        for (const char* bad : {"AddressSanitizer", "runtime error", "main.lua:"})
-            EXPECT_EQ(run->out.find(bad), std::string::npos) << bad << "\n" << run->out;
-    }
-    EXPECT_NE(one.out.find("MainLoop mode: NORMAL"), std::string::npos) << one.out;
-    EXPECT_NE(two.out.find("MainLoop mode: ASYNC"), std::string::npos) << two.out;
-    for (int step : kTwoThreadShots) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/step-%03d.png", step);
-        ASSERT_FALSE(jbtest::ReadFileBytes(one.shots + name).empty()) << one.out;
-        ASSERT_FALSE(jbtest::ReadFileBytes(two.shots + name).empty()) << two.out;
-        args.insert(args.end(), {std::to_string(step), one.shots + name, two.shots + name});
-    }
+    ASSERT_TRUE(StepShotArgs(runs, std::vector<int>(std::begin(kTwoThreadShots), std::end(kTwoThreadShots)), args));
     std::string said;
     EXPECT_EQ(jbtest::RunPython(jbtest::SourceRoot() + "/host/tests/two_thread_frames.py", args, &said), 0) << said;
 }
@@ -121,25 +146,9 @@ TEST_P(HostTwoThread, AStressSceneDrawsTheSameFramesInBothLoops) {
     for (const char* name : {"rig.json", "rig.atlas", "rig.png"})
         files.push_back(jbtest::SourceRoot() + "/src/rudo-skeleton/tests/data/" + name);
     const TwoThreadScene scene{"stress.lua", std::vector<int>(std::begin(kStressShots), std::end(kStressShots))};
-    std::future<TwoThreadRun> first =
-        std::async(std::launch::async, [&] { return RunTwoThreadScene(dir, "one", false, GetParam(), scene, files); });
-    TwoThreadRun two = RunTwoThreadScene(dir, "two", true, GetParam(), scene, files);
-    TwoThreadRun one = first.get();
-    for (const TwoThreadRun* run : {&one, &two}) {
-        EXPECT_EQ(run->code, 0) << run->out;
-        EXPECT_NE(run->out.find("scene done"), std::string::npos) << run->out;
-        for (const char* bad : {"AddressSanitizer", "runtime error", "main.lua:", "did not load"})
-            EXPECT_EQ(run->out.find(bad), std::string::npos) << bad << "\n" << run->out;
-    }
-    EXPECT_NE(two.out.find("MainLoop mode: ASYNC"), std::string::npos) << two.out;
+    const BothLoops runs = RunInBothLoops(dir, GetParam(), scene, files, "did not load");
     std::vector<std::string> args;
-    for (int step : kStressShots) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/step-%03d.png", step);
-        ASSERT_FALSE(jbtest::ReadFileBytes(one.shots + name).empty()) << one.out;
-        ASSERT_FALSE(jbtest::ReadFileBytes(two.shots + name).empty()) << two.out;
-        args.insert(args.end(), {std::to_string(step), one.shots + name, two.shots + name});
-    }
+    ASSERT_TRUE(StepShotArgs(runs, scene.shots, args));
     std::string said;
     EXPECT_EQ(jbtest::RunPythonCode(R"(import sys
 import numpy as np
@@ -169,20 +178,12 @@ TEST_P(HostTwoThread, AStepListenersImmediateDrawingReachesTheNextFrame) {
     JBTEST_REQUIRE_PYTHON("PIL numpy");
     jbtest::TempDir dir;
     const TwoThreadScene scene{"step-draw.lua", {0}};
-    std::future<TwoThreadRun> first =
-        std::async(std::launch::async, [&] { return RunTwoThreadScene(dir, "one", false, GetParam(), scene); });
-    TwoThreadRun two = RunTwoThreadScene(dir, "two", true, GetParam(), scene);
-    TwoThreadRun one = first.get();
+    const BothLoops runs = RunInBothLoops(dir, GetParam(), scene, {}, "nothing is drawn");
     std::vector<std::string> args;
-    for (const TwoThreadRun* run : {&one, &two}) {
-        EXPECT_EQ(run->code, 0) << run->out;
-        EXPECT_NE(run->out.find("scene done"), std::string::npos) << run->out;
-        for (const char* bad : {"AddressSanitizer", "runtime error", "main.lua:", "nothing is drawn"})
-            EXPECT_EQ(run->out.find(bad), std::string::npos) << bad << "\n" << run->out;
+    for (const TwoThreadRun* run : {&runs.one, &runs.two}) {
         ASSERT_FALSE(jbtest::ReadFileBytes(run->shots + "/canvas.png").empty()) << run->out;
         args.push_back(run->shots + "/canvas.png");
     }
-    EXPECT_NE(two.out.find("MainLoop mode: ASYNC"), std::string::npos) << two.out;
     std::string said;
     EXPECT_EQ(jbtest::RunPythonCode(R"(import sys
 import numpy as np
@@ -219,20 +220,12 @@ TEST_P(HostTwoThread, AParentOnlyTheLastFrameHeldIsGoneBeforeTheRenderGroupUpdat
     JBTEST_REQUIRE_PYTHON("PIL numpy");
     jbtest::TempDir dir;
     const TwoThreadScene scene{"dropped-parent.lua", {0}};
-    std::future<TwoThreadRun> first =
-        std::async(std::launch::async, [&] { return RunTwoThreadScene(dir, "one", false, GetParam(), scene); });
-    TwoThreadRun two = RunTwoThreadScene(dir, "two", true, GetParam(), scene);
-    TwoThreadRun one = first.get();
+    const BothLoops runs = RunInBothLoops(dir, GetParam(), scene);
     std::vector<std::string> args;
-    for (const TwoThreadRun* run : {&one, &two}) {
-        EXPECT_EQ(run->code, 0) << run->out;
-        EXPECT_NE(run->out.find("scene done"), std::string::npos) << run->out;
-        for (const char* bad : {"AddressSanitizer", "runtime error", "main.lua:"})
-            EXPECT_EQ(run->out.find(bad), std::string::npos) << bad << "\n" << run->out;
+    for (const TwoThreadRun* run : {&runs.one, &runs.two}) {
         ASSERT_FALSE(jbtest::ReadFileBytes(run->shots + "/moved.png").empty()) << run->out;
         args.push_back(run->shots + "/moved.png");
     }
-    EXPECT_NE(two.out.find("MainLoop mode: ASYNC"), std::string::npos) << two.out;
     std::string said;
     EXPECT_EQ(jbtest::RunPythonCode(R"(import sys
 import numpy as np
@@ -269,25 +262,9 @@ TEST_P(HostTwoThread, DeckAndMaterialBatchEditsReachTheNextHandOverOnly) {
     JBTEST_REQUIRE_PYTHON("PIL numpy");
     jbtest::TempDir dir;
     const TwoThreadScene scene{"deck-edit.lua", {3, 8, 21, 34, 45}};
-    std::future<TwoThreadRun> first =
-        std::async(std::launch::async, [&] { return RunTwoThreadScene(dir, "one", false, GetParam(), scene); });
-    TwoThreadRun two = RunTwoThreadScene(dir, "two", true, GetParam(), scene);
-    TwoThreadRun one = first.get();
-    for (const TwoThreadRun* run : {&one, &two}) {
-        EXPECT_EQ(run->code, 0) << run->out;
-        EXPECT_NE(run->out.find("scene done"), std::string::npos) << run->out;
-        for (const char* bad : {"AddressSanitizer", "runtime error", "main.lua:"})
-            EXPECT_EQ(run->out.find(bad), std::string::npos) << bad << "\n" << run->out;
-    }
-    EXPECT_NE(two.out.find("MainLoop mode: ASYNC"), std::string::npos) << two.out;
+    const BothLoops runs = RunInBothLoops(dir, GetParam(), scene);
     std::vector<std::string> args;
-    for (int step : scene.shots) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/step-%03d.png", step);
-        ASSERT_FALSE(jbtest::ReadFileBytes(one.shots + name).empty()) << one.out;
-        ASSERT_FALSE(jbtest::ReadFileBytes(two.shots + name).empty()) << two.out;
-        args.insert(args.end(), {std::to_string(step), one.shots + name, two.shots + name});
-    }
+    ASSERT_TRUE(StepShotArgs(runs, scene.shots, args));
     std::string said;
     EXPECT_EQ(jbtest::RunPythonCode(R"(import sys
 import numpy as np
