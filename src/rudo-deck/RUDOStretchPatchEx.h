@@ -13,12 +13,7 @@
 // reserve read (0, fixed, no tiling) until set.
 #pragma once
 
-#include <cstdint>
-
-#include "jb-core/JBLeanArray.h"
-#include "jb-math/JBMetaRect.h"
-#include "rudo-deck/RUDOStretchDeck.h"
-#include "rudo-gfx/materials/RUDOMaterialBatchHolder.h"
+#include "rudo-deck/RUDOStretchPatchOf.h"
 
 struct RUDOStretchPatchExSpan {
     float mPercent;
@@ -27,46 +22,11 @@ struct RUDOStretchPatchExSpan {
 };
 inline bool RUDOStretchSpanTiles(const RUDOStretchPatchExSpan& span) { return span.mTile; }
 
-class RUDOStretchPatchEx : public RUDOStretchDeck, public RUDOMaterialBatchHolder {
+class RUDOStretchPatchEx : public RUDOStretchPatchOf<RUDOStretchPatchExSpan> {
 public:
     RUDO_LUA_FACTORY_CLASS(RUDOStretchPatchEx)
-    RUDOStretchPatchEx();
-
-    // RUDODeck
-    JBBounds GetBounds() override { return GetItemZeroBounds(); }
-    void Draw(uint32_t index) override;
-    JBBounds GetBounds(uint32_t index) override;
-    bool Inside(uint32_t, const JBMetaVec3D<float>&, uint32_t, float) override { return false; }
-    bool Inside(uint32_t, const JBMetaVec2D<float>&, uint32_t, float) override { return false; }
-    using RUDODeck::GetBounds;
-
-    bool ReserveRows(uint64_t count);
-    bool ReserveColumns(uint64_t count);
-    bool ReserveUVRects(uint64_t count);
-    void SetRect(const JBMetaRect<float>& rect) {
-        mRect = rect;
-        SetBoundsDirty();
-    }
-    void SpansChanged() {
-        mTotals.changed = true;
-        MarkItemsChanged();
-    }
-    void UpdateTotals() { mTotals.Update(mRows, mColumns); }
-
-    // Writes the quads of item `index` laid out for the stretch (sx, sy);
-    // the caller has bound the transforms, format and material.
-    void DrawCells(uint32_t index, float sx, float sy);
-
-    JBLeanArray<RUDOStretchPatchExSpan> mRows;
-    JBLeanArray<RUDOStretchPatchExSpan> mColumns;
-    JBLeanArray<JBMetaRect<float>> mUVRects;
-    JBMetaRect<float> mRect;
+    RUDOStretchPatchEx() { JB_RTTI_INIT(RUDOStretchDeck, RUDOMaterialBatchHolder); }
 
 protected:
     RUDODeck* NewDrawnCopy() const override { return new RUDOStretchPatchEx(); }
-    // The spans, UV rects, rectangle, stretch factor and the batches.
-    void CopyDrawnItems(RUDODeck& copy, bool changed) override;
-
-private:
-    RUDOStretchPatchTotals mTotals;
 };
