@@ -9,26 +9,14 @@
 
 #include "jb-gfx/JBGfxDevice.h"
 #include "jb-gfx/JBGfxRetained.h"
+#include "testing/JBTestAnsweringRecorder.h"
 
 namespace gfxbench {
 
-class Recorder : public JBGfxRetained {
+// Uniform locations from 1 on.
+class Recorder : public jbtest::AnsweringRecorder {
 public:
-    bool IsImmediate() override { return true; }
-    void Allocate(JBGfxResource& resource) override {
-        JBGfxRetained::Allocate(resource);
-        resource.status = JBGFX_STATUS_ALLOCATED;
-    }
-    void Event(JBGfxListener* listener, uint32_t event, uintptr_t user) override {
-        JBGfxRetained::Event(listener, event, user);
-        if (listener) listener->OnGfxEvent(event, user);
-    }
-    void GetUniformLocation(JBGfxResource& program, const char* name, JBGfxListener* listener,
-                            uintptr_t user) override {
-        JBGfxRetained::GetUniformLocation(program, name, listener, user);
-        if (listener) listener->OnUniformLocation(next++, user);
-    }
-    uint32_t next = 1;
+    Recorder() : AnsweringRecorder(1) {}
 };
 
 class RecordingDevice : public JBGfxDeviceClass<RecordingDevice> {

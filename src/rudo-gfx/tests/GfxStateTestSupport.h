@@ -19,28 +19,15 @@
 #include "jb-gfx/JBGfxRetained.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/frame/RUDORenderMgr.h"
+#include "testing/JBTestAnsweringRecorder.h"
 
 namespace gfxtest {
 
-// A recorder that, like an immediate interface, answers at once: events,
-// uniform locations (each name gets the next location from 5 on).
-class Recorder : public JBGfxRetained {
+// The answering recorder (each uniform name gets the next location from 5
+// on), which also notes the draw states handed to it.
+class Recorder : public jbtest::AnsweringRecorder {
 public:
-    bool IsImmediate() override { return true; }
-    // Native objects exist at once, as they do on an immediate interface.
-    void Allocate(JBGfxResource& resource) override {
-        JBGfxRetained::Allocate(resource);
-        resource.status = JBGFX_STATUS_ALLOCATED;
-    }
-    void Event(JBGfxListener* listener, uint32_t event, uintptr_t user) override {
-        JBGfxRetained::Event(listener, event, user);
-        if (listener) listener->OnGfxEvent(event, user);
-    }
-    void GetUniformLocation(JBGfxResource& program, const char* name, JBGfxListener* listener,
-                            uintptr_t user) override {
-        JBGfxRetained::GetUniformLocation(program, name, listener, user);
-        if (listener) listener->OnUniformLocation(nextLocation++, user);
-    }
+    Recorder() : AnsweringRecorder(5) {}
     // Not part of the recording: the last draw state handed over. Answers
     // that it takes draw states when `takesDrawStates` is set, as an
     // interface that applies them does.
@@ -48,7 +35,6 @@ public:
         lastDrawState = &drawState;
         return JBGfxRetained::SetDrawState(drawState) || takesDrawStates;
     }
-    uint32_t nextLocation = 5;
     JBGfxResource* lastDrawState = nullptr;
     bool takesDrawStates = false;
 };
