@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "SweepClasses.h"
+#include "SweepSetup.h"
 #include "kesp-host/KESPHostMain.h"
 #include "kesp-host/KESPSDLAdapter.h"
 #include "rudo-host/YUTHost.h"
@@ -66,6 +67,25 @@ struct RowSeen {
     std::string firstError;
 };
 
+// Lua that prepares `__letters_instance` of class `c`: the sweep's set-up
+// of the class (its kept objects in `__letters_keep`), then each reserve row
+// of its faces called with 4 (a row that wants more arguments, or refuses,
+// leaves the object as it was).
+std::string PrepareChunk(const PublishedClass& c) {
+    std::string chunk = "__letters_keep = {}\n";
+    if (const SweepSetup* setup = SweepSetupFor(c.name); setup && setup->setUp) {
+        chunk += std::string("pcall(assert(loadstring([====[") + setup->setUp +
+                 "]====])), __letters_instance, __letters_keep)\n";
+    }
+    for (const RUDOLuaFace* face : c.faces)
+        for (const RUDOLuaFace::Row* row : face->GetRows()) {
+            const std::string name = row->name;
+            if (name.rfind("reserve", 0) == 0)
+                chunk += "pcall(__letters_instance." + name + ", __letters_instance, 4)\n";
+        }
+    return chunk;
+}
+
 bool IsGlobalTable(lua_State* L, const std::string& name) {
     lua_getfield(L, LUA_GLOBALSINDEX, name.c_str());
     const bool table = lua_istable(L, -1);
@@ -92,6 +112,13 @@ void CheckClass(lua_State* L, const PublishedClass& c, std::map<const RUDOLuaFac
         const std::string fresh = "__letters_instance = " + c.name + ".new()";
         add(fresh, "__letters_instance", own);
         add(fresh, "__letters_instance", {});
+        // A body that finds nothing to act on returns before it reads the
+        // rest (an index into spans none reserved): the same rows again on
+        // an object prepared as a game would, by the sweep's set-up and by
+        // each of its reserve rows given a few.
+        const std::string prepared = fresh + "\n" + PrepareChunk(c);
+        add(prepared, "__letters_instance", own);
+        add(prepared, "__letters_instance", {});
     }
     auto made = kEngineMade.find(c.name);
     if (made != kEngineMade.end()) {

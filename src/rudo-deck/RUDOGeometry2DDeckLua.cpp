@@ -49,16 +49,16 @@ RUDO_LUA_FACE(RUDOGeometry2DDeck) {
          }},
         /// (index: integer [1-based] = 1, x: number [model units] = 0, y: number = 0, radius: number = 0, r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// Makes an item the outline of a circle in this colour (pen width 1); an index outside the reserved items changes nothing.
-        {"setCircleItem", "UNNNN", &GeometryDeckSetItem<Circle, false>},
+        {"setCircleItem", "UNNNN****", &GeometryDeckSetItem<Circle, false>},
         /// (index: integer [1-based] = 1, x: number [model units] = 0, y: number = 0, radius: number = 0, r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// Makes an item a filled circle in this colour.
-        {"setFilledCircleItem", "UNNNN", &GeometryDeckSetItem<Circle, true>},
+        {"setFilledCircleItem", "UNNNN****", &GeometryDeckSetItem<Circle, true>},
         /// (index: integer [1-based] = 1, xMin: number [model units] = 0, yMin: number = 0, xMax: number = 0, yMax: number = 0, r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// Makes an item the outline of a rectangle in this colour (pen width 1).
-        {"setRectItem", "UNNNN", &GeometryDeckSetItem<Rect, false>},
+        {"setRectItem", "UNNNNN****", &GeometryDeckSetItem<Rect, false>},
         /// (index: integer [1-based] = 1, xMin: number [model units] = 0, yMin: number = 0, xMax: number = 0, yMax: number = 0, r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// Makes an item a filled rectangle in this colour.
-        {"setFilledRectItem", "UNNNN", &GeometryDeckSetItem<Rect, true>},
+        {"setFilledRectItem", "UNNNNN****", &GeometryDeckSetItem<Rect, true>},
         /// (index: integer [1-based] = 1, r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing
         /// An item's colour, multiplied with the prop's; nothing for an empty item.
         {"setItemColor", "UNNNNN",

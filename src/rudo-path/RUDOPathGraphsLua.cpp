@@ -65,7 +65,7 @@ RUDO_LUA_FACE(RUDOVecPathGraph) {
          }},
         /// (a: number, b: number, linked: boolean = true) -> nothing
         /// Links nodes a and b (1-based) both ways, or unlinks them with false; a step costs the straight distance between them.
-        {"setNeighbors", "UNN",
+        {"setNeighbors", "UNN*",
          [](RUDOVecPathGraph& self, RUDOLuaCall& call) {
              uint32_t a, b;
              if (!VecNodeIndex(self, call, a) || !VecNodeIndex(self, call, b)) return;
@@ -73,7 +73,7 @@ RUDO_LUA_FACE(RUDOVecPathGraph) {
          }},
         /// (index: number, x: number [world units] = 0, y: number = 0, z: number = 0) -> nothing
         /// Places the node (1-based); an index outside the nodes is reported.
-        {"setNode", "UN",
+        {"setNode", "UN***",
          [](RUDOVecPathGraph& self, RUDOLuaCall& call) {
              uint32_t i;
              if (!VecNodeIndex(self, call, i)) return;
