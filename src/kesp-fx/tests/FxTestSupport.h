@@ -54,15 +54,6 @@ public:
     float half = 0.1f;
 };
 
-// The engine object in the global `name`, or null.
-template <class T>
-T* FxGlobal(lua_State* L, const char* name) {
-    lua_getglobal(L, name);
-    T* t = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-    lua_pop(L, 1);
-    return t;
-}
-
 class FxTest : public RudoLuaTest {
 protected:
     void SetUp() override {
@@ -76,10 +67,6 @@ protected:
         RUDORegisterLuaClasses<RUDOLogMgr, RUDOGrid, RUDOMesh, RUDOParticleSystem, RUDOParticleScript,
                                RUDOParticleState, DQParticleSystemEx, DQMetaballParticleSystem, DQMiasmaTilemapTool,
                                FxSquareDeck>();
-    }
-    template <class T>
-    T* Global(const char* name) {
-        return FxGlobal<T>(L, name);
     }
     void Expect(const char* code) { ASSERT_EQ(Run(code), 0) << code; }
     // What the chunk logs.

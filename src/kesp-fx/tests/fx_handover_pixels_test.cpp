@@ -124,9 +124,10 @@ TEST_P(FxHandOverTest, MetaballsRebuiltEveryUpdateDrawTheirLatestMeshEveryFrame)
             RUDODraw.setMatrix(RUDODraw.WORLD_MATRIX, 1, 0, 0, 0, 1, 0)
             RUDODraw.bind()
         end, sys})
-    )").c_str()),
+    )")
+                      .c_str()),
               0);
-    DQMetaballParticleSystem* sys = FxGlobal<DQMetaballParticleSystem>(L, "sys");
+    DQMetaballParticleSystem* sys = Global<DQMetaballParticleSystem>("sys");
     ASSERT_TRUE(sys);
     for (int step = 1; step <= 15; ++step) {
         const drawgolden::Rgb frame = Frame(sys);
@@ -141,7 +142,6 @@ TEST_P(FxHandOverTest, MetaballsRebuiltEveryUpdateDrawTheirLatestMeshEveryFrame)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Loops, FxHandOverTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "TwoThreads" : "OneThread");
-                         });
+INSTANTIATE_TEST_SUITE_P(Loops, FxHandOverTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "TwoThreads" : "OneThread");
+});

@@ -43,9 +43,9 @@ protected:
         OpenRenderGL("fx", kSize, kSize, OnDX10());
         if (IsSkipped() || HasFatalFailure()) return;
         RUDOActionStackMgr::Affirm();
-        RUDORegisterLuaClasses<RUDORenderMgr, RUDODraw, RUDOPartitionViewLayer, RUDOViewport, RUDOGraphicsProp, RUDOGrid, RUDOParticleSystem,
-                               RUDOParticleScript, RUDOParticleState, DQParticleSystemEx, DQMetaballParticleSystem,
-                               ParticleWhiteTexture, ParticleSparkDeck>();
+        RUDORegisterLuaClasses<RUDORenderMgr, RUDODraw, RUDOPartitionViewLayer, RUDOViewport, RUDOGraphicsProp,
+                               RUDOGrid, RUDOParticleSystem, RUDOParticleScript, RUDOParticleState, DQParticleSystemEx,
+                               DQMetaballParticleSystem, ParticleWhiteTexture, ParticleSparkDeck>();
         // The mesh shader multiplies by the texture: a white one stands in for none.
         white = JBStrongPtr<ParticleWhiteTexture>(new ParticleWhiteTexture());
         white->FinishInit();
@@ -79,10 +79,6 @@ protected:
         render->Render();
         return drawgolden::ReadWindow(mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE), OnDX10());
     }
-    template <class T>
-    T* Global(const char* name) {
-        return FxGlobal<T>(L, name);
-    }
     JBStrongPtr<ParticleWhiteTexture> white;
     static bool LitAt(const drawgolden::Rgb& f, int col, int row) {
         const uint8_t* p = &f[(size_t(row) * kSize + col) * 3];
@@ -107,7 +103,8 @@ TEST_P(FxPixelsTest, MetaballParticlesMatchTheFieldAtFixedSteps) {
         ASSERT_EQ(Run((std::string(kFxTwoMetaballsLua) + R"(
             -- The mesher's space is clip space.
             scene(1, 1, 0, 0, sys)
-        )").c_str()),
+        )")
+                          .c_str()),
                   0);
         DQMetaballParticleSystem* sys = Global<DQMetaballParticleSystem>("sys");
         ASSERT_TRUE(sys);

@@ -9,15 +9,6 @@
 
 namespace gametest {
 
-// The engine object of the global `name` as T, or null.
-template <class T>
-T* Global(lua_State* L, const char* name) {
-    lua_getglobal(L, name);
-    T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-    lua_pop(L, 1);
-    return object;
-}
-
 inline void SetGlobal(lua_State* L, const char* name, RUDOLuaObject* object) {
     RUDOScopedLuaState s(L);
     object->PushLuaUserdata(s);

@@ -27,13 +27,6 @@ protected:
         DQPropRenderTransform::sForceStepOne = false;
         RudoLuaTest::TearDown();
     }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
-    }
     RUDORenderMgr* render = nullptr;
 };
 

@@ -106,7 +106,7 @@ protected:
         RUDONodeMgr::Affirm();
         RUDORegisterLuaClasses<KESPGridHelper, RUDOGridSpace, RUDOGrid, RUDOLogMgr, RUDONode>();
         ASSERT_EQ(Run("g = RUDOGrid.new() g:setSize(5, 5)"), 0);
-        grid = gametest::Global<RUDOGrid>(L, "g");
+        grid = Global<RUDOGrid>("g");
         ASSERT_NE(grid, nullptr);
     }
     // The grid's values, one string per row.

@@ -104,10 +104,6 @@ protected:
                                RUDOTransform, RUDOLogMgr, RUDONode>();
     }
     void SetGlobal(const char* name, RUDOLuaObject* object) { gametest::SetGlobal(L, name, object); }
-    template <class T>
-    T* Global(const char* name) {
-        return gametest::Global<T>(L, name);
-    }
 };
 
 // Three sources of different formats into one output: every output vertex

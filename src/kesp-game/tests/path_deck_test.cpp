@@ -227,7 +227,7 @@ TEST_F(PathDeckFaceTest, EditsMarkTheDeckDirty) {
         w:setPenWidth(2)
     )"),
               0);
-    DQWireDeck* wire = gametest::Global<DQWireDeck>(L, "w");
+    DQWireDeck* wire = Global<DQWireDeck>("w");
     ASSERT_NE(wire, nullptr);
     EXPECT_EQ(wire->mWidth, 3);
     EXPECT_FALSE(wire->mDirty);
@@ -307,7 +307,7 @@ TEST_F(PathDeckPixelsTest, TheLineStripFollowsTheSamples) {
 #endif
     ASSERT_EQ(Run("path = KESPCatmullRomPathDeck.new() fill(path, 8, 1) drawDeck(path)"), 0);
     const drawgolden::Rgb frame = Frame();
-    KESPCatmullRomPathDeck* path = gametest::Global<KESPCatmullRomPathDeck>(L, "path");
+    KESPCatmullRomPathDeck* path = Global<KESPCatmullRomPathDeck>("path");
     ASSERT_NE(path, nullptr);
     ASSERT_EQ(path->mSamples.Size(), 25u);
     // Distance of a pixel centre (x, y up) from the polyline of the samples.

@@ -58,10 +58,6 @@ protected:
         RUDORegisterLuaClasses<DQRenderMgr, DQRenderCommand, KESPRenderCommand, RUDOCamera, RUDOLogMgr, RUDONode,
                                RUDOTransform>();
     }
-    template <class T>
-    T* Global(const char* name) {
-        return gametest::Global<T>(L, name);
-    }
     RUDOCamera* Current() { return DQRenderMgr::Get()->GetCurrentCamera().Get(); }
 };
 

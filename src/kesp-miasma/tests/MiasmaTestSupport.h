@@ -23,12 +23,5 @@ protected:
         RUDORegisterLuaClasses<RUDOLogMgr, RUDONode, RUDOTransform, RUDOAction, RUDOActionTree,
                                DQMiasmaFieldRenderer>();
     }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* t = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return t;
-    }
     void Expect(const char* code) { ASSERT_EQ(Run(code), 0) << code; }
 };

@@ -51,15 +51,5 @@ public:
     }
 
 protected:
-    // The object of the global `name`.
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        RUDOLuaState state(L);
-        T* object = state.GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
-    }
-
     void Expect(const char* code) { EXPECT_EQ(Run(code), 0) << code; }
 };

@@ -64,11 +64,4 @@ protected:
         EXPECT_EQ(Run("world:processOverlaps()"), 0);
         return String("return eventList()");
     }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* t = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return t;
-    }
 };

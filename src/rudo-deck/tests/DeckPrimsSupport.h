@@ -96,14 +96,6 @@ protected:
         m.m[5] = sy;
         state->SetMtx(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX, m);
     }
-    // The object in the Lua global `name`, or null.
-    template <class T>
-    T* Get(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
-    }
     size_t primsSeen = 0;
 };
 

@@ -130,13 +130,6 @@ protected:
         image->PushLuaUserdata(s);
         lua_setglobal(L, global);
     }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
-    }
     // Draws the deck in global `name` at (x, y) scaled (sx, sy) and compares the frame with the golden.
     void ExpectGolden(const char* name, float x, float y, float sx, float sy, const char* golden) {
         SCOPED_TRACE(golden);

@@ -126,13 +126,6 @@ protected:
         image->PushLuaUserdata(s);
         lua_setglobal(L, global);
     }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
-    }
     // One frame; the window's pixels packed red lowest, top row first.
     std::vector<uint32_t> Frame() {
         render->Render();
@@ -204,9 +197,8 @@ TEST_F(DeckPixelsTest, ANinePatchKeepsItsBordersAtThreeSizes) {
     __lsan::ScopedDisabler driverAllocations;
 #endif
     // 4 x 4 texels: the outer ring red, the inner 2 x 2 green.
-    MakeImage("image", 4, 4, [](uint32_t x, uint32_t y) {
-        return x == 0 || x == 3 || y == 0 || y == 3 ? kDpRed : kDpGreen;
-    });
+    MakeImage("image", 4, 4,
+              [](uint32_t x, uint32_t y) { return x == 0 || x == 3 || y == 0 || y == 3 ? kDpRed : kDpGreen; });
     ASSERT_EQ(Run("texture = RUDOTexture.new() texture:load(image) texture:setFilter(0x7000009C)"
                   "patch = RUDOStretchPatch2D.new() patch:ninePatch() patch:setRect(-8, -8, 8, 8)"
                   "patch:setTexture(texture)"),
@@ -253,8 +245,11 @@ TEST_F(DeckPixelsTest, TheTilesOfASheet) {
     RUDOTileDeck2D* deck = Global<RUDOTileDeck2D>("tiles");
     ASSERT_NE(deck, nullptr);
     // Items 0-3 (and 5, which wraps to 1) as 12-pixel squares in a row.
-    prop->items = {{deck, 0, 10, 10, 12, 12}, {deck, 1, 30, 10, 12, 12}, {deck, 2, 50, 10, 12, 12},
-                   {deck, 3, 70, 10, 12, 12}, {deck, 5, 10, 40, 12, 12}};
+    prop->items = {{deck, 0, 10, 10, 12, 12},
+                   {deck, 1, 30, 10, 12, 12},
+                   {deck, 2, 50, 10, 12, 12},
+                   {deck, 3, 70, 10, 12, 12},
+                   {deck, 5, 10, 40, 12, 12}};
     std::vector<uint32_t> px = Frame();
     ASSERT_EQ(px.size(), size_t(kDpWidth * kDpHeight));
     EXPECT_EQ(Mismatches(px,

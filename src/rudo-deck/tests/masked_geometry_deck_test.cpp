@@ -44,7 +44,7 @@ protected:
                       "b = RUDOMaskedSpriteDeck2DInstance.new() b:setDeck(deck)"
                       "c = RUDOMaskedSpriteDeck2DInstance.new() c:setDeck(deck)"),
                   0);
-        deck = Get<RUDOMaskedSpriteDeck2D>("deck");
+        deck = Global<RUDOMaskedSpriteDeck2D>("deck");
         ASSERT_NE(deck, nullptr);
         deck->SetParentMaterialBatch(batchObject);
     }
@@ -53,7 +53,7 @@ protected:
         DeckPrimsTest::TearDown();
     }
     std::vector<int> DrawnBy(const char* name) {
-        Get<RUDODeck>(name)->Draw(0);
+        Global<RUDODeck>(name)->Draw(0);
         Written w;
         for (const Prim<Vertex>& p : Prims<Vertex>())
             w.vertices.insert(w.vertices.end(), p.vertices.begin(), p.vertices.end());
@@ -72,7 +72,7 @@ TEST_F(MaskedGeometryTest, MasksSkipTheirGroupsModulo64) {
     EXPECT_EQ(DrawnBy("a"), (std::vector<int>{0, 5}));  // groups 3, 67, 131, 195 gone
     ASSERT_EQ(Run("a:setMask(67, false) a:setMask(64 + 5, true)"), 0);
     EXPECT_EQ(DrawnBy("a"), (std::vector<int>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(Get<RUDOMaskedSpriteDeck2DInstance>("a")->mMask, uint64_t{1} << 5);
+    EXPECT_EQ(Global<RUDOMaskedSpriteDeck2DInstance>("a")->mMask, uint64_t{1} << 5);
 }
 
 TEST_F(MaskedGeometryTest, GroupsAreBytesAndReserveClearsThem) {
@@ -121,7 +121,7 @@ TEST_F(MaskedGeometryTest, SkippedSpritesLookNoMaterialUp) {
     // Everything masked: the run's frame still comes and goes, nothing drawn.
     ASSERT_EQ(Run("a:setMask(0, true)"), 0);
     batchObject->asked.clear();
-    Get<RUDODeck>("a")->Draw(0);
+    Global<RUDODeck>("a")->Draw(0);
     EXPECT_TRUE(Prims<Vertex>().empty());
     EXPECT_TRUE(batchObject->asked.empty());
     EXPECT_EQ(materials->GetDepth(), depth);
@@ -132,10 +132,10 @@ TEST_F(MaskedGeometryTest, OnlyMaskedSpriteDecksGoIntoAnInstance) {
     ASSERT_EQ(Run("plain = RUDOSpriteDeck2D.new() a:setDeck(plain)"), 0);
     const std::string log = EndCapture();
     EXPECT_NE(log.find("Bad cast at position 2"), std::string::npos) << log;
-    EXPECT_EQ(Get<RUDOMaskedSpriteDeck2DInstance>("a")->GetDeck(), nullptr);
+    EXPECT_EQ(Global<RUDOMaskedSpriteDeck2DInstance>("a")->GetDeck(), nullptr);
     EXPECT_TRUE(DrawnBy("a").empty());
     ASSERT_EQ(Run("a:setDeck(deck) a:setDeck()"), 0);
-    EXPECT_EQ(Get<RUDOMaskedSpriteDeck2DInstance>("a")->GetDeck(), nullptr);
+    EXPECT_EQ(Global<RUDOMaskedSpriteDeck2DInstance>("a")->GetDeck(), nullptr);
     // Bounds pass through to the wrapped deck.
     ASSERT_EQ(Run("b:setDeck(deck)"), 0);
     EXPECT_EQ(String("return table.concat({b:getBounds(1)}, ' ')"), "0 0 0 51 1 0");
@@ -147,7 +147,7 @@ TEST_F(MaskedGeometryTest, GeometryItemsDrawTheirShapesInThePenTimesTheirColour)
     ASSERT_EQ(Run("g = RUDOGeometry2DDeck.new() g:reserve(3) g:setCircleItem(1, 0, 0, 10)"
                   "g:setFilledRectItem(2, 0, 0, 4, 2, 1, 0, 0, 1) g:setFilledCircleItem(3, 5, 5, 2, 0.5, 1, 1, 1)"),
               0);
-    RUDOGeometry2DDeck* g = Get<RUDOGeometry2DDeck>("g");
+    RUDOGeometry2DDeck* g = Global<RUDOGeometry2DDeck>("g");
     state->SetPenColor(1.0f, 0.5f, 1.0f, 1.0f);
     // Item 0 (and 3, 6 ...): a white 32-segment outline of radius 10, in the pen colour.
     g->Draw(3);
@@ -183,7 +183,7 @@ TEST_F(MaskedGeometryTest, GeometryFillPenWidthAndEmptyEntries) {
     ASSERT_EQ(Run("g = RUDOGeometry2DDeck.new() g:reserve(3) g:setCircleItem(1, 0, 0, 10)"
                   "g:setItemFilled(1, true) g:setItemPenWidth(1, 3)"),
               0);
-    RUDOGeometry2DDeck* g = Get<RUDOGeometry2DDeck>("g");
+    RUDOGeometry2DDeck* g = Global<RUDOGeometry2DDeck>("g");
     g->Draw(0);
     std::vector<Prim<ColorVertex>> prims = Prims<ColorVertex>();
     ASSERT_EQ(prims.size(), 1u);
@@ -198,7 +198,7 @@ TEST_F(MaskedGeometryTest, GeometryFillPenWidthAndEmptyEntries) {
     g->Draw(5);
     EXPECT_TRUE(Prims<ColorVertex>().empty());
     ASSERT_EQ(Run("e = RUDOGeometry2DDeck.new()"), 0);
-    Get<RUDOGeometry2DDeck>("e")->Draw(0);
+    Global<RUDOGeometry2DDeck>("e")->Draw(0);
     EXPECT_TRUE(Prims<ColorVertex>().empty());
 }
 
@@ -206,7 +206,7 @@ TEST_F(MaskedGeometryTest, GeometryBoundsAndIndicesOutsideTheItems) {
     ASSERT_EQ(Run("g = RUDOGeometry2DDeck.new() g:reserve(3) g:setCircleItem(1, 0, 0, 10) g:setRect(-1, -2, 3, 4)"
                   "g:setRectItem(4, 0, 0, 1, 1) g:setCircleItem(0, 0, 0, 1) g:setItemColor(4, 0, 0, 0, 0)"),
               0);
-    RUDOGeometry2DDeck* g = Get<RUDOGeometry2DDeck>("g");
+    RUDOGeometry2DDeck* g = Global<RUDOGeometry2DDeck>("g");
     EXPECT_EQ(String("return table.concat({g:getBounds(1)}, ' ')"), "-10 -10 0 10 10 0");
     EXPECT_EQ(String("return table.concat({g:getBounds(2)}, ' ')"), "0 0 0 0 0 0");   // empty entry
     EXPECT_EQ(String("return table.concat({g:getBounds()}, ' ')"), "-1 -2 0 3 4 0");  // the rect, not the items

@@ -93,14 +93,14 @@ TEST_F(QuadDecksTest, TiledQuadsFollowThePropScale) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Run((std::string("d = RUDOTiledQuadDeck.new() d:setUVRect(0.5, 0.25, 0.75, 0.75)") + c.rect).c_str()),
                   0);
-        RUDOTiledQuadDeck* d = Get<RUDOTiledQuadDeck>("d");
+        RUDOTiledQuadDeck* d = Global<RUDOTiledQuadDeck>("d");
         ExpectQuads(Drawn(d, 0, c.sx, c.sy), c.want);
     }
 }
 
 TEST_F(QuadDecksTest, TiledQuadDrawsLeaveTheMaterialStackAsTheyFoundIt) {
     ASSERT_EQ(Run("d = RUDOTiledQuadDeck.new()"), 0);
-    RUDOTiledQuadDeck* d = Get<RUDOTiledQuadDeck>("d");
+    RUDOTiledQuadDeck* d = Global<RUDOTiledQuadDeck>("d");
     d->SetParentMaterialBatch(batchObject);
     RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
     const auto depth = materials->GetDepth();
@@ -113,8 +113,8 @@ TEST_F(QuadDecksTest, TiledQuadDrawsLeaveTheMaterialStackAsTheyFoundIt) {
 TEST_F(QuadDecksTest, QuadGridCellsWithTilesGetTheirShareOfTheTexture) {
     ASSERT_EQ(Run("grid = RUDOGrid.new() grid:initRectGrid(4, 3, 10, 10) d = RUDOQuadGridDeck.new() d:setGrid(grid)"),
               0);
-    RUDOGrid* grid = Get<RUDOGrid>("grid");
-    RUDOQuadGridDeck* d = Get<RUDOQuadGridDeck>("d");
+    RUDOGrid* grid = Global<RUDOGrid>("grid");
+    RUDOQuadGridDeck* d = Global<RUDOQuadGridDeck>("d");
     d->SetParentMaterialBatch(batchObject);
     grid->SetTile(2, 1, 0x20000000u);  // a flag bit alone still counts as not 0
     state->SetPenColor(0.0f, 0.0f, 1.0f, 1.0f);
@@ -140,7 +140,7 @@ TEST_F(QuadDecksTest, QuadGridBoundsAndTheGridItHolds) {
     ASSERT_EQ(Run("d = RUDOQuadGridDeck.new()"), 0);
     EXPECT_EQ(Number("return select('#', d:getGrid())"), 0.0);
     EXPECT_EQ(String("return table.concat({d:getBounds(1)}, ' ')"), "0 0 0 0 0 0");
-    Get<RUDOQuadGridDeck>("d")->Draw(0);  // no grid: nothing
+    Global<RUDOQuadGridDeck>("d")->Draw(0);  // no grid: nothing
     EXPECT_TRUE(Prims<Vertex>().empty());
     ASSERT_EQ(Run("grid = RUDOGrid.new() grid:initRectGrid(4, 3, 10, -10) d:setGrid(grid) d:setGrid(nil)"
                   "d:setGrid(RUDOTiledQuadDeck.new())"),
@@ -152,7 +152,7 @@ TEST_F(QuadDecksTest, QuadGridBoundsAndTheGridItHolds) {
     EXPECT_EQ(String("return table.concat({d:getBounds(1)}, ' ')"), "0 0 0 40 30 0");
     // A grid resized to nothing draws nothing.
     ASSERT_EQ(Run("grid:initRectGrid(0, 3, 10, 10)"), 0);
-    Get<RUDOQuadGridDeck>("d")->Draw(0);
+    Global<RUDOQuadGridDeck>("d")->Draw(0);
     EXPECT_TRUE(Prims<Vertex>().empty());
 }
 
@@ -214,7 +214,7 @@ TEST_F(QuadDecksTest, StretchPatchExTilesItsStretchingSpans) {
                       "p:setRow(1, 1, false)"),
                   0);
         ASSERT_EQ(Run(c.spans), 0);
-        ExpectQuads(Drawn(Get<RUDOStretchPatchEx>("p"), 0, c.sx, c.sy), c.want);
+        ExpectQuads(Drawn(Global<RUDOStretchPatchEx>("p"), 0, c.sx, c.sy), c.want);
     }
 }
 
@@ -222,7 +222,7 @@ TEST_F(QuadDecksTest, StretchPatchExItemsTheirUVRectsAndBounds) {
     ASSERT_EQ(Run("p = RUDOStretchPatchEx.new() p:setRect(0, 0, 10, 10) p:reserveColumns(1) p:reserveRows(1)"
                   "p:setColumn(1, 1, false) p:setRow(1, 1, false) p:reserveUVRects(2) p:setUVRect(2, 0.5, 0.5, 1, 1)"),
               0);
-    RUDOStretchPatchEx* p = Get<RUDOStretchPatchEx>("p");
+    RUDOStretchPatchEx* p = Global<RUDOStretchPatchEx>("p");
     p->SetParentMaterialBatch(batchObject);
     ExpectQuads(Drawn(p, 0, 1, 1), {{0, 0, 10, 10, 0, 1, 1, 0}});
     ExpectQuads(Drawn(p, 1, 1, 1), {{0, 0, 10, 10, 0.5f, 0.5f, 1, 1}});
@@ -240,7 +240,7 @@ TEST_F(QuadDecksTest, StretchPatchExIndicesOutsideTheirArraysAreLogged) {
     const std::string log = EndCapture();
     EXPECT_NE(log.find("Index 0 is out of acceptable range [1, 2]"), std::string::npos) << log;
     EXPECT_NE(log.find("Nothing reserved"), std::string::npos) << log;
-    RUDOStretchPatchEx* p = Get<RUDOStretchPatchEx>("p");
+    RUDOStretchPatchEx* p = Global<RUDOStretchPatchEx>("p");
     EXPECT_FLOAT_EQ(p->mColumns[0].mPercent, 0.0f);
     EXPECT_FALSE(p->mColumns[0].mTile);
 }

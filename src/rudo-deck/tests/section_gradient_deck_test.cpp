@@ -27,8 +27,8 @@ protected:
         RUDOActionStackMgr::Affirm();
         RUDORegisterLuaClasses<RUDONode, RUDOAction, RUDOTimer, RUDOEaseDriver, RUDOSectionDeck, RUDOGradientDeck>();
         ASSERT_EQ(Run("section = RUDOSectionDeck.new() gradient = RUDOGradientDeck.new()"), 0);
-        section = Get<RUDOSectionDeck>("section");
-        gradient = Get<RUDOGradientDeck>("gradient");
+        section = Global<RUDOSectionDeck>("section");
+        gradient = Global<RUDOGradientDeck>("gradient");
         ASSERT_TRUE(section && gradient);
     }
     std::vector<Vertex> DrawSection() {
@@ -131,7 +131,7 @@ TEST_F(SectionDeckTest, SeekingAnAngleMakesADriverOnlyWithALength) {
     EXPECT_EQ(Number("return select('#', section:seekAngle1(180))"), 0.0);
     EXPECT_FLOAT_EQ(section->mAngle1, 90.0f);
     ASSERT_EQ(Run("driver = section:seekAngle1(180, 2)"), 0);
-    RUDOEaseDriver* driver = Get<RUDOEaseDriver>("driver");
+    RUDOEaseDriver* driver = Global<RUDOEaseDriver>("driver");
     ASSERT_NE(driver, nullptr);
     ASSERT_EQ(driver->GetLinkCount(), 1u);
     EXPECT_FLOAT_EQ(driver->GetLink(0).mTarget, 90.0f);  // from 90 to 180
@@ -147,7 +147,7 @@ TEST_F(SectionDeckTest, GradientStopsKeepTheirOrderAndOneStopDrawsNothing) {
     gradient->Draw(0);
     EXPECT_TRUE(Prims<ColorVertex>().empty() == false);
     ASSERT_EQ(Run("g1 = RUDOGradientDeck.new() g1:setSpan(0.5)"), 0);
-    Get<RUDOGradientDeck>("g1")->Draw(0);
+    Global<RUDOGradientDeck>("g1")->Draw(0);
     EXPECT_TRUE(Prims<ColorVertex>().empty());
     ASSERT_EQ(Run("gradient:setSpan(0.5, 0, 1, 0) gradient:setSpan(0.5, 0.5, 1, 1, 1)"), 0);
     EXPECT_EQ(gradient->GetSpanCount(), 3u);  // recoloured, not added
@@ -188,7 +188,7 @@ TEST_F(SectionDeckTest, GradientVerticesCarryTheStopColours) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Run(c.setup), 0);
         state->SetPenColor(0.0f, 0.0f, 0.0f, 0.0f);  // not mixed in
-        Get<RUDOGradientDeck>("g")->Draw(5);
+        Global<RUDOGradientDeck>("g")->Draw(5);
         std::vector<Prim<ColorVertex>> prims = Prims<ColorVertex>();
         ASSERT_EQ(prims.size(), 1u);
         EXPECT_EQ(prims[0].type, uint32_t(JGL_PRIM_TRIANGLE_STRIP));

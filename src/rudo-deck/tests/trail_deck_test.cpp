@@ -25,7 +25,7 @@ protected:
         RUDORegisterLuaClass<RUDOAction>();
         RUDORegisterLuaClass<RUDOTrailDeck>();
         ASSERT_EQ(Run("trail = RUDOTrailDeck.new()"), 0);
-        trail = Get<RUDOTrailDeck>("trail");
+        trail = Global<RUDOTrailDeck>("trail");
         ASSERT_NE(trail, nullptr);
     }
     // Push k of a fixture: first edge (k, 0), second edge (k, 10).

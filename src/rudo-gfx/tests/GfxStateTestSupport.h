@@ -314,6 +314,8 @@ protected:
         seen = d.lines.size();
         return fresh;
     }
+    // A global read as an integer; Global<T> reads an object.
+    using RudoLuaTest::Global;
     lua_Integer Global(const char* name) {
         lua_getglobal(L, name);
         lua_Integer v = lua_tointeger(L, -1);

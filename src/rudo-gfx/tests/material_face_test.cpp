@@ -61,13 +61,6 @@ protected:
         RUDORegisterLuaClass<MatFaceTexture>();
         ASSERT_EQ(Run(kMatFaceLua), 0);
     }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
-    }
 };
 
 }  // namespace

@@ -38,13 +38,6 @@ protected:
         RUDORegisterLuaClass<RUDOSerializer>();
         RUDORegisterLuaClass<RUDODeserializer>();
     }
-    template <class T>
-    T* Object(const char* name) {
-        lua_getglobal(L, name);
-        T* o = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return o;
-    }
     // Location, type, size, normalised, offset and byte size of attribute i.
     static std::string Stored(const RUDOVertexFormat& f, uint32_t i) {
         const RUDOVertexAttribute& a = f.mAttributes[i];
@@ -102,7 +95,7 @@ TEST_F(VertexBuffersTest, IndexCopiesConvertBetweenWidths) {
                   "dst = RUDOIndexBuffer.new() dst:setIndexSize() dst:copyFromStream(src) "
                   "assert(dst:countElements(0) == 3)"),
               0);
-    EXPECT_EQ(Indices(*Object<RUDOIndexBuffer>("dst")), (std::vector<uint32_t>{2, 3, 4}));
+    EXPECT_EQ(Indices(*Global<RUDOIndexBuffer>("dst")), (std::vector<uint32_t>{2, 3, 4}));
     BeginCapture();
     ASSERT_EQ(Run("src:seek(6) dst:copyFromStream(src, 8) assert(dst:countElements(0) == 3)"), 0);
     std::string log = EndCapture();
@@ -142,7 +135,7 @@ TEST_F(VertexBuffersTest, CountsPrintsAndBoundsFromScripts) {
     BeginCapture();
     ASSERT_EQ(Run("vb:setFormat(ib) assert(vb:countElements() == 0)"), 0);
     EndCapture();
-    EXPECT_EQ(Object<RUDOVertexBuffer>("vb")->mFormat.Get(), nullptr);
+    EXPECT_EQ(Global<RUDOVertexBuffer>("vb")->mFormat.Get(), nullptr);
 }
 
 TEST_F(VertexBuffersTest, VertexArrayRingAndSlots) {
@@ -153,7 +146,7 @@ TEST_F(VertexBuffersTest, VertexArrayRingAndSlots) {
     std::string log = EndCapture();
     EXPECT_NE(log.find("zero VAO is not allowed"), std::string::npos) << log;
     EXPECT_NE(log.find("using uninitialized gfx resource"), std::string::npos) << log;
-    RUDOVertexArray* va = Object<RUDOVertexArray>("va");
+    RUDOVertexArray* va = Global<RUDOVertexArray>("va");
     EXPECT_EQ(va->GetVertexBufferCount(), 0u);
 
     // A new array gets slot 1 from setVertexBuffer; slot 3 of one is ignored.
@@ -163,10 +156,10 @@ TEST_F(VertexBuffersTest, VertexArrayRingAndSlots) {
                   "va:setVertexBuffer(3, vb, g)"),
               0);
     ASSERT_EQ(va->GetVertexBufferCount(), 1u);
-    EXPECT_EQ(va->GetVertexFormat(0), Object<RUDOVertexFormat>("f"));  // the buffer's format then
+    EXPECT_EQ(va->GetVertexFormat(0), Global<RUDOVertexFormat>("f"));  // the buffer's format then
     EXPECT_EQ(va->GetVertexBuffer(2), nullptr);
     ASSERT_EQ(Run("vb:setFormat(g)"), 0);
-    EXPECT_EQ(va->GetVertexFormat(0), Object<RUDOVertexFormat>("f"));
+    EXPECT_EQ(va->GetVertexFormat(0), Global<RUDOVertexFormat>("f"));
 
     // Never reserved: one native array at creation, recorded at position 0.
     mgr->GetResourceClerk().Update();
@@ -292,8 +285,8 @@ io.write (table.concat (out, "\n"), "\n")
     }
     // And the engine reads its own script back into equal objects.
     ASSERT_EQ(Run("back = loadstring(script)() f2, va2, ib2 = back.f, back.va, back.ib"), 0);
-    RUDOVertexFormat* f = Object<RUDOVertexFormat>("f");
-    RUDOVertexFormat* f2 = Object<RUDOVertexFormat>("f2");
+    RUDOVertexFormat* f = Global<RUDOVertexFormat>("f");
+    RUDOVertexFormat* f2 = Global<RUDOVertexFormat>("f2");
     ASSERT_NE(f2, nullptr);
     EXPECT_NE(f2->mId, f->mId);
     EXPECT_EQ(f2->mVertexSize, f->mVertexSize);
@@ -310,7 +303,7 @@ io.write (table.concat (out, "\n"), "\n")
     }
     for (uint32_t use = 0; use < RUDOVertexFormat::TOTAL_ATTRIBUTE_USES; ++use)
         EXPECT_EQ(f2->mAttributeUseTable[use], f->mAttributeUseTable[use]) << use;
-    RUDOVertexArray* va2 = Object<RUDOVertexArray>("va2");
+    RUDOVertexArray* va2 = Global<RUDOVertexArray>("va2");
     ASSERT_NE(va2, nullptr);
     EXPECT_EQ(va2->GetVAOCount(), 2u);
     EXPECT_EQ(va2->GetVertexBufferCount(), 2u);
@@ -318,7 +311,7 @@ io.write (table.concat (out, "\n"), "\n")
     ASSERT_NE(va2->GetVertexBuffer(1), nullptr);
     EXPECT_EQ(va2->GetVertexFormat(1), f2);
     EXPECT_EQ(va2->GetVertexBuffer(1)->GetLength(), 8u);
-    EXPECT_EQ(Object<RUDOIndexBuffer>("ib2")->GetIndexSize(), 2u);
+    EXPECT_EQ(Global<RUDOIndexBuffer>("ib2")->GetIndexSize(), 2u);
 }
 
 TEST_F(VertexBuffersTest, EditedStoredFormatsStayInRange) {

@@ -23,11 +23,4 @@ protected:
         EXPECT_EQ(Run(code), 0) << code;
         return EndCapture();
     }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* o = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return o;
-    }
 };

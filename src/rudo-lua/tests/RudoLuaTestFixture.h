@@ -81,6 +81,16 @@ protected:
         return out;
     }
 
+    // The object of class T in the Lua global `name`, or null (nil, another
+    // class, no object).
+    template <class T>
+    T* Global(const char* name) {
+        lua_getglobal(L, name);
+        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
+        lua_pop(L, 1);
+        return object;
+    }
+
     jbtest::TempDir dir;
     JBContext* context = nullptr;
     RUDOLuaRuntime* runtime = nullptr;

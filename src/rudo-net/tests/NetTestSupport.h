@@ -69,13 +69,6 @@ protected:
         }
         return false;
     }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
-    }
 
     KESPNetworkMgr* mgr = nullptr;
 };

@@ -48,13 +48,6 @@ protected:
                                RUDOParticleCallbackPlugin, RUDOParticlePexPlugin, ParticleProbeDeck>();
         RUDOParticleSeedRandom(1234);
     }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* t = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return t;
-    }
     void Expect(const char* code) { ASSERT_EQ(Run(code), 0) << code; }
     void UpdateNodes() { RUDONodeMgr::Get()->Update(); }
 

@@ -83,14 +83,7 @@ protected:
         }
     }
     int Calls() { return static_cast<int>(Number("return calls")); }
-    template <class T>
-    T* Object(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
-    }
-    RUDOImage* Image(const char* name) { return Object<RUDOImage>(name); }
+    RUDOImage* Image(const char* name) { return Global<RUDOImage>(name); }
 };
 
 }  // namespace
@@ -106,7 +99,7 @@ TEST_P(FrameGrabPixelsTest, AGrabOfTheWindowCallsBackOnceWithItsPixels) {
                                     "window:grabNextFrame(img, ") +
                                 (flip ? "true" : "false") + ", count)";
         ASSERT_EQ(Run(arm.c_str()), 0);
-        ASSERT_TRUE(Object<RUDOFrameBuffer>("window")->mGrabPending);
+        ASSERT_TRUE(Global<RUDOFrameBuffer>("window")->mGrabPending);
         StepsForOneGrab();
         EXPECT_EQ(Calls(), 1);
         EXPECT_TRUE(Bool("return got == img and not window:isPendingGrab()"));

@@ -54,13 +54,6 @@ protected:
         read->Release();
         return out;
     }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
-    }
     int width, height;
     bool dx10;
 };

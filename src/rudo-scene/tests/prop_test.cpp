@@ -44,13 +44,6 @@ protected:
         RUDORegisterLuaClasses<RUDONode, RUDOTransform, RUDOGraphicsProp, RUDOPartition, RUDOPartitionViewLayer,
                                RUDOViewport, RUDOCamera, PropProbeDeck>();
     }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* t = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return t;
-    }
     void UpdateNodes() { RUDONodeMgr::Get()->Update(); }
     // The two-thread loop with the render group's updates deferred until the
     // hand-over flushes them, as the render thread's side would see them.

@@ -47,13 +47,6 @@ protected:
         layer = Global<RUDOPartitionViewLayer>("layer");
         ASSERT_TRUE(layer);
     }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* t = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return t;
-    }
     void UpdateNodes() { RUDONodeMgr::Get()->Update(); }
     RUDOPartitionViewLayer* layer = nullptr;
 };

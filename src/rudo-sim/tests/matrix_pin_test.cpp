@@ -57,13 +57,6 @@ protected:
         lua_pop(L, 1);
         return s;
     }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
-    }
     static void Flush() { RUDONodeMgr::Get()->Update(); }
 };
 

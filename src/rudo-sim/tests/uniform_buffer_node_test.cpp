@@ -36,13 +36,6 @@ protected:
         buffer = Global<RUDOShaderUniformBuffer>("b");
         ASSERT_TRUE(node && buffer);
     }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* object = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return object;
-    }
     RUDOShaderUniformHandle Handle(uint32_t uniform) { return buffer->GetUniformHandle(0, uniform, 0); }
     float FloatAt(uint32_t uniform, int k = 0) {
         float v;

@@ -56,13 +56,6 @@ protected:
         RUDOLuaState(L).Push(static_cast<RUDOLuaObject*>(texture));
         lua_setglobal(L, name);
     }
-    template <class T>
-    T* Global(const char* name) {
-        lua_getglobal(L, name);
-        T* t = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return t;
-    }
     void Expect(const char* code) { ASSERT_EQ(Run(code), 0) << code; }
     void UpdateNodes() { RUDONodeMgr::Get()->Update(); }
 
