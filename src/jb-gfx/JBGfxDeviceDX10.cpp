@@ -443,6 +443,15 @@ bool JBGfxImmediateDX10::SetDrawState(JBGfxResource& drawState) {
 }
 
 bool JBGfxImmediateDX10::DrawsAlike(JBGfxResource& drawn, JBGfxResource& next) {
+    // Two records of one frozen object (props frozen from the same settings,
+    // asked once per prop drawn): built already, and for the scissor switch
+    // of now, freezing would change nothing of it, so the answer needs no
+    // more than one look at the object.
+    if (drawn.nativeObject && drawn.nativeObject == next.nativeObject && mDevice) {
+        const JBDX10DrawState* s = Object<JBDX10DrawState>(drawn);
+        if (s && s != mUnfrozenDrawState && s->built && s->rasterizerDesc.ScissorEnable == mRasterizer.ScissorEnable)
+            return true;
+    }
     if (!Object<JBDX10DrawState>(drawn) || !Object<JBDX10DrawState>(next) || !mDevice) return false;
     if (&drawn == &next) return true;
     // Either one not drawn yet would be frozen from these settings at its

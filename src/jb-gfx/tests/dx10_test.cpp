@@ -1086,6 +1086,19 @@ TEST_F(DX10Test, DrawStatesFrozenFromTheSameSettingsDrawAlike) {
               D3D10_BLEND_SRC_ALPHA);
     EXPECT_EQ(static_cast<D3D10RecordingBlend*>(Obj<JBDX10DrawState>(first)->blendState)->desc.SrcBlend,
               D3D10_BLEND_ONE);
+    // Two records of one frozen object draw alike, and the object follows
+    // a scissor switch made since it was frozen, whichever asks first.
+    ASSERT_EQ(Obj<JBDX10DrawState>(first), Obj<JBDX10DrawState>(second));
+    for (bool scissor : {true, false, true}) {
+        SCOPED_TRACE(scissor ? "scissor on" : "scissor off");
+        if (scissor) gfx->Enable(JGL_PIPELINE_SCISSOR);
+        else gfx->Disable(JGL_PIPELINE_SCISSOR);
+        EXPECT_TRUE(gfx->DrawsAlike(first, second));
+        EXPECT_EQ(static_cast<bool>(Obj<JBDX10DrawState>(first)->rasterizerDesc.ScissorEnable), scissor);
+        EXPECT_TRUE(gfx->DrawsAlike(second, first));
+    }
+    gfx->Disable(JGL_PIPELINE_SCISSOR);
+    EXPECT_TRUE(gfx->DrawsAlike(first, second));
     // No draw state, or another program: not alike.
     EXPECT_FALSE(gfx->DrawsAlike(first, JBGfxResource::EMPTY));
     JBGfxResource& fourth = Keep(gfx->CreateDrawState(JBGfxStateDesc()));
