@@ -77,13 +77,18 @@ for t in "${targets[@]}"; do
   done
 done
 
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-/work}"
+# ccache where it is installed (it is not one of the dependencies).
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-/work}"
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 if [ ! -f "$build/build.ninja" ]; then
   flags="-fprofile-instr-generate -fcoverage-mapping"
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Check -DJB_FUZZ=ON \
     -DJB_BUILD_TESTS=OFF -DJB_BUILD_BENCH=OFF -DJB_LINKER=lld -DJB_LIB_COMPILE_OPTIONS=-O0 \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+    "${launcher[@]}" >/dev/null
 fi
 cmake --build "$build" -j "${JB_JOBS:-4}" --target "${targets[@]}" >/dev/null
 
