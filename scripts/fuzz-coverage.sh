@@ -22,6 +22,28 @@ fi
 
 # target | area folder (the corpus is AREA/fuzz/corpus/NAME) | decoder files
 table=$(cat <<'TABLE'
+jb-vfs_fuzz_zip|src/jb-vfs|src/jb-vfs/JBVfsZipArchive.cpp src/jb-vfs/JBVfsZipStream.cpp
+jb-kov_fuzz_kov|src/jb-kov|src/jb-kov/KOVArchive.cpp src/jb-kov/KOVArchiveStream.cpp src/jb-kov/KOVArchiveStreamFile.cpp src/jb-kov/KOVArchiveStreamZSTD.cpp src/jb-kov/KOVCodec.cpp
+jb-kov_fuzz_kov_codec|src/jb-kov|src/jb-kov/KOVCodec.cpp
+rudo-data_fuzz_read_format|src/rudo-data|src/rudo-data/RUDOStream.cpp src/rudo-data/RUDOStreamLua.cpp
+rudo-data_fuzz_adapters|src/rudo-data|src/rudo-data/RUDOStreamAdapter.cpp src/rudo-data/RUDOStreamAdapterLua.cpp
+rudo-datautil_fuzz_xml|src/rudo-datautil|src/rudo-datautil/RUDOXmlParser.cpp src/rudo-datautil/RUDOXmlParserLua.cpp src/rudo-datautil/JBXmlReader.cpp
+rudo-datautil_fuzz_json_parser|src/rudo-datautil|src/rudo-datautil/RUDOJsonParser.cpp src/rudo-datautil/RUDOJsonParserLua.cpp
+rudo-datautil_fuzz_grammar|src/rudo-datautil|src/rudo-datautil/JBCgtTables.cpp
+rudo-datautil_fuzz_grammar_text|src/rudo-datautil|src/rudo-datautil/RUDOParser.cpp src/rudo-datautil/RUDOParserLua.cpp src/rudo-datautil/JBLalrParser.cpp
+rudo-image_fuzz_image|src/rudo-image|src/rudo-image/RUDOImageFormat.cpp src/rudo-image/RUDOImageFormatPng.cpp src/rudo-image/RUDOImageFormatJpg.cpp src/rudo-image/RUDOImageFormatWebP.cpp src/rudo-image/RUDOHmg.cpp src/rudo-image/RUDOImage.cpp
+rudo-lua_fuzz_save|src/rudo-lua|src/rudo-lua/serial/RUDODeserializer.cpp src/rudo-lua/serial/RUDODeserializerLua.cpp src/rudo-lua/serial/RUDOSaveReader.cpp
+rudo-luaext_fuzz_json|src/rudo-luaext|src/rudo-luaext/LuaJsonDecode.cpp src/rudo-luaext/LuaJsonEncode.cpp src/rudo-luaext/LuaJsonBuffer.cpp
+rudo-luaext_fuzz_msgpack|src/rudo-luaext|src/rudo-luaext/LuaMsgPack.cpp
+rudo-luaext_fuzz_luabins|src/rudo-luaext|src/rudo-luaext/LuaBins.cpp
+rudo-luaext_fuzz_immutable|src/rudo-luaext|src/rudo-luaext/LuaImmutable.cpp src/rudo-luaext/LuaBins.cpp
+rudo-net_fuzz_packet|src/rudo-net|src/rudo-net/KESPNetworkBitStream.cpp src/rudo-net/KESPNetworkRPC.cpp
+rudo-net_fuzz_discovery|src/rudo-net|src/rudo-net/KESPNetworkBroadcast.cpp
+rudo-http_fuzz_endpoint|src/rudo-http|src/rudo-http/KESPHttpServer.cpp src/rudo-http/KESPHttpServerRoot.cpp src/rudo-http/KESPHttpServerLua.cpp
+rudo-input_fuzz_playback|src/rudo-input|src/rudo-input/RUDOInputMgr.cpp src/rudo-input/RUDOButtonSensor.cpp src/rudo-input/RUDOCompassSensor.cpp src/rudo-input/RUDOJoystickSensor.cpp src/rudo-input/RUDOKeyboardSensor.cpp src/rudo-input/RUDOLocationSensor.cpp src/rudo-input/RUDOMotionSensor.cpp src/rudo-input/RUDOPointerSensor.cpp src/rudo-input/RUDOTouchSensor.cpp src/rudo-input/RUDOWheelSensor.cpp
+rudo-movie_fuzz_movie|src/rudo-movie|platform/video-kit/VideoKitTheora.cpp platform/video-kit/VideoKit.cpp
+rudo-online_fuzz_save_pack|src/rudo-online|src/rudo-online/RUDOSteamworksSaveBlob.cpp
+jb-platform-studio_fuzz_bank|platform/studio|platform/studio/StudioBank.cpp platform/studio/StudioMixer.cpp
 jb-geometry_fuzz_polygon|src/jb-geometry|src/jb-geometry/JBPolygon2D.cpp
 rudo-vector_fuzz_region_streams|src/rudo-vector|src/rudo-vector/RUDORegion.cpp src/rudo-vector/RUDORegionClip.cpp src/jb-geometry/JBPolygon2D.cpp
 rudo-vector_fuzz_geometry_writer|src/rudo-vector|src/rudo-vector/RUDOGeometryWriter.cpp src/rudo-gfx/vertices/RUDOVertexFormat.cpp src/rudo-gfx/vertices/RUDOGfxBuffer.cpp src/rudo-gfx/vertices/RUDOIndexBuffer.cpp
@@ -55,13 +77,18 @@ for t in "${targets[@]}"; do
   done
 done
 
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-/work}"
+# ccache where it is installed (it is not one of the dependencies).
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-/work}"
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 if [ ! -f "$build/build.ninja" ]; then
   flags="-fprofile-instr-generate -fcoverage-mapping"
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Check -DJB_FUZZ=ON \
     -DJB_BUILD_TESTS=OFF -DJB_BUILD_BENCH=OFF -DJB_LINKER=lld -DJB_LIB_COMPILE_OPTIONS=-O0 \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" \
-    -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
+    "${launcher[@]}" >/dev/null
 fi
 cmake --build "$build" -j "${JB_JOBS:-4}" --target "${targets[@]}" >/dev/null
 

@@ -5,11 +5,16 @@
 #
 # BUILD is a clang build configured with -DJB_FUZZ=ON whose targets are built
 # (an optimised one runs several times faster than the test command's, whose
-# libraries are at -O0: see the README's fuzz section). Each target runs over
+# libraries are at -O0: see docs/building.md). Each target runs over
 # its seed corpus and then on until JB_FUZZ_LONG_SECONDS (default 3600) or
 # JB_FUZZ_LONG_RUNS executions (default 10 million), whichever comes first,
 # with the memory limits of CI and -timeout=JB_FUZZ_INPUT_SECONDS (default
-# 10). At most JB_FUZZ_LONG_JOBS targets (default 3) run at once, each under
+# 10). The freed memory AddressSanitizer holds back to catch late uses (its
+# quarantine, 256 MB by default) counts in the resident size, and over an
+# hour the allocator's free lists grow beside it, so a run of a decoder that
+# holds nothing between inputs still met -rss_limit_mb=512 with an empty
+# input: a long run keeps 64 MB of it (ASAN_OPTIONS replaces the default).
+# At most JB_FUZZ_LONG_JOBS targets (default 3) run at once, each under
 # nice; without TARGETs every target of BUILD, the cheapest ones of
 # cmake/test-costs.txt first so that the slow ones run last. With
 # JB_FUZZ_LONG_UNTIL (seconds since the epoch) a run is cut to end by then and
@@ -19,7 +24,7 @@
 # timeout-*, oom-*, leak-*) stay in OUT/NAME; OUT/summary.tsv gets a line per
 # target: executions, exec/s, cov, ft, wall seconds, findings. The new inputs
 # are not copied anywhere: merge the ones that raise coverage into the corpus
-# with the program's -merge=1 (the README's fuzz section shows how).
+# with the program's -merge=1 (docs/building.md shows how).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "$1" && pwd)"
@@ -65,7 +70,7 @@ run_one() {
   rm -rf "$work"
   mkdir -p "$work/new"
   start=$(date +%s)
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" nice -n 19 "$program" "$work/new" "$corpus" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=64}" nice -n 19 "$program" "$work/new" "$corpus" \
     -rss_limit_mb=512 -malloc_limit_mb=256 -timeout="$input_seconds" -runs="$runs" \
     -max_total_time="$limit" -print_final_stats=1 -artifact_prefix="$work/" "${dict[@]}" \
     >"$work/log" 2>&1 || true
