@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "d3d10/D3DCodeNumbers.h"
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -204,8 +206,10 @@ struct GLSLInfo {
     std::vector<std::pair<std::string, std::string>> inputs;  // name, semantic
 };
 
-GLSLInfo Parse(const void* code, SIZE_T length) {
-    GLSLInfo info;
+// The compiled code's GLSL text and the lines after it; false when a number
+// in them is not one the layer can hold (a game's shader may name a semantic
+// index of any length), which the shader and layout makers refuse.
+bool Parse(const void* code, SIZE_T length, GLSLInfo& info) {
     info.text.assign(static_cast<const char*>(code), strnlen(static_cast<const char*>(code), length));
     std::istringstream lines(info.text);
     std::string line;
@@ -213,11 +217,21 @@ GLSLInfo Parse(const void* code, SIZE_T length) {
         std::istringstream words(line);
         std::string tag, name, value;
         words >> tag >> name >> value;
-        if (tag == "//@block") info.blocks.emplace_back(name, std::stoi(value));
-        if (tag == "//@sampler") info.samplers.emplace_back(name, std::stoi(value));
-        if (tag == "//@input") info.inputs.emplace_back(name, value);
+        uint32_t number = 0;
+        if (tag == "//@block" || tag == "//@sampler") {
+            if (!D3DReadCodeNumber(value, number, INT32_MAX)) return false;
+            (tag == "//@block" ? info.blocks : info.samplers).emplace_back(name, static_cast<int>(number));
+        }
+        if (tag == "//@input") {
+            // "attrN" and a semantic whose index, if any, fits.
+            if (name.compare(0, 4, "attr") != 0 || !D3DReadCodeNumber(name.substr(4), number, INT32_MAX)) return false;
+            size_t end = value.size();
+            while (end > 0 && isdigit(static_cast<unsigned char>(value[end - 1]))) --end;
+            if (end < value.size() && !D3DReadCodeNumber(value.substr(end), number)) return false;
+            info.inputs.emplace_back(name, value);
+        }
     }
-    return info;
+    return true;
 }
 
 class GLVertexShader : public ID3D10VertexShader {
@@ -254,7 +268,11 @@ std::pair<std::string, UINT> SplitSemantic(const std::string& s) {
     while (end > 0 && isdigit(static_cast<unsigned char>(s[end - 1]))) --end;
     std::string base = s.substr(0, end);
     for (char& c : base) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    return {base, end < s.size() ? static_cast<UINT>(std::stoul(s.substr(end))) : 0u};
+    // An index past the range matches no element (the code's own are
+    // checked when it is read).
+    UINT index = 0;
+    if (end < s.size() && !D3DReadCodeNumber(s.substr(end), index)) index = UINT32_MAX;
+    return {base, index};
 }
 
 // ---------------------------------------------------------------------------
@@ -384,8 +402,8 @@ public:
     }
     HRESULT CreateInputLayout(const D3D10_INPUT_ELEMENT_DESC* elements, UINT count, const void* code, SIZE_T length,
                               ID3D10InputLayout** out) override {
-        if (!code) return E_INVALIDARG;
-        GLSLInfo info = Parse(code, length);
+        GLSLInfo info;
+        if (!code || !Parse(code, length, info)) return E_INVALIDARG;
         auto* layout = new GLInputLayout(this);
         for (UINT i = 0; i < count; ++i) {
             GLint location = -1;
@@ -409,16 +427,18 @@ public:
         return S_OK;
     }
     HRESULT CreateVertexShader(const void* code, SIZE_T length, ID3D10VertexShader** out) override {
-        if (!code) return E_INVALIDARG;
+        GLSLInfo info;
+        if (!code || !Parse(code, length, info)) return E_INVALIDARG;
         auto* s = new GLVertexShader(this);
-        s->info = Parse(code, length);
+        s->info = std::move(info);
         *out = s;
         return S_OK;
     }
     HRESULT CreatePixelShader(const void* code, SIZE_T length, ID3D10PixelShader** out) override {
-        if (!code) return E_INVALIDARG;
+        GLSLInfo info;
+        if (!code || !Parse(code, length, info)) return E_INVALIDARG;
         auto* s = new GLPixelShader(this);
-        s->info = Parse(code, length);
+        s->info = std::move(info);
         *out = s;
         return S_OK;
     }
@@ -445,9 +465,8 @@ public:
             glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / 4));
             GLenum format = t->desc.Format == DXGI_FORMAT_B8G8R8A8_UNORM ? GL_BGRA : GL_RGBA;
             glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(subresource), static_cast<GLint>(left),
-                            static_cast<GLint>(top),
-                            static_cast<GLsizei>(right - left), static_cast<GLsizei>(bottom - top), format,
-                            GL_UNSIGNED_BYTE, data);
+                            static_cast<GLint>(top), static_cast<GLsizei>(right - left),
+                            static_cast<GLsizei>(bottom - top), format, GL_UNSIGNED_BYTE, data);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         }
     }
@@ -562,7 +581,8 @@ public:
         const void* at = reinterpret_cast<const void*>(static_cast<uintptr_t>(mIBOffset + start * (wide ? 4 : 2)));
         const GLint baseVertex = base + static_cast<GLint>(mVertexShift);
         if (baseVertex == 0)
-            glDrawElements(Mode(mTopology), static_cast<GLsizei>(count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, at);
+            glDrawElements(Mode(mTopology), static_cast<GLsizei>(count), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                           at);
         else
             glDrawElementsBaseVertex(Mode(mTopology), static_cast<GLsizei>(count),
                                      wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, const_cast<void*>(at), baseVertex);
@@ -685,7 +705,8 @@ private:
             glCompileShader(shader);
             GLint compiled = 0;
             glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-            if (!compiled) PrintLog(type == GL_VERTEX_SHADER ? "vertex shader compile" : "pixel shader compile", shader, false);
+            if (!compiled)
+                PrintLog(type == GL_VERTEX_SHADER ? "vertex shader compile" : "pixel shader compile", shader, false);
             glAttachShader(program, shader);
             glDeleteShader(shader);
         }
@@ -817,9 +838,9 @@ private:
         bool offscreen = fbo != 0;
         float flip = offscreen ? -1.0f : 1.0f;
         if (program.flipLocation >= 0 && Changed(program.flip, flip)) glUniform1f(program.flipLocation, flip);
-        GLint viewportY = offscreen ? mViewport.TopLeftY
-                                    : static_cast<GLint>(backHeight) - mViewport.TopLeftY -
-                                          static_cast<GLint>(mViewport.Height);
+        GLint viewportY =
+            offscreen ? mViewport.TopLeftY
+                      : static_cast<GLint>(backHeight) - mViewport.TopLeftY - static_cast<GLint>(mViewport.Height);
         const GLint viewport[4] = {mViewport.TopLeftX, viewportY, static_cast<GLint>(mViewport.Width),
                                    static_cast<GLint>(mViewport.Height)};
         if (Changed(mSent.viewport, viewport)) glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -845,7 +866,8 @@ private:
         // per target.
         const GLenum blendFunc[4] = {Blend(mBlend.SrcBlend), Blend(mBlend.DestBlend), Blend(mBlend.SrcBlendAlpha),
                                      Blend(mBlend.DestBlendAlpha)};
-        if (Changed(mSent.blendFunc, blendFunc)) glBlendFuncSeparate(blendFunc[0], blendFunc[1], blendFunc[2], blendFunc[3]);
+        if (Changed(mSent.blendFunc, blendFunc))
+            glBlendFuncSeparate(blendFunc[0], blendFunc[1], blendFunc[2], blendFunc[3]);
         const GLenum blendEquation[2] = {BlendEquation(mBlend.BlendOp), BlendEquation(mBlend.BlendOpAlpha)};
         if (Changed(mSent.blendEquation, blendEquation)) glBlendEquationSeparate(blendEquation[0], blendEquation[1]);
         for (GLuint i = 0; i < kMaxTargets; ++i) {
@@ -872,8 +894,8 @@ private:
             const D3D10_DEPTH_STENCILOP_DESC* ops[2] = {&mDepthStencil.FrontFace, &mDepthStencil.BackFace};
             for (int side = 0; side < 2; ++side) {
                 GLenum face = side == 0 ? GL_FRONT : GL_BACK;
-                StencilSide now = {Compare(ops[side]->StencilFunc),      static_cast<GLint>(mStencilRef),
-                                   GLuint{mDepthStencil.StencilReadMask}, StencilOp(ops[side]->StencilFailOp),
+                StencilSide now = {Compare(ops[side]->StencilFunc),          static_cast<GLint>(mStencilRef),
+                                   GLuint{mDepthStencil.StencilReadMask},    StencilOp(ops[side]->StencilFailOp),
                                    StencilOp(ops[side]->StencilDepthFailOp), StencilOp(ops[side]->StencilPassOp)};
                 StencilSide before = mSent.stencil[side];
                 if (!Changed(mSent.stencil[side], now)) continue;

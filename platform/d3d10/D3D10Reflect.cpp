@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "d3d10/D3DCodeNumbers.h"
 #include "d3d10/D3DCompiler.h"
 
 namespace {
@@ -59,14 +60,12 @@ private:
     }
 };
 
-// "TEXCOORD1" → TEXCOORD, 1 (upper case).
-SignatureEntry Split(const std::string& semantic) {
+// "TEXCOORD1" → TEXCOORD, 1 (upper case); false when the index does not fit.
+bool Split(const std::string& semantic, SignatureEntry& e) {
     size_t end = semantic.size();
     while (end > 0 && std::isdigit(static_cast<unsigned char>(semantic[end - 1]))) --end;
-    SignatureEntry e;
     for (size_t i = 0; i < end; ++i) e.name += static_cast<char>(std::toupper(static_cast<unsigned char>(semantic[i])));
-    if (end < semantic.size()) e.index = static_cast<UINT>(std::stoul(semantic.substr(end)));
-    return e;
+    return end == semantic.size() || D3DReadCodeNumber(semantic.substr(end), e.index);
 }
 
 }  // namespace
@@ -75,19 +74,29 @@ HRESULT D3D10ReflectShader(const void* code, SIZE_T length, ID3D10ShaderReflecti
     if (!code || !reflector) return E_INVALIDARG;
     *reflector = nullptr;
     auto* r = new Reflection();
-    std::istringstream lines(std::string(static_cast<const char*>(code), strnlen(static_cast<const char*>(code), length)));
+    std::istringstream lines(
+        std::string(static_cast<const char*>(code), strnlen(static_cast<const char*>(code), length)));
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
         std::string tag, name, semantic;
         words >> tag >> name >> semantic;
+        bool read = true;
         if (tag == "//@block" && !semantic.empty() && std::isdigit(static_cast<unsigned char>(semantic[0]))) {
-            r->constantBuffers.push_back({name, static_cast<UINT>(std::stoul(semantic))});
-            continue;
+            ConstantBufferEntry block{name, 0};
+            read = D3DReadCodeNumber(semantic, block.reg);
+            if (read) r->constantBuffers.push_back(block);
+        } else if (!semantic.empty() && semantic != "NONE" &&
+                   (tag == "//@input" || tag == "//@varying" || tag == "//@output")) {
+            SignatureEntry entry;
+            read = Split(semantic, entry);
+            if (read) (tag == "//@output" ? r->outputs : r->inputs).push_back(entry);
         }
-        if (semantic.empty() || semantic == "NONE") continue;
-        if (tag == "//@input" || tag == "//@varying") r->inputs.push_back(Split(semantic));
-        if (tag == "//@output") r->outputs.push_back(Split(semantic));
+        // A number the layer cannot hold: the code is not one it can reflect.
+        if (!read) {
+            r->Release();
+            return E_INVALIDARG;
+        }
     }
     *reflector = r;
     return S_OK;

@@ -543,6 +543,7 @@ bool JBDX10ShaderProgram::SignaturesMatch(ID3DBlob* vertexCode, ID3DBlob* pixelC
     bool ok = SUCCEEDED(D3D10ReflectShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), &vs)) &&
               SUCCEEDED(D3D10ReflectShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), &ps)) &&
               SUCCEEDED(vs->GetDesc(&vsDesc)) && SUCCEEDED(ps->GetDesc(&psDesc));
+    if (!ok) jb_printf("Failed link program: a semantic index or register of the shaders is out of range\n");
     // Every input of the pixel stage must be written by the vertex stage,
     // matched by semantic name and index.
     for (UINT i = 0; ok && i < psDesc.InputParameters; ++i) {
@@ -663,8 +664,7 @@ void JBDX10VertexArray::SetBuffer(JBDX10Buffer* buffer, uint32_t givenStride) {
     second = 0;
 }
 
-bool JBDX10VertexArray::SetAttribute(uint32_t index, int32_t components, JGLEnum type, bool normalized,
-                                     uint64_t at) {
+bool JBDX10VertexArray::SetAttribute(uint32_t index, int32_t components, JGLEnum type, bool normalized, uint64_t at) {
     if (index >= JBDX10_MAX_ATTRIBUTES) return false;
     DXGI_FORMAT format = DXGI_FORMAT_UNKNOWN;
     if (type == JGL_TYPE_FLOAT) {

@@ -369,6 +369,75 @@ TEST_F(DX10Test, ProgramWithoutPixelShaderIsNotLinkedAndDoesNotDraw) {
     EXPECT_FALSE(gfx->GetLastApplyResult());
 }
 
+// A game's shader may name a semantic index or a register of any number of
+// digits. The compiler takes it; reading its code back (the signatures the
+// link matches, the constant buffers) refuses a number past the range, so the
+// program fails to link with a message instead of the reader throwing out of
+// the program. Within the range the same shaders link.
+TEST_F(DX10Test, ASemanticIndexPastTheRangeFailsTheLinkWithAMessage) {
+    const std::string digits(100, '2');
+    auto vertexWith = [](const std::string& semantic) {
+        return "struct O { float4 c : " + semantic +
+               "; float4 p : SV_Position; };\n"
+               "O main(float4 p : POSITION) { O o; o.c = p; o.p = p; return o; }\n";
+    };
+    auto pixelWith = [](const std::string& semantic) {
+        return "float4 main(float4 c : " + semantic + ") : SV_Target { return c; }\n";
+    };
+    struct Case {
+        const char* name;
+        std::string vertex, pixel;
+        bool vertexReads, pixelReads;  // whether reflection reads each back
+    };
+    const Case cases[] = {
+        {"an index that fits", vertexWith("TEXCOORD7"), pixelWith("TEXCOORD7"), true, true},
+        {"a vertex output's index of 100 digits", vertexWith("TEXCOORD" + digits), pixelWith("TEXCOORD0"), false, true},
+        {"a pixel input's index of 100 digits", vertexWith("TEXCOORD0"), pixelWith("TEXCOORD" + digits), true, false},
+        {"an index of 2^32", vertexWith("TEXCOORD4294967296"), pixelWith("TEXCOORD4294967296"), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const struct {
+            const std::string& text;
+            const char* profile;
+            bool reads;
+        } stages[] = {{c.vertex, "vs_4_0", c.vertexReads}, {c.pixel, "ps_4_0", c.pixelReads}};
+        for (const auto& stage : stages) {
+            ID3DBlob* code = nullptr;
+            ID3DBlob* errors = nullptr;
+            D3DCompile(stage.text.data(), stage.text.size(), nullptr, nullptr, nullptr, "main", stage.profile, 0, 0,
+                       &code, &errors);
+            ASSERT_NE(code, nullptr) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+            ID3D10ShaderReflection* reflection = nullptr;
+            EXPECT_EQ(SUCCEEDED(D3D10ReflectShader(code->GetBufferPointer(), code->GetBufferSize(), &reflection)),
+                      stage.reads);
+            if (reflection) reflection->Release();
+            code->Release();
+            if (errors) errors->Release();
+        }
+        const bool links = c.vertexReads && c.pixelReads;
+        JBGfxShaderDesc vd, pd;
+        vd.shaderType = JGL_SHADER_TYPE_VERTEX;
+        pd.shaderType = JGL_SHADER_TYPE_FRAGMENT;
+        JBGfxResource& v = Keep(gfx->CreateShader(vd));
+        JBGfxResource& p = Keep(gfx->CreateShader(pd));
+        gfx->ShaderSource(v, c.vertex.c_str(), c.vertex.size());
+        gfx->ShaderSource(p, c.pixel.c_str(), c.pixel.size());
+        JBGfxResource& prog = Keep(gfx->CreateProgram(JBGfxProgramDesc()));
+        gfx->AttachShaders(prog, v, p, JBGfxResource::EMPTY, JBGfxResource::EMPTY, JBGfxResource::EMPTY);
+        gfx->BeginErrorScope();
+        testing::internal::CaptureStdout();
+        gfx->LinkProgram(prog, false);
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(gfx->ErrorScopeFailed(), !links) << said;
+        EXPECT_EQ(Obj<JBDX10ShaderProgram>(prog)->status, links ? JBDX10_PROGRAM_LINKED : JBDX10_PROGRAM_FAILED);
+        EXPECT_EQ(said.find("Failed link program: a semantic index or register of the shaders is out of range") !=
+                      std::string::npos,
+                  !links)
+            << said;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Objects and textures
 
