@@ -88,14 +88,6 @@ protected:
         Take();
     }
     std::string Path(const char* name) { return TexFixtureDir() + "/" + name; }
-    // The texture a Lua global holds.
-    template <class T>
-    T* GlobalObject(const char* name) {
-        lua_getglobal(L, name);
-        T* t = RUDOLuaState(L).GetLuaObject<T>(-1, false);
-        lua_pop(L, 1);
-        return t;
-    }
     void SetPath(const char* global, const char* file) {
         const std::string p = Path(file);
         lua_pushstring(L, p.c_str());
@@ -202,8 +194,8 @@ TEST_F(TextureTest, PowerOfTwoAndLoadArguments) {
     EXPECT_EQ(Global("h"), 64);
     EXPECT_EQ(Global("uw"), 100);
     EXPECT_EQ(Global("uh"), 60);
-    RUDOTexture* u = GlobalObject<RUDOTexture>("u");
-    RUDOTexture* v = GlobalObject<RUDOTexture>("v");
+    RUDOTexture* u = Global<RUDOTexture>("u");
+    RUDOTexture* v = Global<RUDOTexture>("v");
     ASSERT_TRUE(u && v);
     EXPECT_EQ(u->mDebugName, "named");
     EXPECT_EQ(u->mTransform, 12u);
@@ -281,7 +273,7 @@ TEST_F(TextureTest, MissingOrCorruptFileIsAnErrorAndDrawsNothing) {
         EXPECT_EQ(Global("s"), STATE_ERROR);
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_NE(log.find(c.file), std::string::npos) << log;
-        RUDOTexture* t = GlobalObject<RUDOTexture>("t");
+        RUDOTexture* t = Global<RUDOTexture>("t");
         ASSERT_NE(t, nullptr);
         // Drawing with it binds no texture of its own.
         state->SetTexture(t, 0);
@@ -299,7 +291,7 @@ TEST_F(TextureTest, AffirmTextureTakesTexturesAndSources) {
     ASSERT_EQ(Run("ft = RUDOFrameBufferTexture.new(); t = RUDOTexture.new()"), 0);
     RUDOLuaState s(L);
     lua_getglobal(L, "ft");
-    EXPECT_EQ(RUDOTexture::AffirmTexture(s, lua_gettop(L)), GlobalObject<RUDOFrameBufferTexture>("ft"));
+    EXPECT_EQ(RUDOTexture::AffirmTexture(s, lua_gettop(L)), Global<RUDOFrameBufferTexture>("ft"));
     lua_pop(L, 1);
     lua_pushstring(L, "no-such-file.png");
     BeginCapture();
@@ -348,9 +340,9 @@ TEST_F(TextureTest, MaterialBatchSetTextureMakesTexturesFromSources) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         ASSERT_EQ(Run((std::string("b = RUDOMaterialBatch.new(); ") + c.call + "; g = " + c.get).c_str()), 0);
-        RUDOTexture* made = GlobalObject<RUDOTexture>("g");
+        RUDOTexture* made = Global<RUDOTexture>("g");
         ASSERT_NE(made, nullptr);
-        EXPECT_EQ(GlobalObject<RUDOTexture>("r"), made);
+        EXPECT_EQ(Global<RUDOTexture>("r"), made);
         if (c.fromFile) EXPECT_EQ(made->GetPath(), JBFileSys::GetAbsoluteFilePath(Path("pattern.png").c_str()));
         else EXPECT_EQ(made->GetPath(), "");
         Take();
@@ -387,7 +379,7 @@ TEST_F(TextureTest, MaterialBatchSetTextureMakesTexturesFromSources) {
 TEST_F(TextureTest, UpdateRegionUploadsThatRectangle) {
     SetPath("p", "pattern.png");
     ASSERT_EQ(Run("it = RUDOImageTexture.new(); it:load(p, 4); it:affirm()"), 0);
-    RUDOImageTexture* it = GlobalObject<RUDOImageTexture>("it");
+    RUDOImageTexture* it = Global<RUDOImageTexture>("it");
     ASSERT_NE(it, nullptr);
     ASSERT_EQ(it->GetState(), STATE_READY_TO_BIND);
     Take();
@@ -436,7 +428,7 @@ TEST_F(TextureTest, ImageTextureFirstCreationUploadsEverything) {
     SetPath("p", "pattern.png");
     ASSERT_EQ(Run("it = RUDOImageTexture.new(); it:load(p, 4); it:updateRegion(1, 1, 5, 5); w, h = it:getSize()"), 0);
     EXPECT_EQ(Global("w"), 64);
-    RUDOImageTexture* it = GlobalObject<RUDOImageTexture>("it");
+    RUDOImageTexture* it = Global<RUDOImageTexture>("it");
     ASSERT_TRUE(it->Affirm());
     Lines lines = Take();
     EXPECT_TRUE(TexMatching(lines, "TexSubImage2D").empty());
@@ -452,7 +444,7 @@ TEST_F(TextureTest, ImageTextureFirstCreationUploadsEverything) {
 
 TEST_F(TextureTest, FrameBufferTextureCreation) {
     ASSERT_EQ(Run("ft = RUDOFrameBufferTexture.new(); ft:init(256, 256)"), 0);
-    RUDOFrameBufferTexture* ft = GlobalObject<RUDOFrameBufferTexture>("ft");
+    RUDOFrameBufferTexture* ft = Global<RUDOFrameBufferTexture>("ft");
     ASSERT_NE(ft, nullptr);
     EXPECT_EQ(ft->mColorFormat, JGL_PIXEL_FORMAT_RGBA8);
     ft->AffirmBuffers();
@@ -512,9 +504,9 @@ TEST_F(TextureTest, SharedDepthStaysWithItsSource) {
     lua_getglobal(L, "okc");
     EXPECT_TRUE(lua_isnil(L, -1));  // another size: nothing returned, nothing shared
     lua_pop(L, 2);
-    RUDOFrameBufferTexture* a = GlobalObject<RUDOFrameBufferTexture>("a");
-    RUDOFrameBufferTexture* b = GlobalObject<RUDOFrameBufferTexture>("b");
-    RUDOFrameBufferTexture* c = GlobalObject<RUDOFrameBufferTexture>("c");
+    RUDOFrameBufferTexture* a = Global<RUDOFrameBufferTexture>("a");
+    RUDOFrameBufferTexture* b = Global<RUDOFrameBufferTexture>("b");
+    RUDOFrameBufferTexture* c = Global<RUDOFrameBufferTexture>("c");
     EXPECT_EQ(c->GetSharedDepthSource(), nullptr);
     b->AffirmBuffers();  // makes the source's buffers first
     ASSERT_EQ(a->GetState(), STATE_READY_TO_BIND);
@@ -556,9 +548,9 @@ TEST_F(TextureTest, RenderBufferDescriptions) {
                   "cb = RUDORenderBuffer.new(); cb:initColorBuffer(16, 8)\n"
                   "ct = RUDOColorBufferTexture.new(); ct:init(16, 8, 0x70000000 + 96)"),  // RGB8
               0);
-    RUDORenderBuffer* rb = GlobalObject<RUDORenderBuffer>("rb");
-    RUDORenderBuffer* cb = GlobalObject<RUDORenderBuffer>("cb");
-    RUDOColorBufferTexture* ct = GlobalObject<RUDOColorBufferTexture>("ct");
+    RUDORenderBuffer* rb = Global<RUDORenderBuffer>("rb");
+    RUDORenderBuffer* cb = Global<RUDORenderBuffer>("cb");
+    RUDOColorBufferTexture* ct = Global<RUDOColorBufferTexture>("ct");
     EXPECT_EQ(rb->mKind, RUDORenderBufferBase::KIND_NONE);  // another format: undescribed
     EXPECT_EQ(rb->mVersion, 0);
     EXPECT_EQ(cb->mFormat, JGL_PIXEL_FORMAT_RGBA);
@@ -581,8 +573,8 @@ TEST_F(TextureTest, RenderBufferDescriptions) {
     // A buffer of zero size is refused before anything is made: it stays
     // uninitialised, and its attach fails.
     ASSERT_EQ(Run("z = RUDORenderBuffer.new(); z:initColorBuffer(0, 8)"), 0);
-    EXPECT_FALSE(GlobalObject<RUDORenderBuffer>("z")->Attach(fb, 0));
-    EXPECT_EQ(GlobalObject<RUDORenderBuffer>("z")->GetState(), STATE_UNINITIALIZED);
+    EXPECT_FALSE(Global<RUDORenderBuffer>("z")->Attach(fb, 0));
+    EXPECT_EQ(Global<RUDORenderBuffer>("z")->GetState(), STATE_UNINITIALIZED);
     RUDOGfxResourceClerk::DeleteOrDiscard(fb, true);
 }
 
@@ -598,7 +590,7 @@ TEST_F(TextureTest, MRTSlotsAndRebuilds) {
                   "m:setDepthStencilBuffer(ds); m:setDepthBuffer(d)\n"
                   "g0 = m:getColorBuffer(0); g4 = m:getColorBuffer(4); g2 = m:getColorBuffer(2)"),
               0);
-    RUDOMRTFrameBuffer* m = GlobalObject<RUDOMRTFrameBuffer>("m");
+    RUDOMRTFrameBuffer* m = Global<RUDOMRTFrameBuffer>("m");
     ASSERT_EQ(Run("assert(g0 == nil and g4 == nil and g2 == c2)"), 0);
     m->AffirmBuffers();
     EXPECT_EQ(m->mAttachCount, 1u);
@@ -631,7 +623,7 @@ TEST_F(TextureTest, MRTSlotsAndRebuilds) {
 TEST_F(TextureTest, FilterAndWrapArguments) {
     RegisterCoreClasses();
     ASSERT_EQ(Run("t = RUDOImageTexture.new(); t:init(4, 4); t:affirm()"), 0);
-    RUDOImageTexture* t = GlobalObject<RUDOImageTexture>("t");
+    RUDOImageTexture* t = Global<RUDOImageTexture>("t");
     ASSERT_EQ(t->GetState(), STATE_READY_TO_BIND);
     struct Case {
         const char* script;
@@ -700,7 +692,7 @@ TEST_F(TextureTest, ArmedGrabCompletes) {
     ASSERT_EQ(Run("fb = RUDOFrameBuffer.new(); img = RUDOImage.new(); got = nil\n"
                   "fb:grabNextFrame(img, true, function(i) got = i end)"),
               0);
-    RUDOFrameBuffer* fb = GlobalObject<RUDOFrameBuffer>("fb");
+    RUDOFrameBuffer* fb = Global<RUDOFrameBuffer>("fb");
     ASSERT_TRUE(fb->mGrabPending);
     JBCopyOnWrite pixels;
     pixels.Reserve(2 * 3 * 4);
@@ -715,7 +707,7 @@ TEST_F(TextureTest, ArmedGrabCompletes) {
     ASSERT_EQ(Run("assert(got == img); w, h = img:getSize(); r, g, b, a = img:getRGBA(0, 0)"), 0);
     EXPECT_EQ(Global("w"), 2);
     EXPECT_EQ(Global("h"), 3);
-    RUDOImage* img = GlobalObject<RUDOImage>("img");
+    RUDOImage* img = Global<RUDOImage>("img");
     const uint8_t* row0 = static_cast<const uint8_t*>(img->GetRowAddr(0));
     EXPECT_EQ(row0[0], 16);  // the last row read is the top one
 }
@@ -731,8 +723,8 @@ TEST_F(TextureTest, DataBufferAndStreamSources) {
               0);
     EXPECT_EQ(Global("aw"), 64);
     EXPECT_EQ(Global("sa"), STATE_READY_FOR_GPU_CREATE);
-    RUDOTexture* a = GlobalObject<RUDOTexture>("a");
-    RUDOTexture* b = GlobalObject<RUDOTexture>("b");
+    RUDOTexture* a = Global<RUDOTexture>("a");
+    RUDOTexture* b = Global<RUDOTexture>("b");
     EXPECT_EQ(a->mDebugName, "(texture from RUDODataBuffer)");
     EXPECT_EQ(b->mDebugName, "named");
     EXPECT_EQ(b->mTransform, 4u);
@@ -773,7 +765,7 @@ TEST_F(TextureTest, SavedFormIsThePath) {
 TEST_F(TextureTest, GreyRegionGoesUpAsRGBA) {
     SetPath("p", "grey.png");
     ASSERT_EQ(Run("it = RUDOImageTexture.new(); it:load(p, 4); it:affirm()"), 0);
-    RUDOImageTexture* it = GlobalObject<RUDOImageTexture>("it");
+    RUDOImageTexture* it = Global<RUDOImageTexture>("it");
     ASSERT_EQ(it->GetState(), STATE_READY_TO_BIND);
     ASSERT_EQ(it->GetColorFormat(), JBColorFormat::A_8);
     Take();
