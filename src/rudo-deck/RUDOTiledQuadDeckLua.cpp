@@ -36,7 +36,7 @@ RUDO_LUA_FACE(RUDOQuadGridDeck) {
         // A grid replaces the grid; anything else keeps it (another class is reported).
         /// (grid: RUDOGrid) -> nothing
         /// The grid whose cells with a tile value other than 0 are drawn, each showing its share of the texture rectangle; anything but a grid keeps the grid it has.
-        {"setGrid", "U",
+        {"setGrid", "U*",
          [](Self& self, RUDOLuaCall& call) {
              if (call.NextType() != LUA_TUSERDATA) return;
              if (RUDOGrid* grid = call.NextObject<RUDOGrid>(true)) self.SetGrid(grid);

@@ -73,7 +73,7 @@ RUDO_LUA_FACE(RUDOPathFinder) {
         {"setHeuristic", "U*", [](RUDOPathFinder& self, RUDOLuaCall& call) { self.mHeuristic = call.Next(0u); }},
         /// (deck: RUDOPathTerrainDeck or nil) -> nothing
         /// Terrain rules by tile value: its masks (against setTerrainMask) make tiles passable or not, its vectors price steps through setTerrainWeight; nil removes them (another object is reported and counts as nil).
-        {"setTerrainDeck", "U",
+        {"setTerrainDeck", "U*",
          [](RUDOPathFinder& self, RUDOLuaCall& call) {
              RUDOPathTerrainDeck* deck =
                  call.NextType() == LUA_TUSERDATA ? call.NextObject<RUDOPathTerrainDeck>() : nullptr;

@@ -18,7 +18,7 @@ RUDO_LUA_FACE(RUDOGridPathGraph) {
     face.Methods({
         /// (grid: RUDOGrid or nil) -> nothing
         /// The grid to search: each cell is a node whose id is its cell address; cells of tile 0 (or hidden) are walls, and the grid never wraps here.
-        {"setGrid", "U",
+        {"setGrid", "U*",
          [](RUDOGridPathGraph& self, RUDOLuaCall& call) {
              self.SetGrid(call.NextType() == LUA_TUSERDATA ? call.NextObject<RUDOGrid>() : nullptr);
          }},

@@ -9,7 +9,7 @@ RUDO_LUA_FACE(RUDOSpineAtlas) {
         /// Adds one image region (sizes and places in pixels on the texture page) that skeleton attachments of that
         /// name draw; then load data with RUDOSpineSkeletonData's loadWithAtlas. A number that is not finite or out of
         /// range logs an error and adds nothing.
-        {"addRegion", "USU",
+        {"addRegion", "USU************",
          [](T& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
              RUDOTexture* texture = call.NextObject<RUDOTexture>();

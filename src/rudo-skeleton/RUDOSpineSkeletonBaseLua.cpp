@@ -64,7 +64,7 @@ RUDO_LUA_FACE(RUDOSpineSkeletonBase) {
          }},
         /// (slot: string, attachment: string | false) -> nothing
         /// Shows the named attachment in the slot, or none with false; anything else does nothing.
-        {"setAttachment", "US",
+        {"setAttachment", "US*",
          [](T& self, RUDOLuaCall& call) {
              if (!self.GetSkeleton()) return;
              const char* slot = call.Next<const char*>(nullptr);

@@ -85,7 +85,7 @@ RUDO_LUA_FACE(RUDOFont) {
          }},
         /// (points: number = all sizes, dpi: number = 72) -> nothing
         /// Reads the kerning pairs again for one size, or for every loaded size.
-        {"rebuildKerningTables", "U",
+        {"rebuildKerningTables", "U**",
          [](RUDOFont& self, RUDOLuaCall& call) {
              if (call.NextType() == LUA_TNUMBER) {
                  const float points = call.Next(0.0f), dpi = call.Next(72.0f);

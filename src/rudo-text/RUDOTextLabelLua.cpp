@@ -79,7 +79,7 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         // --- text and styles ---
         /// (name: string = default) -> style: RUDOTextStyle or nothing
         /// The style bound under a name, or the default style.
-        {"getStyle", "U",
+        {"getStyle", "U*",
          [](T& self, RUDOLuaCall& call) {
              const char* name = call.NextType() == LUA_TSTRING ? call.Next<const char*>("") : nullptr;
              if (RUDOTextStyle* style = self.mStyles.FindStyle(name)) call.Return(static_cast<RUDOLuaObject*>(style));

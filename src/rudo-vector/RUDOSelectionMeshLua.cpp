@@ -66,7 +66,7 @@ RUDO_LUA_FACE(RUDOSelectionMesh) {
          }},
         /// (set: number = all) -> nothing
         /// Prints the spans of one set (1-based) or of every set to the log, for debugging.
-        {"printSelection", "U",
+        {"printSelection", "U*",
          [](Self& self, RUDOLuaCall& call) {
              if (call.NextType() == LUA_TNUMBER) self.PrintSet(call.Next(1u) - 1u);
              else self.PrintAll();

@@ -287,7 +287,7 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
          }},
         /// (format: RUDOShaderUniformFormat = nil) -> nothing
         /// Gives the program a ready-made format for its own uniforms; anything else clears it.
-        {"setUniformFormat", "U",
+        {"setUniformFormat", "U*",
          [](RUDOShaderProgram& self, RUDOLuaCall& call) {
              self.SetUniformFormat(call.NextType() == LUA_TUSERDATA ? call.NextObject<RUDOShaderUniformFormat>()
                                                                     : nullptr);
@@ -341,7 +341,7 @@ RUDO_LUA_FACE(RUDOShader) {
          }},
         /// (program: RUDOShaderProgram = nil) -> nothing
         /// The program the shader runs; its own uniform values start afresh (unset) from the program's format, so set them after this. Anything else clears the program.
-        {"setProgram", "U",
+        {"setProgram", "U*",
          [](RUDOShader& self, RUDOLuaCall& call) {
              self.SetProgram(call.NextType() == LUA_TUSERDATA ? call.NextObject<RUDOShaderProgram>() : nullptr);
          }},
