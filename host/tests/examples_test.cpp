@@ -58,27 +58,34 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-// A loopback port nothing listens on now (the kernel's choice), for an
-// example that serves one; every run gets its own, so runs at once never meet.
+// A loopback port nothing listens on now, for an example that serves one;
+// every run gets its own, so runs at once never meet. It is taken below the
+// kernel's range for outgoing connections (32768 up by default): a port the
+// kernel hands out, once let go, may be the local end of any test's next
+// connection before the game binds it, and the game's server then never
+// starts.
 int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0) return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(s);
-    return port;
+    static int next = 20000 + static_cast<int>(getpid() % 6000);
+    for (int tries = 0; tries < 12000; ++tries) {
+        const int port = next;
+        next = next + 1 < 32000 ? next + 1 : 20000;
+        const int s = socket(AF_INET, SOCK_STREAM, 0);
+        if (s < 0) return 0;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(s);
+        if (free) return port;
+    }
+    return 0;
 }
 
 // The example's files copied into dir/label, its main.lua as example.lua
 // under the harness, started by the run command.
 ExampleRun RunExample(const jbtest::TempDir& dir, const std::string& name, const std::string& label, bool async,
-               const char* hostArgs, const std::string& shot) {
+                      const char* hostArgs, const std::string& shot) {
     const std::string game = dir.file(label);
     mkdir(game.c_str(), 0755);
     const std::string source = ExamplesRoot() + "/" + name;
@@ -151,8 +158,8 @@ TEST_P(ExampleGames, EachDrawsWhatItsExpectationSaysInBothLoops) {
         EXPECT_EQ(run.code, 0) << run.out;
         EXPECT_EQ(run.driveCode, 0) << run.driveOut << "\n" << run.out;
         EXPECT_NE(run.out.find("example: wrote the frame\n"), std::string::npos) << run.out;
-        for (const char* bad : {"AddressSanitizer", "LeakSanitizer", "runtime error", "example.lua:", "main.lua:",
-                                "ERROR", "error:"})
+        for (const char* bad :
+             {"AddressSanitizer", "LeakSanitizer", "runtime error", "example.lua:", "main.lua:", "ERROR", "error:"})
             EXPECT_EQ(run.out.find(bad), std::string::npos) << bad << "\n" << run.out;
         std::string said;
         EXPECT_EQ(jbtest::RunPython(jbtest::SourceRoot() + "/host/tests/examples_check.py",
