@@ -1,6 +1,7 @@
 // The script face of "KESPHttpServer": its event constant, and "start" and
 // "stop" in place of the action's own.
 #include "rudo-http/KESPHttpServer.h"
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
@@ -34,11 +35,17 @@ RUDO_LUA_FACE(KESPHttpServer) {
         // start(options): a table of name = value; a key or value that is not
         // a string becomes empty text. At most 49 pairs are passed on.
         /// (options: table = {}) -> nothing
-        /// Starts serving HTTP (a running server is restarted) and starts the action; options are strings by name: "listening_ports" ("127.0.0.1:8080" by default, this machine only), "document_root" (a folder to serve files from; none by default), "num_threads", "request_timeout_ms" (5000 by default), "enable_directory_listing". Each request reaches the EVENT_HANDLE_REQUEST listener in a later simulation step; the server's thread waits until it has answered.
+        /// Starts serving HTTP (a running server is restarted) and starts the action; a server that cannot start (its port in use, an option refused) logs an error and stays stopped; options are strings by name: "listening_ports" ("127.0.0.1:8080" by default, this machine only), "document_root" (a folder to serve files from; none by default), "num_threads", "request_timeout_ms" (5000 by default), "enable_directory_listing". Each request reaches the EVENT_HANDLE_REQUEST listener in a later simulation step; the server's thread waits until it has answered.
         {"start", "U*",
          [](KESPHttpServer& self, RUDOLuaCall& call) {
              const KESPHttpServer::Options options = ReadServerOptions(call, call.Position());
-             self.Start(options);
+             // A port in use, or an option the library refuses: the server
+             // stays stopped, and the game is told.
+             if (!self.Start(options))
+                 RUDOLogReporter::LogF(&call, LOG_ERROR,
+                                       "%s: the server did not start (a listening port in use or not valid, or an "
+                                       "option the server refuses)\n",
+                                       call.CalledName());
              self.StartDefault(false);
          }},
         /// () -> nothing

@@ -34,8 +34,8 @@ struct CurlAnswer {
 // One request by curl: headers and body kept apart, the body byte for byte.
 CurlAnswer CurlGet(const std::string& url, const std::string& bodyFile, const std::string& extra = "") {
     CurlAnswer answer;
-    const std::string cmd = "curl -s --max-time 10 " + extra + " -D - -o " + jbtest::ShellQuote(bodyFile) + " " +
-                            jbtest::ShellQuote(url);
+    const std::string cmd =
+        "curl -s --max-time 10 " + extra + " -D - -o " + jbtest::ShellQuote(bodyFile) + " " + jbtest::ShellQuote(url);
     answer.exitCode = jbtest::RunCommand(cmd, &answer.head);
     std::ifstream in(bodyFile, std::ios::binary);
     answer.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -73,8 +73,10 @@ protected:
     // Makes the global "server", started with the given options text (a
     // Lua table constructor's body), and answers its port.
     int StartServer(const std::string& options = "listening_ports = '127.0.0.1:0'") {
-        const std::string code = "server = KESPHttpServer.new()\n"
-                                 "server:start({" + options + "})\n";
+        const std::string code =
+            "server = KESPHttpServer.new()\n"
+            "server:start({" +
+            options + "})\n";
         EXPECT_EQ(Run(code.c_str()), 0);
         KESPHttpServer* s = Server();
         return s ? s->GetPort() : 0;
@@ -110,9 +112,7 @@ protected:
         const std::string file = dir.file(name);
         return std::async(std::launch::async, [url, file, extra] { return CurlGet(url, file, extra); });
     }
-    std::string Url(int port, const std::string& path) {
-        return "http://127.0.0.1:" + std::to_string(port) + path;
-    }
+    std::string Url(int port, const std::string& path) { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
     RUDOSim* sim = nullptr;
 };
@@ -182,12 +182,8 @@ TEST_F(HttpServerTest, AStatusNumberNoCodeHoldsBecomes400) {
         const char* expression;
         const char* status;
     } cases[] = {
-        {"-1", "HTTP/1.1 400 OK"},
-        {"4294967296", "HTTP/1.1 400 OK"},
-        {"1e309", "HTTP/1.1 400 OK"},
-        {"-1e309", "HTTP/1.1 400 OK"},
-        {"0/0", "HTTP/1.1 400 OK"},
-        {"404.9", "HTTP/1.1 404 OK"},
+        {"-1", "HTTP/1.1 400 OK"},     {"4294967296", "HTTP/1.1 400 OK"}, {"1e309", "HTTP/1.1 400 OK"},
+        {"-1e309", "HTTP/1.1 400 OK"}, {"0/0", "HTTP/1.1 400 OK"},        {"404.9", "HTTP/1.1 404 OK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -361,11 +357,29 @@ TEST_F(HttpServerTest, HalfSentRequestsHoldTheWorkersOnlyBriefly) {
 }
 
 TEST_F(HttpServerTest, OptionsTheLibraryRejectsLeaveItStopped) {
+    BeginCapture();
     ASSERT_EQ(Run("server = KESPHttpServer.new() server:start({listening_ports = '127.0.0.1:0', no_such = 'x'})"), 0);
+    const std::string log = EndCapture();
     ASSERT_NE(Server(), nullptr);
     EXPECT_FALSE(Server()->IsServing());
+    EXPECT_NE(log.find("start: the server did not start"), std::string::npos) << log;
     // The action still started.
     EXPECT_TRUE(Bool("return server:isActive()"));
+}
+
+// A port another server holds: the second stays stopped and says so (a
+// game would otherwise believe it serves).
+TEST_F(HttpServerTest, APortInUseLeavesTheSecondServerStoppedWithAnError) {
+    const int port = StartServer();
+    BeginCapture();
+    ASSERT_EQ(
+        Run(("second = KESPHttpServer.new() second:start({listening_ports = '127.0.0.1:" + std::to_string(port) + "'})")
+                .c_str()),
+        0);
+    const std::string log = EndCapture();
+    EXPECT_NE(log.find("start: the server did not start"), std::string::npos) << log;
+    EXPECT_TRUE(Server()->IsServing());
+    Run("second:stop()");
 }
 
 TEST_F(HttpServerTest, StopWhileRequestsWaitAnswersNoneFromScriptAndReturns) {
