@@ -144,6 +144,20 @@ const void* DataAt(JBSharedConstBuffer* data, uint64_t offset, uint64_t length) 
     return static_cast<const uint8_t*>(data->GetConstBuffer()) + offset;
 }
 
+// Whether a state resource carries a name of its own (and so its own object).
+bool Named(const JBGfxResource& r) { return r.descriptor && !r.descriptor->name.empty(); }
+
+// The one object the unnamed states of a kind share, made (and retained by
+// the device) on first use.
+template <class State>
+State* SharedUnnamed(State*& slot) {
+    if (!slot) {
+        slot = new State(nullptr);
+        slot->Retain();
+    }
+    return slot;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -238,28 +252,12 @@ void JBGfxImmediateDX10::Allocate(JBGfxResource& r) {
         case JBGFX_RESOURCE_RESOURCE_STATE:
             // A resource state is only recorded: the unnamed ones (one per
             // drawn prop) share one object.
-            if (r.descriptor && !r.descriptor->name.empty()) {
-                made = new JBDX10ResourceState(r.descriptor);
-            } else {
-                if (!mSharedResourceState) {
-                    mSharedResourceState = new JBDX10ResourceState(nullptr);
-                    mSharedResourceState->Retain();
-                }
-                made = mSharedResourceState;
-            }
+            made = Named(r) ? new JBDX10ResourceState(r.descriptor) : SharedUnnamed(mSharedResourceState);
             break;
         case JBGFX_RESOURCE_DRAW_STATE:
             // An unnamed draw state (one per drawn prop) shares the unfrozen
             // object until its first draw, and a frozen one after it.
-            if (r.descriptor && !r.descriptor->name.empty()) {
-                made = new JBDX10DrawState(r.descriptor);
-            } else {
-                if (!mUnfrozenDrawState) {
-                    mUnfrozenDrawState = new JBDX10DrawState(nullptr);
-                    mUnfrozenDrawState->Retain();
-                }
-                made = mUnfrozenDrawState;
-            }
+            made = Named(r) ? new JBDX10DrawState(r.descriptor) : SharedUnnamed(mUnfrozenDrawState);
             break;
         default: break;
     }

@@ -234,10 +234,11 @@ protected:
         return {bl, br, tr, bl, tr, tl};
     }
 
-    // Uploads the vertices into a new buffer of a new vertex array and
-    // points the attributes at it (position, uv when asked for, colour).
-    void Vertices(const std::vector<jbtest::SceneVertex>& vertices, bool withUv,
-                  JGLEnum usage = JGL_BUFFER_USAGE_STATIC_DRAW) {
+    // Uploads the vertices into a new buffer of a new vertex array (left
+    // bound) and points the attributes at it (position, uv when asked for,
+    // colour). The buffer is padded with zero bytes to `padTo`.
+    JBGfxResource& Vertices(const std::vector<jbtest::SceneVertex>& vertices, bool withUv,
+                            JGLEnum usage = JGL_BUFFER_USAGE_STATIC_DRAW, size_t padTo = 0) {
         std::vector<uint8_t> bytes;
         for (const jbtest::SceneVertex& v : vertices) {
             jbtest::ScenePut(bytes, &v.x, 16);
@@ -245,6 +246,7 @@ protected:
             jbtest::ScenePut(bytes, &v.r, 4);
         }
         int32_t stride = withUv ? 28 : 20;
+        bytes.resize(std::max(bytes.size(), padTo), 0);
         jbtest::SceneBytes data(bytes);
         JBGfxBufferDesc bd;
         bd.usage = usage;
@@ -258,6 +260,7 @@ protected:
         if (withUv) g->VertexAttribPointer(i++, 2, JGL_TYPE_FLOAT, false, stride, nullptr, 16);
         g->VertexAttribPointer(i++, 4, JGL_TYPE_UNSIGNED_BYTE, true, stride, nullptr, withUv ? 24 : 16);
         for (uint32_t k = 0; k < i; ++k) g->EnableVertexAttribArray(k);
+        return vao;
     }
 
     // A new draw state for the next draw: the Direct3D 10 backend snapshots
@@ -820,25 +823,7 @@ TEST_P(BackendPixels, AStreamedBufferWrittenOnceDrawsItsOwnVerticesFramesLater) 
     // A new streamed vertex buffer with the quad, padded with zero bytes to
     // `size`, in a vertex array of its own (bound).
     auto stream = [&](const std::vector<jbtest::SceneVertex>& quad, size_t size) -> JBGfxResource& {
-        std::vector<uint8_t> bytes;
-        for (const jbtest::SceneVertex& v : quad) {
-            jbtest::ScenePut(bytes, &v.x, 16);
-            jbtest::ScenePut(bytes, &v.r, 4);
-        }
-        bytes.resize(std::max(bytes.size(), size), 0);
-        jbtest::SceneBytes data(bytes);
-        JBGfxBufferDesc bd;
-        bd.usage = JGL_BUFFER_USAGE_STREAM_DRAW;
-        JBGfxResource& vbo = Keep(g->CreateBuffer(bd));
-        JBGfxResource& vao = Keep(g->CreateVertexArray(JBGfxVertexArrayDesc()));
-        g->BindVertexArray(vao);
-        g->BindBuffer(JGL_BUFFER_TARGET_ARRAY, vbo);
-        g->BufferData(vbo, bytes.size(), &data, 0, JGL_BUFFER_USAGE_STREAM_DRAW);
-        g->VertexAttribPointer(0, 4, JGL_TYPE_FLOAT, false, 20, nullptr, 0);
-        g->VertexAttribPointer(1, 4, JGL_TYPE_UNSIGNED_BYTE, true, 20, nullptr, 16);
-        g->EnableVertexAttribArray(0);
-        g->EnableVertexAttribArray(1);
-        return vao;
+        return Vertices(quad, false, JGL_BUFFER_USAGE_STREAM_DRAW, size);
     };
     const RGBA red = {250, 0, 0, 255}, green = {0, 250, 0, 255}, black = {0, 0, 0, 255};
     g->UseProgram(solid);
