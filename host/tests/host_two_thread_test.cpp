@@ -104,18 +104,27 @@ BothLoops RunInBothLoops(const jbtest::TempDir& dir, const std::string& hostArgs
     return runs;
 }
 
-// Each step's shot of both loops as the oracle's arguments (step, one
+// The shot `name` of both loops appended to the oracle's arguments (one
 // loop's file, the other's); false, with the run's output, when a shot is
 // missing.
+testing::AssertionResult ShotArgs(const BothLoops& runs, const std::string& name, std::vector<std::string>& args) {
+    for (const TwoThreadRun* run : {&runs.one, &runs.two})
+        if (jbtest::ReadFileBytes(run->shots + name).empty())
+            return testing::AssertionFailure() << "no shot " << name << "\n" << run->out;
+    args.insert(args.end(), {runs.one.shots + name, runs.two.shots + name});
+    return testing::AssertionSuccess();
+}
+
+// Each step's shot of both loops as the oracle's arguments (step, one
+// loop's file, the other's).
 testing::AssertionResult StepShotArgs(const BothLoops& runs, const std::vector<int>& steps,
                                       std::vector<std::string>& args) {
     for (int step : steps) {
         char name[32];
         std::snprintf(name, sizeof name, "/step-%03d.png", step);
-        for (const TwoThreadRun* run : {&runs.one, &runs.two})
-            if (jbtest::ReadFileBytes(run->shots + name).empty())
-                return testing::AssertionFailure() << "no shot " << name << "\n" << run->out;
-        args.insert(args.end(), {std::to_string(step), runs.one.shots + name, runs.two.shots + name});
+        args.push_back(std::to_string(step));
+        testing::AssertionResult found = ShotArgs(runs, name, args);
+        if (!found) return found;
     }
     return testing::AssertionSuccess();
 }
@@ -180,10 +189,7 @@ TEST_P(HostTwoThread, AStepListenersImmediateDrawingReachesTheNextFrame) {
     const TwoThreadScene scene{"step-draw.lua", {0}};
     const BothLoops runs = RunInBothLoops(dir, GetParam(), scene, {}, "nothing is drawn");
     std::vector<std::string> args;
-    for (const TwoThreadRun* run : {&runs.one, &runs.two}) {
-        ASSERT_FALSE(jbtest::ReadFileBytes(run->shots + "/canvas.png").empty()) << run->out;
-        args.push_back(run->shots + "/canvas.png");
-    }
+    ASSERT_TRUE(ShotArgs(runs, "/canvas.png", args));
     std::string said;
     EXPECT_EQ(jbtest::RunPythonCode(R"(import sys
 import numpy as np
@@ -222,10 +228,7 @@ TEST_P(HostTwoThread, AParentOnlyTheLastFrameHeldIsGoneBeforeTheRenderGroupUpdat
     const TwoThreadScene scene{"dropped-parent.lua", {0}};
     const BothLoops runs = RunInBothLoops(dir, GetParam(), scene);
     std::vector<std::string> args;
-    for (const TwoThreadRun* run : {&runs.one, &runs.two}) {
-        ASSERT_FALSE(jbtest::ReadFileBytes(run->shots + "/moved.png").empty()) << run->out;
-        args.push_back(run->shots + "/moved.png");
-    }
+    ASSERT_TRUE(ShotArgs(runs, "/moved.png", args));
     std::string said;
     EXPECT_EQ(jbtest::RunPythonCode(R"(import sys
 import numpy as np
