@@ -63,7 +63,17 @@ bool RUDOMeshPrimAccessor::Init(RUDOMesh& mesh, uint32_t slot) {
     mFloatComponents = coord->mType == JGL_TYPE_FLOAT && coord->mSize >= 1 ? std::min(coord->mSize, 3u) : 0;
     mPrimType = mesh.mPrimType;
     mTotalElements = mesh.mTotalElements;
-    mTotalPrims = CountPrims(mPrimType, mTotalElements);
+    // An element past the index buffer, or (without one) past the last
+    // vertex the bytes begin, is never read: the primitives past them fail
+    // anyway. The element count is a script's or a save's number, so
+    // without this bound a count of billions over a few vertices would make
+    // every pick, ray and tree walk billions of primitives that are not
+    // there. (A line loop's closing segment wraps to element 0 only when
+    // the count is within the buffers, so it keeps its answer.)
+    const uint64_t vertexSize = format->mVertexSize;
+    const uint64_t readable =
+        mIndexBuffer ? mTotalIndices : (vertexSize ? (mVertexBytes + vertexSize - 1) / vertexSize : 0);
+    mTotalPrims = CountPrims(mPrimType, static_cast<uint32_t>(std::min<uint64_t>(mTotalElements, readable)));
     return true;
 }
 

@@ -283,6 +283,49 @@ TEST_F(MeshTest, BadInputReadsNothingPastTheBuffers) {
     EXPECT_EQ(bare->CountSafeElements(10), 0u);
 }
 
+// The element count is a script's or a save's number: far past the buffers,
+// the primitives walked are the ones the buffers can hold, and the answers
+// are those of a count that fits them.
+TEST_F(MeshTest, AnElementCountPastTheBuffersWalksOnlyWhatTheyHold) {
+    const uint32_t types[] = {JGL_PRIM_TRIANGLES,  JGL_PRIM_TRIANGLE_FAN, JGL_PRIM_TRIANGLE_STRIP, JGL_PRIM_LINE_LOOP,
+                              JGL_PRIM_LINE_STRIP, JGL_PRIM_LINES,        JGL_PRIM_POINTS};
+    const std::vector<uint32_t> idx = {0, 1, 2, 3, 4, 5};
+    for (uint32_t type : types) {
+        for (bool indexed : {false, true}) {
+            SCOPED_TRACE(std::to_string(type) + (indexed ? " indexed" : ""));
+            const uint32_t fits = indexed ? 6 : 8;  // the elements the buffers hold
+            JBStrongPtr<RUDOMesh> huge = MakeMesh(Numbered(8), indexed ? &idx : nullptr, type, UINT32_MAX);
+            RUDOMeshPrimAccessor a;
+            ASSERT_TRUE(a.Init(*huge, 0));
+            EXPECT_LE(a.GetTotalPrims(), fits);
+            // Every primitive that reads is one of the fitting count's, in
+            // its place (a line loop's closing segment needs the exact count).
+            JBStrongPtr<RUDOMesh> exact = MakeMesh(Numbered(8), indexed ? &idx : nullptr, type, fits);
+            RUDOMeshPrimAccessor b;
+            ASSERT_TRUE(b.Init(*exact, 0));
+            uint32_t read = 0;
+            for (uint32_t i = 0; i < a.GetTotalPrims(); ++i) {
+                RUDOMeshPrim p, q;
+                if (!a.GetPrim(i, p)) continue;
+                ++read;
+                ASSERT_TRUE(b.GetPrim(i, q));
+                ASSERT_EQ(p.mTotalVertices, q.mTotalVertices);
+                for (uint32_t k = 0; k < p.mTotalVertices; ++k) EXPECT_EQ(p.mVertices[k].x, q.mVertices[k].x);
+            }
+            EXPECT_EQ(read, RUDOMeshPrimAccessor::CountPrims(type, fits) - (type == JGL_PRIM_LINE_LOOP ? 1 : 0));
+            // Queries and trees over it end with the fitting count's answers.
+            meshtest::WideBounds(*huge);
+            meshtest::WideBounds(*exact);
+            std::vector<uint32_t> hits, expected;
+            huge->GetPrimsForPoint({1, 0, 0}, false, 0, UINT32_MAX, hits);
+            exact->GetPrimsForPoint({1, 0, 0}, false, 0, UINT32_MAX, expected);
+            EXPECT_EQ(hits, expected);
+            huge->BuildQuadTree(0);
+            huge->BuildTernaryTree(0, RUDOMesh::AXIS_MASK_ALL, 1);
+        }
+    }
+}
+
 TEST_F(MeshTest, OutlinesCoordinatesAndTrees) {
     // A 2x1 rectangle of two triangles, and one more triangle overlapping it.
     const std::vector<float> xyz = {0, 0, 0, 2, 0, 0, 2, 1, 0, 0, 0, 0, 2, 1, 0, 0, 1, 0, 1, 0, 0, 3, 0, 0, 3, 1, 0};
