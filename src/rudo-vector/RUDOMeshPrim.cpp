@@ -225,7 +225,8 @@ void RUDOMesh::GetRegionForPrims(uint32_t first, uint32_t count, RUDORegion& reg
     RUDOMeshPrimAccessor accessor;
     if (accessor.Init(*this, 0)) {
         RUDOMeshPrim prim;
-        for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t n = accessor.CountFrom(first, count);
+        for (uint32_t i = 0; i < n; ++i) {
             if (!accessor.GetPrim(first + i, prim) || prim.mTotalVertices != 3) continue;
             const float xy[6] = {prim.mVertices[0].x, prim.mVertices[0].y, prim.mVertices[1].x,
                                  prim.mVertices[1].y, prim.mVertices[2].x, prim.mVertices[2].y};
@@ -240,7 +241,8 @@ void RUDOMesh::ReadPrimCoords(JBStream& stream, uint32_t first, uint32_t count) 
     RUDOMeshPrimAccessor accessor;
     if (!accessor.Init(*this, 0)) return;
     RUDOMeshPrim prim;
-    for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t n = accessor.CountFrom(first, count);
+    for (uint32_t i = 0; i < n; ++i) {
         if (!accessor.GetPrim(first + i, prim)) continue;
         for (uint32_t k = 0; k < prim.mTotalVertices; ++k) {
             const float xyz[3] = {prim.mVertices[k].x, prim.mVertices[k].y, prim.mVertices[k].z};

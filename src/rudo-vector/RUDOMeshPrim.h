@@ -5,6 +5,7 @@
 // which triangles a point or a ray's crossing lies in.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "jb-math/JBBox.h"
@@ -51,6 +52,11 @@ public:
     // RUDOMeshPrimReader. A primitive fails for an unknown primitive type and
     // for any vertex ReadVertex refuses.
     uint32_t GetTotalPrims() const override { return mTotalPrims; }
+    // Of `count` primitives from `first`, how many are the mesh's: a range
+    // past its primitives reads none of them (not wrapped-round copies).
+    uint32_t CountFrom(uint32_t first, uint32_t count) const {
+        return first < mTotalPrims ? std::min(count, mTotalPrims - first) : 0u;
+    }
     bool GetPrim(uint32_t index, RUDOMeshPrim& prim) const override;
 
     // The primitive count of `totalElements` elements drawn as `primType`.

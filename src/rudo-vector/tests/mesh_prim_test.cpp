@@ -324,6 +324,22 @@ TEST_F(MeshTest, AnElementCountPastTheBuffersWalksOnlyWhatTheyHold) {
             huge->BuildTernaryTree(0, RUDOMesh::AXIS_MASK_ALL, 1);
         }
     }
+    // A range of primitives past the mesh's reads none: not the first ones
+    // again through the wrapped elements, and not four billion of them.
+    std::vector<float> square = {0, 0, 0, 4, 0, 0, 4, 4, 0, 0, 0, 0, 4, 4, 0, 0, 4, 0};
+    square.insert(square.end(), square.begin(), square.end());  // vertices for 12 elements
+    JBStrongPtr<RUDOMesh> two = MakeMesh(square, nullptr, JGL_PRIM_TRIANGLES, 6);
+    for (uint32_t count : {5u, UINT32_MAX}) {
+        JBMemStream coords;
+        two->ReadPrimCoords(coords, 0, count);
+        EXPECT_EQ(coords.GetLength(), 72u) << count;
+        JBMemStream past;
+        two->ReadPrimCoords(past, 2, count);
+        EXPECT_EQ(past.GetLength(), 0u) << count;
+        RUDORegion region;
+        two->GetRegionForPrims(UINT32_MAX, count, region);  // first + i would wrap round to 0
+        EXPECT_EQ(region.GetSize(), 0u) << count;
+    }
 }
 
 TEST_F(MeshTest, OutlinesCoordinatesAndTrees) {
