@@ -3,9 +3,11 @@
 // chunk, and the sounds decoded (WAV, Ogg Vorbis).
 //
 // With JB_FUZZ_WRITE_SEEDS=DIR in the environment the program instead writes
-// a few banks made by the bank writer into DIR and ends (make_corpus.py
-// makes the seed corpus so, with sounds from Python's wave module and
-// oggenc).
+// a few banks made by the bank writer into DIR and ends: one without sounds
+// and one for each file in DIR/../sounds (make_corpus.py makes the seed
+// corpus so, with sounds it writes itself or has oggenc encode).
+#include <dirent.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -91,16 +93,22 @@ void WriteBankSeeds(const char* dir) {
         if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0) exit(1);
     };
     put("no-sounds.bank", bank);
-    for (const char* kind : {"wav", "ogg"}) {
+    // One bank for each sound file in DIR/../sounds, named after it.
+    const std::string sounds = d + "/../sounds";
+    DIR* listing = opendir(sounds.c_str());
+    if (!listing) exit(1);
+    while (dirent* entry = readdir(listing)) {
+        if (entry->d_name[0] == '.') continue;
         studiobank::Bank withSound = bank;
         studiobank::Sound s;
-        s.bytes = ReadSeedSound((d + "/../sound." + kind).c_str());
+        s.bytes = ReadSeedSound((sounds + "/" + entry->d_name).c_str());
         s.format = studiobank::SniffSound(s.bytes);
         if (!s.format) exit(1);
         withSound.sounds.push_back(s);
         withSound.events[0].sound = 0;
-        put((std::string(kind) + ".bank").c_str(), withSound);
+        put((std::string(entry->d_name) + ".bank").c_str(), withSound);
     }
+    closedir(listing);
     exit(0);
 }
 

@@ -2,7 +2,8 @@
 """Writes the seed corpus of the zip fuzz target into corpus/zip/ beside this
 script: small valid archives made by Python's zipfile (stored and deflated
 entries, nested folders, an empty entry, a comment, bytes in front of the
-archive, data descriptors from an unseekable writer). Regression inputs found
+archive, data descriptors from an unseekable writer, an entry over the size
+read whole, and the same with a wrong check value). Regression inputs found
 by fuzzing live in the same folder as crash-*; they are kept, not rewritten."""
 import io
 import os
@@ -52,7 +53,15 @@ seeds = {
     "comment.zip": archive([("c.txt", b"comment")], comment=b"an archive comment"),
     "prefixed.zip": archive([("p.txt", text[:64])], prefix=b"#!prefix bytes\n" * 4),
     "streamed.zip": streamed(),
+    # Over the 16 KiB read whole: inflated window by window, and once more
+    # from the start after the seek back.
+    "windows.zip": archive([("big/pattern.bin", bytes(range(256)) * 160)]),
 }
+# The same with the check value of its data wrong in both headers.
+bad = bytearray(seeds["windows.zip"])
+for signature, at in ((b"PK\x03\x04", 14), (b"PK\x01\x02", 16)):
+    bad[bad.index(signature) + at] ^= 0xFF
+seeds["windows-bad-crc.zip"] = bytes(bad)
 for name, data in seeds.items():
     with open(os.path.join(out, name), "wb") as f:
         f.write(data)

@@ -1,4 +1,5 @@
-// A grid's saved form read back from any save text, as a game loads a save
+// A grid's saved form (or a grid space's, its measures without tiles) read
+// back from any save text, as a game loads a save
 // ("deserializeFromString"): the stored size, shape, repeat and cell
 // measures, and the tiles (deflated, base64) read by the grid, then every
 // cell read, the coordinate conversions and the tiles streamed out.
@@ -29,6 +30,8 @@ local grids = {
   axial = grid("initAxialHexGrid", 3, 3, 12),
   oblique = grid("initObliqueGrid", 2, 2, 6, 6),
   empty = RUDOGrid.new(),
+  -- The measures alone, without tiles.
+  space = (function() local s = RUDOGridSpace.new() s:initHexGrid(4, 3, 10) s:setRepeat(true, false) return s end)(),
 }
 grids.rect:setRow(1, 1, 2, 3) grids.rect:setRow(2, 0x20000003, 0, 5)
 grids.rect:setRepeat(false, true)
@@ -54,6 +57,9 @@ local ok, root = pcall(RUDODeserializer.deserializeFromString, ...)
 if not ok or type(root) ~= "table" then return end
 local function use(g)
   local w, h = g:getSize()
+  -- What a grid space answers first: a space without tiles stops at getTile.
+  g:getCellAddr(2, 1) g:cellAddrToCoord(3) g:wrapCoord(-1, (h or 0) + 2)
+  g:locToCoord(5.5, -3.25) g:getTileLoc(1, 2) g:getOffset() g:getCellSize() g:getTileSize()
   local n = 0
   for y = 0, (h or 0) + 1 do
     for x = 0, (w or 0) + 1 do
@@ -63,8 +69,6 @@ local function use(g)
     end
     if n > 4096 then break end
   end
-  g:getCellAddr(2, 1) g:cellAddrToCoord(3) g:wrapCoord(-1, (h or 0) + 2)
-  g:locToCoord(5.5, -3.25) g:getTileLoc(1, 2) g:getOffset() g:getCellSize() g:getTileSize()
   local s = RUDOMemStream.new() s:open()
   g:streamTilesOut(s)
 end
@@ -81,7 +85,7 @@ walk(root, 0)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     JBFuzzLua::Open();
-    RUDORegisterLuaClasses<RUDOSerializer, RUDODeserializer, RUDOGrid, RUDOMemStream>();
+    RUDORegisterLuaClasses<RUDOSerializer, RUDODeserializer, RUDOGrid, RUDOGridSpace, RUDOMemStream>();
     if (const char* dir = getenv("JB_FUZZ_WRITE_SEEDS")) WriteSeeds(dir);
     return 0;
 }

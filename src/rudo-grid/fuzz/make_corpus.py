@@ -6,9 +6,9 @@ corpus/tiles/  four header bytes (width, height, shape, flags: see
                of a streamed level: deck items with the turn, mirror and
                hide bits, for each grid shape
 
-corpus/grid_saved/  saves of grids of every shape, written by the engine's
-               serializer through the fuzz program itself, when its path is
-               given:
+corpus/grid_saved/  saves of grids of every shape and of a grid space (the
+               measures without tiles), written by the engine's serializer
+               through the fuzz program itself, when its path is given:
 
   make_corpus.py [PATH/TO/rudo-grid_fuzz_grid_saved]
 

@@ -5,8 +5,9 @@ connection, to the routes of the target's listener script and to the files
 of its scratch document root (index.html, a.txt, sub/b.json): requests with
 and without headers and queries, bodies by length and chunked, pipelined
 requests on a kept-alive connection, HTTP/1.0, HEAD and OPTIONS, ranges,
-a path that climbs out of the root, and a long protocol version that the
-library refuses with a report to its log callback.
+a path that climbs out of the root, an answer without a content type, and
+a long protocol version that the library refuses with a report to its log
+callback.
 
 Regression inputs found by fuzzing (crash-*, leak-*, timeout-*) are kept
 in the same folder."""
@@ -39,6 +40,7 @@ seeds = {
     "get_code": request("GET", "/code?404", [HOST]),
     "get_code_negative": request("GET", "/code?-1", [HOST]),
     "get_type": request("GET", "/type", [HOST, ("Accept", "text/html; charset=utf-8")]),
+    "get_type_none": request("GET", "/type", [HOST]),
     "get_size": request("GET", "/size?1000", [HOST]),
     "get_raise": request("GET", "/raise", [HOST]),
     "get_none_file": request("GET", "/none", [HOST]),

@@ -2,14 +2,16 @@
 """Writes the seed corpus of the image fuzz target into corpus/image/ beside
 this script: small files written by Pillow (PNG grey, grey with alpha,
 palette with transparency, RGB interlaced, RGBA, 16-bit; JPEG baseline,
-progressive, grey; WebP lossy, lossless, with alpha) and HMG files written
-here from the layout in RUDOHmg.h with python3-lz4. Beside them, files each
+progressive, grey; WebP lossy, lossless, with alpha), a PNG of a 4-entry
+palette at 4 bits a pixel (kept as nibble indices) written here with zlib,
+and HMG files written here from the layout in RUDOHmg.h with python3-lz4. Beside them, files each
 reader refuses or stops in: cut short, a broken header, a size the file
 cannot hold, a JPEG with a marker the decoder skips, bytes of no format.
 Regression inputs found by fuzzing (crash-*) are kept in the same folder."""
 import io
 import os
 import struct
+import zlib
 
 import lz4.block
 import numpy as np
@@ -90,3 +92,20 @@ put("short-block.hmg", hmg(7, 6, rgba.tobytes()))
 put("no-width.hmg", plain[:12] + struct.pack("<i", 0) + plain[16:])
 put("claims-4096.hmg", plain[:12] + struct.pack("<ii", 4096, 4096) + plain[20:])
 put("no-format", b"neither a picture nor anything else")
+
+
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def png_file(width, height, depth, colour, rows, extra=b""):
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + extra + png_chunk(b"IDAT", zlib.compress(rows)) +
+            png_chunk(b"IEND", b""))
+
+
+# Five pixels a row, two to a byte, each row behind its filter byte.
+plte = png_chunk(b"PLTE", bytes([255, 0, 0, 0, 255, 0, 0, 0, 255, 40, 40, 40]))
+put("palette-4bit.png", png_file(5, 3, 4, 3, b"".join(bytes([0, 0x01, 0x23, 0x10]) for _ in range(3)), plte))
+# 60000 x 60000 grey pixels claimed by a file of a hundred bytes.
+put("claims-60000.png", png_file(60000, 60000, 8, 0, bytes(61)))

@@ -1,6 +1,6 @@
 // The save reader over any text, as a script loads a save
 // ("deserializeFromString"): the text is checked token by token and carried
-// out, or refused.
+// out, or refused; then again with a list of the only classes it may make.
 //
 // With JB_FUZZ_WRITE_SEEDS=DIR in the environment the program instead writes
 // saves of a few value graphs, made by the engine's serializer, into DIR and
@@ -17,6 +17,9 @@ namespace {
 
 void WriteSaveSeeds(const char* dir) {
     lua_State* L = JBFuzzLua::Open();
+    RUDOLuaState state(L);
+    state.Push(static_cast<RUDOLuaObject*>(RUDOLogMgr::Affirm()));
+    lua_setfield(L, LUA_GLOBALSINDEX, "logMgr");
     const std::string code = std::string(R"(
 local dir = ...
 local shared = { 1, 2, 3 }
@@ -29,6 +32,11 @@ local graphs = {
 }
 graphs.shared.self = graphs.shared
 setmetatable(shared, meta)
+-- Engine objects (one of them twice, one with fields a script set) and a
+-- singleton (the log manager), which a save names by its class's global.
+local made = RUDOSerializer.new()
+made.note = "a field"
+graphs.objects = { made = made, again = made, other = RUDODeserializer.new(), log = logMgr, list = { made } }
 for name, g in pairs(graphs) do
   for _, base64 in ipairs({ false, true }) do
     local s = RUDOSerializer.new()
@@ -50,12 +58,17 @@ end
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     JBFuzzLua::Open();
-    RUDORegisterLuaClasses<RUDOSerializer, RUDODeserializer>();
+    RUDORegisterLuaClasses<RUDOSerializer, RUDODeserializer, RUDOLogMgr>();
     if (const char* dir = getenv("JB_FUZZ_WRITE_SEEDS")) WriteSaveSeeds(dir);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    JBFuzzLua::Call("pcall(RUDODeserializer.deserializeFromString, ...)", data, size);
+    // As it is, then as a game that lists the only classes a save may make.
+    JBFuzzLua::Call(R"(
+pcall(RUDODeserializer.deserializeFromString, ...)
+pcall(RUDODeserializer.deserializeFromString, ..., { "RUDOSerializer" })
+)",
+                    data, size);
     return 0;
 }

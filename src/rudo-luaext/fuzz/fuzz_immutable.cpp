@@ -27,10 +27,15 @@ local function record(v, depth)
   if ok and rec ~= nil then
     pcall(tostring, rec)
     pcall(function() return #rec end)
-    pcall(function() for _ in pairs(rec) do end for _ in ipairs(rec) do end end)
+    -- LuaJIT's pairs and ipairs do not look for __pairs and __ipairs: the
+    -- record's iterators are called as a script does, through its type.
+    pcall(function() for _ in T.__pairs(rec) do end end)
+    pcall(function() for _ in T.__ipairs(rec) do end end)
+    pcall(T.__hash, rec)
     for i = 1, n do pcall(function() return rec[fields[i]] end) end
     pcall(T.is_instance, rec)
   end
+  pcall(tostring, T)
   pcall(T, unpack(v, 1, math.min(#v, 16)))
   for _, x in pairs(v) do record(x, depth + 1) end
   return v

@@ -75,8 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         mesh->mPrimType = kPrimTypes[data[0] & 7];
         mesh->mTotalElements = uint32_t(data[4] | data[5] << 8);
+        // Left, top, right, bottom, back, front: the pick's bounds test
+        // lets every query point in (a box upside down in Y would refuse all).
         JBBox box;
-        box.Init(-16, -16, 16, 16, -16, 16);
+        box.Init(-16, 16, 16, -16, -16, 16);
         mesh->SetBounds(box);
 
         std::vector<uint32_t> hits;
