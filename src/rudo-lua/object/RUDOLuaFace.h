@@ -109,7 +109,7 @@ public:
             // A position known to hold a number: read by the entry already
             // (see ReadNumbers), or shown to be one by the letters. One test
             // for both, as every read of a number makes it.
-            unsigned bit = static_cast<unsigned>(mNext - mKnownFrom);
+            unsigned bit = static_cast<unsigned>(mNext) - static_cast<unsigned>(mKnownFrom);
             if (bit < 32 && (mKnownNumbers >> bit & 1u)) {
                 if (bit < mReadCount) {
                     ++mNext;
@@ -279,8 +279,10 @@ private:
 
     int mNext;
     // Bit i: position mKnownFrom + i holds a number; the first mReadCount
-    // of them have been read into mRead.
-    int mKnownFrom = 0;
+    // of them have been read into mRead. While none is known, mKnownFrom
+    // is far below every position, so that a read's one range test fails
+    // without looking at the mask.
+    int mKnownFrom = std::numeric_limits<int>::min();
     uint32_t mKnownNumbers = 0;
     unsigned mReadCount = 0;
     double mRead[kReadAhead];
