@@ -4,6 +4,7 @@
 #pragma once
 
 #include "rudo-box2d/RUDOBox2DJoint.h"
+#include "rudo-box2d/RUDOBox2DWorld.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 

@@ -50,8 +50,10 @@ public:
     // world's deferred destruction pass and its teardown call it.
     virtual void Destroy() = 0;
 
-    // The world's units-to-metres factor; 1 without a world.
-    float GetUnitsToMeters() const;
+    // The world's units-to-metres factor; 1 without a world. Inline, as
+    // every call of a body's or joint's face reads it: defined in
+    // RUDOBox2DWorld.h, which its callers include.
+    inline float GetUnitsToMeters() const;
 
     RUDOBox2DWorld* mWorld = nullptr;  // not held
     bool mDestroyPending = false;      // queued once, never cleared

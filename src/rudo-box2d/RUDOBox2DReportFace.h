@@ -7,24 +7,14 @@
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+// True for NONE; for any other refusal its report (none for QUIET) and false.
+bool RUDOBox2DReportRefusal(RUDOLuaCall& call, RUDOBox2DRefusal why, const char* method, int count);
+
 // True when the change was made; otherwise the report (none for QUIET).
+// The change made is the common case of every call: that test is inline,
+// the reports out of line (RUDOBox2DReportFace.cpp).
 inline bool RUDOBox2DReport(RUDOLuaCall& call, RUDOBox2DRefusal why, const char* method, int count = 0) {
-    switch (why) {
-        case RUDOBox2DRefusal::NONE: return true;
-        case RUDOBox2DRefusal::QUIET: return false;
-        case RUDOBox2DRefusal::LOCKED: RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_LOCK_MESSAGE); return false;
-        case RUDOBox2DRefusal::MISSING_BODY: RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_MISSING_BODY); return false;
-        case RUDOBox2DRefusal::MISSING_JOINT:
-            RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_MISSING_JOINT);
-            return false;
-        case RUDOBox2DRefusal::VERTEX_COUNT:
-            RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_VERTEX_COUNT, count);
-            return false;
-        case RUDOBox2DRefusal::BAD_VALUE:
-            RUDOLogMgr::LogF(&call, LOG_ERROR, RUDO_BOX2D_BAD_VALUE, method);
-            return false;
-    }
-    return false;
+    return why == RUDOBox2DRefusal::NONE || RUDOBox2DReportRefusal(call, why, method, count);
 }
 
 // An object the change made (or the report and nothing when refused).

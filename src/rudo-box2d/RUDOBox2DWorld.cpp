@@ -9,8 +9,6 @@
 
 #include <initializer_list>
 
-float RUDOBox2DPrim::GetUnitsToMeters() const { return mWorld ? mWorld->GetUnitsToMeters() : 1.0f; }
-
 RUDOBox2DWorld::RUDOBox2DWorld() {
     JB_RTTI_INIT(RUDOAction, RUDODrawable);
     // Held natively from here; the Lua-side hold comes with the first

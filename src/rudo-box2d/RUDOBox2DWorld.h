@@ -173,3 +173,5 @@ public:
     RUDOBox2DPrim* mPendingJoints = nullptr;
     RUDOBox2DPrim* mPendingBodies = nullptr;
 };
+
+inline float RUDOBox2DPrim::GetUnitsToMeters() const { return mWorld ? mWorld->GetUnitsToMeters() : 1.0f; }

@@ -106,18 +106,18 @@ public:
     template <class V>
     V Next(V def) {
         if constexpr (kReadsNumber<V>) {
-            // A number the entry has read already (see ReadNumbers).
-            unsigned at = static_cast<unsigned>(mNext - mReadFrom);
-            if (at < mReadCount) {
-                ++mNext;
-                if constexpr (std::is_floating_point<V>::value) return static_cast<V>(mRead[at]);
-                else return static_cast<V>(WrapToU64(mRead[at]));
+            // A position known to hold a number: read by the entry already
+            // (see ReadNumbers), or shown to be one by the letters. One test
+            // for both, as every read of a number makes it.
+            unsigned bit = static_cast<unsigned>(mNext) - static_cast<unsigned>(mKnownFrom);
+            if (bit < 32 && (mKnownNumbers >> bit & 1u)) {
+                if (bit < mReadCount) {
+                    ++mNext;
+                    if constexpr (std::is_floating_point<V>::value) return static_cast<V>(mRead[bit]);
+                    else return static_cast<V>(WrapToU64(mRead[bit]));
+                }
+                if constexpr (std::is_floating_point<V>::value) return static_cast<V>(lua_tonumber(mState, mNext++));
             }
-        }
-        if constexpr (std::is_same<V, double>::value || std::is_same<V, float>::value) {
-            // A position the letters have already shown to be a number.
-            unsigned bit = static_cast<unsigned>(mNext - mCheckedFrom);
-            if (bit < 32 && (mCheckedNumbers >> bit & 1u)) return static_cast<V>(lua_tonumber(mState, mNext++));
         }
         V value = GetValue<V>(mNext, def);
         mNext += RUDOLuaWidth<V>::value;
@@ -229,8 +229,9 @@ public:
     // Set by the face after a successful letters check from `from`: bit i of
     // `numbers` says position from + i is a number.
     void SetChecked(int from, uint32_t numbers) {
-        mCheckedFrom = from;
-        mCheckedNumbers = numbers;
+        mKnownFrom = from;
+        mKnownNumbers = numbers;
+        mReadCount = 0;
     }
 
     // The most numbers ReadNumbers takes.
@@ -246,7 +247,8 @@ public:
             if (lua_type(mState, from + i) != LUA_TNUMBER) return false;
             mRead[i] = lua_tonumber(mState, from + i);
         }
-        mReadFrom = from;
+        mKnownFrom = from;
+        mKnownNumbers = (1u << count) - 1u;
         mReadCount = static_cast<unsigned>(count);
         return true;
     }
@@ -276,13 +278,16 @@ private:
         std::is_same<V, unsigned char>::value || std::is_same<V, unsigned long long>::value;
 
     int mNext;
-    int mReadFrom = 0;
+    // Bit i: position mKnownFrom + i holds a number; the first mReadCount
+    // of them have been read into mRead. While none is known, mKnownFrom
+    // is far below every position, so that a read's one range test fails
+    // without looking at the mask.
+    int mKnownFrom = std::numeric_limits<int>::min();
+    uint32_t mKnownNumbers = 0;
     unsigned mReadCount = 0;
     double mRead[kReadAhead];
     int mResults = 0;
     bool mYield = false;
-    int mCheckedFrom = 0;
-    uint32_t mCheckedNumbers = 0;
 };
 
 // --- rows --------------------------------------------------------------------
