@@ -5,6 +5,7 @@
 #include "rudo-data/RUDOStream.h"
 #include "rudo-grid/RUDOGrid.h"
 #include "rudo-grid/RUDOGridLuaArgs.h"
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
@@ -100,15 +101,41 @@ RUDO_LUA_FACE(RUDOGrid) {
 
 // --- serialization ---------------------------------------------------------------------------
 
+namespace {
+
+// The most bytes base64 text of `length` characters can inflate to: its
+// decoded bytes at deflate's greatest ratio (1032 to 1), and a margin of
+// 1 MB (a quarter of a million tiles) for short or missing data.
+uint64_t MostInflatedBytes(uint64_t length) { return ((length + 3) / 4 * 3 + 1024) * 1032; }
+
+}  // namespace
+
 void RUDOGrid::SerializeIn(RUDOLuaState& state, RUDODeserializer&) {
-    ReadGridSpaceFields(state);
+    const int32_t oldWidth = mWidth, oldHeight = mHeight;
+    // The tiles of a refused size stay as they were.
+    uint64_t count = ReadGridSpaceFields(state) ? uint64_t(mWidth) * uint64_t(mHeight) : mTiles.Size();
     lua_State* L = state;
     const int top = lua_gettop(L);
-    // Keep the first tiles, new ones 0 (the tiles of a refused size stay as they were).
-    const uint64_t count = IsAcceptableSize(mWidth, mHeight) ? uint64_t(mWidth) * uint64_t(mHeight) : mTiles.Size();
+    const bool fields = top != 0 && state.IsTableOrUserData(top);
+    if (fields) state.PushField(top, "mData");
+    // The size is the save's word and the tiles come from its data, which
+    // the writer makes for every cell. A save of a few bytes that claims
+    // 2^28 cells would have the load allocate gigabytes of zeros: a size of
+    // more cells than the data could inflate to (with a margin, so that a
+    // save whose data is short or missing still gets its size) is refused
+    // as a size past the limit is.
+    const size_t dataLength = fields && lua_type(L, -1) == LUA_TSTRING ? lua_objlen(L, -1) : 0;
+    if (count > mTiles.Size() && count * 4 > MostInflatedBytes(dataLength)) {
+        RUDOLogReporter::LogF(&state, LOG_ERROR,
+                              "Stored grid size %d x %d refused: its tile data holds at most %llu cells\n", mWidth,
+                              mHeight, static_cast<unsigned long long>(MostInflatedBytes(dataLength) / 4));
+        mWidth = oldWidth;
+        mHeight = oldHeight;
+        count = mTiles.Size();
+    }
+    // Keep the first tiles, new ones 0.
     mTiles.ResizeAndFill(count, 0u);
-    if (top == 0 || !state.IsTableOrUserData(top)) return;
-    state.PushField(top, "mData");
+    if (!fields) return;
     if (lua_type(L, -1) == LUA_TSTRING && mTiles.Size() > 0) {
         size_t length = 0;
         const char* text = lua_tolstring(L, -1, &length);

@@ -99,6 +99,34 @@ TEST_F(GridLuaTest, HugeSizesAreRefusedNotAllocated) {
     EXPECT_EQ(g->mWidth, 0);
     EXPECT_EQ(g->GetTileCount(), 0u);
     EXPECT_EQ(g->mCellWidth, 3.0f);
+    // So does one whose size is within the limit but whose few bytes of
+    // tile data could never hold it (a gigabyte of tiles from a 1 KB save),
+    // with or without tiles of its own before.
+    for (const char* data : {"'BwAAAAgAAAA='", "nil"}) {
+        const std::string code = std::string("return { mWidth = 3, mHeight = 89103208, mData = ") + data + " }";
+        for (bool before : {false, true}) {
+            ASSERT_EQ(luaL_dostring(L, code.c_str()), 0);
+            JBStrongPtr<RUDOGrid> small(new RUDOGrid());
+            if (before) small->Init(2, 2, 1, 1), small->OnResize(), small->SetTile(1, 1, 9);
+            BeginCapture();
+            small->SerializeIn(s, *d);
+            EXPECT_NE(EndCapture().find("Stored grid size 3 x 89103208 refused: its tile data holds at most"),
+                      std::string::npos)
+                << data;
+            lua_pop(L, 1);
+            EXPECT_EQ(small->mWidth, before ? 2 : 0) << data;
+            EXPECT_EQ(small->GetTileCount(), before ? 4u : 0u) << data;
+            if (before) EXPECT_EQ(small->GetTile(1, 1), 9u);
+        }
+    }
+    // A large grid the engine saved (its empty tiles deflate near the
+    // greatest ratio) reads back whole.
+    ASSERT_EQ(Run("big = RUDOGrid.new() big:initRectGrid(2048, 2048) big:setTile(2048, 2048, 5)\n"
+                  "local back = loadstring(RUDOSerializer.serializeToString({ big = big }))()\n"
+                  "big2 = back.big local w, h = big2:getSize() assert(w == 2048 and h == 2048)\n"
+                  "assert(big2:getTile(2048, 2048) == 5 and big2:getTile(1, 1) == 0)"),
+              0);
+    EXPECT_EQ(Global<RUDOGrid>("big2")->GetTileCount(), 2048u * 2048u);
 }
 
 TEST_F(GridLuaTest, TilePointsShiftOddRowsOfStaggeredShapes) {
