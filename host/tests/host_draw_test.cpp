@@ -3,8 +3,9 @@
 // without a bind, draws made from main.lua before the first frame, a render
 // table that lists itself, the state a view layer leaves behind, grabs made
 // inside a render function, a shader with a typo, a depth-tested prop
-// on the window frame after frame, and a frame of more sprites than one
-// streamed batch holds. Each game saves what
+// on the window frame after frame, a frame of more sprites than one
+// streamed batch holds, and sprites reaching past the window's edges. Each
+// game saves what
 // it grabbed as a PNG; Pillow reads it and numpy compares it with the
 // picture the scene's numbers give.
 //
@@ -442,5 +443,53 @@ TEST_P(ManySprites, EachCellShowsItsOwnProp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BackendsAndLoops, ManySprites, testing::ValuesIn(kBackendsAndLoops), SetupName);
+
+// A grid of 8x8 sprites, each a colour of its own, offset by half a cell so
+// that the whole border of cells reaches past the window's edges, written
+// in rows: each row starts and ends with a sprite past an edge, the first
+// and last rows are all past one. Where the driver draws quads wholly
+// inside the window as rectangles, those past an edge go in batches of
+// their own between the inside ones; every cell still shows its colour,
+// clipped at the edges, in both loops.
+class SpritesPastTheEdges : public HostDraw {};
+
+TEST_P(SpritesPastTheEdges, ShowTheirVisibleParts) {
+    const Played game = PlayGame(dir, std::string(kSaveAndStop) + R"(
+        local W, H = 64, 48
+        RUDOSim.openWindow("sprites past the edges", W, H)
+        local viewport = RUDOViewport.new(); viewport:setSize(0, 0, W, H); viewport:setScale(W, H)
+        local cam = RUDOCamera.new(); cam:setLoc(W / 2, H / 2)
+        local layer = RUDOPartitionViewLayer.new(); layer:setViewport(viewport); layer:setCamera(cam)
+        layer:setClearColor(0, 0, 0, 1); layer:setSortMode(RUDOPartitionViewLayer.SORT_NONE)
+        local img = RUDOImage.new(); img:init(8, 8); img:fillRect(0, 0, 8, 8, 1, 1, 1, 1)
+        local texture = RUDOTexture.new(); texture:load(img)
+        local deck = RUDOSpriteDeck2D.new(); deck:setTexture(texture); deck:setRect(0, 0, 8, 8)
+        for cy = 0, 6 do
+            for cx = 0, 8 do
+                local p = RUDOGraphicsProp.new(); p:setDeck(deck)
+                p:setColor(cx / 8, cy / 6, (cx + cy) % 2, 1)
+                p:setLoc(cx * 8 - 4, cy * 8 - 4); p:setPartition(layer:getLayerPartition())
+            end
+        end
+        local frame = 0
+        RUDORenderMgr.setRender({layer, function()
+            frame = frame + 1
+            if frame == 4 then shoot() end
+        end})
+    )",
+                                 GetParam());
+    ASSERT_EQ(game.code, 0) << game.Tail();
+    // Cell (cx, cy) covers world x 8cx-4..8cx+4, y 8cy-4..8cy+4, y up from
+    // the window's bottom; the window shows x 0..64, y 0..48.
+    const std::string oracle =
+        "for cy in range(7):\n"
+        "    for cx in range(9):\n"
+        "        c = (round(cx / 8 * 255), round(cy / 6 * 255), (cx + cy) % 2 * 255)\n"
+        "        x0, y0 = 8 * cx - 4, 8 * cy - 4\n"
+        "        e[max(0, h - y0 - 8):min(h, h - y0), max(0, x0):min(w, x0 + 8)] = c";
+    ExpectPicture(game, "shot", 64, 48, oracle);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackendsAndLoops, SpritesPastTheEdges, testing::ValuesIn(kBackendsAndLoops), SetupName);
 
 }  // namespace

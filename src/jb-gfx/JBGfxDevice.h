@@ -49,6 +49,13 @@ public:
     // The seven error names; "" for anything else.
     virtual const char* GetEnumName(JGLEnum value);
     virtual const char* GetString(JGLEnum name) = 0;
+    // The most indices a draw of quads may hold for the driver to draw the
+    // quads of a draw that lies wholly inside the clip volume as rectangles,
+    // a quicker path than triangles; 0 when it has no such path. Batches of
+    // quads are then kept to that size and apart from quads that cross the
+    // clip volume's edge, whose clipping would send the whole draw back to
+    // triangles.
+    virtual uint32_t GetInsideQuadBatchLimit() { return 0; }
     virtual void Init() = 0;
     virtual ~JBGfxDevice();
 };

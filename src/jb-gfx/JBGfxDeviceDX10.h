@@ -54,6 +54,7 @@ public:
     JGLEnum GetError() override { return JGL_ERROR_NONE; }
     const char* GetString(JGLEnum) override { return "NO IMPLEMENTATION"; }
     void Init() override { mInitValue = 0; }
+    uint32_t GetInsideQuadBatchLimit() override { return mInsideQuadBatchLimit; }
 
     // --- used by the window adapter ---
     void SetD3DDevice(ID3D10Device* device) { mDevice = device; }
@@ -62,6 +63,9 @@ public:
     void CreateBufferPool();
     void SetDefaultFramebufferTarget(ID3D10RenderTargetView* view, ID3D10Texture2D* backBuffer);
     void SetDefaultFramebufferSize(uint32_t width, uint32_t height);
+    // What GetInsideQuadBatchLimit answers: the window adapter knows the
+    // rasteriser the device draws with.
+    void SetInsideQuadBatchLimit(uint32_t indices) { mInsideQuadBatchLimit = indices; }
     JBDX10Framebuffer* GetDefaultFramebuffer() const { return mDefaultFramebuffer; }
     // Flushes pending frame-buffer changes and clears, advances the pool.
     void EndFrame();
@@ -77,6 +81,7 @@ private:
     JBDX10Framebuffer* mDefaultFramebuffer;
     std::unique_ptr<JBDX10BufferPool> mUniformPool;
     uint32_t mFrameCounter = 0;
+    uint32_t mInsideQuadBatchLimit = 0;
 };
 
 class JBGfxImmediateDX10 : public JBGfxImmediate {

@@ -137,6 +137,9 @@ void KESPSDLAdapterGL3::InitGraphics() {
     // exactly 3.2 would refuse them all.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    // Games test against the window's depth buffer on this backend (the
+    // Direct3D 10 adapter asks for a window without one).
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
 }
 
 void KESPSDLAdapterGL3::CreateWindow(const char* title, int width, int height) {

@@ -3,9 +3,12 @@
 // Sections: the process-wide objects; device set-up; the window; frames.
 #include "kesp-host/KESPSDLAdapterDX10.h"
 
+#include <GL/glew.h>
+
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,17 @@ void ReleaseObject(T*& object) {
 bool TakeBackBuffer() {
     if (FAILED(gSwapChain->GetBuffer(0, &gBackBuffer)) || !gBackBuffer) return false;
     return SUCCEEDED(gDevice->CreateRenderTargetView(gBackBuffer, nullptr, &gBackBufferView)) && gBackBufferView;
+}
+
+// Mesa's software rasteriser draws an axis-aligned quad as one rectangle,
+// far quicker than its two triangles, when the frame buffer has no depth
+// or stencil buffer and its vertex stage hands the draw on whole: an
+// indexed draw of up to 1020 indices (170 quads) with no vertex outside
+// the clip volume. The device draws through the OpenGL context the swap
+// chain made current.
+uint32_t InsideQuadBatchLimit() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer && std::strncmp(renderer, "llvmpipe", 8) == 0 ? 1020 : 0;
 }
 
 }  // namespace
@@ -158,6 +172,11 @@ void KESPSDLAdapterDX10::CreateWindow(const char* title, int width, int height) 
     // code compiled with the engine.
     PrepareCompiler();
     // The swap chain draws through OpenGL, so the window is made for it.
+    // Without depth or stencil bits: the back buffer has no depth view, so
+    // nothing ever tests against the window's own, and a frame buffer
+    // without one lets the software rasteriser draw quads as rectangles.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     mWindow = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!mWindow) return;
@@ -170,6 +189,7 @@ void KESPSDLAdapterDX10::CreateWindow(const char* title, int width, int height) 
     if (JBGfxDeviceDX10* device = JBGfxDeviceDX10::Get()) {
         device->SetD3DDevice(gDevice);
         device->SetDefaultFramebufferTarget(gBackBufferView, gBackBuffer);
+        device->SetInsideQuadBatchLimit(InsideQuadBatchLimit());
     }
 }
 

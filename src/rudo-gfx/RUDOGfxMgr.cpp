@@ -31,6 +31,7 @@ void RUDOGfxMgr::OnContextDetected() {
         mMaxTextureUnits = device->GetCap(JGL_CAPS_MAX_TEXTURE_UNITS);
         mState.SetMaxTextureUnits(mMaxTextureUnits);
         mMaxTextureSize = device->GetCap(JGL_CAPS_MAX_TEXTURE_SIZE);
+        mState.SetInsideQuadBatchLimit(device->GetInsideQuadBatchLimit());
     }
     mPipelineClerk.AffirmImmediate();
     mPipelineClerk.UseImmediate();

@@ -4,6 +4,7 @@
 #include "rudo-gfx/state/RUDOGfxStateVertexCache.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "jb-gfx/JBGfx.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
@@ -163,6 +164,7 @@ void RUDOGfxStateVertexCache::WriteQuad(const float* xyzw, const float* uv) {
             t[2 * i + 1] = u * m[1] + v * m[5] + m[13];
         }
     }
+    if (mInsideQuadBatchLimit != 0 && BreaksInsideBatch(p)) FlushToGPU();
     if (!BeginPrim(JGL_PRIM_TRIANGLES, 4, 6)) return;
     const uint32_t color = GetFinalColor32();
     uint8_t* out = mVtxData + mVtxCursor;
@@ -210,6 +212,10 @@ void RUDOGfxStateVertexCache::WriteQuads(const float* xyzw, const float* uv, con
                 for (int k = 0; k < 4; ++k) v[k] = r[k];
             }
         }
+        if (mInsideQuadBatchLimit != 0 && BreaksInsideBatch(p)) {
+            FlushToGPU();
+            room = 0;
+        }
         if (room > 0) {
             // The state BeginPrim set for the previous quad holds: nothing
             // was changed in between, and the batch has room.
@@ -246,6 +252,20 @@ void RUDOGfxStateVertexCache::WriteQuads(const float* xyzw, const float* uv, con
         ++mPrimCount;
     }
     SetPenColorVec(pens[count - 1]);
+}
+
+bool RUDOGfxStateVertexCache::BreaksInsideBatch(const float* corners) {
+    bool inside = true;
+    for (int i = 0; i < 4; ++i) {
+        const float* v = corners + 4 * i;
+        inside = inside && std::fabs(v[0]) <= v[3] && std::fabs(v[1]) <= v[3];
+    }
+    const bool otherSide = inside != mBatchInside;
+    mBatchInside = inside;
+    if (mPrimCount == 0) return false;
+    // The batch's indices so far (BeginPrim flushes a batch of another kind).
+    const uint32_t indices = mIdxCursor / 2 - mIndexBase;
+    return otherSide || indices + 6 > mInsideQuadBatchLimit;
 }
 
 void RUDOGfxStateVertexCache::WriteQuad(const JBQuad& corners, const JBQuad& uvs) {

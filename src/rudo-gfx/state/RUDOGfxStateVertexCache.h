@@ -3,7 +3,9 @@
 // one 16-bit stream index buffer per vertex format, and draws a batch with
 // one call when something forces it: another primitive type, format or
 // indexing, full buffers, a GPU state change (the GPU cache flushes before
-// every change it applies), or the end of the frame.
+// every change it applies), or the end of the frame; on a driver that draws
+// quads wholly inside the clip volume as rectangles, also a batch of quads
+// at the driver's size or a quad on the other side of the volume's edge.
 //
 // The writes go straight into the current buffers' bytes; the cursors are
 // kept here while a batch is written and handed to the streams when the
@@ -67,6 +69,12 @@ public:
     const JBMatrix4x4& GetUVTransformMtx() const { return mUVTransform; }
 
     void FlushToGPU();
+    // Batches of quads of at most `indices` indices, each either wholly
+    // inside the clip volume or made of quads that reach past it (see
+    // JBGfxDevice::GetInsideQuadBatchLimit); 0, the default: batches as
+    // large as the buffers.
+    void SetInsideQuadBatchLimit(uint32_t indices) { mInsideQuadBatchLimit = indices; }
+    uint32_t GetInsideQuadBatchLimit() const { return mInsideQuadBatchLimit; }
     void ResetBuffers();
     void ReleaseBuffers();
     uint32_t Reserve(uint32_t vtxCount, uint32_t idxCount);
@@ -90,6 +98,11 @@ private:
     // bytes are made here, once per batch).
     void AffirmWritePointers();
     void SyncCursors();
+    // Whether the quad with these corners (after the vertex transform) must
+    // start a batch of its own under the inside-quad limit: the batch has
+    // no room for it, or it lies on the other side of the clip volume's
+    // edge than the batch's quads.
+    bool BreaksInsideBatch(const float* corners);
     void Put(const void* bytes, uint32_t size) {
         std::memcpy(mVtxData + mVtxCursor, bytes, size);
         mVtxCursor += size;
@@ -104,6 +117,8 @@ private:
     bool mFlushEachPrim = false;
     bool mIndexed = false;
     uint32_t mPrimCount = 0;
+    uint32_t mInsideQuadBatchLimit = 0;
+    bool mBatchInside = true;  // the side of the edge the batch's quads are on
     bool mUseVertexTransform = false;
     JBMatrix4x4 mVertexTransform;
     bool mUseUVTransform = false;

@@ -348,3 +348,49 @@ TEST_F(VertexCacheTest, DrawingIsHandedToTheDriverEverySoManyElements) {
         if (l.rfind("Draw", 0) == 0 || l.rfind("Flush", 0) == 0) flushes.push_back(l);
     EXPECT_EQ(flushes, (Lines{Elements(3510, 0), Elements(3510, 0), Elements(3510, 0), Elements(3510, 0), f}));
 }
+
+// Under an inside-quad limit a batch of quads holds at most that many
+// indices, and a quad reaching past the clip volume (|x| or |y| above w
+// after the vertex transform) starts a batch, as does the first quad back
+// inside: the quads stay in the order they came, one by one or in a row.
+// Without a limit (the default) the same quads are one draw.
+TEST_F(VertexCacheTest, AnInsideQuadLimitKeepsBatchesSmallAndApartFromQuadsPastTheEdge) {
+    struct Case {
+        const char* name;
+        uint32_t limit;
+        std::vector<float> shifts;    // one quad each, moved right by this much
+        std::vector<uint32_t> draws;  // indices per draw
+    };
+    const std::vector<float> inside200(200, 0.0f);
+    const Case cases[] = {
+        {"200 quads inside, in draws of at most 170", 1020, inside200, {1020, 180}},
+        {"the same without a limit", 0, inside200, {1200}},
+        {"one past the edge between two inside", 1020, {0, 0.5f, 0}, {6, 6, 6}},
+        {"quads past the edge keep together", 1020, {0, 0.5f, 0.5f, 0, 0}, {6, 12, 12}},
+        {"a corner on the edge is inside", 1020, {0, 0, 0}, {18}},
+        {"past the left edge", 1020, {0, -1.5f, 0}, {6, 6, 6}},
+        {"a limit of two quads", 12, {0, 0, 0, 0, 0}, {12, 12, 6}},
+        {"no split without a limit", 0, {0, 0.5f, 0}, {18}},
+    };
+    for (bool inARow : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inARow ? ", written in a row" : ", one by one"));
+            state->SetInsideQuadBatchLimit(c.limit);
+            std::vector<float> corners;
+            for (float s : c.shifts)
+                for (int i = 0; i < 16; ++i) corners.push_back(kCorners[i] + (i % 4 == 0 ? s : 0.0f));
+            const size_t count = c.shifts.size();
+            if (inARow) {
+                std::vector<JBColorVec> pens(count, JBColorVec{1, 1, 1, 1});
+                state->WriteQuads(corners.data(), kUVs, pens.data(), static_cast<uint32_t>(count));
+            } else {
+                for (size_t q = 0; q < count; ++q) state->WriteQuad(corners.data() + 16 * q, kUVs);
+            }
+            state->FlushToGPU();
+            Lines want;
+            for (uint32_t n : c.draws) want.push_back(Elements(n, 0));
+            EXPECT_EQ(Draws(Take()), want);
+        }
+    }
+    state->SetInsideQuadBatchLimit(0);
+}
