@@ -105,12 +105,6 @@ void RUDOLuaRefTable::PushTable(RUDOLuaState& state) const { PushRegistryTable(s
 
 // --- RUDOLuaRef ----------------------------------------------------------------------
 
-RUDOLuaRef::~RUDOLuaRef() { Clear(); }
-
-bool RUDOLuaRef::SetRef(RUDOLuaState&, int) { return false; }
-
-void RUDOLuaRef::SetRefToObject(RUDOLuaObject*) {}
-
 void RUDOLuaRef::ClearOwned() {
     if (mId != RUDO_LUA_NOREF) {
         if (RUDOLuaRuntime* rt = RUDOLuaRuntime::GetActive()) rt->ClearRef(mId);
