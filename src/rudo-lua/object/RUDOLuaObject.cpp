@@ -66,7 +66,7 @@ RUDOLuaObject::~RUDOLuaObject() {
     // objects the runtime frees while it closes.
     if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::Get()) {
         runtime->UnregisterObject(this);
-        if (!mNativeRetains.empty()) runtime->RemoveHolder(this);
+        if (HoldsRetains()) runtime->RemoveHolder(this);
     }
     DetachUserdata();
     mFinalizerRef.Clear();
@@ -74,9 +74,10 @@ RUDOLuaObject::~RUDOLuaObject() {
 
     // Give back whatever this holder still holds (not itself, and not
     // singletons, which die with their context and may already be gone).
+    if (!mRetains) return;
     std::vector<NativeRetain> held;
-    held.swap(mNativeRetains);
-    ClearRetainIndex();
+    held.swap(mRetains->entries);
+    mRetains.reset();
     for (const NativeRetain& r : held) {
         if (r.object == this || r.singleton) continue;
         for (uint32_t i = 0; i < r.count; ++i) r.object->Release();
@@ -277,13 +278,13 @@ void RUDOLuaObject::BuildOwnTables(RUDOLuaState& state, int index) {
 }
 
 void RUDOLuaObject::ReplayRetains(RUDOLuaState& state) {
-    if (mNativeRetains.empty()) return;
+    if (!HoldsRetains()) return;
     lua_State* L = state;
     int top = lua_gettop(L);
     if (PushRefTable(state)) {
         int refTable = lua_gettop(L);
         // Copy first: pushing a held object can bind it, which may change this list.
-        std::vector<NativeRetain> held = mNativeRetains;
+        std::vector<NativeRetain> held = mRetains->entries;
         for (const NativeRetain& r : held) {
             if (!r.object->PushLuaUserdata(state)) {
                 lua_pop(L, 1);
@@ -382,28 +383,32 @@ void RUDOLuaObject::SetMemberTable(RUDOLuaState& state, int index) {
 
 uint32_t RUDOLuaObject::GetRetainCount(const RUDOLuaObject* object) const {
     ptrdiff_t i = FindRetain(object);
-    return i < 0 ? 0 : mNativeRetains[static_cast<size_t>(i)].count;
+    return i < 0 ? 0 : mRetains->entries[static_cast<size_t>(i)].count;
 }
 
 ptrdiff_t RUDOLuaObject::FindRetain(const RUDOLuaObject* object) const {
-    if (mRetainIndex) {
-        auto it = mRetainIndex->find(object);
-        return it == mRetainIndex->end() ? -1 : static_cast<ptrdiff_t>(it->second);
+    if (!mRetains) return -1;
+    if (mRetains->index) {
+        auto it = mRetains->index->find(object);
+        return it == mRetains->index->end() ? -1 : static_cast<ptrdiff_t>(it->second);
     }
-    for (size_t i = 0; i < mNativeRetains.size(); ++i)
-        if (mNativeRetains[i].object == object) return static_cast<ptrdiff_t>(i);
+    const std::vector<NativeRetain>& entries = mRetains->entries;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].object == object) return static_cast<ptrdiff_t>(i);
     return -1;
 }
 
 // The last entry takes the place of the removed one (order carries no meaning).
 void RUDOLuaObject::RemoveRetainAt(size_t i) {
-    if (mRetainIndex) mRetainIndex->erase(mNativeRetains[i].object);
-    if (i + 1 != mNativeRetains.size()) {
-        mNativeRetains[i] = mNativeRetains.back();
-        if (mRetainIndex) (*mRetainIndex)[mNativeRetains[i].object] = i;
+    std::vector<NativeRetain>& entries = mRetains->entries;
+    auto& index = mRetains->index;
+    if (index) index->erase(entries[i].object);
+    if (i + 1 != entries.size()) {
+        entries[i] = entries.back();
+        if (index) (*index)[entries[i].object] = i;
     }
-    mNativeRetains.pop_back();
-    if (mRetainIndex && mNativeRetains.size() < kRetainIndexFrom / 2) ClearRetainIndex();
+    entries.pop_back();
+    if (index && entries.size() < kRetainIndexFrom / 2) index.reset();
 }
 
 void RUDOLuaObject::AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindObject) {
@@ -434,30 +439,34 @@ void RUDOLuaObject::LuaRetain(RUDOLuaObject* object) {
     object->Retain();
     ptrdiff_t found = FindRetain(object);
     if (found >= 0) {
-        mNativeRetains[static_cast<size_t>(found)].count += 1;
+        mRetains->entries[static_cast<size_t>(found)].count += 1;
     } else {
         // Singletons are recorded as such while they are certainly alive.
         RUDOLuaClass* classObject = object->GetClassObject();
-        if (mNativeRetains.empty())
+        if (!HoldsRetains())
             if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->AddHolder(this);
-        mNativeRetains.push_back({object, 1, classObject && classObject->IsSingleton() && object != this});
-        if (mRetainIndex) {
-            (*mRetainIndex)[object] = mNativeRetains.size() - 1;
-        } else if (mNativeRetains.size() >= kRetainIndexFrom) {
-            mRetainIndex.reset(new std::unordered_map<const RUDOLuaObject*, size_t>);
-            for (size_t i = 0; i < mNativeRetains.size(); ++i) (*mRetainIndex)[mNativeRetains[i].object] = i;
+        if (!mRetains) mRetains = std::make_unique<RetainList>();
+        std::vector<NativeRetain>& entries = mRetains->entries;
+        auto& index = mRetains->index;
+        entries.push_back({object, 1, classObject && classObject->IsSingleton() && object != this});
+        if (index) {
+            (*index)[object] = entries.size() - 1;
+        } else if (entries.size() >= kRetainIndexFrom) {
+            index = std::make_unique<std::unordered_map<const RUDOLuaObject*, size_t>>();
+            for (size_t i = 0; i < entries.size(); ++i) (*index)[entries[i].object] = i;
         }
     }
     AdjustRefEntry(object, +1, true);
 }
 
 void RUDOLuaObject::DropNativeRetains(bool keepSelf) {
+    if (!mRetains) return;
     std::vector<NativeRetain> held;
-    held.swap(mNativeRetains);
-    ClearRetainIndex();
+    held.swap(mRetains->entries);
+    mRetains->index.reset();
     for (const NativeRetain& r : held) {
         if (r.singleton || (keepSelf && r.object == this)) {
-            mNativeRetains.push_back(r);
+            mRetains->entries.push_back(r);
             continue;
         }
         for (uint32_t i = 0; i < r.count; ++i) r.object->Release();
@@ -468,9 +477,9 @@ void RUDOLuaObject::LuaRelease(RUDOLuaObject* object) {
     if (!object) return;
     ptrdiff_t found = FindRetain(object);
     if (found < 0) return;  // nothing held: nothing to give back
-    if (--mNativeRetains[static_cast<size_t>(found)].count == 0) {
+    if (--mRetains->entries[static_cast<size_t>(found)].count == 0) {
         RemoveRetainAt(static_cast<size_t>(found));
-        if (mNativeRetains.empty())
+        if (!HoldsRetains())
             if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->RemoveHolder(this);
     }
     AdjustRefEntry(object, -1, false);

@@ -27,7 +27,7 @@
 //     holder->LuaRetain(other);   // count + 1, and holder's ref table [other's userdata] += 1
 //     holder->LuaRelease(other);  // the reverse
 // or through a member `RUDOLuaSharedPtr<T>` (RUDOLuaSharedPtr.h).
-// Each holder also keeps its retains natively (mNativeRetains), apart from the
+// Each holder also keeps its retains natively (mRetains), apart from the
 // Lua-side entries: a release always gives back exactly what a retain took,
 // even after the holder's userdata was collected and it was bound again (the
 // new ref table gets the entries again when it is built), and what a holder
@@ -185,13 +185,22 @@ private:
     // Only when both are bound; `bindObject` binds an unbound object first.
     void AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindObject);
 
-    // The entry of `object`, or -1; an index by object is kept once the list
-    // is long (a parent of thousands of children must not search linearly).
+    // The retains this holder holds: made at its first retain, as most
+    // objects never hold another (one pointer in every object instead of
+    // the list and its index). Kept once made.
+    struct RetainList {
+        std::vector<NativeRetain> entries;
+        // An index by object, kept once the list is long (a parent of
+        // thousands of children must not search linearly).
+        std::unique_ptr<std::unordered_map<const RUDOLuaObject*, size_t>> index;
+    };
+
+    // Whether the holder holds any retain (the list may be made and empty).
+    bool HoldsRetains() const { return mRetains && !mRetains->entries.empty(); }
+    // The entry of `object`, or -1.
     ptrdiff_t FindRetain(const RUDOLuaObject* object) const;
     void RemoveRetainAt(size_t i);
-    void ClearRetainIndex() { mRetainIndex.reset(); }
 
     static constexpr size_t kRetainIndexFrom = 16;
-    std::vector<NativeRetain> mNativeRetains;
-    std::unique_ptr<std::unordered_map<const RUDOLuaObject*, size_t>> mRetainIndex;
+    std::unique_ptr<RetainList> mRetains;
 };

@@ -121,6 +121,21 @@ TEST_F(ObjectTest, PinCountsAndUnpinGivesBackOnlyWhatWasPinned) {
     EXPECT_EQ(SampleLiveCount(), 0);
 }
 
+// A holder's retain list is made at its first retain and kept when it
+// empties: a holder that holds again after its list emptied must be known to
+// the runtime as a holder once more, or a self-pin (which only the runtime's
+// close gives back) would outlive the runtime.
+TEST_F(ObjectTest, HolderWhoseRetainsEmptiedAndRefilledIsDroppedAtClose) {
+    ASSERT_EQ(Run("local a, b, fresh = RUDOSampleThing.new(), RUDOSampleThing.new(), RUDOSampleThing.new()\n"
+                  "a:pin(b); a:unpin(b); a:pin(a)   -- emptied, then held again\n"
+                  "fresh:pin(fresh)                 -- a first retain\n"),
+              0);
+    FullGC();
+    EXPECT_EQ(SampleLiveCount(), 2) << "each self-pinned holder lives on unbound";
+    runtime->Close();
+    EXPECT_EQ(SampleLiveCount(), 0) << "the close gives back every holder's retains";
+}
+
 TEST_F(ObjectTest, PinWithNonObjectArgumentDoesNothing) {
     ASSERT_EQ(Run("a = RUDOSampleThing.new(); a:pin(io.stdout); a:pin(newproxy(true)); a:unpin(io.stdout)"), 0);
     EXPECT_EQ(
