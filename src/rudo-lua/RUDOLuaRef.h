@@ -142,6 +142,30 @@ public:
     RUDOLuaWeakRef() : RUDOLuaRef(true) {}
 };
 
+// The id of an owned reference without its owner, for a member that always
+// belongs to the object it sits in: each call names the owner, and the
+// object clears it in its own destructor (8 bytes fewer in the object).
+class RUDOLuaOwnedSlot {
+public:
+    RUDOLuaOwnedSlot() = default;
+    RUDOLuaOwnedSlot(const RUDOLuaOwnedSlot&) = delete;
+    RUDOLuaOwnedSlot& operator=(const RUDOLuaOwnedSlot&) = delete;
+
+    void Clear(RUDOLuaObject* owner);
+    // False (and empty) when the value is nil or the owner has no ref table.
+    bool SetRef(RUDOLuaObject* owner, RUDOLuaState& state, int index);
+    // Empty: pushes nil, false. Owner null or unbound: pushes nothing,
+    // forgets, false. Else pushes owner.refTable[id]; false (nil pushed,
+    // forgotten) when nil.
+    bool PushRef(RUDOLuaObject* owner, RUDOLuaState& state);
+
+    bool IsEmpty() const { return mId == RUDO_LUA_NOREF; }
+    int GetId() const { return mId; }
+
+private:
+    int mId = RUDO_LUA_NOREF;
+};
+
 class RUDOLuaOwnedRef {
 public:
     RUDOLuaOwnedRef() = default;
@@ -149,17 +173,27 @@ public:
     RUDOLuaOwnedRef& operator=(const RUDOLuaOwnedRef&) = delete;
     ~RUDOLuaOwnedRef() { Clear(); }
 
-    void Clear();
-    void SetRef(RUDOLuaObject* owner, RUDOLuaState& state, int index);
+    void Clear() {
+        mSlot.Clear(mOwner);
+        mOwner = nullptr;
+    }
+    void SetRef(RUDOLuaObject* owner, RUDOLuaState& state, int index) {
+        Clear();
+        if (mSlot.SetRef(owner, state, index)) mOwner = owner;
+    }
     // Empty: pushes nil, false. Owner unbound: pushes nothing, forgets, false.
     // Else pushes owner.refTable[id]; false (nil pushed, forgotten) when nil.
-    bool PushRef(RUDOLuaState& state);
+    bool PushRef(RUDOLuaState& state) {
+        bool pushed = mSlot.PushRef(mOwner, state);
+        if (mSlot.IsEmpty()) mOwner = nullptr;
+        return pushed;
+    }
 
-    bool IsEmpty() const { return mId == RUDO_LUA_NOREF; }
-    int GetId() const { return mId; }
+    bool IsEmpty() const { return mSlot.IsEmpty(); }
+    int GetId() const { return mSlot.GetId(); }
     RUDOLuaObject* GetOwner() const { return mOwner; }
 
 private:
-    int mId = RUDO_LUA_NOREF;
+    RUDOLuaOwnedSlot mSlot;
     RUDOLuaObject* mOwner = nullptr;
 };

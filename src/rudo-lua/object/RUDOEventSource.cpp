@@ -74,7 +74,7 @@ bool RUDOInstanceEventSource::PushListenerTable(RUDOLuaState& state) {
     if (mListenerTableRef.IsEmpty()) return false;
     lua_State* L = state;
     int top = lua_gettop(L);
-    if (mListenerTableRef.PushRef(state)) return true;
+    if (mListenerTableRef.PushRef(this, state)) return true;
     lua_settop(L, top);
     return false;
 }

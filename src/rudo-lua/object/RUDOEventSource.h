@@ -70,6 +70,7 @@ class RUDOInstanceEventSource : public virtual RUDOEventSource {
 public:
     RUDO_LUA_FACE_BASE(RUDOInstanceEventSource)
     RUDOInstanceEventSource() { JB_RTTI_INIT(RUDOEventSource); }
+    ~RUDOInstanceEventSource() override { mListenerTableRef.Clear(this); }
 
     void AffirmListenerTable(RUDOLuaState& state) override;
     bool PushListenerTable(RUDOLuaState& state) override;
@@ -93,7 +94,8 @@ public:
         return true;
     }
 
-    RUDOLuaOwnedRef mListenerTableRef;
+    // In this object's ref table: lasts as long as its userdata.
+    RUDOLuaOwnedSlot mListenerTableRef;
 };
 
 // The class functions "getListener" and "setListener" of a singleton come
