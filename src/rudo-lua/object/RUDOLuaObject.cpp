@@ -69,15 +69,15 @@ RUDOLuaObject::~RUDOLuaObject() {
         if (HoldsRetains()) runtime->RemoveHolder(this);
     }
     DetachUserdata();
-    mFinalizerRef.Clear();
+    if (mExtras) mExtras->finalizer.Clear();
     mUserdataRef.Clear();
 
     // Give back whatever this holder still holds (not itself, and not
     // singletons, which die with their context and may already be gone).
-    if (!mRetains) return;
+    if (!mExtras) return;
     std::vector<NativeRetain> held;
-    held.swap(mRetains->entries);
-    mRetains.reset();
+    held.swap(mExtras->entries);
+    mExtras.reset();
     for (const NativeRetain& r : held) {
         if (r.object == this || r.singleton) continue;
         for (uint32_t i = 0; i < r.count; ++i) r.object->Release();
@@ -284,7 +284,7 @@ void RUDOLuaObject::ReplayRetains(RUDOLuaState& state) {
     if (PushRefTable(state)) {
         int refTable = lua_gettop(L);
         // Copy first: pushing a held object can bind it, which may change this list.
-        std::vector<NativeRetain> held = mRetains->entries;
+        std::vector<NativeRetain> held = mExtras->entries;
         for (const NativeRetain& r : held) {
             if (!r.object->PushLuaUserdata(state)) {
                 lua_pop(L, 1);
@@ -383,16 +383,16 @@ void RUDOLuaObject::SetMemberTable(RUDOLuaState& state, int index) {
 
 uint32_t RUDOLuaObject::GetRetainCount(const RUDOLuaObject* object) const {
     ptrdiff_t i = FindRetain(object);
-    return i < 0 ? 0 : mRetains->entries[static_cast<size_t>(i)].count;
+    return i < 0 ? 0 : mExtras->entries[static_cast<size_t>(i)].count;
 }
 
 ptrdiff_t RUDOLuaObject::FindRetain(const RUDOLuaObject* object) const {
-    if (!mRetains) return -1;
-    if (mRetains->index) {
-        auto it = mRetains->index->find(object);
-        return it == mRetains->index->end() ? -1 : static_cast<ptrdiff_t>(it->second);
+    if (!mExtras) return -1;
+    if (mExtras->index) {
+        auto it = mExtras->index->find(object);
+        return it == mExtras->index->end() ? -1 : static_cast<ptrdiff_t>(it->second);
     }
-    const std::vector<NativeRetain>& entries = mRetains->entries;
+    const std::vector<NativeRetain>& entries = mExtras->entries;
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].object == object) return static_cast<ptrdiff_t>(i);
     return -1;
@@ -400,8 +400,8 @@ ptrdiff_t RUDOLuaObject::FindRetain(const RUDOLuaObject* object) const {
 
 // The last entry takes the place of the removed one (order carries no meaning).
 void RUDOLuaObject::RemoveRetainAt(size_t i) {
-    std::vector<NativeRetain>& entries = mRetains->entries;
-    auto& index = mRetains->index;
+    std::vector<NativeRetain>& entries = mExtras->entries;
+    auto& index = mExtras->index;
     if (index) index->erase(entries[i].object);
     if (i + 1 != entries.size()) {
         entries[i] = entries.back();
@@ -439,15 +439,14 @@ void RUDOLuaObject::LuaRetain(RUDOLuaObject* object) {
     object->Retain();
     ptrdiff_t found = FindRetain(object);
     if (found >= 0) {
-        mRetains->entries[static_cast<size_t>(found)].count += 1;
+        mExtras->entries[static_cast<size_t>(found)].count += 1;
     } else {
         // Singletons are recorded as such while they are certainly alive.
         RUDOLuaClass* classObject = object->GetClassObject();
         if (!HoldsRetains())
             if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->AddHolder(this);
-        if (!mRetains) mRetains = std::make_unique<RetainList>();
-        std::vector<NativeRetain>& entries = mRetains->entries;
-        auto& index = mRetains->index;
+        std::vector<NativeRetain>& entries = AffirmExtras().entries;
+        auto& index = mExtras->index;
         entries.push_back({object, 1, classObject && classObject->IsSingleton() && object != this});
         if (index) {
             (*index)[object] = entries.size() - 1;
@@ -460,13 +459,13 @@ void RUDOLuaObject::LuaRetain(RUDOLuaObject* object) {
 }
 
 void RUDOLuaObject::DropNativeRetains(bool keepSelf) {
-    if (!mRetains) return;
+    if (!mExtras) return;
     std::vector<NativeRetain> held;
-    held.swap(mRetains->entries);
-    mRetains->index.reset();
+    held.swap(mExtras->entries);
+    mExtras->index.reset();
     for (const NativeRetain& r : held) {
         if (r.singleton || (keepSelf && r.object == this)) {
-            mRetains->entries.push_back(r);
+            mExtras->entries.push_back(r);
             continue;
         }
         for (uint32_t i = 0; i < r.count; ++i) r.object->Release();
@@ -477,7 +476,7 @@ void RUDOLuaObject::LuaRelease(RUDOLuaObject* object) {
     if (!object) return;
     ptrdiff_t found = FindRetain(object);
     if (found < 0) return;  // nothing held: nothing to give back
-    if (--mRetains->entries[static_cast<size_t>(found)].count == 0) {
+    if (--mExtras->entries[static_cast<size_t>(found)].count == 0) {
         RemoveRetainAt(static_cast<size_t>(found));
         if (!HoldsRetains())
             if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->RemoveHolder(this);
@@ -486,8 +485,18 @@ void RUDOLuaObject::LuaRelease(RUDOLuaObject* object) {
     object->Release();
 }
 
+RUDOLuaObject::Extras& RUDOLuaObject::AffirmExtras() {
+    if (!mExtras) mExtras = std::make_unique<Extras>();
+    return *mExtras;
+}
+
 // ---------------------------------------------------------------------------
 // Release and collection
+
+void RUDOLuaObject::SetFinalizer(RUDOLuaState& state, int index) {
+    if (mExtras) mExtras->finalizer.Clear();
+    if (!state.IsNilOrNone(index)) AffirmExtras().finalizer.SetRef(state, index);
+}
 
 void RUDOLuaObject::OnRelease(uint32_t count) {
     if (count == 0 && mUserdataRef.IsEmpty() && mLiveUserdataCount == 0) delete this;
@@ -506,9 +515,10 @@ int RUDOLuaObject::GCMetamethod(lua_State* L) {
 
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
     if (!object->mUserdataRef.IsEmpty() && runtime) {
-        if (!object->mFinalizerRef.IsEmpty()) {
+        if (object->HasFinalizer()) {
+            RUDOLuaStrongRef& finalizer = object->mExtras->finalizer;
             int top = lua_gettop(L);
-            if (object->mFinalizerRef.PushRef(state)) {
+            if (finalizer.PushRef(state)) {
                 if (lua_type(L, -1) == LUA_TFUNCTION) {
                     state.DebugCall(0, 0);
                 } else if (lua_type(L, -1) == LUA_TSTRING) {
@@ -516,7 +526,7 @@ int RUDOLuaObject::GCMetamethod(lua_State* L) {
                 }
             }
             lua_settop(L, top);
-            object->mFinalizerRef.Clear();
+            finalizer.Clear();
         }
         if (runtime->IsGCReportEnabled()) jb_printf("GC %s <%p>\n", object->TypeName(), static_cast<void*>(object));
         // The collector cleared the weak entry of the finalized userdata

@@ -278,6 +278,34 @@ TEST_F(ObjectTest, StringFinalizerIsPrintedAndNilClearsIt) {
     EXPECT_EQ(out.find("bye from b"), std::string::npos) << out;
 }
 
+// A finaliser and a holder's retains share the part of the object made at
+// the first of them: whichever comes second must find the first kept.
+TEST_F(ObjectTest, FinalizerAndPinsKeepEachOtherInEitherOrder) {
+    const struct {
+        const char* where;
+        const char* script;
+    } cases[] = {
+        {"pin, then finaliser", "a:pin(b); a:setFinalizer(function() finalized = true end)"},
+        {"finaliser, then pin", "a:setFinalizer(function() finalized = true end); a:pin(b)"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run("finalized = false; a = RUDOSampleThing.new(); b = RUDOSampleThing.new()"), 0) << c.where;
+        ASSERT_EQ(Run(c.script), 0) << c.where;
+        Eval("return b");
+        auto* b = RUDOLuaState(L).GetLuaObject<RUDOSampleThing>(-1, false);
+        lua_pop(L, 1);
+        ASSERT_NE(b, nullptr) << c.where;
+        EXPECT_EQ(b->GetRefCount(), 1) << c.where;
+        ASSERT_EQ(Run("a = nil"), 0);
+        FullGC();
+        EXPECT_TRUE(Bool("return finalized")) << c.where;
+        EXPECT_EQ(b->GetRefCount(), 0) << c.where << ": the collected holder gave its pin back";
+        ASSERT_EQ(Run("b = nil"), 0);
+        FullGC();
+        EXPECT_EQ(SampleLiveCount(), 0) << c.where;
+    }
+}
+
 TEST_F(ObjectTest, ErroringFinalizerIsReportedAndCollectionGoesOn) {
     BeginCapture();
     ASSERT_EQ(
