@@ -153,7 +153,7 @@ void RUDONode::PrefetchUpdateFields() const {
     // two update events.
     __builtin_prefetch(this);
     __builtin_prefetch(reinterpret_cast<const char*>(&mGroupHold + 1) - 1);
-    __builtin_prefetch(&static_cast<const RUDOInstanceEventSource*>(this)->mListenerTableRef);
+    __builtin_prefetch(&static_cast<const RUDOInstanceEventSource*>(this)->mListenerTableSlot);
 }
 
 // ---------------------------------------------------------------------------

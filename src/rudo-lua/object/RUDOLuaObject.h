@@ -157,6 +157,12 @@ public:
     // --- fields ----------------------------------------------------------------------------
     int32_t mLiveUserdataCount = 0;
     RUDOLuaWeakRef mUserdataRef;
+    // The listener table of an instance event source (RUDOEventSource.h),
+    // in this object's ref table, so it lasts as long as the userdata. It
+    // sits here, in 4 bytes the base would otherwise leave as padding, so
+    // that the event source adds no field, and no bytes, of its own; the
+    // source clears it in its destructor, and no other class uses it.
+    RUDOLuaOwnedSlot mListenerTableSlot;
 
     // The class's shared metatable of userdata whose own tables are not made
     // yet (see above), new on the stack; the interface table at `iface`.
