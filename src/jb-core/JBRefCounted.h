@@ -7,10 +7,12 @@
 //                        // OnRelease (0): the default deletes the object
 //
 // A new object has count 0 and is owned by its creator; releasing an object
-// that was never retained deletes it (default hook). JBRefCountedObjectBase
-// is always a VIRTUAL base, so a complete object has one count however many
-// paths lead to it. Override OnRelease / OnRetain to change what a count
-// change does (Lua-bound objects keep themselves alive at 0).
+// that was never retained deletes it (default hook). Objects reach the count
+// through JBRefCountedObject alone (JBRefCountedObjectBase is its plain base);
+// a class that other paths may lead to again takes JBRefCountedObject as a
+// VIRTUAL base, so a complete object has one count however many paths lead to
+// it. Override OnRelease / OnRetain to change what a count change does
+// (Lua-bound objects keep themselves alive at 0).
 //
 // Weak handles: JBRefCountedObject::GetHandle () gives the object's handle
 // (created on the first ask, WITHOUT an added reference for that first
@@ -103,8 +105,11 @@ public:
     JBRefCountedObject* object;
 };
 
-// The class shared objects derive from.
-class JBRefCountedObject : public virtual JBRefCountedObjectBase {
+// The class shared objects derive from. Its count base is a plain base:
+// nothing else derives from JBRefCountedObjectBase beside it, so the count
+// shares this class's vtable pointer (a virtual base would need one of its
+// own in every object).
+class JBRefCountedObject : public JBRefCountedObjectBase {
 public:
     JBRefCountedObject() noexcept = default;
     // A copy is a new object: no handle.

@@ -182,7 +182,7 @@ int KESPHttpServer::HandOff(mg_connection* connection) {
 
 void KESPHttpServer::Answer(KESPHttpCommandRequest* record) {
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
-    if (!runtime || mListenerTableRef.IsEmpty()) return;
+    if (!runtime || mListenerTableSlot.IsEmpty()) return;
     RUDOScopedLuaState state;
     runtime->GetScopedState(state);
     lua_State* L = state.GetLuaState();

@@ -105,12 +105,6 @@ void RUDOLuaRefTable::PushTable(RUDOLuaState& state) const { PushRegistryTable(s
 
 // --- RUDOLuaRef ----------------------------------------------------------------------
 
-RUDOLuaRef::~RUDOLuaRef() { Clear(); }
-
-bool RUDOLuaRef::SetRef(RUDOLuaState&, int) { return false; }
-
-void RUDOLuaRef::SetRefToObject(RUDOLuaObject*) {}
-
 void RUDOLuaRef::ClearOwned() {
     if (mId != RUDO_LUA_NOREF) {
         if (RUDOLuaRuntime* rt = RUDOLuaRuntime::GetActive()) rt->ClearRef(mId);
@@ -177,63 +171,59 @@ void RUDOLuaRef::Take(RUDOLuaRef& other) {
     other.mOwns = false;
 }
 
-// --- RUDOLuaOwnedRef ---------------------------------------------------------------------
+// --- RUDOLuaOwnedSlot ---------------------------------------------------------------------
 
-void RUDOLuaOwnedRef::Clear() {
+void RUDOLuaOwnedSlot::Clear(RUDOLuaObject* owner) {
     if (mId == RUDO_LUA_NOREF) return;
     RUDOLuaRuntime* rt = RUDOLuaRuntime::GetActive();
-    if (rt && mOwner && mOwner->IsBound()) {
+    if (rt && owner && owner->IsBound()) {
         RUDOScopedLuaState scoped;
         rt->GetScopedState(scoped);
-        if (mOwner->PushRefTable(scoped) && lua_type(scoped, -1) == LUA_TTABLE) {
+        if (owner->PushRefTable(scoped) && lua_type(scoped, -1) == LUA_TTABLE) {
             luaL_unref(scoped, -1, mId);
         }
     }
     mId = RUDO_LUA_NOREF;
-    mOwner = nullptr;
 }
 
-void RUDOLuaOwnedRef::SetRef(RUDOLuaObject* owner, RUDOLuaState& state, int index) {
+bool RUDOLuaOwnedSlot::SetRef(RUDOLuaObject* owner, RUDOLuaState& state, int index) {
     index = state.AbsIndex(index);
-    Clear();
-    if (!owner || state.IsNilOrNone(index)) return;
+    Clear(owner);
+    if (!owner || state.IsNilOrNone(index)) return false;
     lua_State* L = state.GetLuaState();
     int top = lua_gettop(L);
     if (!owner->PushRefTable(state) || lua_type(L, -1) != LUA_TTABLE) {
         lua_settop(L, top);
-        return;
+        return false;
     }
     lua_pushvalue(L, index);
     int id = luaL_ref(L, -2);
     lua_pop(L, 1);
-    if (id == LUA_REFNIL || id == LUA_NOREF) return;
+    if (id == LUA_REFNIL || id == LUA_NOREF) return false;
     mId = id;
-    mOwner = owner;
+    return true;
 }
 
-bool RUDOLuaOwnedRef::PushRef(RUDOLuaState& state) {
+bool RUDOLuaOwnedSlot::PushRef(RUDOLuaObject* owner, RUDOLuaState& state) {
     lua_State* L = state.GetLuaState();
     if (mId == RUDO_LUA_NOREF) {
         lua_pushnil(L);
         return false;
     }
-    if (!mOwner || !mOwner->IsBound() || !RUDOLuaRuntime::GetActive()) {
+    if (!owner || !owner->IsBound() || !RUDOLuaRuntime::GetActive()) {
         mId = RUDO_LUA_NOREF;
-        mOwner = nullptr;
         return false;
     }
     int top = lua_gettop(L);
-    if (!mOwner->PushRefTable(state) || lua_type(L, -1) != LUA_TTABLE) {
+    if (!owner->PushRefTable(state) || lua_type(L, -1) != LUA_TTABLE) {
         lua_settop(L, top);
         mId = RUDO_LUA_NOREF;
-        mOwner = nullptr;
         return false;
     }
     lua_rawgeti(L, -1, mId);
     lua_remove(L, -2);
     if (lua_isnil(L, -1)) {
         mId = RUDO_LUA_NOREF;
-        mOwner = nullptr;
         return false;
     }
     return true;

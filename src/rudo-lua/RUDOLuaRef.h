@@ -77,15 +77,17 @@ private:
     JBLeanArray<unsigned char> mInUse;  // per issued id: 1 while handed out
 };
 
+// The two kinds differ only in the table their ids go to, so the kind is a
+// flag rather than a virtual call: no vtable pointer in the reference, which
+// every engine object carries two of.
 class RUDOLuaRef {
 public:
-    RUDOLuaRef() = default;
     RUDOLuaRef(const RUDOLuaRef&) = delete;
     RUDOLuaRef& operator=(const RUDOLuaRef&) = delete;
-    virtual ~RUDOLuaRef();
 
-    virtual bool SetRef(RUDOLuaState& state, int index);
-    virtual void SetRefToObject(RUDOLuaObject* object);
+    // False when the value is nil or absent (or there is no runtime).
+    bool SetRef(RUDOLuaState& state, int index) { return MakeRef(state, index, mWeak); }
+    void SetRefToObject(RUDOLuaObject* object) { MakeRefToObject(object, mWeak); }
 
     // Gives the id back (when owned and a runtime is active); always empties.
     // Inline for the common case of a reference that owns nothing (every
@@ -116,7 +118,13 @@ public:
     int GetId() const { return mId; }
 
 protected:
+    // Only the two kinds below are made, and never deleted through this
+    // class (its destructor is not virtual).
+    explicit RUDOLuaRef(bool weak) : mWeak(weak) {}
+    ~RUDOLuaRef() { Clear(); }
+
     bool mOwns = false;
+    const bool mWeak;  // the kind SetRef and SetRefToObject make
     int mId = RUDO_LUA_NOREF;
 
 private:
@@ -126,14 +134,36 @@ private:
 
 class RUDOLuaStrongRef : public RUDOLuaRef {
 public:
-    bool SetRef(RUDOLuaState& state, int index) override { return MakeRef(state, index, false); }
-    void SetRefToObject(RUDOLuaObject* object) override { MakeRefToObject(object, false); }
+    RUDOLuaStrongRef() : RUDOLuaRef(false) {}
 };
 
 class RUDOLuaWeakRef : public RUDOLuaRef {
 public:
-    bool SetRef(RUDOLuaState& state, int index) override { return MakeRef(state, index, true); }
-    void SetRefToObject(RUDOLuaObject* object) override { MakeRefToObject(object, true); }
+    RUDOLuaWeakRef() : RUDOLuaRef(true) {}
+};
+
+// The id of an owned reference without its owner, for a member that always
+// belongs to the object it sits in: each call names the owner, and the
+// object clears it in its own destructor (8 bytes fewer in the object).
+class RUDOLuaOwnedSlot {
+public:
+    RUDOLuaOwnedSlot() = default;
+    RUDOLuaOwnedSlot(const RUDOLuaOwnedSlot&) = delete;
+    RUDOLuaOwnedSlot& operator=(const RUDOLuaOwnedSlot&) = delete;
+
+    void Clear(RUDOLuaObject* owner);
+    // False (and empty) when the value is nil or the owner has no ref table.
+    bool SetRef(RUDOLuaObject* owner, RUDOLuaState& state, int index);
+    // Empty: pushes nil, false. Owner null or unbound: pushes nothing,
+    // forgets, false. Else pushes owner.refTable[id]; false (nil pushed,
+    // forgotten) when nil.
+    bool PushRef(RUDOLuaObject* owner, RUDOLuaState& state);
+
+    bool IsEmpty() const { return mId == RUDO_LUA_NOREF; }
+    int GetId() const { return mId; }
+
+private:
+    int mId = RUDO_LUA_NOREF;
 };
 
 class RUDOLuaOwnedRef {
@@ -143,17 +173,27 @@ public:
     RUDOLuaOwnedRef& operator=(const RUDOLuaOwnedRef&) = delete;
     ~RUDOLuaOwnedRef() { Clear(); }
 
-    void Clear();
-    void SetRef(RUDOLuaObject* owner, RUDOLuaState& state, int index);
+    void Clear() {
+        mSlot.Clear(mOwner);
+        mOwner = nullptr;
+    }
+    void SetRef(RUDOLuaObject* owner, RUDOLuaState& state, int index) {
+        Clear();
+        if (mSlot.SetRef(owner, state, index)) mOwner = owner;
+    }
     // Empty: pushes nil, false. Owner unbound: pushes nothing, forgets, false.
     // Else pushes owner.refTable[id]; false (nil pushed, forgotten) when nil.
-    bool PushRef(RUDOLuaState& state);
+    bool PushRef(RUDOLuaState& state) {
+        bool pushed = mSlot.PushRef(mOwner, state);
+        if (mSlot.IsEmpty()) mOwner = nullptr;
+        return pushed;
+    }
 
-    bool IsEmpty() const { return mId == RUDO_LUA_NOREF; }
-    int GetId() const { return mId; }
+    bool IsEmpty() const { return mSlot.IsEmpty(); }
+    int GetId() const { return mSlot.GetId(); }
     RUDOLuaObject* GetOwner() const { return mOwner; }
 
 private:
-    int mId = RUDO_LUA_NOREF;
+    RUDOLuaOwnedSlot mSlot;
     RUDOLuaObject* mOwner = nullptr;
 };

@@ -140,6 +140,8 @@ RUDONode::~RUDONode() {
     ClearAllLinks(false);
     if (mNodeGroup && mOrderKey != 0) mNodeGroup->Remove(this);
     mOrderKey = DEAD_ORDER_KEY;
+    // The held group is not reached: at runtime close it may be gone already.
+    if (mGroupHold) LuaRelease(mGroupHold);
 }
 
 bool RUDONode::ApplyAttrOp(uint32_t, RUDOAttribute&, uint32_t) { return false; }
@@ -151,7 +153,7 @@ void RUDONode::PrefetchUpdateFields() const {
     // two update events.
     __builtin_prefetch(this);
     __builtin_prefetch(reinterpret_cast<const char*>(&mGroupHold + 1) - 1);
-    __builtin_prefetch(&static_cast<const RUDOInstanceEventSource*>(this)->mListenerTableRef);
+    __builtin_prefetch(&static_cast<const RUDOInstanceEventSource*>(this)->mListenerTableSlot);
 }
 
 // ---------------------------------------------------------------------------
@@ -508,7 +510,7 @@ RUDONode* RUDONode::GetLinkedNode(uint32_t destAttrID) {
 void RUDONode::SetNodeGroup(RUDONodeGroup* group) {
     RUDONodeGroup* old = mNodeGroup;
     if (group == old) {
-        mGroupHold.Set(this, group);
+        HoldGroup(group);
         return;
     }
     uint32_t was = mState;
@@ -521,8 +523,19 @@ void RUDONode::SetNodeGroup(RUDONodeGroup* group) {
         mState = STATE_IDLE;
     }
     mNodeGroup = group;
-    mGroupHold.Set(this, group);
+    HoldGroup(group);
     if (was == STATE_SCHEDULED) ScheduleUpdate();
+}
+
+// Retain first, release after: the new group may be reachable only through
+// the old one.
+void RUDONode::HoldGroup(RUDONodeGroup* group) {
+    RUDOLuaObject* base = group;
+    if (base == mGroupHold) return;
+    if (base) LuaRetain(base);
+    RUDOLuaObject* old = mGroupHold;
+    mGroupHold = base;
+    if (old) LuaRelease(old);
 }
 
 //----------------------------------------------------------------------------

@@ -152,6 +152,10 @@ private:
     // source) or input list, rebuilding that list.
     void DetachLink(RUDONodeLink* link);
 
-    // A group set by script is kept alive by the nodes that use it.
-    RUDOLuaSharedPtr<RUDONodeGroup> mGroupHold;
+    // The group as its object base, or null: a group set by script is kept
+    // alive by the nodes that use it, a retain held through this node (what
+    // a RUDOLuaSharedPtr would hold, without its owner and typed pointer:
+    // the owner is this node, and the typed one is mNodeGroup while held).
+    void HoldGroup(RUDONodeGroup* group);
+    RUDOLuaObject* mGroupHold = nullptr;
 };

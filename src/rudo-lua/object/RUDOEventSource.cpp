@@ -62,30 +62,30 @@ void RUDOEventSource::CallListener(uint32_t eventID, bool withSelf) {
 // Instance sources
 
 void RUDOInstanceEventSource::AffirmListenerTable(RUDOLuaState& state) {
-    if (!mListenerTableRef.IsEmpty()) return;
+    if (!mListenerTableSlot.IsEmpty()) return;
     lua_State* L = state;
     int top = lua_gettop(L);
     lua_newtable(L);
-    mListenerTableRef.SetRef(this, state, -1);
+    mListenerTableSlot.SetRef(this, state, -1);
     lua_settop(L, top);
 }
 
 bool RUDOInstanceEventSource::PushListenerTable(RUDOLuaState& state) {
-    if (mListenerTableRef.IsEmpty()) return false;
+    if (mListenerTableSlot.IsEmpty()) return false;
     lua_State* L = state;
     int top = lua_gettop(L);
-    if (mListenerTableRef.PushRef(state)) return true;
+    if (mListenerTableSlot.PushRef(this, state)) return true;
     lua_settop(L, top);
     return false;
 }
 
 void RUDOInstanceEventSource::InvokeListener(uint32_t eventID) {
-    if (mListenerTableRef.IsEmpty()) return;
+    if (mListenerTableSlot.IsEmpty()) return;
     CallListener(eventID, false);
 }
 
 bool RUDOInstanceEventSource::PushListenerAndSelf(uint32_t eventID, RUDOLuaState& state) {
-    if (mListenerTableRef.IsEmpty()) return false;
+    if (mListenerTableSlot.IsEmpty()) return false;
     int top = lua_gettop(state);
     if (!PushListener(eventID, state)) return false;
     if (!PushLuaUserdata(state)) {

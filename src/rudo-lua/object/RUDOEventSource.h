@@ -70,6 +70,7 @@ class RUDOInstanceEventSource : public virtual RUDOEventSource {
 public:
     RUDO_LUA_FACE_BASE(RUDOInstanceEventSource)
     RUDOInstanceEventSource() { JB_RTTI_INIT(RUDOEventSource); }
+    ~RUDOInstanceEventSource() override { mListenerTableSlot.Clear(this); }
 
     void AffirmListenerTable(RUDOLuaState& state) override;
     bool PushListenerTable(RUDOLuaState& state) override;
@@ -77,7 +78,7 @@ public:
     // Inline: every node update calls it twice, and nearly always there is
     // no listener table.
     void InvokeListenerWithSelf(uint32_t eventID) {
-        if (!mListenerTableRef.IsEmpty()) CallListener(eventID, true);
+        if (!mListenerTableSlot.IsEmpty()) CallListener(eventID, true);
     }
     // Pushes the listener function, then this object's userdata.
     bool PushListenerAndSelf(uint32_t eventID, RUDOLuaState& state);
@@ -85,7 +86,7 @@ public:
     template <class... A>
     bool FireListenerWithSelf(uint32_t eventID, const A&... args) {
         RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
-        if (!runtime || mListenerTableRef.IsEmpty()) return false;
+        if (!runtime || mListenerTableSlot.IsEmpty()) return false;
         RUDOScopedLuaState state;
         runtime->GetScopedState(state);
         if (!PushListenerAndSelf(eventID, state)) return false;
@@ -93,7 +94,8 @@ public:
         return true;
     }
 
-    RUDOLuaOwnedRef mListenerTableRef;
+    // The listener table itself is RUDOLuaObject::mListenerTableSlot: this
+    // class adds no field of its own.
 };
 
 // The class functions "getListener" and "setListener" of a singleton come

@@ -66,17 +66,18 @@ RUDOLuaObject::~RUDOLuaObject() {
     // objects the runtime frees while it closes.
     if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::Get()) {
         runtime->UnregisterObject(this);
-        if (!mNativeRetains.empty()) runtime->RemoveHolder(this);
+        if (HoldsRetains()) runtime->RemoveHolder(this);
     }
     DetachUserdata();
-    mFinalizerRef.Clear();
+    if (mExtras) mExtras->finalizer.Clear();
     mUserdataRef.Clear();
 
     // Give back whatever this holder still holds (not itself, and not
     // singletons, which die with their context and may already be gone).
+    if (!mExtras) return;
     std::vector<NativeRetain> held;
-    held.swap(mNativeRetains);
-    ClearRetainIndex();
+    held.swap(mExtras->entries);
+    mExtras.reset();
     for (const NativeRetain& r : held) {
         if (r.object == this || r.singleton) continue;
         for (uint32_t i = 0; i < r.count; ++i) r.object->Release();
@@ -277,13 +278,13 @@ void RUDOLuaObject::BuildOwnTables(RUDOLuaState& state, int index) {
 }
 
 void RUDOLuaObject::ReplayRetains(RUDOLuaState& state) {
-    if (mNativeRetains.empty()) return;
+    if (!HoldsRetains()) return;
     lua_State* L = state;
     int top = lua_gettop(L);
     if (PushRefTable(state)) {
         int refTable = lua_gettop(L);
         // Copy first: pushing a held object can bind it, which may change this list.
-        std::vector<NativeRetain> held = mNativeRetains;
+        std::vector<NativeRetain> held = mExtras->entries;
         for (const NativeRetain& r : held) {
             if (!r.object->PushLuaUserdata(state)) {
                 lua_pop(L, 1);
@@ -382,28 +383,32 @@ void RUDOLuaObject::SetMemberTable(RUDOLuaState& state, int index) {
 
 uint32_t RUDOLuaObject::GetRetainCount(const RUDOLuaObject* object) const {
     ptrdiff_t i = FindRetain(object);
-    return i < 0 ? 0 : mNativeRetains[static_cast<size_t>(i)].count;
+    return i < 0 ? 0 : mExtras->entries[static_cast<size_t>(i)].count;
 }
 
 ptrdiff_t RUDOLuaObject::FindRetain(const RUDOLuaObject* object) const {
-    if (mRetainIndex) {
-        auto it = mRetainIndex->find(object);
-        return it == mRetainIndex->end() ? -1 : static_cast<ptrdiff_t>(it->second);
+    if (!mExtras) return -1;
+    if (mExtras->index) {
+        auto it = mExtras->index->find(object);
+        return it == mExtras->index->end() ? -1 : static_cast<ptrdiff_t>(it->second);
     }
-    for (size_t i = 0; i < mNativeRetains.size(); ++i)
-        if (mNativeRetains[i].object == object) return static_cast<ptrdiff_t>(i);
+    const std::vector<NativeRetain>& entries = mExtras->entries;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].object == object) return static_cast<ptrdiff_t>(i);
     return -1;
 }
 
 // The last entry takes the place of the removed one (order carries no meaning).
 void RUDOLuaObject::RemoveRetainAt(size_t i) {
-    if (mRetainIndex) mRetainIndex->erase(mNativeRetains[i].object);
-    if (i + 1 != mNativeRetains.size()) {
-        mNativeRetains[i] = mNativeRetains.back();
-        if (mRetainIndex) (*mRetainIndex)[mNativeRetains[i].object] = i;
+    std::vector<NativeRetain>& entries = mExtras->entries;
+    auto& index = mExtras->index;
+    if (index) index->erase(entries[i].object);
+    if (i + 1 != entries.size()) {
+        entries[i] = entries.back();
+        if (index) (*index)[entries[i].object] = i;
     }
-    mNativeRetains.pop_back();
-    if (mRetainIndex && mNativeRetains.size() < kRetainIndexFrom / 2) ClearRetainIndex();
+    entries.pop_back();
+    if (index && entries.size() < kRetainIndexFrom / 2) index.reset();
 }
 
 void RUDOLuaObject::AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindObject) {
@@ -434,30 +439,33 @@ void RUDOLuaObject::LuaRetain(RUDOLuaObject* object) {
     object->Retain();
     ptrdiff_t found = FindRetain(object);
     if (found >= 0) {
-        mNativeRetains[static_cast<size_t>(found)].count += 1;
+        mExtras->entries[static_cast<size_t>(found)].count += 1;
     } else {
         // Singletons are recorded as such while they are certainly alive.
         RUDOLuaClass* classObject = object->GetClassObject();
-        if (mNativeRetains.empty())
+        if (!HoldsRetains())
             if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->AddHolder(this);
-        mNativeRetains.push_back({object, 1, classObject && classObject->IsSingleton() && object != this});
-        if (mRetainIndex) {
-            (*mRetainIndex)[object] = mNativeRetains.size() - 1;
-        } else if (mNativeRetains.size() >= kRetainIndexFrom) {
-            mRetainIndex.reset(new std::unordered_map<const RUDOLuaObject*, size_t>);
-            for (size_t i = 0; i < mNativeRetains.size(); ++i) (*mRetainIndex)[mNativeRetains[i].object] = i;
+        std::vector<NativeRetain>& entries = AffirmExtras().entries;
+        auto& index = mExtras->index;
+        entries.push_back({object, 1, classObject && classObject->IsSingleton() && object != this});
+        if (index) {
+            (*index)[object] = entries.size() - 1;
+        } else if (entries.size() >= kRetainIndexFrom) {
+            index = std::make_unique<std::unordered_map<const RUDOLuaObject*, size_t>>();
+            for (size_t i = 0; i < entries.size(); ++i) (*index)[entries[i].object] = i;
         }
     }
     AdjustRefEntry(object, +1, true);
 }
 
 void RUDOLuaObject::DropNativeRetains(bool keepSelf) {
+    if (!mExtras) return;
     std::vector<NativeRetain> held;
-    held.swap(mNativeRetains);
-    ClearRetainIndex();
+    held.swap(mExtras->entries);
+    mExtras->index.reset();
     for (const NativeRetain& r : held) {
         if (r.singleton || (keepSelf && r.object == this)) {
-            mNativeRetains.push_back(r);
+            mExtras->entries.push_back(r);
             continue;
         }
         for (uint32_t i = 0; i < r.count; ++i) r.object->Release();
@@ -468,17 +476,27 @@ void RUDOLuaObject::LuaRelease(RUDOLuaObject* object) {
     if (!object) return;
     ptrdiff_t found = FindRetain(object);
     if (found < 0) return;  // nothing held: nothing to give back
-    if (--mNativeRetains[static_cast<size_t>(found)].count == 0) {
+    if (--mExtras->entries[static_cast<size_t>(found)].count == 0) {
         RemoveRetainAt(static_cast<size_t>(found));
-        if (mNativeRetains.empty())
+        if (!HoldsRetains())
             if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->RemoveHolder(this);
     }
     AdjustRefEntry(object, -1, false);
     object->Release();
 }
 
+RUDOLuaObject::Extras& RUDOLuaObject::AffirmExtras() {
+    if (!mExtras) mExtras = std::make_unique<Extras>();
+    return *mExtras;
+}
+
 // ---------------------------------------------------------------------------
 // Release and collection
+
+void RUDOLuaObject::SetFinalizer(RUDOLuaState& state, int index) {
+    if (mExtras) mExtras->finalizer.Clear();
+    if (!state.IsNilOrNone(index)) AffirmExtras().finalizer.SetRef(state, index);
+}
 
 void RUDOLuaObject::OnRelease(uint32_t count) {
     if (count == 0 && mUserdataRef.IsEmpty() && mLiveUserdataCount == 0) delete this;
@@ -497,9 +515,10 @@ int RUDOLuaObject::GCMetamethod(lua_State* L) {
 
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
     if (!object->mUserdataRef.IsEmpty() && runtime) {
-        if (!object->mFinalizerRef.IsEmpty()) {
+        if (object->HasFinalizer()) {
+            RUDOLuaStrongRef& finalizer = object->mExtras->finalizer;
             int top = lua_gettop(L);
-            if (object->mFinalizerRef.PushRef(state)) {
+            if (finalizer.PushRef(state)) {
                 if (lua_type(L, -1) == LUA_TFUNCTION) {
                     state.DebugCall(0, 0);
                 } else if (lua_type(L, -1) == LUA_TSTRING) {
@@ -507,7 +526,7 @@ int RUDOLuaObject::GCMetamethod(lua_State* L) {
                 }
             }
             lua_settop(L, top);
-            object->mFinalizerRef.Clear();
+            finalizer.Clear();
         }
         if (runtime->IsGCReportEnabled()) jb_printf("GC %s <%p>\n", object->TypeName(), static_cast<void*>(object));
         // The collector cleared the weak entry of the finalized userdata

@@ -27,7 +27,7 @@
 //     holder->LuaRetain(other);   // count + 1, and holder's ref table [other's userdata] += 1
 //     holder->LuaRelease(other);  // the reverse
 // or through a member `RUDOLuaSharedPtr<T>` (RUDOLuaSharedPtr.h).
-// Each holder also keeps its retains natively (mNativeRetains), apart from the
+// Each holder also keeps its retains natively (mExtras), apart from the
 // Lua-side entries: a release always gives back exactly what a retain took,
 // even after the holder's userdata was collected and it was bound again (the
 // new ref table gets the entries again when it is built), and what a holder
@@ -148,10 +148,21 @@ public:
     static int GCMetamethod(lua_State* L);
     static int ToStringMetamethod(lua_State* L);
 
+    // --- finaliser ---------------------------------------------------------------------
+    // The value "__gc" calls (a function) or prints (a string) once the
+    // userdata is collected; nil or none removes it.
+    void SetFinalizer(RUDOLuaState& state, int index);
+    bool HasFinalizer() const { return mExtras && !mExtras->finalizer.IsEmpty(); }
+
     // --- fields ----------------------------------------------------------------------------
     int32_t mLiveUserdataCount = 0;
     RUDOLuaWeakRef mUserdataRef;
-    RUDOLuaStrongRef mFinalizerRef;
+    // The listener table of an instance event source (RUDOEventSource.h),
+    // in this object's ref table, so it lasts as long as the userdata. It
+    // sits here, in 4 bytes the base would otherwise leave as padding, so
+    // that the event source adds no field, and no bytes, of its own; the
+    // source clears it in its destructor, and no other class uses it.
+    RUDOLuaOwnedSlot mListenerTableSlot;
 
     // The class's shared metatable of userdata whose own tables are not made
     // yet (see above), new on the stack; the interface table at `iface`.
@@ -185,13 +196,24 @@ private:
     // Only when both are bound; `bindObject` binds an unbound object first.
     void AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindObject);
 
-    // The entry of `object`, or -1; an index by object is kept once the list
-    // is long (a parent of thousands of children must not search linearly).
+    // What few objects use: the retains this holder holds and a finaliser.
+    // Made at the first retain or finaliser, kept once made: one pointer in
+    // every object instead of the list, its index and the reference.
+    struct Extras {
+        std::vector<NativeRetain> entries;
+        // An index by object, kept once the list is long (a parent of
+        // thousands of children must not search linearly).
+        std::unique_ptr<std::unordered_map<const RUDOLuaObject*, size_t>> index;
+        RUDOLuaStrongRef finalizer;
+    };
+    Extras& AffirmExtras();
+
+    // Whether the holder holds any retain (the list may be made and empty).
+    bool HoldsRetains() const { return mExtras && !mExtras->entries.empty(); }
+    // The entry of `object`, or -1.
     ptrdiff_t FindRetain(const RUDOLuaObject* object) const;
     void RemoveRetainAt(size_t i);
-    void ClearRetainIndex() { mRetainIndex.reset(); }
 
     static constexpr size_t kRetainIndexFrom = 16;
-    std::vector<NativeRetain> mNativeRetains;
-    std::unique_ptr<std::unordered_map<const RUDOLuaObject*, size_t>> mRetainIndex;
+    std::unique_ptr<Extras> mExtras;
 };

@@ -67,11 +67,7 @@ RUDO_LUA_FACE(RUDOLuaObject) {
          }},
         /// (finalizer: function = nil) -> nothing
         /// A function called with the object when it is collected.
-        {"setFinalizer", "U*",
-         [](RUDOLuaObject& self, RUDOLuaCall& call) {
-             self.mFinalizerRef.Clear();
-             if (!call.IsNilOrNone(2)) self.mFinalizerRef.SetRef(call, 2);
-         }},
+        {"setFinalizer", "U*", [](RUDOLuaObject& self, RUDOLuaCall& call) { self.SetFinalizer(call, 2); }},
         /// (interface: table = nil) -> nothing
         /// A table of methods and fields the object's member table falls back to (nil removes it).
         {"setInterface", "U*",

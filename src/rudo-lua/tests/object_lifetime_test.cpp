@@ -121,6 +121,21 @@ TEST_F(ObjectTest, PinCountsAndUnpinGivesBackOnlyWhatWasPinned) {
     EXPECT_EQ(SampleLiveCount(), 0);
 }
 
+// A holder's retain list is made at its first retain and kept when it
+// empties: a holder that holds again after its list emptied must be known to
+// the runtime as a holder once more, or a self-pin (which only the runtime's
+// close gives back) would outlive the runtime.
+TEST_F(ObjectTest, HolderWhoseRetainsEmptiedAndRefilledIsDroppedAtClose) {
+    ASSERT_EQ(Run("local a, b, fresh = RUDOSampleThing.new(), RUDOSampleThing.new(), RUDOSampleThing.new()\n"
+                  "a:pin(b); a:unpin(b); a:pin(a)   -- emptied, then held again\n"
+                  "fresh:pin(fresh)                 -- a first retain\n"),
+              0);
+    FullGC();
+    EXPECT_EQ(SampleLiveCount(), 2) << "each self-pinned holder lives on unbound";
+    runtime->Close();
+    EXPECT_EQ(SampleLiveCount(), 0) << "the close gives back every holder's retains";
+}
+
 TEST_F(ObjectTest, PinWithNonObjectArgumentDoesNothing) {
     ASSERT_EQ(Run("a = RUDOSampleThing.new(); a:pin(io.stdout); a:pin(newproxy(true)); a:unpin(io.stdout)"), 0);
     EXPECT_EQ(
@@ -261,6 +276,34 @@ TEST_F(ObjectTest, StringFinalizerIsPrintedAndNilClearsIt) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("bye from a\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("bye from b"), std::string::npos) << out;
+}
+
+// A finaliser and a holder's retains share the part of the object made at
+// the first of them: whichever comes second must find the first kept.
+TEST_F(ObjectTest, FinalizerAndPinsKeepEachOtherInEitherOrder) {
+    const struct {
+        const char* where;
+        const char* script;
+    } cases[] = {
+        {"pin, then finaliser", "a:pin(b); a:setFinalizer(function() finalized = true end)"},
+        {"finaliser, then pin", "a:setFinalizer(function() finalized = true end); a:pin(b)"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run("finalized = false; a = RUDOSampleThing.new(); b = RUDOSampleThing.new()"), 0) << c.where;
+        ASSERT_EQ(Run(c.script), 0) << c.where;
+        Eval("return b");
+        auto* b = RUDOLuaState(L).GetLuaObject<RUDOSampleThing>(-1, false);
+        lua_pop(L, 1);
+        ASSERT_NE(b, nullptr) << c.where;
+        EXPECT_EQ(b->GetRefCount(), 1) << c.where;
+        ASSERT_EQ(Run("a = nil"), 0);
+        FullGC();
+        EXPECT_TRUE(Bool("return finalized")) << c.where;
+        EXPECT_EQ(b->GetRefCount(), 0) << c.where << ": the collected holder gave its pin back";
+        ASSERT_EQ(Run("b = nil"), 0);
+        FullGC();
+        EXPECT_EQ(SampleLiveCount(), 0) << c.where;
+    }
 }
 
 TEST_F(ObjectTest, ErroringFinalizerIsReportedAndCollectionGoesOn) {
