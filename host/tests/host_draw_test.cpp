@@ -400,28 +400,41 @@ TEST_P(DepthTestOnWindow, ShowsThePropEveryFrame) {
 
 INSTANTIATE_TEST_SUITE_P(BackendsAndLoops, DepthTestOnWindow, testing::ValuesIn(kBackendsAndLoops), SetupName);
 
-// 1200 props, each a 4x4 sprite of a colour of its own, tile the window: a
-// frame streams more quads than one batch of the vertex cache holds, so
-// their vertices go through several batches, each rewriting the streamed
-// buffers the last one drew from. Every cell shows its own prop's colour.
-class ManySprites : public HostDraw {};
+// A grid of cols x rows square sprites of `size` pixels, each a prop of a
+// colour of its own (red with the column, green with the row, blue on
+// alternate cells), the cell (cx, cy) placed at (size cx + offset, size cy +
+// offset) on a layer whose world units are the window's pixels, y up from
+// the bottom. The fourth frame is grabbed and every cell must show its
+// colour where it lies in the window.
+struct SpriteGrid {
+    const char* title;
+    int width, height, size, cols, rows, offset;
+};
 
-TEST_P(ManySprites, EachCellShowsItsOwnProp) {
-    const Played game = PlayGame(dir, std::string(kSaveAndStop) + R"(
-        local W, H = 160, 120
-        RUDOSim.openWindow("many sprites", W, H)
+class SpriteGridDraw : public HostDraw {
+protected:
+    void ExpectGrid(const SpriteGrid& g) {
+        // The grid's numbers, in a line both the game (Lua) and the oracle
+        // (Python) read.
+        const std::string numbers = "W, H, S, COLS, ROWS, OFF = " + std::to_string(g.width) + ", " +
+                                    std::to_string(g.height) + ", " + std::to_string(g.size) + ", " +
+                                    std::to_string(g.cols) + ", " + std::to_string(g.rows) + ", " +
+                                    std::to_string(g.offset) + "\n";
+        const Played game = PlayGame(
+            dir,
+            std::string(kSaveAndStop) + "local " + numbers + "RUDOSim.openWindow(\"" + g.title + "\", W, H)\n" + R"(
         local viewport = RUDOViewport.new(); viewport:setSize(0, 0, W, H); viewport:setScale(W, H)
         local cam = RUDOCamera.new(); cam:setLoc(W / 2, H / 2)
         local layer = RUDOPartitionViewLayer.new(); layer:setViewport(viewport); layer:setCamera(cam)
         layer:setClearColor(0, 0, 0, 1); layer:setSortMode(RUDOPartitionViewLayer.SORT_NONE)
-        local img = RUDOImage.new(); img:init(4, 4); img:fillRect(0, 0, 4, 4, 1, 1, 1, 1)
+        local img = RUDOImage.new(); img:init(S, S); img:fillRect(0, 0, S, S, 1, 1, 1, 1)
         local texture = RUDOTexture.new(); texture:load(img)
-        local deck = RUDOSpriteDeck2D.new(); deck:setTexture(texture); deck:setRect(0, 0, 4, 4)
-        for cy = 0, 29 do
-            for cx = 0, 39 do
+        local deck = RUDOSpriteDeck2D.new(); deck:setTexture(texture); deck:setRect(0, 0, S, S)
+        for cy = 0, ROWS - 1 do
+            for cx = 0, COLS - 1 do
                 local p = RUDOGraphicsProp.new(); p:setDeck(deck)
-                p:setColor(cx / 39, cy / 29, (cx + cy) % 2, 1)
-                p:setLoc(cx * 4, cy * 4); p:setPartition(layer:getLayerPartition())
+                p:setColor(cx / (COLS - 1), cy / (ROWS - 1), (cx + cy) % 2, 1)
+                p:setLoc(cx * S + OFF, cy * S + OFF); p:setPartition(layer:getLayerPartition())
             end
         end
         local frame = 0
@@ -430,65 +443,40 @@ TEST_P(ManySprites, EachCellShowsItsOwnProp) {
             if frame == 4 then shoot() end
         end})
     )",
-                                 GetParam());
-    ASSERT_EQ(game.code, 0) << game.Tail();
-    // Cell (cx, cy) covers world x 4cx..4cx+4, y 4cy..4cy+4, y up from the
-    // window's bottom.
-    const std::string oracle =
-        "for cy in range(30):\n"
-        "    for cx in range(40):\n"
-        "        c = (round(cx / 39 * 255), round(cy / 29 * 255), (cx + cy) % 2 * 255)\n"
-        "        e[h - 4 * cy - 4:h - 4 * cy, 4 * cx:4 * cx + 4] = c";
-    ExpectPicture(game, "shot", 160, 120, oracle);
-}
+            GetParam());
+        ASSERT_EQ(game.code, 0) << game.Tail();
+        // Cell (cx, cy) covers world x from x0 = S cx + OFF to x0 + S, y
+        // likewise, y up from the window's bottom; clipped to the window.
+        const std::string oracle = numbers +
+                                   "for cy in range(ROWS):\n"
+                                   "    for cx in range(COLS):\n"
+                                   "        c = (round(cx / (COLS - 1) * 255), round(cy / (ROWS - 1) * 255), "
+                                   "(cx + cy) % 2 * 255)\n"
+                                   "        x0, y0 = S * cx + OFF, S * cy + OFF\n"
+                                   "        e[max(0, h - y0 - S):min(h, h - y0), max(0, x0):min(w, x0 + S)] = c";
+        ExpectPicture(game, "shot", g.width, g.height, oracle);
+    }
+};
+
+// 1200 props, each a 4x4 sprite, tile the window: a frame streams more
+// quads than one batch of the vertex cache holds, so their vertices go
+// through several batches, each rewriting the streamed buffers the last one
+// drew from. Every cell shows its own prop's colour.
+class ManySprites : public SpriteGridDraw {};
+
+TEST_P(ManySprites, EachCellShowsItsOwnProp) { ExpectGrid({"many sprites", 160, 120, 4, 40, 30, 0}); }
 
 INSTANTIATE_TEST_SUITE_P(BackendsAndLoops, ManySprites, testing::ValuesIn(kBackendsAndLoops), SetupName);
 
-// A grid of 8x8 sprites, each a colour of its own, offset by half a cell so
-// that the whole border of cells reaches past the window's edges, written
-// in rows: each row starts and ends with a sprite past an edge, the first
-// and last rows are all past one. Where the driver draws quads wholly
-// inside the window as rectangles, those past an edge go in batches of
-// their own between the inside ones; every cell still shows its colour,
-// clipped at the edges, in both loops.
-class SpritesPastTheEdges : public HostDraw {};
+// A grid of 8x8 sprites offset by half a cell, so that the whole border of
+// cells reaches past the window's edges, written in rows: each row starts
+// and ends with a sprite past an edge, the first and last rows are all past
+// one. Where the driver draws quads wholly inside the window as rectangles,
+// those past an edge go in batches of their own between the inside ones;
+// every cell still shows its colour, clipped at the edges, in both loops.
+class SpritesPastTheEdges : public SpriteGridDraw {};
 
-TEST_P(SpritesPastTheEdges, ShowTheirVisibleParts) {
-    const Played game = PlayGame(dir, std::string(kSaveAndStop) + R"(
-        local W, H = 64, 48
-        RUDOSim.openWindow("sprites past the edges", W, H)
-        local viewport = RUDOViewport.new(); viewport:setSize(0, 0, W, H); viewport:setScale(W, H)
-        local cam = RUDOCamera.new(); cam:setLoc(W / 2, H / 2)
-        local layer = RUDOPartitionViewLayer.new(); layer:setViewport(viewport); layer:setCamera(cam)
-        layer:setClearColor(0, 0, 0, 1); layer:setSortMode(RUDOPartitionViewLayer.SORT_NONE)
-        local img = RUDOImage.new(); img:init(8, 8); img:fillRect(0, 0, 8, 8, 1, 1, 1, 1)
-        local texture = RUDOTexture.new(); texture:load(img)
-        local deck = RUDOSpriteDeck2D.new(); deck:setTexture(texture); deck:setRect(0, 0, 8, 8)
-        for cy = 0, 6 do
-            for cx = 0, 8 do
-                local p = RUDOGraphicsProp.new(); p:setDeck(deck)
-                p:setColor(cx / 8, cy / 6, (cx + cy) % 2, 1)
-                p:setLoc(cx * 8 - 4, cy * 8 - 4); p:setPartition(layer:getLayerPartition())
-            end
-        end
-        local frame = 0
-        RUDORenderMgr.setRender({layer, function()
-            frame = frame + 1
-            if frame == 4 then shoot() end
-        end})
-    )",
-                                 GetParam());
-    ASSERT_EQ(game.code, 0) << game.Tail();
-    // Cell (cx, cy) covers world x 8cx-4..8cx+4, y 8cy-4..8cy+4, y up from
-    // the window's bottom; the window shows x 0..64, y 0..48.
-    const std::string oracle =
-        "for cy in range(7):\n"
-        "    for cx in range(9):\n"
-        "        c = (round(cx / 8 * 255), round(cy / 6 * 255), (cx + cy) % 2 * 255)\n"
-        "        x0, y0 = 8 * cx - 4, 8 * cy - 4\n"
-        "        e[max(0, h - y0 - 8):min(h, h - y0), max(0, x0):min(w, x0 + 8)] = c";
-    ExpectPicture(game, "shot", 64, 48, oracle);
-}
+TEST_P(SpritesPastTheEdges, ShowTheirVisibleParts) { ExpectGrid({"sprites past the edges", 64, 48, 8, 9, 7, -4}); }
 
 INSTANTIATE_TEST_SUITE_P(BackendsAndLoops, SpritesPastTheEdges, testing::ValuesIn(kBackendsAndLoops), SetupName);
 
