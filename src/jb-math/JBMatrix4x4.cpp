@@ -2,6 +2,9 @@
 
 #include "jb-math/JBQuad.h"
 
+#include <cstdint>
+#include <cstring>
+
 void JBMatrix4x4::Ident() {
     for (int i = 0; i < 16; ++i) m[i] = 0.0f;
     m[0] = m[5] = m[10] = m[15] = 1.0f;
@@ -126,10 +129,23 @@ void JBMatrix4x4::TransformQuad(JBQuad& q) const {
 }
 
 bool JBMatrix4x4::IsIdentity() const {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            if (m[c * 4 + r] != (c == r ? 1.0f : 0.0f)) return false;
-    return true;
+    // The drawing code asks this of two matrices per item, and the identity,
+    // the common answer for texture transforms, was the dearest case of an
+    // element-by-element loop. So the elements are compared as bits, all of
+    // them, with no early exit, which the compiler turns into a few vector
+    // instructions. The answer is the float compare's: the one float equal
+    // to 1 has the bits of 1, and the floats equal to 0 are +0 and -0, whose
+    // bits differ only in the sign (so a NaN is never part of an identity).
+    static constexpr uint32_t kOne = 0x3f800000u;
+    static constexpr uint32_t kBits[16] = {kOne, 0, 0, 0, 0, kOne, 0, 0, 0, 0, kOne, 0, 0, 0, 0, kOne};
+    static constexpr uint32_t kMask[16] = {~0u,         0x7fffffffu, 0x7fffffffu, 0x7fffffffu, 0x7fffffffu, ~0u,
+                                           0x7fffffffu, 0x7fffffffu, 0x7fffffffu, 0x7fffffffu, ~0u,         0x7fffffffu,
+                                           0x7fffffffu, 0x7fffffffu, 0x7fffffffu, ~0u};
+    uint32_t bits[16];
+    std::memcpy(bits, m, sizeof(bits));
+    uint32_t differ = 0;
+    for (int i = 0; i < 16; ++i) differ |= (bits[i] ^ kBits[i]) & kMask[i];
+    return differ == 0;
 }
 
 void JBMatrix4x4::Translate(float x, float y, float z) {

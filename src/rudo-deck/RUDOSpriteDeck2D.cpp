@@ -178,7 +178,7 @@ void RUDOSpriteDeck2D::DrawItem(uint32_t index, uint32_t vertexTransform, uint64
                     materials->Pop();
                     materials->Push(m);
                     materials->SetShaderById(RUDOShaderMgr::DECK2D_SHADER);
-                    materials->LoadGfxState();
+                    materials->LoadGfxState(state);
                 }
                 material = sprite.mMaterial;
                 looked = true;
@@ -211,7 +211,7 @@ void RUDOSpriteDeck2D::DrawItem(uint32_t index, uint32_t vertexTransform, uint64
     }
     materials->Push(GetMaterial(material, true));
     materials->SetShaderById(RUDOShaderMgr::DECK2D_SHADER);
-    materials->LoadGfxState();
+    materials->LoadGfxState(state);
     quad.Draw();
     materials->Pop();
 }

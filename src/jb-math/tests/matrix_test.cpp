@@ -123,6 +123,44 @@ TEST(JBMatrix4x4, SingularInverseCopiesInput) {
     EXPECT_FALSE(id.IsIdentity());
 }
 
+// IsIdentity answers as a float compare of every element with the identity's
+// would: -0 counts as 0, and a NaN, a denormal or a value next to 1 anywhere
+// is no identity. Each element is tried on its own.
+TEST(JBMatrix4x4, IsIdentityIsTheFloatCompareOfEveryElement) {
+    struct Case {
+        float value;
+        bool onDiagonal;  // put in place of a 1, or of a 0
+        bool identity;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {-0.0f, false, true},
+        {0.0f, false, true},
+        {1e-45f, false, false},
+        {-1e-45f, false, false},
+        {nan, false, false},
+        {1.0f, false, false},
+        {INFINITY, false, false},
+        {1.0f, true, true},
+        {-1.0f, true, false},
+        {std::nextafter(1.0f, 2.0f), true, false},
+        {std::nextafter(1.0f, 0.0f), true, false},
+        {nan, true, false},
+        {0.0f, true, false},
+        {-0.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 16; ++i) {
+            const bool diagonal = i % 5 == 0;
+            if (diagonal != c.onDiagonal) continue;
+            JBMatrix4x4 m;
+            m.Ident();
+            m.m[i] = c.value;
+            EXPECT_EQ(m.IsIdentity(), c.identity) << "element " << i << " = " << c.value;
+        }
+    }
+}
+
 TEST(JBMatrix3x3, SingularInverseCopiesInput) {
     JBMatrix3x3 m = {{1, 2, 3, 4, 5, 6, 0, 0, 0}};
     JBMatrix3x3 out = {{7, 7, 7, 7, 7, 7, 7, 7, 7}};
