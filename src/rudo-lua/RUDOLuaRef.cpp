@@ -78,6 +78,17 @@ uint32_t RUDOLuaRefTable::Ref(RUDOLuaState& state, int index) {
     return id;
 }
 
+uint32_t RUDOLuaRefTable::RefTop(lua_State* L) {
+    if (mTableRef == RUDO_LUA_NOREF) return 0;
+    uint32_t id = NextId();
+    if (id == 0) return 0;
+    PushRegistryTable(L, mTableRef);
+    lua_pushvalue(L, -2);
+    lua_rawseti(L, -2, (int)id);
+    lua_pop(L, 1);
+    return id;
+}
+
 void RUDOLuaRefTable::Unref(uint32_t id, lua_State* L, bool entryGone) {
     // Ids not in use (never issued, 0, given back already) are ignored, so
     // the free stack never holds an id twice.
@@ -113,7 +124,15 @@ void RUDOLuaRef::ClearOwned() {
 
 void RUDOLuaRef::ClearCollected() {
     if (mOwns && IsWeak()) {
-        if (RUDOLuaRuntime* rt = RUDOLuaRuntime::GetActive()) rt->ClearRef(mId, true);
+        ClearCollected(RUDOLuaRuntime::GetActive());
+        return;
+    }
+    Clear();
+}
+
+void RUDOLuaRef::ClearCollected(RUDOLuaRuntime* active) {
+    if (mOwns && IsWeak()) {
+        if (active) active->ClearRef(mId, true);
         mOwns = false;
         mId = RUDO_LUA_NOREF;
         return;
@@ -129,6 +148,13 @@ bool RUDOLuaRef::MakeRef(RUDOLuaState& state, int index, bool weak) {
     mId = rt->MakeRef(state, index, weak);
     mOwns = mId != RUDO_LUA_NOREF;
     return mOwns;
+}
+
+void RUDOLuaRef::SetRefToTop(RUDOLuaRuntime* active, lua_State* L) {
+    Clear();
+    uint32_t id = (mWeak ? active->GetWeakTable() : active->GetStrongTable()).RefTop(L);
+    mId = id == 0 ? RUDO_LUA_NOREF : mWeak ? (int)(id | RUDO_LUA_WEAK_BIT) : (int)id;
+    mOwns = mId != RUDO_LUA_NOREF;
 }
 
 void RUDOLuaRef::MakeRefToObject(RUDOLuaObject* object, bool weak) {

@@ -31,6 +31,7 @@
 #include "jb-core/JBLeanArray.h"
 
 class RUDOLuaObject;
+class RUDOLuaRuntime;
 class RUDOLuaState;
 class RUDOScopedLuaState;
 struct lua_State;
@@ -55,6 +56,9 @@ public:
 
     // table[id] = value at index; the stack is left as it was.
     uint32_t Ref(RUDOLuaState& state, int index);
+    // The same for the value on top of L, which the caller knows is not nil
+    // (a userdata just made): no index to convert, no type to test.
+    uint32_t RefTop(lua_State* L);
     uint32_t NextId();
     // table[id] = nil and the id back on the free stack, when it is in use;
     // otherwise nothing. `L` null means the runtime's main state.
@@ -101,7 +105,13 @@ public:
     // The same for a weak reference whose value the collector is finalizing:
     // its entry is gone already, so no Lua table is written.
     void ClearCollected();
+    // The same with the active runtime already in hand (the finaliser's).
+    void ClearCollected(RUDOLuaRuntime* active);
     bool MakeRef(RUDOLuaState& state, int index, bool weak);
+    // SetRef of the value on top of L, which is not nil, in the tables of
+    // `active` (the active runtime, not null): an object's new userdata,
+    // whose binding has looked the runtime up already.
+    void SetRefToTop(RUDOLuaRuntime* active, lua_State* L);
     void MakeRefToObject(RUDOLuaObject* object, bool weak);
     // Pushes exactly one value; false (and the reference emptied) when the
     // value is nil, collected, or the reference is empty.

@@ -192,7 +192,10 @@ void RUDOLuaObject::BindToLua(RUDOLuaState& state, bool hold, int metatableSlot)
             SetMetatables(state);
         }
     }
-    mUserdataRef.SetRef(state, -1);
+    // The runtime is in hand: the reference skips looking it up again, and
+    // the userdata on top needs no nil test. Without one no id is made.
+    if (runtime) mUserdataRef.SetRefToTop(runtime, L);
+    else mUserdataRef.Clear();
     mLiveUserdataCount += 1;
 
     ReplayRetains(state);
@@ -531,7 +534,7 @@ int RUDOLuaObject::GCMetamethod(lua_State* L) {
         if (runtime->IsGCReportEnabled()) jb_printf("GC %s <%p>\n", object->TypeName(), static_cast<void*>(object));
         // The collector cleared the weak entry of the finalized userdata
         // before calling here: only the id is given back.
-        object->mUserdataRef.ClearCollected();
+        object->mUserdataRef.ClearCollected(runtime);
     }
     if (object->GetRefCount() != 0) return 0;  // native holders remain: lives on, unbound
     if (!runtime) {

@@ -24,6 +24,27 @@ TEST_F(ObjectTest, NewLeavesNoHoldAndEachCallGivesANewUserdata) {
     EXPECT_EQ(SampleLiveCount(), 0);
 }
 
+// Each binding takes an id of the weak table and the collection of the
+// userdata gives it back: objects made and collected step after step reuse
+// the same ids instead of growing the table. (The collector is stopped
+// while they are made, so that each round has all of them alive at once.)
+TEST_F(ObjectTest, CollectedUserdataGiveTheirWeakIdsBack) {
+    RUDOLuaRefTable& weak = runtime->GetWeakTable();
+    auto round = [&] {
+        lua_gc(L, LUA_GCSTOP, 0);
+        EXPECT_EQ(Run("for i = 1, 2000 do RUDOSampleThing.new() end"), 0);
+        lua_gc(L, LUA_GCRESTART, 0);
+        FullGC();
+    };
+    round();
+    const uint64_t issued = weak.GetIssuedCount();
+    const uint32_t free = weak.GetFreeCount();
+    for (int i = 0; i < 3; ++i) round();
+    EXPECT_EQ(weak.GetIssuedCount(), issued) << "the ids are reused";
+    EXPECT_EQ(weak.GetFreeCount(), free) << "every id is back";
+    EXPECT_EQ(SampleLiveCount(), 0);
+}
+
 // Only "new" hands its userdata straight to the script; a push by engine
 // code is held by the runtime until the holds are dropped.
 TEST_F(ObjectTest, AnEnginePushIsHeldUntilTheHoldsAreDropped) {
