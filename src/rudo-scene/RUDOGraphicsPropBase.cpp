@@ -156,7 +156,8 @@ void RUDOGraphicsPropBase::CaptureRenderState() {
     record.mColor = GetFinalColor();
     record.mClear = IsClear();
     record.mLocalToWorldMtx = GetLocalToWorldMtx();
-    record.mWorldToLocalMtx = GetWorldToLocalMtx();
+    // (Not made for the capture: only grid props and the like draw by it.)
+    CopyWorldToLocalMtx(record.mWorldToLocalMtx);
     record.mHasScissorRect = GetScissorRect() != nullptr;
     record.mScissor.Take(GetScissorRect());
     RUDOMaterialBatchBase* batch = GetMaterialBatch();
