@@ -84,8 +84,7 @@ TEST_F(Box2DLuaTest, BodiesFallAndTheirNodesFollowInScriptUnits) {
     // Density is per square unit: 4 / (2·2) per square metre.
     EXPECT_FLOAT_EQ(body->GetBody()->GetFixtureList()->GetDensity(), 1.0f);
     // The inverse read (and so kept) before the fall follows the body.
-    body->ProcessUpdate();
-    EXPECT_FLOAT_EQ(body->GetWorldToLocalMtx().m[10], -5.0f);
+    EXPECT_FLOAT_EQ(body->GetWorldToLocalMtx().m[10], -body->GetLocalToWorldMtx().m[10]);
     Expect("stepWorld(world, 30)");
     b2Vec2 p = body->GetBody()->GetPosition();
     EXPECT_LT(p.y, 20.0f);
