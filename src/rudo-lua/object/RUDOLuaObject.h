@@ -29,7 +29,8 @@
 // table and class table take the place of the two per-userdata tables.
 //
 // Holding one object from another (the holder):
-//     holder->LuaRetain(other);   // count + 1, and holder's ref table [other's userdata] += 1
+//     holder->LuaRetain(other);   // count + 1, and [other's userdata] += 1 in the
+//                                 // holder's ref table (its retain table before that)
 //     holder->LuaRelease(other);  // the reverse
 // or through a member `RUDOLuaSharedPtr<T>` (RUDOLuaSharedPtr.h).
 // Each holder also keeps its retains natively (mExtras), apart from the
@@ -201,7 +202,8 @@ private:
     // the userdata's retain table (made when `make`); false when there is
     // none (the stack then holds what it may, for the caller to restore).
     bool PushRetainEntries(RUDOLuaState& state, bool make);
-    // Holder's ref table [object's userdata] += delta (entry removed at 0).
+    // [object's userdata] += delta in the table of the holder's retain
+    // entries (entry removed at 0).
     // Only when both are bound; `bindObject` binds an unbound object first.
     void AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindObject);
 
