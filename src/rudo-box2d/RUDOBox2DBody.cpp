@@ -99,7 +99,7 @@ void RUDOBox2DBody::Update() {
     m[4] = xf.q.c;
     m[9] = xf.p.x * inv;
     m[10] = xf.p.y * inv;
-    JBMetaAffine3D<float>::Inverse(mWorldToLocalMtx, mLocalToWorldMtx);
+    UpdateWorldToLocalMtx();
 }
 
 bool RUDOBox2DBody::ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) {

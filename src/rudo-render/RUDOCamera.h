@@ -12,7 +12,12 @@
 class RUDOCamera : public RUDOTransform, public RUDOViewCamera {
 public:
     RUDO_LUA_FACTORY_CLASS(RUDOCamera)
-    RUDOCamera() { JB_RTTI_INIT(RUDOTransform); }
+    // The view is the inverse: kept from the start, so that drawing (on
+    // the render thread too) only ever reads it.
+    RUDOCamera() {
+        JB_RTTI_INIT(RUDOTransform);
+        GetWorldToLocalMtx();
+    }
 
     enum : uint32_t { CAMERA_TYPE_3D = 0, CAMERA_TYPE_ORTHO = 1, CAMERA_TYPE_WINDOW = 2 };
     enum : uint32_t { ATTR_FOV = 0 };

@@ -156,7 +156,8 @@ void RUDOGraphicsPropBase::CaptureRenderState() {
     record.mColor = GetFinalColor();
     record.mClear = IsClear();
     record.mLocalToWorldMtx = GetLocalToWorldMtx();
-    record.mWorldToLocalMtx = GetWorldToLocalMtx();
+    // (Not made for the capture: only grid props and the like draw by it.)
+    CopyWorldToLocalMtx(record.mWorldToLocalMtx);
     record.mHasScissorRect = GetScissorRect() != nullptr;
     record.mScissor.Take(GetScissorRect());
     RUDOMaterialBatchBase* batch = GetMaterialBatch();
@@ -249,16 +250,12 @@ void RUDOGraphicsPropBase::EmptyRenderStateCache() {
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     JBGfx* api = gfx ? gfx->GetActiveGfx() : nullptr;
     if (!api) return;  // the entries go with the prop, without deletes
-    mDrawState.Clear();
     // Queued, not deleted here: a prop may go on the update thread (the
     // collector) while the render thread draws; native objects are deleted
     // on the render thread only, at the next resource update. In key order,
     // the first entry among the others.
     RUDOGfxResourceClerk& clerk = gfx->GetResourceClerk();
-    auto push = [&clerk](RenderStates& states) {
-        clerk.PushHandleForDeletion(states.first);
-        clerk.PushHandleForDeletion(states.second);
-    };
+    auto push = [&clerk](RenderStates& states) { clerk.PushHandleForDeletion(states); };
     bool firstDone = !mHasFirstStates;
     if (mMoreStates) {
         for (auto& entry : *mMoreStates) {
@@ -285,22 +282,17 @@ void RUDOGraphicsPropBase::LoadGfxState() {
         mRenderStateDirty = false;
         EmptyRenderStateCache();
     }
-    if (!mDrawState || key != mDrawStateKey) {
-        RenderStates* found = FindRenderStates(key);
-        if (!found) {
-            if (JBGfx* api = gfx->GetActiveGfx()) {
-                JBGfxStateDesc desc;
-                found =
-                    &AddRenderStates(key, std::make_pair(api->CreateDrawState(desc), api->CreateResourceState(desc)));
-            }
+    // Nearly every draw finds the first entry, kept in the prop.
+    RenderStates* found = FindRenderStates(key);
+    if (!found) {
+        if (JBGfx* api = gfx->GetActiveGfx()) {
+            JBGfxStateDesc desc;
+            found = &AddRenderStates(key, api->CreateDrawState(desc));
         }
-        mDrawStateKey = key;
-        if (found) mDrawState = found->first;
-        else mDrawState.Clear();
     }
-    // A cache emptied without an interface keeps its entries: the copy of
-    // the entry's handle then still names the entry's state.
-    if (mDrawState) state.SetDrawStateHandle(mDrawState);
+    // A cache emptied without an interface keeps its entries, and the
+    // entry's handle still names the entry's state.
+    if (found && *found) state.SetDrawStateHandle(*found);
     RUDORenderMgr* render = RUDORenderMgr::Get();
     const bool captured = render && render->UsesCapturedState();
     state.SetPenColorVec(captured ? RenderRecord().mColor : GetFinalColor());
@@ -337,7 +329,7 @@ void RUDOGraphicsPropBase::PrefetchLinkedFields() const {
     __builtin_prefetch(matrix + sizeof(JBMetaAffine3D<float>) - 1);
     __builtin_prefetch(&static_cast<const RUDOColor*>(this)->mColor);
     __builtin_prefetch(static_cast<const RUDOMaterialBatchHolder*>(this));
-    __builtin_prefetch(mDrawState.Get(), 1);
+    __builtin_prefetch(mFirstStates.Get(), 1);
 }
 
 void RUDOGraphicsPropBase::PopGfxState() {

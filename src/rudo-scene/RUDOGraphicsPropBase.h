@@ -182,12 +182,16 @@ public:
     uint32_t mPropFlags = FLAGS_LOCAL_VISIBLE | FLAGS_VISIBLE;
     uint32_t mBillboard = BILLBOARD_NONE;
     bool mRenderStateDirty = false;
-    bool mHasFirstStates = false;  // (the cache's, below: kept here, where a byte is free)
-    // The cache entry the last draw used (its key and a second hold on its
-    // draw-state handle), kept in the prop: nearly every draw asks for the
-    // key the last one did, and then the map's node stays untouched.
-    uint32_t mDrawStateKey = 0;
-    JBGfxHandle mDrawState;
+    // The render-state cache: by batch switch mask, a draw-state handle
+    // (the draw state is frozen from the settings of its first draw). Nearly
+    // every prop only ever draws under one mask: the first entry lives in
+    // the prop, beside the fields above (each draw reads it), any further
+    // ones in a map made when needed (a map node per prop would cost a heap
+    // block per drawn prop).
+    using RenderStates = JBGfxHandle;
+    bool mHasFirstStates = false;
+    uint32_t mFirstStatesKey = 0;
+    RenderStates mFirstStates;
     // The scissor rectangle and the UV transform, made when either is first
     // set: most props have neither.
     struct Links {
@@ -196,7 +200,6 @@ public:
     };
     std::unique_ptr<Links> mLinks;
     uint32_t mUserQueryMask = 0xFFFFFFFFu;
-    uint32_t mFirstStatesKey = 0;  // (the cache's, below: kept where four bytes are free)
     // The render record: read by the render thread only while rendering
     // runs on its own thread, made at the prop's first capture (most props
     // of a game drawn in one thread never have one). Before it, drawing
@@ -207,13 +210,6 @@ public:
     RUDOGraphicsPropRenderState& AffirmRenderRecord();
     static const RUDOGraphicsPropRenderState& DefaultRenderRecord();
     std::unique_ptr<RUDOGraphicsPropRenderState> mRenderRecord;
-    // The render-state cache: by batch switch mask, a draw-state handle and
-    // the second state handle made with it. Nearly every prop only ever
-    // draws under one mask: the first entry lives in the prop, any further
-    // ones in a map made when needed (a map node per prop would cost a heap
-    // block per drawn prop).
-    using RenderStates = std::pair<JBGfxHandle, JBGfxHandle>;
-    RenderStates mFirstStates;
     std::unique_ptr<std::map<uint32_t, RenderStates>> mMoreStates;
 
 private:

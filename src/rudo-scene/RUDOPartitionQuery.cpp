@@ -25,6 +25,8 @@ public:
     RUDOPartitionVisit(const RUDOPartitionVisit&) = delete;
     RUDOPartitionVisit& operator=(const RUDOPartitionVisit&) = delete;
 
+    size_t Size() const { return mHulls.size(); }
+
     void AddCell(const RUDOPartitionCell& cell) {
         RUDOPartitionHull* const* slots = cell.Slots();
         for (uint32_t i = 0, n = cell.SlotCount(); i < n; ++i)
@@ -90,11 +92,15 @@ void RUDOPartitionCollectLevelRect(RUDOPartitionLevel& level, const JBMetaRect<f
 // through `test`; then the global list, each hull through `all`.
 template <class Test, class All>
 void RUDOPartitionVisitRect(std::vector<std::unique_ptr<RUDOPartitionLevel>>& levels, RUDOPartitionCell& oversize,
-                            RUDOPartitionCell& global, const JBMetaRect<float>& rect, uint32_t queryMask, Test&& test,
-                            All&& all) {
+                            RUDOPartitionCell& global, const JBMetaRect<float>& rect, uint32_t queryMask,
+                            RUDOPartitionResultBuffer& buffer, Test&& test, All&& all) {
     RUDOPartitionVisit visit;
     for (auto& level : levels) RUDOPartitionCollectLevelRect(*level, rect, visit);
     visit.AddCell(oversize);
+    // Most hulls of the cells under a view's rect are in it: room for them
+    // all at once (grown a record at a time, the buffer would double, and
+    // hold the old array beside the new one while it moves).
+    buffer.Reserve(visit.Size());
     visit.Run(queryMask, test);
     visit.AddCell(global);
     visit.Run(queryMask, all);
@@ -120,7 +126,7 @@ uint32_t RUDOPartition::GatherHullsInRect(RUDOPartitionResultBuffer& buffer, JBM
         hull.AddToSortBuffer(*c.buffer, 0);
     };
     auto all = [&](RUDOPartitionHull& hull) { hull.AddToSortBuffer(buffer, 0); };
-    RUDOPartitionVisitRect(mLevels, mOversize, mGlobal, rect, queryMask, test, all);
+    RUDOPartitionVisitRect(mLevels, mOversize, mGlobal, rect, queryMask, buffer, test, all);
     return buffer.Sort(RUDOPartitionResultBuffer::SORT_NONE);
 }
 
@@ -137,7 +143,7 @@ uint32_t RUDOPartition::GatherHullsInBox(RUDOPartitionResultBuffer& buffer, JBBo
         if (hull.mWorldBounds.mBox.Overlap(ctx.box)) hull.AddToSortBuffer(*ctx.buffer, 0);
     };
     auto all = [&](RUDOPartitionHull& hull) { hull.AddToSortBuffer(buffer, 0); };
-    RUDOPartitionVisitRect(mLevels, mOversize, mGlobal, box.GetRect(mPlane), queryMask, test, all);
+    RUDOPartitionVisitRect(mLevels, mOversize, mGlobal, box.GetRect(mPlane), queryMask, buffer, test, all);
     return buffer.Sort(RUDOPartitionResultBuffer::SORT_NONE);
 }
 
@@ -154,7 +160,7 @@ uint32_t RUDOPartition::GatherHullsInFrustum(RUDOPartitionResultBuffer& buffer, 
     };
     JBMetaRect<float> rect = RUDOPartitionBlessedRect(frustum.mAABB.GetRect(mPlane));
     auto all = [&](RUDOPartitionHull& hull) { hull.AddToSortBuffer(buffer, 0); };
-    RUDOPartitionVisitRect(mLevels, mOversize, mGlobal, rect, queryMask, test, all);
+    RUDOPartitionVisitRect(mLevels, mOversize, mGlobal, rect, queryMask, buffer, test, all);
     return buffer.Sort(RUDOPartitionResultBuffer::SORT_NONE);
 }
 

@@ -57,6 +57,18 @@ void RUDOPartitionResultBuffer::Reset() {
     mCount = 0;
 }
 
+void RUDOPartitionResultBuffer::Reserve(size_t more) {
+    std::vector<RUDOPartitionResult>& main = mArrays[mMain];
+    size_t need = mCount + more;
+    if (need <= main.size()) return;
+    size_t room = RoundUp(need + need / 16);
+    std::vector<RUDOPartitionResult> grown;
+    grown.reserve(room);
+    grown.assign(main.begin(), main.begin() + mCount);
+    grown.resize(room);
+    main.swap(grown);
+}
+
 void RUDOPartitionResultBuffer::PushResult(RUDOPartitionHull* hull, uint32_t key, uint32_t subPrimID, int32_t priority,
                                            const JBMetaVec3D<float>& loc, const JBBox& box) {
     std::vector<RUDOPartitionResult>& main = mArrays[mMain];

@@ -30,14 +30,18 @@ class RUDOLuaState;
 
 // --- records and modes ---------------------------------------------------------------------
 
+// The pointer first: after it the 4-byte fields pack without a hole, so a
+// record is 56 bytes, not 64 (a drawn partition keeps one per visible hull
+// in each of its buffers).
 struct RUDOPartitionResult {
-    uint32_t mKey;
     RUDOPartitionHull* mHull;
+    uint32_t mKey;
     uint32_t mSubPrimID;
     int32_t mPriority;
     JBMetaVec3D<float> mLoc;
     JBBox mBox;
 };
+static_assert(sizeof(void*) != 8 || sizeof(RUDOPartitionResult) == 56, "a result record gained a hole");
 
 // A float as an unsigned key that orders like the float.
 inline uint32_t RUDOSortableFloatKey(float f) {
@@ -71,6 +75,10 @@ public:
     static constexpr uint32_t CHUNK = 512;
 
     void Reset();
+    // Room for `more` records after those pushed (and a sixteenth more),
+    // made in one step when it is lacking: pushed one at a time past the
+    // room there is, records grow the buffer by doubling it.
+    void Reserve(size_t more);
     void PushResult(RUDOPartitionHull* hull, uint32_t key, uint32_t subPrimID, int32_t priority,
                     const JBMetaVec3D<float>& loc, const JBBox& box);
     void GenerateKeys(uint32_t mode, float sx, float sy, float sz, float sp);

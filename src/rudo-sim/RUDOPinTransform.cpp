@@ -45,9 +45,11 @@ void RUDOPinTransform::Update() {
     mLocalToWorldMtx.m[9] = r[0];
     mLocalToWorldMtx.m[10] = r[1];
     mLocalToWorldMtx.m[11] = r[2];
-    mWorldToLocalMtx.Ident();
-    mWorldToLocalMtx.m[9] = -r[0];
-    mWorldToLocalMtx.m[10] = -r[1];
-    mWorldToLocalMtx.m[11] = -r[2];
+    JBMetaAffine3D<float> inverse;
+    inverse.Ident();
+    inverse.m[9] = -r[0];
+    inverse.m[10] = -r[1];
+    inverse.m[11] = -r[2];
+    SetWorldToLocalMtx(inverse);
     mFront = r[2] < -1.0f ? 0.0f : 1.0f;
 }

@@ -23,12 +23,13 @@ void RUDOTransform::NewTrig(AngleTrig& t, uint32_t bits, float radians) {
 
 void RUDOTransform::PrefetchUpdateFields() const {
     RUDONode::PrefetchUpdateFields();
-    // The parts the local matrix is built from, and the two matrices kept.
+    // The parts the local matrix is built from, and the matrix (with the
+    // pointer to the inverse, after it).
     __builtin_prefetch(this);
     __builtin_prefetch(&mRot);
     __builtin_prefetch(reinterpret_cast<const char*>(&mTrig[2] + 1) - 1);
     __builtin_prefetch(&mLocalToWorldMtx);
-    __builtin_prefetch(reinterpret_cast<const char*>(&mWorldToLocalMtx + 1) - 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(&mLocalToWorldMtx + 1) + sizeof(void*) - 1);
 }
 
 void RUDOTransform::BuildLocalToWorldMtx(JBMetaAffine3D<float>& out) {

@@ -5,7 +5,26 @@
 RUDOTransformBase::RUDOTransformBase() {
     JB_RTTI_INIT(RUDONode);
     mLocalToWorldMtx.Ident();
-    mWorldToLocalMtx.Ident();
+}
+
+const JBMetaAffine3D<float>& RUDOTransformBase::MakeWorldToLocalMtx() const {
+    mWorldToLocalMtx = std::make_unique<JBMetaAffine3D<float>>();
+    JBMetaAffine3D<float>::Inverse(*mWorldToLocalMtx, mLocalToWorldMtx);
+    return *mWorldToLocalMtx;
+}
+
+void RUDOTransformBase::CopyWorldToLocalMtx(JBMetaAffine3D<float>& out) const {
+    if (mWorldToLocalMtx) out = *mWorldToLocalMtx;
+    else JBMetaAffine3D<float>::Inverse(out, mLocalToWorldMtx);
+}
+
+void RUDOTransformBase::UpdateWorldToLocalMtx() {
+    if (mWorldToLocalMtx) JBMetaAffine3D<float>::Inverse(*mWorldToLocalMtx, mLocalToWorldMtx);
+}
+
+void RUDOTransformBase::SetWorldToLocalMtx(const JBMetaAffine3D<float>& inverse) {
+    if (!mWorldToLocalMtx) mWorldToLocalMtx = std::make_unique<JBMetaAffine3D<float>>();
+    *mWorldToLocalMtx = inverse;
 }
 
 uint32_t RUDOTransformBase::Attr(uint32_t index) {
@@ -91,5 +110,5 @@ void RUDOTransformBase::Update() {
         else parent.TransformPoint(mLocalToWorldMtx.m[9], mLocalToWorldMtx.m[10], mLocalToWorldMtx.m[11]);
     }
 
-    JBMetaAffine3D<float>::Inverse(mWorldToLocalMtx, mLocalToWorldMtx);
+    UpdateWorldToLocalMtx();
 }

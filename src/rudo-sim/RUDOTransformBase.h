@@ -2,7 +2,10 @@
 // from it. A subclass builds the local matrix; the update combines it with
 // a parent taken through a link (the parent's whole matrix through
 // INHERIT_TRANSFORM, or only its effect on the location through
-// INHERIT_LOC) and keeps the inverse beside it.
+// INHERIT_LOC). The inverse is made at its first read and from then on kept
+// beside the matrix by each update: most nodes (sprites moved every step)
+// never have theirs read, and then pay neither its 48 bytes nor its
+// computation each update.
 //
 //     child->SetAttrLink(RUDOTransformBase::AttrInheritTransform(), parent,
 //                        RUDOTransformBase::AttrTransformTrait());
@@ -15,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "jb-math/JBMetaAffine3D.h"
 #include "jb-math/JBMetaVec3D.h"
@@ -54,7 +58,22 @@ public:
 
     // --- world matrices (neither updates the node) ----------------------------------------
     const JBMetaAffine3D<float>& GetLocalToWorldMtx() const { return mLocalToWorldMtx; }
-    const JBMetaAffine3D<float>& GetWorldToLocalMtx() const { return mWorldToLocalMtx; }
+    // The inverse; the first read makes it (from the matrix of now). Read
+    // on the node's own thread, or where a read of the matrix could be:
+    // once made it is only written by the node's update.
+    const JBMetaAffine3D<float>& GetWorldToLocalMtx() const {
+        return mWorldToLocalMtx ? *mWorldToLocalMtx : MakeWorldToLocalMtx();
+    }
+    // The inverse into `out` without making it (the kept one when made).
+    void CopyWorldToLocalMtx(JBMetaAffine3D<float>& out) const;
+    // Whether the inverse is kept (its first read came).
+    bool KeepsWorldToLocalMtx() const { return mWorldToLocalMtx != nullptr; }
+    // After a subclass wrote mLocalToWorldMtx outside Update: the inverse
+    // follows, when it is kept.
+    void UpdateWorldToLocalMtx();
+    // An inverse known exactly by other means (made and kept from now on,
+    // until the next update computes it again).
+    void SetWorldToLocalMtx(const JBMetaAffine3D<float>& inverse);
     JBMetaVec3D<float> GetWorldLoc() const;
     // The source of the INHERIT_TRANSFORM link, else of the INHERIT_LOC
     // link, when that is a transform; otherwise null.
@@ -68,5 +87,8 @@ public:
 
     // --- fields ---------------------------------------------------------------------------
     JBMetaAffine3D<float> mLocalToWorldMtx;
-    JBMetaAffine3D<float> mWorldToLocalMtx;
+
+private:
+    const JBMetaAffine3D<float>& MakeWorldToLocalMtx() const;
+    mutable std::unique_ptr<JBMetaAffine3D<float>> mWorldToLocalMtx;
 };

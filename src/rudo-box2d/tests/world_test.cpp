@@ -83,12 +83,16 @@ TEST_F(Box2DLuaTest, BodiesFallAndTheirNodesFollowInScriptUnits) {
     EXPECT_EQ(body->GetBody()->GetPosition().y, 20.0f);
     // Density is per square unit: 4 / (2·2) per square metre.
     EXPECT_FLOAT_EQ(body->GetBody()->GetFixtureList()->GetDensity(), 1.0f);
+    // The inverse read (and so kept) before the fall follows the body.
+    EXPECT_FLOAT_EQ(body->GetWorldToLocalMtx().m[10], -body->GetLocalToWorldMtx().m[10]);
     Expect("stepWorld(world, 30)");
     b2Vec2 p = body->GetBody()->GetPosition();
     EXPECT_LT(p.y, 20.0f);
     body->ProcessUpdate();
     EXPECT_FLOAT_EQ(body->GetLocalToWorldMtx().m[9], p.x / 2);
     EXPECT_FLOAT_EQ(body->GetLocalToWorldMtx().m[10], p.y / 2);
+    EXPECT_FLOAT_EQ(body->GetWorldToLocalMtx().m[9], -p.x / 2);
+    EXPECT_FLOAT_EQ(body->GetWorldToLocalMtx().m[10], -p.y / 2);
     Expect(R"(
         local x, y = body:getPosition()
         local vx, vy = body:getLinearVelocity()

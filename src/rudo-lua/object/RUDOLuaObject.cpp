@@ -51,6 +51,42 @@ int FirstFieldWrite(lua_State* L) {
     return 0;
 }
 
+// The marker of retain tables: the metatable every retain table carries,
+// held in the registry under this address.
+const char kRetainTableMarkerKey = 0;
+
+void PushRetainTableMarker(lua_State* L) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kRetainTableMarkerKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<char*>(&kRetainTableMarkerKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Pushes the retain table of the userdata at `ud` (absolute) and answers
+// true; pushes nothing and answers false when it has none.
+bool PushRetainTableOf(lua_State* L, int ud) {
+    lua_getfenv(L, ud);
+    if (lua_istable(L, -1) && lua_getmetatable(L, -1)) {
+        PushRetainTableMarker(L);
+        bool marked = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 2);
+        if (marked) return true;
+    }
+    lua_pop(L, 1);
+    return false;
+}
+
+// Gives the userdata at `ud` (absolute) its environment of before its
+// retain table, dropping the table.
+void DropRetainTableOf(lua_State* L, int ud) {
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_setfenv(L, ud);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -112,6 +148,12 @@ void RUDOLuaObject::DetachUserdata() {
             }
             lua_pushnil(state);
             lua_setmetatable(state, -2);
+        }
+        // The retain entries go with the tables: the userdata holds nothing.
+        int ud = lua_gettop(state);
+        if (PushRetainTableOf(state, ud)) {
+            lua_pop(state, 1);
+            DropRetainTableOf(state, ud);
         }
         state.ClearPtrUserData(-1);
     }
@@ -277,14 +319,50 @@ void RUDOLuaObject::BuildOwnTables(RUDOLuaState& state, int index) {
     lua_newtable(L);
     lua_pushvalue(L, top + 2);
     SetMetatables(state);
+    // The retain entries move into the ref table, their place from now on.
+    if (PushRetainTableOf(L, index)) {
+        int entries = lua_gettop(L);
+        lua_getmetatable(L, index);
+        int ref = lua_gettop(L);
+        lua_pushnil(L);
+        while (lua_next(L, entries)) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, ref);
+        }
+        DropRetainTableOf(L, index);
+    }
     lua_settop(L, top);
+}
+
+bool RUDOLuaObject::PushRetainEntries(RUDOLuaState& state, bool make) {
+    RUDOLuaClass* classObject = GetClassObject();
+    if (!classObject || classObject->IsSingleton()) return PushRefTable(state);
+    lua_State* L = state;
+    if (!PushLuaUserdata(state)) return false;
+    int ud = lua_gettop(L);
+    if (!HasSharedMetatable(L, ud)) {
+        if (!lua_getmetatable(L, ud)) return false;  // the userdata stays; caller restores
+        lua_remove(L, ud);
+        return true;
+    }
+    if (!PushRetainTableOf(L, ud)) {
+        if (!make) return false;
+        lua_createtable(L, 0, 1);
+        PushRetainTableMarker(L);
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, -1);
+        lua_setfenv(L, ud);
+    }
+    lua_remove(L, ud);
+    return true;
 }
 
 void RUDOLuaObject::ReplayRetains(RUDOLuaState& state) {
     if (!HoldsRetains()) return;
     lua_State* L = state;
     int top = lua_gettop(L);
-    if (PushRefTable(state)) {
+    if (PushRetainEntries(state, true)) {
         int refTable = lua_gettop(L);
         // Copy first: pushing a held object can bind it, which may change this list.
         std::vector<NativeRetain> held = mExtras->entries;
@@ -426,7 +504,7 @@ void RUDOLuaObject::AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindOb
     RUDOScopedLuaState state;
     runtime->GetScopedState(state);
     lua_State* L = state;
-    if (!PushRefTable(state)) return;
+    if (!PushRetainEntries(state, delta > 0)) return;
     int refTable = lua_gettop(L);
     if (!object->PushLuaUserdata(state)) return;
     uint32_t n = ReadEntry(L, refTable);

@@ -18,13 +18,19 @@
 // they would find through an empty member table; "__newindex" a function that
 // builds the object's own tables and stores the field in its member table).
 // Whatever needs the object's own tables (a field written, getRefTable,
-// getMemberTable, setMembers, setInterface, a pin or a shared member, an
-// extended class's interface) builds them first (BuildOwnTables).
+// getMemberTable, setMembers, setInterface, an owned reference, an extended
+// class's interface) builds them first (BuildOwnTables). Retains do not:
+// until the own tables are made, an object's retain entries sit in a small
+// table of their own, the retain table, hung on its userdata as its
+// environment (a prop holding its deck then costs one table of one entry,
+// not two tables and a copy of the metatable); the own tables take them
+// over when they are made, and getRefTable shows them there.
 // A singleton-class object gets a bare userdata; its class's singleton ref
 // table and class table take the place of the two per-userdata tables.
 //
 // Holding one object from another (the holder):
-//     holder->LuaRetain(other);   // count + 1, and holder's ref table [other's userdata] += 1
+//     holder->LuaRetain(other);   // count + 1, and [other's userdata] += 1 in the
+//                                 // holder's ref table (its retain table before that)
 //     holder->LuaRelease(other);  // the reverse
 // or through a member `RUDOLuaSharedPtr<T>` (RUDOLuaSharedPtr.h).
 // Each holder also keeps its retains natively (mExtras), apart from the
@@ -190,9 +196,14 @@ private:
     // but that of "new", which would release it at once).
     // `metatableSlot` as for PushForNew (0: none).
     void BindToLua(RUDOLuaState& state, bool hold = true, int metatableSlot = 0);
-    // Gives the new ref table the entries of every retain still held.
+    // Gives a new userdata the entries of every retain still held.
     void ReplayRetains(RUDOLuaState& state);
-    // Holder's ref table [object's userdata] += delta (entry removed at 0).
+    // Pushes the table of the retain entries: the ref table once made, else
+    // the userdata's retain table (made when `make`); false when there is
+    // none (the stack then holds what it may, for the caller to restore).
+    bool PushRetainEntries(RUDOLuaState& state, bool make);
+    // [object's userdata] += delta in the table of the holder's retain
+    // entries (entry removed at 0).
     // Only when both are bound; `bindObject` binds an unbound object first.
     void AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindObject);
 

@@ -62,6 +62,45 @@ TEST_F(ObjectTest, PinsAndInterfacesOfFreshObjectsAreTheirOwn) {
     EXPECT_EQ(SampleLiveCount().load(), 0);
 }
 
+// A retain builds none of the holder's own tables: its entry sits in a
+// retain table on the holder's userdata, which keeps the held userdata (and
+// its fields) alive as the ref table would and lets both be collected
+// together; the own tables, once made, take the entry over (and give it back
+// at the release); a userdata detached from its object holds nothing.
+TEST_F(ObjectTest, RetainsOfFreshObjectsNeedNoOwnTables) {
+    ASSERT_EQ(Run("a = RUDOSampleThing.new(); b = RUDOSampleThing.new(); c = RUDOSampleThing.new()\n"
+                  "b.tag = 7; a:setOther(b); b = nil\n"
+                  "weak = setmetatable({}, {__mode = 'v'})\n"),
+              0);
+    FullGC();
+    EXPECT_TRUE(Bool("return getmetatable(a) == getmetatable(c)")) << "the holder keeps the shared metatable";
+    EXPECT_TRUE(Bool("return a:getOther().tag == 7")) << "the held userdata was collected";
+    ASSERT_EQ(Run("a.speed = 1"), 0);
+    EXPECT_TRUE(Bool("return getmetatable(a) ~= getmetatable(c) and a:getRefTable()[a:getOther()] == 1"));
+    FullGC();
+    EXPECT_TRUE(Bool("return a:getOther().tag == 7"));
+    ASSERT_EQ(Run("weak[1] = a:getOther(); a:setOther(nil)"), 0);
+    FullGC();
+    EXPECT_TRUE(Bool("return weak[1] == nil")) << "the released userdata is still held";
+    ASSERT_EQ(Run("a:setOther(c); c = nil; weak[1] = a:getOther(); a = nil"), 0);
+    FullGC();
+    EXPECT_TRUE(Bool("return weak[1] == nil"));
+    EXPECT_EQ(SampleLiveCount().load(), 0);
+
+    // Detached while a script still has the holder's userdata (a pin: the
+    // holder's own members give theirs back before it detaches).
+    auto* holder = new RUDOSampleThing;
+    SetGlobal("stale", holder);
+    ASSERT_EQ(Run("weak[1] = RUDOSampleThing.new(); stale:pin(weak[1])"), 0);
+    EXPECT_TRUE(Bool("return getmetatable(stale) == getmetatable(RUDOSampleThing.new())"));
+    delete holder;
+    FullGC();
+    EXPECT_TRUE(Bool("return weak[1] == nil")) << "the detached userdata still holds the other";
+    ASSERT_EQ(Run("stale = nil"), 0);
+    FullGC();
+    EXPECT_EQ(SampleLiveCount().load(), 0);
+}
+
 TEST_F(ObjectTest, AStaleFreshObjectLeavesTheOthersCollectable) {
     // A userdata detached while its class's shared metatable was still its
     // metatable: the others of the class must keep their "__gc".

@@ -2,7 +2,7 @@
 // the same key rule; the radix sort against std::stable_sort (also beyond
 // 65,535 records, where 16-bit counters would wrap); the sort paths (no pass
 // for sorted keys, one pass for keys differing in one byte); the isometric
-// cases; FindBest; the pool.
+// cases; FindBest; the pool; room made ahead.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +165,30 @@ TEST(PartitionSort, RadixSortMatchesStableSortAtAnySizeAndTakesItsShortPaths) {
     b.Sort(RUDOPartitionResultBuffer::SORT_KEY_ASCENDING);
     EXPECT_EQ(b.GetMainIndex(), 0u);
     for (uint32_t i = 1; i < b.GetCount(); ++i) EXPECT_LE(b.GetResults()[i - 1].mKey, b.GetResults()[i].mKey);
+}
+
+// Room made ahead (as a view's gather makes it for the hulls of its cells)
+// keeps the records pushed before, in either array, and takes the records
+// pushed after; room that is there already is left as it is.
+TEST(PartitionSort, ReservedRoomKeepsTheRecordsPushedBefore) {
+    for (bool sorted : {false, true}) {
+        RUDOPartitionResultBuffer b;
+        b.Reset();
+        // Keys differing in their lowest byte: a sort leaves them in the swap array.
+        for (int i = 0; i < 700; ++i) PsPush(b, i, 0, 0, 0, 0, static_cast<uint32_t>(i % 256));
+        if (sorted) b.Sort(RUDOPartitionResultBuffer::SORT_KEY_ASCENDING);
+        const std::vector<uintptr_t> before = PsOrder(b);
+        const uint32_t main = b.GetMainIndex();
+        b.Reserve(5000);
+        b.Reserve(10);
+        EXPECT_EQ(b.GetMainIndex(), main);
+        EXPECT_EQ(PsOrder(b), before) << (sorted ? "sorted" : "as pushed");
+        for (int i = 700; i < 5700; ++i) PsPush(b, i, 0, 0, 0, 0);
+        std::vector<uintptr_t> after = PsOrder(b);
+        ASSERT_EQ(after.size(), 5700u);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+        for (uintptr_t i = 700; i < 5700; ++i) EXPECT_EQ(after[i], i);
+    }
 }
 
 TEST(PartitionSort, IsoSortOrdersBoxesThatLieBeyondOneAnother) {

@@ -92,10 +92,10 @@ TEST_F(PropDrawStateTest, EachSwitchMaskKeepsItsDrawStateUntilTheRenderStateIsCl
     const JBGfxResource* want[] = {all, all, five, all, five, six, six};
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(deck->seen[i].Get(), want[i]) << "draw " << i;
     EXPECT_EQ(Deletes(), 0u);
-    // Cleared: the three masks' states and their second handles go to the
-    // deletion stack at the next draw, which makes its own state afresh,
-    // also under the mask the last draw used; the next resource update (on
-    // the render thread) deletes them.
+    // Cleared: the three masks' states go to the deletion stack at the next
+    // draw, which makes its own state afresh, also under the mask the last
+    // draw used; the next resource update (on the render thread) deletes
+    // them.
     prop->ClearRenderState();
     const uint32_t after[] = {6u, 5u, 5u, 6u};
     for (uint32_t mask : after) {
@@ -103,9 +103,9 @@ TEST_F(PropDrawStateTest, EachSwitchMaskKeepsItsDrawStateUntilTheRenderStateIsCl
         prop->Draw(0);
     }
     EXPECT_EQ(Deletes(), 0u);
-    EXPECT_EQ(mgr->GetResourceClerk().GetQueuedHandleCount(), 6u);
+    EXPECT_EQ(mgr->GetResourceClerk().GetQueuedHandleCount(), 3u);
     mgr->GetResourceClerk().DeleteQueuedHandles();
-    EXPECT_EQ(Deletes(), 6u);
+    EXPECT_EQ(Deletes(), 3u);
     ASSERT_EQ(deck->seen.size(), 11u);
     const JBGfxResource* newSix = deck->seen[7].Get();
     const JBGfxResource* newFive = deck->seen[8].Get();
@@ -135,9 +135,9 @@ TEST_F(PropDrawStateTest, ACollectedPropLeavesItsDrawStatesToTheDeletionStack) {
     const uint64_t queued = clerk.GetQueuedHandleCount();
     ASSERT_EQ(Run("prop = nil collectgarbage() collectgarbage()"), 0);
     EXPECT_EQ(Deletes(), 0u);
-    EXPECT_EQ(clerk.GetQueuedHandleCount(), queued + 4u);
+    EXPECT_EQ(clerk.GetQueuedHandleCount(), queued + 2u);
     clerk.DeleteQueuedHandles();
-    EXPECT_EQ(Deletes(), 4u);
+    EXPECT_EQ(Deletes(), 2u);
 }
 
 // In the two-thread loop the frame draws the deck of the last hand-over: a

@@ -162,6 +162,11 @@ TEST_F(PropTest, InTheTwoThreadLoopAMovedPropDrawsWhereItWasCapturedUntilTheNext
     prop->SetLoc(5, 0, 0);
     prop->ScheduleUpdate();
     sync();
+    // The hand-over takes the inverse without making the prop keep one;
+    // once it keeps one (read here), the next hand-over takes that one.
+    EXPECT_EQ(prop->RenderRecord().mWorldToLocalMtx.m[9], -5.0f);
+    EXPECT_FALSE(prop->KeepsWorldToLocalMtx());
+    EXPECT_EQ(prop->GetWorldToLocalMtx().m[9], -5.0f);
     prop->SetLoc(50, 0, 0);
     prop->mIndex = 7;
     prop->ScheduleUpdate();  // deferred: the render thread does not see it yet
@@ -172,6 +177,7 @@ TEST_F(PropTest, InTheTwoThreadLoopAMovedPropDrawsWhereItWasCapturedUntilTheNext
     EXPECT_EQ(deck->drawn, std::vector<uint32_t>{1});
     sync();
     EXPECT_EQ(prop->GetWorldDrawingMtx().m[12], 50.0f);
+    EXPECT_EQ(prop->RenderRecord().mWorldToLocalMtx.m[9], -50.0f);
     deck->drawn.clear();
     prop->Draw(-1);
     EXPECT_EQ(deck->drawn, std::vector<uint32_t>{6});

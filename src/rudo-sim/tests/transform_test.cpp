@@ -143,6 +143,48 @@ TEST_F(TransformTest, WorkedExamples) {
     for (int e = 0; e < 12; ++e) EXPECT_EQ(t->GetWorldToLocalMtx().m[e], t->GetLocalToWorldMtx().m[e]);
 }
 
+// The inverse is made at its first read and from then on kept by every
+// update. Whenever it is read, and when only copied, it is the inverse of
+// the matrix of now, bit for bit: before any update, at the first read
+// after moves, after later moves; a copy alone keeps none.
+TEST_F(TransformTest, TheInverseMadeAtItsFirstReadFollowsEveryLaterUpdate) {
+    RUDOTransform* fresh = NewTransform();
+    for (int e = 0; e < 12; ++e) EXPECT_EQ(fresh->GetWorldToLocalMtx().m[e], (e == 0 || e == 4 || e == 8) ? 1.0f : 0.0f);
+
+    RUDOTransform* t = NewTransform();
+    struct Step {
+        const char* what;
+        float x, y, degrees, scale;
+        bool read;
+    };
+    const Step steps[] = {
+        {"moved, only copied", 3, 4, 30, 2, false},
+        {"moved again, only copied", 5, -1, 45, 3, false},
+        {"the first read", 3, 4, 30, 2, true},
+        {"moved after the first read", -7, 1, 120, 0.5f, true},
+        {"moved again", 2, 2, 0, 1, true},
+        {"moved, only copied while kept", 9, 8, 200, 4, false},
+    };
+    bool kept = false;
+    for (const Step& step : steps) {
+        t->SetLoc(step.x, step.y, 0);
+        t->SetRot(0, 0, step.degrees);
+        t->SetScl(step.scale, step.scale, 1);
+        t->ScheduleUpdate();
+        t->ProcessUpdate();
+        JBMetaAffine3D<float> want, copy;
+        JBMetaAffine3D<float>::Inverse(want, t->GetLocalToWorldMtx());
+        t->CopyWorldToLocalMtx(copy);
+        for (int e = 0; e < 12; ++e) EXPECT_EQ(copy.m[e], want.m[e]) << step.what << ", element " << e;
+        if (step.read) {
+            for (int e = 0; e < 12; ++e)
+                EXPECT_EQ(t->GetWorldToLocalMtx().m[e], want.m[e]) << step.what << ", element " << e;
+            kept = true;
+        }
+        EXPECT_EQ(t->KeepsWorldToLocalMtx(), kept) << step.what;
+    }
+}
+
 // A node keeps the cosine and sine of its angles between builds: each build
 // must still give, bit for bit, the matrix built straight from the engine's
 // sine and cosine, whatever the angles were before (signed zeros and NaN
