@@ -66,24 +66,18 @@ uint32_t RUDOLuaRefTable::NextId() {
 }
 
 uint32_t RUDOLuaRefTable::Ref(RUDOLuaState& state, int index) {
+    return RefValueAt(state.GetLuaState(), state.AbsIndex(index));
+}
+
+// -2: the top as it is once the table is pushed above it.
+uint32_t RUDOLuaRefTable::RefTop(lua_State* L) { return RefValueAt(L, -2); }
+
+uint32_t RUDOLuaRefTable::RefValueAt(lua_State* L, int index) {
     if (mTableRef == RUDO_LUA_NOREF) return 0;
-    lua_State* L = state.GetLuaState();
-    index = state.AbsIndex(index);
     uint32_t id = NextId();
     if (id == 0) return 0;
     PushRegistryTable(L, mTableRef);
     lua_pushvalue(L, index);
-    lua_rawseti(L, -2, (int)id);
-    lua_pop(L, 1);
-    return id;
-}
-
-uint32_t RUDOLuaRefTable::RefTop(lua_State* L) {
-    if (mTableRef == RUDO_LUA_NOREF) return 0;
-    uint32_t id = NextId();
-    if (id == 0) return 0;
-    PushRegistryTable(L, mTableRef);
-    lua_pushvalue(L, -2);
     lua_rawseti(L, -2, (int)id);
     lua_pop(L, 1);
     return id;
@@ -152,8 +146,7 @@ bool RUDOLuaRef::MakeRef(RUDOLuaState& state, int index, bool weak) {
 
 void RUDOLuaRef::SetRefToTop(RUDOLuaRuntime* active, lua_State* L) {
     Clear();
-    uint32_t id = (mWeak ? active->GetWeakTable() : active->GetStrongTable()).RefTop(L);
-    mId = id == 0 ? RUDO_LUA_NOREF : mWeak ? (int)(id | RUDO_LUA_WEAK_BIT) : (int)id;
+    mId = active->MakeRefToTop(L, mWeak);
     mOwns = mId != RUDO_LUA_NOREF;
 }
 

@@ -74,6 +74,10 @@ public:
     uint32_t GetFreeCount() const { return mFreeCount; }
 
 private:
+    // table[id] = the value at `index`: absolute, or negative as counted
+    // once the table is pushed.
+    uint32_t RefValueAt(lua_State* L, int index);
+
     int mTableRef = RUDO_LUA_NOREF;
     lua_State* mL = nullptr;         // the state whose registry holds the table
     JBLeanArray<unsigned int> mIds;  // the free-id stack (size = ids issued)

@@ -264,14 +264,21 @@ int RUDOLuaRuntime::Traceback(lua_State* L) {
 
 // --- references -------------------------------------------------------------------------------------
 
+namespace {
+// A reference id as references hold it: the table's id, marked when weak.
+int RefIdOf(uint32_t id, bool weak) {
+    if (id == 0) return RUDO_LUA_NOREF;
+    return weak ? (int)(id | RUDO_LUA_WEAK_BIT) : (int)id;
+}
+}  // namespace
+
 int RUDOLuaRuntime::MakeRef(RUDOLuaState& state, int index, bool weak) {
     if (state.IsNilOrNone(index)) return RUDO_LUA_NOREF;
-    if (weak) {
-        uint32_t id = mWeakRefs.Ref(state, index);
-        return id ? (int)(id | RUDO_LUA_WEAK_BIT) : RUDO_LUA_NOREF;
-    }
-    uint32_t id = mStrongRefs.Ref(state, index);
-    return id ? (int)id : RUDO_LUA_NOREF;
+    return RefIdOf((weak ? mWeakRefs : mStrongRefs).Ref(state, index), weak);
+}
+
+int RUDOLuaRuntime::MakeRefToTop(lua_State* L, bool weak) {
+    return RefIdOf((weak ? mWeakRefs : mStrongRefs).RefTop(L), weak);
 }
 
 void RUDOLuaRuntime::ClearRef(int id, bool entryGone) {

@@ -145,6 +145,9 @@ public:
 
     // --- references ------------------------------------------------------------------------------
     int MakeRef(RUDOLuaState& state, int index, bool weak);
+    // MakeRef of the value on top of L, which the caller knows is not nil
+    // (an object's userdata just made).
+    int MakeRefToTop(lua_State* L, bool weak);
     // `entryGone`: a weak id whose entry the collector has cleared (see
     // RUDOLuaRefTable::Unref).
     void ClearRef(int id, bool entryGone = false);

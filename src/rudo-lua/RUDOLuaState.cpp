@@ -256,8 +256,7 @@ uintptr_t DrawUserDataSecret() {
     try {
         std::random_device device;
         bits = (uint64_t(device()) << 32) ^ device();
-    } catch (...) {
-    }
+    } catch (...) {}
     bits ^= uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) * 0x9E3779B97F4A7C15ull;
     static const int anchor = 0;
     bits ^= uint64_t(reinterpret_cast<uintptr_t>(&anchor)) << 17;
@@ -395,13 +394,30 @@ void RUDOLuaState::PushTableCopy(int idx) const {
     idx = AbsIndex(idx);
     lua_newtable(mState);
     int copy = lua_gettop(mState);
-    lua_pushnil(mState);
-    while (lua_next(mState, idx)) {
-        lua_pushvalue(mState, -2);
-        lua_insert(mState, -2);
-        lua_rawset(mState, copy);
-    }
+    CopyTableEntries(idx, copy);
     if (lua_getmetatable(mState, idx)) lua_setmetatable(mState, copy);
+}
+
+void RUDOLuaState::CopyTableEntries(int from, int to) const {
+    from = AbsIndex(from);
+    to = AbsIndex(to);
+    lua_pushnil(mState);
+    while (lua_next(mState, from)) {
+        lua_pushvalue(mState, -2);  // key, value, key copy
+        lua_insert(mState, -2);     // key, key copy, value
+        lua_rawset(mState, to);
+    }
+}
+
+void RUDOLuaState::PushRegistryTable(lua_State* L, const void* key) {
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 void RUDOLuaState::PushArgTable(const char* programName, const char* scriptName, bool noPush) const {

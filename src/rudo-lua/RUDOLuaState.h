@@ -287,6 +287,11 @@ public:
     int PushTableIterator(int idx) const;
     bool TableIteratorNext(int tableIdx) const;
     void PushTableCopy(int idx) const;
+    // Every entry of the table at `from` set raw into the table at `to`.
+    void CopyTableEntries(int from, int to) const;
+    // The registry's table under the address `key` (a light userdata key),
+    // pushed; made on first use. For the engine's own per-state tables.
+    static void PushRegistryTable(lua_State* L, const void* key);
     void PushArgTable(const char* programName, const char* scriptName, bool noPush) const;
 
     // --- 10. calls and errors ---------------------------------------------------------

@@ -26,16 +26,7 @@ int ReturnUpvalue(lua_State* L) {
 // record whose faces fill it.
 char gPendingInterfacesKey;
 
-void PushPendingInterfaces(lua_State* L) {
-    lua_pushlightuserdata(L, &gPendingInterfacesKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushlightuserdata(L, &gPendingInterfacesKey);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
+void PushPendingInterfaces(lua_State* L) { RUDOLuaState::PushRegistryTable(L, &gPendingInterfacesKey); }
 
 void DeferInterface(lua_State* L, int table, const RTTITypeRecord* record) {
     PushPendingInterfaces(L);

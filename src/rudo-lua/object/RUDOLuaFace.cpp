@@ -50,16 +50,7 @@ constexpr std::array<lua_CFunction, kFaceRowSlots> kFaceSlotEntries =
 // The state's table of shared row closures (row address -> closure), kept in
 // the registry under this variable's address; pushed, made on first use.
 char gSharedEntriesKey;
-void PushSharedEntries(lua_State* L) {
-    lua_pushlightuserdata(L, &gSharedEntriesKey);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushlightuserdata(L, &gSharedEntriesKey);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
+void PushSharedEntries(lua_State* L) { RUDOLuaState::PushRegistryTable(L, &gSharedEntriesKey); }
 
 }  // namespace
 

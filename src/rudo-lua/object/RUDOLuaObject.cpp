@@ -55,16 +55,7 @@ int FirstFieldWrite(lua_State* L) {
 // held in the registry under this address.
 const char kRetainTableMarkerKey = 0;
 
-void PushRetainTableMarker(lua_State* L) {
-    lua_pushlightuserdata(L, const_cast<char*>(&kRetainTableMarkerKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_pushlightuserdata(L, const_cast<char*>(&kRetainTableMarkerKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
+void PushRetainTableMarker(lua_State* L) { RUDOLuaState::PushRegistryTable(L, &kRetainTableMarkerKey); }
 
 // Pushes the retain table of the userdata at `ud` (absolute) and answers
 // true; pushes nothing and answers false when it has none.
@@ -321,15 +312,8 @@ void RUDOLuaObject::BuildOwnTables(RUDOLuaState& state, int index) {
     SetMetatables(state);
     // The retain entries move into the ref table, their place from now on.
     if (PushRetainTableOf(L, index)) {
-        int entries = lua_gettop(L);
         lua_getmetatable(L, index);
-        int ref = lua_gettop(L);
-        lua_pushnil(L);
-        while (lua_next(L, entries)) {
-            lua_pushvalue(L, -2);
-            lua_insert(L, -2);
-            lua_rawset(L, ref);
-        }
+        state.CopyTableEntries(-2, -1);
         DropRetainTableOf(L, index);
     }
     lua_settop(L, top);
