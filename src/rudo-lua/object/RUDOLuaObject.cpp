@@ -93,7 +93,7 @@ RUDOLuaObject::~RUDOLuaObject() {
     // objects the runtime frees while it closes.
     if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::Get()) {
         runtime->UnregisterObject(this);
-        if (HoldsRetains()) runtime->RemoveHolder(this);
+        if (mExtras) runtime->RemoveHolder(this);
     }
     DetachUserdata();
     if (mExtras) mExtras->finalizer.Clear();
@@ -102,10 +102,10 @@ RUDOLuaObject::~RUDOLuaObject() {
     // Give back whatever this holder still holds (not itself, and not
     // singletons, which die with their context and may already be gone).
     if (!mExtras) return;
-    std::vector<NativeRetain> held;
-    held.swap(mExtras->entries);
+    RetainList held = std::move(mExtras->entries);
     mExtras.reset();
-    for (const NativeRetain& r : held) {
+    for (size_t k = 0; k < held.size(); ++k) {
+        const NativeRetain& r = held[k];
         if (r.object == this || r.singleton) continue;
         for (uint32_t i = 0; i < r.count; ++i) r.object->Release();
     }
@@ -349,8 +349,9 @@ void RUDOLuaObject::ReplayRetains(RUDOLuaState& state) {
     if (PushRetainEntries(state, true)) {
         int refTable = lua_gettop(L);
         // Copy first: pushing a held object can bind it, which may change this list.
-        std::vector<NativeRetain> held = mExtras->entries;
-        for (const NativeRetain& r : held) {
+        RetainList held = mExtras->entries;
+        for (size_t k = 0; k < held.size(); ++k) {
+            const NativeRetain& r = held[k];
             if (!r.object->PushLuaUserdata(state)) {
                 lua_pop(L, 1);
                 continue;
@@ -457,7 +458,7 @@ ptrdiff_t RUDOLuaObject::FindRetain(const RUDOLuaObject* object) const {
         auto it = mExtras->index->find(object);
         return it == mExtras->index->end() ? -1 : static_cast<ptrdiff_t>(it->second);
     }
-    const std::vector<NativeRetain>& entries = mExtras->entries;
+    const RetainList& entries = mExtras->entries;
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].object == object) return static_cast<ptrdiff_t>(i);
     return -1;
@@ -465,7 +466,7 @@ ptrdiff_t RUDOLuaObject::FindRetain(const RUDOLuaObject* object) const {
 
 // The last entry takes the place of the removed one (order carries no meaning).
 void RUDOLuaObject::RemoveRetainAt(size_t i) {
-    std::vector<NativeRetain>& entries = mExtras->entries;
+    RetainList& entries = mExtras->entries;
     auto& index = mExtras->index;
     if (index) index->erase(entries[i].object);
     if (i + 1 != entries.size()) {
@@ -510,7 +511,7 @@ void RUDOLuaObject::LuaRetain(RUDOLuaObject* object) {
         RUDOLuaClass* classObject = object->GetClassObject();
         if (!HoldsRetains())
             if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->AddHolder(this);
-        std::vector<NativeRetain>& entries = AffirmExtras().entries;
+        RetainList& entries = AffirmExtras().entries;
         auto& index = mExtras->index;
         entries.push_back({object, 1, classObject && classObject->IsSingleton() && object != this});
         if (index) {
@@ -525,10 +526,11 @@ void RUDOLuaObject::LuaRetain(RUDOLuaObject* object) {
 
 void RUDOLuaObject::DropNativeRetains(bool keepSelf) {
     if (!mExtras) return;
-    std::vector<NativeRetain> held;
-    held.swap(mExtras->entries);
+    RetainList held;
+    std::swap(held, mExtras->entries);
     mExtras->index.reset();
-    for (const NativeRetain& r : held) {
+    for (size_t k = 0; k < held.size(); ++k) {
+        const NativeRetain& r = held[k];
         if (r.singleton || (keepSelf && r.object == this)) {
             mExtras->entries.push_back(r);
             continue;
@@ -548,6 +550,24 @@ void RUDOLuaObject::LuaRelease(RUDOLuaObject* object) {
     }
     AdjustRefEntry(object, -1, false);
     object->Release();
+}
+
+void RUDOLuaObject::LinkHolder(RUDOLuaObject*& head, RUDOLuaObject* holder) {
+    Extras& extras = holder->AffirmExtras();
+    if (extras.prevHolder || head == holder) return;
+    extras.nextHolder = head;
+    if (head) head->mExtras->prevHolder = holder;
+    head = holder;
+}
+
+void RUDOLuaObject::UnlinkHolder(RUDOLuaObject*& head, RUDOLuaObject* holder) {
+    Extras* extras = holder->mExtras.get();
+    if (!extras) return;
+    if (extras->prevHolder) extras->prevHolder->mExtras->nextHolder = extras->nextHolder;
+    else if (head == holder) head = extras->nextHolder;
+    else return;
+    if (extras->nextHolder) extras->nextHolder->mExtras->prevHolder = extras->prevHolder;
+    extras->prevHolder = extras->nextHolder = nullptr;
 }
 
 RUDOLuaObject::Extras& RUDOLuaObject::AffirmExtras() {

@@ -147,6 +147,12 @@ public:
     // objects holding each other are freed. Retains of singletons stay, and
     // the holder's own pin when `keepSelf`.
     void DropNativeRetains(bool keepSelf);
+    // The runtime's list of the objects that hold retains (RUDOLuaRuntime's
+    // AddHolder), linked through the holders themselves: `head` is the
+    // runtime's. Unlinking an object not in the list does nothing.
+    static void LinkHolder(RUDOLuaObject*& head, RUDOLuaObject* holder);
+    static void UnlinkHolder(RUDOLuaObject*& head, RUDOLuaObject* holder);
+    RUDOLuaObject* NextHolder() const { return mExtras ? mExtras->nextHolder : nullptr; }
 
     // --- Lua C functions ---------------------------------------------------------------
     // "new" for classes whose instances only the engine creates.
@@ -190,6 +196,27 @@ private:
         uint32_t count;
         bool singleton;  // singletons die with their context, never by count
     };
+    // The retains of a holder, in no order: the first in place (most
+    // holders hold one object, a prop its deck: no block of its own for
+    // it), the others after it.
+    struct RetainList {
+        NativeRetain first{nullptr, 0, false};
+        std::vector<NativeRetain> more;
+
+        size_t size() const { return first.object ? 1 + more.size() : 0; }
+        bool empty() const { return !first.object; }
+        NativeRetain& operator[](size_t i) { return i == 0 ? first : more[i - 1]; }
+        const NativeRetain& operator[](size_t i) const { return i == 0 ? first : more[i - 1]; }
+        NativeRetain& back() { return more.empty() ? first : more.back(); }
+        void push_back(const NativeRetain& r) {
+            if (first.object) more.push_back(r);
+            else first = r;
+        }
+        void pop_back() {
+            if (more.empty()) first = {nullptr, 0, false};
+            else more.pop_back();
+        }
+    };
 
     // Creates the userdata and its tables and leaves the userdata on top.
     // `hold`: enter the userdata in the runtime's hold table (every push
@@ -211,11 +238,15 @@ private:
     // Made at the first retain or finaliser, kept once made: one pointer in
     // every object instead of the list, its index and the reference.
     struct Extras {
-        std::vector<NativeRetain> entries;
+        RetainList entries;
         // An index by object, kept once the list is long (a parent of
         // thousands of children must not search linearly).
         std::unique_ptr<std::unordered_map<const RUDOLuaObject*, size_t>> index;
         RUDOLuaStrongRef finalizer;
+        // The links of the runtime's list of holders (LinkHolder), while
+        // this object holds retains.
+        RUDOLuaObject* prevHolder = nullptr;
+        RUDOLuaObject* nextHolder = nullptr;
     };
     Extras& AffirmExtras();
 
