@@ -51,24 +51,74 @@ int FirstFieldWrite(lua_State* L) {
     return 0;
 }
 
-// The marker of retain tables: the metatable every retain table carries,
-// held in the registry under this address.
+// The markers of retain tables: the metatable every retain table carries,
+// held in the registry under these addresses. A holder's own retain table
+// carries the first; a shared one the second.
 const char kRetainTableMarkerKey = 0;
+const char kSharedRetainTableMarkerKey = 0;
 
 void PushRetainTableMarker(lua_State* L) { RUDOLuaState::PushRegistryTable(L, &kRetainTableMarkerKey); }
 
 // Pushes the retain table of the userdata at `ud` (absolute) and answers
-// true; pushes nothing and answers false when it has none.
-bool PushRetainTableOf(lua_State* L, int ud) {
+// true; pushes nothing and answers false when it has none. `shared` tells
+// whether the table is a shared one (which no holder may change).
+bool PushRetainTableOf(lua_State* L, int ud, bool* shared = nullptr) {
     lua_getfenv(L, ud);
     if (lua_istable(L, -1) && lua_getmetatable(L, -1)) {
         PushRetainTableMarker(L);
-        bool marked = lua_rawequal(L, -1, -2) != 0;
-        lua_pop(L, 2);
-        if (marked) return true;
+        bool own = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 1);
+        bool isShared = false;
+        if (!own) {
+            RUDOLuaState::PushRegistryTable(L, &kSharedRetainTableMarkerKey);
+            isShared = lua_rawequal(L, -1, -2) != 0;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        if (shared) *shared = isShared;
+        if (own || isShared) return true;
     }
     lua_pop(L, 1);
     return false;
+}
+
+// The shared retain tables, by held userdata: weak both ways, so that a
+// table lives while a holder has it, and the held userdata while its table
+// lives.
+const char kSharedRetainTablesKey = 0;
+
+// Pushes the shared retain table of the held userdata at `held` (absolute):
+// {[held] = 1}, made on first use. Most holders hold one object once (every
+// sprite of a deck holds the deck): they all have that one table instead of
+// a table each.
+void PushSharedRetainTable(lua_State* L, int held) {
+    RUDOLuaState::PushRegistryTable(L, &kSharedRetainTablesKey);
+    int tables = lua_gettop(L);
+    lua_pushvalue(L, held);
+    lua_rawget(L, tables);
+    if (lua_istable(L, -1)) {
+        lua_remove(L, tables);
+        return;
+    }
+    lua_pop(L, 1);
+    if (!lua_getmetatable(L, tables)) {
+        lua_createtable(L, 0, 1);
+        lua_pushliteral(L, "kv");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, tables);
+    } else {
+        lua_pop(L, 1);
+    }
+    lua_createtable(L, 0, 1);
+    lua_pushvalue(L, held);
+    lua_pushnumber(L, 1);
+    lua_rawset(L, -3);
+    RUDOLuaState::PushRegistryTable(L, &kSharedRetainTableMarkerKey);
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, held);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, tables);
+    lua_remove(L, tables);
 }
 
 // Gives the userdata at `ud` (absolute) its environment of before its
@@ -330,11 +380,18 @@ bool RUDOLuaObject::PushRetainEntries(RUDOLuaState& state, bool make) {
         lua_remove(L, ud);
         return true;
     }
-    if (!PushRetainTableOf(L, ud)) {
-        if (!make) return false;
+    bool shared = false;
+    bool has = PushRetainTableOf(L, ud, &shared);
+    if (!has && !make) return false;
+    if (!has || shared) {
+        // A shared table is copied into the holder's own before any change.
         lua_createtable(L, 0, 1);
         PushRetainTableMarker(L);
         lua_setmetatable(L, -2);
+        if (shared) {
+            state.CopyTableEntries(-2, -1);
+            lua_remove(L, -2);
+        }
         lua_pushvalue(L, -1);
         lua_setfenv(L, ud);
     }
@@ -346,6 +403,11 @@ void RUDOLuaObject::ReplayRetains(RUDOLuaState& state) {
     if (!HoldsRetains()) return;
     lua_State* L = state;
     int top = lua_gettop(L);
+    const RetainList& entries = mExtras->entries;
+    if (entries.size() == 1 && entries[0].count == 1 && AdjustSharedRetainEntry(state, entries[0].object, +1)) {
+        lua_settop(L, top);
+        return;
+    }
     if (PushRetainEntries(state, true)) {
         int refTable = lua_gettop(L);
         // Copy first: pushing a held object can bind it, which may change this list.
@@ -489,6 +551,7 @@ void RUDOLuaObject::AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindOb
     RUDOScopedLuaState state;
     runtime->GetScopedState(state);
     lua_State* L = state;
+    if (AdjustSharedRetainEntry(state, object, delta)) return;
     if (!PushRetainEntries(state, delta > 0)) return;
     int refTable = lua_gettop(L);
     if (!object->PushLuaUserdata(state)) return;
@@ -498,6 +561,47 @@ void RUDOLuaObject::AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindOb
     if (next <= 0) lua_pushnil(L);
     else lua_pushnumber(L, static_cast<lua_Number>(next));
     lua_rawset(L, refTable);
+}
+
+bool RUDOLuaObject::AdjustSharedRetainEntry(RUDOLuaState& state, RUDOLuaObject* object, int delta) {
+    RUDOLuaClass* classObject = GetClassObject();
+    if (!classObject || classObject->IsSingleton()) return false;
+    lua_State* L = state;
+    int top = lua_gettop(L);
+    if (!PushLuaUserdata(state) || !HasSharedMetatable(L, top + 1)) {
+        lua_settop(L, top);
+        return false;
+    }
+    int ud = top + 1;
+    bool shared = false;
+    bool has = PushRetainTableOf(L, ud, &shared);
+    // An own table takes the step as always; so does a hold that is not the
+    // holder's only one (a second hold copies the shared table first).
+    bool onlyHold = mExtras && mExtras->entries.size() == 1 && mExtras->entries[0].object == object &&
+                    mExtras->entries[0].count == 1;
+    if (has ? !shared || delta > 0 : delta > 0 && !onlyHold) {
+        lua_settop(L, top);
+        return false;
+    }
+    if (!object->PushLuaUserdata(state)) {
+        lua_settop(L, top);
+        return true;
+    }
+    int held = lua_gettop(L);
+    if (!has) {
+        // No entry yet: a release has nothing to take, a retain the shared table.
+        if (delta > 0) {
+            PushSharedRetainTable(L, held);
+            lua_setfenv(L, ud);
+        }
+    } else {
+        // The shared table is the one entry [held] = 1: a release of it leaves none.
+        lua_pushvalue(L, held);
+        lua_rawget(L, top + 2);
+        if (!lua_isnil(L, -1)) DropRetainTableOf(L, ud);
+    }
+    lua_settop(L, top);
+    return true;
 }
 
 void RUDOLuaObject::LuaRetain(RUDOLuaObject* object) {

@@ -24,7 +24,10 @@
 // table of their own, the retain table, hung on its userdata as its
 // environment (a prop holding its deck then costs one table of one entry,
 // not two tables and a copy of the metatable); the own tables take them
-// over when they are made, and getRefTable shows them there.
+// over when they are made, and getRefTable shows them there. Holders whose
+// only entry is one retain of one object share that object's retain table
+// (every prop of a deck has the same one); a holder copies it into one of
+// its own before it changes it.
 // A singleton-class object gets a bare userdata; its class's singleton ref
 // table and class table take the place of the two per-userdata tables.
 //
@@ -233,6 +236,13 @@ private:
     // entries (entry removed at 0).
     // Only when both are bound; `bindObject` binds an unbound object first.
     void AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindObject);
+    // The step of AdjustRefEntry for a holder whose own tables are not made
+    // and which has no retain table of its own: a first retain gets the
+    // shared table of the held object ({[held] = 1}), the release of that
+    // one entry drops it. True when the step is taken (or there is nothing
+    // to do); false for the general path, which copies a shared table into
+    // an own one before it changes it.
+    bool AdjustSharedRetainEntry(RUDOLuaState& state, RUDOLuaObject* object, int delta);
 
     // What few objects use: the retains this holder holds and a finaliser.
     // Made at the first retain or finaliser, kept once made: one pointer in
