@@ -208,6 +208,7 @@ RUDOLuaClass* RUDOLuaObject::GetClassObject() { return nullptr; }
 void RUDOLuaObject::FillClassTable(RUDOLuaState&) {}
 void RUDOLuaObject::SerializeIn(RUDOLuaState&, RUDODeserializer&) {}
 void RUDOLuaObject::SerializeOut(RUDOLuaState&, RUDOSerializer&) {}
+void RUDOLuaObject::OnBound(RUDOLuaState&) {}
 
 void RUDOLuaObject::FillInterfaceTable(RUDOLuaState&) {}
 
@@ -282,6 +283,7 @@ void RUDOLuaObject::BindToLua(RUDOLuaState& state, bool hold, int metatableSlot)
     mLiveUserdataCount += 1;
 
     ReplayRetains(state);
+    OnBound(state);
     if (singleton && GetRetainCount(this) == 0) LuaRetain(this);
 }
 

@@ -103,6 +103,11 @@ public:
     virtual void FillInterfaceTable(RUDOLuaState& state);
     virtual void SerializeIn(RUDOLuaState& state, RUDODeserializer& serializer);
     virtual void SerializeOut(RUDOLuaState& state, RUDOSerializer& serializer);
+    // Run when the object is bound to a new userdata (on top of the stack,
+    // which it keeps), after the entries of its retains: a class that holds
+    // objects in a way of its own gives the userdata their Lua edges again
+    // (a partition its hulls). Nothing in the base.
+    virtual void OnBound(RUDOLuaState& state);
 
     // Deletes at count 0 only when unbound with no userdata pending "__gc".
     void OnRelease(uint32_t count) override;
