@@ -146,16 +146,15 @@ RUDOLuaObject::~RUDOLuaObject() {
         if (mExtras) runtime->RemoveHolder(this);
     }
     DetachUserdata();
-    if (mExtras) mExtras->finalizer.Clear();
+    if (mExtras && mExtras->more) mExtras->more->finalizer.Clear();
     mUserdataRef.Clear();
 
     // Give back whatever this holder still holds (not itself, and not
     // singletons, which die with their context and may already be gone).
     if (!mExtras) return;
-    RetainList held = std::move(mExtras->entries);
+    std::vector<NativeRetain> held = mExtras->All(true);
     mExtras.reset();
-    for (size_t k = 0; k < held.size(); ++k) {
-        const NativeRetain& r = held[k];
+    for (const NativeRetain& r : held) {
         if (r.object == this || r.singleton) continue;
         for (uint32_t i = 0; i < r.count; ++i) r.object->Release();
     }
@@ -405,17 +404,15 @@ void RUDOLuaObject::ReplayRetains(RUDOLuaState& state) {
     if (!HoldsRetains()) return;
     lua_State* L = state;
     int top = lua_gettop(L);
-    const RetainList& entries = mExtras->entries;
-    if (entries.size() == 1 && entries[0].count == 1 && AdjustSharedRetainEntry(state, entries[0].object, +1)) {
+    if (mExtras->Count() == 1 && mExtras->first.count == 1 && AdjustSharedRetainEntry(state, mExtras->first.object, +1)) {
         lua_settop(L, top);
         return;
     }
     if (PushRetainEntries(state, true)) {
         int refTable = lua_gettop(L);
         // Copy first: pushing a held object can bind it, which may change this list.
-        RetainList held = mExtras->entries;
-        for (size_t k = 0; k < held.size(); ++k) {
-            const NativeRetain& r = held[k];
+        std::vector<NativeRetain> held = mExtras->All(false);
+        for (const NativeRetain& r : held) {
             if (!r.object->PushLuaUserdata(state)) {
                 lua_pop(L, 1);
                 continue;
@@ -513,32 +510,37 @@ void RUDOLuaObject::SetMemberTable(RUDOLuaState& state, int index) {
 
 uint32_t RUDOLuaObject::GetRetainCount(const RUDOLuaObject* object) const {
     ptrdiff_t i = FindRetain(object);
-    return i < 0 ? 0 : mExtras->entries[static_cast<size_t>(i)].count;
+    return i < 0 ? 0 : mExtras->At(static_cast<size_t>(i)).count;
 }
 
 ptrdiff_t RUDOLuaObject::FindRetain(const RUDOLuaObject* object) const {
     if (!mExtras) return -1;
-    if (mExtras->index) {
-        auto it = mExtras->index->find(object);
-        return it == mExtras->index->end() ? -1 : static_cast<ptrdiff_t>(it->second);
+    const Extras& extras = *mExtras;
+    if (extras.more && extras.more->index) {
+        auto& index = *extras.more->index;
+        auto it = index.find(object);
+        return it == index.end() ? -1 : static_cast<ptrdiff_t>(it->second);
     }
-    const RetainList& entries = mExtras->entries;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].object == object) return static_cast<ptrdiff_t>(i);
+    if (extras.first.object == object && object) return 0;
+    if (!extras.more) return -1;
+    const std::vector<NativeRetain>& more = extras.more->entries;
+    for (size_t i = 0; i < more.size(); ++i)
+        if (more[i].object == object) return static_cast<ptrdiff_t>(i + 1);
     return -1;
 }
 
 // The last entry takes the place of the removed one (order carries no meaning).
 void RUDOLuaObject::RemoveRetainAt(size_t i) {
-    RetainList& entries = mExtras->entries;
-    auto& index = mExtras->index;
-    if (index) index->erase(entries[i].object);
-    if (i + 1 != entries.size()) {
-        entries[i] = entries.back();
-        if (index) (*index)[entries[i].object] = i;
+    Extras& extras = *mExtras;
+    auto* index = extras.Index();
+    bool indexed = index && *index;
+    if (indexed) (*index)->erase(extras.At(i).object);
+    if (i + 1 != extras.Count()) {
+        extras.At(i) = extras.Back();
+        if (indexed) (**index)[extras.At(i).object] = i;
     }
-    entries.pop_back();
-    if (index && entries.size() < kRetainIndexFrom / 2) index.reset();
+    extras.PopBack();
+    if (indexed && extras.Count() < kRetainIndexFrom / 2) index->reset();
 }
 
 void RUDOLuaObject::AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindObject) {
@@ -579,8 +581,7 @@ bool RUDOLuaObject::AdjustSharedRetainEntry(RUDOLuaState& state, RUDOLuaObject* 
     bool has = PushRetainTableOf(L, ud, &shared);
     // An own table takes the step as always; so does a hold that is not the
     // holder's only one (a second hold copies the shared table first).
-    bool onlyHold = mExtras && mExtras->entries.size() == 1 && mExtras->entries[0].object == object &&
-                    mExtras->entries[0].count == 1;
+    bool onlyHold = mExtras && mExtras->Count() == 1 && mExtras->first.object == object && mExtras->first.count == 1;
     if (has ? !shared || delta > 0 : delta > 0 && !onlyHold) {
         lua_settop(L, top);
         return false;
@@ -611,20 +612,21 @@ void RUDOLuaObject::LuaRetain(RUDOLuaObject* object) {
     object->Retain();
     ptrdiff_t found = FindRetain(object);
     if (found >= 0) {
-        mExtras->entries[static_cast<size_t>(found)].count += 1;
+        mExtras->At(static_cast<size_t>(found)).count += 1;
     } else {
         // Singletons are recorded as such while they are certainly alive.
         RUDOLuaClass* classObject = object->GetClassObject();
         if (!HoldsRetains())
             if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->AddHolder(this);
-        RetainList& entries = AffirmExtras().entries;
-        auto& index = mExtras->index;
-        entries.push_back({object, 1, classObject && classObject->IsSingleton() && object != this});
-        if (index) {
-            (*index)[object] = entries.size() - 1;
-        } else if (entries.size() >= kRetainIndexFrom) {
-            index = std::make_unique<std::unordered_map<const RUDOLuaObject*, size_t>>();
-            for (size_t i = 0; i < entries.size(); ++i) (*index)[entries[i].object] = i;
+        Extras& extras = AffirmExtras();
+        extras.PushBack({object, 1, classObject && classObject->IsSingleton() && object != this});
+        size_t count = extras.Count();
+        auto* index = extras.Index();
+        if (index && *index) {
+            (**index)[object] = count - 1;
+        } else if (count >= kRetainIndexFrom) {
+            *index = std::make_unique<std::unordered_map<const RUDOLuaObject*, size_t>>();
+            for (size_t i = 0; i < count; ++i) (**index)[extras.At(i).object] = i;
         }
     }
     AdjustRefEntry(object, +1, true);
@@ -632,13 +634,10 @@ void RUDOLuaObject::LuaRetain(RUDOLuaObject* object) {
 
 void RUDOLuaObject::DropNativeRetains(bool keepSelf) {
     if (!mExtras) return;
-    RetainList held;
-    std::swap(held, mExtras->entries);
-    mExtras->index.reset();
-    for (size_t k = 0; k < held.size(); ++k) {
-        const NativeRetain& r = held[k];
+    std::vector<NativeRetain> held = mExtras->All(true);
+    for (const NativeRetain& r : held) {
         if (r.singleton || (keepSelf && r.object == this)) {
-            mExtras->entries.push_back(r);
+            mExtras->PushBack(r);
             continue;
         }
         for (uint32_t i = 0; i < r.count; ++i) r.object->Release();
@@ -649,7 +648,7 @@ void RUDOLuaObject::LuaRelease(RUDOLuaObject* object) {
     if (!object) return;
     ptrdiff_t found = FindRetain(object);
     if (found < 0) return;  // nothing held: nothing to give back
-    if (--mExtras->entries[static_cast<size_t>(found)].count == 0) {
+    if (--mExtras->At(static_cast<size_t>(found)).count == 0) {
         RemoveRetainAt(static_cast<size_t>(found));
         if (!HoldsRetains())
             if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->RemoveHolder(this);
@@ -676,7 +675,25 @@ void RUDOLuaObject::UnlinkHolder(RUDOLuaObject*& head, RUDOLuaObject* holder) {
     extras->prevHolder = extras->nextHolder = nullptr;
 }
 
+std::vector<RUDOLuaObject::NativeRetain> RUDOLuaObject::Extras::All(bool take) {
+    std::vector<NativeRetain> all;
+    if (!first.object) return all;
+    all.reserve(Count());
+    all.push_back(first);
+    if (more) all.insert(all.end(), more->entries.begin(), more->entries.end());
+    if (take) {
+        first = {nullptr, 0, false};
+        if (more) {
+            more->entries.clear();
+            more->entries.shrink_to_fit();
+            more->index.reset();
+        }
+    }
+    return all;
+}
+
 RUDOLuaObject::Extras& RUDOLuaObject::AffirmExtras() {
+    static_assert(sizeof(void*) != 8 || sizeof(Extras) == 40, "the extras outgrew their 48-byte heap block");
     if (!mExtras) mExtras = std::make_unique<Extras>();
     return *mExtras;
 }
@@ -685,8 +702,8 @@ RUDOLuaObject::Extras& RUDOLuaObject::AffirmExtras() {
 // Release and collection
 
 void RUDOLuaObject::SetFinalizer(RUDOLuaState& state, int index) {
-    if (mExtras) mExtras->finalizer.Clear();
-    if (!state.IsNilOrNone(index)) AffirmExtras().finalizer.SetRef(state, index);
+    if (mExtras && mExtras->more) mExtras->more->finalizer.Clear();
+    if (!state.IsNilOrNone(index)) AffirmExtras().AffirmMore().finalizer.SetRef(state, index);
 }
 
 void RUDOLuaObject::OnRelease(uint32_t count) {
@@ -707,7 +724,7 @@ int RUDOLuaObject::GCMetamethod(lua_State* L) {
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
     if (!object->mUserdataRef.IsEmpty() && runtime) {
         if (object->HasFinalizer()) {
-            RUDOLuaStrongRef& finalizer = object->mExtras->finalizer;
+            RUDOLuaStrongRef& finalizer = object->mExtras->more->finalizer;
             int top = lua_gettop(L);
             if (finalizer.PushRef(state)) {
                 if (lua_type(L, -1) == LUA_TFUNCTION) {

@@ -172,7 +172,7 @@ public:
     // The value "__gc" calls (a function) or prints (a string) once the
     // userdata is collected; nil or none removes it.
     void SetFinalizer(RUDOLuaState& state, int index);
-    bool HasFinalizer() const { return mExtras && !mExtras->finalizer.IsEmpty(); }
+    bool HasFinalizer() const { return mExtras && mExtras->HasFinalizer(); }
 
     // --- fields ----------------------------------------------------------------------------
     int32_t mLiveUserdataCount = 0;
@@ -204,27 +204,6 @@ private:
         uint32_t count;
         bool singleton;  // singletons die with their context, never by count
     };
-    // The retains of a holder, in no order: the first in place (most
-    // holders hold one object, a prop its deck: no block of its own for
-    // it), the others after it.
-    struct RetainList {
-        NativeRetain first{nullptr, 0, false};
-        std::vector<NativeRetain> more;
-
-        size_t size() const { return first.object ? 1 + more.size() : 0; }
-        bool empty() const { return !first.object; }
-        NativeRetain& operator[](size_t i) { return i == 0 ? first : more[i - 1]; }
-        const NativeRetain& operator[](size_t i) const { return i == 0 ? first : more[i - 1]; }
-        NativeRetain& back() { return more.empty() ? first : more.back(); }
-        void push_back(const NativeRetain& r) {
-            if (first.object) more.push_back(r);
-            else first = r;
-        }
-        void pop_back() {
-            if (more.empty()) first = {nullptr, 0, false};
-            else more.pop_back();
-        }
-    };
 
     // Creates the userdata and its tables and leaves the userdata on top.
     // `hold`: enter the userdata in the runtime's hold table (every push
@@ -251,22 +230,52 @@ private:
 
     // What few objects use: the retains this holder holds and a finaliser.
     // Made at the first retain or finaliser, kept once made: one pointer in
-    // every object instead of the list, its index and the reference.
+    // every object instead of the list, its index and the reference. Most
+    // holders hold one object (a prop its deck): its retain sits here, in a
+    // 40-byte block with the links of the runtime's list of holders
+    // (LinkHolder, while this object holds retains); the rest waits in a
+    // block made when first needed.
     struct Extras {
-        RetainList entries;
-        // An index by object, kept once the list is long (a parent of
-        // thousands of children must not search linearly).
-        std::unique_ptr<std::unordered_map<const RUDOLuaObject*, size_t>> index;
-        RUDOLuaStrongRef finalizer;
-        // The links of the runtime's list of holders (LinkHolder), while
-        // this object holds retains.
+        struct More {
+            std::vector<NativeRetain> entries;  // the retains after the first
+            // An index by object, kept once the list is long (a parent of
+            // thousands of children must not search linearly).
+            std::unique_ptr<std::unordered_map<const RUDOLuaObject*, size_t>> index;
+            RUDOLuaStrongRef finalizer;
+        };
+        NativeRetain first{nullptr, 0, false};
         RUDOLuaObject* prevHolder = nullptr;
         RUDOLuaObject* nextHolder = nullptr;
+        std::unique_ptr<More> more;
+
+        More& AffirmMore() {
+            if (!more) more = std::make_unique<More>();
+            return *more;
+        }
+        // The retains, in no order: the first, then those in `more`.
+        size_t Count() const { return first.object ? 1 + (more ? more->entries.size() : 0) : 0; }
+        NativeRetain& At(size_t i) { return i == 0 ? first : more->entries[i - 1]; }
+        const NativeRetain& At(size_t i) const { return i == 0 ? first : more->entries[i - 1]; }
+        NativeRetain& Back() { return more && !more->entries.empty() ? more->entries.back() : first; }
+        void PushBack(const NativeRetain& r) {
+            if (first.object) AffirmMore().entries.push_back(r);
+            else first = r;
+        }
+        void PopBack() {
+            if (more && !more->entries.empty()) more->entries.pop_back();
+            else first = {nullptr, 0, false};
+        }
+        // A copy of every retain; with `take`, the list is emptied too.
+        std::vector<NativeRetain> All(bool take);
+        std::unique_ptr<std::unordered_map<const RUDOLuaObject*, size_t>>* Index() {
+            return more ? &more->index : nullptr;
+        }
+        bool HasFinalizer() const { return more && !more->finalizer.IsEmpty(); }
     };
     Extras& AffirmExtras();
 
     // Whether the holder holds any retain (the list may be made and empty).
-    bool HoldsRetains() const { return mExtras && !mExtras->entries.empty(); }
+    bool HoldsRetains() const { return mExtras && mExtras->first.object; }
     // The entry of `object`, or -1.
     ptrdiff_t FindRetain(const RUDOLuaObject* object) const;
     void RemoveRetainAt(size_t i);
