@@ -40,8 +40,9 @@ void RUDOLuaRuntime::ShutDownMachine() {
     // count of its own meanwhile, so none dies while the others drop theirs;
     // the guards go once the machine is closed and no userdata is left.
     std::vector<RUDOLuaObject*> guarded;
-    std::vector<RUDOLuaObject*> holders(mHolders.begin(), mHolders.end());
-    mHolders.clear();
+    std::vector<RUDOLuaObject*> holders;
+    for (RUDOLuaObject* holder = mHolders; holder; holder = holder->NextHolder()) holders.push_back(holder);
+    ClearHolders();
     for (RUDOLuaObject* holder : holders) {
         if (holder == static_cast<RUDOLuaObject*>(this)) continue;
         if (!holder->IsSingleton()) {
@@ -61,8 +62,12 @@ void RUDOLuaRuntime::ShutDownMachine() {
     }
     mStrongRefs.Reset();
     mWeakRefs.Reset();
-    mHolders.clear();
+    ClearHolders();
     for (RUDOLuaObject* holder : guarded) holder->Release();
+}
+
+void RUDOLuaRuntime::ClearHolders() {
+    while (mHolders) RUDOLuaObject::UnlinkHolder(mHolders, mHolders);
 }
 
 RUDOScopedLuaState& RUDOLuaRuntime::Open(RUDOScopedLuaState& out) {

@@ -116,8 +116,10 @@ public:
     uint64_t GetLiveObjectCount() const { return mLiveObjects; }
     // Objects that hold retains of others (LuaRetain): at close their holds
     // are dropped before the machine goes, so cycles among them end too.
-    void AddHolder(RUDOLuaObject* object) { mHolders.insert(object); }
-    void RemoveHolder(RUDOLuaObject* object) { mHolders.erase(object); }
+    // The list is linked through the holders (no block per holder); removing
+    // an object that is not in it does nothing.
+    void AddHolder(RUDOLuaObject* object) { RUDOLuaObject::LinkHolder(mHolders, object); }
+    void RemoveHolder(RUDOLuaObject* object) { RUDOLuaObject::UnlinkHolder(mHolders, object); }
 
     // --- deferred release ------------------------------------------------------------------
     // Batch 0: delete at once and return false. Else retain, queue, return true.
@@ -199,7 +201,8 @@ private:
     uint32_t mDeferredBatch = 0;
     // Grows geometrically: a collection can queue thousands at once.
     std::vector<RUDOLuaObject*> mDeferred;
-    std::unordered_set<RUDOLuaObject*> mHolders;
+    RUDOLuaObject* mHolders = nullptr;  // the first holder
+    void ClearHolders();
 };
 
 // The io and os file functions over the stdio layer, installed into the

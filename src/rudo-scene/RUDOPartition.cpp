@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "rudo-lua/RUDOLuaRuntime.h"
+
 // --- levels -------------------------------------------------------------------------------
 
 void RUDOPartitionLevel::Init(float cellSize, uint32_t width, uint32_t height) {
@@ -127,13 +129,15 @@ void RUDOPartition::SetPlane(uint32_t plane) {
 
 void RUDOPartition::InsertHull(RUDOPartitionHull& hull) {
     if (hull.mPartition == this) return;
-    LuaRetain(&hull);
+    // The hold's count first: the hull may live only through its old partition.
+    hull.Retain();
     if (hull.mPartition) hull.mPartition->RemoveHull(hull);
     uint32_t mask = hull.AffirmInterfaceMask(*this);
     if (mask == 0) {
-        LuaRelease(&hull);
+        hull.Release();
         return;
     }
+    AddHullEntry(hull);
     AffirmPriority(hull);
     mEmpty.PushBack(hull);
     hull.mLevel = nullptr;
@@ -150,7 +154,119 @@ void RUDOPartition::RemoveHull(RUDOPartitionHull& hull) {
     hull.mPartition = nullptr;
     hull.mInterfaceMask = 0;
     OnRemoveHull(hull);
-    LuaRelease(&hull);
+    RemoveHullEntry(hull);
+    hull.Release();
+}
+
+// --- the partition: its hold of its hulls ---------------------------------------------------
+
+namespace {
+
+// The key of the table of hulls in the partition's ref table.
+const char kHullTableKey = 0;
+
+}  // namespace
+
+template <class F>
+void RUDOPartition::ForEachHull(F&& f) {
+    auto each = [&f](RUDOPartitionCell& cell) {
+        for (uint32_t i = 0; i < cell.SlotCount(); ++i)
+            if (RUDOPartitionHull* hull = cell.Slot(i)) f(*hull);
+    };
+    for (auto& level : mLevels)
+        for (uint32_t i = 0; i < level->GetTotalCells(); ++i) each(level->GetCell(i));
+    each(mOversize);
+    each(mGlobal);
+    each(mEmpty);
+}
+
+bool RUDOPartition::PushHullTable(RUDOLuaState& state, bool make) {
+    lua_State* L = state;
+    int top = lua_gettop(L);
+    if (!make && !IsBound()) return false;
+    // Binds the partition when unbound: OnBound makes the table then.
+    if (!PushRefTable(state) || lua_type(L, -1) != LUA_TTABLE) {
+        lua_settop(L, top);
+        return false;
+    }
+    lua_pushlightuserdata(L, const_cast<char*>(&kHullTableKey));
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) {
+        lua_remove(L, -2);
+        return true;
+    }
+    lua_pop(L, 1);
+    if (!make) {
+        lua_settop(L, top);
+        return false;
+    }
+    lua_createtable(L, 0, 0);
+    lua_pushlightuserdata(L, const_cast<char*>(&kHullTableKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4);
+    lua_remove(L, -2);
+    return true;
+}
+
+void RUDOPartition::AddHullEntry(RUDOPartitionHull& hull) {
+    uint32_t slot;
+    if (!mFreeHoldSlots.empty()) {
+        slot = mFreeHoldSlots.back();
+        mFreeHoldSlots.pop_back();
+    } else {
+        slot = ++mHoldSlots;
+    }
+    hull.mHoldSlot = slot;
+    RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
+    if (!runtime) return;
+    RUDOScopedLuaState state;
+    runtime->GetScopedState(state);
+    lua_State* L = state;
+    int top = lua_gettop(L);
+    if (PushHullTable(state, true)) {
+        int table = lua_gettop(L);
+        if (hull.PushLuaUserdata(state)) lua_rawseti(L, table, static_cast<int>(slot));
+    }
+    lua_settop(L, top);
+}
+
+void RUDOPartition::RemoveHullEntry(RUDOPartitionHull& hull) {
+    uint32_t slot = hull.mHoldSlot;
+    if (slot == 0) return;
+    hull.mHoldSlot = 0;
+    if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {
+        RUDOScopedLuaState state;
+        runtime->GetScopedState(state);
+        lua_State* L = state;
+        int top = lua_gettop(L);
+        if (PushHullTable(state, false)) {
+            lua_pushnil(L);
+            lua_rawseti(L, -2, static_cast<int>(slot));
+        }
+        lua_settop(L, top);
+    }
+    // With no hull left, the slots start again from the first.
+    if (mFreeHoldSlots.size() + 1 == mHoldSlots) {
+        mFreeHoldSlots.clear();
+        mHoldSlots = 0;
+    } else {
+        mFreeHoldSlots.push_back(slot);
+    }
+}
+
+void RUDOPartition::OnBound(RUDOLuaState& state) {
+    if (mFreeHoldSlots.size() == mHoldSlots) return;  // no hull
+    lua_State* L = state;
+    int top = lua_gettop(L);
+    if (PushHullTable(state, true)) {
+        int table = lua_gettop(L);
+        ForEachHull([&](RUDOPartitionHull& hull) {
+            if (hull.mPartition != this || hull.mHoldSlot == 0) return;
+            if (hull.PushLuaUserdata(state)) lua_rawseti(L, table, static_cast<int>(hull.mHoldSlot));
+            else lua_pop(L, 1);
+        });
+    }
+    lua_settop(L, top);
 }
 
 void RUDOPartition::PlaceHull(RUDOPartitionHull& hull) {

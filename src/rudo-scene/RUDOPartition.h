@@ -97,6 +97,8 @@ public:
     // --- storage --------------------------------------------------------------------------
     void InsertHull(RUDOPartitionHull& hull);
     void RemoveHull(RUDOPartitionHull& hull);
+    // Gives a new userdata of the partition the Lua edges to its hulls.
+    void OnBound(RUDOLuaState& state) override;
     void PlaceHull(RUDOPartitionHull& hull);
     uint32_t AffirmInterfaceMask(uint32_t typeID);
     uint32_t GetInterfaceMask(uint32_t typeID) const;
@@ -135,6 +137,25 @@ public:
 
 private:
     static void ScheduleHullUpdates(RUDOPartitionCell& cell);
+    template <class F>
+    void ForEachHull(F&& f);
+
+    // The partition's hold of each of its hulls: a count, and in Lua the
+    // hull's userdata at the hull's slot (mHoldSlot) of the table of hulls,
+    // an array in the partition's ref table. The hulls' userdata, fields and
+    // listeners so live as long as the partition's userdata, and are
+    // collected with it, at 8 bytes or so a hull (a retain of each would
+    // cost an entry in the retain list, its index and the ref table). The
+    // count is the hold's own: at the runtime's close, what holds the
+    // partition is dropped, and the partition gives its hulls back when it
+    // goes.
+    void AddHullEntry(RUDOPartitionHull& hull);
+    void RemoveHullEntry(RUDOPartitionHull& hull);
+    // Pushes the table of hulls (made when `make`, the partition bound
+    // first); false, with nothing pushed, when there is none.
+    bool PushHullTable(RUDOLuaState& state, bool make);
+    std::vector<uint32_t> mFreeHoldSlots;
+    uint32_t mHoldSlots = 0;  // slots handed out, the free ones included
     static void ClearCell(RUDOPartitionCell& cell);
     static void MoveHulls(RUDOPartitionCell& from, RUDOPartitionCell& to, RUDOPartitionLevel* level);
 

@@ -95,6 +95,7 @@ public:
     RUDOPartition* mPartition = nullptr;
     RUDOPartitionCell* mCell = nullptr;  // set by the cell
     uint32_t mCellSlot = 0;               // the hull's slot in mCell
+    uint32_t mHoldSlot = 0;               // its slot in mPartition's table of hulls (RUDOPartition.h)
     RUDOPartitionLevel* mLevel = nullptr;
     uint32_t mInterfaceMask = 0;
     uint32_t mQueryMask = 0xFFFFFFFFu;

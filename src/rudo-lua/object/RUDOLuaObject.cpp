@@ -51,24 +51,74 @@ int FirstFieldWrite(lua_State* L) {
     return 0;
 }
 
-// The marker of retain tables: the metatable every retain table carries,
-// held in the registry under this address.
+// The markers of retain tables: the metatable every retain table carries,
+// held in the registry under these addresses. A holder's own retain table
+// carries the first; a shared one the second.
 const char kRetainTableMarkerKey = 0;
+const char kSharedRetainTableMarkerKey = 0;
 
 void PushRetainTableMarker(lua_State* L) { RUDOLuaState::PushRegistryTable(L, &kRetainTableMarkerKey); }
 
 // Pushes the retain table of the userdata at `ud` (absolute) and answers
-// true; pushes nothing and answers false when it has none.
-bool PushRetainTableOf(lua_State* L, int ud) {
+// true; pushes nothing and answers false when it has none. `shared` tells
+// whether the table is a shared one (which no holder may change).
+bool PushRetainTableOf(lua_State* L, int ud, bool* shared = nullptr) {
     lua_getfenv(L, ud);
     if (lua_istable(L, -1) && lua_getmetatable(L, -1)) {
         PushRetainTableMarker(L);
-        bool marked = lua_rawequal(L, -1, -2) != 0;
-        lua_pop(L, 2);
-        if (marked) return true;
+        bool own = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 1);
+        bool isShared = false;
+        if (!own) {
+            RUDOLuaState::PushRegistryTable(L, &kSharedRetainTableMarkerKey);
+            isShared = lua_rawequal(L, -1, -2) != 0;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        if (shared) *shared = isShared;
+        if (own || isShared) return true;
     }
     lua_pop(L, 1);
     return false;
+}
+
+// The shared retain tables, by held userdata: weak both ways, so that a
+// table lives while a holder has it, and the held userdata while its table
+// lives.
+const char kSharedRetainTablesKey = 0;
+
+// Pushes the shared retain table of the held userdata at `held` (absolute):
+// {[held] = 1}, made on first use. Most holders hold one object once (every
+// sprite of a deck holds the deck): they all have that one table instead of
+// a table each.
+void PushSharedRetainTable(lua_State* L, int held) {
+    RUDOLuaState::PushRegistryTable(L, &kSharedRetainTablesKey);
+    int tables = lua_gettop(L);
+    lua_pushvalue(L, held);
+    lua_rawget(L, tables);
+    if (lua_istable(L, -1)) {
+        lua_remove(L, tables);
+        return;
+    }
+    lua_pop(L, 1);
+    if (!lua_getmetatable(L, tables)) {
+        lua_createtable(L, 0, 1);
+        lua_pushliteral(L, "kv");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, tables);
+    } else {
+        lua_pop(L, 1);
+    }
+    lua_createtable(L, 0, 1);
+    lua_pushvalue(L, held);
+    lua_pushnumber(L, 1);
+    lua_rawset(L, -3);
+    RUDOLuaState::PushRegistryTable(L, &kSharedRetainTableMarkerKey);
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, held);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, tables);
+    lua_remove(L, tables);
 }
 
 // Gives the userdata at `ud` (absolute) its environment of before its
@@ -93,17 +143,16 @@ RUDOLuaObject::~RUDOLuaObject() {
     // objects the runtime frees while it closes.
     if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::Get()) {
         runtime->UnregisterObject(this);
-        if (HoldsRetains()) runtime->RemoveHolder(this);
+        if (mExtras) runtime->RemoveHolder(this);
     }
     DetachUserdata();
-    if (mExtras) mExtras->finalizer.Clear();
+    if (mExtras && mExtras->more) mExtras->more->finalizer.Clear();
     mUserdataRef.Clear();
 
     // Give back whatever this holder still holds (not itself, and not
     // singletons, which die with their context and may already be gone).
     if (!mExtras) return;
-    std::vector<NativeRetain> held;
-    held.swap(mExtras->entries);
+    std::vector<NativeRetain> held = mExtras->All(true);
     mExtras.reset();
     for (const NativeRetain& r : held) {
         if (r.object == this || r.singleton) continue;
@@ -158,6 +207,7 @@ RUDOLuaClass* RUDOLuaObject::GetClassObject() { return nullptr; }
 void RUDOLuaObject::FillClassTable(RUDOLuaState&) {}
 void RUDOLuaObject::SerializeIn(RUDOLuaState&, RUDODeserializer&) {}
 void RUDOLuaObject::SerializeOut(RUDOLuaState&, RUDOSerializer&) {}
+void RUDOLuaObject::OnBound(RUDOLuaState&) {}
 
 void RUDOLuaObject::FillInterfaceTable(RUDOLuaState&) {}
 
@@ -232,6 +282,7 @@ void RUDOLuaObject::BindToLua(RUDOLuaState& state, bool hold, int metatableSlot)
     mLiveUserdataCount += 1;
 
     ReplayRetains(state);
+    OnBound(state);
     if (singleton && GetRetainCount(this) == 0) LuaRetain(this);
 }
 
@@ -330,11 +381,18 @@ bool RUDOLuaObject::PushRetainEntries(RUDOLuaState& state, bool make) {
         lua_remove(L, ud);
         return true;
     }
-    if (!PushRetainTableOf(L, ud)) {
-        if (!make) return false;
+    bool shared = false;
+    bool has = PushRetainTableOf(L, ud, &shared);
+    if (!has && !make) return false;
+    if (!has || shared) {
+        // A shared table is copied into the holder's own before any change.
         lua_createtable(L, 0, 1);
         PushRetainTableMarker(L);
         lua_setmetatable(L, -2);
+        if (shared) {
+            state.CopyTableEntries(-2, -1);
+            lua_remove(L, -2);
+        }
         lua_pushvalue(L, -1);
         lua_setfenv(L, ud);
     }
@@ -346,10 +404,14 @@ void RUDOLuaObject::ReplayRetains(RUDOLuaState& state) {
     if (!HoldsRetains()) return;
     lua_State* L = state;
     int top = lua_gettop(L);
+    if (mExtras->Count() == 1 && mExtras->first.count == 1 && AdjustSharedRetainEntry(state, mExtras->first.object, +1)) {
+        lua_settop(L, top);
+        return;
+    }
     if (PushRetainEntries(state, true)) {
         int refTable = lua_gettop(L);
         // Copy first: pushing a held object can bind it, which may change this list.
-        std::vector<NativeRetain> held = mExtras->entries;
+        std::vector<NativeRetain> held = mExtras->All(false);
         for (const NativeRetain& r : held) {
             if (!r.object->PushLuaUserdata(state)) {
                 lua_pop(L, 1);
@@ -448,32 +510,37 @@ void RUDOLuaObject::SetMemberTable(RUDOLuaState& state, int index) {
 
 uint32_t RUDOLuaObject::GetRetainCount(const RUDOLuaObject* object) const {
     ptrdiff_t i = FindRetain(object);
-    return i < 0 ? 0 : mExtras->entries[static_cast<size_t>(i)].count;
+    return i < 0 ? 0 : mExtras->At(static_cast<size_t>(i)).count;
 }
 
 ptrdiff_t RUDOLuaObject::FindRetain(const RUDOLuaObject* object) const {
     if (!mExtras) return -1;
-    if (mExtras->index) {
-        auto it = mExtras->index->find(object);
-        return it == mExtras->index->end() ? -1 : static_cast<ptrdiff_t>(it->second);
+    const Extras& extras = *mExtras;
+    if (extras.more && extras.more->index) {
+        auto& index = *extras.more->index;
+        auto it = index.find(object);
+        return it == index.end() ? -1 : static_cast<ptrdiff_t>(it->second);
     }
-    const std::vector<NativeRetain>& entries = mExtras->entries;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].object == object) return static_cast<ptrdiff_t>(i);
+    if (extras.first.object == object && object) return 0;
+    if (!extras.more) return -1;
+    const std::vector<NativeRetain>& more = extras.more->entries;
+    for (size_t i = 0; i < more.size(); ++i)
+        if (more[i].object == object) return static_cast<ptrdiff_t>(i + 1);
     return -1;
 }
 
 // The last entry takes the place of the removed one (order carries no meaning).
 void RUDOLuaObject::RemoveRetainAt(size_t i) {
-    std::vector<NativeRetain>& entries = mExtras->entries;
-    auto& index = mExtras->index;
-    if (index) index->erase(entries[i].object);
-    if (i + 1 != entries.size()) {
-        entries[i] = entries.back();
-        if (index) (*index)[entries[i].object] = i;
+    Extras& extras = *mExtras;
+    auto* index = extras.Index();
+    bool indexed = index && *index;
+    if (indexed) (*index)->erase(extras.At(i).object);
+    if (i + 1 != extras.Count()) {
+        extras.At(i) = extras.Back();
+        if (indexed) (**index)[extras.At(i).object] = i;
     }
-    entries.pop_back();
-    if (index && entries.size() < kRetainIndexFrom / 2) index.reset();
+    extras.PopBack();
+    if (indexed && extras.Count() < kRetainIndexFrom / 2) index->reset();
 }
 
 void RUDOLuaObject::AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindObject) {
@@ -488,6 +555,7 @@ void RUDOLuaObject::AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindOb
     RUDOScopedLuaState state;
     runtime->GetScopedState(state);
     lua_State* L = state;
+    if (AdjustSharedRetainEntry(state, object, delta)) return;
     if (!PushRetainEntries(state, delta > 0)) return;
     int refTable = lua_gettop(L);
     if (!object->PushLuaUserdata(state)) return;
@@ -499,25 +567,66 @@ void RUDOLuaObject::AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindOb
     lua_rawset(L, refTable);
 }
 
+bool RUDOLuaObject::AdjustSharedRetainEntry(RUDOLuaState& state, RUDOLuaObject* object, int delta) {
+    RUDOLuaClass* classObject = GetClassObject();
+    if (!classObject || classObject->IsSingleton()) return false;
+    lua_State* L = state;
+    int top = lua_gettop(L);
+    if (!PushLuaUserdata(state) || !HasSharedMetatable(L, top + 1)) {
+        lua_settop(L, top);
+        return false;
+    }
+    int ud = top + 1;
+    bool shared = false;
+    bool has = PushRetainTableOf(L, ud, &shared);
+    // An own table takes the step as always; so does a hold that is not the
+    // holder's only one (a second hold copies the shared table first).
+    bool onlyHold = mExtras && mExtras->Count() == 1 && mExtras->first.object == object && mExtras->first.count == 1;
+    if (has ? !shared || delta > 0 : delta > 0 && !onlyHold) {
+        lua_settop(L, top);
+        return false;
+    }
+    if (!object->PushLuaUserdata(state)) {
+        lua_settop(L, top);
+        return true;
+    }
+    int held = lua_gettop(L);
+    if (!has) {
+        // No entry yet: a release has nothing to take, a retain the shared table.
+        if (delta > 0) {
+            PushSharedRetainTable(L, held);
+            lua_setfenv(L, ud);
+        }
+    } else {
+        // The shared table is the one entry [held] = 1: a release of it leaves none.
+        lua_pushvalue(L, held);
+        lua_rawget(L, top + 2);
+        if (!lua_isnil(L, -1)) DropRetainTableOf(L, ud);
+    }
+    lua_settop(L, top);
+    return true;
+}
+
 void RUDOLuaObject::LuaRetain(RUDOLuaObject* object) {
     if (!object) return;
     object->Retain();
     ptrdiff_t found = FindRetain(object);
     if (found >= 0) {
-        mExtras->entries[static_cast<size_t>(found)].count += 1;
+        mExtras->At(static_cast<size_t>(found)).count += 1;
     } else {
         // Singletons are recorded as such while they are certainly alive.
         RUDOLuaClass* classObject = object->GetClassObject();
         if (!HoldsRetains())
             if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->AddHolder(this);
-        std::vector<NativeRetain>& entries = AffirmExtras().entries;
-        auto& index = mExtras->index;
-        entries.push_back({object, 1, classObject && classObject->IsSingleton() && object != this});
-        if (index) {
-            (*index)[object] = entries.size() - 1;
-        } else if (entries.size() >= kRetainIndexFrom) {
-            index = std::make_unique<std::unordered_map<const RUDOLuaObject*, size_t>>();
-            for (size_t i = 0; i < entries.size(); ++i) (*index)[entries[i].object] = i;
+        Extras& extras = AffirmExtras();
+        extras.PushBack({object, 1, classObject && classObject->IsSingleton() && object != this});
+        size_t count = extras.Count();
+        auto* index = extras.Index();
+        if (index && *index) {
+            (**index)[object] = count - 1;
+        } else if (count >= kRetainIndexFrom) {
+            *index = std::make_unique<std::unordered_map<const RUDOLuaObject*, size_t>>();
+            for (size_t i = 0; i < count; ++i) (**index)[extras.At(i).object] = i;
         }
     }
     AdjustRefEntry(object, +1, true);
@@ -525,12 +634,10 @@ void RUDOLuaObject::LuaRetain(RUDOLuaObject* object) {
 
 void RUDOLuaObject::DropNativeRetains(bool keepSelf) {
     if (!mExtras) return;
-    std::vector<NativeRetain> held;
-    held.swap(mExtras->entries);
-    mExtras->index.reset();
+    std::vector<NativeRetain> held = mExtras->All(true);
     for (const NativeRetain& r : held) {
         if (r.singleton || (keepSelf && r.object == this)) {
-            mExtras->entries.push_back(r);
+            mExtras->PushBack(r);
             continue;
         }
         for (uint32_t i = 0; i < r.count; ++i) r.object->Release();
@@ -541,7 +648,7 @@ void RUDOLuaObject::LuaRelease(RUDOLuaObject* object) {
     if (!object) return;
     ptrdiff_t found = FindRetain(object);
     if (found < 0) return;  // nothing held: nothing to give back
-    if (--mExtras->entries[static_cast<size_t>(found)].count == 0) {
+    if (--mExtras->At(static_cast<size_t>(found)).count == 0) {
         RemoveRetainAt(static_cast<size_t>(found));
         if (!HoldsRetains())
             if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) runtime->RemoveHolder(this);
@@ -550,7 +657,43 @@ void RUDOLuaObject::LuaRelease(RUDOLuaObject* object) {
     object->Release();
 }
 
+void RUDOLuaObject::LinkHolder(RUDOLuaObject*& head, RUDOLuaObject* holder) {
+    Extras& extras = holder->AffirmExtras();
+    if (extras.prevHolder || head == holder) return;
+    extras.nextHolder = head;
+    if (head) head->mExtras->prevHolder = holder;
+    head = holder;
+}
+
+void RUDOLuaObject::UnlinkHolder(RUDOLuaObject*& head, RUDOLuaObject* holder) {
+    Extras* extras = holder->mExtras.get();
+    if (!extras) return;
+    if (extras->prevHolder) extras->prevHolder->mExtras->nextHolder = extras->nextHolder;
+    else if (head == holder) head = extras->nextHolder;
+    else return;
+    if (extras->nextHolder) extras->nextHolder->mExtras->prevHolder = extras->prevHolder;
+    extras->prevHolder = extras->nextHolder = nullptr;
+}
+
+std::vector<RUDOLuaObject::NativeRetain> RUDOLuaObject::Extras::All(bool take) {
+    std::vector<NativeRetain> all;
+    if (!first.object) return all;
+    all.reserve(Count());
+    all.push_back(first);
+    if (more) all.insert(all.end(), more->entries.begin(), more->entries.end());
+    if (take) {
+        first = {nullptr, 0, false};
+        if (more) {
+            more->entries.clear();
+            more->entries.shrink_to_fit();
+            more->index.reset();
+        }
+    }
+    return all;
+}
+
 RUDOLuaObject::Extras& RUDOLuaObject::AffirmExtras() {
+    static_assert(sizeof(void*) != 8 || sizeof(Extras) == 40, "the extras outgrew their 48-byte heap block");
     if (!mExtras) mExtras = std::make_unique<Extras>();
     return *mExtras;
 }
@@ -559,8 +702,8 @@ RUDOLuaObject::Extras& RUDOLuaObject::AffirmExtras() {
 // Release and collection
 
 void RUDOLuaObject::SetFinalizer(RUDOLuaState& state, int index) {
-    if (mExtras) mExtras->finalizer.Clear();
-    if (!state.IsNilOrNone(index)) AffirmExtras().finalizer.SetRef(state, index);
+    if (mExtras && mExtras->more) mExtras->more->finalizer.Clear();
+    if (!state.IsNilOrNone(index)) AffirmExtras().AffirmMore().finalizer.SetRef(state, index);
 }
 
 void RUDOLuaObject::OnRelease(uint32_t count) {
@@ -581,7 +724,7 @@ int RUDOLuaObject::GCMetamethod(lua_State* L) {
     RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive();
     if (!object->mUserdataRef.IsEmpty() && runtime) {
         if (object->HasFinalizer()) {
-            RUDOLuaStrongRef& finalizer = object->mExtras->finalizer;
+            RUDOLuaStrongRef& finalizer = object->mExtras->more->finalizer;
             int top = lua_gettop(L);
             if (finalizer.PushRef(state)) {
                 if (lua_type(L, -1) == LUA_TFUNCTION) {

@@ -24,7 +24,10 @@
 // table of their own, the retain table, hung on its userdata as its
 // environment (a prop holding its deck then costs one table of one entry,
 // not two tables and a copy of the metatable); the own tables take them
-// over when they are made, and getRefTable shows them there.
+// over when they are made, and getRefTable shows them there. Holders whose
+// only entry is one retain of one object share that object's retain table
+// (every prop of a deck has the same one); a holder copies it into one of
+// its own before it changes it.
 // A singleton-class object gets a bare userdata; its class's singleton ref
 // table and class table take the place of the two per-userdata tables.
 //
@@ -100,6 +103,11 @@ public:
     virtual void FillInterfaceTable(RUDOLuaState& state);
     virtual void SerializeIn(RUDOLuaState& state, RUDODeserializer& serializer);
     virtual void SerializeOut(RUDOLuaState& state, RUDOSerializer& serializer);
+    // Run when the object is bound to a new userdata (on top of the stack,
+    // which it keeps), after the entries of its retains: a class that holds
+    // objects in a way of its own gives the userdata their Lua edges again
+    // (a partition its hulls). Nothing in the base.
+    virtual void OnBound(RUDOLuaState& state);
 
     // Deletes at count 0 only when unbound with no userdata pending "__gc".
     void OnRelease(uint32_t count) override;
@@ -147,6 +155,12 @@ public:
     // objects holding each other are freed. Retains of singletons stay, and
     // the holder's own pin when `keepSelf`.
     void DropNativeRetains(bool keepSelf);
+    // The runtime's list of the objects that hold retains (RUDOLuaRuntime's
+    // AddHolder), linked through the holders themselves: `head` is the
+    // runtime's. Unlinking an object not in the list does nothing.
+    static void LinkHolder(RUDOLuaObject*& head, RUDOLuaObject* holder);
+    static void UnlinkHolder(RUDOLuaObject*& head, RUDOLuaObject* holder);
+    RUDOLuaObject* NextHolder() const { return mExtras ? mExtras->nextHolder : nullptr; }
 
     // --- Lua C functions ---------------------------------------------------------------
     // "new" for classes whose instances only the engine creates.
@@ -158,7 +172,7 @@ public:
     // The value "__gc" calls (a function) or prints (a string) once the
     // userdata is collected; nil or none removes it.
     void SetFinalizer(RUDOLuaState& state, int index);
-    bool HasFinalizer() const { return mExtras && !mExtras->finalizer.IsEmpty(); }
+    bool HasFinalizer() const { return mExtras && mExtras->HasFinalizer(); }
 
     // --- fields ----------------------------------------------------------------------------
     int32_t mLiveUserdataCount = 0;
@@ -206,21 +220,62 @@ private:
     // entries (entry removed at 0).
     // Only when both are bound; `bindObject` binds an unbound object first.
     void AdjustRefEntry(RUDOLuaObject* object, int delta, bool bindObject);
+    // The step of AdjustRefEntry for a holder whose own tables are not made
+    // and which has no retain table of its own: a first retain gets the
+    // shared table of the held object ({[held] = 1}), the release of that
+    // one entry drops it. True when the step is taken (or there is nothing
+    // to do); false for the general path, which copies a shared table into
+    // an own one before it changes it.
+    bool AdjustSharedRetainEntry(RUDOLuaState& state, RUDOLuaObject* object, int delta);
 
     // What few objects use: the retains this holder holds and a finaliser.
     // Made at the first retain or finaliser, kept once made: one pointer in
-    // every object instead of the list, its index and the reference.
+    // every object instead of the list, its index and the reference. Most
+    // holders hold one object (a prop its deck): its retain sits here, in a
+    // 40-byte block with the links of the runtime's list of holders
+    // (LinkHolder, while this object holds retains); the rest waits in a
+    // block made when first needed.
     struct Extras {
-        std::vector<NativeRetain> entries;
-        // An index by object, kept once the list is long (a parent of
-        // thousands of children must not search linearly).
-        std::unique_ptr<std::unordered_map<const RUDOLuaObject*, size_t>> index;
-        RUDOLuaStrongRef finalizer;
+        struct More {
+            std::vector<NativeRetain> entries;  // the retains after the first
+            // An index by object, kept once the list is long (a parent of
+            // thousands of children must not search linearly).
+            std::unique_ptr<std::unordered_map<const RUDOLuaObject*, size_t>> index;
+            RUDOLuaStrongRef finalizer;
+        };
+        NativeRetain first{nullptr, 0, false};
+        RUDOLuaObject* prevHolder = nullptr;
+        RUDOLuaObject* nextHolder = nullptr;
+        std::unique_ptr<More> more;
+
+        More& AffirmMore() {
+            if (!more) more = std::make_unique<More>();
+            return *more;
+        }
+        // The retains, in no order: the first, then those in `more`.
+        size_t Count() const { return first.object ? 1 + (more ? more->entries.size() : 0) : 0; }
+        NativeRetain& At(size_t i) { return i == 0 ? first : more->entries[i - 1]; }
+        const NativeRetain& At(size_t i) const { return i == 0 ? first : more->entries[i - 1]; }
+        NativeRetain& Back() { return more && !more->entries.empty() ? more->entries.back() : first; }
+        void PushBack(const NativeRetain& r) {
+            if (first.object) AffirmMore().entries.push_back(r);
+            else first = r;
+        }
+        void PopBack() {
+            if (more && !more->entries.empty()) more->entries.pop_back();
+            else first = {nullptr, 0, false};
+        }
+        // A copy of every retain; with `take`, the list is emptied too.
+        std::vector<NativeRetain> All(bool take);
+        std::unique_ptr<std::unordered_map<const RUDOLuaObject*, size_t>>* Index() {
+            return more ? &more->index : nullptr;
+        }
+        bool HasFinalizer() const { return more && !more->finalizer.IsEmpty(); }
     };
     Extras& AffirmExtras();
 
     // Whether the holder holds any retain (the list may be made and empty).
-    bool HoldsRetains() const { return mExtras && !mExtras->entries.empty(); }
+    bool HoldsRetains() const { return mExtras && mExtras->first.object; }
     // The entry of `object`, or -1.
     ptrdiff_t FindRetain(const RUDOLuaObject* object) const;
     void RemoveRetainAt(size_t i);

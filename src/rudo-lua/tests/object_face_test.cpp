@@ -312,7 +312,19 @@ TEST_F(ObjectTest, CyclesThroughPinsAndSharedMembersAreFreedAtClose) {
     RUDOSampleThing* x = new RUDOSampleThing;
     RUDOSampleThing* y = new RUDOSampleThing;
     x->mOther.Set(x, y);
+    // Between the two, holders that let go of their one hold or die holding
+    // it: they leave the runtime's list of holders, the others stay in it.
+    RUDOSampleThing* lets = new RUDOSampleThing;
+    lets->Retain();
+    lets->mOther.Set(lets, new RUDOSampleThing);
+    RUDOSampleThing* dies = new RUDOSampleThing;
+    dies->Retain();
+    dies->mOther.Set(dies, new RUDOSampleThing);
+    lets->mOther.Set(lets, nullptr);
+    lets->Release();
     y->mOther.Set(y, x);
+    dies->Release();
+    runtime->DropUserDataHolds();  // the holds of the binds of the native holders
     FullGC();
     EXPECT_EQ(SampleLiveCount(), 9) << "cycles of holds are not freed by the collector alone";
     runtime->Close();

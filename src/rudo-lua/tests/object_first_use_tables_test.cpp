@@ -101,6 +101,58 @@ TEST_F(ObjectTest, RetainsOfFreshObjectsNeedNoOwnTables) {
     EXPECT_EQ(SampleLiveCount().load(), 0);
 }
 
+// Fresh holders that each hold one object once (every sprite of a deck)
+// share one retain table, which keeps the held userdata alive while any of
+// them holds it. A holder that comes to hold more (the same object again,
+// another one) first gets a table of its own with the same entries,
+// leaving the others' table alone; the release of a holder's only hold
+// drops the shared table from it. A holder bound again (its userdata was
+// collected while it lived natively) finds the shared table again.
+TEST_F(ObjectTest, HoldersOfOneObjectShareOneRetainTable) {
+    auto* rebound = new RUDOSampleThing;
+    rebound->Retain();
+    SetGlobal("r", rebound);
+    ASSERT_EQ(Run("d = RUDOSampleThing.new(); d.tag = 3; e = RUDOSampleThing.new()\n"
+                  "a = RUDOSampleThing.new(); b = RUDOSampleThing.new(); c = RUDOSampleThing.new()\n"
+                  "a:setOther(d); b:setOther(d); c:pin(d); r:setOther(d)\n"
+                  "weak = setmetatable({}, {__mode = 'v'}); weak[1] = d; weak[2] = r; d, r = nil, nil\n"
+                  "env = debug.getfenv\n"
+                  "function holds(h, o) local t = env(h); return type(t) == 'table' and rawget(t, o) end\n"),
+              0);
+    EXPECT_TRUE(Bool("return holds(weak[2], weak[1]) == 1"));
+    runtime->DropUserDataHolds();  // the push's hold: r's userdata goes now
+    FullGC();
+    EXPECT_TRUE(Bool("return weak[2] == nil")) << "r's userdata still lives";
+    EXPECT_TRUE(Bool("return env(a) == env(b) and env(b) == env(c) and holds(a, weak[1]) == 1"));
+    EXPECT_TRUE(Bool("return a:getOther().tag == 3")) << "the held userdata was collected";
+    SetGlobal("r", rebound);
+    EXPECT_TRUE(Bool("return env(r) == env(a) and r:getOther() == weak[1]")) << "bound again";
+
+    ASSERT_EQ(Run("c:pin(weak[1]); b:pin(e)"), 0);
+    EXPECT_TRUE(Bool("return env(c) ~= env(a) and holds(c, weak[1]) == 2")) << "the same object again";
+    EXPECT_TRUE(Bool("return env(b) ~= env(a) and holds(b, e) == 1 and holds(b, weak[1]) == 1")) << "another";
+    EXPECT_TRUE(Bool("return env(a) == env(r) and holds(a, weak[1]) == 1 and holds(a, e) == nil"));
+
+    ASSERT_EQ(Run("a:setOther(nil); r:setOther(nil); b:setOther(nil); c:unpin(weak[1])"), 0);
+    EXPECT_TRUE(Bool("return not holds(a, weak[1]) and not holds(r, weak[1]) and not holds(b, weak[1])"));
+    EXPECT_TRUE(Bool("return holds(c, weak[1]) == 1"));
+    FullGC();
+    EXPECT_TRUE(Bool("return weak[1].tag == 3")) << "collected while a holder held it";
+    ASSERT_EQ(Run("c:unpin(weak[1])"), 0);
+    FullGC();
+    EXPECT_TRUE(Bool("return weak[1] == nil")) << "still held after every holder let go";
+
+    // Holders and held collected together.
+    ASSERT_EQ(Run("d = RUDOSampleThing.new(); weak[1] = d; a:setOther(d); b:setOther(d)\n"
+                  "a, b, c, d, e, r = nil, nil, nil, nil, nil, nil\n"),
+              0);
+    rebound->Release();
+    runtime->DropUserDataHolds();
+    FullGC();
+    EXPECT_TRUE(Bool("return weak[1] == nil"));
+    EXPECT_EQ(SampleLiveCount().load(), 0);
+}
+
 TEST_F(ObjectTest, AStaleFreshObjectLeavesTheOthersCollectable) {
     // A userdata detached while its class's shared metatable was still its
     // metatable: the others of the class must keep their "__gc".
