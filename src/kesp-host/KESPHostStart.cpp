@@ -16,6 +16,7 @@
 #include "kesp-host/KESPHostSignals.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTHost.h"
+#include "rudo-lua/RUDOLuaMemory.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 #include "rudo-online/RUDOOnlineModule.h"
@@ -322,6 +323,9 @@ bool StartOutsideBundle(int argc, char** argv) {
 // Entry
 
 int HostMain(int argc, char** argv, bool packaged) {
+    // Before any thread starts: the memory a step's objects leave at its
+    // collection stays in the heap for the next step's.
+    RUDOKeepFreedMemory();
     // Progress lines reach a log file or pipe as they happen.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The packaged host takes nothing but its options: anything else is

@@ -8,6 +8,7 @@
 
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-lua/RUDOLuaBlockPool.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
 
 namespace {
@@ -55,8 +56,14 @@ void RUDOLuaRuntime::ShutDownMachine() {
         holder->DropNativeRetains(holder->IsSingleton());
     }
     if (lua_State* L = mMainState.GetLuaState()) {
+        // The pool of the machine's small blocks goes after the machine
+        // (none when the machine got an allocator of its own).
+        void* ud = nullptr;
+        RUDOLuaBlockPool* pool =
+            lua_getallocf(L, &ud) == &RUDOLuaBlockPool::Allocate ? static_cast<RUDOLuaBlockPool*>(ud) : nullptr;
         // Every remaining "__gc" runs here, with deletion immediate (batch 0).
         lua_close(L);
+        delete pool;
         mMainState = RUDOLuaState();
         mGCFunction = mToStringFunction = LUA_NOREF;
     }
@@ -72,7 +79,15 @@ void RUDOLuaRuntime::ClearHolders() {
 
 RUDOScopedLuaState& RUDOLuaRuntime::Open(RUDOScopedLuaState& out) {
     if (mMainState.GetLuaState()) ShutDownMachine();
-    lua_State* L = luaL_newstate();
+    // The machine's memory through pools of its small blocks
+    // (RUDOLuaBlockPool.h); a machine that cannot take an allocator of ours
+    // keeps its own.
+    RUDOLuaBlockPool* pool = new RUDOLuaBlockPool;
+    lua_State* L = lua_newstate(&RUDOLuaBlockPool::Allocate, pool);
+    if (!L) {
+        delete pool;
+        L = luaL_newstate();
+    }
     mMainState = RUDOLuaState(L);
     if (L) {
         lua_atpanic(L, &RUDOLuaRuntime::Panic);

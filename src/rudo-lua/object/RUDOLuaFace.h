@@ -44,6 +44,7 @@
 #include <exception>
 #include <initializer_list>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -104,7 +105,7 @@ public:
     // The next argument as V, or `def` when it is absent or of another type;
     // structured values take their width (a JBMetaVec2D<float> two numbers).
     template <class V>
-    V Next(V def) {
+    __attribute__((always_inline)) V Next(V def) {
         if constexpr (kReadsNumber<V>) {
             // A position known to hold a number: read by the entry already
             // (see ReadNumbers), or shown to be one by the letters. One test
@@ -292,12 +293,9 @@ private:
 
 // --- rows --------------------------------------------------------------------
 
+// An instance method row (defined below the entries it picks).
 template <class T>
-struct RUDOLuaMethod {
-    const char* name;
-    const char* letters;
-    void (*body)(T& self, RUDOLuaCall& call);
-};
+struct RUDOLuaMethod;
 
 struct RUDOLuaFunction {
     const char* name;
@@ -461,7 +459,7 @@ inline bool Check(const RUDOLuaFace::Binding* b, RUDOLuaCall& call, int from) {
 }
 
 template <class T>
-inline T* CastSelf(RUDOLuaObject* object, const RUDOLuaFace::Row* row) {
+__attribute__((always_inline)) inline T* CastSelf(RUDOLuaObject* object, const RUDOLuaFace::Row* row) {
     const RTTIBase* base = object;
     uint32_t hint = row->castHint.load(std::memory_order_relaxed);
     uint32_t before = hint;
@@ -513,8 +511,10 @@ bool CheckMethod(lua_State* L, const RUDOLuaFace::Row* row, RUDOLuaCall& call, b
 #define RUDO_FACE_KEEP_COPY
 #endif
 
-template <class T, int Copy = 0>
-RUDO_FACE_KEEP_COPY int MethodRowEntry(lua_State* L, const RUDOLuaFace::Row* row) {
+// The work of an instance method's entry, `invoke(self, call)` running its
+// body: inlined into each entry, so that each has its own branches.
+template <class T, class Invoke>
+__attribute__((always_inline)) inline int RunMethodRow(lua_State* L, const RUDOLuaFace::Row* row, Invoke invoke) {
     // The tag test reads and changes nothing, so it may come before the
     // letters check without changing what is reported.
     void** block = RUDOLuaState::UserDataBlockAt(L, 1);
@@ -537,13 +537,39 @@ RUDO_FACE_KEEP_COPY int MethodRowEntry(lua_State* L, const RUDOLuaFace::Row* row
     // Table-driven unwinding: the try costs nothing while nothing throws.
     BodyFailure failure;
     try {
-        reinterpret_cast<void (*)(T&, RUDOLuaCall&)>(row->body)(*self, call);
+        invoke(*self, call);
     } catch (const std::exception& e) {
         failure.Keep(e);
     }
     if (__builtin_expect(failure.failed, 0)) RaiseBodyFailure(L, row->name, failure);
     WatchReads(row, 1, call);
     return call.Finish();
+}
+
+// The entry of a row whose body is a function pointer: the body is called
+// through the row.
+template <class T, int Copy = 0>
+RUDO_FACE_KEEP_COPY int MethodRowEntry(lua_State* L, const RUDOLuaFace::Row* row) {
+    return RunMethodRow<T>(L, row, [row](T& self, RUDOLuaCall& call) {
+        reinterpret_cast<void (*)(T&, RUDOLuaCall&)>(row->body)(self, call);
+    });
+}
+
+// A row's body given as a lambda without captures (every row of a face
+// table): an empty object of its own type, kept here so that the row's
+// entry can call it by its type, and the compiler put the body into the
+// entry (no call through a pointer, the call's reader in registers).
+template <class F>
+struct KeptBody {
+    alignas(F) static inline unsigned char storage[sizeof(F)];
+    static void Keep(const F& body) { new (storage) F(body); }
+    static const F& Get() { return *std::launder(reinterpret_cast<const F*>(storage)); }
+};
+
+// The entry of such a row: one per row, with its body inside.
+template <class T, class F>
+int InlineBodyEntry(lua_State* L, const RUDOLuaFace::Row* row) {
+    return RunMethodRow<T>(L, row, [](T& self, RUDOLuaCall& call) { KeptBody<F>::Get()(self, call); });
 }
 
 // The same reached through the closure's binding.
@@ -580,10 +606,32 @@ int FunctionEntry(lua_State* L);
 
 }  // namespace rudo_face_detail
 
-// Neighbouring rows of a class get different copies of the entry: a script
-// that calls a setter and a getter in turn then runs two code paths, each
-// with branches and an indirect body call its own, rather than one path
-// whose every prediction flips from call to call.
+template <class T>
+struct RUDOLuaMethod {
+    using Body = void (*)(T& self, RUDOLuaCall& call);
+    // A row from a lambda without captures: its entry has the body inside.
+    template <class F,
+              std::enable_if_t<
+                  std::is_class<F>::value && std::is_empty<F>::value && std::is_convertible<F, Body>::value, int> = 0>
+    RUDOLuaMethod(const char* n, const char* l, F f)
+        : name(n), letters(l), body(f), rowEntry(&rudo_face_detail::InlineBodyEntry<T, F>) {
+        rudo_face_detail::KeptBody<F>::Keep(f);
+    }
+    // A row from a function pointer: its entry calls the body through it.
+    RUDOLuaMethod(const char* n, const char* l, Body b) : name(n), letters(l), body(b) {}
+
+    const char* name;
+    const char* letters;
+    Body body;
+    // The entry made for this row's body; null: one of the shared copies.
+    int (*rowEntry)(lua_State*, const RUDOLuaFace::Row*) = nullptr;
+};
+
+// Each row gets a code path of its own: a row from a lambda its own entry
+// (InlineBodyEntry), rows from function pointers one of four copies in turn,
+// so that neighbouring rows get different ones. A script that calls a setter
+// and a getter in turn then runs two code paths, each with branches of its
+// own, rather than one path whose every prediction flips from call to call.
 template <class T>
 void RUDOLuaFaceOf<T>::Methods(std::initializer_list<RUDOLuaMethod<T>> methods) {
     static constexpr int (*kEntries[])(lua_State*, const Row*) = {
@@ -591,8 +639,10 @@ void RUDOLuaFaceOf<T>::Methods(std::initializer_list<RUDOLuaMethod<T>> methods) 
         &rudo_face_detail::MethodRowEntry<T, 2>, &rudo_face_detail::MethodRowEntry<T, 3>};
     size_t index = 0;
     for (const RUDOLuaMethod<T>& m : methods) {
-        AddMethodRow(m.name, m.letters, reinterpret_cast<void*>(m.body), kEntries[index++ % 4],
-                     &rudo_face_detail::MethodEntry<T>, &rudo_face_detail::SingletonMethodEntry<T>);
+        int (*rowEntry)(lua_State*, const Row*) = m.rowEntry ? m.rowEntry : kEntries[index % 4];
+        ++index;
+        AddMethodRow(m.name, m.letters, reinterpret_cast<void*>(m.body), rowEntry, &rudo_face_detail::MethodEntry<T>,
+                     &rudo_face_detail::SingletonMethodEntry<T>);
     }
 }
 

@@ -1,0 +1,60 @@
+// The Lua machine's allocator (RUDOLuaBlockPool.h).
+#include "rudo-lua/RUDOLuaBlockPool.h"
+
+#include <cstdlib>
+#include <cstring>
+
+RUDOLuaBlockPool::~RUDOLuaBlockPool() {
+    for (void* chunk : mChunks) std::free(chunk);
+}
+
+void* RUDOLuaBlockPool::Take(size_t size) {
+    size_t c = ClassOf(size);
+    if (FreeBlock* block = mFree[c]) {
+        mFree[c] = block->next;
+        return block;
+    }
+    size_t bytes = (c + 1) * kGrain;
+    if (static_cast<size_t>(mCarveEnd - mCarve) < bytes) {
+        // What is left of the chunk (less than this block) goes unused: at
+        // most one block of the largest class per chunk.
+        char* chunk = static_cast<char*>(std::malloc(kChunkBytes));
+        if (!chunk) return nullptr;
+        mChunks.push_back(chunk);
+        mCarve = chunk;
+        mCarveEnd = chunk + kChunkBytes;
+    }
+    void* block = mCarve;
+    mCarve += bytes;
+    return block;
+}
+
+void RUDOLuaBlockPool::Give(void* block, size_t size) {
+    FreeBlock* freed = static_cast<FreeBlock*>(block);
+    size_t c = ClassOf(size);
+    freed->next = mFree[c];
+    mFree[c] = freed;
+}
+
+void* RUDOLuaBlockPool::Allocate(void* ud, void* block, size_t oldSize, size_t newSize) {
+    RUDOLuaBlockPool* pool = static_cast<RUDOLuaBlockPool*>(ud);
+    if (!block) oldSize = 0;
+    bool oldSmall = oldSize != 0 && oldSize <= kLargest;
+    if (newSize == 0) {
+        if (oldSmall) pool->Give(block, oldSize);
+        else std::free(block);
+        return nullptr;
+    }
+    bool newSmall = newSize <= kLargest;
+    if (!oldSmall && !newSmall) return std::realloc(block, newSize);
+    // Both in one class: the block already fits.
+    if (oldSmall && newSmall && ClassOf(oldSize) == ClassOf(newSize)) return block;
+    void* moved = newSmall ? pool->Take(newSize) : std::malloc(newSize);
+    if (!moved) return nullptr;
+    if (block) {
+        std::memcpy(moved, block, oldSize < newSize ? oldSize : newSize);
+        if (oldSmall) pool->Give(block, oldSize);
+        else std::free(block);
+    }
+    return moved;
+}
