@@ -4,6 +4,30 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+// A large block for the machine. While it runs, the machine holds some of
+// its large blocks only through words the leak checker cannot read as
+// pointers to them (values that carry their type in a pointer's high bits,
+// bases offset from a buffer's start), and the checker would report those
+// blocks as lost at each look it takes (a fuzz run looks after every input).
+// The machine frees every block when it closes, so under the checker each
+// large block is marked as held; the small blocks sit in the pool's chunks,
+// which the checker scans.
+void* Large(void* block, size_t size) {
+    void* got = std::realloc(block, size);
+#if defined(__SANITIZE_ADDRESS__)
+    if (got) __lsan_ignore_object(got);
+#endif
+    return got;
+}
+
+}  // namespace
+
 RUDOLuaBlockPool::~RUDOLuaBlockPool() {
     for (void* chunk : mChunks) std::free(chunk);
 }
@@ -46,10 +70,10 @@ void* RUDOLuaBlockPool::Allocate(void* ud, void* block, size_t oldSize, size_t n
         return nullptr;
     }
     bool newSmall = newSize <= kLargest;
-    if (!oldSmall && !newSmall) return std::realloc(block, newSize);
+    if (!oldSmall && !newSmall) return Large(block, newSize);
     // Both in one class: the block already fits.
     if (oldSmall && newSmall && ClassOf(oldSize) == ClassOf(newSize)) return block;
-    void* moved = newSmall ? pool->Take(newSize) : std::malloc(newSize);
+    void* moved = newSmall ? pool->Take(newSize) : Large(nullptr, newSize);
     if (!moved) return nullptr;
     if (block) {
         std::memcpy(moved, block, oldSize < newSize ? oldSize : newSize);
