@@ -409,15 +409,17 @@ void RUDOLuaState::CopyTableEntries(int from, int to) const {
     }
 }
 
-void RUDOLuaState::PushRegistryTable(lua_State* L, const void* key) {
+bool RUDOLuaState::PushKeyedTable(lua_State* L, int table, const void* key, bool make) {
     lua_pushlightuserdata(L, const_cast<void*>(key));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) return;
+    lua_rawget(L, table);
+    if (lua_istable(L, -1)) return true;
     lua_pop(L, 1);
+    if (!make) return false;
     lua_newtable(L);
     lua_pushlightuserdata(L, const_cast<void*>(key));
     lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_rawset(L, table);
+    return true;
 }
 
 void RUDOLuaState::PushArgTable(const char* programName, const char* scriptName, bool noPush) const {

@@ -289,9 +289,14 @@ public:
     void PushTableCopy(int idx) const;
     // Every entry of the table at `from` set raw into the table at `to`.
     void CopyTableEntries(int from, int to) const;
-    // The registry's table under the address `key` (a light userdata key),
-    // pushed; made on first use. For the engine's own per-state tables.
-    static void PushRegistryTable(lua_State* L, const void* key);
+    // The table under the address `key` (a light userdata key) in the table
+    // at `table` (an absolute or pseudo index), pushed. When it is absent:
+    // made there with `make`; otherwise nothing is pushed and the answer is
+    // false.
+    static bool PushKeyedTable(lua_State* L, int table, const void* key, bool make);
+    // The registry's table under the address `key`, pushed; made on first
+    // use. For the engine's own per-state tables.
+    static void PushRegistryTable(lua_State* L, const void* key) { PushKeyedTable(L, LUA_REGISTRYINDEX, key, true); }
     void PushArgTable(const char* programName, const char* scriptName, bool noPush) const;
 
     // --- 10. calls and errors ---------------------------------------------------------

@@ -28,8 +28,7 @@ uint32_t RUDOPartitionLevel::GetCellAddr(int32_t x, int32_t y) const {
     return static_cast<uint32_t>(cx + cy * mWidth);
 }
 
-static RUDOPartitionCoord RUDOPartitionCentreCoord(const RUDOPartitionLevel& level, const JBBox& box,
-                                                   uint32_t plane) {
+static RUDOPartitionCoord RUDOPartitionCentreCoord(const RUDOPartitionLevel& level, const JBBox& box, uint32_t plane) {
     JBMetaRect<float> r = box.GetRect(plane);
     return level.LocToCoord((r.xMin + r.xMax) * 0.5f, (r.yMin + r.yMax) * 0.5f);
 }
@@ -185,26 +184,12 @@ bool RUDOPartition::PushHullTable(RUDOLuaState& state, bool make) {
     int top = lua_gettop(L);
     if (!make && !IsBound()) return false;
     // Binds the partition when unbound: OnBound makes the table then.
-    if (!PushRefTable(state) || lua_type(L, -1) != LUA_TTABLE) {
+    if (!PushRefTable(state) || lua_type(L, -1) != LUA_TTABLE ||
+        !RUDOLuaState::PushKeyedTable(L, top + 1, &kHullTableKey, make)) {
         lua_settop(L, top);
         return false;
     }
-    lua_pushlightuserdata(L, const_cast<char*>(&kHullTableKey));
-    lua_rawget(L, -2);
-    if (lua_istable(L, -1)) {
-        lua_remove(L, -2);
-        return true;
-    }
-    lua_pop(L, 1);
-    if (!make) {
-        lua_settop(L, top);
-        return false;
-    }
-    lua_createtable(L, 0, 0);
-    lua_pushlightuserdata(L, const_cast<char*>(&kHullTableKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, -4);
-    lua_remove(L, -2);
+    lua_remove(L, top + 1);
     return true;
 }
 
