@@ -8,7 +8,9 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 // True for NONE; for any other refusal its report (none for QUIET) and false.
-bool RUDOBox2DReportRefusal(RUDOLuaCall& call, RUDOBox2DRefusal why, const char* method, int count);
+// Given a copy of the machine, not the call, so that the call's address
+// stays in its entry and its reader in registers.
+bool RUDOBox2DReportRefusal(RUDOLuaState state, RUDOBox2DRefusal why, const char* method, int count);
 
 // True when the change was made; otherwise the report (none for QUIET).
 // The change made is the common case of every call: that test is inline,

@@ -208,7 +208,9 @@ public:
         if (!object) return nullptr;
         const RTTIBase* base = object;
         T* cast = AsType<T>(base);
-        if (!cast && verbose) ReportBadCast(idx, base->TypeName());
+        // Reported through a copy of the state, so that a method's call whose
+        // argument this is keeps its reader in registers (RunMethodRow).
+        if (!cast && verbose) RUDOLuaState(mState).ReportBadCast(idx, base->TypeName());
         return cast;
     }
 

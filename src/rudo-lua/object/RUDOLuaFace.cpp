@@ -198,14 +198,15 @@ void RUDOLuaFace::FillClassFor(RUDOLuaObject* prototype, RUDOLuaState& state, bo
     for (const RUDOLuaFace* face : faces) face->FillClass(state, singleton ? prototype : nullptr);
 }
 
-const char* RUDOLuaCall::CalledName() const {
+const char* RUDOLuaCall::CalledNameIn(lua_State* L) {
     lua_Debug ar;
-    if (lua_getstack(mState, 0, &ar) && lua_getinfo(mState, "n", &ar) && ar.name) return ar.name;
+    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "n", &ar) && ar.name) return ar.name;
     return "?";
 }
 
-bool RUDOLuaCall::Refuse(const char* what, double value, double lo, double hi, const char* kind) const {
-    RUDOLogReporter::LogF(this, LOG_ERROR, "%s: %s %.17g refused: %s from %.17g to %.17g expected\n", CalledName(),
+bool RUDOLuaCall::Refuse(lua_State* L, const char* what, double value, double lo, double hi, const char* kind) {
+    RUDOLuaState state(L);
+    RUDOLogReporter::LogF(&state, LOG_ERROR, "%s: %s %.17g refused: %s from %.17g to %.17g expected\n", CalledNameIn(L),
                           what, value, kind, lo, hi);
     return false;
 }
@@ -231,23 +232,20 @@ int RUDOLuaFace::FirstArgument(lua_State* L) {
 
 namespace rudo_face_detail {
 
-bool CheckMethod(lua_State* L, const RUDOLuaFace::Row* row, RUDOLuaCall& call, bool selfTagged) {
-    if (!row->letters) return true;
+CheckAnswer CheckMethod(lua_State* L, const RUDOLuaFace::Row* row, bool selfTagged) {
+    if (!row->letters) return CHECK_TAKEN;
     // Numbers past the read-ahead are tested here; fewer were tested (and
     // refused) by the entry already.
     if (selfTagged && row->numbersAfterSelf > RUDOLuaCall::kReadAhead) {
         bool numbers = true;
         for (int i = 0; i < row->numbersAfterSelf && numbers; ++i) numbers = lua_type(L, 2 + i) == LUA_TNUMBER;
-        if (numbers) {
-            call.SetChecked(1, row->numberMask);
-            return true;
-        }
+        if (numbers) return CHECK_NUMBERS;
     }
-    if (!BindingOf(L)->log->GetTypeCheckLuaParams()) return true;
+    if (!BindingOf(L)->log->GetTypeCheckLuaParams()) return CHECK_TAKEN;
     int skip = selfTagged && row->letters[0] == 'U' ? 1 : 0;
-    if (!MatchTypes(call, row, 1, skip) && !call.CheckParams(1 + skip, row->letters + skip, true)) return false;
-    call.SetChecked(1, row->numberMask);
-    return true;
+    RUDOLuaCall call(L, 1);
+    if (!MatchTypes(call, row, 1, skip) && !call.CheckParams(1 + skip, row->letters + skip, true)) return CHECK_REFUSED;
+    return CHECK_NUMBERS;
 }
 
 void BodyFailure::Keep(const std::exception& e) noexcept {
@@ -280,12 +278,12 @@ int FunctionEntry(lua_State* L) {
 
 std::atomic<ReadWatch> gReadWatch{nullptr};
 
-void ReportReads(const RUDOLuaFace::Row* row, int from, const RUDOLuaCall& call) {
+void ReportReads(const RUDOLuaFace::Row* row, int from, int reached) {
     ReadWatch watch = gReadWatch.load(std::memory_order_relaxed);
     // Rows without letters read as their arguments come: nothing to hold
     // their reads against.
     if (!watch || !row->letters) return;
-    watch(row, from + static_cast<int>(std::strlen(row->letters)), call.Position());
+    watch(row, from + static_cast<int>(std::strlen(row->letters)), reached);
 }
 
 }  // namespace rudo_face_detail

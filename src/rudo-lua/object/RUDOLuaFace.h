@@ -109,9 +109,11 @@ public:
         if constexpr (kReadsNumber<V>) {
             // A position known to hold a number: read by the entry already
             // (see ReadNumbers), or shown to be one by the letters. One test
-            // for both, as every read of a number makes it.
+            // for both, as every read of a number makes it; a call that
+            // knows of none (most rows whose numbers are optional) makes
+            // only the first comparison.
             unsigned bit = static_cast<unsigned>(mNext) - static_cast<unsigned>(mKnownFrom);
-            if (bit < 32 && (mKnownNumbers >> bit & 1u)) {
+            if (mKnownNumbers != 0 && bit < 32 && (mKnownNumbers >> bit & 1u)) {
                 if (bit < mReadCount) {
                     ++mNext;
                     if constexpr (std::is_floating_point<V>::value) return static_cast<V>(mRead[bit]);
@@ -158,7 +160,7 @@ public:
             return true;
         }
         out = def;
-        return Refuse(what, v, 0.0, static_cast<double>(limit), "an integer");
+        return Refuse(mState, what, v, 0.0, static_cast<double>(limit), "an integer");
     }
     bool NextIndex(uint32_t& out, uint64_t size, const char* what) {
         double v;
@@ -169,7 +171,8 @@ public:
             return true;
         }
         out = 0;
-        return Refuse(what, v, 1.0, static_cast<double>(size), size ? "an index" : "an index (nothing is there)");
+        return Refuse(mState, what, v, 1.0, static_cast<double>(size),
+                      size ? "an index" : "an index (nothing is there)");
     }
     bool NextInt(int32_t& out, int64_t min, int64_t max, const char* what, int32_t def = 0) {
         double v;
@@ -182,7 +185,7 @@ public:
             return true;
         }
         out = def;
-        return Refuse(what, v, static_cast<double>(min), static_cast<double>(max), "an integer");
+        return Refuse(mState, what, v, static_cast<double>(min), static_cast<double>(max), "an integer");
     }
     template <class F, class = std::enable_if_t<std::is_floating_point<F>::value>>
     bool NextFinite(F& out, const char* what, F def = 0) {
@@ -195,11 +198,12 @@ public:
             return true;
         }
         out = def;
-        return Refuse(what, v, -most, most, "a finite number");
+        return Refuse(mState, what, v, -most, most, "a finite number");
     }
     // The name of the running method or function as the script called it
     // ("?" when Lua cannot tell), for reports.
-    const char* CalledName() const;
+    const char* CalledName() const { return CalledNameIn(mState); }
+    static const char* CalledNameIn(lua_State* L);
 
     // The stack index the next read takes, and moving it by hand.
     int Position() const { return mNext; }
@@ -266,8 +270,10 @@ private:
         v = lua_tonumber(mState, at);
         return true;
     }
-    // Reports a refused value; always false.
-    bool Refuse(const char* what, double value, double lo, double hi, const char* kind) const;
+    // Reports a refused value; always false. Given the machine, not the
+    // call: the call's address then reaches no function out of line, so
+    // that its reader can stay in registers (see RunMethodRow).
+    static bool Refuse(lua_State* L, const char* what, double value, double lo, double hi, const char* kind);
 
     // The number types Next reads through GetValue's number rules: floating
     // types as they are, integer types wrapped as GetValue wraps them.
@@ -280,9 +286,8 @@ private:
 
     int mNext;
     // Bit i: position mKnownFrom + i holds a number; the first mReadCount
-    // of them have been read into mRead. While none is known, mKnownFrom
-    // is far below every position, so that a read's one range test fails
-    // without looking at the mask.
+    // of them have been read into mRead. While none is known the mask is
+    // empty (and mKnownFrom far below every position).
     int mKnownFrom = std::numeric_limits<int>::min();
     uint32_t mKnownNumbers = 0;
     unsigned mReadCount = 0;
@@ -486,9 +491,10 @@ struct BodyFailure {
 // entries one relaxed load each.
 using ReadWatch = void (*)(const RUDOLuaFace::Row* row, int lettersEnd, int reached);
 extern std::atomic<ReadWatch> gReadWatch;
-void ReportReads(const RUDOLuaFace::Row* row, int from, const RUDOLuaCall& call);
-inline void WatchReads(const RUDOLuaFace::Row* row, int from, const RUDOLuaCall& call) {
-    if (__builtin_expect(gReadWatch.load(std::memory_order_relaxed) != nullptr, 0)) ReportReads(row, from, call);
+void ReportReads(const RUDOLuaFace::Row* row, int from, int reached);
+__attribute__((always_inline)) inline void WatchReads(const RUDOLuaFace::Row* row, int from, const RUDOLuaCall& call) {
+    if (__builtin_expect(gReadWatch.load(std::memory_order_relaxed) != nullptr, 0))
+        ReportReads(row, from, call.Position());
 }
 
 // The letters check of an instance method when the short path of the
@@ -501,7 +507,12 @@ inline void WatchReads(const RUDOLuaFace::Row* row, int from, const RUDOLuaCall&
 // numbers), so the switch, and the closure's binding that leads to it, are
 // read only when the test fails. Anything else, and any mismatch, takes
 // the general match and then the full check, which writes the report.
-bool CheckMethod(lua_State* L, const RUDOLuaFace::Row* row, RUDOLuaCall& call, bool selfTagged);
+// The answer: the call refused (CHECK_REFUSED), taken as it is
+// (CHECK_TAKEN), or taken with the row's numbers shown to be numbers
+// (CHECK_NUMBERS: the entry then tells its call so). The call itself is
+// not handed over: see RunMethodRow.
+enum CheckAnswer : int { CHECK_REFUSED = 0, CHECK_TAKEN = 1, CHECK_NUMBERS = 2 };
+CheckAnswer CheckMethod(lua_State* L, const RUDOLuaFace::Row* row, bool selfTagged);
 
 // The copies must stay apart: identical-code folding would merge them back
 // into one (see RUDOLuaFaceOf::Methods).
@@ -513,6 +524,12 @@ bool CheckMethod(lua_State* L, const RUDOLuaFace::Row* row, RUDOLuaCall& call, b
 
 // The work of an instance method's entry, `invoke(self, call)` running its
 // body: inlined into each entry, so that each has its own branches.
+// The call's address reaches no function out of line here (the check, the
+// bad-cast report and the reads watch take plain values), so that where a
+// body does the same (its reports given the machine or a copy), the
+// compiler keeps the call's reader in registers: each read's position is
+// then a constant and no field goes through memory around each C API call
+// (about a sixth of the entry's own instructions).
 template <class T, class Invoke>
 __attribute__((always_inline)) inline int RunMethodRow(lua_State* L, const RUDOLuaFace::Row* row, Invoke invoke) {
     // The tag test reads and changes nothing, so it may come before the
@@ -527,11 +544,15 @@ __attribute__((always_inline)) inline int RunMethodRow(lua_State* L, const RUDOL
     // call for it: the reads then find none read ahead, as after reading none.
     int8_t ahead = row->readAhead;
     bool taken = object && (ahead == 0 || (ahead > 0 && call.ReadNumbers(2, ahead)));
-    if (__builtin_expect(!taken, 0) && !CheckMethod(L, row, call, object != nullptr)) return 0;
+    if (__builtin_expect(!taken, 0)) {
+        CheckAnswer answer = CheckMethod(L, row, object != nullptr);
+        if (answer == CHECK_REFUSED) return 0;
+        if (answer == CHECK_NUMBERS) call.SetChecked(1, row->numberMask);
+    }
     if (!object) return 0;
     T* self = CastSelf<T>(object, row);
     if (!self) {
-        call.ReportBadCast(1, static_cast<const RTTIBase*>(object)->TypeName());
+        RUDOLuaState(L).ReportBadCast(1, static_cast<const RTTIBase*>(object)->TypeName());
         return 0;
     }
     // Table-driven unwinding: the try costs nothing while nothing throws.
