@@ -243,8 +243,8 @@ CheckAnswer CheckMethod(lua_State* L, const RUDOLuaFace::Row* row, bool selfTagg
     }
     if (!BindingOf(L)->log->GetTypeCheckLuaParams()) return CHECK_TAKEN;
     int skip = selfTagged && row->letters[0] == 'U' ? 1 : 0;
-    RUDOLuaCall call(L, 1);
-    if (!MatchTypes(call, row, 1, skip) && !call.CheckParams(1 + skip, row->letters + skip, true)) return CHECK_REFUSED;
+    if (!MatchTypes(L, row, 1, skip) && !RUDOLuaState(L).CheckParams(1 + skip, row->letters + skip, true))
+        return CHECK_REFUSED;
     return CHECK_NUMBERS;
 }
 
