@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -336,6 +337,49 @@ TEST_F(HttpEndpointGuardTest, RequestsItCannotServeAreRefused) {
         EXPECT_EQ(StatusLine(answer).substr(0, 12), c.status) << answer;
         if (c.body) EXPECT_EQ(Body(answer), c.body);
         EXPECT_EQ(String("return tostring(#seen)") != before, c.reachesListener);
+    }
+}
+
+// The status codes of the answers in what a connection received, in order.
+std::string Statuses(const std::string& received) {
+    std::string codes;
+    const std::regex status("HTTP/1\\.[01] ([0-9]{3}) ");
+    for (auto it = std::sregex_iterator(received.begin(), received.end(), status); it != std::sregex_iterator(); ++it)
+        codes += (codes.empty() ? "" : " ") + (*it)[1].str();
+    return codes;
+}
+
+// On a connection kept open for more requests, each request gets one
+// answer at most: a request the library closes without an answer after an
+// earlier one it answered is still answered, one it refuses itself is
+// answered once, and after a refusal or an error page the connection closes
+// (what follows a refusal, a body not read, is no request).
+TEST_F(HttpEndpointGuardTest, OnAKeptConnectionEachRequestGetsOneAnswer) {
+    const int port = StartServer(", enable_keep_alive = 'yes'");
+    ASSERT_GT(port, 0);
+    const std::string absolute =
+        "GET http://127.0.0.1:" + std::to_string(port) + "/index.txt HTTP/1.1\r\nHost: a\r\n\r\n";
+    const std::string whole = "GET /index.txt HTTP/1.1\r\nHost: a\r\n\r\n";
+    const std::string missing = "GET /missing.txt HTTP/1.1\r\nHost: a\r\n\r\n";
+    const std::string closing = "GET /index.txt HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n";
+    struct Case {
+        std::string requests;
+        const char* statuses;
+    } cases[] = {
+        {whole + absolute, "200 400"},
+        // The library's error page closes the connection: the request
+        // after it is not read.
+        {missing + "GET * HTTP/1.1\r\nHost: a\r\n\r\n", "404"},
+        {"GET index.txt HTTP/1.1\r\nHost: a\r\n\r\n", "400"},
+        {whole + "GET /index.txt%00.png HTTP/1.1\r\nHost: a\r\n\r\n" + closing, "200 400"},
+        {"POST /index.txt HTTP/1.1\r\nHost: a\r\nContent-Length: 2000000\r\n\r\n" + closing, "413"},
+        {whole + closing, "200 200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requests);
+        auto f = std::async(std::launch::async, [port, &c] { return Exchange(port, c.requests); });
+        const std::string received = StepUntil(f);
+        EXPECT_EQ(Statuses(received), c.statuses) << received;
     }
 }
 
