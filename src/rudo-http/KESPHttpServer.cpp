@@ -174,8 +174,10 @@ void KESPHttpServer::OnRequestEnd(const mg_connection* connection, int) {
 // The connection's state ends here: the library forgets it before the
 // connection has closed.
 void KESPHttpServer::OnConnectionClose(const mg_connection* connection) {
+    // A connection without a state was never opened here, nor counted.
     HttpConnectionState* state = ConnectionState(connection);
-    const bool answered = !state || state->libraryAnswered;
+    if (!state) return;
+    const bool answered = state->libraryAnswered;
     delete state;
     if (KESPHttpServer* self = ServerOf(connection)) self->mConnections.fetch_sub(1, std::memory_order_acq_rel);
     const mg_request_info* info = mg_get_request_info(connection);
