@@ -39,7 +39,7 @@ rudo-luaext_fuzz_luabins|src/rudo-luaext|src/rudo-luaext/LuaBins.cpp
 rudo-luaext_fuzz_immutable|src/rudo-luaext|src/rudo-luaext/LuaImmutable.cpp src/rudo-luaext/LuaBins.cpp
 rudo-net_fuzz_packet|src/rudo-net|src/rudo-net/KESPNetworkBitStream.cpp src/rudo-net/KESPNetworkRPC.cpp
 rudo-net_fuzz_discovery|src/rudo-net|src/rudo-net/KESPNetworkBroadcast.cpp
-rudo-http_fuzz_endpoint|src/rudo-http|src/rudo-http/KESPHttpServer.cpp src/rudo-http/KESPHttpServerRoot.cpp src/rudo-http/KESPHttpServerLua.cpp
+rudo-http_fuzz_endpoint|src/rudo-http|src/rudo-http/KESPHttpServer.cpp src/rudo-http/KESPHttpServerRoot.cpp src/rudo-http/KESPHttpServerRefusal.cpp src/rudo-http/KESPHttpServerLua.cpp
 rudo-input_fuzz_playback|src/rudo-input|src/rudo-input/RUDOInputMgr.cpp src/rudo-input/RUDOButtonSensor.cpp src/rudo-input/RUDOCompassSensor.cpp src/rudo-input/RUDOJoystickSensor.cpp src/rudo-input/RUDOKeyboardSensor.cpp src/rudo-input/RUDOLocationSensor.cpp src/rudo-input/RUDOMotionSensor.cpp src/rudo-input/RUDOPointerSensor.cpp src/rudo-input/RUDOTouchSensor.cpp src/rudo-input/RUDOWheelSensor.cpp
 rudo-movie_fuzz_movie|src/rudo-movie|platform/video-kit/VideoKitTheora.cpp platform/video-kit/VideoKit.cpp
 rudo-online_fuzz_save_pack|src/rudo-online|src/rudo-online/RUDOSteamworksSaveBlob.cpp

@@ -1,7 +1,7 @@
 // The embedded HTTP endpoint.
 //
-// Sections: life cycle; the hand-off (server threads); the update (update
-// thread).
+// Sections: life cycle; connections and the hand-off (server threads); the
+// update (update thread).
 #include "rudo-http/KESPHttpServer.h"
 
 #include <civetweb.h>
@@ -18,8 +18,23 @@
 
 namespace {
 
-void HttpServerEndRequest(const mg_connection*, int) { jb_printf("\n"); }
 int HttpServerLogMessage(const mg_connection*, const char*) { return 0; }
+
+// What the server knows of one connection beside the library.
+struct HttpConnectionState {
+    // The library has sent an error page for the request being read, one
+    // that did not reach the hand-off (its request finished or not).
+    bool libraryAnswered = false;
+};
+
+HttpConnectionState* ConnectionState(const mg_connection* connection) {
+    return static_cast<HttpConnectionState*>(mg_get_user_connection_data(connection));
+}
+
+KESPHttpServer* ServerOf(const mg_connection* connection) {
+    const mg_context* context = mg_get_context(connection);
+    return context ? static_cast<KESPHttpServer*>(mg_get_user_data(context)) : nullptr;
+}
 
 // The listener's status: a number whose whole part an unsigned 32-bit code
 // holds; anything else (not a number, negative, too large, infinite, NaN)
@@ -51,10 +66,14 @@ bool KESPHttpServer::Start(const Options& given) {
     // they cost the last of a full list: the loopback interface only; a
     // short request time-out, so that clients that send half a request
     // hold the workers for seconds, not the library's half minute; no
-    // folder listings.
+    // folder listings; workers for a few hundred connections at once. Each
+    // connection holds a worker until its request has arrived whole or its
+    // time-out has passed, so the workers outnumber the slow clients a game's
+    // endpoint meets, and the time-out makes room for more.
     const std::pair<const char*, const char*> defaults[] = {
         {"listening_ports", kDefaultListeningPorts},
         {"request_timeout_ms", kDefaultRequestTimeoutMs},
+        {"num_threads", kDefaultNumThreads},
         {"enable_directory_listing", "no"},
     };
     for (const auto& [name, value] : defaults) {
@@ -74,8 +93,11 @@ bool KESPHttpServer::Start(const Options& given) {
     mg_callbacks callbacks;
     std::memset(&callbacks, 0, sizeof callbacks);
     callbacks.begin_request = &KESPHttpServer::HandOff;
-    callbacks.end_request = &HttpServerEndRequest;
+    callbacks.end_request = &KESPHttpServer::OnRequestEnd;
     callbacks.log_message = &HttpServerLogMessage;
+    callbacks.init_connection = &KESPHttpServer::OnConnectionOpen;
+    callbacks.connection_close = &KESPHttpServer::OnConnectionClose;
+    callbacks.http_error = &KESPHttpServer::OnLibraryError;
     {
         RUDOScopedMutexLock lock(mLock);
         mStopping = false;
@@ -127,7 +149,62 @@ int KESPHttpServer::GetPort() const {
 }
 
 // ---------------------------------------------------------------------------
+// Connections (a server thread, the one that serves the connection)
+
+int KESPHttpServer::OnConnectionOpen(const mg_connection* connection, void** data) {
+    *data = new HttpConnectionState;
+    if (KESPHttpServer* self = ServerOf(connection)) self->mConnections.fetch_add(1, std::memory_order_acq_rel);
+    return 0;
+}
+
+int KESPHttpServer::OnLibraryError(mg_connection* connection, int, const char*) {
+    if (HttpConnectionState* state = ConnectionState(connection)) state->libraryAnswered = true;
+    return 1;  // the library's own error page
+}
+
+void KESPHttpServer::OnRequestEnd(const mg_connection* connection, int) {
+    jb_printf("\n");
+    if (HttpConnectionState* state = ConnectionState(connection)) state->libraryAnswered = false;
+}
+
+// A request the library read whole but found no path for on this server
+// (the absolute form of a request line for a host it does not take for its
+// own, the asterisk form) is closed by the library without a word and never
+// reaches the hand-off; it is answered here as the hand-off refuses it.
+// The connection's state ends here: the library forgets it before the
+// connection has closed.
+void KESPHttpServer::OnConnectionClose(const mg_connection* connection) {
+    // A connection without a state was never opened here, nor counted.
+    HttpConnectionState* state = ConnectionState(connection);
+    if (!state) return;
+    const bool answered = state->libraryAnswered;
+    delete state;
+    if (KESPHttpServer* self = ServerOf(connection)) self->mConnections.fetch_sub(1, std::memory_order_acq_rel);
+    const mg_request_info* info = mg_get_request_info(connection);
+    if (answered || !info || !info->request_method || info->local_uri) return;
+    const KESPHttpRefusal refusal = KESPHttpRefuse(info);
+    const char* reason = refusal.status == 400 ? refusal.reason : "The request names nothing on this server.";
+    char answer[512];
+    const int body = static_cast<int>(std::strlen(reason)) + 24;  // "Error 400: Bad Request\n" and "\n"
+    const int n = std::snprintf(answer, sizeof answer,
+                                "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                                "Content-Length: %d\r\nConnection: close\r\n\r\nError 400: Bad Request\n%s\n",
+                                body, reason);
+    if (n > 0 && static_cast<size_t>(n) < sizeof answer)
+        mg_write(const_cast<mg_connection*>(connection), answer, static_cast<size_t>(n));
+}
+
+// ---------------------------------------------------------------------------
 // The hand-off (a server thread, once per request)
+
+int KESPHttpServer::Refuse(mg_connection* connection, const mg_request_info* info) {
+    const KESPHttpRefusal refusal = KESPHttpRefuse(info);
+    if (!refusal.status) return 0;
+    // What follows in the connection (a body not read) is no request.
+    mg_disable_connection_keep_alive(connection);
+    mg_send_http_error(connection, refusal.status, "%s", refusal.reason);
+    return refusal.status;
+}
 
 int KESPHttpServer::LeaveToLibrary(mg_connection* connection, const mg_request_info* info) {
     const mg_context* context = mg_get_context(connection);
@@ -141,6 +218,7 @@ int KESPHttpServer::LeaveToLibrary(mg_connection* connection, const mg_request_i
 
 int KESPHttpServer::HandOff(mg_connection* connection) {
     const mg_request_info* info = mg_get_request_info(connection);
+    if (const int refused = Refuse(connection, info)) return refused;
     auto* self = info ? static_cast<KESPHttpServer*>(info->user_data) : nullptr;
     if (!self) return LeaveToLibrary(connection, info);
     auto* record = new KESPHttpCommandRequest;

@@ -10,11 +10,13 @@
 // Safe defaults: without "listening_ports" the endpoint listens on
 // 127.0.0.1:8080 only, and without "document_root" the server has none, so
 // nothing is served from the disk unless the script names a folder. Without
-// "request_timeout_ms" a request must arrive whole within 5 s (the worker
-// count, "num_threads", stays the library's 50 unless the script sets it);
-// without "enable_directory_listing" = "yes" folders are not listed. A file
-// whose real path leaves the folder (a symbolic link out of it) is never
-// served: 404.
+// "request_timeout_ms" a request's line and headers must arrive whole within
+// 2 s, and without "num_threads" the server keeps 256 workers, so that a few
+// hundred clients that send their requests slowly or not at all still leave
+// workers for whole requests; without "enable_directory_listing" = "yes"
+// folders are not listed. A file whose real path leaves the folder (a
+// symbolic link out of it) is never served: 404. Requests it cannot serve as
+// they read are refused before the script sees them (KESPHttpServerRefusal.h).
 //
 // Stopping never waits on a step that does not come: a request is queued
 // only while the server is not stopping (tested and pushed under one lock),
@@ -30,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "rudo-http/KESPHttpServerRefusal.h"
 #include "rudo-sim/RUDOAction.h"
 #include "rudo-task/RUDOMutex.h"
 
@@ -55,7 +58,12 @@ public:
     enum : uint32_t { EVENT_HANDLE_REQUEST = 0 };
     static constexpr size_t kMaxOptions = 49;
     static constexpr const char* kDefaultListeningPorts = "127.0.0.1:8080";
-    static constexpr const char* kDefaultRequestTimeoutMs = "5000";
+    // A request's line and headers arrive within milliseconds from a tool on
+    // this machine, and well within a second over a local network.
+    static constexpr const char* kDefaultRequestTimeoutMs = "2000";
+    // Each connection holds a worker while its request arrives.
+    static constexpr const char* kDefaultNumThreads = "256";
+    static constexpr long long kMaxBodyLength = kHttpMaxBodyLength;
 
     KESPHttpServer();
     ~KESPHttpServer() override;
@@ -70,8 +78,17 @@ public:
     int GetPort() const;
     // Requests arrived and waiting for the next update (any thread).
     size_t CountQueued();
+    // Connections the server's workers hold, their requests arrived or not
+    // (any thread).
+    size_t CountConnections() const { return mConnections.load(std::memory_order_acquire); }
 
     static int HandOff(mg_connection* connection);
+    // The library's connection events: counted, and a request the library
+    // closes without an answer is answered (KESPHttpServer.cpp).
+    static int OnConnectionOpen(const mg_connection* connection, void** data);
+    static void OnConnectionClose(const mg_connection* connection);
+    static int OnLibraryError(mg_connection* connection, int status, const char* message);
+    static void OnRequestEnd(const mg_connection* connection, int status);
 
     bool IsDone() override { return false; }
     void OnUpdate(double step) override;
@@ -81,6 +98,8 @@ private:
     // the library: 0 lets the library serve it, or the refusal sent when its
     // file lies outside the document root.
     static int LeaveToLibrary(mg_connection* connection, const mg_request_info* info);
+    // Sends the refusal of a request the server cannot serve; 0 when it can.
+    static int Refuse(mg_connection* connection, const mg_request_info* info);
     // Marks the record answered by the library (length 0).
     static void ReleaseUnanswered(KESPHttpCommandRequest* record);
     void Answer(KESPHttpCommandRequest* record);
@@ -93,4 +112,5 @@ private:
     KESPHttpCommandRequest* mTaken = nullptr;
     KESPHttpCommandRequest* mAnswering = nullptr;
     bool mStopping = false;
+    std::atomic<size_t> mConnections{0};
 };

@@ -35,7 +35,7 @@ RUDO_LUA_FACE(KESPHttpServer) {
         // start(options): a table of name = value; a key or value that is not
         // a string becomes empty text. At most 49 pairs are passed on.
         /// (options: table = {}) -> nothing
-        /// Starts serving HTTP (a running server is restarted) and starts the action; a server that cannot start (its port in use, an option refused) logs an error and stays stopped; options are strings by name: "listening_ports" ("127.0.0.1:8080" by default, this machine only), "document_root" (a folder to serve files from; none by default), "num_threads", "request_timeout_ms" (5000 by default), "enable_directory_listing". Each request reaches the EVENT_HANDLE_REQUEST listener in a later simulation step; the server's thread waits until it has answered.
+        /// Starts serving HTTP (a running server is restarted) and starts the action; a server that cannot start (its port in use, an option refused) logs an error and stays stopped; options are strings by name: "listening_ports" ("127.0.0.1:8080" by default, this machine only), "document_root" (a folder to serve files from; none by default), "num_threads" (256 workers by default), "request_timeout_ms" (2000 by default: the time for a request's line and headers to arrive), "enable_directory_listing". Requests with an encoded NUL in the path or an absolute or asterisk request line are answered 400, bodies over 1 MiB 413, before any listener sees them. Each request reaches the EVENT_HANDLE_REQUEST listener in a later simulation step; the server's thread waits until it has answered.
         {"start", "U*",
          [](KESPHttpServer& self, RUDOLuaCall& call) {
              const KESPHttpServer::Options options = ReadServerOptions(call, call.Position());

@@ -5,9 +5,10 @@ connection, to the routes of the target's listener script and to the files
 of its scratch document root (index.html, a.txt, sub/b.json): requests with
 and without headers and queries, bodies by length and chunked, pipelined
 requests on a kept-alive connection, HTTP/1.0, HEAD and OPTIONS, ranges,
-a path that climbs out of the root, an answer without a content type, and
-a long protocol version that the library refuses with a report to its log
-callback.
+a path that climbs out of the root, an answer without a content type, a
+long protocol version that the library refuses with a report to its log
+callback, and the requests the endpoint refuses itself (an encoded NUL in
+the path, an absolute request line, a body too long).
 
 Regression inputs found by fuzzing (crash-*, leak-*, timeout-*) are kept
 in the same folder."""
@@ -51,6 +52,9 @@ seeds = {
     "get_outside": request("GET", "/../secret.txt", [HOST]),
     "head_root": request("HEAD", "/", [HOST]),
     "options_any": request("OPTIONS", "*", [HOST]),
+    "get_nul_path": request("GET", "/a.txt%00.html", [HOST]),
+    "get_absolute": request("GET", "http://127.0.0.1/a.txt", [HOST]),
+    "post_too_long": request("POST", "/api/save", [HOST, ("Content-Length", "18446744073709551616")]),
     "get_http10": request("GET", "/status", version="HTTP/1.0"),
     "get_long_version": request("GET", "/type", [HOST], version="HTTP/" + "r" * 90),
     "post_length": request("POST", "/api/save", [HOST, ("Content-Type", "application/json"),

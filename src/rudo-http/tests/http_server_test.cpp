@@ -328,9 +328,9 @@ TEST_F(HttpServerTest, FoldersAreListedOnlyWhenTheScriptAsks) {
     }
 }
 
-// More half-sent requests than the library has workers (60 beside its 50):
-// the short default time-out frees the workers within seconds, so a whole
-// request made beside them is answered well within curl's 12 s.
+// More half-sent requests than the library's own 50 workers: the endpoint's
+// workers and its short time-out leave room, so a whole request made beside
+// them is answered well within curl's 12 s.
 TEST_F(HttpServerTest, HalfSentRequestsHoldTheWorkersOnlyBriefly) {
     ASSERT_TRUE(jbtest::WriteFileText(dir.file("index.txt"), "answered"));
     const int port = StartServer("listening_ports = '127.0.0.1:0', document_root = '" + dir.path() + "'");
