@@ -66,7 +66,7 @@ bool KESPHttpServer::Start(const Options& given) {
     // they cost the last of a full list: the loopback interface only; a
     // short request time-out, so that clients that send half a request
     // hold the workers for seconds, not the library's half minute; no
-    // folder listings; workers for a few hundred connections at once. Each
+    // folder listings; no programs run from the served folder; workers for a few hundred connections at once. Each
     // connection holds a worker until its request has arrived whole or its
     // time-out has passed, so the workers outnumber the slow clients a game's
     // endpoint meets, and the time-out makes room for more.
@@ -75,6 +75,9 @@ bool KESPHttpServer::Start(const Options& given) {
         {"request_timeout_ms", kDefaultRequestTimeoutMs},
         {"num_threads", kDefaultNumThreads},
         {"enable_directory_listing", "no"},
+        // A served folder is files: the library would otherwise run any
+        // .cgi, .pl or .php file a client names there as a program.
+        {"cgi_pattern", ""},
     };
     for (const auto& [name, value] : defaults) {
         bool given = false;

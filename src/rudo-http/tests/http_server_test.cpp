@@ -263,6 +263,24 @@ TEST_F(HttpServerTest, NothingIsServedFromTheDiskUnlessTheScriptNamesAFolder) {
     std::remove(name.c_str());
 }
 
+// A served folder is files, never programs: a script file a client names
+// comes back as its text, whatever its extension, and nothing runs.
+TEST_F(HttpServerTest, FilesInTheServedFolderAreNeverRunAsPrograms) {
+    const std::string script = "print \"Content-Type: text/plain\\r\\n\\r\\nran by the server\";\n";
+    for (const char* name : {"run.pl", "run.cgi", "run.php"}) {
+        ASSERT_TRUE(jbtest::WriteFileText(dir.file(name), "#!/usr/bin/perl\n" + script));
+        ASSERT_EQ(chmod(dir.file(name).c_str(), 0755), 0);
+    }
+    const int port = StartServer("listening_ports = '127.0.0.1:0', document_root = '" + dir.path() + "'");
+    ASSERT_GT(port, 0);
+    for (const char* name : {"run.pl", "run.cgi", "run.php"}) {
+        auto f = Request(Url(port, std::string("/") + name), "body");
+        CurlAnswer a = StepUntil(f);
+        EXPECT_NE(a.body, "ran by the server") << name << " ran: " << a.head;
+        EXPECT_NE(a.body.find("#!/usr/bin/perl"), std::string::npos) << name << ": " << a.head << a.body;
+    }
+}
+
 // Symbolic links in the folder that lead out of it (to a file, to a folder,
 // as an index file) give 404, never the file; links and files inside it are
 // served.
