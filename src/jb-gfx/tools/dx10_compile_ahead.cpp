@@ -9,6 +9,9 @@
 // Exit status 0 when every source compiled and the table was written whole
 // (to a file beside OUTPUT, then renamed over it), 1 otherwise, 2 for a
 // usage error. A built-in source that does not compile fails the build.
+// Each compile's process is limited only by the processor time it uses (a
+// minute, far past any real shader: a hang), never by the wall clock, so a
+// build on a busy machine waits for a slow compile instead of failing.
 #include <cstdio>
 #include <cstring>
 #include <string>
