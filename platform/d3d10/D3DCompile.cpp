@@ -286,6 +286,8 @@ void D3DCompilerKnowAnswer(const char* source, bool vertex, const char* code) {
     if (source && code) Answers().Know(vertex, source, code);
 }
 
+bool D3DCompilerKnowsAnswer(const char* source, bool vertex) { return source && Answers().Known(vertex, source); }
+
 HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR, const D3D_SHADER_MACRO*, ID3DInclude*, LPCSTR entryPoint,
                    LPCSTR target, UINT, UINT, ID3DBlob** code, ID3DBlob** errors) {
     if (code) *code = nullptr;
