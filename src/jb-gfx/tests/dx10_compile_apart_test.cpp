@@ -42,8 +42,11 @@ struct ApartCase {
 
 TEST(DX10CompileApart, IsJudgedByProcessorTimeAndStandingStillNotByTheClock) {
     const ApartCase cases[] = {
-        {"a slow child past a 1 s processor-time limit", Slow, {1, 0}, true, "slow answer"},
-        {"a slow child that stands still shorter than the limit", Slow, {1, 10}, true, "slow answer"},
+        {"a slow child, past a 1 s processor-time limit and asleep for less than the limit",
+         Slow,
+         {1, 10},
+         true,
+         "slow answer"},
         {"a spinning child", Spin, {1, 0}, false, "s of processor time without finishing (a compile's limit is 1 s)"},
         {"a child asleep for ever", Stuck, {60, 2}, false, "stood still (asleep, using no processor time) for 2 s"},
     };
