@@ -89,7 +89,7 @@ report() {
 finish() {
   stop_load
   report
-  if [ "$per_program" = ON ]; then summarise_results "$build" "$tsan" || true; fi
+  if [ "$per_program" = ON ] && [ -d "$build/test-results" ]; then summarise_results "$build" "$tsan" || true; fi
   if [ -s "$logs/why.txt" ]; then
     echo
     cat "$logs/why.txt"

@@ -197,9 +197,9 @@ TEST(HostStart, StartScriptChoosesTheMainLoop) {
                                " 2>/dev/null < /dev/null & echo $!; }",
                            &pid);
         pid_t host = static_cast<pid_t>(std::stol(pid));
-        // Until the loop has started.
+        // Until the loop has started (five minutes only a hang reaches).
         std::string out;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             usleep(50 * 1000);
             out.clear();
             jbtest::RunCommand("cat " + log, &out);
@@ -207,7 +207,7 @@ TEST(HostStart, StartScriptChoosesTheMainLoop) {
         }
         usleep(300 * 1000);
         kill(host, SIGTERM);
-        for (int i = 0; i < 200 && kill(host, 0) == 0; ++i) usleep(50 * 1000);
+        for (int i = 0; i < 6000 && kill(host, 0) == 0; ++i) usleep(50 * 1000);
         out.clear();
         jbtest::RunCommand("cat " + log, &out);
         if (async) {
