@@ -64,7 +64,7 @@ stop_load() {
 if [ "${JB_TEST_LOAD:-0}" -gt 0 ]; then
   load_cpus="${JB_TEST_LOAD_CPUS:-$(taskset -pc $$ | sed 's/.*: //')}"
   for _ in $(seq "$JB_TEST_LOAD"); do
-    taskset -c "$load_cpus" bash -c 'while :; do :; done' &
+    taskset -c "$load_cpus" bash -c 'while :; do :; done' </dev/null >/dev/null 2>&1 &
     load_pids+=($!)
   done
   load_note=", ${#load_pids[@]} busy processes beside the run on cores $load_cpus"
@@ -95,9 +95,12 @@ finish() {
     cat "$logs/why.txt"
   fi
   if [ ${#failed[@]} -ne 0 ]; then echo "failed: ${failed[*]} (the whole log: $build/test.log)"; fi
-  # Lets the log's writer finish before the run ends.
+  # Lets the log's writer finish before the run ends: it does once every
+  # writer has closed the pipe; a stray process left holding it (none
+  # should) only leaves the writer behind after half a minute, it does not
+  # hold the run.
   exec >&- 2>&-
-  wait "$tee_pid" 2>/dev/null || true
+  for _ in $(seq 300); do kill -0 "$tee_pid" 2>/dev/null || break; sleep 0.1; done
 }
 trap 'rc=$?; finish; exit $rc' EXIT
 trap 'exit 130' INT TERM
