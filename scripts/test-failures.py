@@ -16,8 +16,9 @@ import os
 import re
 import sys
 
-# Lines for one phase's cause, all told.
-BUDGET = 26
+# Lines for one phase's cause, all told (the run's end shows 22 of all the
+# failed phases' lines).
+BUDGET = 21
 # The longest line shown; a longer one (a link command) is cut in its middle.
 WIDTH = 700
 

@@ -37,7 +37,7 @@ build="${JB_TEST_BUILD_DIR:-$root/build/test}"
 tsan="${JB_TSAN_BUILD_DIR:-$root/build/tsan}"
 logs="$build/logs"
 mkdir -p "$logs"
-rm -f "$logs"/*.log "$logs/why.txt"
+rm -f "$logs"/*.log "$logs"/why-*.txt
 exec > >(tee "$build/test.log") 2>&1
 tee_pid=$!
 
@@ -90,9 +90,19 @@ finish() {
   stop_load
   report
   if [ "$per_program" = ON ] && [ -d "$build/test-results" ]; then summarise_results "$build" "$tsan" || true; fi
-  if [ -s "$logs/why.txt" ]; then
+  # Why, in 22 lines in all (with the phase times and the closing lines,
+  # the last 40 lines of the run), shared by the failed phases; each
+  # phase's whole account stays in $logs/why-<n>-<phase>.txt.
+  local why n=0 room
+  for why in "$logs"/why-*.txt; do [ -s "$why" ] && n=$((n + 1)); done
+  if [ $n -gt 0 ]; then
+    room=$((22 / n))
     echo
-    cat "$logs/why.txt"
+    for why in "$logs"/why-*.txt; do
+      [ -s "$why" ] || continue
+      head -n "$room" "$why"
+      if [ "$(wc -l <"$why")" -gt "$room" ]; then echo "  (more in $why)"; fi
+    done
   fi
   if [ ${#failed[@]} -ne 0 ]; then echo "failed: ${failed[*]} (the whole log: $build/test.log)"; fi
   # Lets the log's writer finish before the run ends: it does once every
@@ -109,7 +119,7 @@ trap 'exit 130' INT TERM
 # records its wall time, its output in $logs too. A failing "stop" phase
 # (configure, build) ends the run; a failing "go" phase (tests) is recorded
 # and the later phases still run, so one run shows every failure. Why a
-# phase failed goes to $logs/why.txt, for the end of the run: --tests names
+# phase failed goes to $logs/why-*.txt, for the end of the run: --tests names
 # the build folder of a CTest phase, whose failing tests it tells.
 phase() {
   local name="$1" kind="$2"
@@ -133,7 +143,9 @@ phase() {
   echo "== $name: $secs s$([ $rc -eq 0 ] || echo ", FAILED ($rc)")"
   if [ $rc -ne 0 ]; then
     failed+=("$name")
-    /usr/bin/python3 "$root/scripts/test-failures.py" "$name" "$log" "${tests[@]}" >>"$logs/why.txt" || true
+    local base="${log##*/}"
+    /usr/bin/python3 "$root/scripts/test-failures.py" "$name" "$log" "${tests[@]}" \
+      >"$logs/why-$(printf '%02d' ${#failed[@]})-${base%.log}.txt" || true
     if [ "$kind" = stop ]; then exit $rc; fi
   fi
   return 0
