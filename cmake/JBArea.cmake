@@ -129,6 +129,11 @@ endfunction()
 # started by its cost in cmake/test-costs.txt. PROPERTIES go to either kind.
 #
 #   jb_register_test_program(TARGET [PROPERTIES <name value>...])
+# Seconds a test may run before CTest stops it: a guard against a hang
+# only, far past what any test program takes on a busy machine (the test
+# command passes its own, JB_TEST_TIMEOUT).
+set(JB_TEST_TIMEOUT 3000 CACHE STRING "Seconds a test may run before CTest stops it as hung")
+
 function(jb_register_test_program target)
   cmake_parse_arguments(R "" "" "PROPERTIES" ${ARGN})
   if(JB_TEST_PER_PROGRAM)
@@ -145,7 +150,7 @@ function(jb_register_test_program target)
     endif()
     gtest_discover_tests(${target}
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      DISCOVERY_TIMEOUT 60
+      DISCOVERY_TIMEOUT 600
       ${props})
   endif()
 endfunction()
@@ -437,3 +442,5 @@ function(jb_add_tsan_test)
   jb_test_cost(${T_NAME})
   add_dependencies(jb_tsan_tests ${T_NAME})
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/JBCompileAhead.cmake)

@@ -87,15 +87,17 @@ if [ -n "$scratch" ] || [ -n "$display_file" ]; then
 fi
 
 if [ -n "$display_file" ]; then
+  # Until the display names itself: five minutes, which only a display that
+  # will never start reaches, however busy the machine.
   number=""
-  for _ in $(seq 100); do
+  for _ in $(seq 3000); do
     number="$(tr -dc 0-9 < "$display_file" 2> /dev/null || true)"
     if [ -n "$number" ] && [ "$(tail -c 1 "$display_file" | od -An -c | tr -d ' ')" = '\n' ]; then break; fi
     number=""
     sleep 0.1
   done
   if [ -z "$number" ]; then
-    echo "error: the virtual display (Xvfb) did not start" >&2
+    echo "error: the virtual display (Xvfb) did not name its display within five minutes" >&2
     exit 1
   fi
   export DISPLAY=":$number"

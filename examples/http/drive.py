@@ -13,7 +13,7 @@ import urllib.error
 import urllib.request
 
 
-def wait_for(log, text, seconds=120):
+def wait_for(log, text, seconds=900):
     deadline = time.time() + seconds
     while time.time() < deadline:
         try:
@@ -32,7 +32,7 @@ def get(port, path):
 
 
 def drive(log, port):
-    assert wait_for(log, "http: listening on 127.0.0.1:%s" % port), "the game never said it listens"
+    assert wait_for(log, "http: listening on 127.0.0.1:%s" % port), "the game did not say it listens within 900 s"
     status, kind, body = get(port, "/hello?name=Ada")
     assert (status, kind, body) == (200, "text/plain", "hello Ada\n"), (status, kind, body)
     status, kind, body = get(port, "/score")

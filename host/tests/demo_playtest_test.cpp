@@ -109,7 +109,7 @@ Play PlayDemo(const jbtest::TempDir& dir, const std::string& name, const std::st
     command += " RUDO_DEMO_SHOTS=" + jbtest::ShellQuote(shots);
     command += " RUDO_DEMO_SHOT_DIR=" + jbtest::ShellQuote(play.shots);
     if (async) command += std::string(" RUDO_DEMO_ASYNC=") + async;
-    command += " timeout 300 " + jbtest::ShellQuote(jbtest::SourceRoot() + "/scripts/run.sh") + " " +
+    command += " timeout --verbose 600 " + jbtest::ShellQuote(jbtest::SourceRoot() + "/scripts/run.sh") + " " +
                jbtest::ShellQuote(game) + " " + hostArgs + " > " + jbtest::ShellQuote(out) + " 2>&1";
     const int status = jbtest::RunCommand("cd " + jbtest::ShellQuote(dir.path()) + " && " + command);
     play.code = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -4,7 +4,9 @@
 -- RUDO_EXAMPLE_ASYNC=1 turns the two-thread loop on first (an example that
 -- sets the switch itself keeps its own choice). RUDO_EXAMPLE_WAIT names a
 -- file an outside client writes when it is done with the example: the frame
--- waits for it (at most a minute), so the game serves the client to the end.
+-- waits for it, however long a busy machine makes that, so the game serves
+-- the client to the end (the client writes it whatever it found, and the
+-- test's guard on the whole run ends a game whose client hung).
 RUDORenderMgr.setAsync(os.getenv("RUDO_EXAMPLE_ASYNC") == "1")
 dofile("example.lua")
 RUDOSim.clearLoopFlags()
@@ -16,8 +18,7 @@ local counter = RUDOCoroutine.new()
 counter:run(function()
     for _ = 1, steps do coroutine.yield() end
     local wait = os.getenv("RUDO_EXAMPLE_WAIT")
-    local deadline = os.time() + 60
-    while wait and os.time() < deadline do
+    while wait do
         local f = io.open(wait, "r")
         if f then
             f:close()

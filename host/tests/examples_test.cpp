@@ -106,7 +106,7 @@ ExampleRun RunExample(const jbtest::TempDir& dir, const std::string& name, const
     command += " RUDO_EXAMPLE_SHOT=" + jbtest::ShellQuote(shot);
     command += std::string(" RUDO_EXAMPLE_ASYNC=") + (async ? "1" : "0");
     if (driven) command += " EXAMPLE_PORT=" + std::to_string(port) + " RUDO_EXAMPLE_WAIT=" + jbtest::ShellQuote(done);
-    command += " timeout 300 " + jbtest::ShellQuote(jbtest::SourceRoot() + "/scripts/run.sh") + " " +
+    command += " timeout --verbose 600 " + jbtest::ShellQuote(jbtest::SourceRoot() + "/scripts/run.sh") + " " +
                jbtest::ShellQuote(game) + " " + hostArgs + " > " + jbtest::ShellQuote(out) + " 2>&1";
     ExampleRun run;
     // The client gets the log to watch, the port, and the file that tells

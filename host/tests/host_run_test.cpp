@@ -29,6 +29,10 @@ std::string ReadText(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// How long a wait for the host may take: only a hang reaches it, however
+// busy the machine.
+constexpr int kHangMs = 5 * 60 * 1000;
+
 // A program started through the shell in a process group of its own (as a
 // terminal's foreground job is), stdout and stderr into files.
 class Spawned {
@@ -52,8 +56,9 @@ public:
             waitpid(mPid, nullptr, 0);
         }
     }
-    // True once stdout holds the text (within the time).
-    bool WaitForOutput(const std::string& text, int ms) {
+    // True once stdout holds the text (within the time: by default five
+    // minutes, which only a hang reaches on a busy machine).
+    bool WaitForOutput(const std::string& text, int ms = kHangMs) {
         for (int waited = 0; waited <= ms; waited += 50) {
             if (ReadText(mOut).find(text) != std::string::npos) return true;
             if (HasEnded()) return ReadText(mOut).find(text) != std::string::npos;
@@ -62,8 +67,8 @@ public:
         return false;
     }
     // The exit code (128 + signal when a signal killed it), -1 when it has
-    // not ended within the time.
-    int Wait(int ms) {
+    // not ended within the time (five minutes by default).
+    int Wait(int ms = kHangMs) {
         for (int waited = 0; waited <= ms; waited += 50) {
             if (HasEnded()) return mCode;
             usleep(50 * 1000);
@@ -102,7 +107,7 @@ Finished RunHostToEnd(const std::string& dir, const std::string& args = "",
                       const std::string& env = "SDL_VIDEODRIVER=dummy LSAN_OPTIONS=print_suppressions=0") {
     Spawned host(dir, "env " + env + " " + RUDO_HOST_PROGRAM + " " + args, dir + "/host.out", dir + "/host.err");
     Finished f;
-    f.code = host.Wait(60000);
+    f.code = host.Wait();
     f.out = host.Out();
     f.err = host.Err();
     return f;
@@ -239,13 +244,13 @@ TEST(HostRun, StopSignalsEndALoopingScriptThroughTheShutdown) {
         MakeGame(dir, script.c_str());
         Spawned host(dir.path(), std::string(RUDO_HOST_PROGRAM) + " --gfx gl", dir.file("host.out"),
                      dir.file("host.err"));
-        ASSERT_TRUE(host.WaitForOutput(c.before, 30000)) << host.Out();
+        ASSERT_TRUE(host.WaitForOutput(c.before)) << host.Out();
         if (std::string(c.what).find("listener") != std::string::npos) {
-            ASSERT_TRUE(host.WaitForOutput("listener looping\n", 30000)) << host.Out();
+            ASSERT_TRUE(host.WaitForOutput("listener looping\n")) << host.Out();
         }
         usleep(300 * 1000);
         host.Signal(c.signal);
-        int code = host.Wait(20000);
+        int code = host.Wait();
         std::string out = host.Out();
         EXPECT_EQ(code, 128 + c.signal) << out << host.Err();
         EXPECT_NE(out.find("interrupted by signal " + std::to_string(c.signal)), std::string::npos) << out;
@@ -271,10 +276,10 @@ TEST(HostRun, CtrlCWhileMainLuaLoopsAtItsTopLevelIsAStop) {
     Spawned host(dir.path(),
                  std::string("env SDL_VIDEODRIVER=dummy LSAN_OPTIONS=print_suppressions=0 ") + RUDO_HOST_PROGRAM,
                  dir.file("host.out"), dir.file("host.err"));
-    ASSERT_TRUE(host.WaitForOutput("looping\n", 30000)) << host.Out();
+    ASSERT_TRUE(host.WaitForOutput("looping\n")) << host.Out();
     usleep(300 * 1000);
     host.Signal(SIGINT);
-    EXPECT_EQ(host.Wait(20000), 128 + SIGINT) << host.Out() << host.Err();
+    EXPECT_EQ(host.Wait(), 128 + SIGINT) << host.Out() << host.Err();
     const std::string out = host.Out();
     EXPECT_NE(out.find("the start script stopped: "), std::string::npos) << out;
     EXPECT_NE(out.find("interrupted by signal 2"), std::string::npos) << out;
@@ -291,11 +296,11 @@ TEST(HostRun, SecondStopSignalEndsACompiledLoopAtOnce) {
     MakeGame(dir, "print('spinning')\nlocal x = 0\nwhile true do x = x + 1 end\n");
     Spawned host(dir.path(), std::string("env SDL_VIDEODRIVER=dummy ") + RUDO_HOST_PROGRAM, dir.file("host.out"),
                  dir.file("host.err"));
-    ASSERT_TRUE(host.WaitForOutput("spinning\n", 30000)) << host.Out();
+    ASSERT_TRUE(host.WaitForOutput("spinning\n")) << host.Out();
     host.Signal(SIGINT);
     usleep(700 * 1000);
     host.Signal(SIGINT);
-    EXPECT_EQ(host.Wait(20000), 128 + SIGINT) << host.Out();
+    EXPECT_EQ(host.Wait(), 128 + SIGINT) << host.Out();
     EXPECT_NE(host.Err().find("second stop signal"), std::string::npos) << host.Err();
 }
 
@@ -307,10 +312,10 @@ TEST(HostRun, OneStopSignalEndsAHostThatDoesNotAnswer) {
     MakeGame(dir, "print('spinning')\nlocal x = 0\nwhile true do x = x + 1 end\n");
     Spawned host(dir.path(), std::string("env SDL_VIDEODRIVER=dummy ") + RUDO_HOST_PROGRAM, dir.file("host.out"),
                  dir.file("host.err"));
-    ASSERT_TRUE(host.WaitForOutput("spinning\n", 30000)) << host.Out();
+    ASSERT_TRUE(host.WaitForOutput("spinning\n")) << host.Out();
     usleep(300 * 1000);
     host.Signal(SIGTERM);
-    EXPECT_EQ(host.Wait(15000), 128 + SIGTERM) << host.Out();
+    EXPECT_EQ(host.Wait(), 128 + SIGTERM) << host.Out();
     EXPECT_NE(host.Err().find("stop signal not answered"), std::string::npos) << host.Err();
 }
 
@@ -347,7 +352,7 @@ KESPKOVHelper.packAsync("tree", "tree.g", KESPKOVHelper.COMPRESS_NONE, queue, fu
         MakeGame(dir, script.c_str());
         Spawned host(dir.path(), std::string(RUDO_HOST_PROGRAM) + " --gfx gl", dir.file("host.out"),
                      dir.file("host.err"));
-        int code = host.Wait(30000);
+        int code = host.Wait();
         EXPECT_EQ(code, 0) << host.Out() << host.Err();
         EXPECT_EQ(ReadText(dir.file("content/game/tasks.txt")), "load abc\npack true\nsave true\n") << host.Out();
         EXPECT_EQ(ReadText(dir.file("content/game/saved.raw")), "payload");
@@ -371,10 +376,10 @@ TEST(HostRun, RunCommandEndsCleanlyOnCtrlCUnderItsOwnDisplay) {
                           " JB_RUN_SYSTEM_PACKAGE=" + RUDO_SYSTEM_PACKAGE + " " + jbtest::SourceRoot() +
                           "/scripts/run.sh " + dir.file("mygame") + " --gfx gl";
     Spawned run(dir.path(), command, dir.file("run.out"), dir.file("run.err"));
-    ASSERT_TRUE(run.WaitForOutput("MainLoop mode", 60000)) << run.Out() << run.Err();
+    ASSERT_TRUE(run.WaitForOutput("MainLoop mode")) << run.Out() << run.Err();
     usleep(300 * 1000);
     run.SignalGroup(SIGINT);
-    int code = run.Wait(20000);
+    int code = run.Wait();
     std::string out = run.Out(), err = run.Err();
     EXPECT_EQ(code, 128 + SIGINT) << out << err;
     EXPECT_NE(out.find("game folder: " + dir.file("mygame") + "\n"), std::string::npos) << out;

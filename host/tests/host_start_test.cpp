@@ -189,7 +189,10 @@ TEST(HostStart, StartScriptChoosesTheMainLoop) {
         std::string script = std::string("RUDORenderMgr.setAsync(") + (async ? "true" : "false") +
                              ")\n"
                              "RUDOSim.openWindow('host start test', 160, 120)\n"
-                             "RUDOSim.setListener(RUDOSim.EVENT_STOP, function() print('script: stop') end)\n";
+                             "RUDOSim.setListener(RUDOSim.EVENT_STOP, function() print('script: stop') end)\n"
+                             "RUDOSim.setListener(RUDOSim.EVENT_STEP, function()\n"
+                             "  if not stepping then stepping = true print('script: stepping') end\n"
+                             "end)\n";
         MakePackage(dir, script);
         std::string log = dir.file("host.log");
         std::string pid;
@@ -197,17 +200,17 @@ TEST(HostStart, StartScriptChoosesTheMainLoop) {
                                " 2>/dev/null < /dev/null & echo $!; }",
                            &pid);
         pid_t host = static_cast<pid_t>(std::stol(pid));
-        // Until the loop has started.
+        // Until the loop steps the game (five minutes only a hang reaches):
+        // its stop signal is then a quit request, however slow the start.
         std::string out;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             usleep(50 * 1000);
             out.clear();
             jbtest::RunCommand("cat " + log, &out);
-            if (out.find(async ? "Start Update Loop" : "MainLoop mode") != std::string::npos) break;
+            if (out.find("script: stepping\n") != std::string::npos) break;
         }
-        usleep(300 * 1000);
         kill(host, SIGTERM);
-        for (int i = 0; i < 200 && kill(host, 0) == 0; ++i) usleep(50 * 1000);
+        for (int i = 0; i < 6000 && kill(host, 0) == 0; ++i) usleep(50 * 1000);
         out.clear();
         jbtest::RunCommand("cat " + log, &out);
         if (async) {

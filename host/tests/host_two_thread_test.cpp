@@ -69,7 +69,7 @@ TwoThreadRun RunTwoThreadScene(const jbtest::TempDir& dir, const std::string& na
     command += " JB_RUN_SYSTEM_PACKAGE=" + jbtest::ShellQuote(RUDO_SYSTEM_PACKAGE);
     command += " SCENE_SHOTS=" + shots + " SCENE_DIR=" + jbtest::ShellQuote(run.shots);
     command += std::string(" SCENE_ASYNC=") + (async ? "1" : "0");
-    command += " timeout 120 " + jbtest::ShellQuote(jbtest::SourceRoot() + "/scripts/run.sh") + " " +
+    command += " timeout --verbose 600 " + jbtest::ShellQuote(jbtest::SourceRoot() + "/scripts/run.sh") + " " +
                jbtest::ShellQuote(game) + " " + hostArgs + " > " + jbtest::ShellQuote(out) + " 2>&1";
     const int status = jbtest::RunCommand("cd " + jbtest::ShellQuote(dir.path()) + " && " + command);
     run.code = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;

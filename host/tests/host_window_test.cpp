@@ -29,7 +29,8 @@ std::string Shell(const std::string& command) {
 bool HaveTool(const char* path) { return access(path, X_OK) == 0; }
 
 // Polls `done` every 50 ms for up to `seconds`: a loaded machine may take a
-// while to present a frame or to deliver an event.
+// while to present a frame or to deliver an event (the callers' limits are
+// minutes, which only a hang reaches).
 template <class F>
 bool WaitFor(F done, double seconds) {
     for (int i = 0; i < int(seconds * 20); ++i) {
@@ -67,7 +68,7 @@ TEST(HostWindow, PresentsClearedFramesAndReportsResizes) {
     while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
     ASSERT_FALSE(pid.empty());
     std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
+    for (int i = 0; i < 6000 && window.empty(); ++i) {  // up to five minutes
         usleep(50 * 1000);
         window = Shell("/usr/bin/xdotool search --name 'rudo host window test' 2>/dev/null | head -1");
     }
@@ -82,13 +83,13 @@ TEST(HostWindow, PresentsClearedFramesAndReportsResizes) {
             pixels = Shell("/usr/bin/convert " + shot + " -format '%w %h %[pixel:p{10,10}] %[pixel:p{300,220}]' info:");
             return pixels == "320 240 gray(0) gray(0)";
         },
-        20);
+        300);
     EXPECT_EQ(pixels, "320 240 gray(0) gray(0)") << Shell("cat " + log);
 
     ASSERT_EQ(std::system(("/usr/bin/xdotool windowsize " + window + " 400 300").c_str()), 0);
-    WaitFor([&] { return Shell("cat " + log).find("resized to 400 x 300\n") != std::string::npos; }, 20);
+    WaitFor([&] { return Shell("cat " + log).find("resized to 400 x 300\n") != std::string::npos; }, 300);
     // SIGTERM is a quit request: the loop ends and the host says goodbye.
-    Shell("kill -TERM " + pid + "; for i in $(seq 200); do kill -0 " + pid + " 2>/dev/null || break; sleep 0.1; done");
+    Shell("kill -TERM " + pid + "; for i in $(seq 3000); do kill -0 " + pid + " 2>/dev/null || break; sleep 0.1; done");
     std::string out = Shell("cat " + log);
     EXPECT_NE(out.find("graphics backend: DX10\n"), std::string::npos) << out;
     EXPECT_NE(out.find("graphics: D3D10\n"), std::string::npos) << out;
@@ -147,7 +148,7 @@ end)
         ASSERT_EQ(mkdir(dir.file("content/game").c_str(), 0755), 0);
         ASSERT_TRUE(jbtest::WriteFileText(dir.file("content/game/main.lua"), script));
         ASSERT_EQ(std::system(("cp " RUDO_SYSTEM_PACKAGE " " + dir.file("content/game/_system.g")).c_str()), 0);
-        const std::string out = Shell("cd " + dir.path() + " && timeout 120 " + RUDO_HOST_PROGRAM + backend + " 2>&1");
+        const std::string out = Shell("cd " + dir.path() + " && timeout --verbose 600 " + RUDO_HOST_PROGRAM + backend + " 2>&1");
         int prop = -1, other = -1;
         const size_t at = out.find("WIRE prop ");
         ASSERT_NE(at, std::string::npos) << out;

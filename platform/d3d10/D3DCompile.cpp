@@ -3,7 +3,9 @@
 // The compiler library crashes on some malformed sources (a pixel shader of
 // the text "in" is enough), so each compile runs in a child process
 // (D3DCompileApart.h): a crash or a hang there is this source's compile
-// error, and the game goes on.
+// error, and the game goes on. A hang is a compile that used a minute of
+// processor time; a compile that is only slow (a busy machine, a sanitizer
+// build) is waited for.
 //
 // With D3DCompilerPrepare called early, compiles go through the compile
 // server (D3DCompileServer.h), which has set the compiler up meanwhile.
@@ -178,9 +180,10 @@ bool ToGlsl(const std::vector<uint32_t>& spirv, bool vertex, std::string& glsl, 
     return ok;
 }
 
-// How long one compile may take before its process is stopped: far above
-// what any real shader needs, short enough that a hang is seen as one.
-constexpr int kCompileSeconds = 10;
+// What one compile's process may use before it is stopped: a minute of
+// processor time, some hundred times what the largest real shader needs in
+// a sanitizer build, whatever the wall clock says on a busy machine.
+const D3DCompileLimits kCompileLimits;
 
 // HLSL source through both compilers; the GLSL (or the failing one's log)
 // in text.
@@ -258,7 +261,7 @@ AnswerCache& Answers() {
 std::atomic<bool> gServerWanted{false};
 
 void StartServer(const std::vector<D3DCompileSource>& ahead) {
-    D3DCompileServerStart(InitOnce, Compile, kCompileSeconds, ahead);
+    D3DCompileServerStart(InitOnce, Compile, kCompileLimits, ahead);
 }
 
 }  // namespace
@@ -283,6 +286,8 @@ void D3DCompilerKnowAnswer(const char* source, bool vertex, const char* code) {
     if (source && code) Answers().Know(vertex, source, code);
 }
 
+bool D3DCompilerKnowsAnswer(const char* source, bool vertex) { return source && Answers().Known(vertex, source); }
+
 HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR, const D3D_SHADER_MACRO*, ID3DInclude*, LPCSTR entryPoint,
                    LPCSTR target, UINT, UINT, ID3DBlob** code, ID3DBlob** errors) {
     if (code) *code = nullptr;
@@ -306,7 +311,7 @@ HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR, const D3D_SHADER_M
         if (gServerWanted.exchange(false)) StartServer({});
         if (!D3DCompileServerRun(hlsl, vertex, compiled)) {
             InitOnce();
-            compiled = D3DCompileApart([&](std::string& text) { return Compile(hlsl, vertex, text); }, kCompileSeconds);
+            compiled = D3DCompileApart([&](std::string& text) { return Compile(hlsl, vertex, text); }, kCompileLimits);
         }
         Answers().Keep(vertex, hlsl, compiled);
     }

@@ -13,13 +13,14 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <map>
 #include <mutex>
+
+#include "d3d10/D3DCompileWatch.h"
 
 // Set by a sanitizer run time: called when a sanitizer stops the process.
 extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)(void));
@@ -30,7 +31,7 @@ std::mutex gServerLock;
 bool gStarted = false;
 int gSocket = -1;  // the game's end; -1 when there is no server to ask
 pid_t gServer = -1;
-int gSeconds = 10;
+D3DCompileLimits gLimits;
 
 bool SendAll(int fd, const void* data, size_t size) {
     const char* at = static_cast<const char*>(data);
@@ -44,25 +45,36 @@ bool SendAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-long long ServerNowMs() {
-    timespec t = {};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
+// What the game allows the server while it waits for one answer: to stand
+// still (with its compiles) a minute longer than a compile may, and to use
+// as much processor time itself (its compiles' apart) as a compile may.
+struct ServerWait {
+    D3DCompileWatch watch;
+    int stillSeconds;
+    int cpuSeconds;
+    bool Stuck() {
+        watch.Look();
+        return (stillSeconds > 0 && watch.StillSeconds() >= stillSeconds) ||
+               (cpuSeconds > 0 && watch.OwnCpuGained() >= cpuSeconds);
+    }
+};
 
-// Reads exactly `size` bytes; without a deadline (deadline < 0) it waits as
-// long as it takes. False at the end of the stream, on an error or when
-// the time is up.
-bool ReceiveAll(int fd, void* data, size_t size, long long deadline) {
+// Reads exactly `size` bytes. Without a wait it waits as long as it
+// takes; with one (the game waiting on the server) it looks at the server
+// each silent second and gives up when the server is stuck. False at the
+// end of the stream, on an error or when the server is stuck.
+bool ReceiveAll(int fd, void* data, size_t size, ServerWait* wait = nullptr) {
     char* at = static_cast<char*>(data);
     while (size > 0) {
-        if (deadline >= 0) {
-            long long left = deadline - ServerNowMs();
-            if (left <= 0) return false;
+        if (wait) {
             pollfd p = {fd, POLLIN, 0};
-            int ready = poll(&p, 1, static_cast<int>(left));
+            int ready = poll(&p, 1, 1000);
             if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) return false;
+            if (ready < 0) return false;
+            if (ready == 0) {
+                if (wait->Stuck()) return false;
+                continue;
+            }
         }
         ssize_t n = recv(fd, at, size, 0);
         if (n < 0 && errno == EINTR) continue;
@@ -73,7 +85,7 @@ bool ReceiveAll(int fd, void* data, size_t size, long long deadline) {
     return true;
 }
 
-[[noreturn]] void ServeRequests(int fd, void (*setUp)(), D3DCompileWork compile, int seconds,
+[[noreturn]] void ServeRequests(int fd, void (*setUp)(), D3DCompileWork compile, const D3DCompileLimits& limits,
                                 const std::vector<D3DCompileSource>& ahead) {
     // The game's terminal signals and sanitizer stops are the game's own.
     signal(SIGINT, SIG_IGN);
@@ -81,16 +93,16 @@ bool ReceiveAll(int fd, void* data, size_t size, long long deadline) {
     if (&__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
     if (setUp) setUp();
     auto run = [&](const std::string& source, bool vertex) {
-        return D3DCompileApart([&](std::string& text) { return compile(source, vertex, text); }, seconds);
+        return D3DCompileApart([&](std::string& text) { return compile(source, vertex, text); }, limits);
     };
     std::map<D3DCompileSource, D3DCompileApartResult> early;
     for (const D3DCompileSource& source : ahead) early[source] = run(source.first, source.second);
     for (;;) {
         uint8_t vertex = 0;
         uint64_t length = 0;
-        if (!ReceiveAll(fd, &vertex, 1, -1) || !ReceiveAll(fd, &length, sizeof length, -1)) break;
+        if (!ReceiveAll(fd, &vertex, 1) || !ReceiveAll(fd, &length, sizeof length)) break;
         std::string source(length, '\0');
-        if (length && !ReceiveAll(fd, &source[0], length, -1)) break;
+        if (length && !ReceiveAll(fd, &source[0], length)) break;
         const bool isVertex = vertex != 0;
         auto found = early.find(D3DCompileSource(source, isVertex));
         const D3DCompileApartResult r = found != early.end() ? found->second : run(source, isVertex);
@@ -116,7 +128,7 @@ void DropServer() {
 
 }  // namespace
 
-void D3DCompileServerStart(void (*setUp)(), D3DCompileWork compile, int seconds,
+void D3DCompileServerStart(void (*setUp)(), D3DCompileWork compile, const D3DCompileLimits& limits,
                            const std::vector<D3DCompileSource>& ahead) {
     std::lock_guard<std::mutex> guard(gServerLock);
     if (gStarted) return;
@@ -131,12 +143,12 @@ void D3DCompileServerStart(void (*setUp)(), D3DCompileWork compile, int seconds,
     }
     if (pid == 0) {
         close(fds[0]);
-        ServeRequests(fds[1], setUp, compile, seconds, ahead);
+        ServeRequests(fds[1], setUp, compile, limits, ahead);
     }
     close(fds[1]);
     gSocket = fds[0];
     gServer = pid;
-    gSeconds = seconds;
+    gLimits = limits;
 }
 
 bool D3DCompileServerRun(const std::string& source, bool vertex, D3DCompileApartResult& out) {
@@ -149,17 +161,20 @@ bool D3DCompileServerRun(const std::string& source, bool vertex, D3DCompileApart
         DropServer();
         return false;
     }
-    // The server's own limit ends a compile that hangs; beyond it (the set-up
-    // included, for the first request) the server itself is taken as hung.
-    const long long deadline = ServerNowMs() + static_cast<long long>(gSeconds) * 2000 + 5000;
+    // No deadline: the server's own limits end a compile that hangs or
+    // stands still, however long a busy machine makes it take; only a
+    // server stuck itself is given up (the set-up included, for the first
+    // request).
+    ServerWait wait = {D3DCompileWatch(gServer), gLimits.stillSeconds > 0 ? gLimits.stillSeconds + 60 : 0,
+                       gLimits.cpuSeconds};
     uint8_t head[2] = {};
     uint64_t size = 0;
     D3DCompileApartResult r;
-    bool whole = ReceiveAll(gSocket, head, 2, deadline) && ReceiveAll(gSocket, &size, sizeof size, deadline) &&
+    bool whole = ReceiveAll(gSocket, head, 2, &wait) && ReceiveAll(gSocket, &size, sizeof size, &wait) &&
                  size <= (uint64_t(1) << 30);
     if (whole) {
         r.text.resize(size);
-        whole = size == 0 || ReceiveAll(gSocket, &r.text[0], size, deadline);
+        whole = size == 0 || ReceiveAll(gSocket, &r.text[0], size, &wait);
     }
     if (!whole) {
         DropServer();

@@ -6,7 +6,7 @@
 // compile keeps its isolation, and each costs the fork of a small process
 // instead of the game's.
 //
-//     D3DCompileServerStart(SetUp, Compile, 10);     // once, early
+//     D3DCompileServerStart(SetUp, Compile, D3DCompileLimits());  // once, early
 //     D3DCompileApartResult answer;
 //     if (!D3DCompileServerRun(hlsl, vertex, answer)) { /* compile here */ }
 //
@@ -30,8 +30,10 @@ using D3DCompileSource = std::pair<std::string, bool>;
 // runs in the server before anything else; then the server compiles the
 // sources `ahead` (those a game is known to ask for soon) and keeps their
 // answers for the requests that name them; each other request runs
-// `compile` apart with the time limit `seconds`.
-void D3DCompileServerStart(void (*setUp)(), D3DCompileWork compile, int seconds,
+// `compile` apart within `limits`. The game waits for each answer with no
+// deadline; only a server that stands still (D3DCompileWatch.h), compiles
+// included, a minute longer than a compile may is stopped.
+void D3DCompileServerStart(void (*setUp)(), D3DCompileWork compile, const D3DCompileLimits& limits,
                            const std::vector<D3DCompileSource>& ahead = {});
 
 // One compile through the server; false when the server gave no answer.

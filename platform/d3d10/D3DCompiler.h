@@ -48,6 +48,9 @@ void D3DCompilerPrepare(const char* const* vertexSources = nullptr, const char* 
 // source (the GLSL and its binding lines). Kept to the end of the process.
 void D3DCompilerKnowAnswer(const char* source, bool vertex, const char* code);
 
+// Whether the source has a code known ahead for the stage.
+bool D3DCompilerKnowsAnswer(const char* source, bool vertex);
+
 // The vertex stage's clip-space y factor.
 #define D3D10_GL_FLIP_UNIFORM "d3d_target_flip_y"
 

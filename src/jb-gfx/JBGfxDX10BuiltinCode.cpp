@@ -15,6 +15,8 @@ const JBGfxDX10CompiledSource* JBGfxDX10BuiltinCode(size_t& count) {
     return kBuiltinCode;
 }
 
-void JBGfxDX10KnowBuiltinCode() {
-    for (const JBGfxDX10CompiledSource& row : kBuiltinCode) D3DCompilerKnowAnswer(row.hlsl, row.vertex, row.code);
+void JBGfxDX10KnowCode(const JBGfxDX10CompiledSource* rows, size_t count) {
+    for (size_t i = 0; i < count; ++i) D3DCompilerKnowAnswer(rows[i].hlsl, rows[i].vertex, rows[i].code);
 }
+
+void JBGfxDX10KnowBuiltinCode() { JBGfxDX10KnowCode(kBuiltinCode, sizeof kBuiltinCode / sizeof kBuiltinCode[0]); }

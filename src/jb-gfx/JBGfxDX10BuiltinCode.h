@@ -15,6 +15,10 @@ struct JBGfxDX10CompiledSource {
 // The table, one row per built-in source and stage.
 const JBGfxDX10CompiledSource* JBGfxDX10BuiltinCode(size_t& count);
 
+// Every row of a table of code compiled ahead as a known answer of the
+// compiler (D3DCompilerKnowAnswer).
+void JBGfxDX10KnowCode(const JBGfxDX10CompiledSource* rows, size_t count);
+
 // Every row of the table as a known answer of the compiler
 // (D3DCompilerKnowAnswer): called before the first compile.
 void JBGfxDX10KnowBuiltinCode();

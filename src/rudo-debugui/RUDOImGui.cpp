@@ -22,6 +22,8 @@
 #include "rudo-debugui/RUDOImGuiFontData.h"
 #include "rudo-debugui/RUDOImGuiFrame.h"
 #include "rudo-debugui/RUDOImGuiRecovery.h"
+#include "rudo-debugui/RUDOImGuiDX10Code.h"
+#include "rudo-debugui/RUDOImGuiShaderSources.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/state/RUDOGfxStateCPUCache.h"
 #include "rudo-gfx/textures/RUDOImageTexture.h"
@@ -39,34 +41,6 @@
 #include "rudo-sim/RUDOSim.h"
 
 namespace {
-
-// The shaders: positions in display pixels through the model-to-world and
-// world-to-clip matrices; the atlas sampled and multiplied by the colour.
-const char* const kUiGL3Vertex =
-    "uniform Main { mat4 mtxModelToWorld; mat4 mtxWorldToClip; }; in vec2 position; in vec2 uv; in vec4 color; "
-    "out MEDP vec2 uvVarying; out LOWP vec4 colorVarying; void main () { uvVarying = uv; colorVarying = color; "
-    "gl_Position = (mtxWorldToClip * mtxModelToWorld) * vec4(position, 0.0, 1.0); }";
-const char* const kUiGL3Fragment =
-    "in MEDP vec2 uvVarying; in LOWP vec4 colorVarying; uniform sampler2D sampler; out vec4 FragColor; "
-    "void main () { FragColor = texture(sampler, uvVarying) * colorVarying; }";
-const char* const kUiDX10Vertex =
-    "cbuffer Main : register(b1) { row_major float4x4 mtxModelToWorld : packoffset(c0); row_major float4x4 "
-    "mtxWorldToClip : packoffset(c4); }; struct VSInput { float4 position:POSITION; float2 uv:TEXCOORD0; float4 "
-    "color:COLOR0; }; struct PSInput { float4 colorVarying:TEXCOORD0; float2 uvVarying:TEXCOORD1; float4 "
-    "gl_Position:SV_Position; }; PSInput main ( VSInput input ) { PSInput output; output.gl_Position = mul( "
-    "float4(input.position.xy, 0.0, 1.0), mul(mtxModelToWorld, mtxWorldToClip) ); output.uvVarying = input.uv; "
-    "output.colorVarying = input.color; return output; }";
-const char* const kUiDX10Pixel =
-    "Texture2D<float4> tex : register(t0); SamplerState ss : register(s0); struct PSInput { float4 "
-    "colorVarying:TEXCOORD0; float2 uvVarying:TEXCOORD1; }; float4 main ( PSInput input ) : SV_Target { return "
-    "tex.Sample ( ss, input.uvVarying ) * input.colorVarying; }";
-const char* const kUiPlainVertex =
-    "uniform mat4 mtxModelToWorld; uniform mat4 mtxWorldToClip; attribute vec2 position; attribute vec2 uv; "
-    "attribute vec4 color; varying MEDP vec2 uvVarying; varying LOWP vec4 colorVarying; void main () { uvVarying = "
-    "uv; colorVarying = color; gl_Position = (mtxWorldToClip * mtxModelToWorld) * vec4(position, 0.0, 1.0); }";
-const char* const kUiPlainFragment =
-    "varying MEDP vec2 uvVarying; varying LOWP vec4 colorVarying; uniform sampler2D sampler; void main () { "
-    "gl_FragColor = texture2D(sampler, uvVarying) * colorVarying; }";
 
 char gUiClipboard[16384];
 
@@ -344,8 +318,12 @@ void RUDOImGui::CreateRenderResources() {
                                    RUDOShaderUniform::UNIFORM_WIDTH_MATRIX_4X4, 1);
         program->ReserveUniformBlocks(1);
         program->DeclareUniformBlock(0, "Main", format, name == "DX10" ? 1 : -1, 0);
-        if (name == "DX10") program->Load(kUiDX10Vertex, kUiDX10Pixel);
-        else program->Load(kUiGL3Vertex, kUiGL3Fragment);
+        if (name == "DX10") {
+            RUDOImGuiKnowDX10Code();  // compiled when the engine was built
+            program->Load(kUiDX10Vertex, kUiDX10Pixel);
+        } else {
+            program->Load(kUiGL3Vertex, kUiGL3Fragment);
+        }
         program->ReserveGlobals(2);
         for (uint32_t i = 0; i < 2; ++i) program->SetGlobal(i, globals[i], 1, i, 0);
     } else {

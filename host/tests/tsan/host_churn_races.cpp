@@ -48,7 +48,7 @@ TEST_P(HostChurnRaces, TheChurnSceneRunsWithoutARace) {
                jbtest::ShellQuote(jbtest::SourceRoot() + "/host/tests/tsan/mesa.supp");
     command += " JB_RUN_HOST=" + jbtest::ShellQuote(RUDO_HOST_PROGRAM);
     command += " JB_RUN_SYSTEM_PACKAGE=" + jbtest::ShellQuote(RUDO_SYSTEM_PACKAGE);
-    command += " timeout 500 " + jbtest::ShellQuote(jbtest::SourceRoot() + "/scripts/run.sh") + " " +
+    command += " timeout --verbose 1200 " + jbtest::ShellQuote(jbtest::SourceRoot() + "/scripts/run.sh") + " " +
                jbtest::ShellQuote(game) + " " + GetParam() + " > " + jbtest::ShellQuote(out) + " 2>&1";
     const int status = jbtest::RunCommand("cd " + jbtest::ShellQuote(dir.path()) + " && " + command);
     const int code = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;

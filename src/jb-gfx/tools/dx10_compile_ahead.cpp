@@ -1,20 +1,25 @@
-// dx10_compile_ahead: compiles the Direct3D 10 device's built-in programs
-// with the layer's HLSL compiler when the engine is built, and writes each
-// source with its code as rows of a C++ table (JBGfxDX10BuiltinCode.cpp
-// includes it), so that a game's start-up hands the compiler the answers
-// instead of compiling them again in every process.
+// dx10_compile_ahead: compiles built-in programs (the Direct3D 10 device's,
+// the debug interface's) with the layer's HLSL compiler when the engine is
+// built, and writes each source with its code as rows of a C++ table (a
+// table file includes it: JBGfxDX10BuiltinCode.cpp, RUDOImGuiDX10Code.cpp),
+// so that a game's start-up hands the compiler the answers instead of
+// compiling them again in every process. Which sources: the list file the
+// tool is built with (DX10CompileAhead.h; cmake/JBCompileAhead.cmake).
 //
 //   dx10_compile_ahead OUTPUT
 //
 // Exit status 0 when every source compiled and the table was written whole
 // (to a file beside OUTPUT, then renamed over it), 1 otherwise, 2 for a
 // usage error. A built-in source that does not compile fails the build.
+// Each compile's process is limited only by the processor time it uses (a
+// minute, far past any real shader: a hang), never by the wall clock, so a
+// build on a busy machine waits for a slow compile instead of failing.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "d3d10/D3DCompiler.h"
-#include "jb-gfx/JBGfxDX10ShaderSources.h"
+#include "jb-gfx/tools/DX10CompileAhead.h"
 
 namespace {
 
@@ -47,7 +52,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string table = "// Written by the build (dx10_compile_ahead): the built-in programs' code.\n";
-    for (const JBGfxDX10ShaderSource& source : JBGfxDX10AllBuiltinSources()) {
+    for (const JBGfxDX10ShaderSource& source : DX10CompileAheadSources()) {
         ID3DBlob* code = nullptr;
         ID3DBlob* errors = nullptr;
         const HRESULT result = D3DCompile(source.hlsl, std::strlen(source.hlsl), nullptr, nullptr, nullptr, "main",

@@ -23,6 +23,8 @@
 
 #include "../../rudo-render/tests/RenderGLTest.h"
 #include "UiTestSupport.h"
+#include "d3d10/D3DCompiler.h"
+#include "rudo-debugui/RUDOImGuiShaderSources.h"
 #include "rudo-render/RUDODraw.h"
 #include "testing/JBTestSupport.h"
 
@@ -168,6 +170,11 @@ protected:
 };
 
 TEST_P(UiPixelsTest, WindowWithWidgetsMatchesTheRasterisedDrawLists) {
+    // On the Direct3D 10 layer the interface's program was compiled when the
+    // engine was built: the compiler knows its code and compiles nothing.
+    if (GetParam())
+        for (const JBGfxDX10ShaderSource& source : RUDOImGuiDX10Sources())
+            EXPECT_TRUE(D3DCompilerKnowsAnswer(source.hlsl, source.vertex)) << source.hlsl;
     Frame();
     Frame();  // a new window shows from its second frame
     const std::vector<uint8_t> px = Frame();

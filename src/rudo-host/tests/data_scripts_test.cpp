@@ -321,32 +321,32 @@ local b0 = D.new(); b0:loadAsync("async.raw", nil, cb("never")); b0:loadAsync("a
 local b1 = D.new(); b1:loadAsync("async.raw", q, function(buf, ok)
   log[#log + 1] = "pub " .. tostring(ok) .. " " .. tostring(buf:getString() == want) .. " " .. tostring(buf == b1)
 end, D.FORCE_INFLATE, false)
-RUDOTestDrainTasks(5)
+RUDOTestDrainTasks()
 -- On the worker.
 local b2 = D.new(); b2:loadAsync("async.raw", q, function(buf, ok)
   log[#log + 1] = "worker " .. tostring(ok) .. " " .. tostring(buf:getString() == want)
 end, D.FORCE_INFLATE, true)
-RUDOTestDrainTasks(5)
+RUDOTestDrainTasks()
 -- A missing file and a save that cannot open still reach their callbacks, told so.
 local b3 = D.new(); b3:setString("kept"); b3:loadAsync("missing.raw", q, cb("missing"))
-RUDOTestDrainTasks(5)
+RUDOTestDrainTasks()
 b3:saveAsync("blocker/sub/x.bin", q, cb("badsave"))
-RUDOTestDrainTasks(5)
+RUDOTestDrainTasks()
 b3:saveAsync("saved/async.bin", q, cb("save"))
-RUDOTestDrainTasks(5)
+RUDOTestDrainTasks()
 -- The buffer lives on while only the task holds it.
 do
   local lonely = D.new(); lonely:loadAsync("async.raw", q, function(buf, ok) log[#log + 1] = "lonely " .. tostring(ok and buf:getSize() > 0) end)
 end
 lonely = nil; collectgarbage(); collectgarbage()
-RUDOTestDrainTasks(5)
+RUDOTestDrainTasks()
 -- A data-buffer stream holds the lock: the save waits for its close.
 local b4 = D.new(); b4:setString("old!")
 local s = RUDODataBufferStream.new(); s:open(b4)
 b4:saveAsync("saved/locked.bin", q, cb("locked"))
 print("WHILE OPEN", RUDOTestDrainTasks(0.2))
 s:write("new!"); s:close()
-RUDOTestDrainTasks(5)
+RUDOTestDrainTasks()
 print("CALLS " .. table.concat(log, ", "))
 )";
     DriverRun r = RunLua(dir, "async.lua", lua);
@@ -474,12 +474,12 @@ print("WHILE LOCKED", RUDOTestDrainTasks(0.2))
 collectgarbage(); collectgarbage()
 print("COLLECTED")
 s:write("HELD"); s:close()
-while called == nil and RUDOTestDrainTasks(5) > 0 do end
+while called == nil and RUDOTestDrainTasks() > 0 do end
 print("SAVED", called)
 )";
     ASSERT_TRUE(jbtest::WriteFileText(dir.file("busy.lua"), lua));
     DriverRun r;
-    r.status = jbtest::RunCommand("cd " + jbtest::ShellQuote(dir.path()) + " && timeout -s KILL 60 " +
+    r.status = jbtest::RunCommand("cd " + jbtest::ShellQuote(dir.path()) + " && timeout --verbose -s KILL 600 " +
                                       jbtest::ShellQuote(RUDO_TEST_DRIVER) + " run busy.lua 2>&1",
                                   &r.out);
     ASSERT_EQ(r.status, 0) << r.out;

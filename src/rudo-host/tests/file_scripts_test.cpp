@@ -226,7 +226,7 @@ for i = 1, 300 do
   end)
   listed = listed + #FS.listFiles("other") + #FS.listDirectories("other")
 end
-while done < 300 and RUDOTestDrainTasks(5) > 0 do end
+while done < 300 and RUDOTestDrainTasks() > 0 do end
 print("LOADS", good, done, listed, FS.getWorkingDirectory() == wd)
 
 -- A save blocked on the buffer's lock holds the worker; the load behind it
@@ -238,7 +238,7 @@ local late = D.new(); local result
 late:loadAsync("rel.txt", q, function(buf, ok) result = tostring(ok) .. " " .. buf:getString() end)
 print("CD", FS.setWorkingDirectory("other"))
 s:close()
-while result == nil and RUDOTestDrainTasks(5) > 0 do end
+while result == nil and RUDOTestDrainTasks() > 0 do end
 print("LATE", result)
 )";
     DriverRun r = RunLua(dir, "race.lua", lua);

@@ -21,7 +21,7 @@ DriverRun RunHostile(const jbtest::TempDir& dir, const std::string& source) {
     const std::string cmd =
         "cd " + jbtest::ShellQuote(dir.path()) +
         " && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:max_allocation_size_mb=256:"
-        "allocator_may_return_null=1\" timeout -k 5 120 " +
+        "allocator_may_return_null=1\" timeout --verbose -k 5 600 " +
         jbtest::ShellQuote(RUDO_TEST_DRIVER) + " run case.lua 2>&1";
     DriverRun run;
     run.status = jbtest::RunCommand(cmd, &run.out);

@@ -51,9 +51,10 @@ public:
     }
 
     // Reads lines until `accept` returns true for one (or the time is up). The
-    // limit is generous: a Python child on a machine busy with a parallel build
-    // took over ten seconds to name its port, and failed every test after it.
-    bool WaitForLine(const std::function<bool(const std::string&)>& accept, int timeoutMs = 60000) {
+    // limit is generous (ten minutes, which only a hang reaches): a Python
+    // child on a machine busy with a parallel build took over ten seconds to
+    // name its port, and failed every test after it.
+    bool WaitForLine(const std::function<bool(const std::string&)>& accept, int timeoutMs = 600000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         std::string line;
         while (std::chrono::steady_clock::now() < end) {

@@ -109,8 +109,9 @@ def main():
     server.daemon_threads = True
     print("PORT %d" % server.server_address[1], flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    deadline = time.time() + 60
-    # Ends when the test closes our standard input (or dies).
+    # Ends when the test closes our standard input (or dies), however long
+    # its tests take on a busy machine; the hour is only a guard.
+    deadline = time.time() + 3600
     watcher = threading.Thread(target=lambda: sys.stdin.read(), daemon=True)
     watcher.start()
     while watcher.is_alive() and time.time() < deadline:

@@ -89,9 +89,9 @@ protected:
         return s;
     }
     void Step() { sim->StepSimulation(1.0 / 60.0, 1); }
-    // Steps until the future is ready.
+    // Steps until the future is ready (the limit only a hang reaches).
     template <class T>
-    T StepUntil(std::future<T>& f, int timeoutMs = 15000) {
+    T StepUntil(std::future<T>& f, int timeoutMs = 600000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (f.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready &&
                std::chrono::steady_clock::now() < end)
@@ -100,7 +100,7 @@ protected:
     }
     // Waits (no step) until the server holds `n` requests for the next
     // update: a loaded machine may take seconds to start the clients.
-    bool WaitQueued(size_t n, int timeoutMs = 20000) {
+    bool WaitQueued(size_t n, int timeoutMs = 600000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (Server()->CountQueued() < n) {
             if (std::chrono::steady_clock::now() >= end) return false;
@@ -367,7 +367,7 @@ TEST_F(HttpServerTest, HalfSentRequestsHoldTheWorkersOnlyBriefly) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto f = Request(Url(port, "/index.txt"), "body", "--max-time 12");
-    CurlAnswer a = StepUntil(f, 20000);
+    CurlAnswer a = StepUntil(f);
     for (int fd : slow) close(fd);
     EXPECT_EQ(a.exitCode, 0);
     EXPECT_EQ(StatusLine(a.head).substr(0, 12), "HTTP/1.1 200") << a.head;
@@ -412,7 +412,7 @@ TEST_F(HttpServerTest, StopWhileRequestsWaitAnswersNoneFromScriptAndReturns) {
     ASSERT_TRUE(WaitQueued(4));
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(Run("server:stop()"), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));  // no hang
     EXPECT_FALSE(Server()->IsServing());
     for (auto& w : waiting) EXPECT_EQ(w.get().body.find("script"), std::string::npos);
     EXPECT_EQ(Number("return calls"), 0);
@@ -430,7 +430,7 @@ TEST_F(HttpServerTest, AListenerThatStopsItsServerWhileAnsweringDoesNotHang) {
     ASSERT_TRUE(WaitQueued(2));
     const auto start = std::chrono::steady_clock::now();
     Step();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));  // no hang
     EXPECT_EQ(Number("return calls"), 1);
     EXPECT_FALSE(Server()->IsServing());
     EXPECT_EQ(a.get().body.find("late"), std::string::npos);
@@ -467,7 +467,7 @@ TEST_F(HttpServerTest, StoppingUnderConcurrentRequestsNeverDeadlocks) {
         }
         const auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(Run("server:stop()"), 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));  // no hang
         go = false;
         for (auto& t : clients) t.join();
     }

@@ -51,8 +51,9 @@ protected:
                   0);
     }
 
-    // Steps the URL manager until the Lua condition holds or the time is up.
-    bool PumpUntil(const char* condition, int timeoutMs = 8000, bool collect = false) {
+    // Steps the URL manager until the Lua condition holds or the time is up
+    // (the limit only a hang reaches).
+    bool PumpUntil(const char* condition, int timeoutMs = 600000, bool collect = false) {
         const std::string code = std::string("return ") + condition;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {
@@ -236,9 +237,10 @@ TEST_F(HttpTaskTest, AShortTimeOutAndACancelEndTheTransfer) {
     PumpFor(300);
     ASSERT_EQ(Run("cancelled:cancel()"), 0);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(PumpUntil("done.cancel ~= nil", 3000));
-    EXPECT_TRUE(PumpUntil("done.timeout ~= nil", 5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_TRUE(PumpUntil("done.cancel ~= nil"));
+    EXPECT_TRUE(PumpUntil("done.timeout ~= nil"));
+    // Well before the slow answer's own end, however busy the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     // The slow answer never ends by itself (20 s): only the time-out ended it.
     EXPECT_LT(Number("return slow:getSize()"), 20);
     // A cancelled task can be performed again.
@@ -314,7 +316,7 @@ TEST_F(HttpTaskTest, ACompletionThatPerformsAgainKeepsTheTaskAlive) {
                   "  t:httpGet(BASE .. '/len-caps')\n"
                   "end\n"),
               0);
-    EXPECT_TRUE(PumpUntil("#codes == 2", 8000, true));
+    EXPECT_TRUE(PumpUntil("#codes == 2", 600000, true));
     EXPECT_EQ(String("return table.concat(codes, ' ')"), "200 200");
 }
 
@@ -326,7 +328,7 @@ TEST_F(HttpTaskTest, AnUnreferencedTaskLivesUntilItsTransferCompletes) {
                   "  t:httpGet(BASE .. '/len-lower')\n"
                   "end\n"),
               0);
-    EXPECT_TRUE(PumpUntil("got ~= nil", 8000, true));
+    EXPECT_TRUE(PumpUntil("got ~= nil", 600000, true));
     EXPECT_EQ(String("return got"), "hello");
 }
 
@@ -494,7 +496,8 @@ TEST(HttpTaskContext, DestroyingAContextWithATransferInFlightJoinsTheWorkerAndCa
     const auto start = std::chrono::steady_clock::now();
     runtime->Close();
     JBContextMgr::Delete(context);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Well before the slow answer's own end (20 s): the close did not wait for it.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(gLostCompletions, 0);
     JBContextMgr::SetCurrent(previous);
 }

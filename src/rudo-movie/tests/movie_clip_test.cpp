@@ -88,9 +88,10 @@ protected:
         if (!path.empty()) EXPECT_TRUE(clip->Load(path.c_str())) << path;
         return clip;
     }
-    // Waits (bounded) until the kit has done any seek asked and decoded `frames` frames ahead.
+    // Waits until the kit has done any seek asked and decoded `frames` frames
+    // ahead (bounded by ten minutes, which only a hang reaches).
     static bool WaitReady(RUDOMovieClip* clip, int frames) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
         while (clip->mClip && (clip->mClip->isSeekPending() || clip->mClip->getReadyFramesCount() < frames)) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

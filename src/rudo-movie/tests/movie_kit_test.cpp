@@ -320,7 +320,7 @@ TEST_F(MovieKitTest, WorkerThreadsDecodeAheadForEveryClip) {
     std::map<theoraplayer::VideoClip*, std::vector<int>> seen;
     a->getTimer()->play();
     b->getTimer()->play();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);  // only a hang
     while (std::chrono::steady_clock::now() < deadline && (seen[a].size() < size_t(kFrames) || seen[b].size() < 10u)) {
         for (theoraplayer::VideoClip* c : {a, b}) {
             if (c->getReadyFramesCount() == 0) continue;

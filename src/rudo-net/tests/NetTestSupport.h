@@ -59,8 +59,9 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     }
-    // Steps until the Lua condition holds (at most `seconds` of wall time).
-    bool StepUntil(const char* condition, double seconds = 5.0) {
+    // Steps until the Lua condition holds (at most `seconds` of wall time:
+    // the default only a hang reaches on a busy machine).
+    bool StepUntil(const char* condition, double seconds = 300.0) {
         std::string code = std::string("return ") + condition;
         auto start = std::chrono::steady_clock::now();
         while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {

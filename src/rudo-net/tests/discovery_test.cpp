@@ -75,7 +75,8 @@ protected:
             done = true;
         });
         auto start = std::chrono::steady_clock::now();
-        while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) StepTree();
+        // Until the peer ends (its own waits are bounded; this limit only a hang reaches).
+        while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(600)) StepTree();
         peer.join();
         StepTree(20);
         EXPECT_EQ(status, 0) << out;
@@ -105,11 +106,12 @@ TEST_F(NetDiscoveryTest, ClientHearsOnlyAnswersWithItsKey) {
                                    {"answer", std::to_string(port), "game-key", ready}, &out);
         done = true;
     });
-    for (int i = 0; i < 1000 && !done && access(ready.c_str(), F_OK) != 0; ++i)
+    // Until the peer is ready (ten minutes only a hang reaches).
+    for (int i = 0; i < 60000 && !done && access(ready.c_str(), F_OK) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(Run(code.c_str()), 0);
     auto start = std::chrono::steady_clock::now();
-    while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) StepTree();
+    while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(600)) StepTree();
     peer.join();
     StepTree(20);
     ASSERT_EQ(status, 0) << out;

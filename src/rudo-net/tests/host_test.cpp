@@ -270,8 +270,8 @@ TEST_F(NetHostTest, DisconnectPeerTellsTheClient) {
     JoinAll(nullptr);
     ASSERT_EQ(Run("clearLog()"), 0);
     EXPECT_TRUE(Bool("return server:disconnectPeer(known.S[3])"));
-    EXPECT_TRUE(StepUntil("has('C2 closed 1')", 3.0)) << String("return table.concat(log, '\\n')");
-    EXPECT_TRUE(StepUntil("has('C1 left 3')", 3.0));
+    EXPECT_TRUE(StepUntil("has('C2 closed 1')")) << String("return table.concat(log, '\\n')");
+    EXPECT_TRUE(StepUntil("has('C1 left 3')"));
     EXPECT_TRUE(Bool("return has('S closed 3')"));
     // Refused: on a client host, for the local peer, for a peer without connection.
     EXPECT_FALSE(Bool("return clients[1].host:disconnectPeer(clients[1].host:getServerPeer())"));

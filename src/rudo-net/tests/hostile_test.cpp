@@ -66,7 +66,8 @@ protected:
             done = true;
         });
         auto start = std::chrono::steady_clock::now();
-        while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        // Until the peer ends (its own waits are bounded; this limit only a hang reaches).
+        while (!done && std::chrono::steady_clock::now() - start < std::chrono::seconds(600)) {
             Step();
             if (watch) watch();
         }
@@ -83,7 +84,7 @@ protected:
     }
     // Steps until the server holds no more than `n` records (ENet reports
     // ended connections in its own time).
-    bool RecordsComeDownTo(size_t n, double seconds = 10.0) {
+    bool RecordsComeDownTo(size_t n, double seconds = 300.0) {
         auto start = std::chrono::steady_clock::now();
         while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
             Step();

@@ -49,7 +49,7 @@ struct RawPair {
     std::vector<std::vector<uint8_t>> Receive(size_t want) {
         std::vector<std::vector<uint8_t>> got;
         auto start = std::chrono::steady_clock::now();
-        while (got.size() < want && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        while (got.size() < want && std::chrono::steady_clock::now() - start < std::chrono::seconds(300)) {
             ENetEvent e;
             enet_host_service(client, &e, 0);
             while (enet_host_service(server, &e, 1) > 0) {

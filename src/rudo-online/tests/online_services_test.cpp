@@ -72,7 +72,7 @@ protected:
     }
     // Steps until an event has been recorded (or the time is up); answers
     // the events taken.
-    std::string StepUntilEvent(int timeoutMs = 5000) {
+    std::string StepUntilEvent(int timeoutMs = 300000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {
             Step();

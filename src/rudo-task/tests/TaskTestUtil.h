@@ -58,7 +58,7 @@ private:
 
 // Waits (bounded) until the predicate holds.
 template <class F>
-bool WaitFor(F predicate, int timeoutMs = 5000) {
+bool WaitFor(F predicate, int timeoutMs = 300000) {
     for (int waited = 0; waited < timeoutMs; waited += 2) {
         if (predicate()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

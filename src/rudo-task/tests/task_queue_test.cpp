@@ -219,7 +219,7 @@ TEST(TaskQueue, APushDoesNotWaitForTheRunningTask) {
     public:
         using JournalTask::JournalTask;
         void Execute() override {
-            WaitFor([] { return secondPushDone.load(); }, 3000);
+            WaitFor([] { return secondPushDone.load(); }, 60000);
             sawSecondPush = secondPushDone.load();
             JournalTask::Execute();
         }

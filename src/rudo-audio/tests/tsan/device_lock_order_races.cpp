@@ -40,7 +40,7 @@ TEST(AudioDeviceLockOrder, OpeningPlayingAndClosingTheDeviceKeepOneLockOrder) {
         StudioTest_Record(sys, true);
         // Until SDL's thread has called the mixer a few times.
         size_t mixed = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
         while (mixed < 4 * 1024 * kStudioChannels && std::chrono::steady_clock::now() < deadline) {
             FMOD_Studio_System_Update(sys);
             mixed += StudioTest_TakeCapture(sys).size();

@@ -89,9 +89,11 @@ int LiveCount(lua_State* L) {
 
 // RUDOTestDrainTasks([timeout seconds]): publishes the main-thread task
 // subscriber (as the frame's drain does) until a task has been published or
-// the time is up; returns how many were published.
+// the time is up; returns how many were published. The default, five
+// minutes, only a hang reaches on a busy machine; a short time is for
+// checking that nothing comes.
 int DrainTasks(lua_State* L) {
-    const double timeout = lua_type(L, 1) == LUA_TNUMBER ? lua_tonumber(L, 1) : 5.0;
+    const double timeout = lua_type(L, 1) == LUA_TNUMBER ? lua_tonumber(L, 1) : 300.0;
     uint32_t published = 0;
     for (double waited = 0; published == 0 && waited <= timeout; waited += 0.002) {
         published = RUDOMainThreadTaskSubscriber::Drain();

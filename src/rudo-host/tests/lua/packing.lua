@@ -43,7 +43,7 @@ K.packAsync("tree", "wrong.kov", 0, RUDOMemStream.new(), function() print("CALLB
 K.packAsync("tree", "missing.kov", 0)
 local published = 0
 for _ = 1, 50 do
-  published = published + RUDOTestDrainTasks(1)
+  published = published + RUDOTestDrainTasks()
   if published >= 3 then break end
 end
 check("published", published, 3)
