@@ -43,6 +43,8 @@ T* Object(JBGfxResource& r) {
     return cast;
 }
 
+bool IsBlendFactor(JGLEnum value) { return value >= JGL_BLEND_FACTOR_DST_ALPHA && value <= JGL_BLEND_FACTOR_ZERO; }
+
 D3D10_BLEND ColourFactor(JGLEnum f) {
     switch (f) {
         case JGL_BLEND_FACTOR_DST_ALPHA: return D3D10_BLEND_DEST_ALPHA;
@@ -177,6 +179,16 @@ JBGfxDeviceDX10::~JBGfxDeviceDX10() {
 JBGfx* JBGfxDeviceDX10::CreateImmediate() {
     mImmediate = new JBGfxImmediateDX10(this, mDevice);
     return mImmediate;
+}
+
+JGLEnum JBGfxDeviceDX10::FromNativeEnum(uint32_t native) {
+    for (JGLEnum f = JGL_BLEND_FACTOR_DST_ALPHA; f <= JGL_BLEND_FACTOR_ZERO; ++f)
+        if (static_cast<uint32_t>(ColourFactor(f)) == native) return f;
+    return 0;
+}
+
+uint32_t JBGfxDeviceDX10::ToNativeEnum(JGLEnum value) {
+    return IsBlendFactor(value) ? static_cast<uint32_t>(ColourFactor(value)) : 0u;
 }
 
 uint32_t JBGfxDeviceDX10::GetCap(JGLEnum key) {

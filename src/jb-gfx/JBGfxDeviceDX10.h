@@ -48,8 +48,10 @@ public:
     void GetBuiltinShaderSource(uint32_t kind, std::string& vertex, std::string& fragment) override;
     std::string& AppendShaderPrelude(JGLEnum, std::string& source) override { return source; }
     bool ReadsTopRowFirst(const JBGfxResource&) override { return true; }
-    JGLEnum FromNativeEnum(uint32_t) override { return 0; }
-    uint32_t ToNativeEnum(JGLEnum) override { return 0; }
+    // The native numbers are Direct3D's: the blend factors have them (a
+    // D3D10_BLEND), every other member none (0).
+    JGLEnum FromNativeEnum(uint32_t native) override;
+    uint32_t ToNativeEnum(JGLEnum value) override;
     uint32_t GetCap(JGLEnum key) override;
     JGLEnum GetError() override { return JGL_ERROR_NONE; }
     const char* GetString(JGLEnum) override { return "NO IMPLEMENTATION"; }

@@ -55,6 +55,26 @@ void RUDOGradientDeck::SetSpan(float position, float r, float g, float b, float 
     ++mSpanCount;
 }
 
+JBBounds RUDOGradientDeck::GetBounds(uint32_t) {
+    if (mSpanCount < 2) return JBBounds();  // nothing drawn
+    // The cross axis spans the rectangle; the gradient axis runs from the
+    // first stop to the last, each its position times the extent.
+    const bool vertical = mDirection == DIRECTION_VERITICAL;
+    const float extent = vertical ? mRect.yMax - mRect.yMin : mRect.xMax - mRect.xMin;
+    JBMetaRect<float> box;
+    bool first = true;
+    for (const RUDOGradientDeckSpan* span = mSpans; span; span = span->mNext) {
+        const float along = extent * span->mPosition;
+        for (const float across : {vertical ? mRect.xMin : mRect.yMin, vertical ? mRect.xMax : mRect.yMax}) {
+            const float x = vertical ? across : along, y = vertical ? along : across;
+            if (first) box.Init(x, y);
+            else box.Grow(x, y);
+            first = false;
+        }
+    }
+    return JBBounds(box);
+}
+
 void RUDOGradientDeck::Draw(uint32_t) {
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
     RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();

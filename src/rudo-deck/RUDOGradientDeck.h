@@ -30,6 +30,10 @@ public:
 
     // RUDODeck
     void Draw(uint32_t index) override;
+    // The box of the strip Draw draws (empty below two stops).
+    JBBounds GetBounds() override { return GetItemZeroBounds(); }
+    JBBounds GetBounds(uint32_t index) override;
+    using RUDODeck::GetBounds;
 
     // Recolours the stop at exactly this position, else inserts one in order.
     void SetSpan(float position, float r, float g, float b, float a);

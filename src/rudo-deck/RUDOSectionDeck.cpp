@@ -1,10 +1,13 @@
 #include "rudo-deck/RUDOSectionDeck.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "jb-gfx/JGLEnum.h"
 #include "jb-math/JBFloat.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-sim/RUDOAttribute.h"
 
@@ -25,10 +28,25 @@ int64_t RUDOSectionDeck::GetSegmentCount() const {
     return static_cast<int32_t>(n);
 }
 
+JBBounds RUDOSectionDeck::GetBounds(uint32_t) {
+    // The box of the whole ring, which holds every section of it: the angles
+    // are attributes that links and drivers move (a dial filling up from
+    // nothing) without the prop that draws the deck looking again.
+    const float r = std::max(std::fabs(mRadius), std::fabs(mRadius - mWidth));
+    if (!std::isfinite(r)) return JBBounds(static_cast<uint32_t>(JBBounds::BOUNDS_GLOBAL));
+    JBMetaRect<float> box;
+    box.Init(-r, -r, r, r);
+    return JBBounds(box);
+}
+
 void RUDOSectionDeck::Draw(uint32_t) {
     const int64_t n = GetSegmentCount();
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
-    if (n == 0 || !gfx) return;
+    RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
+    if (n == 0 || !gfx || !materials) return;
+    // The prop's material (its texture, blend, shader) under the deck shader.
+    materials->SetShaderById(RUDOShaderMgr::DECK2D_SHADER);
+    materials->LoadGfxState();
     RUDOGfxState& state = gfx->GetGfxState();
     state.SetVertexFormatById(RUDOVertexFormatMgr::XYZWUVC);
     state.SetVertexTransform(RUDOGfxStateCPUCache::MODEL_TO_DISPLAY_MTX);

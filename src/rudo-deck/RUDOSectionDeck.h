@@ -9,6 +9,9 @@
 // truncated to whole degrees over the step, truncated again); a sweep
 // shorter than one step draws nothing, and so does a step that gives no
 // finite count or more segments than one draw can hold.
+//
+// It draws with the material of the prop that draws it (texture, blend, a
+// shader of its own, else the deck shader).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +30,11 @@ public:
 
     // RUDODeck
     void Draw(uint32_t index) override;
+    // The box of the whole ring (outer radius about the origin), whatever
+    // section of it the angles leave drawn.
+    JBBounds GetBounds() override { return GetItemZeroBounds(); }
+    JBBounds GetBounds(uint32_t index) override;
+    using RUDODeck::GetBounds;
     // RUDONode
     bool ApplyAttrOp(uint32_t attrID, RUDOAttribute& attr, uint32_t op) override;
     void Update() override {}

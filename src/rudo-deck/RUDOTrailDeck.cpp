@@ -2,6 +2,8 @@
 
 #include "jb-gfx/JGLEnum.h"
 #include "rudo-gfx/RUDOGfxMgr.h"
+#include "rudo-gfx/materials/RUDOMaterialMgr.h"
+#include "rudo-gfx/shaders/RUDOShaderMgr.h"
 #include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 
 namespace {
@@ -101,9 +103,19 @@ void RUDOTrailDeck::CopyDrawnItems(RUDODeck& copy, bool changed) {
     to.mTime = mTime;
 }
 
+JBBounds RUDOTrailDeck::GetBounds(uint32_t) {
+    // The ribbon changes at every push and step, and nothing tells the prop
+    // that draws it to look again: it is drawn wherever the view is.
+    return JBBounds(static_cast<uint32_t>(JBBounds::BOUNDS_GLOBAL));
+}
+
 void RUDOTrailDeck::Draw(uint32_t) {
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
-    if (!gfx) return;
+    RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
+    if (!gfx || !materials) return;
+    // The prop's material (its texture, blend, shader) under the deck shader.
+    materials->SetShaderById(RUDOShaderMgr::DECK2D_SHADER);
+    materials->LoadGfxState();
     RUDOGfxState& state = gfx->GetGfxState();
     state.SetVertexFormatById(RUDOVertexFormatMgr::XYZWUVC);
     state.SetVertexTransform(RUDOGfxStateCPUCache::MODEL_TO_DISPLAY_MTX);

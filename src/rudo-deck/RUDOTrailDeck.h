@@ -16,6 +16,10 @@
 // never claims more capacity than it holds: an "init" whose storage cannot
 // be had leaves capacity 0. A ribbon longer than one draw can hold draws
 // nothing.
+//
+// It draws with the material of the prop that draws it (texture, blend, a
+// shader of its own, else the deck shader), and its bounds are global: the
+// ribbon moves with every push and step, which its prop is not told of.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +42,9 @@ public:
 
     // RUDODeck
     void Draw(uint32_t index) override;
+    JBBounds GetBounds() override { return GetItemZeroBounds(); }
+    JBBounds GetBounds(uint32_t index) override;
+    using RUDODeck::GetBounds;
     // RUDOAction: advances the clock and drops expired spans.
     void OnUpdate(double step) override;
 

@@ -183,6 +183,8 @@ public:
     RUDOImage* ResizedCopy(uint32_t width, uint32_t height, uint32_t filter) const;
     void Desaturate(float rWeight, float gWeight, float bWeight, float amount);
     void GammaCorrection(float gamma);
+    // Every colour (r, g, b, a) times `matrix`, given row by row (row r
+    // makes the new channel r), blended with the old one by `amount`.
     void Mix(const float matrix[16], float amount);
     void SimpleThreshold(float r, float g, float b, float a);
     JBColorVec Average() const;

@@ -483,8 +483,11 @@ void RUDOImage::GammaCorrection(float gamma) {
 
 void RUDOImage::Mix(const float matrix[16], float amount) {
     if (amount == 0) return;
+    // The numbers come row by row (the first row makes the new red); the
+    // matrix keeps its elements column by column.
     JBMatrix4x4 m;
-    memcpy(&m, matrix, sizeof(float) * 16);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) m.At(row, col) = matrix[row * 4 + col];
     ImageEachRun(*this, IsIndexed() ? mPalette.GetBufferMutable() : nullptr,
                  [&](void* p, size_t n) { JBColor::Mix(p, mColorFormat, n, m, amount); });
 }

@@ -10,8 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "jb-gfx/JBGfxDevice.h"
-#include "jb-gfx/JBGfxDeviceMgr.h"
+#include "jb-gfx/JBGfxGLEnums.h"
 #include "jb-math/JBFloat.h"
 #include "jb-math/JBInterpolate.h"
 #include "jb-vfs/JBFileSys.h"
@@ -42,10 +41,9 @@ void PexValues(const TiXmlElement* element, float* out, int n) {
     }
 }
 
-uint32_t PexBlend(int32_t native) {
-    JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
-    return device ? device->FromNativeEnum(static_cast<uint32_t>(native)) : 0u;
-}
+// A file's blend factors are OpenGL's numbers whatever backend draws them
+// (and whether or not one is running yet).
+uint32_t PexBlend(int32_t gl) { return JBGfxGLBlendFactorFromNative(static_cast<uint32_t>(gl)); }
 
 float PexRnd(float a, float b) { return RUDOParticleRandomInRange(a, b); }
 float PexRndFloor0(float c, float v) { return PexRnd(c - v > 0.0f ? c - v : 0.0f, c + v); }
@@ -97,9 +95,13 @@ bool RUDOParticlePexPlugin::LoadConfig(const char* path, const TiXmlElement* roo
         else if (is("angleVariance")) {
             mAngleVariance = v[0];
             if (v[0] != 0.0f) mAngleRegister = TakeRegister();
-        } else if (is("blendFuncSource")) mBlendSrc = PexBlend(PexAtoi(first));
-        else if (is("blendFuncDestination")) mBlendDst = PexBlend(PexAtoi(first));
-        else if (is("duration")) mDuration = v[0];
+        } else if (is("blendFuncSource") || is("blendFuncDestination")) {
+            const uint32_t factor = PexBlend(PexAtoi(first));
+            if (!factor)
+                problems->push_back(std::string(key) + " \"" + first +
+                                    "\" refused: it must be an OpenGL blend factor (0, 1, 768 to 776)");
+            else (is("blendFuncSource") ? mBlendSrc : mBlendDst) = factor;
+        } else if (is("duration")) mDuration = v[0];
         else if (is("emitterType")) mEmitterType = PexAtoi(first);
         else if (is("finishColor")) std::memcpy(mFinishColor, v, sizeof v);
         else if (is("finishColorVariance")) {

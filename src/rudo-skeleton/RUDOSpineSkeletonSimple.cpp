@@ -21,6 +21,11 @@ void RUDOSpineSkeletonSimple::Draw(int32_t) {
     if (!gfx) return;
     RUDOGfxState& state = gfx->GetGfxState();
     LoadGfxState();
+    // The slots change the blend mode from one to the next: a draw state
+    // frozen from the settings of its first draw (as the default backend
+    // freezes them) would draw every slot with the first slot's blend, so
+    // they draw under none, each with the settings made for it.
+    state.SetDrawStateHandle(JBGfxHandle());
     LoadVertexTransform();
     LoadUVTransform();
     RUDOSpineLoadMaterial();

@@ -176,6 +176,35 @@ TEST_F(DX10Test, DeviceAnswers) {
     EXPECT_TRUE(v.empty() && f.empty());
 }
 
+// The backend's native numbers are Direct3D's: each blend factor has its
+// D3D10_BLEND and back; nothing else has one.
+TEST_F(DX10Test, BlendFactorsHaveTheirDirect3DNumbersBothWays) {
+    const struct {
+        JGLEnum factor;
+        uint32_t native;
+    } factors[] = {
+        {JGL_BLEND_FACTOR_ZERO, 1},
+        {JGL_BLEND_FACTOR_ONE, 2},
+        {JGL_BLEND_FACTOR_SRC_COLOR, 3},
+        {JGL_BLEND_FACTOR_ONE_MINUS_SRC_COLOR, 4},
+        {JGL_BLEND_FACTOR_SRC_ALPHA, 5},
+        {JGL_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA, 6},
+        {JGL_BLEND_FACTOR_DST_ALPHA, 7},
+        {JGL_BLEND_FACTOR_ONE_MINUS_DST_ALPHA, 8},
+        {JGL_BLEND_FACTOR_DST_COLOR, 9},
+        {JGL_BLEND_FACTOR_ONE_MINUS_DST_COLOR, 10},
+        {JGL_BLEND_FACTOR_SRC_ALPHA_SATURATE, 11},
+    };
+    for (const auto& f : factors) {
+        EXPECT_EQ(device->ToNativeEnum(f.factor), f.native) << std::hex << f.factor;
+        EXPECT_EQ(device->FromNativeEnum(f.native), f.factor) << f.native;
+    }
+    // OpenGL's numbers are not this backend's, nor are other members'.
+    for (uint32_t native : {0u, 12u, 770u, 771u, 0x7000000Bu}) EXPECT_EQ(device->FromNativeEnum(native), 0u) << native;
+    EXPECT_EQ(device->ToNativeEnum(JGL_BLEND_MODE_ADD), 0u);
+    EXPECT_EQ(device->ToNativeEnum(JGL_PRIM_LINES), 0u);
+}
+
 TEST_F(DX10Test, EveryBuiltinSourceCompiles) {
     for (uint32_t kind = 0; kind < 8; ++kind) {
         std::string vs, ps;

@@ -49,7 +49,9 @@ using drawgolden::kSize;
 // Draws one deck item where a prop would: its model origin at window pixel
 // (x, y) counted from the bottom left, scaled, through a viewport of one
 // world unit per pixel (the listed items in turn); decks that bring no material draw with the deck
-// shader over the white texture, as a prop's material would give them.
+// shader over the white texture, as a prop's material would give them. Decks
+// that draw with the material of the prop that draws them (`propMaterial`)
+// find the white texture in a material pushed as a prop pushes its own.
 class DgProp : public RUDOLuaObject, public RUDODrawable {
 public:
     RUDO_LUA_ENGINE_CLASS(DgProp)
@@ -68,9 +70,15 @@ public:
         state.SetMtx(RUDOGfxStateCPUCache::MODEL_TO_WORLD_MTX, m);
         state.SetShaderById(RUDOShaderMgr::DECK2D_SHADER);
         state.SetTexture(white, 0);
+        RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
+        RUDOMaterial material;
+        material.SetTexture(white);
+        if (propMaterial) materials->Push(&material);
         for (uint32_t index : indices) deck->Draw(index);
+        if (propMaterial) materials->Pop();
         state.FlushToGPU();
     }
+    bool propMaterial = false;
     RUDOViewport* viewport = nullptr;
     RUDOTextureBase* white = nullptr;
     RUDODeck* deck = nullptr;
@@ -164,6 +172,7 @@ TEST_F(DeckGoldensTest, EachDeckKindMatchesItsGolden) {
               0);
     ExpectGolden("gradient", 0, 8, 1, 1, "gradient.ppm");
 
+    prop->propMaterial = true;
     ASSERT_EQ(Run("section = RUDOSectionDeck.new() section:setRadius(28, 12)"), 0);
     ExpectGolden("section", 32, 32, 1, 1, "section.ppm");
 
@@ -171,6 +180,7 @@ TEST_F(DeckGoldensTest, EachDeckKindMatchesItsGolden) {
                   "for k = 0, 6 do trail:push(8 * k, 20, 8 * k, 44) end"),
               0);
     ExpectGolden("trail", 0, 0, 1, 1, "trail.ppm");
+    prop->propMaterial = false;
 
     ASSERT_EQ(Run("grid = RUDOGrid.new() grid:initRectGrid(4, 4, 10, 10)"
                   "quadGrid = RUDOQuadGridDeck.new() quadGrid:setGrid(grid) quadGrid:setTexture(tex4)"),

@@ -4,6 +4,7 @@
 // between them as the rasteriser's blend of the two pairs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -67,6 +68,32 @@ TEST_F(SectionDeckTest, TheDefaultQuarterRing) {
         EXPECT_FLOAT_EQ(v[i].u, i % 2 ? 1.0f : 0.0f);
         EXPECT_NEAR(v[i].v, 1.0 - step / 9.0, 1e-6);
         EXPECT_EQ(v[i].rgba, 0xFF0000FFu);
+    }
+}
+
+// The bounds are the box of the whole ring, whatever section the angles
+// leave drawn (a dial easing up from nothing is still placed where it
+// will show): the outer radius, or the inner one's size where the width
+// passes the centre.
+TEST_F(SectionDeckTest, TheBoundsAreTheWholeRingsBox) {
+    const struct {
+        const char* setup;
+        float half;
+    } cases[] = {
+        {"section:setRadius(100, 50) section:setSection(0, 90, 10)", 100},
+        {"section:setRadius(20, 30) section:setSection(30, 40, 5)", 20},
+        {"section:setRadius(10, 30) section:setSection(-90, 0, 45)", 20},
+        {"section:setRadius(40, 10) section:setSection(0, 0, 10)", 40},  // draws nothing now
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup);
+        ASSERT_EQ(Run(c.setup), 0);
+        const JBBounds b = section->GetBounds();
+        EXPECT_EQ(b.mStatus, uint32_t(JBBounds::BOUNDS_OK));
+        EXPECT_EQ(b.mBox.mMin.x, -c.half);
+        EXPECT_EQ(b.mBox.mMin.y, -c.half);
+        EXPECT_EQ(b.mBox.mMax.x, c.half);
+        EXPECT_EQ(b.mBox.mMax.y, c.half);
     }
 }
 
@@ -149,6 +176,7 @@ TEST_F(SectionDeckTest, GradientStopsKeepTheirOrderAndOneStopDrawsNothing) {
     ASSERT_EQ(Run("g1 = RUDOGradientDeck.new() g1:setSpan(0.5)"), 0);
     Global<RUDOGradientDeck>("g1")->Draw(0);
     EXPECT_TRUE(Prims<ColorVertex>().empty());
+    EXPECT_EQ(Global<RUDOGradientDeck>("g1")->GetBounds().mStatus, uint32_t(JBBounds::BOUNDS_EMPTY));
     ASSERT_EQ(Run("gradient:setSpan(0.5, 0, 1, 0) gradient:setSpan(0.5, 0.5, 1, 1, 1)"), 0);
     EXPECT_EQ(gradient->GetSpanCount(), 3u);  // recoloured, not added
     std::vector<float> order;
@@ -199,7 +227,20 @@ TEST_F(SectionDeckTest, GradientVerticesCarryTheStopColours) {
             EXPECT_FLOAT_EQ(prims[0].vertices[i].y, c.xy[i][1]);
             EXPECT_EQ(prims[0].vertices[i].rgba, c.rgba[i]);
         }
+        // Its bounds: the box of those vertices, what a layer's partition
+        // places the prop by.
+        float x0 = c.xy[0][0], x1 = x0, y0 = c.xy[0][1], y1 = y0;
+        for (const auto& p : c.xy) {
+            x0 = std::min(x0, p[0]), x1 = std::max(x1, p[0]);
+            y0 = std::min(y0, p[1]), y1 = std::max(y1, p[1]);
+        }
+        const JBBounds b = Global<RUDOGradientDeck>("g")->GetBounds(5);
+        EXPECT_EQ(b.mStatus, uint32_t(JBBounds::BOUNDS_OK));
+        EXPECT_FLOAT_EQ(b.mBox.mMin.x, x0);
+        EXPECT_FLOAT_EQ(b.mBox.mMax.x, x1);
+        EXPECT_FLOAT_EQ(b.mBox.mMin.y, y0);
+        EXPECT_FLOAT_EQ(b.mBox.mMax.y, y1);
     }
-    // Bounds stay the base's whatever the rect.
-    EXPECT_EQ(String("return table.concat({g:getBounds()}, ' ')"), "0 0 0 0 0 0");
+    // As the script reads them, for the last one.
+    EXPECT_EQ(String("return table.concat({g:getBounds()}, ' ')"), "2.5 4 0 10 8 0");
 }

@@ -37,6 +37,14 @@ protected:
 
 }  // namespace
 
+// The ribbon moves with every push and step, which the prop drawing it is
+// not told of: a layer's partition draws it wherever the view is.
+TEST_F(TrailDeckTest, TheBoundsAreGlobal) {
+    EXPECT_EQ(trail->GetBounds().mStatus, uint32_t(JBBounds::BOUNDS_GLOBAL));
+    for (int k = 0; k < 6; ++k) PushFixture(k);
+    EXPECT_EQ(trail->GetBounds(3).mStatus, uint32_t(JBBounds::BOUNDS_GLOBAL));
+}
+
 TEST_F(TrailDeckTest, ANewDeckStoresAndDrawsNothing) {
     for (int k = 0; k < 6; ++k) PushFixture(k);
     EXPECT_EQ(trail->GetHeadCount(), 0u);

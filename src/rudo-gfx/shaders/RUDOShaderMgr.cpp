@@ -48,12 +48,14 @@ void RUDOShaderMgr::SetShader(uint32_t id, RUDOShader* shader) {
 }
 
 RUDOShaderProgram* RUDOShaderMgr::MakeProgram(uint32_t id) {
-    // Program 5 has no built-in program of the device.
+    // No device has sources for program 5 (font effects): it is a program
+    // with the font programs' attributes and no sources, for a game to load
+    // its own into; it draws nothing until then.
     static const int32_t kKinds[TOTAL_BASE_SHADERS] = {0, 1, 2, 3, 4, -1, 5, 6, 7};
     JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice();
-    if (kKinds[id] < 0 || !device) return nullptr;
+    if (!device) return nullptr;
     std::string vertex, fragment;
-    device->GetBuiltinShaderSource(static_cast<uint32_t>(kKinds[id]), vertex, fragment);
+    if (kKinds[id] >= 0) device->GetBuiltinShaderSource(static_cast<uint32_t>(kKinds[id]), vertex, fragment);
     RUDOShaderProgram* program = new RUDOShaderProgram();
     uint32_t next = 0;
     program->SetVertexAttribute(next++, "position", JGL_ATTRIBUTE_TYPE_VEC4);
@@ -91,7 +93,7 @@ RUDOShaderProgram* RUDOShaderMgr::MakeProgram(uint32_t id) {
             for (uint32_t i = 0; i < 2; ++i) program->SetGlobal(i, globals[i], i, 0);
         }
     }
-    program->Load(vertex.c_str(), fragment.c_str());
+    if (kKinds[id] >= 0) program->Load(vertex.c_str(), fragment.c_str());
     return program;
 }
 

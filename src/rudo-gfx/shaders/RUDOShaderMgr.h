@@ -29,7 +29,8 @@ public:
 
     // Built-in shader 0..8, made on first use; null above 8.
     RUDOShader* GetShader(uint32_t id);
-    // Its program (null for the effects shader, which no device has).
+    // Its program, made from the device's sources (the effects program,
+    // which no device has, without sources); null without a device.
     RUDOShaderProgram* GetProgram(uint32_t id);
     // Replaces what is stored (id above 8 or null: nothing). A new program
     // leaves a shader already made for the id on the old one.

@@ -57,6 +57,7 @@ void RUDOGfxStateCPUCache::SetMtx(uint32_t id, const JBMatrix4x4& mtx) {
     if (std::memcmp(slot.m, mtx.m, sizeof(slot.m)) == 0) return;
     slot = mtx;
     mState.mStaleMask |= kCPUCacheStaleMasks[id];
+    ++mGlobalsStamp;
 }
 
 void RUDOGfxStateCPUCache::SetMtxIdentity(uint32_t id) {
@@ -111,6 +112,7 @@ void RUDOGfxStateCPUCache::UpdateFinalColor() {
     c.Modulate(mState.mAmbientColor);
     mState.mFinalColor = c;
     mState.mFinalColor32 = c.PackRGBA();
+    ++mGlobalsStamp;
 }
 
 void RUDOGfxStateCPUCache::SetPenColor(float r, float g, float b, float a) {

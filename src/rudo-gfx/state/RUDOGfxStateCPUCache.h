@@ -114,14 +114,22 @@ public:
     const JBColorVec& GetFinalColor() const { return mState.mFinalColor; }
     uint32_t GetFinalColor32() const { return mState.mFinalColor32; }
     uint64_t GetStaleMask() const { return mState.mStaleMask; }
+    // Counts the changes of what shaders read as globals (a settable
+    // matrix, the pen or ambient colour, a restored frame): the GPU cache
+    // writes an applied shader's globals again when it moved.
+    uint32_t GetGlobalsStamp() const { return mGlobalsStamp; }
 
     void SaveState(RUDOGfxStateCPUCacheValues& frame) const { frame = mState; }
-    void RestoreState(const RUDOGfxStateCPUCacheValues& frame) { mState = frame; }
+    void RestoreState(const RUDOGfxStateCPUCacheValues& frame) {
+        mState = frame;
+        ++mGlobalsStamp;
+    }
 
     // The values; the clear settings are written here directly by the code that clears.
     RUDOGfxStateCPUCacheValues mState;
 
 private:
+    uint32_t mGlobalsStamp = 0;
     const JBMatrix4x4& ComputeMtx(uint32_t id);
     // A composite (6..11) into its own slot from its factors.
     void ComposeMtx(uint32_t id);

@@ -304,6 +304,7 @@ void RUDOGfxStateGPUCache::PopScissorRect() {
 void RUDOGfxStateGPUCache::ApplyShader(RUDOShader* shader) {
     shader = GfxDrawableShader(shader);
     if (shader) shader->GetProgram()->ApplyGlobals(*shader, *this);
+    mAppliedGlobalsStamp = GetCPUCache().GetGlobalsStamp();
     RUDOShader* applied = mApplied.mShader;
     if (shader != applied) {
         FlushVertexCache();
@@ -535,6 +536,15 @@ void RUDOGfxStateGPUCache::ApplyTexture(uint32_t unit, RUDOTextureBase* texture)
 
 void RUDOGfxStateGPUCache::ApplyStateChanges() {
     if (mApplyDepth) return;
+    // The applied shader is applied again when what it reads changed with
+    // no one setting it again: values a script gave it, or a global (a
+    // matrix, the pen colour, the view's size). Its globals are written
+    // anew and what changed is sent, the batch drawn first.
+    RUDOShader* applied = mApplied.mShader;
+    if (!(mDirtyFlags & SHADER) && applied && applied == mPending.mShader &&
+        ((mDirtyFlags & (VIEW_RECT | FRAME_BUFFER)) || mAppliedGlobalsStamp != GetCPUCache().GetGlobalsStamp() ||
+         applied->IsDirty()))
+        SetBit(SHADER, true);
     if (RUDOShader* shader = mPending.mShader) shader->GetProgram()->BindTextures(*this);
     if (mDirtyFlags || mTextureDirtyFlags) ApplyDirtyState();
     if (mPending.mDrawState.Get() != mApplied.mDrawState.Get()) {

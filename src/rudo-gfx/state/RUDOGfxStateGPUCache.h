@@ -225,6 +225,9 @@ protected:
     uint32_t mDirtyFlags = 0;
     uint32_t mTextureDirtyFlags = 0;
     uint32_t mApplyDepth = 0;
+    // The CPU cache's globals stamp when the applied shader's globals were
+    // last written.
+    uint32_t mAppliedGlobalsStamp = 0;
     // The interface whose last SetDrawState answered that it takes no draw
     // states (false), if any: a change of draw state need not end a batch.
     JBGfx* mDrawStatesIgnoredBy = nullptr;

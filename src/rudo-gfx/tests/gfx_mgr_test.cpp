@@ -46,7 +46,13 @@ TEST_F(GfxMgrTest, ContextDetection) {
     // The built-in shaders exist; the default frame buffer took the bound one.
     EXPECT_NE(RUDOShaderMgr::Get(), nullptr);
     EXPECT_NE(RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::MESH_SHADER)->GetProgram(), nullptr);
-    EXPECT_EQ(RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::FONT_EFFECTS_SHADER)->GetProgram(), nullptr);
+    // The font effects program, which no device has sources for, is a
+    // program like the others' for a game to load its own sources into;
+    // until then it is never created.
+    RUDOShaderProgram* effects = RUDOShaderMgr::Get()->GetShader(RUDOShaderMgr::FONT_EFFECTS_SHADER)->GetProgram();
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(effects, RUDOShaderMgr::Get()->GetProgram(RUDOShaderMgr::FONT_EFFECTS_SHADER));
+    EXPECT_NE(effects->GetState(), STATE_READY_TO_BIND);
     EXPECT_EQ(RUDOShaderMgr::Get()->GetShader(9), nullptr);
     EXPECT_TRUE(mgr->GetDefaultFrameBuffer()->GetHandle());
     // A second detection reuses the interface and raises the event again.

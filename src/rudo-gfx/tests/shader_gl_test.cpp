@@ -58,18 +58,21 @@ protected:
         mgr->GetResourceClerk().Update();
         return mgr->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE);
     }
-    // Every built-in but the empty effects program is created and linked.
+    // Every built-in is created and linked but the effects program, which
+    // has no sources until a game gives it some.
     void ExpectBuiltinsLinked(bool askDriver) {
         for (uint32_t id = 0; id < RUDOShaderMgr::TOTAL_BASE_SHADERS; ++id) {
             SCOPED_TRACE(id);
             RUDOShader* shader = RUDOShaderMgr::Get()->GetShader(id);
             ASSERT_NE(shader, nullptr);
             RUDOShaderProgram* program = shader->GetProgram();
+            ASSERT_NE(program, nullptr);
             if (id == RUDOShaderMgr::FONT_EFFECTS_SHADER) {
-                EXPECT_EQ(program, nullptr);  // no source of any device
+                program->Affirm();
+                EXPECT_NE(program->GetState(), STATE_READY_TO_BIND);
+                EXPECT_EQ(program->GetFailedCreations(), 0u);
                 continue;
             }
-            ASSERT_NE(program, nullptr);
             program->Affirm();
             EXPECT_EQ(program->GetState(), STATE_READY_TO_BIND);
             EXPECT_EQ(program->GetFailedCreations(), 0u);

@@ -222,6 +222,9 @@ bool RUDOTexture::InitFromImage(RUDOImage* image, const char* debugName, bool ow
         source->image = image;
         source->ownsImage = ownsImage;
         source->debugName = debugName ? debugName : "";
+        // Known now: a script sizes what it draws from it before any frame.
+        source->width = image->GetWidth();
+        source->height = image->GetHeight();
     }
     return Describe(std::move(source));
 }
@@ -238,6 +241,8 @@ void RUDOTexture::InitFromImageRect(const RUDOImage& image, int32_t x, int32_t y
         source->image = part;
         source->ownsImage = true;
         source->debugName = debugName ? debugName : "";
+        source->width = part->GetWidth();
+        source->height = part->GetHeight();
     }
     Describe(std::move(source));
 }

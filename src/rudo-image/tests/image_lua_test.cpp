@@ -88,6 +88,12 @@ TEST_F(ImageLuaTest, ProcessingMethodsMatchNumpy) {
          1},
         {"mix swaps red and blue", "r = copy() r:mix(0,0,1,0, 0,1,0,0, 1,0,0,0, 0,0,0,1)", 8, 6,
          "e=a[:,:,[2,1,0,3]]", 0},
+        // Row r of the numbers makes channel r: red becomes half red and
+        // half green, blue a quarter red and three quarters blue.
+        {"mix reads its rows", "r = copy() r:mix(0.5,0.5,0,0, 0,1,0,0, 0.25,0,0.75,0, 0,0,0,1)", 8, 6,
+         "M=np.array([[0.5,0.5,0,0],[0,1,0,0],[0.25,0,0.75,0],[0,0,0,1]])\n"
+         "e=pack(np.einsum('rc,yxc->yxr',M,f))",
+         1},
         {"threshold", "r = copy() r:simpleThreshold(0.5, 0.25, 0.75, 0.5)", 8, 6,
          "e=np.where(a>np.array([127,63,191,127]),255,0)", 0},
         {"fill rectangle paints its last column", "r = copy() r:fillRect(1, 1, 3, 3, 1, 1, 1, 1)", 8, 6,

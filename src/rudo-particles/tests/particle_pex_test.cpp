@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ParticleTestSupport.h"
+#include "jb-gfx/JGLEnum.h"
 
 namespace {
 
@@ -84,8 +85,12 @@ TEST_F(ParticlePexTest, DerivedValuesAndRegisters) {
     EXPECT_LT(lo, 0.02f);
     EXPECT_LE(hi, 0.4f + 1e-6f);
     EXPECT_GT(hi, 0.35f);
-    // Other keys of the fountain: rect, blend numbers (no device: 0), texture.
+    // Other keys of the fountain: rect, blend factors, texture. The file's
+    // factors are OpenGL's numbers (770 source alpha, 1 one), read the same
+    // with no device, as here, as on every backend.
     ASSERT_TRUE(Load("fountain.pex"));
+    EXPECT_EQ(Number("local s, d = pex:getBlendMode() return s"), double(JGL_BLEND_FACTOR_SRC_ALPHA));
+    EXPECT_EQ(Number("local s, d = pex:getBlendMode() return d"), double(JGL_BLEND_FACTOR_ONE));
     EXPECT_EQ(Number("local x0, y0, x1, y1 = pex:getRect() return x0 * 1000 + y0"), -5003.0);
     EXPECT_EQ(Number("local x0, y0, x1, y1 = pex:getRect() return x1 * 1000 + y1"), 5003.0);
     EXPECT_EQ(String("return pex:getTextureName()"), kPexDir + "spark.png");
@@ -213,6 +218,12 @@ TEST_F(ParticlePexTest, FilesThatCannotBeReadAreReported) {
          std::string(kHead) + "<particleEmitterConfig><maxParticles value=\"10\"/><particleLifeSpan value=\"5\"/>"
                               "<particleLifespanVariance value=\"-3\"/></particleEmitterConfig>",
          "particleLifespanVariance \"-3\" refused", 10, 1, 0.5, 5, 5, 4},
+        // A number that is no blend factor (OpenGL's GL_FUNC_ADD) is refused;
+        // the rest of the file reads.
+        {"unknown_blend.pex",
+         std::string(kHead) + "<particleEmitterConfig><maxParticles value=\"10\"/><particleLifeSpan value=\"5\"/>"
+                              "<blendFuncDestination value=\"32774\"/></particleEmitterConfig>",
+         "blendFuncDestination \"32774\" refused", 10, 1, 0.5, 5, 5, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
