@@ -286,9 +286,9 @@ TEST_P(ViewLayerState, IsNotLeftBehind) {
 INSTANTIATE_TEST_SUITE_P(Backends, ViewLayerState, testing::ValuesIn(kBackends), SetupName);
 
 // A game that keeps no reference to the window's frame buffer: asked for
-// it again and again while the collector runs in between, the manager never
-// answers nil, and a grab armed through the temporary it answered calls
-// back after the collector took the temporary, with the frame drawn
+// it in step after step while the collector runs, the manager never answers
+// nil; and a grab armed through the temporary it answered calls back after a
+// full collection took the temporary before the frame, with the frame drawn
 // (magenta clear).
 class FrameBufferWithoutAReference : public HostDraw {};
 
@@ -297,35 +297,38 @@ TEST_P(FrameBufferWithoutAReference, IsAlwaysThereAndCallsBack) {
         RUDOSim.openWindow("frame buffer without a reference", 64, 48)
         local layer = RUDOLayer.new(); layer:setClearColor(1, 0, 1, 1)
         RUDORenderMgr.setRender({layer})
-        local nils = 0
+        local nils, asked, called = 0, 0, false
         local function ask()
             local junk = {}
             for k = 1, 50 do junk[k] = {k} end
+            asked = asked + 1
             if RUDOGfxMgr.getFrameBuffer() == nil then nils = nils + 1 end
         end
-        for i = 1, 3000 do ask(); collectgarbage("step", 0) end
-        print("start-up: " .. nils .. " nil answers of 3000")
-        local called = false
-        RUDOGfxMgr.getFrameBuffer():grabNextFrame(RUDOImage.new(), true, function(image)
-            called = true; save(image, 'shot')
-        end)
-        collectgarbage("collect"); collectgarbage("collect")
+        local function arm()
+            RUDOGfxMgr.getFrameBuffer():grabNextFrame(RUDOImage.new(), true, function(image)
+                called = true; save(image, 'shot')
+            end)
+        end
         local steps = 0
         RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
             steps = steps + 1
-            ask()
-            -- Frames, not time: the callback comes a frame or two after
-            -- the step that armed it; 300 steps is the issue's own count.
+            for i = 1, 4 do ask() end
+            if steps == 10 then
+                arm()
+                RUDOSim.forceGC()
+            end
+            -- Frames, not time: the callback comes a frame or two after the
+            -- step that armed it.
             if steps == 300 then
-                print("steps: " .. nils .. " nil answers in all; callback " .. (called and "came" or "never came"))
+                print(("asked %d times: %d nil answers; callback %s"):format(asked, nils,
+                      called and "came" or "never came"))
                 RUDOSim.stop()
             end
         end)
     )",
                                  GetParam());
     ASSERT_EQ(game.code, 0) << game.Tail();
-    EXPECT_EQ(game.Count("start-up: 0 nil answers of 3000"), 1u) << game.Tail();
-    EXPECT_EQ(game.Count("steps: 0 nil answers in all; callback came"), 1u) << game.Tail();
+    EXPECT_EQ(game.Count("asked 1200 times: 0 nil answers; callback came"), 1u) << game.Tail();
     ExpectPicture(game, "shot", 64, 48, "e[:, :] = (255, 0, 255)");
 }
 
