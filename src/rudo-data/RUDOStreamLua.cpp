@@ -472,7 +472,7 @@ RUDO_LUA_FACE(RUDOStream) {
         {"readString", "U", &Row<_readString>},
         // --- samples and seeking ---
         /// (count: number = 1, kind: number = SAMPLE_FLOAT) -> mean: number
-        /// Reads `count` samples of a SAMPLE_ kind and answers their mean (0 for a count of 0): a level meter over raw audio or height data. At most 7997 values come back from one call (the Lua stack a native method may fill): a larger count is refused with a report and reads nothing.
+        /// Reads `count` samples of a SAMPLE_ kind and answers their mean (0 for a count of 0): a level meter over raw audio or height data.
         {"sample", "U", &Row<_sample>},
         /// (offset: number [bytes] = 0, whence: number = SEEK_SET) -> nothing
         /// Moves the cursor to `offset` counted from SEEK_SET (the start), SEEK_CUR (the cursor) or SEEK_END (the end).
