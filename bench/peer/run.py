@@ -248,6 +248,8 @@ class Runner:
                     figures[parts[1]] = float(parts[2])
                 except ValueError:
                     pass
+        if "lit_armed" in figures and "lit_pixels" not in figures:
+            return None, "\n".join(out.splitlines()[-15:] + ["(the frame read back never reported: the check failed)"])
         if v.case in DRAWN and figures.get("lit_pixels") == 0:
             return None, "\n".join(out.splitlines()[-15:] + ["(the frame read back was black: the case drew nothing)"])
         if "first_frame_epoch_ms" in figures:

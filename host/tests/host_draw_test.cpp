@@ -1,8 +1,8 @@
 // Drawing as a new game meets it, through the host program under an X
 // server, on the default backend and on OpenGL (`--gfx gl`): shapes drawn
 // without a bind, draws made from main.lua before the first frame, a render
-// table that lists itself, the state a view layer leaves behind, grabs made
-// inside a render function, a shader with a typo, a depth-tested prop
+// table that lists itself, the state a view layer leaves behind, the window's
+// frame buffer used with no reference kept, grabs made inside a render function, a shader with a typo, a depth-tested prop
 // on the window frame after frame, a frame of more sprites than one
 // streamed batch holds, and sprites reaching past the window's edges. Each
 // game saves what
@@ -284,6 +284,56 @@ TEST_P(ViewLayerState, IsNotLeftBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ViewLayerState, testing::ValuesIn(kBackends), SetupName);
+
+// A game that keeps no reference to the window's frame buffer: asked for
+// it in step after step while the collector runs, the manager never answers
+// nil; and a grab armed through the temporary it answered calls back after a
+// full collection took the temporary before the frame, with the frame drawn
+// (magenta clear).
+class FrameBufferWithoutAReference : public HostDraw {};
+
+TEST_P(FrameBufferWithoutAReference, IsAlwaysThereAndCallsBack) {
+    const Played game = PlayGame(dir, std::string(kSaveAndStop) + R"(
+        RUDOSim.openWindow("frame buffer without a reference", 64, 48)
+        local layer = RUDOLayer.new(); layer:setClearColor(1, 0, 1, 1)
+        RUDORenderMgr.setRender({layer})
+        local nils, asked, called = 0, 0, false
+        local function ask()
+            local junk = {}
+            for k = 1, 50 do junk[k] = {k} end
+            asked = asked + 1
+            if RUDOGfxMgr.getFrameBuffer() == nil then nils = nils + 1 end
+        end
+        local function arm()
+            RUDOGfxMgr.getFrameBuffer():grabNextFrame(RUDOImage.new(), true, function(image)
+                called = true; save(image, 'shot')
+            end)
+        end
+        local steps = 0
+        RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
+            steps = steps + 1
+            for i = 1, 4 do ask() end
+            if steps == 10 then
+                arm()
+                RUDOSim.forceGC()
+            end
+            -- Frames, not time: the callback comes a frame or two after the
+            -- step that armed it.
+            if steps == 300 then
+                print(("asked %d times: %d nil answers; callback %s"):format(asked, nils,
+                      called and "came" or "never came"))
+                RUDOSim.stop()
+            end
+        end)
+    )",
+                                 GetParam());
+    ASSERT_EQ(game.code, 0) << game.Tail();
+    EXPECT_EQ(game.Count("asked 1200 times: 0 nil answers; callback came"), 1u) << game.Tail();
+    ExpectPicture(game, "shot", 64, 48, "e[:, :] = (255, 0, 255)");
+}
+
+INSTANTIATE_TEST_SUITE_P(BackendsAndLoops, FrameBufferWithoutAReference, testing::ValuesIn(kBackendsAndLoops),
+                         SetupName);
 
 // A grab made inside a render function holds what the function batched
 // before it (quads of the vertex cache, not yet drawn): of the window, and

@@ -121,15 +121,30 @@ JBStreamResult WriteValue(RUDOLuaState& state, JBStream& stream, Value kind, int
     return stream.WriteBytes(b, width);
 }
 
+// Whether `values` values and the byte count after them can be answered:
+// a C function's results all sit on its Lua stack, which holds at most
+// LUAI_MAXCSTACK slots, the arguments included. A larger request is
+// refused with one report before anything is read.
+bool RoomForValues(RUDOLuaState& state, uint64_t values) {
+    lua_State* L = state;
+    const int most = LUAI_MAXCSTACK - lua_gettop(L) - 1;
+    if (values <= uint64_t(most) && lua_checkstack(L, int(values) + 1)) return true;
+    RUDOLogReporter::LogF(&state, LOG_ERROR,
+                          "RUDOStream.%s: %llu values asked for, but one call answers at most %d: refused, nothing "
+                          "read (read them in several calls of at most %d)\n",
+                          RUDOLuaCall::CalledNameIn(L), static_cast<unsigned long long>(values), most, most);
+    return false;
+}
+
 template <Value kind>
 int ReadMany(RUDOLuaState& state, RUDOStream* self) {
-    lua_State* L = state;
     JBStream& stream = AsStream(self);
     const uint64_t count = ArgBits(state, 2, 1) & 0xFFFFFFFFu;
+    if (!RoomForValues(state, count)) return 0;
     const uint64_t start = stream.GetCursor();
     int pushed = 0;
     for (uint64_t i = 0; i < count; ++i) {
-        if (!lua_checkstack(L, 2) || !ReadValue(state, stream, kind)) break;
+        if (!ReadValue(state, stream, kind)) break;
         ++pushed;
     }
     PushU32(state, stream.GetCursor() - start);
@@ -254,10 +269,12 @@ int _readFormat(RUDOLuaState& state, RUDOStream* self) {
     JBStream& stream = AsStream(self);
     const char* cursor = lua_tostring(L, 2);
     RUDOStreamFormat::Kind kind;
+    uint64_t tokens = 0;
+    for (const char* scan = cursor; RUDOStreamFormat::Next(scan, kind);) ++tokens;
+    if (!RoomForValues(state, tokens)) return 0;
     uint64_t total = 0;
     int pushed = 0;
     while (RUDOStreamFormat::Next(cursor, kind)) {
-        if (!lua_checkstack(L, 2)) break;
         const uint64_t before = stream.GetCursor();
         if (!ReadValue(state, stream, FromFormat(kind))) state.PushNil();
         total += stream.GetCursor() - before;
@@ -421,34 +438,34 @@ RUDO_LUA_FACE(RUDOStream) {
         /// Reads up to `size` bytes from the cursor as a string (without a size, the rest of the stream); answers nil and 0 when nothing could be read, "" and 0 for a size of 0.
         {"read", "U", &Row<_read>},
         /// (count: number = 1) -> value...: number, bytes: number
-        /// Reads `count` signed 8-bit numbers; answers those read whole (fewer at the stream's end) and then the bytes read.
+        /// Reads `count` signed 8-bit numbers; answers those read whole (fewer at the stream's end) and then the bytes read. At most 7997 values come back from one call (the Lua stack a native method may fill): a larger count is refused with a report and reads nothing.
         {"read8", "U", &Row<ReadMany<Value::S8>>},
         /// (count: number = 1) -> value...: number, bytes: number
-        /// Reads `count` signed 16-bit little-endian numbers, then answers the bytes read.
+        /// Reads `count` signed 16-bit little-endian numbers, then answers the bytes read. At most 7997 values come back from one call (the Lua stack a native method may fill): a larger count is refused with a report and reads nothing.
         {"read16", "U", &Row<ReadMany<Value::S16>>},
         /// (count: number = 1) -> value...: number, bytes: number
-        /// Reads `count` signed 32-bit little-endian numbers, then answers the bytes read.
+        /// Reads `count` signed 32-bit little-endian numbers, then answers the bytes read. At most 7997 values come back from one call (the Lua stack a native method may fill): a larger count is refused with a report and reads nothing.
         {"read32", "U", &Row<ReadMany<Value::S32>>},
         /// (count: number = 1) -> value...: number, bytes: number
-        /// Reads `count` unsigned 8-bit numbers, then answers the bytes read.
+        /// Reads `count` unsigned 8-bit numbers, then answers the bytes read. At most 7997 values come back from one call (the Lua stack a native method may fill): a larger count is refused with a report and reads nothing.
         {"readU8", "U", &Row<ReadMany<Value::U8>>},
         /// (count: number = 1) -> value...: number, bytes: number
-        /// Reads `count` unsigned 16-bit little-endian numbers, then answers the bytes read.
+        /// Reads `count` unsigned 16-bit little-endian numbers, then answers the bytes read. At most 7997 values come back from one call (the Lua stack a native method may fill): a larger count is refused with a report and reads nothing.
         {"readU16", "U", &Row<ReadMany<Value::U16>>},
         /// (count: number = 1) -> value...: number, bytes: number
-        /// Reads `count` unsigned 32-bit little-endian numbers, then answers the bytes read.
+        /// Reads `count` unsigned 32-bit little-endian numbers, then answers the bytes read. At most 7997 values come back from one call (the Lua stack a native method may fill): a larger count is refused with a report and reads nothing.
         {"readU32", "U", &Row<ReadMany<Value::U32>>},
         /// (count: number = 1) -> value...: number, bytes: number
-        /// Reads `count` 32-bit floats, then answers the bytes read.
+        /// Reads `count` 32-bit floats, then answers the bytes read. At most 7997 values come back from one call (the Lua stack a native method may fill): a larger count is refused with a report and reads nothing.
         {"readFloat", "U", &Row<ReadMany<Value::FLOAT>>},
         /// (count: number = 1) -> value...: number, bytes: number
-        /// Reads `count` 64-bit floats, then answers the bytes read.
+        /// Reads `count` 64-bit floats, then answers the bytes read. At most 7997 values come back from one call (the Lua stack a native method may fill): a larger count is refused with a report and reads nothing.
         {"readDouble", "U", &Row<ReadMany<Value::DOUBLE>>},
         /// (count: number = 1) -> value...: boolean, bytes: number
-        /// Reads `count` one-byte booleans (any non-zero byte is true), then answers the bytes read.
+        /// Reads `count` one-byte booleans (any non-zero byte is true), then answers the bytes read. At most 7997 values come back from one call (the Lua stack a native method may fill): a larger count is refused with a report and reads nothing.
         {"readBoolean", "U", &Row<ReadMany<Value::BOOLEAN>>},
         /// (format: string) -> value...: number or nil, bytes: number
-        /// Reads one value per token of the format and answers them (nil for one cut short by the stream's end), then the bytes read. Tokens: "s" or "u" (signed, unsigned) before a width "8", "16" or "32", "f" a float, "d" a double; commas may separate them ("u16,u16,f").
+        /// Reads one value per token of the format and answers them (nil for one cut short by the stream's end), then the bytes read. Tokens: "s" or "u" (signed, unsigned) before a width "8", "16" or "32", "f" a float, "d" a double; commas may separate them ("u16,u16,f"). A format of more than 7997 tokens is refused with a report and reads nothing (the Lua stack a native method may fill).
         {"readFormat", "US", &Row<_readFormat>},
         /// () -> text: string or nothing
         /// Reads a string as `writeString` wrote it (a 32-bit byte count, then the bytes); nothing for an empty string or one cut short by the stream's end.

@@ -226,7 +226,9 @@ void RUDOImGui::RunFrame() {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(mDisplayW > 0 ? mDisplayW : 0, mDisplayH > 0 ? mDisplayH : 0);
     io.DisplayFramebufferScale = ImVec2(1, 1);
+    mMouse.BeforeFrame(io);
     ImGui::NewFrame();
+    mMouse.AfterFrameRead();
     RUDOImGuiCompat::BeginFrameGuard();
     if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive(); runtime && !mCallback.IsEmpty()) {
         RUDOScopedLuaState state;
@@ -536,11 +538,11 @@ void RUDOImGui::SendText(const char* text) {
 }
 
 void RUDOImGui::SendMouseMove(float x, float y) {
-    if (mContext) mContext->IO.MousePos = ImVec2(x, y);
+    if (mContext) mMouse.Move(mContext->IO, x, y);
 }
 
 void RUDOImGui::SendMouseButton(uint32_t button, bool down) {
-    if (mContext && button < 3) mContext->IO.MouseDown[button] = down;
+    if (mContext) mMouse.Button(mContext->IO, button, down);
 }
 
 void RUDOImGui::SendMouseWheel(float x, float y) {

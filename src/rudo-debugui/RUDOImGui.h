@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "rudo-debugui/RUDOImGuiMouseInput.h"
 #include "rudo-gfx/state/RUDOBlendMode.h"
 #include "rudo-gfx/materials/RUDOMaterial.h"
 #include "rudo-lua/RUDOLuaRef.h"
@@ -103,6 +104,8 @@ public:
     void SendKey(uint32_t key, bool down);
     void SendModifiers(bool shift, bool ctrl, bool alt, bool super, bool shortcut);
     void SendText(const char* text);
+    // Pointer moves and button changes reach the frames in order, each
+    // change seen by a frame of its own (RUDOImGuiMouseInput.h).
     void SendMouseMove(float x, float y);
     void SendMouseButton(uint32_t button, bool down);
     void SendMouseWheel(float x, float y);
@@ -165,6 +168,7 @@ private:
     const RUDOImGuiDrawData& DrawingCopy(bool& visible, const RUDOMaterial*& material) const;
 
     std::vector<PendingFont> mPendingFonts;
+    RUDOImGuiMouseInput mMouse;
     ImGuiContext* mContext = nullptr;
     std::atomic<bool> mEnabled{true};  // read by the render thread's Draw
     bool mInitialised = false;

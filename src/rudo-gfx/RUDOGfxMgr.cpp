@@ -10,6 +10,7 @@
 #include "jb-gfx/JBGfxDeviceMgr.h"
 #include "jb-vfs/JBFileSys.h"
 #include "rudo-gfx/shaders/RUDOShaderMgr.h"
+#include "rudo-gfx/textures/RUDOFrameBuffer.h"
 #include "rudo-lua/RUDOLogReport.h"
 
 RUDOGfxMgr::RUDOGfxMgr() {
@@ -78,8 +79,20 @@ void RUDOGfxMgr::SetBufferSize(uint32_t width, uint32_t height) {
     if (RUDOFrameBuffer* fb = mState.GetDefaultFrameBuffer()) fb->SetBufferSize(width, height);
 }
 
+RUDOFrameBuffer* RUDOGfxMgr::GetScriptFrameBuffer() {
+    RUDOFrameBuffer* fb = mState.GetDefaultFrameBuffer();
+    if (fb && fb != mPinnedFrameBuffer) {
+        if (mPinnedFrameBuffer) LuaRelease(mPinnedFrameBuffer);
+        LuaRetain(fb);
+        mPinnedFrameBuffer = fb;
+    }
+    return fb;
+}
+
 void RUDOGfxMgr::ReleaseContextResources() {
     mState.ReleaseBuffers();
+    if (mPinnedFrameBuffer) LuaRelease(mPinnedFrameBuffer);
+    mPinnedFrameBuffer = nullptr;
     mState.SetDefaultFrameBuffer(nullptr);
     mState.SetDefaultTexture(nullptr);
     mClerk.DeleteQueuedHandles();

@@ -61,6 +61,14 @@ public:
     // a link, what it points to not emptied.
     void EnablePipelineLogging(bool enable);
     RUDOFrameBuffer* GetDefaultFrameBuffer() const { return mState.GetDefaultFrameBuffer(); }
+    // The default frame buffer as scripts are given it. Native code holds it
+    // by count alone, so a script that keeps no reference to it would see its
+    // userdata collected and bound anew again and again (losing its fields),
+    // and a push while the collector has cleared the old one but not yet
+    // finalized it answers nil. The first time a script asks for it the
+    // manager pins it from its own Lua side: one userdata for as long as the
+    // manager holds the buffer.
+    RUDOFrameBuffer* GetScriptFrameBuffer();
 
     // Where immediate drawing writes its primitives: the graphics state's
     // vertex cache, unless a test put another writer in its place.
@@ -91,4 +99,5 @@ private:
     RUDOGfxPipelineClerk mPipelineClerk;
     JBGfx* mActive = nullptr;
     RUDOGfxPrimWriter* mVertexCache = nullptr;
+    RUDOFrameBuffer* mPinnedFrameBuffer = nullptr;  // pinned by GetScriptFrameBuffer
 };

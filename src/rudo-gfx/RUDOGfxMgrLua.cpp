@@ -24,10 +24,10 @@ RUDO_LUA_FACE(RUDOGfxMgr) {
         {"enablePipelineLogging", "",
          [](RUDOGfxMgr& self, RUDOLuaCall& call) { self.EnablePipelineLogging(call.Next(false)); }},
         /// () -> frameBuffer: RUDOFrameBuffer
-        /// The window's frame buffer, for reading back frames (grabNextFrame) or giving a layer.
+        /// The window's frame buffer, for reading back frames (grabNextFrame) or giving a layer: the same object on every call, whether or not the script keeps it.
         {"getFrameBuffer", "",
          [](RUDOGfxMgr& self, RUDOLuaCall& call) {
-             if (RUDOFrameBuffer* fb = self.GetDefaultFrameBuffer()) call.Return(static_cast<RUDOLuaObject*>(fb));
+             if (RUDOFrameBuffer* fb = self.GetScriptFrameBuffer()) call.Return(static_cast<RUDOLuaObject*>(fb));
          }},
         /// () -> pixels: integer
         /// The widest and highest texture the device takes; 0 before the graphics context is set up.

@@ -21,7 +21,11 @@ void RUDOFancyGrid::AllocateColors() {
     const uint64_t cells = IsAcceptableSize(mWidth, mHeight) ? uint64_t(mWidth) * uint64_t(mHeight) : 0;
     if (cells == 0) return;
     mColors = jb_try_malloc(cells * (mColorWidth / 8));
-    if (mColors) mColorCount = cells;
+    if (!mColors) return;
+    mColorCount = cells;
+    // A cell nobody coloured leaves its tile as drawn: opaque white packed,
+    // or the first palette slot.
+    FillColor(mPalette.Size() == 0 ? 0xFFFFFFFFu : 0u);
 }
 
 uint32_t RUDOFancyGrid::GetColorValue(uint32_t addr) const {

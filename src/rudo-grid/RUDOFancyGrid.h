@@ -3,6 +3,9 @@
 // slot holding a colour node. Entries are 8, 16 or 32 bits wide; a palette
 // narrows them to what its size needs.
 //
+// A cell never coloured reads opaque white (0xFFFFFFFF) with packed colours
+// and slot 0 with a palette, whenever the buffer is (re)allocated.
+//
 // The colour buffer remembers how many entries it was allocated with:
 // a size change that did not reallocate it (a read save, Init) never makes
 // reads or writes run past it.

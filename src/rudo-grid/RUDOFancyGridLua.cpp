@@ -24,7 +24,7 @@ RUDO_LUA_FACE(RUDOFancyGrid) {
         /// Gives every cell this colour: a packed RGBA value (red in the lowest byte) or a palette slot when the grid has a palette, or four numbers packed to RGBA. The grid prop multiplies its colour by each cell's.
         {"fillColor", "U****", [](RUDOFancyGrid& self, RUDOLuaCall& call) { self.FillColor(ReadFancyColor(call)); }},
         /// (x: integer [1-based] = 1, y: integer [1-based] = 1) -> color: integer
-        /// A cell's colour value (packed RGBA, or the palette slot); 0 outside the grid, 0xFFFFFFFF (opaque white) while the grid has no colours (after reservePalette(0), until it is sized again).
+        /// A cell's colour value (packed RGBA, or the palette slot); a cell never coloured since the grid was sized (or its slot width changed) reads 0xFFFFFFFF (opaque white), or slot 0 with a palette; 0 outside the grid, 0xFFFFFFFF while the grid has no colours (after reservePalette(0), until it is sized again).
         {"getColor", "UNN",
          [](RUDOFancyGrid& self, RUDOLuaCall& call) {
              int x, y;

@@ -1,6 +1,8 @@
 // The coroutine action's resume and stop.
 #include "rudo-sim/RUDOCoroutine.h"
 
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 
 #include "rudo-lua/RUDOLogMgr.h"
@@ -40,8 +42,10 @@ std::string DescribeFunction(lua_State* L, int index) {
 
 RUDOCoroutine::RUDOCoroutine() {
     JB_RTTI_INIT(RUDOAction);
+    // The address in hex written out here: "%p" brings its own prefix on
+    // some C libraries and not on others.
     char name[64];
-    std::snprintf(name, sizeof name, "RUDOCoroutine: 0x%p", static_cast<void*>(this));
+    std::snprintf(name, sizeof name, "RUDOCoroutine: 0x%" PRIxPTR, reinterpret_cast<uintptr_t>(this));
     mTrackingGroup = name;
 }
 

@@ -54,6 +54,7 @@ void RUDOTextLabel::SetBounds(const JBMetaVec2D<float>* a, const JBMetaVec2D<flo
 }
 
 void RUDOTextLabel::NextPage(bool reveal) {
+    Refresh();
     if (mMore) {
         mPageStart = mNextPageStart;
     } else {

@@ -102,6 +102,19 @@ public:
     // none, no limits (the frame kept). A NaN corner stays in the frame as
     // std::min and std::max leave it.
     void SetBounds(const JBMetaVec2D<float>* corner0, const JBMetaVec2D<float>* corner1);
+    // Whether text is left past this page, and whether the text ran past the
+    // frame: answered for the text as it will be drawn, so a label changed
+    // since its last layout is laid out first.
+    bool More() {
+        Refresh();
+        return mMore != 0;
+    }
+    bool HasOverrun() {
+        Refresh();
+        return mOverrun != 0;
+    }
+    // Moves to the page after the one laid out now (laid out first when
+    // stale), or back to the first when none is left.
     void NextPage(bool reveal);
     // The bounds of `size` characters from the 1-based `index` (false when
     // the range shows none), or with no index the whole layout's; the text

@@ -133,8 +133,8 @@ RUDO_LUA_FACE(RUDOTextLabel) {
                          self.mSettings.mLineSpacingRule);
          }},
         /// () -> overrun: boolean
-        /// Whether some text did not fit in the frame.
-        {"hasOverrun", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mOverrun != 0); }},
+        /// Whether some text did not fit in the frame, answered for the text as it is now (laid out first when it changed).
+        {"hasOverrun", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.HasOverrun()); }},
         /// (count: number) -> nothing
         /// Makes room for this many curves the baseline can follow.
         {"reserveCurves", "UN",
@@ -343,8 +343,8 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         /// How far the spool has got.
         {"getSpool", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mSpoolTime); }},
         /// () -> more: boolean
-        /// Whether text is left for a next page.
-        {"more", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.mMore != 0); }},
+        /// Whether text is left for a next page, answered for the text as it is now (a label changed since its last layout is laid out first).
+        {"more", "U", [](T& self, RUDOLuaCall& call) { call.Return(self.More()); }},
         /// (reveal: boolean = true) -> nothing
         /// Shows the next page of text that did not fit; with false it starts hidden, for spooling.
         {"nextPage", "U*", [](T& self, RUDOLuaCall& call) { self.NextPage(call.Next(true)); }},

@@ -41,6 +41,28 @@ std::vector<Vec> OffsetRing(const RUDOVectorStyle& style, const std::vector<Vec>
     return out;
 }
 
+// A ring offset outward by `distance`. Sides and normals of a ring near the
+// end of the float range overflow (a side from -3e38 to 3e38 is longer than
+// any float): such a ring is offset at a power-of-two scale, which is exact
+// both ways, and scaled back.
+std::vector<Vec> PadRing(const RUDOVectorStyle& style, const std::vector<Vec>& ring, float distance) {
+    float extent = 0.0f;
+    for (const Vec& v : ring) extent = std::fmax(extent, std::fmax(std::fabs(v.x), std::fabs(v.y)));
+    if (!(extent > 0x1p64f) || !std::isfinite(extent)) return OffsetRing(style, ring, true, distance, false);
+    const int e = std::ilogb(extent);
+    std::vector<Vec> scaled;
+    scaled.reserve(ring.size());
+    for (const Vec& v : ring) {
+        const Vec s{std::ldexp(v.x, -e), std::ldexp(v.y, -e)};
+        if (scaled.empty() || !(scaled.back() == s)) scaled.push_back(s);
+    }
+    while (scaled.size() > 1 && scaled.back() == scaled.front()) scaled.pop_back();
+    if (scaled.size() < 3) return OffsetRing(style, ring, true, distance, false);
+    std::vector<Vec> out = OffsetRing(style, scaled, true, std::ldexp(distance, -e), false);
+    for (Vec& v : out) v = Vec{std::ldexp(v.x, e), std::ldexp(v.y, e)};
+    return out;
+}
+
 // The tesselation library misplaces outlines where a vertex of one contour
 // lies on an edge of another (a triangle standing on a rectangle's side is
 // merged as if its base ran to the rectangle's corner). Such vertices are
@@ -245,19 +267,27 @@ void RUDORegion::Cull(const RUDORegion& source, uint32_t kind, bool checkArea, f
     mPolygons.swap(result.mPolygons);
 }
 
-void RUDORegion::Pad(const RUDORegion& source, float distance) {
-    Copy(source);
-    if (distance == 0.0f) return;
+bool RUDORegion::Pad(const RUDORegion& source, float distance) {
+    RUDORegion result;
+    result.Copy(source);
+    if (distance == 0.0f) {
+        Copy(source);
+        return true;
+    }
     RUDOVectorStyle style;
-    for (uint64_t i = 0; i < GetSize(); ++i) {
+    for (uint64_t i = 0; i < result.GetSize(); ++i) {
         // Outlines with fewer than three distinct points have no sides to
         // move: they stay as they are (and bless as corrupt).
-        const std::vector<Vec> ring = DistinctRing(GetPolygon(i));
+        const std::vector<Vec> ring = DistinctRing(result.GetPolygon(i));
         if (ring.size() < 3) continue;
-        const std::vector<Vec> o = OffsetRing(style, ring, true, distance, false);
-        mPolygons[i]->SetVertices(o.data(), o.size());
+        const std::vector<Vec> o = PadRing(style, ring, distance);
+        for (const Vec& v : o)
+            if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+        result.mPolygons[i]->SetVertices(o.data(), o.size());
     }
+    mPolygons.swap(result.mPolygons);
     Bless();
+    return true;
 }
 
 void RUDORegion::SetWinding(uint32_t winding) {

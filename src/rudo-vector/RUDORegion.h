@@ -73,7 +73,9 @@ public:
     uint32_t ConvexHullOfStream(JBStream& stream, uint32_t count);
     void Cull(const RUDORegion& source, uint32_t kind, bool checkArea, float minArea);
     void Edge(const RUDORegion& source, const JBMetaVec2D<float>& offset);
-    void Pad(const RUDORegion& source, float distance);
+    // The source with each outline moved outward by `distance`; false, and
+    // this region unchanged, when a moved vertex would leave the float range.
+    bool Pad(const RUDORegion& source, float distance);
     void Stroke(const RUDORegion& source, float width, bool firstSide, float secondWidth, bool secondSide);
     // The source grown by `a` (given) with its overlaps merged, or with `b`
     // given too the band between the outlines moved by `a` and by `b`; with

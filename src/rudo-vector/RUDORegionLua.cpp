@@ -233,12 +233,16 @@ RUDO_LUA_FACE(RUDORegion) {
                  call.Return(uint32_t(self.GetVertices(*stream).size));
          }},
         /// (source: RUDORegion, distance: number [world units] = 0) -> nothing
-        /// This region becomes the source with each polygon's outline moved outward by `distance` (inward when negative) with mitred corners; polygons are not merged where they come to overlap.
+        /// This region becomes the source with each polygon's outline moved outward by `distance` (inward when negative) with mitred corners; polygons are not merged where they come to overlap. A pad that would take a vertex past the float range is refused with a report and leaves this region as it was.
         {"pad", "U**",
          [](RUDORegion& self, RUDOLuaCall& call) {
              RUDORegion* source = NextRegion(call);
              const float distance = call.Next(0.0f);
-             if (source) self.Pad(*source, distance);
+             if (source && !self.Pad(*source, distance))
+                 RUDOLogReporter::LogF(&call, LOG_ERROR,
+                                       "RUDORegion.pad: padding by %g takes a vertex past the float range: refused, "
+                                       "the region is unchanged (pad by a finite distance that keeps it inside)\n",
+                                       static_cast<double>(distance));
          }},
         /// (x: number, y: number, pad: number = 0) -> inside: boolean
         /// Whether (x, y) is inside (overlapping polygons cancel out, even-odd); on an outline counts as inside; within |pad| of an outline the answer is true for a positive pad and false for a negative one.

@@ -45,34 +45,65 @@ end
 -- step, when the window's context exists.
 -- With BENCH_CHECK set, the third frame is read back and the number of its
 -- pixels that are not black reported ("BENCH lit_pixels"): a case that
--- draws nothing shows 0.
+-- draws nothing shows 0. The check says it is armed ("BENCH lit_armed 1"),
+-- so that the runner fails a case whose read-back never reported; and a
+-- quit asked for while the read-back is still on its way waits for it, a
+-- frame at a time, for at most LIT_WAIT_FRAMES frames.
+local LIT_WAIT_FRAMES = 120
+local lit = { armed = false, reported = false }
+local quitting = nil -- frames waited since the quit was asked for
+
 function E.onFrame(fn)
     local frame = 0
     RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
         frame = frame + 1
+        if quitting then
+            quitting = quitting + 1
+            if lit.reported or quitting >= LIT_WAIT_FRAMES then E.stop() end
+            return
+        end
         if frame == 1 then KESPSDLHelper.setSwapInterval(0) end
         if frame == 3 and os.getenv("BENCH_CHECK") then E.countLit() end
         fn()
     end)
 end
 
+-- The frame buffer is asked for as a game would, and not kept: the
+-- read-back must report all the same.
 function E.countLit()
+    lit.armed = true
+    io.stdout:write("BENCH lit_armed 1\n")
     local image = RUDOImage.new()
     RUDOGfxMgr.getFrameBuffer():grabNextFrame(image, true, function(grabbed)
         grabbed = grabbed or image
         local w, h = grabbed:getSize()
-        local lit = 0
+        local count = 0
         for y = 0, h - 1 do
             for x = 0, w - 1 do
                 local r, g, b = grabbed:getRGBA(x, y)
-                if r + g + b > 0.05 then lit = lit + 1 end
+                if r + g + b > 0.05 then count = count + 1 end
             end
         end
-        io.stdout:write(string.format("BENCH lit_pixels %d\n", lit))
+        lit.reported = true
+        io.stdout:write(string.format("BENCH lit_pixels %d\n", count))
         io.stdout:flush()
     end)
 end
 
-function E.quit() RUDOSim.stop() end
+function E.stop()
+    if lit.armed and not lit.reported then
+        io.stdout:write("the frame read back for the lit-pixel check never reported (its callback was lost)\n")
+    end
+    io.stdout:flush()
+    RUDOSim.stop()
+end
+
+function E.quit()
+    if lit.armed and not lit.reported then
+        quitting = quitting or 0
+        return
+    end
+    E.stop()
+end
 
 return E

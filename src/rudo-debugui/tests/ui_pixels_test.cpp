@@ -92,6 +92,11 @@ protected:
         ui = UiFromGlobal(L, "ui");
         ASSERT_NE(ui, nullptr);
     }
+
+public:
+    int RunChunk(const char* code) { return Run(code); }
+
+protected:
     // One simulation step and one drawn frame; the window's RGB pixels,
     // top row first.
     std::vector<uint8_t> Frame() {
@@ -232,23 +237,27 @@ std::string UiShell(const std::string& command) {
     return out;
 }
 
+// The host's event handlers would forward input so; here the test does.
+// True when the event was a button's release.
+bool ForwardUiEvent(UiPixelsTest& test, const SDL_Event& e) {
+    char code[128] = "";
+    if (e.type == SDL_MOUSEMOTION)
+        std::snprintf(code, sizeof code, "ui:sendMouseMoveEvent(%d, %d)", e.motion.x, e.motion.y);
+    else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
+        std::snprintf(code, sizeof code, "ui:sendMouseMoveEvent(%d, %d) ui:sendMouseButtonEvent(0, %s)", e.button.x,
+                      e.button.y, e.type == SDL_MOUSEBUTTONDOWN ? "true" : "false");
+    else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_a)
+        std::snprintf(code, sizeof code, "ui:sendKeyEvent(RUDOImGui.Key_A, %s)",
+                      e.type == SDL_KEYDOWN ? "true" : "false");
+    if (*code) EXPECT_EQ(test.RunChunk(code), 0);
+    return e.type == SDL_MOUSEBUTTONUP;
+}
+
 TEST_P(UiPixelsTest, PointerAndKeysFromXdotoolReachTheWidgets) {
     if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is needed (scripts/deps.sh)";
-    // The host's event handlers would forward input so; here the test does.
     auto pump = [this] {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            char code[128] = "";
-            if (e.type == SDL_MOUSEMOTION)
-                std::snprintf(code, sizeof code, "ui:sendMouseMoveEvent(%d, %d)", e.motion.x, e.motion.y);
-            else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
-                std::snprintf(code, sizeof code, "ui:sendMouseMoveEvent(%d, %d) ui:sendMouseButtonEvent(0, %s)",
-                              e.button.x, e.button.y, e.type == SDL_MOUSEBUTTONDOWN ? "true" : "false");
-            else if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_a)
-                std::snprintf(code, sizeof code, "ui:sendKeyEvent(RUDOImGui.Key_A, %s)",
-                              e.type == SDL_KEYDOWN ? "true" : "false");
-            if (*code) EXPECT_EQ(Run(code), 0);
-        }
+        while (SDL_PollEvent(&e)) ForwardUiEvent(*this, e);
     };
     auto settle = [&] {
         UiShell("/usr/bin/xdotool sync 2>/dev/null; sleep 0.15");
@@ -293,6 +302,47 @@ TEST_P(UiPixelsTest, PointerAndKeysFromXdotoolReachTheWidgets) {
     UiShell("/usr/bin/xdotool keyup a");
     settle();
     EXPECT_FALSE(Bool("return keyA"));
+}
+
+// A click the window system delivers as one press-and-release pair, both
+// before the next interface frame (xdotool click), is a click each time:
+// the press is seen by one frame and the release by the next.
+TEST_P(UiPixelsTest, ClicksSentAsOnePairReachTheButton) {
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is needed (scripts/deps.sh)";
+    // Forwards events as they come until one satisfies `done`; none of them
+    // reaches a frame meanwhile. The limit (two minutes) only guards a hang.
+    auto waitFor = [this](const char* what, auto done) {
+        for (int waited = 0; waited < 1200; ++waited) {
+            SDL_Event e;
+            if (!SDL_WaitEventTimeout(&e, 100)) continue;
+            ForwardUiEvent(*this, e);
+            if (done(e)) return true;
+        }
+        ADD_FAILURE() << "no " << what << " from the display within two minutes";
+        return false;
+    };
+    SDL_ShowWindow(window);
+    SDL_RaiseWindow(window);
+    Frame();
+    UiShell("/usr/bin/xdotool sync 2>/dev/null");
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window, &wx, &wy);
+    const double bx = (Number("return button[1].x") + Number("return button[2].x")) / 2;
+    const double by = (Number("return button[1].y") + Number("return button[2].y")) / 2;
+    ASSERT_GT(bx, 0);
+    UiShell("/usr/bin/xdotool mousemove " + std::to_string(wx + int(bx)) + " " + std::to_string(wy + int(by)));
+    ASSERT_TRUE(waitFor("pointer move over the window", [](const SDL_Event& e) { return e.type == SDL_MOUSEMOTION; }));
+    Frame();
+    Frame();
+    for (int i = 0; i < 5; ++i) {
+        UiShell("/usr/bin/xdotool click 1");
+        // The press and the release are both forwarded before the next frame.
+        ASSERT_TRUE(waitFor("button release", [](const SDL_Event& e) { return e.type == SDL_MOUSEBUTTONUP; }))
+            << "click " << i + 1;
+        Frame();
+        Frame();
+    }
+    EXPECT_EQ(Number("return clicks"), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, UiPixelsTest, testing::Values(false, true),

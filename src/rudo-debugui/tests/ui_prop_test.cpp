@@ -5,6 +5,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "UiTestSupport.h"
 #include "rudo-debugui/RUDOImGuiCompat.h"
 #include "rudo-gfx/textures/RUDOImageTexture.h"
@@ -197,9 +201,77 @@ TEST_F(UiPropTest, InputMethodsQueueIntoTheirOwnContext) {
     ASSERT_EQ(Run("ui:sendMouseWheelEvent(1, -2) ui:sendMouseMoveEvent(12, 34) ui:sendTextEvent('h\xC3\xA9')"), 0);
     EXPECT_EQ(IO().MouseWheelH, 1.0f);
     EXPECT_EQ(IO().MouseWheel, -2.0f);
-    EXPECT_EQ(IO().MousePos.x, 12.0f);
     ASSERT_EQ(IO().InputQueueCharacters.Size, 2);  // one per code point
     EXPECT_EQ(IO().InputQueueCharacters[1], 0xE9);
+    // The move came after a button changed: it waits for the next frame,
+    // which sees the press where it happened.
+    EXPECT_NE(IO().MousePos.x, 12.0f);
+    Step();
+    Step();
+    EXPECT_EQ(IO().MousePos.x, 12.0f);
+}
+
+// Button changes and moves between two frames reach the frames in order,
+// each button change seen by a frame of its own: a click sent as one pair is
+// a press in one frame and a release in the next, at the place it happened.
+// A case is the events sent before each frame ("d" press and "u" release of
+// the left button, "m<x>" a move to (x, 30)); the frames show a button over
+// x 20..120, y 20..40, and count its clicks.
+TEST_F(UiPropTest, MouseEventsBetweenFramesAreEachSeen) {
+    ASSERT_EQ(Run(R"(
+        clicks = 0
+        ui:setCallback(function(ui)
+            ui.SetNextWindowPos(0, 0, RUDOImGui.Cond_Always)
+            ui.SetNextWindowSize(640, 480, RUDOImGui.Cond_Always)
+            ui.Begin('w', true, RUDOImGui.WindowFlags_NoTitleBar + RUDOImGui.WindowFlags_NoMove)
+            ui.SetCursorScreenPos(20, 20)
+            if ui.Button('Press', 100, 20) then clicks = clicks + 1 end
+            ui.End()
+        end)
+    )"),
+              0);
+    struct Case {
+        std::vector<const char*> before;  // events before frame 1, 2, ...
+        const char* seen;                 // what the frames see, one word a frame: D or U, the pointer's x
+        int clicks;
+    };
+    const Case cases[] = {
+        {{"d u"}, "D50 U50", 1},
+        {{"d u d u d u"}, "D50 U50 D50 U50 D50 U50", 3},
+        {{"d", "u"}, "D50 U50", 1},
+        {{"d u", "d u"}, "D50 U50 D50 U50", 2},
+        {{"m60 d m400 u m70"}, "D60 U400 U70", 0},  // released away from the button
+        {{"m400 d m60 u"}, "D400 U60", 0},          // pressed away from it
+        {{"u u d d u"}, "D50 U50", 1},
+    };
+    for (const Case& c : cases) {
+        std::string all;
+        for (const char* b : c.before) all += std::string(b) + " | ";
+        SCOPED_TRACE(all);
+        ASSERT_EQ(Run("ui:sendMouseButtonEvent(0, false) ui:sendMouseMoveEvent(50, 30)"), 0);
+        for (int i = 0; i < 3; ++i) Step();
+        ASSERT_EQ(Run("clicks = 0"), 0);
+        std::vector<std::string> seen;
+        for (size_t frame = 0; frame < c.before.size() + 6; ++frame) {
+            if (frame < c.before.size()) {
+                std::string code;
+                std::istringstream words(c.before[frame]);
+                for (std::string w; words >> w;)
+                    code += w == "d"   ? "ui:sendMouseButtonEvent(0, true) "
+                            : w == "u" ? "ui:sendMouseButtonEvent(0, false) "
+                                       : "ui:sendMouseMoveEvent(" + w.substr(1) + ", 30) ";
+                ASSERT_EQ(Run(code.c_str()), 0) << code;
+            }
+            Step();
+            seen.push_back((IO().MouseDown[0] ? "D" : "U") + std::to_string(int(IO().MousePos.x)));
+        }
+        // Once the events ran out the frames keep the last state.
+        std::string got;
+        for (size_t i = 0; i < seen.size(); ++i)
+            if (i == 0 || seen[i] != seen[i - 1] || i < c.before.size()) got += (got.empty() ? "" : " ") + seen[i];
+        EXPECT_EQ(got, c.seen);
+        EXPECT_EQ(Number("return clicks"), c.clicks);
+    }
 }
 
 TEST_F(UiPropTest, StyleColoursAndThemes) {

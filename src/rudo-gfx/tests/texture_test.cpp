@@ -712,6 +712,36 @@ TEST_F(TextureTest, ArmedGrabCompletes) {
     EXPECT_EQ(row0[0], 16);  // the last row read is the top one
 }
 
+// A script may drop the frame buffer it armed a grab on (the render manager
+// holds it natively until the frame): the collector takes its userdata, and
+// the callback is still called when the read-back arrives, once.
+TEST_F(TextureTest, ArmedGrabCallsBackAfterItsBufferWasCollected) {
+    ASSERT_EQ(
+        Run("img = RUDOImage.new(); calls = 0\n"
+            "fb = RUDOFrameBuffer.new(); fb:grabNextFrame(img, true, function(i) got = i; calls = calls + 1 end)"),
+        0);
+    JBStrongPtr<RUDOFrameBuffer> fb(Global<RUDOFrameBuffer>("fb"));
+    ASSERT_TRUE(fb->mGrabPending);
+    ASSERT_EQ(Run("fb = nil"), 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    JBCopyOnWrite pixels;
+    pixels.Reserve(4);
+    std::memset(pixels.GetBufferMutable(), 7, 4);
+    auto* request = new RUDOFrameBuffer::GrabRequest();
+    request->width = 1;
+    request->height = 1;
+    fb->OnReadPixels(pixels, reinterpret_cast<uintptr_t>(request));
+    EXPECT_FALSE(fb->mGrabPending);
+    ASSERT_EQ(Run("assert(got == img, 'the callback was lost') assert(calls == 1)"), 0);
+    // Completed: a later read-back calls nothing.
+    request = new RUDOFrameBuffer::GrabRequest();
+    request->width = 1;
+    request->height = 1;
+    fb->OnReadPixels(pixels, reinterpret_cast<uintptr_t>(request));
+    ASSERT_EQ(Run("assert(calls == 1)"), 0);
+}
+
 // The Lua forms with a data buffer and a stream decode at once and upload
 // the file's pixels; names default to the source's kind.
 TEST_F(TextureTest, DataBufferAndStreamSources) {

@@ -215,17 +215,26 @@ void RUDOFrameBuffer::CompleteGrab(GrabRequest* request) {
     RUDOImage* image = mGrabImage.Get();
     if (image && !request->pixels.empty())
         FrameBufferFillImage(*image, request->pixels.data(), request->width, request->height, request->flip);
-    if (!mGrabCallback.IsEmpty()) {
+    // Taken out first: the callback may arm the next grab with a new one.
+    RUDOLuaStrongRef callback;
+    callback.Take(mGrabCallback);
+    mGrabCallback.Clear();
+    if (!callback.IsEmpty()) {
         if (RUDOLuaRuntime* runtime = RUDOLuaRuntime::GetActive()) {
             RUDOScopedLuaState state;
             runtime->GetScopedState(state);
-            if (mGrabCallback.PushRef(state)) {
+            if (callback.PushRef(state)) {
                 state.Push(static_cast<RUDOLuaObject*>(image));
                 state.DebugCall(1, 0);
             }
         }
     }
     delete request;
+}
+
+void RUDOFrameBuffer::SetGrabCallback(RUDOLuaState& state, int index) {
+    if (mGrabPending && lua_type(state, index) == LUA_TFUNCTION) mGrabCallback.SetRef(state, index);
+    else mGrabCallback.Clear();
 }
 
 void RUDOFrameBuffer::ArmGrab(RUDOImage* image, bool flip) {

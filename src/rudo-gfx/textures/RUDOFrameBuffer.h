@@ -56,9 +56,13 @@ public:
     // image the pixels are read and dropped. False when no read happened.
     bool GrabImage(RUDOImage* image, int32_t x, int32_t y, int32_t width, int32_t height, bool flip);
     // Arms the asynchronous grab: the image (or a new one of the buffer's
-    // size when none is armed yet), the flip flag; the callback is the
-    // caller's business (mGrabCallback).
+    // size when none is armed yet), the flip flag; the callback is set apart.
     void ArmGrab(RUDOImage* image, bool flip);
+    // The function at `index` is called with the image when the armed grab
+    // completes (anything else: no call). It is held on its own until then,
+    // not through this buffer's userdata: a script may drop the buffer it
+    // armed (a temporary from getFrameBuffer) and still be called back.
+    void SetGrabCallback(RUDOLuaState& state, int index);
 
     // Render side, after a frame was drawn into this buffer: reads the armed
     // grab back (flip as it was when the render manager took the grab).
@@ -102,7 +106,7 @@ public:
     JBGfxHandle mFrameBuffer;
     bool mGrabPending = false;
     bool mFlipGrab = false;
-    RUDOLuaOwnedRef mGrabCallback;
+    RUDOLuaStrongRef mGrabCallback;  // the armed grab's, until it completes
     RUDOLuaSharedPtr<RUDOImage> mGrabImage;
     // Render side: the flip the render manager took with the grab, whether
     // the state cache bound this buffer for drawing in the frame being

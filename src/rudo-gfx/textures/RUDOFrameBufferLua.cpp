@@ -61,16 +61,14 @@ RUDO_LUA_FACE(RUDOFrameBuffer) {
              self.GrabImage(image, x, y, w, h, flip);
          }},
         /// (image: RUDOImage = nil, flip: boolean = true, callback: function = nil) -> nothing
-        /// Reads the whole frame buffer into the image once the next frame is drawn (into a new image of the buffer's size when none is given or held), then calls callback(image); the image and the flag may be left out. getGrabbedImage gives the image afterwards.
+        /// Reads the whole frame buffer into the image once the next frame is drawn (into a new image of the buffer's size when none is given or held), then calls callback(image) once; the image and the flag may be left out. The callback is called even when the script kept no reference to this frame buffer. getGrabbedImage gives the image afterwards.
         {"grabNextFrame", "U***",
          [](RUDOFrameBuffer& self, RUDOLuaCall& call) {
              RUDOImage* image = nullptr;
              bool flip = true;
              FrameBufferGrabArgs(call, image, flip);
              self.ArmGrab(image, flip);
-             if (self.mGrabPending && call.NextType() == LUA_TFUNCTION)
-                 self.mGrabCallback.SetRef(&self, call, call.Position());
-             else self.mGrabCallback.Clear();
+             self.SetGrabCallback(call, call.Position());
          }},
         /// () -> pending: boolean
         /// Whether a grab armed by grabNextFrame waits for its frame.

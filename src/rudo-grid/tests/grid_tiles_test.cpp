@@ -208,6 +208,32 @@ TEST_F(GridLuaTest, FancyGridColoursAndPalette) {
     EXPECT_EQ(got.mR, 1.0f) << "no colour there: opaque white";
 }
 
+TEST_F(GridLuaTest, FancyCellsNeverColouredReadTheDefault) {
+    // Fresh heap is not zero (the sanitizer fills it, a release build hands
+    // back freed blocks): every cell must read the default all the same,
+    // opaque white packed, slot 0 with a palette of any entry width.
+    ASSERT_EQ(Run("local cases = {\n"
+                  "  { palette = 0, want = 0xFFFFFFFF }, { palette = 3, want = 0 },\n"
+                  "  { palette = 300, want = 0 }, { palette = 70000, want = 0 },\n"
+                  "}\n"
+                  "local function check(f, want, what)\n"
+                  "  local off = 0\n"
+                  "  for y = 1, 64 do for x = 1, 64 do if f:getColor(x, y) ~= want then off = off + 1 end end end\n"
+                  "  assert(off == 0, what .. ': ' .. off .. ' of 4096 cells off the default')\n"
+                  "end\n"
+                  "for _, c in ipairs(cases) do\n"
+                  "  local f = RUDOFancyGrid.new()\n"
+                  "  if c.palette > 0 then f:reservePalette(c.palette) end\n"
+                  "  f:initRectGrid(64, 64)\n"
+                  "  check(f, c.want, 'palette ' .. c.palette .. ', sized')\n"
+                  "  f:setSize(32, 32) f:setSize(64, 64)\n"
+                  "  check(f, c.want, 'palette ' .. c.palette .. ', resized')\n"
+                  "end\n"
+                  "local f = RUDOFancyGrid.new() f:initRectGrid(64, 64) f:fillColor(5)\n"
+                  "f:reservePalette(3) check(f, 0, 'the slot width changed')\n"),
+              0);
+}
+
 TEST_F(GridLuaTest, FancyColoursStayInsideTheirBufferAfterASizeChange) {
     // A read save (or Init) changes the size without reallocating the
     // colour buffer: addresses past the buffer are outside it.

@@ -454,6 +454,58 @@ print("LOOPS DONE")
     EXPECT_GE(r.Count("a stream adapter cannot be opened on itself"), 5u) << r.out;
 }
 
+// Counted reads and formats answer every value as a result of its own, up to
+// what the Lua stack of a native method holds: to 7997 values all come
+// back; past it the call is refused with one report naming the method and
+// the limit, reads nothing and answers nothing.
+TEST(DataScripts, CountedReadsPastTheStackLimitAreRefused) {
+    struct Case {
+        const char* call;
+        int values;  // answered before the byte count; -1 for a refusal
+        const char* report;
+    };
+    const Case cases[] = {
+        {"readU8(7997)", 7997, nullptr},
+        {"read16(7997)", 7997, nullptr},
+        {"readFormat(string.rep('u8', 7997))", 7997, nullptr},
+        {"readU8(7998)", -1, "RUDOStream.readU8: 7998 values asked for, but one call answers at most 7997"},
+        {"readFloat(20000)", -1, "RUDOStream.readFloat: 20000 values asked for"},
+        {"readBoolean(4294967295)", -1, "RUDOStream.readBoolean: 4294967295 values asked for"},
+        {"readFormat(string.rep('s8,', 8000))", -1, "RUDOStream.readFormat: 8000 values asked for"},
+    };
+    std::string lua =
+        "local bytes = string.rep('\\1', 40000)\n"
+        "local function pack(...) return {n = select('#', ...), ...} end\n";
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const std::string tag = std::to_string(i);
+        lua += "do local m = RUDOMemStream.new() m:write(bytes) m:seek(0)\n";
+        lua += "local r = pack(m:" + std::string(cases[i].call) + ")\n";
+        lua += "local ones = 0\n";
+        lua += "for k = 1, r.n - 1 do if r[k] == 1 or r[k] == 257 or r[k] == true then ones = ones + 1 end end\n";
+        lua += "print('N" + tag + " ' .. r.n .. ' ' .. ones .. ' ' .. m:getCursor()) end\n";
+    }
+    lua += "print('READS DONE')\n";
+    jbtest::TempDir dir;
+    DriverRun r = RunLua(dir, "reads.lua", lua);
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_TRUE(r.Has("READS DONE")) << r.out;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        const std::vector<std::string> got = Lines(r.out, "N" + std::to_string(i) + " ");
+        ASSERT_EQ(got.size(), 1u) << c.call << "\n" << r.out;
+        if (c.values < 0) {
+            EXPECT_EQ(got[0], "0 0 0") << c.call << ": nothing answered, nothing read";
+            EXPECT_EQ(r.Count(c.report), 1u) << c.call << "\n" << r.out;
+        } else {
+            const int width = std::string(c.call).find("16") != std::string::npos ? 2 : 1;
+            const std::string v = std::to_string(c.values);
+            EXPECT_EQ(got[0], std::to_string(c.values + 1) + " " + v + " " + std::to_string(c.values * width))
+                << c.call;
+        }
+    }
+    EXPECT_EQ(r.Count("values asked for"), 4u) << r.out;
+}
+
 // A task queue the scripts drop is collected while its worker waits for the
 // lock of a data buffer a stream holds open on the update thread: the
 // collection returns (the queue lives on with its task), and the save runs

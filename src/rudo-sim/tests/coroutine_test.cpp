@@ -1,6 +1,8 @@
 // Coroutine actions driven by the simulation's step, as scripts use them:
 // "run" arguments, deferred start, errors, stops from outside and from
 // inside, "step", "blockOnAction", "currentThread" and tracking groups.
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "rudo-lua/object/RUDOLuaFace.h"
@@ -178,6 +180,17 @@ TEST_F(CoroutineTest, CurrentThreadTrackingAndTheLibraryFunctions) {
     EXPECT_EQ(Str("return tostring(c:getHistogram().RUDONode)"), "3");
     EXPECT_EQ(runtime->GetTrackingGroup(), "") << "the tag is cleared after each resume";
     Run("kept = nil");
+}
+
+TEST_F(CoroutineTest, DefaultTrackingGroupNamesTheAddressOnce) {
+    ASSERT_EQ(Run("d = RUDOCoroutine.new()"), 0);
+    RUDOCoroutine* d = Global("d");
+    ASSERT_NE(d, nullptr);
+    char want[64];
+    std::snprintf(want, sizeof want, "RUDOCoroutine: 0x%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(d)));
+    EXPECT_EQ(Str("return d:getTrackingGroup()"), want);
+    EXPECT_EQ(Str("return tostring(d:getTrackingGroup():find('^RUDOCoroutine: 0x%x+$'))"), "1");
 }
 
 TEST_F(CoroutineTest, ThreadInfoDescribesTheFunction) {

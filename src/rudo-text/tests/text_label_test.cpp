@@ -45,8 +45,11 @@ TEST_F(TextLabelTest, Defaults) {
         l:setSizingRules(0, 1, 0)
         a, b, c = l:getSizingRules()
         assert(a == 0 and b == 1 and c == 0)
+        -- Answered for the text as laid out: without a style there is no
+        -- font to place it with, so no page is left, and with no frame
+        -- nothing ran past one.
         l:setText("x")
-        assert(l:more() == true and l:hasOverrun() == true)
+        assert(l:more() == false and l:hasOverrun() == false and l:getLineCount() == 0)
         l:setText("")
         assert(l:more() == false and l:hasOverrun() == false)
         assert(l:getLineIndex(1) == nil)
@@ -184,6 +187,57 @@ TEST_F(TextLabelTest, TextThatFitsNowhereReportsTheOverrun) {
         EXPECT_EQ(Bool("return overrun"), c.overrun);
         EXPECT_EQ(Number("return pages"), c.pages);
     }
+}
+
+// The documented paging loop, with nothing else asking for a layout between
+// the calls: more() and hasOverrun() answer for the text as it is now, right
+// after setText or setRect, so the loop ends after the pages the text fills.
+TEST_F(TextLabelTest, PagingLoopAnswersForTheTextAsItIsNow) {
+    ASSERT_EQ(Run(R"(
+        function pageThrough(text, before, height)
+            label:setRect(0, 0, 200, before)
+            label:setText(text)
+            label:getLineCount()
+            label:setRect(0, 0, 200, height)
+            local overrun, turns = label:hasOverrun(), 0
+            while label:more() do
+                label:nextPage()
+                turns = turns + 1
+                if turns == 20 then break end
+            end
+            return turns, overrun
+        end
+    )"),
+              0);
+    struct Case {
+        const char* text;
+        int before, height;  // the frame laid out first, then the one paged through
+        int turns;           // nextPage calls until more() is false
+        bool overrun;
+    };
+    const Case cases[] = {
+        {"abc def", 100, 5, 0, true},          // lower than one line: nothing laid out, no page left
+        {"abc def", 5, 100, 0, false},         // fits now
+        {"a\\nb\\nc\\nd\\ne", 100, 20, 2, false},  // two lines a page: three pages
+        {"a\\nb\\nc\\nd\\ne", 20, 100, 0, false},  // all on one page now
+        {"a\\nb\\nc\\nd\\ne", 100, 10, 4, false},  // a line a page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in a frame " + std::to_string(c.height) + " high");
+        const std::string code = "turns, overrun = pageThrough(\"" + std::string(c.text) + "\", " +
+                                 std::to_string(c.before) + ", " + std::to_string(c.height) + ")";
+        ASSERT_EQ(Run(code.c_str()), 0);
+        EXPECT_EQ(Number("return turns"), c.turns);
+        EXPECT_EQ(Bool("return overrun"), c.overrun);
+    }
+    // Straight after setText, before anything laid it out.
+    ASSERT_EQ(Run(R"(
+        label:setRect(0, 0, 200, 5)
+        label:setText("fits nowhere")
+        fresh = label:more()
+    )"),
+              0);
+    EXPECT_FALSE(Bool("return fresh"));
 }
 
 TEST_F(TextLabelTest, LineQueries) {

@@ -86,6 +86,68 @@ TEST_F(RegionLua, WorkedExamples) {
     for (const char* c : chunks) EXPECT_EQ(Run(c), 0) << c;
 }
 
+// Padding a square with corners at +-c by d: every vertex comes back finite
+// and where the float arithmetic puts it (the source's own corner when d is
+// lost against c), or the pad is refused with one report and the region
+// keeps what it held.
+TEST_F(RegionLua, PaddingStaysFiniteOrIsRefused) {
+    ASSERT_EQ(Run(R"(
+        function square(c)
+          local r = RUDORegion.new()
+          r:reservePolygons(1) r:reserveVertices(1, 4)
+          r:setVertex(1, 1, -c, -c) r:setVertex(1, 2, c, -c) r:setVertex(1, 3, c, c) r:setVertex(1, 4, -c, c)
+          r:bless()
+          return r
+        end
+        -- answers the largest |coordinate| and whether every one is finite
+        -- and the same in x and y up to sign
+        function extent(r)
+          local m, ok = 0, r:countPolygons() == 1 and #r:getPolygon(1) == 4
+          for _, v in ipairs(r:getPolygon(1) or {}) do
+            if v.x ~= v.x or v.y ~= v.y or math.abs(v.x) == math.huge or math.abs(v.y) == math.huge then ok = false end
+            if math.abs(math.abs(v.x) - math.abs(v.y)) > 1e-6 * math.abs(v.x) then ok = false end
+            m = math.max(m, math.abs(v.x))
+          end
+          return m, ok
+        end)"),
+              0);
+    struct Case {
+        const char* c;
+        const char* d;
+        const char* want;  // the expected extent, or nil for a refusal
+    };
+    const Case cases[] = {
+        {"1", "0.5", "1.5"},
+        {"3e38", "0.1", "extent(square(3e38))"},  // 0.1 is lost against 3e38
+        {"3e38", "-1e38", "2e38"},
+        {"1e20", "1e19", "1.1e20"},
+        {"-3e38", "0.1", "extent(square(3e38))"},
+        {"3e38", "1e38", "nil"},
+        {"1", "1e39", "nil"},
+        {"1", "0/0", "nil"},
+    };
+    for (const Case& k : cases) {
+        const std::string chunk = std::string("local want = ") + k.want + "\n" +
+                                  "local out = square(7)\n"
+                                  "out:pad(square(" +
+                                  k.c + "), " + k.d +
+                                  ")\n"
+                                  "local m, ok = extent(out)\n"
+                                  "assert(ok, 'a vertex not finite, or the square bent')\n"
+                                  "if want == nil then assert(m == 7, 'refused: the region as it was, not ' .. m)\n"
+                                  "else assert(math.abs(m - want) <= 1e-6 * want, m .. ' not ' .. want) end\n";
+        BeginCapture();
+        EXPECT_EQ(Run(chunk.c_str()), 0) << chunk;
+        const std::string log = EndCapture();
+        if (std::string(k.want) == "nil") {
+            EXPECT_NE(log.find("RUDORegion.pad: padding by"), std::string::npos) << k.c << " by " << k.d << ": " << log;
+            EXPECT_NE(log.find("refused"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log, "") << k.c << " by " << k.d;
+        }
+    }
+}
+
 // A hole is a clockwise polygon of the region: a cut across it must leave
 // its piece clockwise, or the piece turns solid. The summed signed areas of
 // the clipped region, by a half-plane and by a box region over the same
