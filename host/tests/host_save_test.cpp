@@ -271,7 +271,7 @@ std::string KillWhileSaving(const std::string& way, unsigned seed, int* midWrite
     jbtest::TempDir dir;
     const std::string folder = dir.file("content/game/save");
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayMs(0, 300);
+    std::uniform_int_distribution<int> delayMs(0, 200);
     std::string problems;
     long lastSaved = 0;
     for (int n = 0; n <= kKills; ++n) {
