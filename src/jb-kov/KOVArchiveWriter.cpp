@@ -10,8 +10,6 @@
 
 #include <dirent.h>
 #include <unistd.h>
-
-#include <cerrno>
 #include <sys/stat.h>
 #include <vector>
 
@@ -179,10 +177,14 @@ bool ArchiveWriter::WriteFile(const std::string& archivePath, uint32_t defaultKi
             else ++it;
         }
     }
+    // An archive that is not whole (a source that could not be read) is still
+    // written, and answers false; one that did not reach the disk is not put
+    // in place.
     JBVfsFileReplacer out;
-    bool ok = out.Begin(destination.c_str(), false) && Write(out.GetFile()->file, defaultKind);
-    if (ok && out.Commit()) return true;
-    if (!ok && out.IsOpen() && !out.HasFailed()) out.NoteFailure("writing", errno);
+    if (out.Begin(destination.c_str(), false)) {
+        const bool whole = Write(out.GetFile()->file, defaultKind);
+        if (out.Commit()) return whole;
+    }
     jb_report_save_failure("KESPKOVHelper.pack", out.GetPath(), out.GetReason());
     return false;
 }

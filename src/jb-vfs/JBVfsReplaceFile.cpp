@@ -97,6 +97,8 @@ bool JBVfsFileReplacer::Begin(const char* path, bool makeFolders) {
     Abandon();
     mReason.clear();
     mPath.clear();
+    mTarget.clear();
+    mDirect = false;
     if (!path || !*path) {
         mReason = "no file name";
         return false;
@@ -111,22 +113,33 @@ bool JBVfsFileReplacer::Begin(const char* path, bool makeFolders) {
         mReason = "the name is a folder's";
         return false;
     }
+    // A link is kept: the file it leads to is the one replaced.
+    if (char* real = realpath(mPath.c_str(), nullptr)) {
+        mTarget = real;
+        std::free(real);
+    } else {
+        mTarget = mPath;
+    }
     struct stat st;
-    if (stat(mPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool exists = stat(mTarget.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
         mReason = "a folder of that name is there";
         return false;
     }
-    const std::string folder = JBVfsFileSystem::GetPathDirectory(mPath.c_str());
+    // A device, a pipe or a socket is written as it is: there is no old
+    // content to keep, and it must stay what it is.
+    mDirect = exists && !S_ISREG(st.st_mode);
+    const std::string folder = JBVfsFileSystem::GetPathDirectory(mTarget.c_str());
     if (makeFolders && !folder.empty()) fs->AffirmPath(folder.c_str());
-    const int fd = OpenTemporary(mPath, mTemporary);
+    const int fd = mDirect ? open(mTarget.c_str(), O_WRONLY | O_CLOEXEC) : OpenTemporary(mTarget, mTemporary);
     if (fd < 0) {
         Fail("making the temporary file", errno);
         mTemporary.clear();
         return false;
     }
     // A file that replaces another keeps who may read it.
-    if (stat(mPath.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
-    FILE* file = fdopen(fd, "w+b");
+    if (exists && !mDirect) fchmod(fd, st.st_mode & 07777);
+    FILE* file = fdopen(fd, mDirect ? "wb" : "w+b");
     if (!file) {
         Fail("opening the temporary file", errno);
         close(fd);
@@ -162,16 +175,18 @@ bool JBVfsFileReplacer::Commit() {
     FILE* file = mHandle->file;
     if (!HasFailed() && std::ferror(file)) Fail("writing", errno);
     if (!HasFailed() && std::fflush(file) != 0) Fail("writing", errno);
-    if (!HasFailed() && fsync(fileno(file)) != 0) Fail("flushing to the disk", errno);
+    if (!HasFailed() && fsync(fileno(file)) != 0 && !(mDirect && errno == EINVAL)) Fail("flushing to the disk", errno);
     CloseTemporary();
-    if (!HasFailed() && std::rename(mTemporary.c_str(), mPath.c_str()) != 0) Fail("renaming over the old file", errno);
+    if (mDirect) return !HasFailed();
+    if (!HasFailed() && std::rename(mTemporary.c_str(), mTarget.c_str()) != 0)
+        Fail("renaming over the old file", errno);
     if (HasFailed()) {
         Abandon();
         return false;
     }
     mTemporary.clear();
-    RemoveOrphans(mPath);
-    if (const int error = SyncFolder(mPath)) {
+    RemoveOrphans(mTarget);
+    if (const int error = SyncFolder(mTarget)) {
         // The new content is in place; only its lasting through a power cut is
         // in doubt.
         Fail("flushing the folder to the disk", error);

@@ -7,7 +7,8 @@
 // file as it was, removes the temporary one and answers the reason.
 //
 // Every writer of a file a game names (saves, exports, copies) goes through
-// this. Paths follow the file system's rules (working folder, path
+// this. A symbolic link stays a link (the file it leads to is replaced); a
+// device or a pipe is written in place, as it has no old content to keep. Paths follow the file system's rules (working folder, path
 // references); a path inside a mounted archive is refused.
 #pragma once
 
@@ -60,7 +61,9 @@ private:
 
     JBVfsFile* mHandle = nullptr;
     std::string mPath;
+    std::string mTarget;  // the file replaced: the path with links followed
     std::string mTemporary;
+    bool mDirect = false;  // a device or pipe, written in place
     std::string mReason;
 };
 
