@@ -387,6 +387,12 @@ local writers = {
     stream:write(data(small))
     return stream:close()
   end},
+  {"io.open", "saves/io.txt", function(file, small)
+    local f = io.open(file, "w")
+    if not f then return false end
+    f:write(data(small))
+    return f:close() == true
+  end},
   {"writePNG", "saves/image.png", function(file, small) return noise(small):writePNG(file) end},
   {"writeHMG", "saves/image.hmg", function(file, small) return KESPHelper.writeHMG(noise(small), file) == 0 end},
   {"copy", "saves/copy.bin", function(file, small)
@@ -446,7 +452,7 @@ TEST(HostSave, ASaveTooLargeForTheDiskIsReportedAndTheOldFileKept) {
             ASSERT_NE(host.NextLine({"DONE"}), "") << host.Output();
             ASSERT_EQ(host.Wait(), 0) << host.Output();
             const std::map<std::string, std::string> results = Results(host.Output());
-            ASSERT_EQ(results.size(), 11u) << host.Output();
+            ASSERT_EQ(results.size(), 12u) << host.Output();
             for (const auto& [file, result] : results) {
                 EXPECT_EQ(result, "true") << file << "\n" << host.Output();
                 before[file] = jbtest::ReadFileBytes(game + "/" + file);
@@ -461,7 +467,7 @@ TEST(HostSave, ASaveTooLargeForTheDiskIsReportedAndTheOldFileKept) {
         EXPECT_EQ(host.Wait(), 0) << host.Output();
         const std::string out = host.Output();
         const std::map<std::string, std::string> results = Results(out);
-        EXPECT_EQ(results.size(), 11u) << out;
+        EXPECT_EQ(results.size(), 12u) << out;
         for (const auto& [file, result] : results) {
             SCOPED_TRACE(file);
             EXPECT_EQ(result, "false") << out;
