@@ -8,6 +8,7 @@
 // disk too small for the new save.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -52,8 +53,10 @@ public:
         std::vector<char*> rawEnv;
         for (std::string& e : environment) rawEnv.push_back(&e[0]);
         rawEnv.push_back(nullptr);
+        // Close-on-exec: a host that another thread starts meanwhile must not
+        // hold this pipe open after this host has ended.
         int fds[2];
-        if (pipe(fds) != 0) return;
+        if (pipe2(fds, O_CLOEXEC) != 0) return;
         mPid = fork();
         if (mPid == 0) {
             setpgid(0, 0);
