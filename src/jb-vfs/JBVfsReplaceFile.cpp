@@ -185,6 +185,7 @@ bool JBVfsFileReplacer::Commit() {
         return false;
     }
     mTemporary.clear();
+    jb_report_save_success(mPath);
     RemoveOrphans(mTarget);
     if (const int error = SyncFolder(mTarget)) {
         // The new content is in place; only its lasting through a power cut is
@@ -214,20 +215,48 @@ bool jb_replace_file(const char* path, const void* bytes, size_t size, std::stri
     return ok;
 }
 
+namespace {
+
+// The last failure line and how often it came again since.
+struct Repeats {
+    std::mutex mutex;
+    std::string line, path;
+    unsigned long count = 0;
+
+    // Says how often the last line came again, and forgets it.
+    void Flush() {
+        if (count) jb_vfs_log_error("(the save failure above happened %lu more time%s)", count, count == 1 ? "" : "s");
+        count = 0;
+        line.clear();
+        path.clear();
+    }
+};
+
+Repeats& SaveFailures() {
+    static Repeats sRepeats;
+    return sRepeats;
+}
+
+}  // namespace
+
 void jb_report_save_failure(const char* who, const std::string& path, const std::string& reason) {
-    static std::mutex sMutex;
-    static std::string sLast;
-    static unsigned long sRepeats = 0;
     char line[1024];
     std::snprintf(line, sizeof line, "%s: Cannot save %.600s: %.200s", who ? who : "save", path.c_str(),
                   reason.c_str());
-    std::lock_guard<std::mutex> lock(sMutex);
-    if (sLast == line) {
-        ++sRepeats;
+    Repeats& repeats = SaveFailures();
+    std::lock_guard<std::mutex> lock(repeats.mutex);
+    if (repeats.line == line) {
+        ++repeats.count;
         return;
     }
-    if (sRepeats) jb_vfs_log_error("(the save failure above happened %lu more times)", sRepeats);
-    sRepeats = 0;
-    sLast = line;
+    repeats.Flush();
+    repeats.line = line;
+    repeats.path = path;
     jb_vfs_log_error("%s", line);
+}
+
+void jb_report_save_success(const std::string& path) {
+    Repeats& repeats = SaveFailures();
+    std::lock_guard<std::mutex> lock(repeats.mutex);
+    if (!repeats.line.empty() && repeats.path == path) repeats.Flush();
 }

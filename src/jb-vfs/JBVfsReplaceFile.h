@@ -72,6 +72,11 @@ private:
 bool jb_replace_file(const char* path, const void* bytes, size_t size, std::string* reason,
                      std::string* absolutePath = nullptr);
 
-// One error line for a save that failed: "<who>: Cannot save <path>: <reason>". The same line again is counted rather than printed
-// again; the count comes with the next different line.
+// One error line for a save that failed: "<who>: Cannot save <path>: <reason>".
+// The same line again is counted rather than printed again; the count comes
+// with the next different line, or when that file is saved at last (a
+// game saving every step onto a full disk logs one line, not one a step).
 void jb_report_save_failure(const char* who, const std::string& path, const std::string& reason);
+// A replacement of the file at `path` that worked (Commit calls it): a
+// failure of that file counted until now is told.
+void jb_report_save_success(const std::string& path);

@@ -158,10 +158,19 @@ TEST_F(ReplaceFileTest, TheSameFailureAgainIsCountedNotRepeated) {
     vfstest::Logged().clear();
     for (int i = 0; i < 3; ++i) jb_report_save_failure("Thing.save", "/a/b", "writing: No space left on device");
     jb_report_save_failure("Thing.save", "/a/c", "writing: No space left on device");
+    jb_report_save_failure("Thing.save", "/a/c", "writing: No space left on device");
+    jb_report_save_success("/a/b");  // another file's: the count goes on
     ASSERT_EQ(vfstest::Logged().size(), 3u);
     EXPECT_EQ(vfstest::Logged()[0], "Thing.save: Cannot save /a/b: writing: No space left on device\n");
     EXPECT_EQ(vfstest::Logged()[1], "(the save failure above happened 2 more times)\n");
     EXPECT_EQ(vfstest::Logged()[2], "Thing.save: Cannot save /a/c: writing: No space left on device\n");
+    // The file saved at last: the count is told, and a later failure of it is
+    // a line again.
+    jb_report_save_success("/a/c");
+    jb_report_save_failure("Thing.save", "/a/c", "writing: No space left on device");
+    ASSERT_EQ(vfstest::Logged().size(), 5u);
+    EXPECT_EQ(vfstest::Logged()[3], "(the save failure above happened 1 more time)\n");
+    EXPECT_EQ(vfstest::Logged()[4], "Thing.save: Cannot save /a/c: writing: No space left on device\n");
 }
 
 }  // namespace
