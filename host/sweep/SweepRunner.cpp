@@ -37,6 +37,12 @@ double Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The user and system time of a reaped child.
+double CpuSeconds(const rusage& usage) {
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec * 1e-6;
+}
+
 // Sanitizer settings of every child: one allocation over 256 MiB, or a
 // resident size past the limit, is a report that ends the child (and so a
 // finding on its call); leaks at the end are not this sweep's business.
@@ -152,9 +158,13 @@ public:
             Pump(running);
             const bool timeUp = mOptions.durationSeconds > 0 && Now() - start >= mOptions.durationSeconds;
             if (gInterrupted || timeUp) {
+                // Reaped with their usage: the processor time they spent
+                // counts in the closing line as that of any other child.
                 for (Child& c : running) {
                     kill(-c.pid, SIGKILL);
-                    waitpid(c.pid, nullptr, 0);
+                    rusage usage = {};
+                    wait4(c.pid, nullptr, 0, &usage);
+                    mChildCpu += CpuSeconds(usage);
                 }
                 // The calls under way when the time was up were cut short, not
                 // ended badly: the duration's end is no finding.
@@ -430,8 +440,7 @@ private:
         int status = 0;
         rusage usage = {};
         wait4(c.pid, &status, 0, &usage);
-        mChildCpu += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
-                     usage.ru_stime.tv_usec * 1e-6;
+        mChildCpu += CpuSeconds(usage);
         close(c.jobFd);
         const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (clean && c.exited) return;

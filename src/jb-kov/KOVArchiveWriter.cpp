@@ -5,8 +5,11 @@
 #include "jb-kov/KOVFormat.h"
 #include "jb-kov/KOVSystem.h"
 #include "jb-vfs/JBFileSys.h"
+#include "jb-vfs/JBVfsReplaceFile.h"
+#include "jb-vfs/JBVfsStdio.h"
 
 #include <dirent.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -156,12 +159,34 @@ bool ArchiveWriter::Write(std::FILE* out, uint32_t defaultKind) {
 }
 
 bool ArchiveWriter::WriteFile(const std::string& archivePath, uint32_t defaultKind) {
-    std::FILE* out = std::fopen(archivePath.c_str(), "wb");
-    if (!out) return false;
-    bool ok = Write(out, defaultKind);
-    // Close errors are write errors too (the last buffered bytes).
-    if (std::fclose(out) != 0) ok = false;
-    return ok;
+    // The path counts from the process's folder, as it always has. The
+    // archive is written beside it and put in its place whole, so a failure
+    // keeps an old archive as it was.
+    std::string destination = archivePath;
+    if (!destination.empty() && destination[0] != '/') {
+        char here[4096];
+        if (getcwd(here, sizeof here)) destination = std::string(here) + "/" + destination;
+    }
+    // An old archive in the tree it packs is replaced, not packed.
+    struct stat old;
+    if (stat(destination.c_str(), &old) == 0) {
+        for (auto it = files_.begin(); it != files_.end();) {
+            struct stat st;
+            if (lstat(it->second.path.c_str(), &st) == 0 && st.st_dev == old.st_dev && st.st_ino == old.st_ino)
+                it = files_.erase(it);
+            else ++it;
+        }
+    }
+    // An archive that is not whole (a source that could not be read) is still
+    // written, and answers false; one that did not reach the disk is not put
+    // in place.
+    JBVfsFileReplacer out;
+    if (out.Begin(destination.c_str(), false)) {
+        const bool whole = Write(out.GetFile()->file, defaultKind);
+        if (out.Commit()) return whole;
+    }
+    jb_report_save_failure("KESPKOVHelper.pack", out.GetPath(), out.GetReason());
+    return false;
 }
 
 bool BuildArchive(std::string source, const std::string& archivePath, uint32_t kind) {

@@ -2,9 +2,20 @@
 // or an entry of a mounted archive), opened through the jb_ stdio layer.
 //
 // Positions go through the stdio layer's 32-bit jb_ftell / jb_fseek.
+//
+// The modes that make a new empty file (READ_WRITE_NEW, WRITE, and
+// READ_WRITE_AFFIRM for a missing file) never touch the old file while the
+// stream is open: the stream writes a temporary file beside it, and Close
+// puts that in its place once all of it is on the disk. A failed write or
+// flush leaves the old file as it was (Close answers false and GetFailure
+// says why).
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "jb-stream/JBStream.h"
+#include "jb-vfs/JBVfsReplaceFile.h"
 
 struct JBVfsFile;
 
@@ -31,7 +42,18 @@ public:
     bool Open(const char* path, uint32_t mode);
     bool OpenRead(const char* path) { return Open(path, READ); }
     bool OpenWrite(const char* path) { return Open(path, READ_WRITE_NEW); }
-    void Close();
+    // Closes the file. For a new file, true only when every byte written is
+    // on the disk under its name; false (the old file kept) otherwise, and
+    // after a write that failed. True for the other modes and when closed.
+    bool Close();
+    // Closes a new file without putting it in place: the old file stays as it
+    // was. The same as Close for the other modes.
+    void Abandon();
+    // Why the last Open or Close failed, or a write to a new file did ("" when
+    // none did).
+    const std::string& GetFailure() const;
+    // The absolute path of the file open (or last opened).
+    const std::string& GetPath() const { return mPath; }
     bool IsOpen() const { return mFile != nullptr; }
     JBVfsFile* GetFile() const { return mFile; }
 
@@ -47,6 +69,9 @@ public:
 
 private:
     JBVfsFile* mFile = nullptr;
+    std::unique_ptr<JBVfsFileReplacer> mReplacer;  // for a new file, until Close
+    std::string mFailure;
+    std::string mPath;
     uint64_t mLength = 0;
     uint32_t mCaps = 0;
 };

@@ -2,10 +2,13 @@
 // iterator, over the stdio layer and the file-system singleton.
 #include "jb-vfs/JBFileSys.h"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "jb-vfs/JBVfsFileSystem.h"
+#include "jb-vfs/JBVfsReplaceFile.h"
+#include "jb-vfs/JBVfsStdio.h"
 #include "jb-vfs/JBVfsZip.h"
 
 namespace {
@@ -15,33 +18,29 @@ JBVfsFileSystem* FS() { return JBVfsFileSystem::Get(); }
 bool IsDotName(const char* name) { return strcmp(name, ".") == 0 || strcmp(name, "..") == 0; }
 
 
+// The copy is written beside the destination and put in its place whole, so a
+// failure leaves an old file there as it was.
 bool CopyFile(const char* source, const char* destination) {
     JBVfsFile* in = jb_fopen(source, "rb");
     if (!in) return false;
-    std::string dest = FS()->GetAbsoluteFilePath(destination);
-    std::string destDir = JBVfsFileSystem::GetPathDirectory(dest.c_str());
-    if (!destDir.empty()) jb_affirm_path(destDir.c_str());
-    JBVfsFile* out = jb_fopen(dest.c_str(), "wb");
-    if (!out) {
+    JBVfsFileReplacer out;
+    if (!out.Begin(destination)) {
         jb_fclose(in);
+        jb_report_save_failure("RUDOFileSystem.copy", out.GetPath(), out.GetReason());
         return false;
     }
-    bool ok = true;
     std::vector<char> buffer(65536);
     for (;;) {
         size_t got = jb_fread(buffer.data(), 1, buffer.size(), in);
         if (got == 0) break;
         // A short write (a full disk) must not pass for a copy.
-        if (jb_fwrite(buffer.data(), 1, got, out) != got) {
-            ok = false;
-            break;
-        }
+        if (!out.Write(buffer.data(), got)) break;
     }
-    if (jb_ferror(in)) ok = false;
+    if (jb_ferror(in)) out.NoteFailure("reading the source", EIO);
     jb_fclose(in);
-    if (jb_fflush(out) != 0) ok = false;
-    if (jb_fclose(out) != 0) ok = false;
-    return ok;
+    if (out.Commit()) return true;
+    jb_report_save_failure("RUDOFileSystem.copy", out.GetPath(), out.GetReason());
+    return false;
 }
 
 }  // namespace

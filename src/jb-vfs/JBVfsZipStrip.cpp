@@ -7,7 +7,12 @@
 // streaming writer's zeroed local sizes must not decide how much data is
 // copied.
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
+
+#include "jb-vfs/JBVfsReplaceFile.h"
+#include "jb-vfs/JBVfsStdio.h"
 
 #include "jb-vfs/JBVfsLog.h"
 #include "jb-vfs/JBVfsZip.h"
@@ -110,11 +115,20 @@ int jb_zip_strip_timestamps(const char* sourcePath, const char* destinationPath)
     if (!sourcePath || !destinationPath) return -1;
     FILE* src = fopen(sourcePath, "rb");
     if (!src) return -1;
-    FILE* dst = fopen(destinationPath, "wb");
-    if (!dst) {
+    // Both paths count from the process's folder, as they always have; the
+    // copy is made beside the destination and put in its place whole.
+    std::string destination = destinationPath;
+    if (destination.empty() || destination[0] != '/') {
+        char here[4096];
+        if (getcwd(here, sizeof here)) destination = std::string(here) + "/" + destination;
+    }
+    JBVfsFileReplacer out;
+    if (!out.Begin(destination.c_str())) {
         fclose(src);
+        jb_report_save_failure("RUDOFileSystem.stripPKZipTimestamps", out.GetPath(), out.GetReason());
         return -1;
     }
+    FILE* dst = out.GetFile()->file;
     JBVfsZipEndRecord rec;
     bool ok = JBVfsZipArchive::FindSingleDiskEndRecord(src, sourcePath, &rec);
     if (ok) {
@@ -123,6 +137,8 @@ int jb_zip_strip_timestamps(const char* sourcePath, const char* destinationPath)
         if (!ok) jb_vfs_log_error("ZIP ERROR: cannot write %s", destinationPath);
     }
     fclose(src);
-    if (fclose(dst) != 0) ok = false;
-    return ok ? 0 : -1;
+    if (!ok) return -1;  // the replacer removes what it wrote
+    if (out.Commit()) return 0;
+    jb_report_save_failure("RUDOFileSystem.stripPKZipTimestamps", out.GetPath(), out.GetReason());
+    return -1;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "jb-stream/JBBase64.h"
 #include "jb-stream/JBByteStream.h"
@@ -12,6 +13,7 @@
 #include "jb-stream/JBFileStream.h"
 #include "jb-stream/JBHexAdapter.h"
 #include "jb-stream/JBMemStream.h"
+#include "jb-vfs/JBVfsReplaceFile.h"
 
 namespace {
 
@@ -142,20 +144,17 @@ int32_t RUDODataBuffer::InflateWindowBits(const char* fileName, int32_t windowBi
     return InflateWindowBits(fileName, mBytes.data, static_cast<size_t>(mBytes.size), windowBits);
 }
 
-bool RUDODataBuffer::Save(const char* fileName) {
-    if (!fileName || !*fileName) return false;
-    JBFileStream file;
-    if (!file.Open(fileName, JBFileStream::READ_WRITE_NEW)) return false;
-    RUDOScopedMutexLock lock(mMutex);
-    uint64_t done = 0;
-    while (done < mBytes.size) {
-        JBStreamResult r = file.WriteBytes(mBytes.data + done, mBytes.size - done);
-        if (r.code != JB_STREAM_OK || r.size == 0) break;
-        done += r.size;
+bool RUDODataBuffer::Save(const char* fileName, const char* who) {
+    std::string reason, path;
+    bool ok;
+    {
+        // Held for the whole write: the file is this content, not a mix of it
+        // and a change another thread makes meanwhile.
+        RUDOScopedMutexLock lock(mMutex);
+        ok = jb_replace_file(fileName, mBytes.data, static_cast<size_t>(mBytes.size), &reason, &path);
     }
-    file.Flush();
-    file.Close();
-    return done == mBytes.size;
+    if (!ok) jb_report_save_failure(who, path.empty() && fileName ? fileName : path, reason);
+    return ok;
 }
 
 // ---------------------------------------------------------------------------

@@ -73,9 +73,11 @@ public:
     // Load (file), then inflates as the mode says. False when the file cannot
     // be read or the inflation fails (the file's bytes then stay in the buffer).
     bool Load(const char* fileName, uint32_t mode, int32_t windowBits);
-    // Writes the content to the file (directories created, an old file
-    // replaced). False when the file cannot be opened or not all bytes are written.
-    bool Save(const char* fileName);
+    // Writes the content as the whole file (directories created), beside it
+    // first and then in place of the old one. True only when all of it is on
+    // the disk; false otherwise, the old file kept as it was and one line
+    // logged under `who` with the path and the reason.
+    bool Save(const char* fileName, const char* who = "RUDODataBuffer:save");
 
     void Clear();
     size_t GetSize();

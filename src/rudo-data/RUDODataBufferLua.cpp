@@ -261,7 +261,7 @@ RUDO_LUA_FACE(RUDODataBuffer) {
              call.Return(self.Load(file, mode, ArgInt(call, 4, RUDODataBuffer::DEFAULT_WINDOW_BITS)));
          }},
         /// (file: string) -> ok: boolean
-        /// Writes the content to the file, replacing it; blocks until done. False when it cannot be written.
+        /// Writes the content as the file's whole content, beside it first and then in place of the old file; blocks until done. True only when all of it is on the disk; false (the old file kept as it was, one line logged with the path and the reason) when it cannot be written.
         {"save", "US",
          [](RUDODataBuffer& self, RUDOLuaCall& call) { call.Return(self.Save(call.Next<const char*>(""))); }},
         // The callback (argument 4) later gets (buffer, ok).
@@ -270,7 +270,7 @@ RUDO_LUA_FACE(RUDODataBuffer) {
         {"loadAsync", "USU",
          [](RUDODataBuffer& self, RUDOLuaCall& call) { StartTask(&self, call, RUDODataIOTask::ACTION_LOAD); }},
         /// (file: string, queue: RUDOTaskQueue, callback: function(buffer, ok) = none) -> nothing
-        /// Writes the content to the file on the queue's worker thread without blocking, then calls callback(buffer, ok) on the main thread; leave the buffer unchanged until then.
+        /// Writes the content to the file on the queue's worker thread without blocking, as `save` does, then calls callback(buffer, ok) on the main thread; ok is true only when all of it is on the disk. Leave the buffer unchanged until then.
         {"saveAsync", "USU",
          [](RUDODataBuffer& self, RUDOLuaCall& call) { StartTask(&self, call, RUDODataIOTask::ACTION_SAVE); }},
     });

@@ -44,7 +44,7 @@ void RUDODataIOTask::Execute() {
         succeeded = buffer->Load(fileName.c_str());
         if (succeeded && inflate && inflateOnWorker) InflateLoaded();
     } else if (action == ACTION_SAVE) {
-        succeeded = buffer->Save(fileName.c_str());
+        succeeded = buffer->Save(fileName.c_str(), "RUDODataBuffer:saveAsync");
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "jb-core/jb_alloc.h"
+#include "jb-vfs/JBVfsReplaceFile.h"
 
 // ---------------------------------------------------------------------------
 // File stream
@@ -12,6 +13,12 @@
 bool RUDOFileStream::Reopen(const char* path, double mode) {
     Close();
     return path && *path && mode >= 0 && mode <= JBFileStream::WRITE && Open(path, static_cast<uint32_t>(mode));
+}
+
+bool RUDOFileStream::CloseReporting() {
+    if (Close()) return true;
+    jb_report_save_failure("RUDOFileStream.close", GetPath(), GetFailure());
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -27,6 +27,9 @@ public:
     // fraction dropped); false, the stream left closed, for no path or a
     // mode outside them.
     bool Reopen(const char* path, double mode);
+    // Close, with one line logged (the path and the reason) when a new file
+    // could not be put in place.
+    bool CloseReporting();
 };
 
 class RUDOMemStream : public JBMemStream, public RUDOStream {

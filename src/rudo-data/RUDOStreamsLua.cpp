@@ -27,9 +27,9 @@ RUDO_LUA_FACE(RUDOFileStream) {
         {"READ_WRITE", JBFileStream::READ_WRITE},
         /// Open mode: read and write the file, made (with its folders) when missing.
         {"READ_WRITE_AFFIRM", JBFileStream::READ_WRITE_AFFIRM},
-        /// Open mode: read and write a new empty file (any old content is lost); its folders are made.
+        /// Open mode: read and write a new empty file, its folders made; the old file stays as it was until `close` puts the new one in its place.
         {"READ_WRITE_NEW", JBFileStream::READ_WRITE_NEW},
-        /// Open mode: write a new empty file (any old content is lost).
+        /// Open mode: write a new empty file; the old file stays as it was until `close` puts the new one in its place.
         {"WRITE", JBFileStream::WRITE},
     });
     face.Methods({
@@ -42,9 +42,9 @@ RUDO_LUA_FACE(RUDOFileStream) {
              const double mode = call.Next(static_cast<double>(JBFileStream::READ));
              call.Return(self.Reopen(path, mode));
          }},
-        /// () -> nothing
-        /// Closes the file, writing out what was held back.
-        {"close", "U", [](RUDOFileStream& self, RUDOLuaCall&) { self.Close(); }},
+        /// () -> ok: boolean
+        /// Closes the file, writing out what was held back. A file opened READ_WRITE_NEW or WRITE (or READ_WRITE_AFFIRM when it was missing) is written beside the old one and put in its place only now, once all of it is on the disk: false, the old file kept as it was and one line logged with the path and the reason, when it could not be written. True otherwise.
+        {"close", "U", [](RUDOFileStream& self, RUDOLuaCall& call) { call.Return(self.CloseReporting()); }},
     });
 }
 

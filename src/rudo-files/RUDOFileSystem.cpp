@@ -6,6 +6,7 @@
 #include "jb-stream/JBFileStream.h"
 #include "jb-vfs/JBFileSys.h"
 #include "jb-vfs/JBVfsFileSystem.h"
+#include "jb-vfs/JBVfsReplaceFile.h"
 
 std::optional<std::vector<std::string>> RUDOFileSystem::List(const char* path, bool directories) {
     // Listed by path: the working directory never moves, so relative paths
@@ -35,14 +36,9 @@ std::optional<std::string> RUDOFileSystem::LoadFile(const char* path) {
     return content;
 }
 
-RUDOFileSystem::SaveResult RUDOFileSystem::SaveFile(const char* path, const void* data, size_t size) {
-    if (!path) return NOT_OPENED;
-    JBVfsFileSystem* fs = JBVfsFileSystem::Get();
-    if (fs->IsInMount(fs->GetAbsoluteFilePath(path))) return IN_MOUNT;
-    JBFileStream stream;
-    if (!stream.Open(path, JBFileStream::READ_WRITE_NEW)) return NOT_OPENED;
-    SaveResult result = SAVED;
-    if (data && size > 0 && stream.WriteBytes(data, size).size != size) result = SHORT_WRITE;
-    stream.Close();
-    return result;
+bool RUDOFileSystem::SaveFile(const char* path, const void* data, size_t size) {
+    std::string reason, absolute;
+    if (jb_replace_file(path, data, data ? size : 0, &reason, &absolute)) return true;
+    jb_report_save_failure("RUDOFileSystem.saveFile", absolute.empty() && path ? path : absolute, reason);
+    return false;
 }

@@ -28,10 +28,10 @@ public:
     // file or does not open.
     static std::optional<std::string> LoadFile(const char* path);
 
-    // Why SaveFile did not write.
-    enum SaveResult { SAVED, IN_MOUNT, NOT_OPENED, SHORT_WRITE };
-    // Creates or truncates the file (missing directories are created) and
-    // writes the bytes (none for null data). A path inside a mounted archive
-    // is refused.
-    static SaveResult SaveFile(const char* path, const void* data, size_t size);
+    // Writes the bytes (none for null data) as the file's whole content,
+    // missing directories created: beside the file first, then in its place.
+    // True only when all of it is on the disk; otherwise (a full disk, a path
+    // inside a mounted archive, ...) false, the old file as it was, and one
+    // line logged with the path and the reason.
+    static bool SaveFile(const char* path, const void* data, size_t size);
 };

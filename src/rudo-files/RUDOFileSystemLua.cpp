@@ -4,7 +4,6 @@
 #include "jb-vfs/JBFileSys.h"
 #include "jb-vfs/JBVfsFileSystem.h"
 #include "rudo-files/RUDOFileSystem.h"
-#include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 namespace {
@@ -25,11 +24,6 @@ const char* NextBytes(RUDOLuaCall& call, size_t& size) {
     return call.IsType(idx, LUA_TSTRING) ? lua_tolstring(call, idx, &size) : nullptr;
 }
 
-// A save refused because the path lies inside a mounted archive.
-void ReportInMount(RUDOLuaCall& call, const char* path) {
-    RUDOLogMgr::LogF(call.GetLuaState(), LOG_ERROR, "Cannot save %s: it lies inside a mounted archive\n",
-                     JBFileSys::GetAbsoluteFilePath(path).c_str());
-}
 
 void ReturnList(RUDOLuaCall& call, bool directories) {
     const char* path = NextString(call, nullptr);
@@ -161,17 +155,16 @@ RUDO_LUA_FACE(RUDOFileSystem) {
              const char* to = NextString(call);
              call.Return(JBFileSys::Rename(from, to));
          }},
-        // Binary-safe: the string's full length. A path inside a mounted
-        // archive is refused and reported; other failures are silent.
-        /// (path: string, content: string = "") -> nothing
-        /// Writes the string (any bytes) as the file's whole content, replacing it and making missing folders; blocks until written. A path inside a mounted archive is refused and reported; other failures pass silently (check with `checkFileExists`).
+        // Binary-safe: the string's full length.
+        /// (path: string, content: string = "") -> ok: boolean
+        /// Writes the string (any bytes) as the file's whole content, making missing folders: beside the file first, then in place of the old one, so that a crash or a full disk never leaves a part of either; blocks until written. True only when all of it is on the disk; false, the old file kept as it was and one line logged with the path and the reason, when it cannot be written (a path inside a mounted archive is refused so).
         {"saveFile", "S*",
          [](RUDOLuaCall& call) {
              if (!RUDOFileSystem::Get()) return;
              const char* path = NextString(call, nullptr);
              size_t size = 0;
              const char* data = NextBytes(call, size);
-             if (RUDOFileSystem::SaveFile(path, data, size) == RUDOFileSystem::IN_MOUNT) ReportInMount(call, path);
+             call.Return(RUDOFileSystem::SaveFile(path, data, size));
          }},
         /// (name: string, path: string = none) -> nothing
         /// Names a folder so paths can start with `<name>` (as "<saves>/slot1.lua"); the folder is made absolute now. Without a path the name is forgotten.

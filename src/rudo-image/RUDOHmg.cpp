@@ -13,6 +13,7 @@
 #include "jb-core/jb_alloc.h"
 #include "jb-math/JBColor.h"
 #include "jb-stream/JBStream.h"
+#include "jb-vfs/JBVfsReplaceFile.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-image/RUDOImage.h"
 
@@ -173,13 +174,11 @@ int32_t HMGWriteFile(const char* path, const void* pixels, int32_t width, int32_
     size_t written = 0;
     int32_t code = HmgBuild(pixels, width, height, buffer, capacity, &written);
     if (code == HMG_OK) {
-        JBVfsFile* file = jb_fopen(path, "wb");
-        if (!file) {
-            code = HMG_OPEN_FAILED;
-        } else {
-            if (jb_fwrite(buffer, 1, written, file) != written) code = HMG_WRITE_FAILED;
-            jb_fclose(file);
-        }
+        // Beside the old file first, then in its place: a failure keeps it.
+        JBVfsFileReplacer file;
+        if (!file.Begin(path, false)) code = HMG_OPEN_FAILED;
+        else if (!file.Write(buffer, written) || !file.Commit()) code = HMG_WRITE_FAILED;
+        if (code != HMG_OK) jb_report_save_failure("KESPHelper.writeHMG", file.GetPath(), file.GetReason());
     }
     jb_free(buffer);
     return code;

@@ -12,6 +12,7 @@
 #include "jb-math/JBBitBuffer.h"
 #include "jb-stream/JBByteStream.h"
 #include "jb-stream/JBFileStream.h"
+#include "jb-vfs/JBVfsReplaceFile.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-image/RUDOImageFormat.h"
@@ -455,4 +456,24 @@ bool RUDOImage::Write(JBStream& stream, const char* formatName) const {
     RUDOImageFormat* format = mgr ? mgr->GetFormat(formatName) : nullptr;
     if (!format) return false;
     return format->WriteImage(*this, stream);
+}
+
+bool RUDOImage::WriteFile(const char* path, const char* formatName) const {
+    RUDOImageFormatMgr* mgr = RUDOImageFormatMgr::Get();
+    if (!mgr || !mgr->GetFormat(formatName)) return false;
+    JBFileStream file;
+    if (file.Open(path, JBFileStream::READ_WRITE_NEW)) {
+        if (!Write(file, formatName)) {
+            // A write that failed is the file's failure; an image the format
+            // cannot encode was reported by the format.
+            const bool writeFailed = !file.GetFailure().empty();
+            file.Abandon();
+            if (!writeFailed) return false;
+        } else if (file.Close()) {
+            return true;
+        }
+    }
+    jb_report_save_failure("RUDOImage.write", file.GetPath().empty() && path ? path : file.GetPath(),
+                           file.GetFailure());
+    return false;
 }

@@ -138,6 +138,11 @@ public:
     // From a data buffer's encoded bytes, under the buffer's lock.
     bool LoadFromBuffer(RUDODataBuffer& buffer, uint32_t transform);
     bool Write(JBStream& stream, const char* formatName) const;
+    // The encoded image as the file's whole content (folders made), written
+    // beside it and then put in place of the old file: true only when all of
+    // it is on the disk; otherwise the old file stays as it was, and a file
+    // that could not be written is logged with its path and the reason.
+    bool WriteFile(const char* path, const char* formatName) const;
     // An image argument at the index as it stands, or a string naming an
     // existing file loaded into a new, unheld image (no transform flags);
     // null when neither works out.

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "jb-stream/JBByteStream.h"
-#include "jb-stream/JBFileStream.h"
 #include "rudo-data/RUDODataBuffer.h"
 #include "rudo-data/RUDOStream.h"
 #include "jb-vfs/JBFileSys.h"
@@ -41,10 +40,7 @@ void ImageWrite(RUDOImage& self, RUDOLuaCall& call) {
     int at = call.Position();
     std::string format = call.GetValue<const char*>(at + 1, "png");
     if (call.IsType(at, LUA_TSTRING)) {
-        JBFileStream file;
-        bool ok = file.Open(call.GetValue<const char*>(at, ""), JBFileStream::READ_WRITE_NEW) &&
-                  self.Write(file, format.c_str());
-        call.Return(ok);
+        call.Return(self.WriteFile(call.GetValue<const char*>(at, ""), format.c_str()));
         return;
     }
     RUDOStream* stream = call.NextObject<RUDOStream>();
@@ -334,7 +330,7 @@ RUDO_LUA_FACE(RUDOImage) {
         /// Prints every pixel's packed colour to standard output, row by row, for debugging.
         {"print", "U", [](RUDOImage& self, RUDOLuaCall& call) { self.Print(); }},
         /// (target: string or RUDOStream, format: string = "png") -> ok: boolean
-        /// Writes the image encoded in the named format to a file (made with its folders) or a stream; "png" is the format that writes, so another name answers false, as does a file that cannot be written.
+        /// Writes the image encoded in the named format to a file (made with its folders) or a stream; "png" is the format that writes, so another name answers false. A file is written beside the old one and then put in its place: true only when all of it is on the disk; false, the old file kept as it was and one line logged with the path and the reason, when it cannot be written.
         {"write", "U**", [](RUDOImage& self, RUDOLuaCall& call) { ImageWrite(self, call); }},
         /// (target: string or RUDOStream, format: string = "png") -> ok: boolean
         /// The same as write.

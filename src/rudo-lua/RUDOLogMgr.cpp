@@ -1,9 +1,13 @@
 // RUDOLogMgr: the log file it owns, and the lines scripts log with a tag.
 #include "rudo-lua/RUDOLogMgr.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "jb-vfs/JBVfsFileSystem.h"
+#include "jb-vfs/JBVfsReplaceFile.h"
 #include "jb-vfs/JBVfsStdio.h"
 
 RUDOLogMgr::RUDOLogMgr() { JB_RTTI_INIT(RUDOLuaObject); }
@@ -15,8 +19,15 @@ RUDOLogMgr::~RUDOLogMgr() { CloseFile(); }
 void RUDOLogMgr::OpenFile(const char* path) {
     CloseFile();
     if (!path) return;
+    // A running record, written as it goes (a new log replaces the old one
+    // from its first line); a file that does not open is reported.
+    errno = 0;
     JBVfsFile* file = jb_fopen(path, "w");
-    if (!file) return;
+    if (!file) {
+        jb_report_save_failure("RUDOLogMgr.openFile", JBVfsFileSystem::Get()->GetAbsoluteFilePath(path),
+                               errno ? std::strerror(errno) : "it does not open");
+        return;
+    }
     mLogFile = file;
     JBLog::Current()->SetRedirectFile(file);
 }

@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "jb-vfs/JBVfsReplaceFile.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 
@@ -30,6 +32,9 @@ char gDefaultOutputKey;
 struct LuaFile {
     JBVfsFile* file;  // null once closed
     bool standard;    // jb_stdin/jb_stdout/jb_stderr: never closed by scripts
+    // A file opened "w" is written beside the old one and put in its place
+    // on close; the replacer owns `file` then.
+    JBVfsFileReplacer* replacer;
 };
 
 LuaFile* ToFile(lua_State* L, int idx) { return static_cast<LuaFile*>(luaL_checkudata(L, idx, kFileType)); }
@@ -40,10 +45,11 @@ JBVfsFile* OpenFile(lua_State* L, int idx) {
     return f->file;
 }
 
-LuaFile* NewFile(lua_State* L, JBVfsFile* file, bool standard) {
+LuaFile* NewFile(lua_State* L, JBVfsFile* file, bool standard, JBVfsFileReplacer* replacer = nullptr) {
     LuaFile* f = static_cast<LuaFile*>(lua_newuserdata(L, sizeof(LuaFile)));
     f->file = file;
     f->standard = standard;
+    f->replacer = replacer;
     luaL_getmetatable(L, kFileType);
     lua_setmetatable(L, -2);
     return f;
@@ -61,6 +67,42 @@ int PushResult(lua_State* L, bool ok, const char* name) {
     else lua_pushstring(L, why);
     lua_pushinteger(L, err);
     return 3;
+}
+
+// Opens the file for a script and pushes it; false (errno set, nothing
+// pushed) when it does not open. A "w" mode writes a new file beside the old
+// one, which stays as it was until close puts the new one in its place.
+bool PushOpened(lua_State* L, const char* name, const char* mode) {
+    errno = 0;
+    if (mode[0] != 'w') {
+        JBVfsFile* file = jb_fopen(name, mode);
+        if (!file) return false;
+        NewFile(L, file, false);
+        return true;
+    }
+    JBVfsFileReplacer* replacer = new JBVfsFileReplacer;
+    if (!replacer->Begin(name, false)) {
+        const int err = errno;
+        delete replacer;
+        errno = err;
+        return false;
+    }
+    NewFile(L, replacer->GetFile(), false, replacer);
+    return true;
+}
+
+// Puts a "w" file in place; false (logged) when it could not be.
+bool CommitReplacement(LuaFile* f, std::string* why) {
+    JBVfsFileReplacer* replacer = f->replacer;
+    f->replacer = nullptr;
+    f->file = nullptr;
+    const bool ok = replacer->Commit();
+    if (!ok) {
+        jb_report_save_failure("io.close", replacer->GetPath(), replacer->GetReason());
+        if (why) *why = replacer->GetPath() + ": " + replacer->GetReason();
+    }
+    delete replacer;
+    return ok;
 }
 
 // --- reading --------------------------------------------------------------------------------
@@ -267,6 +309,14 @@ int CloseFile(lua_State* L, int idx) {
         lua_pushliteral(L, "cannot close standard file");
         return 2;
     }
+    if (f->replacer) {
+        std::string why;
+        if (CommitReplacement(f, &why)) return PushResult(L, true, nullptr);
+        lua_pushnil(L);
+        lua_pushlstring(L, why.data(), why.size());
+        lua_pushinteger(L, EIO);
+        return 3;
+    }
     errno = 0;
     int r = jb_fclose(f->file);
     f->file = nullptr;
@@ -292,7 +342,9 @@ int f_setvbuf(lua_State* L) {
 
 int f_gc(lua_State* L) {
     LuaFile* f = static_cast<LuaFile*>(lua_touserdata(L, 1));
-    if (f && f->file && !f->standard) {
+    if (f && f->replacer) {
+        CommitReplacement(f, nullptr);
+    } else if (f && f->file && !f->standard) {
         jb_fclose(f->file);
         f->file = nullptr;
     }
@@ -308,6 +360,7 @@ int f_tostring(lua_State* L) {
 
 // --- io functions ---------------------------------------------------------------------------
 
+
 bool CheckMode(const char* mode) {
     if (*mode == '\0' || !strchr("rwa", *mode++)) return false;
     if (*mode == '+') ++mode;
@@ -319,13 +372,10 @@ int io_open(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
     const char* mode = luaL_optstring(L, 2, "r");
     luaL_argcheck(L, CheckMode(mode), 2, "invalid mode");
-    errno = 0;
-    JBVfsFile* file = jb_fopen(name, mode);
-    if (!file) {
+    if (!PushOpened(L, name, mode)) {
         if (errno == 0) errno = ENOENT;
         return PushResult(L, false, name);
     }
-    NewFile(L, file, false);
     return 1;
 }
 
@@ -346,9 +396,8 @@ int SetOrGetDefault(lua_State* L, char* key, const char* mode) {
     if (!lua_isnoneornil(L, 1)) {
         if (lua_type(L, 1) == LUA_TSTRING) {
             const char* name = lua_tostring(L, 1);
-            JBVfsFile* file = jb_fopen(name, mode);
-            if (!file) return luaL_error(L, "cannot open file '%s' (%s)", name, strerror(errno ? errno : ENOENT));
-            NewFile(L, file, false);
+            if (!PushOpened(L, name, mode))
+                return luaL_error(L, "cannot open file '%s' (%s)", name, strerror(errno ? errno : ENOENT));
         } else {
             OpenFile(L, 1);
             lua_pushvalue(L, 1);

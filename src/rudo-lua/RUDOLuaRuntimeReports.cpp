@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "jb-vfs/JBVfsReplaceFile.h"
 #include "jb-vfs/JBVfsStdio.h"
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
@@ -25,13 +26,21 @@ std::string Format(const char* format, const std::string& a, const void* p) {
     return a + buffer;
 }
 
-// Closes the report file when the report ends.
+// The report file: written beside the named file and put in its place when
+// the report ends, so that a failure keeps the old report. Without a name, or
+// when it cannot be made (logged), the report goes to the log.
 struct ReportFile {
-    explicit ReportFile(const char* name) : file(name ? jb_fopen(name, "w") : nullptr) {}
-    ~ReportFile() {
-        if (file) jb_fclose(file);
+    ReportFile(const char* name, const char* who) : who(who) {
+        if (!name) return;
+        if (replacer.Begin(name)) file = replacer.GetFile();
+        else jb_report_save_failure(who, replacer.GetPath(), replacer.GetReason());
     }
-    JBVfsFile* file;
+    ~ReportFile() {
+        if (file && !replacer.Commit()) jb_report_save_failure(who, replacer.GetPath(), replacer.GetReason());
+    }
+    const char* who;
+    JBVfsFileReplacer replacer;
+    JBVfsFile* file = nullptr;
 };
 
 }  // namespace
@@ -63,7 +72,7 @@ void RUDOLuaRuntime::PushHistogram(RUDOLuaState& state, const char* group) const
 // --- histogram and leak reports --------------------------------------------------------------
 
 void RUDOLuaRuntime::ReportHistogram(const char* fileName, const char* group) {
-    ReportFile out(fileName);
+    ReportFile out(fileName, "RUDOLuaRuntime.reportHistogram");
     JBLog* log = JBLog::Current();
     uint64_t total = mTracked.size();
     log->LogF(LOG_REPORT, out.file, "tracking %d of %d allocated RUDOObjects\n", (int)total, (int)mLiveObjects.load());
@@ -77,7 +86,7 @@ void RUDOLuaRuntime::ReportHistogram(const char* fileName, const char* group) {
 }
 
 void RUDOLuaRuntime::ReportLeaks(const char* fileName, const char* group) {
-    ReportFile out(fileName);
+    ReportFile out(fileName, "RUDOLuaRuntime.reportLeaks");
     JBLog* log = JBLog::Current();
     ForceGarbageCollection(0);
     log->LogF(LOG_REPORT, out.file, "-- LUA OBJECT LEAK REPORT ------------\n");
@@ -259,7 +268,7 @@ void RUDOLuaRuntime::FindReferencesInStack(lua_State* L, JBVfsFile* file, const 
 // --- the report with paths ------------------------------------------------------------------------
 
 void RUDOLuaRuntime::ReportLeakReferences(const char* fileName, const char* group) {
-    ReportFile out(fileName);
+    ReportFile out(fileName, "RUDOLuaRuntime.reportLeaks");
     JBLog* log = JBLog::Current();
     jb_printf("start finding lua refs\n");
     WalkState walk;

@@ -248,7 +248,9 @@ bool RUDOSteamworks::ExtractSaveBlob(const uint8_t* pack, size_t size, const std
         }
         JBStreamResult r = fileSize ? out.WriteBytes(pack + offset, fileSize) : JBStreamResult{0, 0};
         if (r.size != fileSize) whole = false;
-        out.Close();
+        // The file reaches its name only once all of it is on the disk.
+        if (r.size != fileSize) out.Abandon();
+        else if (!out.Close()) whole = false;
     }
     jb_printf("\n");
     return whole;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "jb-stream/JBFileStream.h"
+#include "jb-vfs/JBVfsReplaceFile.h"
 #include "jb-stream/JBMemStream.h"
 #include "jb-util/JBString.h"
 #include "rudo-lua/RUDOLogReport.h"
@@ -681,11 +682,16 @@ bool RUDOSerializer::WriteToFile(const char* path) {
     RUDOScopedLuaState state;
     if (runtime) runtime->GetScopedState(state);
     if (!CanWrite(state)) return false;
+    // The stream writes beside the file and puts the script in its place only
+    // once all of it is on the disk.
     JBFileStream file;
-    if (!file.OpenWrite(path)) return false;
-    WriteChecked(file, state);
-    file.Close();
-    return true;
+    if (file.OpenWrite(path)) {
+        WriteChecked(file, state);
+        if (file.Close()) return true;
+    }
+    jb_report_save_failure("RUDOSerializer.serializeToFile", file.GetPath().empty() && path ? path : file.GetPath(),
+                           file.GetFailure());
+    return false;
 }
 
 std::string RUDOSerializer::WriteToString() {

@@ -79,6 +79,9 @@ public:
     // be registered or a table holds one that never was (changed after it
     // was walked); the reason is logged. WriteToString then gives "".
     bool WriteScript(JBStream& stream);
+    // The script as the file's whole content, written beside it and then put
+    // in place of the old file; true only when all of it is on the disk (else
+    // the old file stays as it was and the path and the reason are logged).
     bool WriteToFile(const char* path);
     std::string WriteToString();
     // One line per pair of the table at idx, assigning through `name`;

@@ -28,7 +28,7 @@ void Serialize(RUDOLuaCall& call, bool toFile) {
     if (!call.IsTableOrUserData(rootAt)) return;
     serializer->SetRootID(serializer->RegisterValue(call, rootAt, true));
     if (toFile) {
-        serializer->WriteToFile(call.GetValue<const char*>(first, nullptr));
+        call.Return(serializer->WriteToFile(call.GetValue<const char*>(first, nullptr)));
         return;
     }
     std::string script = serializer->WriteToString();
@@ -62,8 +62,8 @@ RUDO_LUA_FACE(RUDOSerializer) {
              call.SetTop(init);
              call.Returned(3);
          }},
-        /// (file: string, root: table or engine object) -> nothing
-        /// Writes the root, with every table and engine object it reaches, as a Lua script to the file, using this serializer (its base64 setting and the objects it has already met); load it back with `RUDODeserializer.deserializeFromFile`.
+        /// (file: string, root: table or engine object) -> ok: boolean
+        /// Writes the root, with every table and engine object it reaches, as a Lua script to the file, using this serializer (its base64 setting and the objects it has already met); load it back with `RUDODeserializer.deserializeFromFile`. The script goes beside the file first and then in place of the old one: true only when all of it is on the disk; false, the old file kept as it was and one line logged with the path and the reason, when it cannot be written.
         {"serializeToFile", "U**",
          [](RUDOSerializer&, RUDOLuaCall& call) {
              call.Skip(-1);
@@ -92,8 +92,8 @@ RUDO_LUA_FACE(RUDOSerializer) {
              double value = 0;
              if (RUDOSerializer::HexToFloat(call.Next<const char*>(nullptr), &value)) call.Return(value);
          }},
-        /// (file: string, root: table or engine object) -> nothing
-        /// Class function: writes the root and all it reaches as a Lua script to the file with a fresh serializer; nothing happens for a root that is no table or object. Blocks until written.
+        /// (file: string, root: table or engine object) -> ok: boolean
+        /// Class function: writes the root and all it reaches as a Lua script to the file with a fresh serializer, as the method does (true only when all of it is on the disk); nothing happens (nothing is returned) for a root that is no table or object. Blocks until written.
         {"serializeToFile", "", [](RUDOLuaCall& call) { Serialize(call, true); }},
         /// (root: table or engine object) -> save: string or nothing
         /// Class function: the root and all it reaches as a Lua script text, written by a fresh serializer.
