@@ -191,8 +191,8 @@ TEST(ExampleBanks, EachIsWhatItsDescriptionCompilesTo) {
             const std::string description = folder + "/" + stem + ".json";
             const std::string source = Exists(description) ? description : folder + "/" + stem;
             std::string said;
-            ASSERT_EQ(jbtest::RunCommand(jbtest::ShellQuote(RUDO_STUDIOBANK_PROGRAM) + " " + jbtest::ShellQuote(source) +
-                                             " " + jbtest::ShellQuote(made) + " 2>&1",
+            ASSERT_EQ(jbtest::RunCommand(jbtest::ShellQuote(RUDO_STUDIOBANK_PROGRAM) + " " +
+                                             jbtest::ShellQuote(source) + " " + jbtest::ShellQuote(made) + " 2>&1",
                                          &said),
                       0)
                 << said;

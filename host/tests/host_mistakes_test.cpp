@@ -97,9 +97,9 @@ const Loop kLoops[] = {{"dx10, one thread", "", "false"},
                        {"dx10, two threads", "", "true"},
                        {"gl, two threads", "--gfx gl", "true"}};
 
-#define REQUIRE_DISPLAY()                                 \
-    do {                                                  \
-        std::string why_;                                 \
+#define REQUIRE_DISPLAY()                                        \
+    do {                                                         \
+        std::string why_;                                        \
         if (!jbtest::EnsureDisplay(&why_)) GTEST_SKIP() << why_; \
     } while (0)
 
@@ -118,10 +118,10 @@ TEST(HostMistakes, MissingSetUpIsSaidOnceNamingTheCallThatProvidesIt) {
          "local world = RUDOBox2DWorld.new()\n"
          "world:addBody(RUDOBox2DBody.DYNAMIC, 0, 20)\n"
          "world:addBody(RUDOBox2DBody.STATIC, 0, -50)\n",
-         "RUDOBox2DWorld: 2 bodies, but the world was never started, so nothing moves: call world:start()\n",
-         nullptr},
-        {"a world started", "local world = RUDOBox2DWorld.new()\nworld:addBody(RUDOBox2DBody.DYNAMIC, 0, 20)\n"
-                            "world:start()\n",
+         "RUDOBox2DWorld: 2 bodies, but the world was never started, so nothing moves: call world:start()\n", nullptr},
+        {"a world started",
+         "local world = RUDOBox2DWorld.new()\nworld:addBody(RUDOBox2DBody.DYNAMIC, 0, 20)\n"
+         "world:start()\n",
          nullptr, "RUDOBox2DWorld:"},
         {"a path finder without a graph",
          "local finder = RUDOPathFinder.new()\nfinder:init(1, 2)\nfunction step(n) finder:findPath() end\n",
@@ -299,37 +299,38 @@ TEST(HostMistakes, UnreadableMarkupIsSaidOncePerText) {
     for (const Loop& loop : kLoops) {
         SCOPED_TRACE(loop.name);
         jbtest::TempDir dir;
-        const std::string body =
-            std::string("RUDORenderMgr.setAsync(") + loop.async +
-            ")\n"
-            "local font = RUDOFont.new()\n"
-            "font:load('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf')\n"
-            "local style = RUDOTextStyle.new()\n"
-            "style:setFont(font)\n"
-            "style:setSize(12)\n"
-            "local function label(text, y)\n"
-            "    local l = RUDOTextLabel.new()\n"
-            "    l:setStyle(style)\n"
-            "    l:setRect(-80, y - 10, 80, y + 10)\n"
-            "    l:setPartition(layer:getLayerPartition())\n"
-            "    l:setText(text)\n"
-            "    return l\n"
-            "end\n"
-            "local score = label('Score <big>10</> <c:zz>red</>', 30)\n"
-            "label('a << b, <c:f00>red</>, 3 < 4', -30)\n"
-            "function step(n) if n == 30 then score:setText('Score <big>20</>') end end\n";
+        const std::string body = std::string("RUDORenderMgr.setAsync(") + loop.async +
+                                 ")\n"
+                                 "local font = RUDOFont.new()\n"
+                                 "font:load('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf')\n"
+                                 "local style = RUDOTextStyle.new()\n"
+                                 "style:setFont(font)\n"
+                                 "style:setSize(12)\n"
+                                 "local function label(text, y)\n"
+                                 "    local l = RUDOTextLabel.new()\n"
+                                 "    l:setStyle(style)\n"
+                                 "    l:setRect(-80, y - 10, 80, y + 10)\n"
+                                 "    l:setPartition(layer:getLayerPartition())\n"
+                                 "    l:setText(text)\n"
+                                 "    return l\n"
+                                 "end\n"
+                                 "local score = label('Score <big>10</> <c:zz>red</>', 30)\n"
+                                 "label('a << b, <c:f00>red</>, 3 < 4', -30)\n"
+                                 "function step(n) if n == 30 then score:setText('Score <big>20</>') end end\n";
         Played p = Play(dir, WindowGame(body), true, loop.args);
         EXPECT_EQ(p.code, 0) << p.out << p.err;
         // Both texts of the score label name the unknown style, each once.
-        EXPECT_EQ(Count(p.out, "RUDOTextLabel: the text \"Score <big>10</> <c:zz>red</>\" selects the style <big>, "
-                               "which this label has not got, so the default style shows instead: call "
-                               "label:setStyle(\"big\", style) first (write << for a literal <)\n"),
+        EXPECT_EQ(Count(p.out,
+                        "RUDOTextLabel: the text \"Score <big>10</> <c:zz>red</>\" selects the style <big>, "
+                        "which this label has not got, so the default style shows instead: call "
+                        "label:setStyle(\"big\", style) first (write << for a literal <)\n"),
                   1u)
             << p.out;
         EXPECT_EQ(Count(p.out, "RUDOTextLabel: the text \"Score <big>20</>\" selects the style <big>"), 1u) << p.out;
-        EXPECT_EQ(Count(p.out, "RUDOTextLabel: the text \"Score <big>10</> <c:zz>red</>\" has the colour tag <c:zz>, "
-                               "which is no colour, so it is shown as written: write <c:f00> (3, 4, 6 or 8 hex "
-                               "digits), or << for a literal <\n"),
+        EXPECT_EQ(Count(p.out,
+                        "RUDOTextLabel: the text \"Score <big>10</> <c:zz>red</>\" has the colour tag <c:zz>, "
+                        "which is no colour, so it is shown as written: write <c:f00> (3, 4, 6 or 8 hex "
+                        "digits), or << for a literal <\n"),
                   1u)
             << p.out;
         // Well-formed markup is never reported.
@@ -353,8 +354,9 @@ TEST(HostMistakes, SoundErrorsNameThePathOrEventAndTheScriptLine) {
                                "/missing.bank\", asked at main.lua:2)\n"),
               1u)
         << p.out;
-    EXPECT_EQ(Count(p.out, "FMOD Error: 74 - The requested event, parameter, bus or vca could not be found. (event "
-                           "\"event:/jump\", asked at main.lua:3)\n"),
+    EXPECT_EQ(Count(p.out,
+                    "FMOD Error: 74 - The requested event, parameter, bus or vca could not be found. (event "
+                    "\"event:/jump\", asked at main.lua:3)\n"),
               1u)
         << p.out;
     EXPECT_EQ(Count(p.out, "(bus \"bus:/music\", asked at main.lua:4)\n"), 1u) << p.out;

@@ -135,7 +135,8 @@ RUDOBox2DBody* RUDOBox2DWorld::AddBody(uint32_t type, float x, float y, RUDOBox2
     LuaRetain(body);
     if (!mStartWatched && !IsActive()) {
         mStartWatched = true;
-        RUDOSetupWatch::Watch(this, this, [](void* self) { return static_cast<RUDOBox2DWorld*>(self)->CheckStarted(); });
+        RUDOSetupWatch::Watch(this, this,
+                              [](void* self) { return static_cast<RUDOBox2DWorld*>(self)->CheckStarted(); });
     }
     return body;
 }

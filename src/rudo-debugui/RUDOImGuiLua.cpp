@@ -244,9 +244,20 @@ bool UiCheckVersion(const char* version, unsigned int io, unsigned int style, un
 [[noreturn]] void UiArgumentError(lua_State* L, int arg, const char* wants) {
     lua_Debug ar;
     const char* name = "?";
-    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "n", &ar) && ar.name) name = ar.name;
-    luaL_error(L, "bad argument #%d to '%s' (%s expected, got %s) (RUDOImGui.%s, argument %d, which wants a %s)", arg,
-               name, wants, luaL_typename(L, arg), name, arg, wants);
+    bool colon = false;
+    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "n", &ar)) {
+        if (ar.name) name = ar.name;
+        colon = ar.namewhat && std::strcmp(ar.namewhat, "method") == 0;
+    }
+    // Called with a colon, the library counts from the argument after the
+    // object, and the object itself is "bad self".
+    const int shown = colon ? arg - 1 : arg;
+    if (shown == 0)
+        luaL_error(L, "calling '%s' on bad self (%s expected, got %s) (RUDOImGui.%s is called with a dot: u.%s(...))",
+                   name, wants, luaL_typename(L, arg), name, name);
+    luaL_error(L, "bad argument #%d to '%s' (%s expected, got %s) (RUDOImGui.%s, argument %d, which wants a %s%s)",
+               shown, name, wants, luaL_typename(L, arg), name, arg, wants,
+               colon ? "; it is called with a dot" : "");
     __builtin_unreachable();
 }
 lua_Number UiCheckNumber(lua_State* L, int arg) {
@@ -266,10 +277,10 @@ void UiCheckType(lua_State* L, int arg, int type) {
 }
 #pragma push_macro("luaL_checkstring")
 #undef luaL_checkstring
-#define luaL_checknumber UiCheckNumber
+#define luaL_checknumber  UiCheckNumber
 #define luaL_checkinteger UiCheckInteger
-#define luaL_checkstring UiCheckString
-#define luaL_checktype UiCheckType
+#define luaL_checkstring  UiCheckString
+#define luaL_checktype    UiCheckType
 #include "RUDOImGuiBindings.inc"
 #undef luaL_checknumber
 #undef luaL_checkinteger

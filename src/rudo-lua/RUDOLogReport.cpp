@@ -60,8 +60,7 @@ std::string DescribeRefusal(lua_State* L, const char* format, va_list args) {
     text[std::strcspn(text, "\n")] = 0;
     std::string out;
     lua_Debug ar;
-    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "nS", &ar) && ar.what && *ar.what == 'C' && ar.name)
-        out = ar.name;
+    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "nS", &ar) && ar.what && *ar.what == 'C' && ar.name) out = ar.name;
     const std::string line = RUDOLuaState(L).GetScriptLine();
     if (!line.empty()) out += (out.empty() ? "at " : " at ") + line;
     return out.empty() ? text : out + ": " + text;

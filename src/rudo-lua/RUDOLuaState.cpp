@@ -165,15 +165,15 @@ void RUDOLuaState::ReportBadCast(int idx, const char* typeName, const RTTITypeRe
 
 std::string RUDOLuaState::DescribeArgument(int idx, const Callee* callee, const char* wants) const {
     Callee found = callee ? *callee : RUDOLuaFindCallee(mState);
+    // Checks made outside any call (native code testing a stack) name nothing.
+    if (!found.name || !*found.name) return std::string();
     std::string out = " (";
-    if (found.name && *found.name) {
-        if (found.owner && *found.owner) {
-            out += found.owner;
-            out += found.method ? ":" : ".";
-        }
-        out += found.name;
-        out += ", ";
+    if (found.owner && *found.owner) {
+        out += found.owner;
+        out += found.method ? ":" : ".";
     }
+    out += found.name;
+    out += ", ";
     char number[32];
     if (found.method && idx == found.first - 1) {
         out += "the object itself";

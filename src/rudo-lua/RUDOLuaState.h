@@ -151,7 +151,8 @@ public:
                        const Callee* callee = nullptr) const;
     // " (RUDOProp:setLoc, argument 2, which wants a number)": the callee and
     // the argument at stack index idx (and what it wants, when given), for
-    // reports about one argument of the running call.
+    // reports about one argument of the running call; empty when no call
+    // runs.
     std::string DescribeArgument(int idx, const Callee* callee, const char* wants) const;
 
     // --- 5. typed reads --------------------------------------------------------

@@ -69,8 +69,7 @@ void RUDOTextMarkupParser::NoteBadColor(int32_t start) {
     if (!mMap->mBadColor.empty()) return;
     // The tag as far as it goes: to its ">" or the end of its word.
     int32_t end = start;
-    while (mText[end] && mText[end] != '>' && !(end > start && MarkupEndsName(static_cast<uint8_t>(mText[end]))))
-        ++end;
+    while (mText[end] && mText[end] != '>' && !(end > start && MarkupEndsName(static_cast<uint8_t>(mText[end])))) ++end;
     if (mText[end] == '>') ++end;
     mMap->mBadColor.assign(mText + start, static_cast<size_t>(end - start));
 }

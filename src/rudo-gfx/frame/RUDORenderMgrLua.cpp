@@ -58,8 +58,7 @@ RUDO_LUA_FACE(RUDORenderMgr) {
          }},
         /// () -> disabled: boolean
         /// Whether frames are skipped.
-        {"isRenderDisabled", "",
-         [](RUDORenderMgr& self, RUDOLuaCall& call) { call.Return(self.mSkipRendering == 1); }},
+        {"isRenderDisabled", "", [](RUDORenderMgr& self, RUDOLuaCall& call) { call.Return(self.mSkipRendering == 1); }},
         /// (disabled: boolean = true) -> nothing
         /// Stops drawing frames (the simulation goes on), or with false starts again.
         {"setRenderDisabled", "",
