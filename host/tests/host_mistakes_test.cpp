@@ -347,7 +347,8 @@ TEST(HostMistakes, SoundErrorsNameThePathOrEventAndTheScriptLine) {
                     "local studio = RUDOFMODStudioMgr.createSystem()\n"
                     "local bank = studio:loadBankFile('missing.bank', true)\n"
                     "local jump = studio:getEvent('event:/jump')\n"
-                    "local bus = studio:getBus('bus:/music')\n",
+                    "local bus = studio:getBus('bus:/music')\n"
+                    "studio:setParameterByName('Danger', 1)\n",
                     false);
     EXPECT_EQ(p.code, 0) << p.out << p.err;
     EXPECT_EQ(Count(p.out, "FMOD Error: 18 - File not found. (bank file \"" + p.game +
@@ -360,6 +361,7 @@ TEST(HostMistakes, SoundErrorsNameThePathOrEventAndTheScriptLine) {
               1u)
         << p.out;
     EXPECT_EQ(Count(p.out, "(bus \"bus:/music\", asked at main.lua:4)\n"), 1u) << p.out;
+    EXPECT_EQ(Count(p.out, "(parameter \"Danger\", asked at main.lua:5)\n"), 1u) << p.out;
 }
 
 // The run command plays a game from its own folder: the paths the game

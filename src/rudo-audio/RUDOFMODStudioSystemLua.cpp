@@ -73,6 +73,7 @@ void NoBehaviour(S&, RUDOLuaCall&) {}
 // The script line that asked, for a failure's report (out of line: the
 // call's reader stays in registers).
 std::string AskedAt(RUDOLuaState state) { return state.GetScriptLine(); }
+std::string ParameterNamed(const char* name) { return std::string("parameter \"") + name + "\""; }
 
 // The GUID of a text argument; false (printed) when it does not parse.
 bool SystemGuidArg(RUDOLuaCall& call, FMOD_GUID& id) {
@@ -227,7 +228,8 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
          [](S& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
              float value = 0;
-             if (RUDOFMODStudioCheck(FMOD_Studio_System_GetParameterByName(self.mStudioSystem, name, &value, nullptr)))
+             if (RUDOFMODStudioCheck(FMOD_Studio_System_GetParameterByName(self.mStudioSystem, name, &value, nullptr),
+                                     ParameterNamed(name), AskedAt(call)))
                  call.Return(value);
          }},
         /// (data1: number = 0, data2: number = 0) -> name: string, data1: number, data2: number, minimum: number, maximum: number, default: number, type: number
@@ -247,7 +249,8 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
          [](S& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
              FMOD_STUDIO_PARAMETER_DESCRIPTION d{};
-             if (RUDOFMODStudioCheck(FMOD_Studio_System_GetParameterDescriptionByName(self.mStudioSystem, name, &d)))
+             if (RUDOFMODStudioCheck(FMOD_Studio_System_GetParameterDescriptionByName(self.mStudioSystem, name, &d),
+                                     ParameterNamed(name), AskedAt(call)))
                  call.Returned(S::PushParameterDescription(call, d));
          }},
         /// () -> count: number
@@ -355,7 +358,8 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
              const char* name = call.Next<const char*>("");
              const float value = call.Next(1.0f);
              const bool ignore = call.Next(false);
-             RUDOFMODStudioCheck(FMOD_Studio_System_SetParameterByName(self.mStudioSystem, name, value, ignore));
+             RUDOFMODStudioCheck(FMOD_Studio_System_SetParameterByName(self.mStudioSystem, name, value, ignore),
+                                 ParameterNamed(name), AskedAt(call));
          }},
         /// (factor: number = 1) -> nothing
         /// How many meters one world unit is: listeners and 3D event instances multiply their world places by it before the sound layer hears them (so distances attenuate in meters).
