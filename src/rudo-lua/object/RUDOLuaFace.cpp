@@ -8,8 +8,6 @@
 // in its slot: the common call reads no upvalue.
 #include "rudo-lua/object/RUDOLuaFace.h"
 
-#include "rudo-lua/object/RUDOLuaObject.h"
-
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +15,8 @@
 #include <array>
 #include <mutex>
 #include <utility>
+
+#include "rudo-lua/object/RUDOLuaObject.h"
 
 namespace {
 
