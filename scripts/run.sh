@@ -9,8 +9,9 @@
 # the bundled demo is started from the checkout; another game folder from a
 # scratch folder whose content/game links to it (the host then runs in the
 # game folder itself). The system package _system.g is copied into the game
-# folder, and for the bundled demo its assets game.g. Installs the packages it needs first. The remaining arguments go
-# to the host; its exit code is this command's.
+# folder, and for the bundled demo its assets game.g. Installs the packages it needs first and builds the bank
+# compiler beside the host (scripts/make-bank.sh runs it). The remaining
+# arguments go to the host; its exit code is this command's.
 #
 # Without a display the game runs on a virtual one (Xvfb) that this command
 # starts and stops. The display runs in a session of its own, so Ctrl-C in
@@ -41,7 +42,8 @@ else
   "$root/scripts/deps.sh"
   build="${JB_RUN_BUILD_DIR:-$root/build/release}"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJB_BUILD_TESTS=OFF -DJB_BUILD_BENCH=OFF
-  cmake --build "$build" -j "$(nproc)" --target rudo_host
+  # The bank compiler too: scripts/make-bank.sh uses the same build.
+  cmake --build "$build" -j "$(nproc)" --target rudo_host studiobank
   host="$build/host/rudo_host"
   package="$build/content/_system.g"
 fi

@@ -172,7 +172,8 @@ TEST_P(ExampleGames, EachDrawsWhatItsExpectationSaysInBothLoops) {
 }
 
 // A bank kept in an example's folder (so that the run command plays it as
-// it is) is what the bank compiler makes of the description of its name.
+// it is) is what the bank compiler makes of the description of its name,
+// or, without one, of the folder of sounds of its name.
 TEST(ExampleBanks, EachIsWhatItsDescriptionCompilesTo) {
     jbtest::TempDir dir;
     int banks = 0;
@@ -187,15 +188,16 @@ TEST(ExampleBanks, EachIsWhatItsDescriptionCompilesTo) {
             ++banks;
             const std::string stem = file.substr(0, file.size() - 5);
             const std::string made = dir.file(name + "-" + file);
+            const std::string description = folder + "/" + stem + ".json";
+            const std::string source = Exists(description) ? description : folder + "/" + stem;
             std::string said;
             ASSERT_EQ(jbtest::RunCommand(jbtest::ShellQuote(RUDO_STUDIOBANK_PROGRAM) + " " +
-                                             jbtest::ShellQuote(folder + "/" + stem + ".json") + " " +
-                                             jbtest::ShellQuote(made) + " 2>&1",
+                                             jbtest::ShellQuote(source) + " " + jbtest::ShellQuote(made) + " 2>&1",
                                          &said),
                       0)
                 << said;
             EXPECT_TRUE(jbtest::ReadFileBytes(made) == jbtest::ReadFileBytes(folder + "/" + file))
-                << "remake it: examples/" << name << "/make_sound.py";
+                << "remake it with the script in examples/" << name;
         }
         closedir(d);
     }

@@ -1,7 +1,15 @@
 // studiobank: the bank compiler of the studio sound layer. A bank
-// description (JSON) in, a bank file out:
+// description (JSON), or a folder of sound files, in; a bank file out:
 //
 //     studiobank description.json out.bank
+//     studiobank sounds/ out.bank
+//
+// A folder is described as: the bank "bank:/<folder name>", and for every
+// WAV or Ogg Vorbis file in it or its subfolders (".wav", ".ogg", in any
+// case; in name order) a one-shot 2D event named by its path without the
+// extension ("ui/click.wav": "event:/ui/click"), played through the master
+// bus. Anything more (buses, loops, sound in space, parameters) takes a
+// description.
 //
 // The description:
 //   { "path": "bank:/Main",                       (required)
@@ -23,11 +31,17 @@
 // description or unreadable sound, 2 usage.
 #include <jansson.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "studio/Studio.h"
 #include "studio/StudioBankFormat.h"
@@ -199,32 +213,122 @@ struct Compiler {
     }
 };
 
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsSoundName(const std::string& name) {
+    if (name.size() < 5) return false;
+    std::string tail = name.substr(name.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+    return tail == ".wav" || tail == ".ogg";
+}
+
+// The sound files below `folder` (relative to it, "/" between names), in
+// name order; false when a folder cannot be read.
+bool FindSounds(const std::string& folder, const std::string& prefix, std::vector<std::string>& out) {
+    DIR* d = opendir((folder + prefix).c_str());
+    if (!d) return false;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name[0] != '.') names.push_back(name);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string relative = prefix + name;
+        if (IsFolder(folder + relative)) {
+            if (!FindSounds(folder, relative + "/", out)) return false;
+        } else if (IsSoundName(name)) {
+            out.push_back(relative);
+        }
+    }
+    return true;
+}
+
+// The description of a folder of sounds (see the file comment); null with
+// the reason in `error`.
+json_t* DescribeFolder(std::string folder, std::string& error) {
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::vector<std::string> sounds;
+    if (!FindSounds(folder + "/", "", sounds)) {
+        error = "cannot read the folder";
+        return nullptr;
+    }
+    if (sounds.empty()) {
+        error = "no .wav or .ogg file in the folder";
+        return nullptr;
+    }
+    const size_t slash = folder.find_last_of('/');
+    std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") name = "Sounds";
+    json_t* root = json_object();
+    json_object_set_new(root, "path", json_string(("bank:/" + name).c_str()));
+    json_t* events = json_array();
+    for (const std::string& sound : sounds) {
+        json_t* event = json_object();
+        json_object_set_new(event, "path", json_string(("event:/" + sound.substr(0, sound.size() - 4)).c_str()));
+        json_object_set_new(event, "sound", json_string(sound.c_str()));
+        json_object_set_new(event, "oneshot", json_true());
+        json_array_append_new(events, event);
+    }
+    json_object_set_new(root, "events", events);
+    return root;
+}
+
+// The bank's bytes beside the destination, then renamed over it: a failed
+// write leaves any bank that was there as it was.
+bool WriteBank(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string part = path + ".part";
+    std::FILE* out = std::fopen(part.c_str(), "wb");
+    if (!out) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    ok = std::fflush(out) == 0 && ok;
+    ok = std::fclose(out) == 0 && ok;
+    if (ok && std::rename(part.c_str(), path.c_str()) == 0) return true;
+    std::remove(part.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: studiobank description.json out.bank\n");
+        std::fprintf(stderr,
+                     "usage: studiobank description.json out.bank\n"
+                     "       studiobank sounds-folder out.bank\n");
         return 2;
     }
-    json_error_t jsonError;
-    json_t* root = json_load_file(argv[1], 0, &jsonError);
-    if (!root) {
-        std::fprintf(stderr, "studiobank: %s:%d: %s\n", argv[1], jsonError.line, jsonError.text);
-        return 1;
-    }
-    Compiler compiler;
     const std::string input = argv[1];
-    const size_t slash = input.find_last_of('/');
-    compiler.folder = slash == std::string::npos ? "" : input.substr(0, slash + 1);
+    Compiler compiler;
+    json_t* root = nullptr;
+    if (IsFolder(input)) {
+        std::string error;
+        root = DescribeFolder(input, error);
+        if (!root) {
+            std::fprintf(stderr, "studiobank: %s: %s\n", argv[1], error.c_str());
+            return 1;
+        }
+        compiler.folder = input.back() == '/' ? input : input + "/";
+    } else {
+        json_error_t jsonError;
+        root = json_load_file(argv[1], 0, &jsonError);
+        if (!root) {
+            std::fprintf(stderr, "studiobank: %s:%d: %s\n", argv[1], jsonError.line, jsonError.text);
+            return 1;
+        }
+        const size_t slash = input.find_last_of('/');
+        compiler.folder = slash == std::string::npos ? "" : input.substr(0, slash + 1);
+    }
     const bool ok = compiler.Compile(root);
     json_decref(root);
     if (!ok) {
         std::fprintf(stderr, "studiobank: %s: %s\n", argv[1], compiler.error.c_str());
         return 1;
     }
-    const std::vector<uint8_t> bytes = studiobank::Write(compiler.bank);
-    std::FILE* out = std::fopen(argv[2], "wb");
-    if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0) {
+    if (!WriteBank(argv[2], studiobank::Write(compiler.bank))) {
         std::fprintf(stderr, "studiobank: cannot write %s\n", argv[2]);
         return 1;
     }

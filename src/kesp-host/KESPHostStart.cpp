@@ -3,7 +3,9 @@
 //
 // Sections: command line; the adapter; start-up; the
 // packaged start-up; the development start-up; entry.
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "kesp-host/KESPHostSignals.h"
 #include "rudo-host/RUDOEnvironment.h"
 #include "rudo-host/YUTHost.h"
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/RUDOLuaMemory.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/object/RUDOLuaClassTemplates.h"
@@ -59,7 +62,15 @@ bool ReportCallFailure(const char* what, int result) {
         jb_printf("%s stopped: %s\n", what, YUTGetLastError());
         return false;
     }
-    ReportStartError(std::string(what) + " failed: " + YUTGetLastError());
+    // The error is often only the consequence: a call refused a line before
+    // returned nothing, and the script failed on that nil.
+    std::string text = std::string(what) + " failed: " + YUTGetLastError();
+    const std::string& refusal = JBLog::Current()->GetLastRefusal();
+    if (!refusal.empty()) {
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        text += "\n  the last refused call before it: " + refusal;
+    }
+    ReportStartError(text);
     return false;
 }
 
@@ -216,7 +227,11 @@ bool StartInBundle() {
     if (KESPSteamworksStart()) SetEnvironment("STEAM_IS_ONLINE", "online");
     const char* bundled = "content/game";
     const std::string launchedIn = WorkingDirectory();
-    const bool entered = YUTChangeWorkingDirectory(bundled) == 0;
+    // A game folder reached through a link (the run command links its
+    // scratch folder's content/game to the game) is entered by its own path,
+    // so that every path the game meets names the game's folder.
+    char real[PATH_MAX];
+    const bool entered = YUTChangeWorkingDirectory(realpath(bundled, real) ? real : bundled) == 0;
     const std::string cwd = WorkingDirectory();
     char read[2048];
     if (!YUTReadWorkingDirectory(read, sizeof read)) read[0] = 0;
@@ -243,6 +258,7 @@ bool StartInBundle() {
     if (gArgs.log) jb_printf("--log: no effect in the packaged start-up\n");
     if (!RunStartScript("_system/main_package.lua")) return false;
     jb_printf("launching main.lua\n");
+    JBLog::Current()->SetLastRefusal(std::string());
     bool ran = ReportCallFailure("the start script", YUTCallMain());
     jb_printf("launched start script\n");
     if (!ran) return false;
@@ -358,7 +374,7 @@ int HostMain(int argc, char** argv, bool packaged) {
         // A game that failed to start, or was stopped while it started, does
         // not run on half set up.
         KESPEndHostContext();
-    } else if (YUTIsRenderAsync()) {
+    } else if (YUTChooseRenderLoop()) {
         RunMainLoopAsync();
     } else {
         RunMainLoopNormal();

@@ -13,6 +13,10 @@
 // Prints "FMOD Error: %d - %s\n" (standard output, through jb_printf) when
 // the result is not FMOD_OK; true when it is.
 bool RUDOFMODStudioCheck(FMOD_RESULT result);
+// The same line, then what the call was about and the script line that
+// asked, either left out when empty:
+//     ... 18 - File not found. (bank file "/game/x.bank", asked at main.lua:3)
+bool RUDOFMODStudioCheck(FMOD_RESULT result, const std::string& subject, const std::string& asker);
 
 // "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", 38 characters.
 std::string RUDOFMODStudioGuidText(const FMOD_GUID& guid);

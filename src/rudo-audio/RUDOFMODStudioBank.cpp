@@ -21,7 +21,7 @@ RUDOFMODStudioBank::~RUDOFMODStudioBank() {
     if (mHandle) FMOD_Studio_Bank_Unload(static_cast<FMOD_STUDIO_BANK*>(mHandle));
 }
 
-bool RUDOFMODStudioBank::Load(const char* path, bool blocking) {
+bool RUDOFMODStudioBank::Load(const char* path, bool blocking, const std::string& asker) {
     FMOD_STUDIO_SYSTEM* studio = mSystem ? mSystem->mStudioSystem : nullptr;
     mPath = JBFileSys::GetAbsoluteFilePath(path);
     FMOD_STUDIO_BANK_INFO info{};
@@ -34,7 +34,8 @@ bool RUDOFMODStudioBank::Load(const char* path, bool blocking) {
     info.seekcallback = &FileSeek;
     const uint32_t flags = blocking ? FMOD_STUDIO_LOAD_BANK_NORMAL : FMOD_STUDIO_LOAD_BANK_NONBLOCKING;
     FMOD_STUDIO_BANK* bank = nullptr;
-    if (!RUDOFMODStudioCheck(FMOD_Studio_System_LoadBankCustom(studio, &info, flags, &bank))) {
+    if (!RUDOFMODStudioCheck(FMOD_Studio_System_LoadBankCustom(studio, &info, flags, &bank),
+                             "bank file \"" + mPath + "\"", asker)) {
         mHandle = nullptr;
         return false;
     }

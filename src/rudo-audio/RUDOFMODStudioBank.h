@@ -24,7 +24,8 @@ public:
 
     // Loads the file at `path` (stored absolute); true when the layer took
     // the load. Needs mSystem.
-    bool Load(const char* path, bool blocking);
+    // `asker`: the script line that asked, for the failure's report.
+    bool Load(const char* path, bool blocking, const std::string& asker = std::string());
     // Entry `index` of the bank's string table: its GUID text and path;
     // false without a handle or on a failure (printed).
     bool GetStringInfo(int index, std::string& id, std::string& path) const;

@@ -9,6 +9,12 @@ namespace {
 
 using I = RUDOFMODStudioEventInstance;
 
+// What a by-name call asked for and the script line that asked, for a
+// failure's report (out of line: the call's reader stays in registers).
+bool CheckNamed(FMOD_RESULT result, const char* name, RUDOLuaState state) {
+    return RUDOFMODStudioCheck(result, std::string("parameter \"") + name + "\"", state.GetScriptLine());
+}
+
 template <class V, class F>
 void InstanceValue(I& self, RUDOLuaCall& call, F get) {
     V value{};
@@ -66,7 +72,8 @@ RUDO_LUA_FACE(RUDOFMODStudioEventInstance) {
          [](I& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
              float value = 0;
-             if (RUDOFMODStudioCheck(FMOD_Studio_EventInstance_GetParameterByName(self.mEventInstance, name, &value, nullptr)))
+             if (CheckNamed(FMOD_Studio_EventInstance_GetParameterByName(self.mEventInstance, name, &value, nullptr), name,
+                            call))
                  call.Return(value);
          }},
         /// (data1: number = 0, data2: number = 0) -> value: number
@@ -154,7 +161,7 @@ RUDO_LUA_FACE(RUDOFMODStudioEventInstance) {
              const char* name = call.Next<const char*>("");
              const float value = call.Next(1.0f);
              const bool ignore = call.Next(false);
-             RUDOFMODStudioCheck(FMOD_Studio_EventInstance_SetParameterByName(self.mEventInstance, name, value, ignore));
+             CheckNamed(FMOD_Studio_EventInstance_SetParameterByName(self.mEventInstance, name, value, ignore), name, call);
          }},
         /// (data1: number = 0, data2: number = 0, value: number = 1, ignoreSeekSpeed: boolean = false) -> nothing
         /// Sets an event parameter by the two numbers of its ID. A failure is printed.

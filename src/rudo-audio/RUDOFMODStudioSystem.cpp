@@ -77,10 +77,10 @@ void RUDOFMODStudioSystem::SetNumListeners(int count) {
     }
 }
 
-RUDOFMODStudioBank* RUDOFMODStudioSystem::LoadBank(const std::string& path, bool blocking) {
+RUDOFMODStudioBank* RUDOFMODStudioSystem::LoadBank(const std::string& path, bool blocking, const std::string& asker) {
     RUDOFMODStudioBank* bank = new RUDOFMODStudioBank;
     Adopt(bank);
-    if (!bank->Load(path.c_str(), blocking)) {
+    if (!bank->Load(path.c_str(), blocking, asker)) {
         delete bank;
         return nullptr;
     }

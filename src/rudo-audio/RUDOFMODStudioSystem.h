@@ -43,7 +43,7 @@ public:
     // A new bank of the file at `path` (loaded on this thread when
     // `blocking`), adopted and entered under the path; null when the layer
     // refused the load (printed).
-    RUDOFMODStudioBank* LoadBank(const std::string& path, bool blocking);
+    RUDOFMODStudioBank* LoadBank(const std::string& path, bool blocking, const std::string& asker = std::string());
     // The layer's processor use; false on a failure (printed).
     bool GetCPUUsage(FMOD_STUDIO_CPU_USAGE& usage) const;
 

@@ -70,10 +70,15 @@ using S = RUDOFMODStudioSystem;
 
 void NoBehaviour(S&, RUDOLuaCall&) {}
 
+// The script line that asked, for a failure's report (out of line: the
+// call's reader stays in registers).
+std::string AskedAt(RUDOLuaState state) { return state.GetScriptLine(); }
+std::string ParameterNamed(const char* name) { return std::string("parameter \"") + name + "\""; }
+
 // The GUID of a text argument; false (printed) when it does not parse.
 bool SystemGuidArg(RUDOLuaCall& call, FMOD_GUID& id) {
     const char* text = call.Next<const char*>("");
-    return RUDOFMODStudioCheck(FMOD_Studio_ParseID(text, &id));
+    return RUDOFMODStudioCheck(FMOD_Studio_ParseID(text, &id), std::string("ID text \"") + text + "\"", AskedAt(call));
 }
 
 FMOD_CHANNELGROUP* SystemMasterGroup(S& self) {
@@ -130,7 +135,9 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
          [](S& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");
              FMOD_STUDIO_BUS* bus = nullptr;
-             if (!RUDOFMODStudioCheck(FMOD_Studio_System_GetBus(self.mStudioSystem, path, &bus))) return;
+             if (!RUDOFMODStudioCheck(FMOD_Studio_System_GetBus(self.mStudioSystem, path, &bus),
+                                      std::string("bus \"") + path + "\"", AskedAt(call)))
+                 return;
              self.PushBus(call, bus);
              call.Returned(1);
          }},
@@ -141,7 +148,9 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
              FMOD_GUID id{};
              if (!SystemGuidArg(call, id)) return;
              FMOD_STUDIO_BUS* bus = nullptr;
-             if (!RUDOFMODStudioCheck(FMOD_Studio_System_GetBusByID(self.mStudioSystem, &id, &bus))) return;
+             if (!RUDOFMODStudioCheck(FMOD_Studio_System_GetBusByID(self.mStudioSystem, &id, &bus),
+                                      "bus ID " + RUDOFMODStudioGuidText(id), AskedAt(call)))
+                 return;
              self.PushBus(call, bus);
              call.Returned(1);
          }},
@@ -158,7 +167,9 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
          [](S& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");
              FMOD_STUDIO_EVENTDESCRIPTION* event = nullptr;
-             if (!RUDOFMODStudioCheck(FMOD_Studio_System_GetEvent(self.mStudioSystem, path, &event))) return;
+             if (!RUDOFMODStudioCheck(FMOD_Studio_System_GetEvent(self.mStudioSystem, path, &event),
+                                      std::string("event \"") + path + "\"", AskedAt(call)))
+                 return;
              self.PushEventDescription(call, event);
              call.Returned(1);
          }},
@@ -169,7 +180,9 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
              FMOD_GUID id{};
              if (!SystemGuidArg(call, id)) return;
              FMOD_STUDIO_EVENTDESCRIPTION* event = nullptr;
-             if (!RUDOFMODStudioCheck(FMOD_Studio_System_GetEventByID(self.mStudioSystem, &id, &event))) return;
+             if (!RUDOFMODStudioCheck(FMOD_Studio_System_GetEventByID(self.mStudioSystem, &id, &event),
+                                      "event ID " + RUDOFMODStudioGuidText(id), AskedAt(call)))
+                 return;
              self.PushEventDescription(call, event);
              call.Returned(1);
          }},
@@ -215,7 +228,8 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
          [](S& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
              float value = 0;
-             if (RUDOFMODStudioCheck(FMOD_Studio_System_GetParameterByName(self.mStudioSystem, name, &value, nullptr)))
+             if (RUDOFMODStudioCheck(FMOD_Studio_System_GetParameterByName(self.mStudioSystem, name, &value, nullptr),
+                                     ParameterNamed(name), AskedAt(call)))
                  call.Return(value);
          }},
         /// (data1: number = 0, data2: number = 0) -> name: string, data1: number, data2: number, minimum: number, maximum: number, default: number, type: number
@@ -235,7 +249,8 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
          [](S& self, RUDOLuaCall& call) {
              const char* name = call.Next<const char*>("");
              FMOD_STUDIO_PARAMETER_DESCRIPTION d{};
-             if (RUDOFMODStudioCheck(FMOD_Studio_System_GetParameterDescriptionByName(self.mStudioSystem, name, &d)))
+             if (RUDOFMODStudioCheck(FMOD_Studio_System_GetParameterDescriptionByName(self.mStudioSystem, name, &d),
+                                     ParameterNamed(name), AskedAt(call)))
                  call.Returned(S::PushParameterDescription(call, d));
          }},
         /// () -> count: number
@@ -255,7 +270,9 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
          [](S& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");
              FMOD_STUDIO_VCA* vca = nullptr;
-             if (!RUDOFMODStudioCheck(FMOD_Studio_System_GetVCA(self.mStudioSystem, path, &vca))) return;
+             if (!RUDOFMODStudioCheck(FMOD_Studio_System_GetVCA(self.mStudioSystem, path, &vca),
+                                      std::string("VCA \"") + path + "\"", AskedAt(call)))
+                 return;
              self.PushVCA(call, vca);
              call.Returned(1);
          }},
@@ -266,7 +283,9 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
              FMOD_GUID id{};
              if (!SystemGuidArg(call, id)) return;
              FMOD_STUDIO_VCA* vca = nullptr;
-             if (!RUDOFMODStudioCheck(FMOD_Studio_System_GetVCAByID(self.mStudioSystem, &id, &vca))) return;
+             if (!RUDOFMODStudioCheck(FMOD_Studio_System_GetVCAByID(self.mStudioSystem, &id, &vca),
+                                      "VCA ID " + RUDOFMODStudioGuidText(id), AskedAt(call)))
+                 return;
              self.PushVCA(call, vca);
              call.Returned(1);
          }},
@@ -280,7 +299,7 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
          [](S& self, RUDOLuaCall& call) {
              const std::string path = call.Next<const char*>("");
              const bool blocking = call.Next(false);
-             if (RUDOFMODStudioBank* bank = self.LoadBank(path, blocking))
+             if (RUDOFMODStudioBank* bank = self.LoadBank(path, blocking, AskedAt(call)))
                  call.Return(static_cast<RUDOLuaObject*>(bank));
          }},
         /// () -> nothing
@@ -295,7 +314,8 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
          [](S& self, RUDOLuaCall& call) {
              const char* path = call.Next<const char*>("");
              FMOD_GUID id{};
-             if (RUDOFMODStudioCheck(FMOD_Studio_System_LookupID(self.mStudioSystem, path, &id)))
+             if (RUDOFMODStudioCheck(FMOD_Studio_System_LookupID(self.mStudioSystem, path, &id),
+                                     std::string("path \"") + path + "\"", AskedAt(call)))
                  call.Return(RUDOFMODStudioGuidText(id));
          }},
         /// (id: string = "") -> path: string
@@ -338,7 +358,8 @@ RUDO_LUA_FACE(RUDOFMODStudioSystem) {
              const char* name = call.Next<const char*>("");
              const float value = call.Next(1.0f);
              const bool ignore = call.Next(false);
-             RUDOFMODStudioCheck(FMOD_Studio_System_SetParameterByName(self.mStudioSystem, name, value, ignore));
+             RUDOFMODStudioCheck(FMOD_Studio_System_SetParameterByName(self.mStudioSystem, name, value, ignore),
+                                 ParameterNamed(name), AskedAt(call));
          }},
         /// (factor: number = 1) -> nothing
         /// How many meters one world unit is: listeners and 3D event instances multiply their world places by it before the sound layer hears them (so distances attenuate in meters).

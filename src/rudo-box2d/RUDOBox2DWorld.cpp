@@ -6,6 +6,8 @@
 #include "rudo-box2d/RUDOBox2DFixture.h"
 #include "rudo-box2d/RUDOBox2DJoint.h"
 #include "jb-core/JBStrongPtr.h"
+#include "rudo-lua/RUDOLogReport.h"
+#include "rudo-sim/RUDOSetupWatch.h"
 
 #include <initializer_list>
 
@@ -131,7 +133,23 @@ RUDOBox2DBody* RUDOBox2DWorld::AddBody(uint32_t type, float x, float y, RUDOBox2
     body->SetBody(mWorld->CreateBody(&def));
     body->mWorld = this;
     LuaRetain(body);
+    if (!mStartWatched && !IsActive()) {
+        mStartWatched = true;
+        RUDOSetupWatch::Watch(this, this,
+                              [](void* self) { return static_cast<RUDOBox2DWorld*>(self)->CheckStarted(); });
+    }
     return body;
+}
+
+bool RUDOBox2DWorld::CheckStarted() {
+    if (IsActive()) return true;
+    const int bodies = mWorld ? mWorld->GetBodyCount() : 0;
+    if (bodies == 0) return false;
+    RUDOLogReporter::LogF(nullptr, LOG_WARNING,
+                          "RUDOBox2DWorld: %d %s, but the world was never started, so nothing moves: call "
+                          "world:start()\n",
+                          bodies, bodies == 1 ? "body" : "bodies");
+    return true;
 }
 
 void RUDOBox2DWorld::SetGravity(float gx, float gy) { mWorld->SetGravity(b2Vec2(gx * mUnitsToMeters, gy * mUnitsToMeters)); }

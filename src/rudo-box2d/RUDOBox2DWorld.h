@@ -82,6 +82,10 @@ public:
     // a type Box2D does not know or a position that is not finite in
     // metres (Box2D asserts on both); NONE when it can.
     RUDOBox2DRefusal CheckNewBody(uint32_t type, float x, float y) const;
+    // After a simulation step while the world is watched (from its first
+    // body on): true once it has been started, or once it has said, with
+    // bodies and never started, that nothing of it moves.
+    bool CheckStarted();
 
     // --- joints (RUDOBox2DWorldJoints.cpp) ------------------------------------------------------
     // Gives `joint` (a new wrapper) the Box2D joint of `def`, which must be
@@ -157,6 +161,7 @@ public:
 
     // --- fields ---------------------------------------------------------------------------
     b2World* mWorld = nullptr;
+    bool mStartWatched = false;
     RUDOLuaSharedPtr<RUDOBox2DArbiter> mArbiter;
     RUDOBox2DArbiter* mArbiterLink = nullptr;  // null once the arbiter is gone
     float mUnitsToMeters = 1.0f;

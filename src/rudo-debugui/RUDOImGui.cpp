@@ -175,6 +175,13 @@ void RUDOImGui::RaiseCaptureEvents() {
 }
 
 void RUDOImGui::StepFrame() {
+    if (!mInitialised && !mSaidNotInitialised) {
+        // Started but never set up: every frame would be empty, silently.
+        mSaidNotInitialised = true;
+        RUDOLogReporter::LogF(nullptr, LOG_WARNING,
+                              "RUDOImGui: started, but the interface was never set up, so it shows nothing: call "
+                              "ui:init() before anything else\n");
+    }
     if (!mInitialised || !mEnabled) return;
     ImGui::SetCurrentContext(mContext);
     RUDOSim* sim = RUDOSim::Get();

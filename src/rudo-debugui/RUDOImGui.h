@@ -172,4 +172,5 @@ private:
     ImGuiContext* mContext = nullptr;
     std::atomic<bool> mEnabled{true};  // read by the render thread's Draw
     bool mInitialised = false;
+    bool mSaidNotInitialised = false;
 };

@@ -236,7 +236,57 @@ bool UiCheckVersion(const char* version, unsigned int io, unsigned int style, un
            vec2 == sizeof(ImVec2) && vec4 == sizeof(ImVec4) && vert == sizeof(ImDrawVert) && idx == sizeof(ImDrawIdx);
 }
 
+// The generated calls' argument checks: the library's words ("bad argument
+// #2 to 'SliderFloat' (number expected, got nil)"), then the class and
+// call, the argument as the reference counts it (the calls take no object:
+// they are called with a dot) and what it wants. Values are taken as the
+// library's checks take them (a number text is a number, a number a text).
+[[noreturn]] void UiArgumentError(lua_State* L, int arg, const char* wants) {
+    lua_Debug ar;
+    const char* name = "?";
+    bool colon = false;
+    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "n", &ar)) {
+        if (ar.name) name = ar.name;
+        colon = ar.namewhat && std::strcmp(ar.namewhat, "method") == 0;
+    }
+    // Called with a colon, the library counts from the argument after the
+    // object, and the object itself is "bad self".
+    const int shown = colon ? arg - 1 : arg;
+    if (shown == 0)
+        luaL_error(L, "calling '%s' on bad self (%s expected, got %s) (RUDOImGui.%s is called with a dot: u.%s(...))",
+                   name, wants, luaL_typename(L, arg), name, name);
+    luaL_error(L, "bad argument #%d to '%s' (%s expected, got %s) (RUDOImGui.%s, argument %d, which wants a %s%s)",
+               shown, name, wants, luaL_typename(L, arg), name, arg, wants,
+               colon ? "; it is called with a dot" : "");
+    __builtin_unreachable();
+}
+lua_Number UiCheckNumber(lua_State* L, int arg) {
+    if (!lua_isnumber(L, arg)) UiArgumentError(L, arg, "number");
+    return lua_tonumber(L, arg);
+}
+lua_Integer UiCheckInteger(lua_State* L, int arg) {
+    if (!lua_isnumber(L, arg)) UiArgumentError(L, arg, "number");
+    return lua_tointeger(L, arg);
+}
+const char* UiCheckString(lua_State* L, int arg) {
+    if (!lua_isstring(L, arg)) UiArgumentError(L, arg, "string");
+    return lua_tostring(L, arg);
+}
+void UiCheckType(lua_State* L, int arg, int type) {
+    if (lua_type(L, arg) != type) UiArgumentError(L, arg, lua_typename(L, type));
+}
+#pragma push_macro("luaL_checkstring")
+#undef luaL_checkstring
+#define luaL_checknumber  UiCheckNumber
+#define luaL_checkinteger UiCheckInteger
+#define luaL_checkstring  UiCheckString
+#define luaL_checktype    UiCheckType
 #include "RUDOImGuiBindings.inc"
+#undef luaL_checknumber
+#undef luaL_checkinteger
+#undef luaL_checkstring
+#undef luaL_checktype
+#pragma pop_macro("luaL_checkstring")
 
 // --- class constants ------------------------------------------------------------------------
 

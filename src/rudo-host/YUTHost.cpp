@@ -385,6 +385,11 @@ bool YUTIsRenderAsync() {
     return render && render->mAsync == 1;
 }
 
+bool YUTChooseRenderLoop() {
+    RUDORenderMgr* render = RUDORenderMgr::Get();
+    return render && render->ChooseLoop();
+}
+
 void YUTSetRenderManagerFlag(bool value) {
     if (RUDORenderMgr* render = RUDORenderMgr::Get()) render->SetAsync(value);
 }

@@ -82,6 +82,9 @@ void YUTRender();
 void YUTDetectGraphicsContext();
 double YUTGetRenderFrameRate();
 bool YUTIsRenderAsync();
+// The host chooses its main loop: the scripts' switch is fixed from now on.
+// True for the two-thread loop.
+bool YUTChooseRenderLoop();
 void YUTSetRenderManagerFlag(bool value);
 bool YUTIsRenderSkipped();
 bool YUTIsSimRunning();

@@ -2,6 +2,7 @@
 // shared checks.
 #include "rudo-lua/RUDOLogReport.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -46,10 +47,33 @@ void JBLog::LogText(uint32_t level, JBVfsFile* file, const char* text) { LogF(le
 
 // --- the report ----------------------------------------------------------
 
+namespace {
+
+// "name at main.lua:3: " and the first line of the report: the C function
+// running (the method refused) and the script line that called it.
+std::string DescribeRefusal(lua_State* L, const char* format, va_list args) {
+    char text[512];
+    va_list copy;
+    va_copy(copy, args);
+    std::vsnprintf(text, sizeof text, format ? format : "", copy);
+    va_end(copy);
+    text[std::strcspn(text, "\n")] = 0;
+    std::string out;
+    lua_Debug ar;
+    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "nS", &ar) && ar.what && *ar.what == 'C' && ar.name) out = ar.name;
+    const std::string line = RUDOLuaState(L).GetScriptLine();
+    if (!line.empty()) out += (out.empty() ? "at " : " at ") + line;
+    return out.empty() ? text : out + ": " + text;
+}
+
+}  // namespace
+
 void RUDOLogReporter::LogV(const RUDOLuaState* state, uint32_t level, const char* format, va_list args) {
     JBLog* log = JBLog::Current();
-    if (!log->IsEnabled(level)) return;
     bool framed = state && state->GetLuaState();
+    if (framed && (level == LOG_ERROR || level == LOG_FATAL))
+        log->SetLastRefusal(DescribeRefusal(state->GetLuaState(), format, args));
+    if (!log->IsEnabled(level)) return;
     if (framed) log->LogF(level, nullptr, "----------------------------------------------------------------\n");
     log->LogV(level, nullptr, format, args);
     // The test looks at the format string, not at the formatted text.

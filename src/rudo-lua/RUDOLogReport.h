@@ -26,6 +26,8 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "jb-core/JBContext.h"
 
@@ -70,8 +72,15 @@ public:
     // Whether Lua methods check their argument types (on by default).
     bool GetTypeCheckLuaParams() const { return mTypeCheckLuaParams; }
     void SetTypeCheckLuaParams(bool on) { mTypeCheckLuaParams = on; }
+    // The last error reported about a running script's call, whether printed
+    // or not: "name at main.lua:3: <first line of the report>" (empty when
+    // there was none), so that a failure that follows a refused call, one
+    // line later on the nil it returned, can name the cause.
+    const std::string& GetLastRefusal() const { return mLastRefusal; }
+    void SetLastRefusal(std::string text) { mLastRefusal = std::move(text); }
 
 private:
+    std::string mLastRefusal;
     uint32_t mLevel = 0;
     JBVfsFile* mRedirectFile = nullptr;
     bool mTypeCheckLuaParams = true;

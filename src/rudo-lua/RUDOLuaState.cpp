@@ -15,6 +15,7 @@
 #include <chrono>
 #include <random>
 
+#include "rudo-lua/RUDOErrorRepeats.h"
 #include "rudo-lua/RUDOLogReport.h"
 
 // --- type names ----------------------------------------------------------------
@@ -99,6 +100,11 @@ bool RUDOLuaState::AreAllInRange(int idx, unsigned count, double min, double max
 
 // --- checks ------------------------------------------------------------------------
 
+// The object model's answers (object/RUDOLuaFace.cpp): the script name of a
+// class (null without a face), and the callee the call stack tells of.
+const char* RUDOLuaScriptClassName(const RTTITypeRecord* record);
+RUDOLuaState::Callee RUDOLuaFindCallee(lua_State* L);
+
 namespace {
 
 int LetterType(char c) { return RUDOLuaState::GetLetterType(c); }
@@ -121,7 +127,7 @@ int RUDOLuaState::GetLetterType(char c) {
     }
 }
 
-bool RUDOLuaState::CheckParams(int idx, const char* letters, bool verbose) const {
+bool RUDOLuaState::CheckParams(int idx, const char* letters, bool verbose, const Callee* callee) const {
     if (!letters) return true;
     idx = AbsIndex(idx);
     for (int i = 0; letters[i]; ++i) {
@@ -138,9 +144,10 @@ bool RUDOLuaState::CheckParams(int idx, const char* letters, bool verbose) const
         }
         if (found != expected) {
             if (verbose) {
+                const std::string about = DescribeArgument(pos, callee, GetLuaTypeName(expected));
                 RUDOLogReporter::LogF(this, LOG_ERROR,
-                                      "Param type mismatch at position %d: expected a '%s' but got a '%s'\n", pos,
-                                      GetLuaTypeName(expected), GetLuaTypeName(found));
+                                      "Param type mismatch at position %d: expected a '%s' but got a '%s'%s\n", pos,
+                                      GetLuaTypeName(expected), GetLuaTypeName(found), about.c_str());
             }
             return false;
         }
@@ -148,9 +155,36 @@ bool RUDOLuaState::CheckParams(int idx, const char* letters, bool verbose) const
     return true;
 }
 
-void RUDOLuaState::ReportBadCast(int idx, const char* typeName) const {
-    RUDOLogReporter::LogF(this, LOG_ERROR, "Bad cast at position %d: unexpected '%s'\n", AbsIndex(idx),
-                          typeName ? typeName : "");
+void RUDOLuaState::ReportBadCast(int idx, const char* typeName, const RTTITypeRecord* wanted,
+                                 const Callee* callee) const {
+    idx = AbsIndex(idx);
+    const std::string about = DescribeArgument(idx, callee, RUDOLuaScriptClassName(wanted));
+    RUDOLogReporter::LogF(this, LOG_ERROR, "Bad cast at position %d: unexpected '%s'%s\n", idx,
+                          typeName ? typeName : "", about.c_str());
+}
+
+std::string RUDOLuaState::DescribeArgument(int idx, const Callee* callee, const char* wants) const {
+    Callee found = callee ? *callee : RUDOLuaFindCallee(mState);
+    // Checks made outside any call (native code testing a stack) name nothing.
+    if (!found.name || !*found.name) return std::string();
+    std::string out = " (";
+    if (found.owner && *found.owner) {
+        out += found.owner;
+        out += found.method ? ":" : ".";
+    }
+    out += found.name;
+    out += ", ";
+    char number[32];
+    if (found.method && idx == found.first - 1) {
+        out += "the object itself";
+        if (wants && *wants) out += std::string(", which wants a ") + wants;
+        out += std::string(": call it as object:") + (found.name ? found.name : "method") + "(...)";
+    } else {
+        std::snprintf(number, sizeof number, "argument %d", idx - found.first + 1);
+        out += number;
+        if (wants && *wants) out += std::string(", which wants a ") + wants;
+    }
+    return out + ")";
 }
 
 // --- scalar reads ------------------------------------------------------------------
@@ -324,6 +358,15 @@ std::string RUDOLuaState::GetStackTrace(const char* title, int level) const {
     return out;
 }
 
+std::string RUDOLuaState::GetScriptLine() const {
+    lua_Debug ar;
+    for (int level = 0; mState && lua_getstack(mState, level, &ar); ++level) {
+        if (lua_getinfo(mState, "Sl", &ar) && ar.currentline > 0)
+            return std::string(ar.short_src) + ":" + std::to_string(ar.currentline);
+    }
+    return std::string();
+}
+
 void RUDOLuaState::LogStackTrace(uint32_t level, JBVfsFile* file, const char* title, int startLevel) const {
     JBLog* log = JBLog::Current();
     if (!log->IsEnabled(level)) return;
@@ -450,8 +493,16 @@ lua_CFunction RUDOLuaState::GetErrorHandler() {
 int RUDOLuaState::DefaultErrorHandler(lua_State* L) {
     RUDOLuaState state(L);
     int t = lua_type(L, 1);
-    if (t == LUA_TSTRING || t == LUA_TNUMBER) JBLog::Current()->LogF(LOG_REPORT, nullptr, "%s\n", lua_tostring(L, 1));
-    state.LogStackTrace(LOG_ERROR, nullptr, nullptr, 1);
+    const bool text = t == LUA_TSTRING || t == LUA_TNUMBER;
+    const std::string message = text ? std::string(lua_tostring(L, 1)) + "\n" : std::string();
+    const std::string trace = state.GetStackTrace(nullptr, 1);
+    // An error that recurs at every step from the same place is printed
+    // once, then counted.
+    RUDOErrorRepeats* repeats = RUDOErrorRepeats::Affirm();
+    if (repeats && !repeats->Admit(message + trace)) return 0;
+    JBLog* log = JBLog::Current();
+    if (text) log->LogF(LOG_REPORT, nullptr, "%s", message.c_str());
+    if (log->IsEnabled(LOG_ERROR)) log->LogText(LOG_ERROR, nullptr, trace.c_str());
     return 0;
 }
 

@@ -129,9 +129,31 @@ public:
     // The Lua type a letter asks for; LUA_TNONE for letters that skip their
     // position, -2 for "@" (anything but nil).
     static int GetLetterType(char c);
-    bool CheckParams(int idx, const char* letters, bool verbose) const;
-    // "Bad cast at position %d: unexpected '%s'\n" at LOG_ERROR with this state.
-    void ReportBadCast(int idx, const char* typeName) const;
+    // Whom a check is for, so that its report names the class and method and
+    // counts the arguments as the reference does: argument 1 at stack index
+    // `first` (after the object of an instance method, or a class table a
+    // class function skips). Without one the report names what the call
+    // stack tells.
+    struct Callee {
+        const char* owner;  // the class's script name
+        const char* name;   // the method's
+        bool method;        // called as object:name(...)
+        int first;
+    };
+    // The report of a mismatch reads "Param type mismatch at position %d:
+    // expected a '%s' but got a '%s'" and then names the callee, the argument
+    // and what it wants.
+    bool CheckParams(int idx, const char* letters, bool verbose, const Callee* callee = nullptr) const;
+    // "Bad cast at position %d: unexpected '%s'" at LOG_ERROR with this state,
+    // then the callee (from the call stack), the argument and, given the
+    // record of the class wanted, its script name.
+    void ReportBadCast(int idx, const char* typeName, const RTTITypeRecord* wanted = nullptr,
+                       const Callee* callee = nullptr) const;
+    // " (RUDOProp:setLoc, argument 2, which wants a number)": the callee and
+    // the argument at stack index idx (and what it wants, when given), for
+    // reports about one argument of the running call; empty when no call
+    // runs.
+    std::string DescribeArgument(int idx, const Callee* callee, const char* wants) const;
 
     // --- 5. typed reads --------------------------------------------------------
     // Scalars: bool, signed/unsigned char, short, int, unsigned long long,
@@ -210,7 +232,7 @@ public:
         T* cast = AsType<T>(base);
         // Reported through a copy of the state, so that a method's call whose
         // argument this is keeps its reader in registers (RunMethodRow).
-        if (!cast && verbose) RUDOLuaState(mState).ReportBadCast(idx, base->TypeName());
+        if (!cast && verbose) RUDOLuaState(mState).ReportBadCast(idx, base->TypeName(), RTTITypeRecord::Get<T>());
         return cast;
     }
 
@@ -229,6 +251,9 @@ public:
     // GetStackTrace(title, startLevel) written as plain text to the log at
     // `level` (to `file`, or the log's default output when null).
     void LogStackTrace(uint32_t level, JBVfsFile* file, const char* title, int startLevel) const;
+    // The script line nearest the top of the stack ("main.lua:3"): where the
+    // running native call was asked for; empty when no script runs.
+    std::string GetScriptLine() const;
 
     // --- 8. pushing ----------------------------------------------------------------
     void Push(bool value) const { lua_pushboolean(mState, value ? 1 : 0); }

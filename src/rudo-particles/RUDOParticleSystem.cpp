@@ -5,6 +5,7 @@
 
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/frame/RUDORenderMgr.h"
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-particles/RUDOParticleBatch.h"
 #include "rudo-particles/RUDOParticleState.h"
 
@@ -109,6 +110,13 @@ void RUDOParticleSystem::OnUpdate(double step) {
     }
     mUpdating = false;
     mBoxDeck = nullptr;
+    if (mLiveHead && mSprites.Size() == 0 && !mSaidNoSprites) {
+        // Particles live, but none can show: every sprite they push is refused.
+        mSaidNoSprites = true;
+        RUDOLogReporter::LogF(nullptr, LOG_WARNING,
+                              "RUDOParticleSystem: started with live particles, but no sprites are reserved, so none "
+                              "is drawn: call system:reserveSprites(count) first\n");
+    }
     if (before != 0 || mSpriteCount != 0) ScheduleUpdate();
 }
 

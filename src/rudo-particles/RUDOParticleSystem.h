@@ -113,6 +113,7 @@ public:
     uint32_t mStride = FIXED_REGISTERS;
     bool mCapParticles = false;
     bool mCapSprites = false;
+    bool mSaidNoSprites = false;
     bool mInheritColor = false;
     RUDOParticle* mLiveHead = nullptr;
     RUDOParticle* mLiveTail = nullptr;

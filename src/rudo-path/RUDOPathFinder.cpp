@@ -138,6 +138,12 @@ void RUDOPathFinder::StorePath(int32_t goal) {
     mFinished = true;
 }
 
+const char* RUDOPathFinder::TakeMissingSetup() {
+    if (mSaidMissingSetup || mGraph.Get()) return nullptr;
+    mSaidMissingSetup = true;
+    return "RUDOPathFinder: findPath without a graph finds no path: call finder:setGraph(graph or grid) first\n";
+}
+
 bool RUDOPathFinder::RunSearch(int32_t budget) {
     if (mFinished) return false;
     if (mCurrent < 0 && mStates.empty()) AddCandidate(mStart, 0, 0);

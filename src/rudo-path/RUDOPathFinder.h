@@ -53,6 +53,9 @@ public:
     void Init(int32_t start, int32_t target);
     // At most `budget` expansions when it is above 0; true while unfinished.
     bool RunSearch(int32_t budget);
+    // What a search lacks to find anything, said once per finder: the line
+    // to report, or null (nothing lacks, or it was said already).
+    const char* TakeMissingSetup();
     void ResetSearch();
     uint32_t GetPathSize() const { return static_cast<uint32_t>(mPath.Size()); }
     int32_t GetPathEntry(uint32_t i) const { return mPath[i]; }
@@ -94,6 +97,7 @@ private:
     void ClearStates();
 
     RUDOPathTerrainDeck* mTerrainDeck = nullptr;
+    bool mSaidMissingSetup = false;
     RUDOLuaSharedPtr<RUDOPathGraph> mGraph;
     JBLeanArray<int32_t> mPath;
     float mPathCost = 0;

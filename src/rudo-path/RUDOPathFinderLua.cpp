@@ -19,7 +19,13 @@ RUDO_LUA_FACE(RUDOPathFinder) {
     face.Methods({
         /// (iterations: number = -1) -> searching: boolean
         /// Runs the search for at most `iterations` node expansions (0 or below: to the end); true while it is unfinished, false once it is done, found or not (getPathSize tells: 0 is no path). Needs setGraph and init first.
-        {"findPath", "U*", [](RUDOPathFinder& self, RUDOLuaCall& call) { call.Return(self.RunSearch(call.Next(-1))); }},
+        {"findPath", "U*",
+         [](RUDOPathFinder& self, RUDOLuaCall& call) {
+             const int32_t budget = call.Next(-1);
+             if (const char* missing = self.TakeMissingSetup())
+                 RUDOLogReporter::LogF(call.GetLuaState(), LOG_WARNING, "%s", missing);
+             call.Return(self.RunSearch(budget));
+         }},
         /// () -> graph: RUDOPathGraph or nothing
         /// The graph searched (a grid given to setGraph shows as the RUDOGridPathGraph made round it).
         {"getGraph", "U",

@@ -17,12 +17,14 @@
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/frame/RUDORenderMgr.h"
 #include "rudo-input/RUDOInputMgr.h"
+#include "rudo-lua/RUDOErrorRepeats.h"
 #include "rudo-lua/RUDOLuaRuntime.h"
 #include "rudo-lua/debug/RUDOTestMgr.h"
 #include "rudo-sim/RUDOActionTree.h"
 #include "rudo-sim/RUDOEaseDriver.h"
 #include "rudo-sim/RUDONode.h"
 #include "rudo-sim/RUDONodeGroup.h"
+#include "rudo-sim/RUDOSetupWatch.h"
 #include "rudo-task/RUDOTask.h"
 
 namespace {
@@ -174,6 +176,8 @@ double RUDOSim::StepSimulation(double step, uint32_t count) {
 
         mSimTime += step;
         ++mStepCount;
+        if (RUDOErrorRepeats* repeats = RUDOErrorRepeats::Get()) repeats->NoteStep(mSimTime);
+        if (RUDOSetupWatch* watch = RUDOSetupWatch::Get()) watch->Step();
 
         if (mGCActive) {
             InvokeListener(EVENT_PRE_GC);

@@ -9,6 +9,7 @@
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-gfx/materials/RUDOMaterialMgr.h"
 #include "rudo-gfx/frame/RUDORenderMgr.h"
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-render/RUDODebugLinesMgr.h"
 #include "rudo-render/RUDODraw.h"
 #include "rudo-text/RUDOTextLayoutEngine.h"
@@ -30,6 +31,7 @@ RUDOTextLabel::~RUDOTextLabel() {
 
 void RUDOTextLabel::SetText(const char* text) {
     mText = text ? text : "";
+    mSaidMarkup = false;
     mMore = mOverrun = mText.empty() ? 0 : 1;
     mSpoolTime = 0;
     mPageStart = 0;
@@ -102,11 +104,34 @@ void RUDOTextLabel::Layout() {
     mLayout.Reset();
     mStyles.DropStateCopies();
     mStyleMap.Build(mText.c_str(), mStyles);
+    ReportMarkup();
     const RUDOTextLayoutResult r =
         RUDOTextLayoutEngine::Run(mSettings, mLayout, mStyles, mStyleMap, mText.c_str(), mPageStart);
     mMore = r.mMore;
     mNextPageStart = r.mNextStart;
     mOverrun = r.mOverrun;
+}
+
+void RUDOTextLabel::ReportMarkup() {
+    if (mSaidMarkup || (mStyleMap.mUnknownStyle.empty() && mStyleMap.mBadColor.empty())) return;
+    mSaidMarkup = true;
+    // The text as far as a line shows it.
+    std::string shown = mText.substr(0, 60);
+    for (char& c : shown)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    if (shown.size() < mText.size()) shown += "...";
+    if (!mStyleMap.mUnknownStyle.empty())
+        RUDOLogReporter::LogF(nullptr, LOG_WARNING,
+                              "RUDOTextLabel: the text \"%s\" selects the style %s, which this label has not got, so "
+                              "the default style shows instead: call label:setStyle(\"%s\", style) first (write << "
+                              "for a literal <)\n",
+                              shown.c_str(), mStyleMap.mUnknownStyle.c_str(),
+                              mStyleMap.mUnknownStyle.substr(1, mStyleMap.mUnknownStyle.size() - 2).c_str());
+    if (!mStyleMap.mBadColor.empty())
+        RUDOLogReporter::LogF(nullptr, LOG_WARNING,
+                              "RUDOTextLabel: the text \"%s\" has the colour tag %s, which is no colour, so it is "
+                              "shown as written: write <c:f00> (3, 4, 6 or 8 hex digits), or << for a literal <\n",
+                              shown.c_str(), mStyleMap.mBadColor.c_str());
 }
 
 void RUDOTextLabel::Update() {

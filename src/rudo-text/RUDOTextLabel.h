@@ -68,6 +68,8 @@ public:
 
     // --- own virtual operations -------------------------------------------------------------
     virtual void Layout();
+    // Says once per text what of its markup could not be read as meant.
+    void ReportMarkup();
     virtual void AffirmStyleGlyphs();
 
     // --- overrides --------------------------------------------------------------------------
@@ -140,6 +142,8 @@ public:
 
     // --- fields -----------------------------------------------------------------------------
     uint8_t mDirty = 0;
+    // Whether the markup of the present text was reported (once per text).
+    bool mSaidMarkup = false;
     float mItalic = 0;
     float mSpoolTime = 0;
     float mSpeed = 24.0f;

@@ -65,6 +65,15 @@ void RUDOTextMarkupParser::Pop() {
 }
 
 // One character at the cursor; at the terminator 0 without moving past it.
+void RUDOTextMarkupParser::NoteBadColor(int32_t start) {
+    if (!mMap->mBadColor.empty()) return;
+    // The tag as far as it goes: to its ">" or the end of its word.
+    int32_t end = start;
+    while (mText[end] && mText[end] != '>' && !(end > start && MarkupEndsName(static_cast<uint8_t>(mText[end])))) ++end;
+    if (mText[end] == '>') ++end;
+    mMap->mBadColor.assign(mText + start, static_cast<size_t>(end - start));
+}
+
 uint32_t RUDOTextMarkupParser::ReadChar() {
     mTokenStart = mCursor;
     if (mText[mCursor] == 0) return 0;
@@ -131,11 +140,14 @@ bool RUDOTextMarkupParser::ParseTag() {
             for (uint32_t code = ReadChar(); code != '>'; code = ReadChar()) {
                 const int value = MarkupHexValue(code);
                 if (value < 0 || count == 8) {
+                    // Shown as written; said once the text is laid out.
+                    NoteBadColor(start);
                     mCursor = start;
                     return false;
                 }
                 digits[count++] = static_cast<uint8_t>(value);
             }
+            if (count == 5) NoteBadColor(start);
             Flush();
             RUDOTextStyleState* copy = mCurrentStyle ? mTable->CopyState(*mCurrentStyle) : nullptr;
             if (copy) copy->mColor = ColorFromDigits(digits, count);
@@ -154,7 +166,11 @@ bool RUDOTextMarkupParser::ParseTag() {
             }
         Flush();
         const int32_t nameEnd = mTokenStart;  // the ">"
-        PushStyle(mTable->FindStyle(mText + start + 1, static_cast<size_t>(nameEnd - start - 1)));
+        const std::string tagName(mText + start + 1, static_cast<size_t>(nameEnd - start - 1));
+        // An unknown name selects the default style.
+        if (mMap->mUnknownStyle.empty() && !mTable->GetCachedState(tagName.c_str()))
+            mMap->mUnknownStyle = "<" + tagName + ">";
+        PushStyle(mTable->FindStyle(tagName.c_str(), tagName.size()));
     }
     return true;
 }

@@ -1,8 +1,10 @@
 // The style markup of label text, read once per layout into style spans.
 //
-//     <name>text   push the style registered under name (unknown: the default)
+//     <name>text   push the style registered under name (unknown: the default,
+//                  and the map notes the tag)
 //     </...> <>    pop (the base style stays)
-//     <c:f00>      push a copy of the current style in a colour (0-8 hex digits)
+//     <c:f00>      push a copy of the current style in a colour (0-8 hex digits;
+//                  another character, more digits or five: the map notes the tag)
 //     <<           a literal "<"
 //
 // Anything else that starts with "<" is plain text. Tag bytes belong to no
@@ -32,6 +34,8 @@ private:
     void Pop();
     void Flush();
     uint32_t ReadChar();
+    // Keeps the colour tag at `start` as the build's first bad colour.
+    void NoteBadColor(int32_t start);
 
     int32_t mCursor = 0;
     int32_t mTokenStart = 0;

@@ -118,6 +118,8 @@ bool RUDOTextRenderPendingGlyphs(RUDOFont* font) {
 void RUDOTextStyleMap::Build(const char* text, RUDOTextStyleTable& table) {
     Reset();
     mGlyphsDeferred = false;
+    mUnknownStyle.clear();
+    mBadColor.clear();
     RUDOTextMarkupParser parser;
     parser.Begin(*this, table, text ? text : "");
 }

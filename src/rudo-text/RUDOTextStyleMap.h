@@ -87,4 +87,9 @@ public:
     // Some font of the last build or glyph pass left its glyphs for the
     // next hand-over (a layout then must run again once they are placed).
     bool mGlyphsDeferred = false;
+    // The first markup of the last build that could not be read as meant:
+    // a style the table does not have, or a colour tag that is no colour
+    // (the tag's text, such as "<zz>" or "<c:zz>"; empty when none).
+    std::string mUnknownStyle;
+    std::string mBadColor;
 };

@@ -243,16 +243,18 @@ TEST_F(AudioLuaTest, BanksInAMountedZipLoadBlockingAndNotAndBrokenOnesChangeNoth
               0);
     struct Case {
         const char* file;
-        const char* line;
+        const char* line;  // then the file and the script line that asked
     } cases[] = {
-        {"corrupt.bank", "FMOD Error: 19 - Unsupported file or audio format.\n"},
-        {"truncated.bank", "FMOD Error: 13 - Error loading file.\n"},
-        {"missing.bank", "FMOD Error: 18 - File not found.\n"},
-        {"test.bank", "FMOD Error: 70 - The specified bank has already been loaded.\n"},
+        {"corrupt.bank", "FMOD Error: 19 - Unsupported file or audio format."},
+        {"truncated.bank", "FMOD Error: 13 - Error loading file."},
+        {"missing.bank", "FMOD Error: 18 - File not found."},
+        {"test.bank", "FMOD Error: 70 - The specified bank has already been loaded."},
     };
     for (const Case& c : cases) {
         SetGlobal("FILE", c.file);
-        EXPECT_EQ(Printed("N = select('#', S:loadBankFile(ROOT .. '/' .. FILE, true))"), c.line) << c.file;
+        EXPECT_EQ(Printed("N = select('#', S:loadBankFile(ROOT .. '/' .. FILE, true))"),
+                  std::string(c.line) + " (bank file \"" + mount + "/banks/" + c.file + "\", asked at test:1)\n")
+            << c.file;
         EXPECT_EQ(Number("return N"), 0) << c.file;
         EXPECT_EQ(Number("return S:getBankCount()"), 1) << c.file;
     }
@@ -333,9 +335,11 @@ TEST_F(AudioLuaTest, LookupsGiveOneWrapperPerObject) {
                   "assert(not RUDOFMODStudioBank.new():isValid() and B:isValid())"),
               0);
     EXPECT_EQ(Printed("assert(select('#', S:getEvent('event:/none')) == 0)"),
-              "FMOD Error: 74 - The requested event, parameter, bus or vca could not be found.\n");
+              "FMOD Error: 74 - The requested event, parameter, bus or vca could not be found. (event "
+              "\"event:/none\", asked at test:1)\n");
     EXPECT_EQ(Printed("assert(select('#', S:getEventByID('{nope}')) == 0)"),
-              "FMOD Error: 31 - An invalid parameter was passed to this function.\n");
+              "FMOD Error: 31 - An invalid parameter was passed to this function. (ID text \"{nope}\", asked at "
+              "test:1)\n");
 }
 
 TEST_F(AudioLuaTest, CommandCaptureLogsTheSystemsCallsAndCpuUsageIsAFreshTable) {

@@ -95,6 +95,30 @@ void RUDORenderMgr::SyncRenderState() {
     mRenderState = STATE_IDLE;
 }
 
+bool RUDORenderMgr::RequestAsync(bool async, const char*& report) {
+    report = nullptr;
+    if (!mLoopChosen) {
+        SetAsync(async);
+        return true;
+    }
+    if (async != IsAsync() && !mSaidLateAsync) {
+        mSaidLateAsync = true;
+        report = async ? "RUDORenderMgr.setAsync: the one-thread loop was chosen when main.lua returned and stays: "
+                         "call RUDORenderMgr.setAsync(true) in main.lua, before its first frame\n"
+                       : "RUDORenderMgr.setAsync: the two-thread loop was chosen when main.lua returned and stays: "
+                         "call RUDORenderMgr.setAsync(false) in main.lua, before its first frame\n";
+    }
+    return false;
+}
+
+const char* RUDORenderMgr::ClearRenderTable() {
+    mRenderTable.Clear();
+    if (mSaidClearedRender) return nullptr;
+    mSaidClearedRender = true;
+    return "RUDORenderMgr.setRender(nil) clears what each frame draws: the window shows nothing until setRender is "
+           "given what to draw, such as a table of layers ({layer})\n";
+}
+
 void RUDORenderMgr::Render() {
     mRenderState = STATE_RENDERING;
     // The one-thread loop has no hand-over: the render group's nodes are

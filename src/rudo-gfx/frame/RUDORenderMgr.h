@@ -61,6 +61,19 @@ public:
     void Render();
     void SetAsync(bool async) { mAsync = async ? 1 : 0; }
     bool IsAsync() const { return mAsync.load() == 1; }
+    // The host's choice of its main loop, once the start script has run:
+    // from then on the switch is fixed. True for the two-thread loop.
+    bool ChooseLoop() {
+        mLoopChosen = true;
+        return IsAsync();
+    }
+    // A script's switch of the loop: taken until the loop is chosen, then
+    // refused, with the line that says so handed out once (`report`, null
+    // when there is nothing to say).
+    bool RequestAsync(bool async, const char*& report);
+    // A script's clearing of the render table, with the line that says the
+    // window will show nothing handed out once (null after that).
+    const char* ClearRenderTable();
     // Appends the object to the render table (a table made when the render
     // value is not one).
     void PushRenderPass(RUDOLuaObject* object);
@@ -104,6 +117,9 @@ public:
     float mFrameRate = 60.0f;
     // Set by scripts on the update thread, read by the render thread.
     std::atomic<uint8_t> mAsync{0};
+    std::atomic<bool> mLoopChosen{false};
+    bool mSaidLateAsync = false;
+    bool mSaidClearedRender = false;
     uint8_t mSkipRendering = 0;
     // Written by the thread that renders; read there by the drawing
     // (UsesCapturedState) and by scripts on the update thread (a frame count,

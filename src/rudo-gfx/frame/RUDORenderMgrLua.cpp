@@ -4,6 +4,7 @@
 // source's face.
 #include "rudo-gfx/materials/RUDOMaterialMgr.h"
 #include "rudo-gfx/frame/RUDORenderMgr.h"
+#include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 RUDO_LUA_FACE(RUDORenderMgr) {
@@ -29,10 +30,11 @@ RUDO_LUA_FACE(RUDORenderMgr) {
         {"setRender", "",
          [](RUDORenderMgr& self, RUDOLuaCall& call) {
              int idx = call.Position();
-             if (lua_isnoneornil(call, idx))
-                 self.mRenderTable.Clear();
-             else
+             if (!lua_isnoneornil(call, idx)) {
                  self.mRenderTable.SetRef(call, idx);
+             } else if (const char* report = self.ClearRenderTable()) {
+                 RUDOLogReporter::LogF(call.GetLuaState(), LOG_WARNING, "%s", report);
+             }
          }},
         /// () -> frames: number
         /// How many frames have been drawn.
@@ -42,11 +44,21 @@ RUDO_LUA_FACE(RUDORenderMgr) {
         {"isAsync", "", [](RUDORenderMgr& self, RUDOLuaCall& call) { call.Return(self.IsAsync()); }},
         /// (async: boolean = false) -> nothing
         /// Draws on a thread of its own beside the simulation. Scripts then change props only from the simulation: render functions see the state synced at the end of the step.
-        {"setAsync", "", [](RUDORenderMgr& self, RUDOLuaCall& call) { self.SetAsync(call.Next(false)); }},
+        {"setAsync", "",
+         [](RUDORenderMgr& self, RUDOLuaCall& call) {
+             // Any value but a boolean (or none, false) is refused as the
+             // letters refuse it.
+             const int at = call.Position();
+             const RUDOLuaState::Callee callee{"RUDORenderMgr", "setAsync", false, at};
+             if (!lua_isnoneornil(call, at) && !RUDOLuaState(call.GetLuaState()).CheckParams(at, "B", true, &callee))
+                 return;
+             const char* report = nullptr;
+             if (!self.RequestAsync(call.Next(false), report) && report)
+                 RUDOLogReporter::LogF(call.GetLuaState(), LOG_WARNING, "%s", report);
+         }},
         /// () -> disabled: boolean
         /// Whether frames are skipped.
-        {"isRenderDisabled", "",
-         [](RUDORenderMgr& self, RUDOLuaCall& call) { call.Return(self.mSkipRendering == 1); }},
+        {"isRenderDisabled", "", [](RUDORenderMgr& self, RUDOLuaCall& call) { call.Return(self.mSkipRendering == 1); }},
         /// (disabled: boolean = true) -> nothing
         /// Stops drawing frames (the simulation goes on), or with false starts again.
         {"setRenderDisabled", "",

@@ -16,6 +16,8 @@
 #include <mutex>
 #include <utility>
 
+#include "rudo-lua/object/RUDOLuaObject.h"
+
 namespace {
 
 // Post-order walk of the direct-base links: a base before everything that
@@ -76,6 +78,7 @@ void RUDOLuaFace::AddRow(const char* name, const char* letters, void* body, lua_
                          lua_CFunction singletonEntry, Kind kind) {
     Row* row = new Row;
     row->name = name;
+    row->owner = mClassName;
     row->letters = letters && *letters ? letters : nullptr;
     row->numberMask = 0;
     for (int i = 0; row->letters && row->letters[i] && i < 32; ++i)
@@ -230,6 +233,33 @@ int RUDOLuaFace::FirstArgument(lua_State* L) {
     return isClass ? 2 : 1;
 }
 
+const char* RUDOLuaScriptClassName(const RTTITypeRecord* record) {
+    if (!record) return nullptr;
+    std::vector<const RUDOLuaFace*> faces;
+    RUDOLuaFace::CollectFaces(record, faces);
+    // The class's own face, else the nearest base's (a class that declares
+    // none presents itself as its base).
+    return faces.empty() ? nullptr : faces.back()->GetClassName();
+}
+
+RUDOLuaState::Callee RUDOLuaFindCallee(lua_State* L) {
+    RUDOLuaState::Callee callee{nullptr, nullptr, false, 1};
+    lua_Debug ar;
+    if (lua_getstack(L, 0, &ar) && lua_getinfo(L, "n", &ar)) callee.name = ar.name;
+    // An engine object first is the object of an instance method; a class
+    // table first is skipped by a class function.
+    RUDOLuaState state(L);
+    if (RUDOLuaObject* object = state.GetUserDataObject(1)) {
+        const RTTIBase* base = object;
+        callee.owner = RUDOLuaScriptClassName(base->typeRecord);
+        callee.method = true;
+        callee.first = 2;
+    } else {
+        callee.first = RUDOLuaFace::FirstArgument(L);
+    }
+    return callee;
+}
+
 namespace rudo_face_detail {
 
 CheckAnswer CheckMethod(lua_State* L, const RUDOLuaFace::Row* row, bool selfTagged) {
@@ -243,9 +273,20 @@ CheckAnswer CheckMethod(lua_State* L, const RUDOLuaFace::Row* row, bool selfTagg
     }
     if (!BindingOf(L)->log->GetTypeCheckLuaParams()) return CHECK_TAKEN;
     int skip = selfTagged && row->letters[0] == 'U' ? 1 : 0;
-    if (!MatchTypes(L, row, 1, skip) && !RUDOLuaState(L).CheckParams(1 + skip, row->letters + skip, true))
-        return CHECK_REFUSED;
+    if (MatchTypes(L, row, 1, skip)) return CHECK_NUMBERS;
+    const RUDOLuaState::Callee callee{row->owner, row->name, true, 2};
+    if (!RUDOLuaState(L).CheckParams(1 + skip, row->letters + skip, true, &callee)) return CHECK_REFUSED;
     return CHECK_NUMBERS;
+}
+
+bool ReportMismatch(lua_State* L, const RUDOLuaFace::Row* row, int from) {
+    const RUDOLuaState::Callee callee{row->owner, row->name, false, from};
+    return RUDOLuaState(L).CheckParams(from, row->letters, true, &callee);
+}
+
+void ReportSelfBadCast(lua_State* L, const RUDOLuaFace::Row* row, const char* typeName, const RTTITypeRecord* wanted) {
+    const RUDOLuaState::Callee callee{row->owner, row->name, true, 2};
+    RUDOLuaState(L).ReportBadCast(1, typeName, wanted, &callee);
 }
 
 void BodyFailure::Keep(const std::exception& e) noexcept {

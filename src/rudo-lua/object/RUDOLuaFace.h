@@ -325,6 +325,7 @@ public:
 
     struct Row {
         const char* name;
+        const char* owner;    // the script name of the class whose face lists the row
         const char* letters;  // null when there is nothing to check
         uint32_t numberMask;  // bit i: letter i is 'N'
         void* body;
@@ -453,12 +454,17 @@ inline bool MatchTypes(lua_State* L, const RUDOLuaFace::Row* row, int first, int
     return true;
 }
 
+// The full letters check of a class function or a singleton's method whose
+// arguments start at `from` (out of line: it runs only on a mismatch, and
+// writes the report).
+bool ReportMismatch(lua_State* L, const RUDOLuaFace::Row* row, int from);
+
 // The letters check from `from` (while the context's switch is on); on
 // success the call learns which positions are numbers.
 inline bool Check(const RUDOLuaFace::Binding* b, RUDOLuaCall& call, int from) {
     const RUDOLuaFace::Row* row = b->row;
     if (!row->letters || !b->log->GetTypeCheckLuaParams()) return true;
-    if (!MatchTypes(call, row, from, 0) && !call.CheckParams(from, row->letters, true)) return false;
+    if (!MatchTypes(call, row, from, 0) && !ReportMismatch(call, row, from)) return false;
     call.SetChecked(from, row->numberMask);
     return true;
 }
@@ -513,6 +519,8 @@ __attribute__((always_inline)) inline void WatchReads(const RUDOLuaFace::Row* ro
 // not handed over: see RunMethodRow.
 enum CheckAnswer : int { CHECK_REFUSED = 0, CHECK_TAKEN = 1, CHECK_NUMBERS = 2 };
 CheckAnswer CheckMethod(lua_State* L, const RUDOLuaFace::Row* row, bool selfTagged);
+// The bad-cast report of an instance method's object that is no `wanted`.
+void ReportSelfBadCast(lua_State* L, const RUDOLuaFace::Row* row, const char* typeName, const RTTITypeRecord* wanted);
 
 // The copies must stay apart: identical-code folding would merge them back
 // into one (see RUDOLuaFaceOf::Methods).
@@ -552,7 +560,7 @@ __attribute__((always_inline)) inline int RunMethodRow(lua_State* L, const RUDOL
     if (!object) return 0;
     T* self = CastSelf<T>(object, row);
     if (!self) {
-        RUDOLuaState(L).ReportBadCast(1, static_cast<const RTTIBase*>(object)->TypeName());
+        ReportSelfBadCast(L, row, static_cast<const RTTIBase*>(object)->TypeName(), RTTITypeRecord::Get<T>());
         return 0;
     }
     // Table-driven unwinding: the try costs nothing while nothing throws.

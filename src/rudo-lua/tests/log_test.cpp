@@ -29,13 +29,15 @@ TEST_F(RudoLuaTest, ReportWithLuaStateIsFramedAndTraced) {
     lua_register(L, "checkUN", CheckUN);
     BeginCapture();
     ASSERT_EQ(Run("local u = newproxy()\ncheckUN(u)"), 0);
-    const std::string golden = kDashes +
-                               "Param type mismatch at position 2: expected a 'number' but got a 'nil'\n"
-                               "\n"
-                               "stack traceback:\n"
-                               "\t[C] in function 'checkUN'\n"
-                               "\ttest:2 in main chunk\n"
-                               "\n";
+    const std::string golden =
+        kDashes +
+        "Param type mismatch at position 2: expected a 'number' but got a 'nil' (checkUN, argument 2, "
+        "which wants a number)\n"
+        "\n"
+        "stack traceback:\n"
+        "\t[C] in function 'checkUN'\n"
+        "\ttest:2 in main chunk\n"
+        "\n";
     EXPECT_EQ(EndCapture(), golden);
 }
 

@@ -99,13 +99,27 @@ TEST_F(ObjectTest, EachKindOfSelfGetsTheSameReportWithAWrongArgument) {
         const char* self;
         const char* expected;  // the one line reported
     } cases[] = {
-        {"RUDOSampleThing.new()", "Param type mismatch at position 2: expected a 'number' but got a 'string'\n"},
-        {"stale", "Param type mismatch at position 2: expected a 'number' but got a 'string'\n"},
-        {"io.stdout", "Param type mismatch at position 2: expected a 'number' but got a 'string'\n"},
-        {"newproxy(false)", "Param type mismatch at position 2: expected a 'number' but got a 'string'\n"},
-        {"7", "Param type mismatch at position 1: expected a 'userdata' but got a 'number'\n"},
-        {"{}", "Param type mismatch at position 1: expected a 'userdata' but got a 'table'\n"},
-        {"nil", "Param type mismatch at position 1: expected a 'userdata' but got a 'nil'\n"},
+        {"RUDOSampleThing.new()",
+         "Param type mismatch at position 2: expected a 'number' but got a 'string' "
+         "(RUDOSampleThing:setLoc, argument 1, which wants a number)\n"},
+        {"stale",
+         "Param type mismatch at position 2: expected a 'number' but got a 'string' "
+         "(RUDOSampleThing:setLoc, argument 1, which wants a number)\n"},
+        {"io.stdout",
+         "Param type mismatch at position 2: expected a 'number' but got a 'string' "
+         "(RUDOSampleThing:setLoc, argument 1, which wants a number)\n"},
+        {"newproxy(false)",
+         "Param type mismatch at position 2: expected a 'number' but got a 'string' "
+         "(RUDOSampleThing:setLoc, argument 1, which wants a number)\n"},
+        {"7",
+         "Param type mismatch at position 1: expected a 'userdata' but got a 'number' "
+         "(RUDOSampleThing:setLoc, the object itself, which wants a userdata: call it as object:setLoc(...))\n"},
+        {"{}",
+         "Param type mismatch at position 1: expected a 'userdata' but got a 'table' "
+         "(RUDOSampleThing:setLoc, the object itself, which wants a userdata: call it as object:setLoc(...))\n"},
+        {"nil",
+         "Param type mismatch at position 1: expected a 'userdata' but got a 'nil' "
+         "(RUDOSampleThing:setLoc, the object itself, which wants a userdata: call it as object:setLoc(...))\n"},
     };
     for (const Case& c : cases) {
         BeginCapture();
@@ -175,12 +189,16 @@ TEST_F(ObjectTest, MethodLettersAgreeWithCheckParams) {
             return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
         };
         std::string want = line(expectedLog);
+        std::string named;  // what the method's report adds: the row and the argument as the reference counts it
         if (!want.empty()) {
             size_t p = want.find("position ") + 9;
             int pos = std::atoi(want.c_str() + p) - 1;
             want = want.substr(0, p) + std::to_string(pos) + want.substr(want.find(':', p));
+            named = std::string(":") + c[0] + ", argument " + std::to_string(pos - 1) + ", which wants a ";
         }
-        EXPECT_EQ(line(log), want) << c[1];
+        const std::string got = line(log);
+        EXPECT_EQ(got.substr(0, got.find(" (")), want) << c[1];
+        if (!named.empty()) EXPECT_NE(got.find(named), std::string::npos) << got;
     }
     FullGC();
 }
