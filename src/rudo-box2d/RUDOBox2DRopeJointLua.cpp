@@ -18,7 +18,7 @@ RUDO_LUA_FACE(RUDOBox2DRopeJoint) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetMaxLength() / self.GetUnitsToMeters());
          }},
         /// (length: number [world units] = 0) -> nothing
-        /// Sets the rope's maximum length.
+        /// Sets the rope's maximum length. Without a number the length is 0: the rope pulls its two anchors together.
         {"setMaxLength", "U*",
          [](J& self, RUDOLuaCall& call) {
              if (!RUDOBox2DNeedJoint(self, call)) return;

@@ -18,7 +18,7 @@
 //
 //     YUTApiDocs docs;
 //     docs.ReadTree("/path/to/source");      // every face file of the tree
-//     const YUTRowDoc* d = docs.Find("RUDOProp", "setLoc");
+//     const YUTRowDoc* d = docs.Find("RUDOProp", "setLoc", YUTRowKind::METHOD);
 #pragma once
 
 #include <map>
@@ -37,6 +37,36 @@ struct YUTRowDoc {
     }
 };
 
+// A signature's parts: "(x: number, y: number = 0) -> nothing" has the
+// arguments "x: number" and "y: number = 0" (y's default "0") and returns
+// "nothing".
+struct YUTSignature {
+    struct Argument {
+        std::string text;         // as written, the default cut off
+        std::string defaultText;  // after " = ", or "" for none
+    };
+    std::vector<Argument> arguments;
+    std::string returns;
+
+    // False for a line that is no signature.
+    bool Parse(const std::string& line);
+    // Whether the call answers anything by the text ("nothing" answers nothing).
+    bool ReturnsSomething() const { return !returns.empty() && returns != "nothing"; }
+    // The signature written back, showing a default only for an argument a
+    // call may leave out while the type check is on: one whose letter is past
+    // the row's letters, `-` or a letter that takes anything. `firstLetter`
+    // is the letter of the first listed argument (1 for an instance method,
+    // whose letter 0 is the object; 0 for a class function or a singleton's
+    // method); null letters are not checked, and keep every default.
+    std::string WrittenFor(const char* letters, size_t firstLetter) const;
+    // Whether the letter at that position refuses a missing argument.
+    static bool Requires(const char* letters, size_t position);
+};
+
+// The list a row is in. A block above a row in no recognised list (ANY)
+// stands for a row of that name in any of them.
+enum class YUTRowKind : char { ANY = '?', METHOD = 'M', FUNCTION = 'F', CONSTANT = 'C' };
+
 class YUTApiDocs {
 public:
     // Reads the face files and the files of row helpers (headers too) under
@@ -46,7 +76,12 @@ public:
     // Reads one face file's text, `path` being how the reference names it.
     void ReadText(const std::string& path, const std::string& text);
 
-    const YUTRowDoc* Find(const std::string& face, const std::string& name) const;
+    // The block of the row `name` of that kind in the face (or in a row helper
+    // it calls); a block of no known list stands in for any kind, never the
+    // block of a row of another kind. ANY takes the block of whichever kind
+    // has one.
+    const YUTRowDoc* Find(const std::string& face, const std::string& name,
+                          YUTRowKind kind = YUTRowKind::ANY) const;
     // The file that defines the face (relative to the source root), or "".
     std::string FileOf(const std::string& face) const;
 
@@ -54,7 +89,8 @@ private:
     void AddUse(const std::string& face, const std::string& helper);
 
     std::map<std::string, std::string> mFiles;                            // face -> file
-    std::map<std::string, std::map<std::string, YUTRowDoc>> mDocs;        // face -> name -> doc
-    std::map<std::string, std::map<std::string, YUTRowDoc>> mHelperDocs;  // helper -> name -> doc
+    // Keyed by the kind's letter and the name ("Msave", "Fsave").
+    std::map<std::string, std::map<std::string, YUTRowDoc>> mDocs;        // face -> key -> doc
+    std::map<std::string, std::map<std::string, YUTRowDoc>> mHelperDocs;  // helper -> key -> doc
     std::map<std::string, std::vector<std::string>> mUses;                // face -> helpers it calls
 };
