@@ -2,6 +2,10 @@
 #include "rudo-box2d/RUDOBox2DJointFace.h"
 #include "rudo-box2d/RUDOBox2DJointKinds.h"
 
+/// local world = RUDOBox2DWorld.new()
+/// local ground = world:addBody(RUDOBox2DBody.STATIC, 0, 0)
+/// local wheel = world:addBody(RUDOBox2DBody.DYNAMIC, 2, 0)
+/// local joint = world:addRopeJoint(ground, wheel, 3)   -- at most 3 apart
 RUDO_LUA_FACE(RUDOBox2DRopeJoint) {
     using J = RUDOBox2DRopeJoint;
     face.Methods({

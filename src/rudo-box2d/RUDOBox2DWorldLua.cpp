@@ -178,6 +178,11 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face);
 // ---------------------------------------------------------------------------
 // The face
 
+/// local world = RUDOBox2DWorld.new()
+/// world:setGravity(0, -10)
+/// local ground = world:addBody(RUDOBox2DBody.STATIC, 0, 0)
+/// local box = world:addBody(RUDOBox2DBody.DYNAMIC, 0, 5)
+/// world:start()   -- steps with the simulation from now on
 RUDO_LUA_FACE(RUDOBox2DWorld) {
     using W = RUDOBox2DWorld;
     face.Constants({

@@ -82,13 +82,13 @@ RUDO_LUA_FACE(RUDOGrid) {
         /// Sets these bits of a tile.
         {"setTileFlags", "UNNN", ChangeTileFlags<GridFlagsOr>},
         /// (stream: RUDOStream) -> bytes: number
-        /// Reads every tile from a stream (as written by streamTilesOut).
+        /// Reads every tile from a stream (as written by streamTilesOut); answers the bytes read, nothing without a stream.
         {"streamTilesIn", "UU",
          [](RUDOGrid& self, RUDOLuaCall& call) {
              if (RUDOStream* s = GridStreamArg(call)) call.Return(static_cast<double>(self.StreamTilesIn(*s)));
          }},
         /// (stream: RUDOStream) -> bytes: number
-        /// Writes every tile to a stream.
+        /// Writes every tile to a stream; answers the bytes written, nothing without a stream.
         {"streamTilesOut", "UU",
          [](RUDOGrid& self, RUDOLuaCall& call) {
              if (RUDOStream* s = GridStreamArg(call)) call.Return(static_cast<double>(self.StreamTilesOut(*s)));

@@ -50,6 +50,9 @@ void YUTApiDocs::ReadText(const std::string& path, const std::string& text) {
     static const std::regex helper(R"((\w+)\s*\(\s*RUDOLuaFaceOf<\s*\w+\s*>\s*&)");
     static const std::regex call(R"((\w+)\s*\(\s*face\s*[,)])");
     static const std::regex row(R"(\{\s*"((?:[^"\\]|\\.)+)\")");
+    // An entry a face's code copies into its tables by hand (`lua_getfield(L,
+    // -1, "create")`): documented as a row of no known list.
+    static const std::regex copied(R"re(lua_getfield\(\s*L\s*,\s*-1\s*,\s*"(\w+)"\s*\))re");
     std::istringstream in(text);
     std::string line, current, currentHelper;
     YUTRowKind kind = YUTRowKind::ANY;
@@ -78,6 +81,8 @@ void YUTApiDocs::ReadText(const std::string& path, const std::string& text) {
             currentHelper.clear();
             kind = YUTRowKind::ANY;
             mFiles.emplace(current, path);
+            // The block right above the face: the class's example.
+            if (inBlock && !pending.lines.empty()) mExamples[current] = pending.lines;
             // A face whose whole body is one call: RUDO_LUA_FACE(X) { Rows(face); }
             std::string rest = m.suffix();
             if (std::regex_search(rest, m, call)) AddUse(current, m[1]);
@@ -88,6 +93,8 @@ void YUTApiDocs::ReadText(const std::string& path, const std::string& text) {
             kind = YUTRowKind::ANY;
         } else if (!comment && !current.empty() && std::regex_search(line, m, call)) {
             AddUse(current, m[1]);
+        } else if (inBlock && !current.empty() && std::regex_search(line, m, copied)) {
+            mDocs[current][static_cast<char>(YUTRowKind::ANY) + std::string(m[1])] = pending;
         } else if (inBlock && (!current.empty() || !currentHelper.empty()) && std::regex_search(line, m, row)) {
             // Empty `///` lines inside a block separate nothing worth keeping.
             pending.lines.erase(std::remove(pending.lines.begin(), pending.lines.end(), std::string()),
@@ -167,6 +174,11 @@ const YUTRowDoc* YUTApiDocs::Find(const std::string& face, const std::string& na
         if (const YUTRowDoc* d = in(h->second)) return d;
     }
     return nullptr;
+}
+
+const std::vector<std::string>* YUTApiDocs::ExampleOf(const std::string& face) const {
+    auto e = mExamples.find(face);
+    return e == mExamples.end() ? nullptr : &e->second;
 }
 
 std::string YUTApiDocs::FileOf(const std::string& face) const {

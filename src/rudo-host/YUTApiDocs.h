@@ -6,6 +6,13 @@
 //     /// Moves the prop to (x, y) and turns it.
 //     {"setLoc", "UNNN", [](RUDOProp& self, RUDOLuaCall& call) { ... }},
 //
+// A block right above a face's RUDO_LUA_FACE(Name) line is the class's
+// example, a few lines of Lua that use it as a game does:
+//
+//     /// local world = RUDOBox2DWorld.new()
+//     /// local body = world:addBody(RUDOBox2DBody.DYNAMIC, 0, 10)
+//     RUDO_LUA_FACE(RUDOBox2DBody) {
+//
 // For a method or a function the first line is its signature (arguments by
 // name, the object itself not listed, then `->` and what it returns) and the
 // lines after it say what it does for a game; above a constant or an event
@@ -82,6 +89,11 @@ public:
     // has one.
     const YUTRowDoc* Find(const std::string& face, const std::string& name,
                           YUTRowKind kind = YUTRowKind::ANY) const;
+    // The class's example: the Lua lines of the `///` block right above its
+    // RUDO_LUA_FACE line, or null. It shows a game using the class in a call
+    // or three; the object of the class it shows is the one its last
+    // `local name = ...` line makes (the reference check runs the rows on it).
+    const std::vector<std::string>* ExampleOf(const std::string& face) const;
     // The file that defines the face (relative to the source root), or "".
     std::string FileOf(const std::string& face) const;
 
@@ -93,4 +105,5 @@ private:
     std::map<std::string, std::map<std::string, YUTRowDoc>> mDocs;        // face -> key -> doc
     std::map<std::string, std::map<std::string, YUTRowDoc>> mHelperDocs;  // helper -> key -> doc
     std::map<std::string, std::vector<std::string>> mUses;                // face -> helpers it calls
+    std::map<std::string, std::vector<std::string>> mExamples;            // face -> example lines
 };

@@ -230,6 +230,21 @@ void WriteNames(std::string& out, const char* title, const std::vector<std::stri
     out += "\n";
 }
 
+// The entries a class's tables hold beyond its rows: a table of rows for
+// those its face file documents, their names for the rest.
+void WriteExtras(std::string& out, const char* title, const std::vector<std::string>& names,
+                 const RUDOLuaFace* rowsFace, const YUTApiDocs& docs, size_t firstLetter) {
+    std::vector<ApiRow> documented;
+    std::vector<std::string> bare;
+    for (const std::string& name : names) {
+        const YUTRowDoc* doc = rowsFace ? docs.Find(rowsFace->GetClassName(), name, YUTRowKind::ANY) : nullptr;
+        if (doc && doc->IsRowComplete()) documented.push_back(ApiRow{name, "", doc});
+        else bare.push_back(name);
+    }
+    WriteRows(out, title, documented, firstLetter);
+    WriteNames(out, title, bare);
+}
+
 void WriteFace(std::string& out, const ApiFace& face, bool singleton) {
     WriteRows(out, singleton ? "Functions (methods of the singleton; `Class.f(...)` or `Class:f(...)`)" : "Methods",
               face.methods, singleton ? 0 : 1);
@@ -363,13 +378,18 @@ std::string YUTWriteApiReference(const YUTApiDocs& docs) {
             out += ".";
         }
         out += "\n";
+        if (const std::vector<std::string>* example = rows ? docs.ExampleOf(rows->GetClassName()) : nullptr) {
+            out += "\n**Example**\n\n```lua\n";
+            for (const std::string& line : *example) out += line + "\n";
+            out += "```\n";
+        }
         if (rows) {
             WriteFace(out, DescribeFace(rows, docs), c.kind == "singleton");
         } else if (!c.ownFace) {
             out += "\nNo rows of its own.\n";
         }
-        WriteNames(out, "Other class functions", c.extraClassFunctions);
-        WriteNames(out, "Other methods", c.extraMethods);
+        WriteExtras(out, "Other class functions", c.extraClassFunctions, rows, docs, 0);
+        WriteExtras(out, "Other methods", c.extraMethods, rows, docs, 1);
     }
 
     for (const auto& b : bases) {
