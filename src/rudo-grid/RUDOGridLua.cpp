@@ -33,6 +33,9 @@ RUDOStream* GridStreamArg(RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local grid = RUDOGrid.new()
+/// grid:initRectGrid(20, 20, 16, 16)   -- 20 x 20 cells of 16 units
+/// grid:setTile(1, 1, 2)               -- column 1, row 1 (the bottom)
 RUDO_LUA_FACE(RUDOGrid) {
     face.Methods({
         /// (x: number [1-based column], y: number [1-based row], mask: number = 0) -> nothing

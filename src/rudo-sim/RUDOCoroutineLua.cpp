@@ -8,6 +8,10 @@
 #include "rudo-sim/RUDOCoroutine.h"
 #include "rudo-sim/RUDOSim.h"
 
+/// local co = RUDOCoroutine.new()
+/// co:run(function()
+/// for i = 1, 3 do coroutine.yield() end   -- one turn a simulation step
+/// end)
 RUDO_LUA_FACE(RUDOCoroutine) {
     face.Methods({
         /// (defer: boolean = false, fn: function, ...) -> nothing

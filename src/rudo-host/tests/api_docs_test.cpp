@@ -274,4 +274,34 @@ TEST(ApiDocs, DefaultsFollowTheLetters) {
     EXPECT_FALSE(signature.Parse("Moves it (slowly) -> there"));
 }
 
+// A class's example is the block right above its face; entries a face's
+// code copies into its tables by hand are documented where they are copied.
+TEST(ApiDocs, ExamplesAndCopiedEntriesHaveTheirBlocks) {
+    YUTApiDocs docs;
+    docs.ReadText("src/area/CoLua.cpp", R"(
+/// local co = Co.new()
+/// co:run(function() end)
+RUDO_LUA_FACE(Co) {
+    face.Methods({{"run", "UF", nullptr}});
+}
+RUDO_LUA_FACE(Plain) {}
+void Co::FillInterfaceTable(RUDOLuaState& state) {
+    /// (fn: function) -> thread: coroutine
+    /// The script's own coroutine.create.
+    lua_getfield(L, -1, "create");
+    lua_setfield(L, table, "create");
+    lua_getfield(L, -1, "resume");
+}
+)");
+    const std::vector<std::string>* example = docs.ExampleOf("Co");
+    ASSERT_NE(example, nullptr);
+    EXPECT_EQ(*example, (std::vector<std::string>{"local co = Co.new()", "co:run(function() end)"}));
+    EXPECT_EQ(docs.ExampleOf("Plain"), nullptr);
+    // The copied entry belongs to the face opened last.
+    const YUTRowDoc* create = docs.Find("Plain", "create");
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->lines[1], "The script's own coroutine.create.");
+    EXPECT_EQ(docs.Find("Plain", "resume"), nullptr);
+}
+
 }  // namespace
