@@ -211,6 +211,7 @@ private:
             }
             types[i] = type;
         }
+        mArgTypes = types;
         std::map<std::string, int> taken;
         for (size_t i = 0; i < out.size(); ++i) {
             const std::string& t = types[i];
@@ -358,7 +359,19 @@ private:
             case 'U':
                 if (!Do("return " + self, 1)) lua_pushnil(L);
                 return;
-            default: lua_pushnil(L); return;
+            default: break;
+        }
+        // A letter that takes anything: a value of the type the signature
+        // names, as a game passes one ("target: string or RUDOStream").
+        const std::string& type = mArgType;
+        if (type == "number" || type == "integer") lua_pushnumber(L, 1);
+        else if (type == "string") lua_pushliteral(L, "docs");
+        else if (type == "boolean") lua_pushboolean(L, 1);
+        else if (type == "table") lua_newtable(L);
+        else if (type.rfind("RUDO", 0) == 0 || type.rfind("KESP", 0) == 0 || type.rfind("DQ", 0) == 0) {
+            if (!Do("return " + self, 1)) lua_pushnil(L);
+        } else {
+            lua_pushnil(L);
         }
     }
 
@@ -384,6 +397,7 @@ private:
         const size_t letters = std::strlen(row.letters);
         for (size_t i = 0; i < count; ++i) {
             const size_t at = firstLetter + i;
+            mArgType = i < mArgTypes.size() ? mArgTypes[i] : "";
             PushOrdinary(at < letters ? row.letters[at] : '*',
                          i < mArgObjects.size() ? mArgObjects[i] : "__docs_instance");
         }
@@ -411,6 +425,8 @@ private:
     std::map<std::string, SweepPublishedClass> mClasses;
     std::map<std::string, bool> mMade;     // class -> whether it has an object
     std::vector<std::string> mArgObjects;  // the current row's, by argument
+    std::vector<std::string> mArgTypes;    // the type each argument's text names
+    std::string mArgType;
 };
 
 }  // namespace
