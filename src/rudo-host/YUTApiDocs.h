@@ -87,8 +87,7 @@ public:
     // it calls); a block of no known list stands in for any kind, never the
     // block of a row of another kind. ANY takes the block of whichever kind
     // has one.
-    const YUTRowDoc* Find(const std::string& face, const std::string& name,
-                          YUTRowKind kind = YUTRowKind::ANY) const;
+    const YUTRowDoc* Find(const std::string& face, const std::string& name, YUTRowKind kind = YUTRowKind::ANY) const;
     // The class's example: the Lua lines of the `///` block right above its
     // RUDO_LUA_FACE line, or null. It shows a game using the class in a call
     // or three; the object of the class it shows is the one its last
@@ -100,7 +99,7 @@ public:
 private:
     void AddUse(const std::string& face, const std::string& helper);
 
-    std::map<std::string, std::string> mFiles;                            // face -> file
+    std::map<std::string, std::string> mFiles;  // face -> file
     // Keyed by the kind's letter and the name ("Msave", "Fsave").
     std::map<std::string, std::map<std::string, YUTRowDoc>> mDocs;        // face -> key -> doc
     std::map<std::string, std::map<std::string, YUTRowDoc>> mHelperDocs;  // helper -> key -> doc

@@ -212,8 +212,7 @@ void WriteRows(std::string& out, const char* title, const std::vector<ApiRow>& r
         std::string("\n**") + title + "**\n\n| name | letters | arguments -> returns; what it does |\n|---|---|---|\n";
     for (const ApiRow& r : rows) {
         out += "| `" + r.name + "` | " + (r.letters.empty() ? "" : "`" + r.letters + "`") + " | " +
-               DocCell(r.doc, r.letters.c_str(), firstLetter) +
-               " |\n";
+               DocCell(r.doc, r.letters.c_str(), firstLetter) + " |\n";
     }
 }
 
@@ -290,7 +289,11 @@ const char kPreamble[] =
     "**Arguments -> returns** name a row's arguments in order (for a method, the object itself not listed), each\n"
     "with its type, its unit in brackets and, after `=`, the value a missing argument takes; after `->`, what\n"
     "the call returns. The text after it says what the row does for a game and what it needs set up first.\n"
-    "Each class's rows are documented in its face file, named beside the class (a `///` block above each row).\n";
+    "Each class's rows are documented in its face file, named beside the class (a `///` block above each row).\n"
+    "\n"
+    "An **Example** under a class shows a game using it in a few lines. A test runs every example, calls every\n"
+    "row that shows a default with that argument left out (the call must not be refused) and checks that each\n"
+    "row said to answer something does.\n";
 
 // Every face the reference writes, once: the classes' own faces and their
 // bases.
