@@ -8,6 +8,7 @@
 //     rudo_sweep [--long] [--jobs N] [--call-seconds S] [--max-restarts N] [--keep-logs DIR] [--slowest N]
 //                [--duration S] [CLASS...]
 //     rudo_sweep --letters
+//     rudo_sweep --docs
 //
 // The short mode (the test command's) puts each hostile value in one
 // position at a time; --long adds more values, every pair of positions and
@@ -15,7 +16,8 @@
 // with the report of what was swept, and sweeps again, the classes in
 // another order, while time is left. Without a display a private Xvfb is
 // started (the children open their window on it). --letters checks instead
-// that every row reads only what its letters name (SweepLetters.h).
+// that every row reads only what its letters name (SweepLetters.h), --docs
+// that the script reference's defaults and returns hold (SweepDocs.h).
 #include <sched.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@
 #include <string>
 
 #include "SweepChild.h"
+#include "SweepDocs.h"
 #include "SweepLetters.h"
 #include "SweepRunner.h"
 #include "testing/JBTestDisplay.h"
@@ -54,7 +57,7 @@ int Usage() {
     std::fprintf(
         stderr,
         "usage: rudo_sweep [--long] [--jobs N] [--call-seconds S] [--max-restarts N] [--keep-logs DIR] [--slowest N] "
-        "[--duration S] [CLASS...]\n       rudo_sweep --letters\n");
+        "[--duration S] [CLASS...]\n       rudo_sweep --letters\n       rudo_sweep --docs\n");
     return 2;
 }
 
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
     run.jobs = DefaultJobs();
     run.systemPackage = RUDO_SYSTEM_PACKAGE;
     run.program = SelfPath(argv[0]);
-    bool isChild = false, letters = false;
+    bool isChild = false, letters = false, docs = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -74,6 +77,8 @@ int main(int argc, char** argv) {
             isChild = true;
         } else if (a == "--letters") {
             letters = true;
+        } else if (a == "--docs") {
+            docs = true;
         } else if (a == "--long") {
             child.longMode = run.longMode = true;
         } else if (a == "--jobs") {
@@ -113,5 +118,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (letters) return SweepLettersMain(run.systemPackage, argv[0]);
+    if (docs) return SweepDocsMain(run.systemPackage, RUDO_SOURCE_DIR, argv[0]);
     return SweepRun(run);
 }

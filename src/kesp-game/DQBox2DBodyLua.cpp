@@ -5,6 +5,9 @@
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local world = DQBox2DWorld.new()
+/// local body = world:addDQBody(RUDOBox2DBody.DYNAMIC, 0, 5)
+/// body:setFloor(1)
 RUDO_LUA_FACE(DQBox2DBody) {
     face.Methods({
         /// () -> nothing

@@ -6,6 +6,9 @@
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local world = DQBox2DWorld.new()
+/// world:setGravity(0, -10)
+/// local body = world:addDQBody(RUDOBox2DBody.DYNAMIC, 0, 5)   -- a game body, floor 0
 RUDO_LUA_FACE(DQBox2DWorld) {
     face.Methods({
         /// (type: number = STATIC, x: number [world units] = 0, y: number = 0) -> body: DQBox2DBody

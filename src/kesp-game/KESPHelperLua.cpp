@@ -147,9 +147,9 @@ RUDO_LUA_FACE(KESPHelper) {
         /// (degrees: number = 0) -> value: number
         /// The cosine of an angle in degrees.
         {"cosd", "", [](RUDOLuaCall& call) { call.Return(JBFloat::Cos(float(HelperNumber(call, 0) * M_PI / 180.0))); }},
-        /// (low: number = 0, high: number = 0, frequency: number = 0, phase: number = 0, offset: number = 0, time: number = device clock) -> value: number
+        /// (frequency: number = 0, low: number = 0, high: number = 0, phase: number [radians] = 0, offset: number = 0, time: number [seconds] = device clock) -> value: number
         /// A value swinging between low and high: low + (high - low) × (sin((time / 10 + offset) × frequency × 2π +
-        /// phase) + 1) / 2, on the machine's clock unless a time is given.
+        /// phase) + 1) / 2, on the machine's clock unless a time is given. `wave(1, 0, 10, 0, 0, 2.5)` is 10.
         {"wave", "",
          [](RUDOLuaCall& call) {
              const double time = HelperIsNumber(call, 5) ? HelperNumber(call, 5) : JBDeviceTime::GetTimeInSeconds();

@@ -70,6 +70,10 @@ void ReturnListBox2D(RUDOLuaCall& call, const std::vector<RUDOBox2DFixture*>& fi
 
 }  // namespace
 
+/// local world = RUDOBox2DWorld.new()
+/// local body = world:addBody(RUDOBox2DBody.DYNAMIC, 0, 10)
+/// body:addCircle(0, 0, 1):setDensity(1)
+/// body:resetMassData()
 RUDO_LUA_FACE(RUDOBox2DBody) {
     using B = RUDOBox2DBody;
     face.Constants({
@@ -191,6 +195,7 @@ RUDO_LUA_FACE(RUDOBox2DBody) {
         /// (touchingOnly: boolean = false) -> body, body, ...: RUDOBox2DBody
         /// The bodies this body has contacts with, as several results (not a table); one result per fixture pair, so a
         /// body may come more than once. Without touchingOnly, bounding-box overlaps that do not touch count too.
+        /// Nothing when it has no contact.
         {"getContactList", "U*",
          [](B& self, RUDOLuaCall& call) {
              bool touchingOnly = call.Next(false);

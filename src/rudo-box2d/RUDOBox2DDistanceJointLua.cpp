@@ -2,6 +2,10 @@
 #include "rudo-box2d/RUDOBox2DJointFace.h"
 #include "rudo-box2d/RUDOBox2DJointKinds.h"
 
+/// local world = RUDOBox2DWorld.new()
+/// local ground = world:addBody(RUDOBox2DBody.STATIC, 0, 0)
+/// local wheel = world:addBody(RUDOBox2DBody.DYNAMIC, 2, 0)
+/// local joint = world:addDistanceJoint(ground, wheel, 0, 0, 2, 0)   -- keeps the anchors 2 apart
 RUDO_LUA_FACE(RUDOBox2DDistanceJoint) {
     using J = RUDOBox2DDistanceJoint;
     RUDOBox2DSpringRows(face);

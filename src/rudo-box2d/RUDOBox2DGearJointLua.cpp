@@ -2,6 +2,13 @@
 #include "rudo-box2d/RUDOBox2DJointFace.h"
 #include "rudo-box2d/RUDOBox2DJointKinds.h"
 
+/// local world = RUDOBox2DWorld.new()
+/// local ground = world:addBody(RUDOBox2DBody.STATIC, 0, 0)
+/// local a = world:addBody(RUDOBox2DBody.DYNAMIC, -2, 0)
+/// local b = world:addBody(RUDOBox2DBody.DYNAMIC, 2, 0)
+/// local turnA = world:addRevoluteJoint(ground, a, -2, 0)
+/// local turnB = world:addRevoluteJoint(ground, b, 2, 0)
+/// local joint = world:addGearJoint(turnA, turnB, 2)   -- b turns twice as far
 RUDO_LUA_FACE(RUDOBox2DGearJoint) {
     using J = RUDOBox2DGearJoint;
     face.Methods({

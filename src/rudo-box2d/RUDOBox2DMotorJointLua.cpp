@@ -3,6 +3,10 @@
 #include "rudo-box2d/RUDOBox2DJointFace.h"
 #include "rudo-box2d/RUDOBox2DJointKinds.h"
 
+/// local world = RUDOBox2DWorld.new()
+/// local ground = world:addBody(RUDOBox2DBody.STATIC, 0, 0)
+/// local wheel = world:addBody(RUDOBox2DBody.DYNAMIC, 2, 0)
+/// local joint = world:addMotorJoint(ground, wheel)
 RUDO_LUA_FACE(RUDOBox2DMotorJoint) {
     using J = RUDOBox2DMotorJoint;
     RUDOBox2DForceTorqueRows(face);

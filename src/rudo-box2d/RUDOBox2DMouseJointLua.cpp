@@ -2,6 +2,11 @@
 #include "rudo-box2d/RUDOBox2DJointFace.h"
 #include "rudo-box2d/RUDOBox2DJointKinds.h"
 
+/// local world = RUDOBox2DWorld.new()
+/// local ground = world:addBody(RUDOBox2DBody.STATIC, 0, 0)
+/// local wheel = world:addBody(RUDOBox2DBody.DYNAMIC, 2, 0)
+/// local joint = world:addMouseJoint(ground, wheel, 2, 0, 1000)   -- drags the wheel to (2, 0)
+/// joint:setTarget(3, 1)
 RUDO_LUA_FACE(RUDOBox2DMouseJoint) {
     using J = RUDOBox2DMouseJoint;
     RUDOBox2DSpringRows(face);

@@ -2,6 +2,10 @@
 #include "rudo-box2d/RUDOBox2DJointFace.h"
 #include "rudo-box2d/RUDOBox2DJointKinds.h"
 
+/// local world = RUDOBox2DWorld.new()
+/// local ground = world:addBody(RUDOBox2DBody.STATIC, 0, 0)
+/// local wheel = world:addBody(RUDOBox2DBody.DYNAMIC, 2, 0)
+/// local joint = world:addPrismaticJoint(ground, wheel, 0, 0, 1, 0)   -- slides along x
 RUDO_LUA_FACE(RUDOBox2DPrismaticJoint) {
     using J = RUDOBox2DPrismaticJoint;
     RUDOBox2DSwitchRows(face, true);

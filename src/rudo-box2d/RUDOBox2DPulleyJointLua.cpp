@@ -2,6 +2,10 @@
 #include "rudo-box2d/RUDOBox2DJointFace.h"
 #include "rudo-box2d/RUDOBox2DJointKinds.h"
 
+/// local world = RUDOBox2DWorld.new()
+/// local left = world:addBody(RUDOBox2DBody.DYNAMIC, -2, 0)
+/// local right = world:addBody(RUDOBox2DBody.DYNAMIC, 2, 0)
+/// local joint = world:addPulleyJoint(left, right, -2, 5, 2, 5, -2, 0, 2, 0, 1, 5, 5)
 RUDO_LUA_FACE(RUDOBox2DPulleyJoint) {
     using J = RUDOBox2DPulleyJoint;
     face.Methods({

@@ -2,6 +2,11 @@
 #include "rudo-box2d/RUDOBox2DJointFace.h"
 #include "rudo-box2d/RUDOBox2DJointKinds.h"
 
+/// local world = RUDOBox2DWorld.new()
+/// local ground = world:addBody(RUDOBox2DBody.STATIC, 0, 0)
+/// local wheel = world:addBody(RUDOBox2DBody.DYNAMIC, 2, 0)
+/// local joint = world:addRevoluteJoint(ground, wheel, 0, 0)   -- turns about (0, 0)
+/// joint:setMotor(90, 100)
 RUDO_LUA_FACE(RUDOBox2DRevoluteJoint) {
     using J = RUDOBox2DRevoluteJoint;
     RUDOBox2DSwitchRows(face, true);

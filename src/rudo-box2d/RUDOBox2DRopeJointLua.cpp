@@ -2,6 +2,10 @@
 #include "rudo-box2d/RUDOBox2DJointFace.h"
 #include "rudo-box2d/RUDOBox2DJointKinds.h"
 
+/// local world = RUDOBox2DWorld.new()
+/// local ground = world:addBody(RUDOBox2DBody.STATIC, 0, 0)
+/// local wheel = world:addBody(RUDOBox2DBody.DYNAMIC, 2, 0)
+/// local joint = world:addRopeJoint(ground, wheel, 3)   -- at most 3 apart
 RUDO_LUA_FACE(RUDOBox2DRopeJoint) {
     using J = RUDOBox2DRopeJoint;
     face.Methods({
@@ -18,7 +22,7 @@ RUDO_LUA_FACE(RUDOBox2DRopeJoint) {
              if (auto* j = RUDOBox2DNeedJoint(self, call)) call.Return(j->GetMaxLength() / self.GetUnitsToMeters());
          }},
         /// (length: number [world units] = 0) -> nothing
-        /// Sets the rope's maximum length.
+        /// Sets the rope's maximum length. Without a number the length is 0: the rope pulls its two anchors together.
         {"setMaxLength", "U*",
          [](J& self, RUDOLuaCall& call) {
              if (!RUDOBox2DNeedJoint(self, call)) return;

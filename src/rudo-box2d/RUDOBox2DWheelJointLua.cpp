@@ -4,6 +4,10 @@
 #include "rudo-box2d/RUDOBox2DJointFace.h"
 #include "rudo-box2d/RUDOBox2DJointKinds.h"
 
+/// local world = RUDOBox2DWorld.new()
+/// local ground = world:addBody(RUDOBox2DBody.STATIC, 0, 0)
+/// local wheel = world:addBody(RUDOBox2DBody.DYNAMIC, 2, 0)
+/// local joint = world:addWheelJoint(ground, wheel, 2, 0, 0, 1)   -- turns, springs along y
 RUDO_LUA_FACE(RUDOBox2DWheelJoint) {
     using J = RUDOBox2DWheelJoint;
     RUDOBox2DSwitchRows(face, false);

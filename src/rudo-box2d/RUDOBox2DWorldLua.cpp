@@ -178,6 +178,11 @@ void RUDOBox2DAddJointFactories(RUDOLuaFaceOf<RUDOBox2DWorld>& face);
 // ---------------------------------------------------------------------------
 // The face
 
+/// local world = RUDOBox2DWorld.new()
+/// world:setGravity(0, -10)
+/// local ground = world:addBody(RUDOBox2DBody.STATIC, 0, 0)
+/// local box = world:addBody(RUDOBox2DBody.DYNAMIC, 0, 5)
+/// world:start()   -- steps with the simulation from now on
 RUDO_LUA_FACE(RUDOBox2DWorld) {
     using W = RUDOBox2DWorld;
     face.Constants({
@@ -278,8 +283,10 @@ RUDO_LUA_FACE(RUDOBox2DWorld) {
         {"setAutoClearForces", "U*",
          [](W& self, RUDOLuaCall& call) { self.mWorld->SetAutoClearForces(call.Next(true)); }},
         /// (enabled: boolean = false) -> nothing
-        /// Switches the world's debug drawing on (with DEBUG_DRAW_DEFAULT) or off; the picture shows only when the
-        /// world itself is in the render table, where it draws in world units over the frame.
+        /// Switches the world's debug drawing on (with DEBUG_DRAW_DEFAULT) or off. It is on when a world is made
+        /// (flags DEBUG_DRAW_DEFAULT); the picture shows only when the world itself is in the render table, where it
+        /// draws in world units over the frame, so a game that puts the world there for its own drawing calls
+        /// setDebugDrawEnabled(false).
         {"setDebugDrawEnabled", "U*",
          [](W& self, RUDOLuaCall& call) {
              self.mDebugDrawFlags = call.Next(false) ? static_cast<uint32_t>(W::DEBUG_DRAW_DEFAULT) : 0u;

@@ -76,7 +76,7 @@ RUDO_LUA_FACE(RUDOCollisionProp) {
              self.CollisionMove(x, y, z, mode, steps);
          }},
         /// () -> prop, prop, ...: RUDOCollisionProp
-        /// The props this one overlaps now (those with a LIFECYCLE record), as several results.
+        /// The props this one overlaps now (those with a LIFECYCLE record), as several results; nothing when it overlaps none.
         {"getOverlaps", "U",
          [](T& self, RUDOLuaCall& call) {
              int n = 0;

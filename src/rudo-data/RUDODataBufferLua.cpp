@@ -166,6 +166,9 @@ void StartTask(RUDODataBuffer* self, RUDOLuaState& state, int32_t action) {
 
 }  // namespace
 
+/// local buffer = RUDODataBuffer.new()
+/// buffer:setString("hello")
+/// buffer:deflate()   -- in place; RUDODataBuffer.deflate("hello") answers a string
 RUDO_LUA_FACE(RUDODataBuffer) {
     face.Constants({
         /// Load mode: keep the file's bytes as they are (the default).

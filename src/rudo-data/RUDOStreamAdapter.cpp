@@ -31,6 +31,11 @@ bool RUDOStreamAdapter::Open(JBStreamAdapter* adapter, RUDOStream* target) {
     }
     SetTarget(mAdapter);
     if (!mAdapter) return false;
+    // Nothing to read from or write into: the adapter stays closed, and says so.
+    if (!target) {
+        SetTarget(nullptr);
+        return false;
+    }
     if (LeadsBackHere(target)) {
         RUDOLogMgr::LogF(nullptr, LOG_ERROR,
                          "STREAM ERROR: a stream adapter cannot be opened on itself, nor on a stream whose targets "

@@ -48,10 +48,10 @@ RUDO_LUA_FACE(RUDOStreamAdapter) {
         /// Makes this stream read base64 text from the target stream and answer the decoded bytes; false without a target.
         {"openBase64Reader", "U*", &OpenSimple<JBBase64Reader>},
         /// (target: RUDOStream) -> ok: boolean
-        /// Makes bytes written to this stream go to the target as base64 text; `close` writes the last group and padding.
+        /// Makes bytes written to this stream go to the target as base64 text; `close` writes the last group and padding. False without a target.
         {"openBase64Writer", "U*", &OpenSimple<JBBase64Writer>},
         /// (target: RUDOStream) -> ok: boolean
-        /// Makes this stream read and write the target as hexadecimal text, two digits a byte.
+        /// Makes this stream read and write the target as hexadecimal text, two digits a byte. False without a target.
         {"openHex", "U*", &OpenSimple<JBHexAdapter>},
         // The deflate adapters close the current one first; without a target
         // nothing more happens and nothing is returned.

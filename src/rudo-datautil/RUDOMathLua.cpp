@@ -35,6 +35,8 @@ RUDO_LUA_FACE(RUDOMath) {
     });
 }
 
+/// local random = RUDORandom.new()
+/// random:seed(42)   -- the same numbers after the same seed
 RUDO_LUA_FACE(RUDORandom) {
     face.Methods({
         /// (low: number = 0, high: number = 1) -> value: number

@@ -153,7 +153,7 @@ RUDO_LUA_FACE(RUDOXmlParser) {
              if (const JBXmlElement* e = self.GetReader().GetElement()) call.Return(e->name);
          }},
         /// () -> text: string
-        /// The text inside the element the last step met; nothing when it has none.
+        /// The text inside the element the last step met, once it is whole: after a step that answered ELEMENT_END or ELEMENT (at ELEMENT_BEGIN it is not read yet, and the call answers nothing); nothing when the element has none.
         {"getElementText", "U",
          [](RUDOXmlParser& self, RUDOLuaCall& call) {
              const JBXmlElement* e = self.GetReader().GetElement();

@@ -28,8 +28,8 @@ RUDO_LUA_FACE(RUDODeck) {
         /// Draws one item of the deck now, from a render function (with the current RUDODraw transform).
         {"draw", "U*",
          [](RUDODeck& self, RUDOLuaCall& call) { self.Draw(RUDODeck::IndexFromNumber(call.Next(1.0))); }},
-        /// (index: number [1-based] = all) -> xMin, yMin, zMin, xMax, yMax, zMax: number [model units] or nothing
-        /// The box an item of the deck covers, or all of its items without an index.
+        /// (index: number [1-based] = all) -> xMin, yMin, zMin, xMax, yMax, zMax: number [model units]
+        /// The box an item of the deck covers, or all of its items without an index. Six zeros for an empty deck.
         {"getBounds", "U",
          [](RUDODeck& self, RUDOLuaCall& call) {
              if (call.NextType() == LUA_TNUMBER)

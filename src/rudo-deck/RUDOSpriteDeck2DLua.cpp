@@ -86,6 +86,14 @@ void SpriteDeckSetter(RUDOSpriteDeck2D& self, RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local image = RUDOImage.new()
+/// image:init(16, 16)
+/// image:fillRect(0, 0, 16, 16, 1, 1, 1, 1)   -- white
+/// local texture = RUDOTexture.new()
+/// texture:load(image)
+/// local deck = RUDOSpriteDeck2D.new()
+/// deck:setTexture(texture)
+/// deck:setRect(-8, -8, 8, 8)   -- in the prop's units, centred
 RUDO_LUA_FACE(RUDOSpriteDeck2D) {
     using Self = RUDOSpriteDeck2D;
     face.Methods({

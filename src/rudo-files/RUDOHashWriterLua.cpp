@@ -52,10 +52,10 @@ RUDO_LUA_FACE(RUDOHashWriter) {
         /// The result as raw bytes (after `close`); nothing before an open.
         {"getHash", "U", &ReturnHash<0>},
         /// () -> hash: string
-        /// The result as base64 text (after `close`).
+        /// The result as base64 text (after `close`). Nothing before a hash was opened.
         {"getHashBase64", "U", &ReturnHash<2>},
         /// () -> hash: string
-        /// The result as lowercase hexadecimal text (after `close`): the usual way to print a digest.
+        /// The result as lowercase hexadecimal text (after `close`): the usual way to print a digest. Nothing before a hash was opened.
         {"getHashHex", "U", &ReturnHash<1>},
         /// (target: RUDOStream = none) -> ok: boolean
         /// Starts an Adler-32 checksum: bytes written to this stream are counted and passed on to the target (when one is given).

@@ -33,6 +33,9 @@ RUDOStream* GridStreamArg(RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local grid = RUDOGrid.new()
+/// grid:initRectGrid(20, 20, 16, 16)   -- 20 x 20 cells of 16 units
+/// grid:setTile(1, 1, 2)               -- column 1, row 1 (the bottom)
 RUDO_LUA_FACE(RUDOGrid) {
     face.Methods({
         /// (x: number [1-based column], y: number [1-based row], mask: number = 0) -> nothing
@@ -82,13 +85,13 @@ RUDO_LUA_FACE(RUDOGrid) {
         /// Sets these bits of a tile.
         {"setTileFlags", "UNNN", ChangeTileFlags<GridFlagsOr>},
         /// (stream: RUDOStream) -> bytes: number
-        /// Reads every tile from a stream (as written by streamTilesOut).
+        /// Reads every tile from a stream (as written by streamTilesOut); answers the bytes read, nothing without a stream.
         {"streamTilesIn", "UU",
          [](RUDOGrid& self, RUDOLuaCall& call) {
              if (RUDOStream* s = GridStreamArg(call)) call.Return(static_cast<double>(self.StreamTilesIn(*s)));
          }},
         /// (stream: RUDOStream) -> bytes: number
-        /// Writes every tile to a stream.
+        /// Writes every tile to a stream; answers the bytes written, nothing without a stream.
         {"streamTilesOut", "UU",
          [](RUDOGrid& self, RUDOLuaCall& call) {
              if (RUDOStream* s = GridStreamArg(call)) call.Return(static_cast<double>(self.StreamTilesOut(*s)));

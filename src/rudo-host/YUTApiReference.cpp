@@ -70,13 +70,15 @@ ApiFace DescribeFace(const RUDOLuaFace* face, const YUTApiDocs& docs) {
     out.name = face->GetClassName();
     out.file = docs.FileOf(out.name);
     for (const RUDOLuaFace::Row* row : face->GetRows()) {
-        ApiRow r{row->name, row->letters ? row->letters : "", docs.Find(out.name, row->name)};
+        const bool method = row->kind == RUDOLuaFace::METHOD;
+        ApiRow r{row->name, row->letters ? row->letters : "",
+                 docs.Find(out.name, row->name, method ? YUTRowKind::METHOD : YUTRowKind::FUNCTION)};
         (row->kind == RUDOLuaFace::METHOD ? out.methods : out.functions).push_back(r);
     }
     for (const RUDOLuaConstant& c : face->GetConstants()) {
         std::string value = c.text ? "\"" + std::string(c.text) + "\"" : FormatNumber(c.number);
         std::string name = c.name;
-        ApiValue v{name, value, docs.Find(out.name, name)};
+        ApiValue v{name, value, docs.Find(out.name, name, YUTRowKind::CONSTANT)};
         (name.rfind("EVENT_", 0) == 0 ? out.events : out.constants).push_back(v);
     }
     auto byName = [](const ApiRow& a, const ApiRow& b) { return a.name < b.name; };
@@ -182,12 +184,18 @@ std::string Cell(const std::string& text) {
     return out;
 }
 
-// A row's documentation as one cell: the signature as code, then the text.
-std::string DocCell(const YUTRowDoc* doc) {
+// A row's documentation as one cell: the signature as code (a default shown
+// only where the row's letters let a call leave the argument out; see
+// YUTSignature::WrittenFor), then the text.
+std::string DocCell(const YUTRowDoc* doc, const char* letters = nullptr, size_t firstLetter = 0) {
     if (!doc || doc->lines.empty()) return "";
     std::string out;
     size_t from = 0;
-    if (YUTRowDoc::IsSignature(doc->lines[0])) {
+    YUTSignature signature;
+    if (signature.Parse(doc->lines[0])) {
+        out = "`" + Cell(signature.WrittenFor(letters, firstLetter)) + "`";
+        from = 1;
+    } else if (YUTRowDoc::IsSignature(doc->lines[0])) {
         out = "`" + Cell(doc->lines[0]) + "`";
         from = 1;
     }
@@ -196,13 +204,15 @@ std::string DocCell(const YUTRowDoc* doc) {
     return out;
 }
 
-void WriteRows(std::string& out, const char* title, const std::vector<ApiRow>& rows) {
+// `firstLetter`: the letter of a row's first listed argument (1 for an
+// instance method, whose letter 0 is the object).
+void WriteRows(std::string& out, const char* title, const std::vector<ApiRow>& rows, size_t firstLetter) {
     if (rows.empty()) return;
     out +=
         std::string("\n**") + title + "**\n\n| name | letters | arguments -> returns; what it does |\n|---|---|---|\n";
     for (const ApiRow& r : rows) {
-        out += "| `" + r.name + "` | " + (r.letters.empty() ? "" : "`" + r.letters + "`") + " | " + DocCell(r.doc) +
-               " |\n";
+        out += "| `" + r.name + "` | " + (r.letters.empty() ? "" : "`" + r.letters + "`") + " | " +
+               DocCell(r.doc, r.letters.c_str(), firstLetter) + " |\n";
     }
 }
 
@@ -219,10 +229,25 @@ void WriteNames(std::string& out, const char* title, const std::vector<std::stri
     out += "\n";
 }
 
+// The entries a class's tables hold beyond its rows: a table of rows for
+// those its face file documents, their names for the rest.
+void WriteExtras(std::string& out, const char* title, const std::vector<std::string>& names,
+                 const RUDOLuaFace* rowsFace, const YUTApiDocs& docs, size_t firstLetter) {
+    std::vector<ApiRow> documented;
+    std::vector<std::string> bare;
+    for (const std::string& name : names) {
+        const YUTRowDoc* doc = rowsFace ? docs.Find(rowsFace->GetClassName(), name, YUTRowKind::ANY) : nullptr;
+        if (doc && doc->IsRowComplete()) documented.push_back(ApiRow{name, "", doc});
+        else bare.push_back(name);
+    }
+    WriteRows(out, title, documented, firstLetter);
+    WriteNames(out, title, bare);
+}
+
 void WriteFace(std::string& out, const ApiFace& face, bool singleton) {
     WriteRows(out, singleton ? "Functions (methods of the singleton; `Class.f(...)` or `Class:f(...)`)" : "Methods",
-              face.methods);
-    WriteRows(out, "Class functions", face.functions);
+              face.methods, singleton ? 0 : 1);
+    WriteRows(out, "Class functions", face.functions, 0);
     WriteValues(out, "Constants", face.constants);
     WriteValues(out, "Events", face.events);
 }
@@ -249,6 +274,14 @@ const char kPreamble[] =
     "nil, any other letter anything. No letters: the arguments are read as they come, each with its default.\n"
     "A call whose arguments do not match is reported in the log and returns nothing.\n"
     "\n"
+    "**A missing argument.** Argument-type checking is on when a game starts. A missing argument counts as nil,\n"
+    "so an argument whose letter is a type (`N`, `S`, `B`, `T`, `F`, `U`, `C`, `L`, `@`) must be given: a call\n"
+    "that leaves it out is refused like a call with a wrong type (one log line naming the row, and the call\n"
+    "does nothing and returns nothing). Such an argument is written without a default below. An argument past\n"
+    "the row's letters, or whose letter is `-` or one that takes anything, may be left out (or be nil) and\n"
+    "takes the default written after `=`. `RUDOLogMgr.setTypeCheckLuaParams(false)` turns the check off for\n"
+    "the whole game; then a missing or wrong argument reads as the value the row's body falls back to.\n"
+    "\n"
     "**Events** are the ids for `setListener(id, function)` (on the object, or on the singleton's class table).\n"
     "**Constants** (and events) are fields of the class table, and objects of the class read them too\n"
     "(`RUDOVectorTesselator.FILL_SOLID` and `shape.FILL_SOLID` are the same number).\n"
@@ -256,7 +289,11 @@ const char kPreamble[] =
     "**Arguments -> returns** name a row's arguments in order (for a method, the object itself not listed), each\n"
     "with its type, its unit in brackets and, after `=`, the value a missing argument takes; after `->`, what\n"
     "the call returns. The text after it says what the row does for a game and what it needs set up first.\n"
-    "Each class's rows are documented in its face file, named beside the class (a `///` block above each row).\n";
+    "Each class's rows are documented in its face file, named beside the class (a `///` block above each row).\n"
+    "\n"
+    "An **Example** under a class shows a game using it in a few lines. A test runs every example, calls every\n"
+    "row that shows a default with that argument left out (the call must not be refused) and checks that each\n"
+    "row said to answer something does.\n";
 
 // Every face the reference writes, once: the classes' own faces and their
 // bases.
@@ -344,13 +381,18 @@ std::string YUTWriteApiReference(const YUTApiDocs& docs) {
             out += ".";
         }
         out += "\n";
+        if (const std::vector<std::string>* example = rows ? docs.ExampleOf(rows->GetClassName()) : nullptr) {
+            out += "\n**Example**\n\n```lua\n";
+            for (const std::string& line : *example) out += line + "\n";
+            out += "```\n";
+        }
         if (rows) {
             WriteFace(out, DescribeFace(rows, docs), c.kind == "singleton");
         } else if (!c.ownFace) {
             out += "\nNo rows of its own.\n";
         }
-        WriteNames(out, "Other class functions", c.extraClassFunctions);
-        WriteNames(out, "Other methods", c.extraMethods);
+        WriteExtras(out, "Other class functions", c.extraClassFunctions, rows, docs, 0);
+        WriteExtras(out, "Other methods", c.extraMethods, rows, docs, 1);
     }
 
     for (const auto& b : bases) {
@@ -358,8 +400,8 @@ std::string YUTWriteApiReference(const YUTApiDocs& docs) {
         ApiFace face = DescribeFace(b.second, docs);
         if (!face.file.empty()) out += " Face: `" + face.file + "`.";
         out += "\n";
-        WriteRows(out, "Methods (on objects; on a singleton's class table as functions)", face.methods);
-        WriteRows(out, "Class functions", face.functions);
+        WriteRows(out, "Methods (on objects; on a singleton's class table as functions)", face.methods, 1);
+        WriteRows(out, "Class functions", face.functions, 0);
         WriteValues(out, "Constants", face.constants);
         WriteValues(out, "Events", face.events);
     }

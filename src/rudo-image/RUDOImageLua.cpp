@@ -91,6 +91,9 @@ void JBColorBlendFuncInitFromLua(JBColorBlendFunc& blend, RUDOLuaState& state, i
     blend.Init(src, dst, eq);
 }
 
+/// local image = RUDOImage.new()
+/// image:init(16, 16)
+/// image:fillRect(0, 0, 16, 16, 1, 1, 1, 1)   -- white
 RUDO_LUA_FACE(RUDOImage) {
     RUDOImageProcessingFace(face);
     face.Constants({

@@ -35,19 +35,19 @@ void Query(K& self, RUDOLuaCall& call, Test test) {
 RUDO_LUA_FACE(RUDOKeyboardSensor) {
     face.Methods({
         /// (key: number or string, ...) -> pressed: boolean...
-        /// Whether each key went down this step. A number is a key id: on the desktop the scan code the keyboard reports (W is 26, the arrows 79 to 82), not a RUDOKeyCode value; a string asks for the id of each of its bytes (keyDown("w") asks for 119, which no desktop key sends).
+        /// Whether each key went down this step. A number is a key id: on the desktop the scan code the keyboard reports (W is 26, the arrows 79 to 82), not a RUDOKeyCode value; a string asks for the id of each of its bytes (keyDown("w") asks for 119, which no desktop key sends). One answer per key given: nothing without a key.
         {"keyDown", "U",
          [](K& self, RUDOLuaCall& call) { Query(self, call, [](uint32_t f) { return (f & K::WENT_DOWN) != 0; }); }},
         /// (key: number or string, ...) -> down: boolean...
-        /// Whether each key is held down now.
+        /// Whether each key is held down now. One answer per key given: nothing without a key.
         {"keyIsDown", "U",
          [](K& self, RUDOLuaCall& call) { Query(self, call, [](uint32_t f) { return (f & K::IS_DOWN) != 0; }); }},
         /// (key: number or string, ...) -> up: boolean...
-        /// Whether each key is up now.
+        /// Whether each key is up now. One answer per key given: nothing without a key.
         {"keyIsUp", "U",
          [](K& self, RUDOLuaCall& call) { Query(self, call, [](uint32_t f) { return (f & K::IS_DOWN) == 0; }); }},
         /// (key: number or string, ...) -> released: boolean...
-        /// Whether each key was released this step.
+        /// Whether each key was released this step. One answer per key given: nothing without a key.
         {"keyUp", "U",
          [](K& self, RUDOLuaCall& call) { Query(self, call, [](uint32_t f) { return (f & K::WENT_UP) != 0; }); }},
         /// (callback: function = nil) -> nothing

@@ -52,7 +52,7 @@ RUDO_LUA_FACE(RUDOLogMgr) {
         /// Class function: logs only lines of this LOG_ level and above from now on; without a level nothing more is logged.
         {"setLogLevel", "", [](RUDOLuaCall& call) { JBLog::Current()->SetLevel(call.Next<unsigned int>(LOG_NONE)); }},
         /// (on: boolean = false) -> nothing
-        /// Class function: turns the checking of methods' argument types on or off; on, a wrong argument is reported and the call does nothing, off (the default) a wrong argument reads as its default.
+        /// Class function: turns the checking of methods' argument types on or off. On (as a game starts), a wrong or missing argument the row's letters name is reported and the call does nothing; off, it reads as the value the row falls back to.
         {"setTypeCheckLuaParams", "",
          [](RUDOLuaCall& call) { JBLog::Current()->SetTypeCheckLuaParams(call.Next(false)); }},
         /// () -> debug: boolean

@@ -15,6 +15,13 @@ constexpr uint64_t kMaxTerrainFloats = RUDOPathTerrainDeck::kMaxFloats;
 
 }  // namespace
 
+/// local grid = RUDOGrid.new()
+/// grid:initRectGrid(4, 1, 16, 16)
+/// for col = 1, 4 do grid:setTile(col, 1, 1) end
+/// local finder = RUDOPathFinder.new()
+/// finder:setGraph(grid)
+/// finder:init(grid:getCellAddr(1, 1), grid:getCellAddr(4, 1))
+/// while finder:findPath() do end   -- true while unfinished
 RUDO_LUA_FACE(RUDOPathFinder) {
     face.Methods({
         /// (iterations: number = -1) -> searching: boolean

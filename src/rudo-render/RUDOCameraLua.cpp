@@ -30,6 +30,10 @@ void CameraChangeFov(RUDOCamera& self, RUDOLuaCall& call, bool seek) {
 
 }  // namespace
 
+/// local camera = RUDOCamera.new()
+/// camera:setLoc(40, 0)      -- look at (40, 0)
+/// camera:setScl(0.5, 0.5)   -- things look twice as large
+/// -- layer:setCamera(camera)
 RUDO_LUA_FACE(RUDOCamera) {
     const uint32_t debug = RUDODebugLinesMgr::StyleId(RUDOCamera::GetTypeID(), 0);
     face.Constants({

@@ -191,4 +191,11 @@ RUDO_LUA_FACE(RUDOGraphicsPropBase) {
     });
 }
 
+/// local deck = RUDOSpriteDeck2D.new()
+/// deck:setRect(-8, -8, 8, 8)
+/// local prop = RUDOGraphicsProp.new()
+/// prop:setDeck(deck)
+/// prop:setLoc(10, 20)
+/// prop:setRot(0, 0, 45)   -- a 2D turn is about z
+/// -- prop:setPartition(layer:getLayerPartition()) puts it in a layer
 RUDO_LUA_FACE(RUDOGraphicsProp) {}

@@ -25,6 +25,13 @@ RUDO_LUA_FACE(RUDOPartitionHolder) {
     });
 }
 
+/// local viewport = RUDOViewport.new()
+/// viewport:setSize(320, 240)
+/// viewport:setScale(320, 240)
+/// local layer = RUDOPartitionViewLayer.new()
+/// layer:setViewport(viewport)
+/// layer:setClearColor(0.1, 0.2, 0.4, 1)
+/// -- RUDORenderMgr.setRender({layer}) draws it each frame
 RUDO_LUA_FACE(RUDOPartitionViewLayer) {
     using T = RUDOPartitionViewLayer;
     using B = RUDOPartitionResultBuffer;

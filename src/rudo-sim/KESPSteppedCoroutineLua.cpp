@@ -27,7 +27,7 @@ RUDO_LUA_FACE(KESPSteppedCoroutine) {
          }},
         // Runs one slice now and returns what the script yielded, if anything.
         /// () -> ...: what the function yielded
-        /// Runs one slice now, by hand.
+        /// Runs one slice now, by hand; answers what the slice yielded (nothing when it yielded nothing).
         {"step", "U", [](K& self, RUDOLuaCall& call) { call.Returned(self.ResumeSliceInto(&call)); }},
     });
 }

@@ -63,7 +63,7 @@ RUDO_LUA_FACE(RUDOAction) {
              call.Return(Obj(&self));
          }},
         /// () -> children: RUDOAction...
-        /// The actions under this one.
+        /// The actions under this one, as several results; nothing when it has none.
         {"getChildren", "U",
          [](RUDOAction& self, RUDOLuaCall& call) {
              lua_checkstack(call, static_cast<int>(self.GetChildCount()) + 1);

@@ -8,6 +8,10 @@
 #include "rudo-sim/RUDOCoroutine.h"
 #include "rudo-sim/RUDOSim.h"
 
+/// local co = RUDOCoroutine.new()
+/// co:run(function()
+/// for i = 1, 3 do coroutine.yield() end   -- one turn a simulation step
+/// end)
 RUDO_LUA_FACE(RUDOCoroutine) {
     face.Methods({
         /// (defer: boolean = false, fn: function, ...) -> nothing
@@ -26,7 +30,7 @@ RUDO_LUA_FACE(RUDOCoroutine) {
              self.Run(call, fn, flag && lua_toboolean(call, 2) != 0);
          }},
         /// (step: number [seconds] = 0) -> ...: what the coroutine yielded
-        /// Resumes the coroutine once now, by hand; when its function returns or fails it stops (an error is logged, never raised).
+        /// Resumes the coroutine once now, by hand; when its function returns or fails it stops (an error is logged, never raised). Nothing when it yielded nothing or has no function.
         {"step", "U*",
          [](RUDOCoroutine& self, RUDOLuaCall& call) {
              double step = call.Next(0.0);
@@ -102,8 +106,12 @@ void RUDOCoroutine::FillInterfaceTable(RUDOLuaState& state) {
     int table = lua_gettop(L);
     lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
     if (lua_istable(L, -1)) {
+        /// (fn: function) -> thread: coroutine
+        /// The script's own `coroutine.create`, reachable as a method: a plain Lua coroutine, not an action (run it with `coroutine.resume`, or use `run` for one the simulation resumes each step).
         lua_getfield(L, -1, "create");
         lua_setfield(L, table, "create");
+        /// (thread: coroutine, ...) -> ok: boolean, ...: any
+        /// The script's own `coroutine.resume`, reachable as a method: resumes a plain coroutine once with the values given and answers what it yields or returns.
         lua_getfield(L, -1, "resume");
         lua_setfield(L, table, "resume");
     }

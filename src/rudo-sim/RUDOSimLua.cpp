@@ -216,7 +216,7 @@ RUDO_LUA_FACE(RUDOSim) {
         /// Adds extra collector work to the next step's slice.
         {"addGCExtraStep", "", [](RUDOSim& sim, RUDOLuaCall& call) { sim.mGCExtra += call.Next(0u); }},
         /// (iterations: number = 0) -> nothing
-        /// Runs a full garbage collection now (0: until nothing more is freed); automatic collection is armed again after it.
+        /// Runs a full garbage collection now (0: until nothing more is freed); automatic collection is armed again after it. Call this instead of `collectgarbage`, which from the first simulation step on only prints a warning and returns nothing (no count either: read `getMemoryUsage()._luagc_count`).
         {"forceGC", "",
          [](RUDOSim& sim, RUDOLuaCall& call) {
              unsigned iterations = call.Next(0u);
@@ -245,7 +245,7 @@ RUDO_LUA_FACE(RUDOSim) {
         {"getMemoryUsagePlain", "",
          [](RUDOSim& sim, RUDOLuaCall& call) { call.Return(LuaMemory(), TextureMemory(sim)); }},
         /// (unit: string = "B") -> usage: table
-        /// A table of memory use: lua, texture and total, plus the collector's count and the process's sizes; unit "K" or "M" divides into kilobytes or megabytes.
+        /// A table of memory use: lua, texture and total, plus the collector's count and the process's sizes; unit "K" or "M" divides into kilobytes or megabytes. `lua` reads 0 (the script heap's allocations are not counted unless the allocation log is on), so `total` is the textures only: the script heap's size is `_luagc_count`.
         {"getMemoryUsage", "",
          [](RUDOSim& sim, RUDOLuaCall& call) {
              const float divisor = RUDOSim::MemoryUnitDivisor(call.Next<const char*>(nullptr));

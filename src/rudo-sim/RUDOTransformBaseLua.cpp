@@ -88,7 +88,7 @@ RUDO_LUA_FACE(RUDOTransformBase) {
              call.Return(m[9], m[10], m[11]);
          }},
         /// () -> degrees: number
-        /// The object's turn in the world as a game reads it, from its x axis, in degrees.
+        /// The object's turn in the world, read from its x axis, in degrees measured the other way from `setRot`'s: the negative of the z turn set, with its parents' turns added (`setRot(0, 0, 30)` with no parent reads -30).
         {"getWorldRot", "U",
          [](T& self, RUDOLuaCall& call) {
              const float* m = Flushed(self);

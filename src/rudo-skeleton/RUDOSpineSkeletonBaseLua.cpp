@@ -99,8 +99,8 @@ RUDO_LUA_FACE(RUDOSpineSkeletonBase) {
                  b->y = call.Next(0.0f);
              }
          }},
-        /// (bone: string, xScale: number = 0, yScale: number = 0) -> nothing
-        /// Sets the named bone's scale. Trap: a scale left out is 0, not 1.
+        /// (bone: string, xScale: number, yScale: number) -> nothing
+        /// Sets the named bone's scale; both scales are needed (a call with one is refused and changes nothing).
         {"setBoneScl", "USNN",
          [](T& self, RUDOLuaCall& call) {
              if (skBone* b = SpineNextBone(self, call)) {

@@ -107,8 +107,8 @@ RUDO_LUA_FACE(RUDOSpineSlot) {
                  b->y = call.Next(0.0f);
              }
          }},
-        /// (xScale: number = 0, yScale: number = 0) -> nothing
-        /// Sets the slot's bone's scale (a scale left out is 0).
+        /// (xScale: number, yScale: number) -> nothing
+        /// Sets the slot's bone's scale; both scales are needed (a call with one is refused and changes nothing).
         {"setBoneScl", "UNN",
          [](T& self, RUDOLuaCall& call) {
              if (skBone* b = SpineSlotBone(self)) {

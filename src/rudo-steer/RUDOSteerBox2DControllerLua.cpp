@@ -12,8 +12,8 @@ RUDO_LUA_FACE(RUDOSteerBox2DController) {
         /// (body: RUDOBox2DBody) -> nothing
         /// The physics body the controller drives; anything else changes nothing.
         {"setBody", "UU", [](C& self, RUDOLuaCall& call) { self.SetBody(call.NextObject<RUDOBox2DBody>(false)); }},
-        /// (mask: number = 0xFFFF) -> nothing
-        /// The controller's collision mask.
+        /// (mask: number) -> nothing
+        /// The controller's collision mask (0xFFFF before any call).
         {"setCollisionMask", "UN", [](C& self, RUDOLuaCall& call) { self.mCollisionMask = call.Next(0xFFFFu); }},
         /// (linear: number = current, angular: number = current) -> nothing
         /// How much of the steered velocities the body takes each step (0 to 1); a missing value stays as it was.

@@ -14,8 +14,8 @@ RUDO_LUA_FACE(RUDOSteerBox2DAABBProximity) {
         /// (radius: number [world units] = 0) -> nothing
         /// Neighbours are the controlled bodies within a square of this half-side round the body (a circle for the radius proximity); 10 before any call.
         {"setRadius", "UN", [](P& self, RUDOLuaCall& call) { self.mRadius = call.Next(0.0f); }},
-        /// (mask: number = 0) -> nothing
-        /// Only fixtures whose category bits share a bit with this mask count (0xFFFF before any call; a call without a number finds nothing).
+        /// (mask: number) -> nothing
+        /// Only fixtures whose category bits share a bit with this mask count (0xFFFF before any call; a call without a number is refused and keeps the mask).
         {"setCollisionMask", "UN", [](P& self, RUDOLuaCall& call) { self.mCollisionMask = call.Next(0u); }},
         /// (ignore: boolean = true) -> nothing
         /// Whether sensor fixtures are passed over.

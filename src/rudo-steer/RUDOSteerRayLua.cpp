@@ -31,14 +31,14 @@ RUDO_LUA_FACE(RUDOSteerRayCast) {}
 RUDO_LUA_FACE(RUDOSteerBox2DRayCast) {
     using R = RUDOSteerBox2DRayCast;
     face.Methods({
-        /// (mask: number = 0) -> nothing
-        /// Rays hit only fixtures whose category bits share a bit with this mask (0xFFFF before any call; a call without a number hits nothing).
+        /// (mask: number) -> nothing
+        /// Rays hit only fixtures whose category bits share a bit with this mask (0xFFFF before any call; a call without a number is refused and keeps the mask).
         {"setCollisionMask", "UN", [](R& self, RUDOLuaCall& call) { self.mCollisionMask = call.Next(0u); }},
         /// (ignore: boolean = true) -> nothing
         /// Whether rays pass through sensor fixtures.
         {"setIgnoreSensor", "UB", [](R& self, RUDOLuaCall& call) { self.mIgnoreSensors = call.Next(true); }},
         /// (world: RUDOBox2DWorld) -> nothing
-        /// The physics world the rays are cast in; anything else leaves none, and nothing is hit.
+        /// The physics world the rays are cast in. A call without an object (nil) is refused and keeps the world set before; an object of another class leaves none, and nothing is hit.
         {"setWorld", "UU", [](R& self, RUDOLuaCall& call) { self.mWorld.Set(&self, call.NextObject<RUDOBox2DWorld>(false)); }},
     });
 }

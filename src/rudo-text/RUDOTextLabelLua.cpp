@@ -177,8 +177,8 @@ RUDO_LUA_FACE(RUDOTextLabel) {
              self.mSettings.mSnapY = call.Next(x);
              self.MarkDirty();
          }},
-        /// (spacing: number = 0) -> nothing
-        /// Extra space between lines.
+        /// (spacing: number [label units] = 0) -> nothing
+        /// Extra space added below each line's height, in the label's own units (those of `setRect`, before the label's scale), not a multiple of the line height; negative brings lines closer.
         {"setLineSpacing", "U*",
          [](T& self, RUDOLuaCall& call) {
              self.mSettings.mLineSpacing = call.Next(0.0f);
@@ -283,8 +283,8 @@ RUDO_LUA_FACE(RUDOTextLabel) {
         /// (character: number) -> nothing
         /// Answers nothing: there is no lookup from a character to its line.
         {"getLineIndex", "UN", [](T& self, RUDOLuaCall&) { self.Refresh(); }},
-        /// (line: number [1-based] = 1) -> first, last: number or nothing
-        /// Which glyph sprites draw a line.
+        /// (line: number [1-based] = 1) -> first, last: number [0-based] or nothing
+        /// Which glyph sprites draw a line: the first and last sprite index counted from 0 (unlike the line number and `getLineStringIndex`, which count from 1); nothing for a line without sprites.
         {"getLineSpriteIndex", "UN",
          [](T& self, RUDOLuaCall& call) {
              self.Refresh();

@@ -226,7 +226,7 @@ RUDO_LUA_FACE(RUDORegion) {
              call.Return(run.count, run.base, uint32_t(run.base + uint32_t(run.count)));
          }},
         /// (stream: RUDOStream) -> count: number
-        /// Writes every vertex of every polygon in order as x, y (4-byte floats) at the stream's cursor; answers how many.
+        /// Writes every vertex of every polygon in order as x, y (4-byte floats) at the stream's cursor; answers how many (nothing without a stream).
         {"getVertices", "U*",
          [](RUDORegion& self, RUDOLuaCall& call) {
              if (RUDOStream* stream = call.NextObject<RUDOStream>(true))

@@ -322,7 +322,7 @@ RUDO_LUA_FACE(RUDOVectorTesselator) {
         /// Whether the polygon that takes pending vertices at the next finish is closed (pushPoly sets it too, from its own flag).
         {"setPolyClosed", "U*", [](VecTess& self, RUDOLuaCall& call) { self.mPolyClosed = call.Next(false); }},
         /// (r: number = 0, g: number = 0, b: number = 0, a: number = 1) -> nothing
-        /// The colour blended onto the sides of extruded shapes that face away from the light.
+        /// The colour blended onto the sides of extruded shapes that face away from the light. The sides of a rectangle (`pushRect`) are never shaded with it, whatever the light.
         {"setShadowColor", "U****",
          [](VecTess& self, RUDOLuaCall& call) { self.mStyle.mShadowColor = NextRGBA(call, 0, 0, 0, 1); }},
         /// (ease: number = RUDOEaseType.LINEAR) -> nothing

@@ -2,6 +2,9 @@
 #include "rudo-gfx/frame/RUDOViewport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local viewport = RUDOViewport.new()
+/// viewport:setSize(320, 240)    -- window pixels
+/// viewport:setScale(320, 240)   -- world units across and up
 RUDO_LUA_FACE(RUDOViewport) {
     face.Methods({
         /// () -> xMin, yMin, xMax, yMax: number [window pixels]

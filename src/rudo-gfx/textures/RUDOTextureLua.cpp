@@ -69,6 +69,11 @@ void RUDOTexture::SerializeIn(RUDOLuaState& state, RUDODeserializer&) {
     if (!copy.empty()) InitFromFile(copy.c_str(), DEFAULT_TRANSFORM, nullptr);
 }
 
+/// local image = RUDOImage.new()
+/// image:init(16, 16)
+/// image:fillRect(0, 0, 16, 16, 1, 1, 1, 1)   -- white
+/// local texture = RUDOTexture.new()
+/// texture:load(image)   -- or texture:load("player.png")
 RUDO_LUA_FACE(RUDOTexture) {
     face.Methods({
         /// (source: string or RUDOImage or RUDODataBuffer or RUDOStream, transform: number = default, name: string = source) -> nothing

@@ -197,4 +197,111 @@ TEST(ApiDocs, HelperRowsBelongToTheFacesThatCallTheHelper) {
     EXPECT_EQ(docs.FileOf("SpringRows"), "") << "a helper is no face";
 }
 
+// A class function and a method of one name: each row gets the block of
+// its own list, never the other's.
+TEST(ApiDocs, AFunctionAndAMethodOfOneNameHaveABlockEach) {
+    YUTApiDocs docs;
+    docs.ReadText("src/area/BufferLua.cpp", R"(
+RUDO_LUA_FACE(Buffer) {
+    face.Functions({
+        /// (text: string) -> encoded: string
+        /// Class function: answers the text encoded.
+        {"encode", "", &EncodeFunction},
+    });
+    face.Functions({{"shared", "", nullptr}});
+    face.Methods({
+        /// (text: string = none) -> nothing
+        /// Encodes the buffer in place.
+        {"encode", "", &EncodeMethod},
+        /// () -> nothing
+        /// The method's own.
+        {"shared", "U", nullptr},
+    });
+}
+)");
+    const struct {
+        const char* name;
+        YUTRowKind kind;
+        const char* second;  // null: no block
+    } cases[] = {
+        {"encode", YUTRowKind::FUNCTION, "Class function: answers the text encoded."},
+        {"encode", YUTRowKind::METHOD, "Encodes the buffer in place."},
+        {"shared", YUTRowKind::METHOD, "The method's own."},
+        {"shared", YUTRowKind::FUNCTION, nullptr},  // undocumented, not the method's text
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + std::string(" ") + static_cast<char>(c.kind));
+        const YUTRowDoc* doc = docs.Find("Buffer", c.name, c.kind);
+        ASSERT_EQ(doc != nullptr, c.second != nullptr);
+        if (doc) EXPECT_EQ(doc->lines[1], c.second);
+    }
+}
+
+// Defaults are shown only where the letters let a call leave the argument
+// out while the type check is on.
+TEST(ApiDocs, DefaultsFollowTheLetters) {
+    const struct {
+        const char* line;
+        const char* letters;
+        size_t firstLetter;
+        const char* written;
+    } cases[] = {
+        {"(x: number, y: number = 0) -> nothing", "UNN", 1, "(x: number, y: number) -> nothing"},
+        {"(x: number, y: number = 0) -> nothing", "UN", 1, "(x: number, y: number = 0) -> nothing"},
+        {"(x: number, y: number = 0) -> nothing", "NN", 0, "(x: number, y: number) -> nothing"},
+        {"(x: number, y: number = 0) -> nothing", "N*", 0, "(x: number, y: number = 0) -> nothing"},
+        {"(x: number, y: number = 0) -> nothing", "N-", 0, "(x: number, y: number = 0) -> nothing"},
+        {"(x: number, y: number = 0) -> nothing", nullptr, 0, "(x: number, y: number = 0) -> nothing"},
+        {"(type: number = STATIC) -> body: RUDOBody", "UN", 1, "(type: number) -> body: RUDOBody"},
+        {"(f: function(a, b) = none, n: number = 1) -> x, y: number", "UF", 1,
+         "(f: function(a, b), n: number = 1) -> x, y: number"},
+        {"() -> nothing", "U", 1, "() -> nothing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line + std::string(" ") + (c.letters ? c.letters : "(none)"));
+        YUTSignature signature;
+        ASSERT_TRUE(signature.Parse(c.line));
+        EXPECT_EQ(signature.WrittenFor(c.letters, c.firstLetter), c.written);
+    }
+    YUTSignature signature;
+    ASSERT_TRUE(signature.Parse("(f: function(a, b) = none, n: number = 1) -> x, y: number"));
+    ASSERT_EQ(signature.arguments.size(), 2u);
+    EXPECT_EQ(signature.arguments[0].defaultText, "none");
+    EXPECT_EQ(signature.returns, "x, y: number");
+    EXPECT_TRUE(signature.ReturnsSomething());
+    EXPECT_TRUE(signature.Parse("() -> nothing"));
+    EXPECT_FALSE(signature.ReturnsSomething());
+    EXPECT_FALSE(signature.Parse("Moves it (slowly) -> there"));
+}
+
+// A class's example is the block right above its face; entries a face's
+// code copies into its tables by hand are documented where they are copied.
+TEST(ApiDocs, ExamplesAndCopiedEntriesHaveTheirBlocks) {
+    YUTApiDocs docs;
+    docs.ReadText("src/area/CoLua.cpp", R"(
+/// local co = Co.new()
+/// co:run(function() end)
+RUDO_LUA_FACE(Co) {
+    face.Methods({{"run", "UF", nullptr}});
+}
+RUDO_LUA_FACE(Plain) {}
+void Co::FillInterfaceTable(RUDOLuaState& state) {
+    /// (fn: function) -> thread: coroutine
+    /// The script's own coroutine.create.
+    lua_getfield(L, -1, "create");
+    lua_setfield(L, table, "create");
+    lua_getfield(L, -1, "resume");
+}
+)");
+    const std::vector<std::string>* example = docs.ExampleOf("Co");
+    ASSERT_NE(example, nullptr);
+    EXPECT_EQ(*example, (std::vector<std::string>{"local co = Co.new()", "co:run(function() end)"}));
+    EXPECT_EQ(docs.ExampleOf("Plain"), nullptr);
+    // The copied entry belongs to the face opened last.
+    const YUTRowDoc* create = docs.Find("Plain", "create");
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->lines[1], "The script's own coroutine.create.");
+    EXPECT_EQ(docs.Find("Plain", "resume"), nullptr);
+}
+
 }  // namespace

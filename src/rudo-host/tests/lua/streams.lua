@@ -156,7 +156,7 @@ check("deflate smaller", t:getLength() < #text, true)
 t:seek(0); a:openDeflateReader(t, -15); check("inflate back", a:read(#text), text)
 
 local lone = RUDOStreamAdapter.new()
-check("no target opens", tostring(lone:openBase64Reader()) .. tostring(lone:openBase64Writer()) .. tostring(lone:openHex()), "truetruetrue")
+check("no target refuses", tostring(lone:openBase64Reader()) .. tostring(lone:openBase64Writer()) .. tostring(lone:openHex()), "falsefalsefalse")
 check("no target writes nothing", lone:write("abc"), 0)
 check("no target reads nothing", lone:read(2), nil)
 
