@@ -25,15 +25,22 @@ bool RUDODebugLinesMgr::DrawsCaptured() {
     return render && render->UsesCapturedState();
 }
 
+// Each reader tests the flag first and reads only its own side: the frame
+// never loads the switch, a set's flag or a style a script writes meanwhile.
 const JBLeanArray<RUDODebugLineStyle>& RUDODebugLinesMgr::DrawnStyles(const RUDODebugLineStyleSet& set) const {
-    return DrawsCaptured() ? set.renderStyles : set.styles;
+    if (DrawsCaptured()) return set.renderStyles;
+    return set.styles;
 }
 
 bool RUDODebugLinesMgr::DrawnEnabled(const RUDODebugLineStyleSet& set) const {
-    return DrawsCaptured() ? set.renderEnabled : set.enabled;
+    if (DrawsCaptured()) return set.renderEnabled;
+    return set.enabled;
 }
 
-bool RUDODebugLinesMgr::IsVisible() const { return DrawsCaptured() ? mRenderShow : mShow; }
+bool RUDODebugLinesMgr::IsVisible() const {
+    if (DrawsCaptured()) return mRenderShow;
+    return mShow;
+}
 
 void RUDODebugLinesMgr::CaptureRenderState() {
     mRenderShow = mShow;
@@ -57,15 +64,24 @@ bool RUDODebugLinesMgr::IsStyleVisible(uint32_t index) const {
     return index < styles.size && styles.data[index].state == RUDODebugLineStyle::SHOWN;
 }
 
+namespace {
+bool AnyShown(const JBLeanArray<RUDODebugLineStyle>& styles) {
+    for (uint64_t i = 0; i < styles.size; ++i)
+        if (styles.data[i].state == RUDODebugLineStyle::SHOWN) return true;
+    return false;
+}
+}  // namespace
+
 bool RUDODebugLinesMgr::AnyStyleShown() const {
-    if (!IsVisible()) return false;
-    for (const auto& entry : mSets) {
-        const RUDODebugLineStyleSet& set = *entry.second;
-        if (!DrawnEnabled(set)) continue;
-        const JBLeanArray<RUDODebugLineStyle>& styles = DrawnStyles(set);
-        for (uint64_t i = 0; i < styles.size; ++i)
-            if (styles.data[i].state == RUDODebugLineStyle::SHOWN) return true;
+    if (DrawsCaptured()) {
+        if (!mRenderShow) return false;
+        for (const auto& entry : mSets)
+            if (entry.second->renderEnabled && AnyShown(entry.second->renderStyles)) return true;
+        return false;
     }
+    if (!mShow) return false;
+    for (const auto& entry : mSets)
+        if (entry.second->enabled && AnyShown(entry.second->styles)) return true;
     return false;
 }
 
