@@ -90,6 +90,7 @@ end
 local debugShown = false
 local frames = 0
 RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
+  if step > STEPS then return end  -- a step or two may follow the stop
   step = step + 1
   if step > STEPS then
     print(("game frame: %d steps, %d frames drawn"):format(STEPS, RUDORenderMgr.getRenderCount() - frames))
