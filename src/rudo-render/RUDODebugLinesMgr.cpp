@@ -26,7 +26,9 @@ bool RUDODebugLinesMgr::DrawsCaptured() {
 }
 
 // Each reader tests the flag first and reads only its own side: the frame
-// never loads the switch, a set's flag or a style a script writes meanwhile.
+// draws the hand-over's copies, never a style a script writes meanwhile.
+// The two switches are atomic besides: once inlined, an optimiser may load
+// both sides of such a choice before the branch.
 const JBLeanArray<RUDODebugLineStyle>& RUDODebugLinesMgr::DrawnStyles(const RUDODebugLineStyleSet& set) const {
     if (DrawsCaptured()) return set.renderStyles;
     return set.styles;
@@ -34,19 +36,19 @@ const JBLeanArray<RUDODebugLineStyle>& RUDODebugLinesMgr::DrawnStyles(const RUDO
 
 bool RUDODebugLinesMgr::DrawnEnabled(const RUDODebugLineStyleSet& set) const {
     if (DrawsCaptured()) return set.renderEnabled;
-    return set.enabled;
+    return set.enabled.load(std::memory_order_relaxed);
 }
 
 bool RUDODebugLinesMgr::IsVisible() const {
     if (DrawsCaptured()) return mRenderShow;
-    return mShow;
+    return mShow.load(std::memory_order_relaxed);
 }
 
 void RUDODebugLinesMgr::CaptureRenderState() {
-    mRenderShow = mShow;
+    mRenderShow = mShow.load(std::memory_order_relaxed);
     for (auto& entry : mSets) {
         RUDODebugLineStyleSet& set = *entry.second;
-        set.renderEnabled = set.enabled;
+        set.renderEnabled = set.enabled.load(std::memory_order_relaxed);
         // A failed allocation leaves the copy without styles: none shown.
         if (set.renderStyles.Resize(set.styles.size) != JB_LEAN_OK) continue;
         for (uint64_t i = 0; i < set.styles.size; ++i) set.renderStyles.data[i] = set.styles.data[i];
@@ -79,9 +81,9 @@ bool RUDODebugLinesMgr::AnyStyleShown() const {
             if (entry.second->renderEnabled && AnyShown(entry.second->renderStyles)) return true;
         return false;
     }
-    if (!mShow) return false;
+    if (!mShow.load(std::memory_order_relaxed)) return false;
     for (const auto& entry : mSets)
-        if (entry.second->enabled && AnyShown(entry.second->styles)) return true;
+        if (entry.second->enabled.load(std::memory_order_relaxed) && AnyShown(entry.second->styles)) return true;
     return false;
 }
 
@@ -112,5 +114,5 @@ void RUDODebugLinesMgr::SetStyle(uint32_t styleId, float width, uint32_t color) 
 }
 
 void RUDODebugLinesMgr::EnableStyleSet(uint32_t classKey, bool enabled) {
-    if (RUDODebugLineStyleSet* set = GetStyleSet(classKey)) set->enabled = enabled;
+    if (RUDODebugLineStyleSet* set = GetStyleSet(classKey)) set->enabled.store(enabled, std::memory_order_relaxed);
 }
