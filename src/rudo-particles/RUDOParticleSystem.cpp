@@ -176,8 +176,22 @@ void RUDOParticleSystem::Draw(int32_t) {
     if (!gfx) return;
     LoadGfxState();
     LoadUVTransform();
-    const JBLeanArray<YUTParticleSprite>& ring = captured ? mRenderSprites : mSprites;
-    uint32_t n = captured ? mRenderSpriteCount : mSpriteCount;
+    // The flag first, and each side read only on its own path: the update
+    // thread pushes sprites and sets the index, order and colour switch
+    // while the frame draws the hand-over's copies.
+    if (captured) {
+        DrawRing(*deck, {mRenderSprites, mRenderSpriteCount, mRenderIndex, mRenderDrawOrder, mRenderInheritColor,
+                         RenderRecord().mColor});
+    } else {
+        DrawRing(*deck, {mSprites, mSpriteCount, mIndex, mDrawOrder, mInheritColor, GetFinalColor()});
+    }
+    PopGfxState();
+}
+
+void RUDOParticleSystem::DrawRing(RUDODeck& deck, const DrawnRing& drawn) {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    const JBLeanArray<YUTParticleSprite>& ring = drawn.ring;
+    uint32_t n = drawn.count;
     const uint32_t capacity = static_cast<uint32_t>(ring.Size());
     uint32_t start = 0;
     if (n > capacity) {
@@ -185,32 +199,28 @@ void RUDOParticleSystem::Draw(int32_t) {
         n = capacity;
     }
     RUDOGfxState& state = gfx->GetGfxState();
-    const JBColorVec prop = captured ? RenderRecord().mColor : GetFinalColor();
+    const JBColorVec& prop = drawn.color;
     const JBMetaAffine3D<float>& world = GetDrawingLocalToWorldMtx();
-    const uint32_t propIndex = captured ? mRenderIndex : mIndex;
-    {
-        // Runs of sprites of one item go into one batch with one material set-up.
-        RUDOParticleBatch batch(state, world);
-        // The ring's slots in draw order: forwards from start, or backwards
-        // from the last one drawn, wrapping at the capacity.
-        const bool forwards = mDrawOrder == ORDER_NORMAL;
-        uint32_t slot = n == 0 ? 0 : (forwards ? start : (start + n - 1u) % capacity);
-        for (uint32_t i = 0; i < n; ++i) {
-            const YUTParticleSprite& s = ring[slot];
-            if (forwards) slot = slot + 1u == capacity ? 0 : slot + 1u;
-            else slot = slot == 0 ? capacity - 1u : slot - 1u;
-            if (s.mScale[0] < 0.00001f || s.mScale[1] < 0.00001f || s.mScale[2] < 0.00001f) continue;
-            JBColorVec color{s.mColor[0], s.mColor[1], s.mColor[2], s.mColor[3]};
-            if (mInheritColor) {
-                color.mR *= prop.mR;
-                color.mG *= prop.mG;
-                color.mB *= prop.mB;
-                color.mA *= prop.mA;
-            }
-            batch.Draw(*deck, propIndex + s.mDeckIndex - 1u, s, color);
+    // Runs of sprites of one item go into one batch with one material set-up.
+    RUDOParticleBatch batch(state, world);
+    // The ring's slots in draw order: forwards from start, or backwards
+    // from the last one drawn, wrapping at the capacity.
+    const bool forwards = drawn.order == ORDER_NORMAL;
+    uint32_t slot = n == 0 ? 0 : (forwards ? start : (start + n - 1u) % capacity);
+    for (uint32_t i = 0; i < n; ++i) {
+        const YUTParticleSprite& s = ring[slot];
+        if (forwards) slot = slot + 1u == capacity ? 0 : slot + 1u;
+        else slot = slot == 0 ? capacity - 1u : slot - 1u;
+        if (s.mScale[0] < 0.00001f || s.mScale[1] < 0.00001f || s.mScale[2] < 0.00001f) continue;
+        JBColorVec color{s.mColor[0], s.mColor[1], s.mColor[2], s.mColor[3]};
+        if (drawn.inheritColor) {
+            color.mR *= prop.mR;
+            color.mG *= prop.mG;
+            color.mB *= prop.mB;
+            color.mA *= prop.mA;
         }
+        batch.Draw(deck, drawn.index + s.mDeckIndex - 1u, s, color);
     }
-    PopGfxState();
 }
 
 JBBounds RUDOParticleSystem::GetModelBounds() {
@@ -222,9 +232,18 @@ JBBounds RUDOParticleSystem::GetModelBounds() {
 
 void RUDOParticleSystem::CaptureRenderState() {
     RUDOGraphicsProp::CaptureRenderState();
-    uint64_t n = mSprites.Size() < mRenderSprites.Size() ? mSprites.Size() : mRenderSprites.Size();
+    // Sized here, where the update thread waits and no frame draws: a ring
+    // reserved again between hand-overs (or before the loop had two
+    // threads) reaches the copy at the next one.
+    if (mRenderSprites.Size() != mSprites.Size() && mRenderSprites.Resize(mSprites.Size()) != JB_LEAN_OK) {
+        mRenderSprites.Resize(0);
+    }
+    const uint64_t n = mRenderSprites.Size();
     for (uint64_t i = 0; i < n; ++i) mRenderSprites[i] = mSprites[i];
-    mRenderSpriteCount = mSpriteCount;
+    // A count past a ring the copy could not take draws none of it.
+    mRenderSpriteCount = n == mSprites.Size() ? mSpriteCount : 0;
+    mRenderDrawOrder = mDrawOrder;
+    mRenderInheritColor = mInheritColor;
 }
 
 void RUDOParticleSystem::ReserveParticles(uint32_t count, uint32_t userRegisters) {
@@ -257,9 +276,9 @@ uint32_t RUDOParticleSystem::Surge(uint32_t count, float x, float y, float dx, f
 }
 
 void RUDOParticleSystem::ReserveSprites(uint32_t count) {
-    if (mSprites.Resize(count) != JB_LEAN_OK) return;
-    RUDORenderMgr* render = RUDORenderMgr::Get();
-    if (render && render->IsAsync()) mRenderSprites.Resize(count);
+    // The frame's copy follows at the next hand-over: the render thread
+    // may be drawing it now.
+    mSprites.Resize(count);
 }
 
 void RUDOParticleSystem::ClearStates() {

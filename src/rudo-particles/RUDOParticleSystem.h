@@ -123,11 +123,26 @@ public:
     uint32_t mDrawOrder = ORDER_NORMAL;
     bool mComputeBounds = false;
     JBBox mSpriteBounds;
+    // The hand-over's copies of what the frame draws (the ring sized as the
+    // live one).
     JBLeanArray<YUTParticleSprite> mRenderSprites;
     uint32_t mRenderSpriteCount = 0;
+    uint32_t mRenderDrawOrder = ORDER_NORMAL;
+    bool mRenderInheritColor = false;
     float mSystemRegisters[SYSTEM_REGISTERS] = {};
 
 private:
+    // What one draw of the ring reads: the live fields or their copies.
+    struct DrawnRing {
+        const JBLeanArray<YUTParticleSprite>& ring;
+        uint32_t count;
+        uint32_t index;
+        uint32_t order;
+        bool inheritColor;
+        JBColorVec color;
+    };
+    void DrawRing(RUDODeck& deck, const DrawnRing& drawn);
+
     bool mUpdating = false;
     RUDODeck* mBoxDeck = nullptr;  // the deck and item of mBox, null when none is kept
     uint32_t mBoxItem = 0;

@@ -25,21 +25,30 @@ bool RUDODebugLinesMgr::DrawsCaptured() {
     return render && render->UsesCapturedState();
 }
 
+// Each reader tests the flag first and reads only its own side: the frame
+// draws the hand-over's copies, never a style a script writes meanwhile.
+// The two switches are atomic besides: once inlined, an optimiser may load
+// both sides of such a choice before the branch.
 const JBLeanArray<RUDODebugLineStyle>& RUDODebugLinesMgr::DrawnStyles(const RUDODebugLineStyleSet& set) const {
-    return DrawsCaptured() ? set.renderStyles : set.styles;
+    if (DrawsCaptured()) return set.renderStyles;
+    return set.styles;
 }
 
 bool RUDODebugLinesMgr::DrawnEnabled(const RUDODebugLineStyleSet& set) const {
-    return DrawsCaptured() ? set.renderEnabled : set.enabled;
+    if (DrawsCaptured()) return set.renderEnabled;
+    return set.enabled.load(std::memory_order_relaxed);
 }
 
-bool RUDODebugLinesMgr::IsVisible() const { return DrawsCaptured() ? mRenderShow : mShow; }
+bool RUDODebugLinesMgr::IsVisible() const {
+    if (DrawsCaptured()) return mRenderShow;
+    return mShow.load(std::memory_order_relaxed);
+}
 
 void RUDODebugLinesMgr::CaptureRenderState() {
-    mRenderShow = mShow;
+    mRenderShow = mShow.load(std::memory_order_relaxed);
     for (auto& entry : mSets) {
         RUDODebugLineStyleSet& set = *entry.second;
-        set.renderEnabled = set.enabled;
+        set.renderEnabled = set.enabled.load(std::memory_order_relaxed);
         // A failed allocation leaves the copy without styles: none shown.
         if (set.renderStyles.Resize(set.styles.size) != JB_LEAN_OK) continue;
         for (uint64_t i = 0; i < set.styles.size; ++i) set.renderStyles.data[i] = set.styles.data[i];
@@ -57,15 +66,24 @@ bool RUDODebugLinesMgr::IsStyleVisible(uint32_t index) const {
     return index < styles.size && styles.data[index].state == RUDODebugLineStyle::SHOWN;
 }
 
+namespace {
+bool AnyShown(const JBLeanArray<RUDODebugLineStyle>& styles) {
+    for (uint64_t i = 0; i < styles.size; ++i)
+        if (styles.data[i].state == RUDODebugLineStyle::SHOWN) return true;
+    return false;
+}
+}  // namespace
+
 bool RUDODebugLinesMgr::AnyStyleShown() const {
-    if (!IsVisible()) return false;
-    for (const auto& entry : mSets) {
-        const RUDODebugLineStyleSet& set = *entry.second;
-        if (!DrawnEnabled(set)) continue;
-        const JBLeanArray<RUDODebugLineStyle>& styles = DrawnStyles(set);
-        for (uint64_t i = 0; i < styles.size; ++i)
-            if (styles.data[i].state == RUDODebugLineStyle::SHOWN) return true;
+    if (DrawsCaptured()) {
+        if (!mRenderShow) return false;
+        for (const auto& entry : mSets)
+            if (entry.second->renderEnabled && AnyShown(entry.second->renderStyles)) return true;
+        return false;
     }
+    if (!mShow.load(std::memory_order_relaxed)) return false;
+    for (const auto& entry : mSets)
+        if (entry.second->enabled.load(std::memory_order_relaxed) && AnyShown(entry.second->styles)) return true;
     return false;
 }
 
@@ -96,5 +114,5 @@ void RUDODebugLinesMgr::SetStyle(uint32_t styleId, float width, uint32_t color) 
 }
 
 void RUDODebugLinesMgr::EnableStyleSet(uint32_t classKey, bool enabled) {
-    if (RUDODebugLineStyleSet* set = GetStyleSet(classKey)) set->enabled = enabled;
+    if (RUDODebugLineStyleSet* set = GetStyleSet(classKey)) set->enabled.store(enabled, std::memory_order_relaxed);
 }

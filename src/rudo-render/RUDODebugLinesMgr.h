@@ -22,6 +22,7 @@
 // flag), while scripts change the originals on the update thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,7 +43,10 @@ struct RUDODebugLineStyle {
 
 struct RUDODebugLineStyleSet {
     JBLeanArray<RUDODebugLineStyle> styles;
-    bool enabled = true;
+    // A script's switch, one word: atomic, so that no read of it can race
+    // with a script however the frame's reader is compiled (an optimiser
+    // may load both sides of a choice before it branches).
+    std::atomic<bool> enabled{true};
     // The copies of the last hand-over.
     JBLeanArray<RUDODebugLineStyle> renderStyles;
     bool renderEnabled = true;
@@ -78,7 +82,7 @@ public:
 
     // What the script functions do.
     void SetStyle(uint32_t styleId, float width, uint32_t color);
-    void ShowDebugLines(bool show) { mShow = show; }
+    void ShowDebugLines(bool show) { mShow.store(show, std::memory_order_relaxed); }
     void EnableStyleSet(uint32_t classKey, bool enabled);
     // The style set of the class the style id belongs to.
     void EnableStyleSetOf(uint32_t styleId, bool enabled) { EnableStyleSet(ClassKeyOf(styleId), enabled); }
@@ -97,6 +101,7 @@ private:
     bool DrawnEnabled(const RUDODebugLineStyleSet& set) const;
 
     RUDODebugLineStyleSet* mCurrent = nullptr;
-    bool mShow = true;
+    // The script's switch (atomic, as a set's flag is) and the hand-over's copy.
+    std::atomic<bool> mShow{true};
     bool mRenderShow = true;
 };

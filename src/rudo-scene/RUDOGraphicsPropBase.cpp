@@ -278,8 +278,8 @@ void RUDOGraphicsPropBase::LoadGfxState() {
     RUDOGfxState& state = gfx->GetGfxState();
     RUDOMaterialMgr* materials = RUDOMaterialMgr::Get();
     uint32_t key = materials ? materials->GetSwitchMask() : 0xFFFFFFFFu;
-    if (mRenderStateDirty) {
-        mRenderStateDirty = false;
+    // (A plain load first: nearly every draw finds no request.)
+    if (mRenderStateDirty.load(std::memory_order_relaxed) && mRenderStateDirty.exchange(false)) {
         EmptyRenderStateCache();
     }
     // Nearly every draw finds the first entry, kept in the prop.

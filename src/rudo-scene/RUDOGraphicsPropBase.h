@@ -19,6 +19,7 @@
 // billboard matrices are in RUDOGraphicsPropBillboard.cpp.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -163,7 +164,9 @@ public:
     void SetScissorRect(RUDOScissorRect* rect);
     RUDOScissorRect* GetScissorRect() const { return mLinks ? mLinks->mScissorRect.Get() : nullptr; }
     RUDOTransformBase* GetUVTransform() const { return mLinks ? mLinks->mUVTransform.Get() : nullptr; }
-    void ClearRenderState() { mRenderStateDirty = true; }
+    // Any thread: a script asks on the update thread, the next draw (the
+    // render thread's in the two-thread loop) empties the cache.
+    void ClearRenderState() { mRenderStateDirty.store(true, std::memory_order_relaxed); }
     // What a layer drawing many props asks for ahead of each draw, in two
     // steps a few props apart: first the prop's own fields (reachable from
     // its address alone), then, once those have arrived, what they lead to:
@@ -181,7 +184,7 @@ public:
     // its props in cell order, each one's memory a wait of its own.
     uint32_t mPropFlags = FLAGS_LOCAL_VISIBLE | FLAGS_VISIBLE;
     uint32_t mBillboard = BILLBOARD_NONE;
-    bool mRenderStateDirty = false;
+    std::atomic<bool> mRenderStateDirty{false};
     // The render-state cache: by batch switch mask, a draw-state handle
     // (the draw state is frozen from the settings of its first draw). Nearly
     // every prop only ever draws under one mask: the first entry lives in

@@ -371,7 +371,7 @@ bool RUDOSim::IsRenderAsync() {
 
 double RUDOSim::GetLastRenderDuration() {
     RUDORenderMgr* render = RUDORenderMgr::Get();
-    return render ? render->mLastRenderDuration : 0.0;
+    return render ? render->mLastRenderDuration.load(std::memory_order_relaxed) : 0.0;
 }
 
 double RUDOSim::GetLastSyncDuration() {

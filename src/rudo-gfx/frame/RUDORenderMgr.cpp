@@ -160,8 +160,9 @@ void RUDORenderMgr::Render() {
     state.PopFrameBuffer();
     ReadBackGrabs();
     ++mFrames;
-    mLastRenderDuration = JBDeviceTime::GetTimeInSeconds() - start;
-    mTotalTime += mLastRenderDuration;
+    const double duration = JBDeviceTime::GetTimeInSeconds() - start;
+    mLastRenderDuration.store(duration, std::memory_order_relaxed);
+    mTotalTime += duration;
     state.FinishFrame();
     mRenderState = STATE_IDLE;
     if (!async) CompleteGrabs();

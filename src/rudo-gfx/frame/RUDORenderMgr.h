@@ -126,9 +126,16 @@ public:
     // readers' checks that run on either side): atomic, never torn.
     std::atomic<int32_t> mRenderState{STATE_IDLE};
     std::atomic<uint64_t> mFrames{0};
-    // Seconds the last frame's render and render-state hand-over took.
-    double mLastRenderDuration = 1.0 / 60.0;
+    // Seconds the last frame's render took: written by the thread that
+    // renders as each frame ends, read by scripts on the update thread at
+    // any time (a frame-time display reads it every step). One word, so
+    // atomic rather than copied at the hand-over: the reader gets the last
+    // finished frame, never a torn value.
+    std::atomic<double> mLastRenderDuration{1.0 / 60.0};
+    // Seconds the last hand-over took: written inside it, where the update
+    // thread waits, so the update thread's reads never meet the write.
     double mLastSyncDuration = 0;
+    // Render thread only.
     double mTotalTime = 0;
     RUDOLuaStrongRef mRenderTable;
 

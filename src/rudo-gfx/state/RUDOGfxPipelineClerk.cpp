@@ -14,34 +14,30 @@ RUDOGfxPipelineClerk::~RUDOGfxPipelineClerk() {
         delete p;
         p = nullptr;
     }
-    delete mImmediate;
+    delete mImmediate.exchange(nullptr);
 }
 
 void RUDOGfxPipelineClerk::AffirmImmediate() {
-    if (mImmediate) return;
-    if (JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice()) mImmediate = device->CreateImmediate();
+    if (mImmediate.load()) return;
+    if (JBGfxDevice* device = JBGfxDeviceMgr::GetCurrentDevice()) mImmediate.store(device->CreateImmediate());
+}
+
+JBGfx* RUDOGfxPipelineClerk::PipelineCurrent(uint32_t pipeline) const {
+    if (pipeline < TOTAL_PIPELINES && mPipelines[pipeline]) return mPipelines[pipeline]->mCurrent;
+    if (pipeline == LOADING_PIPELINE) return PipelineCurrent(DRAWING_PIPELINE);
+    return mImmediate.load();
 }
 
 JBGfx* RUDOGfxPipelineClerk::SelectDrawingAPI(uint32_t pipeline) {
-    mCurrent = mImmediate;
-    if (pipeline < TOTAL_PIPELINES && mPipelines[pipeline]) {
-        mCurrent = mPipelines[pipeline]->mCurrent;
-    } else if (pipeline == LOADING_PIPELINE) {
-        return SelectDrawingAPI(DRAWING_PIPELINE);
-    }
-    return mCurrent;
+    JBGfx* selected = PipelineCurrent(pipeline);
+    mCurrent.store(selected);
+    return selected;
 }
 
 void RUDOGfxPipelineClerk::BeginFrame(RUDOGfxStateGPUCache& gpu) {
-    mCurrent = mImmediate;
-    if (mPipelines[LOADING_PIPELINE]) {
-        mCurrent = mPipelines[LOADING_PIPELINE]->mCurrent;
-    } else {
-        SelectDrawingAPI(DRAWING_PIPELINE);
-    }
-    JBGfx* first = mCurrent;
+    JBGfx* first = PipelineCurrent(LOADING_PIPELINE);
     if (first) gpu.ResetState();
-    mCurrent = mImmediate;
-    if (mPipelines[DRAWING_PIPELINE]) mCurrent = mPipelines[DRAWING_PIPELINE]->mCurrent;
-    if (mCurrent && mCurrent != first) gpu.ResetState();
+    JBGfx* drawing = PipelineCurrent(DRAWING_PIPELINE);
+    mCurrent.store(drawing);
+    if (drawing && drawing != first) gpu.ResetState();
 }

@@ -4,6 +4,7 @@
 // system, so the immediate interface is current at all times.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -30,19 +31,29 @@ public:
     RUDOGfxPipelineClerk& operator=(const RUDOGfxPipelineClerk&) = delete;
 
     void AffirmImmediate();
-    void UseImmediate() { mCurrent = mImmediate; }
+    void UseImmediate() { mCurrent.store(mImmediate.load()); }
     JBGfx* SelectDrawingAPI(uint32_t pipeline);
     // Resets the GPU state once on every distinct interface drawn into.
     void BeginFrame(RUDOGfxStateGPUCache& gpu);
     void SetPipelineLogging(bool enable) { mPipelineLogging = enable; }
     bool GetPipelineLogging() const { return mPipelineLogging; }
 
-    JBGfx* GetCurrent() const { return mCurrent; }
-    JBGfx* GetImmediate() const { return mImmediate; }
+    // Either thread may ask at any time: the update thread does when it
+    // drops an object that holds device state (the collector taking a
+    // prop), while the render thread begins a frame.
+    JBGfx* GetCurrent() const { return mCurrent.load(); }
+    JBGfx* GetImmediate() const { return mImmediate.load(); }
 
 private:
-    JBGfx* mImmediate = nullptr;  // owned
+    // The interface the pipeline draws with (the immediate one without a
+    // pipeline; the loading pipeline falls back to the drawing one).
+    JBGfx* PipelineCurrent(uint32_t pipeline) const;
+
+    // Single words read from both threads, written by the thread that
+    // renders: atomic. The current one only ever takes its final value (no
+    // passing value a reader could see).
+    std::atomic<JBGfx*> mImmediate{nullptr};  // owned
     RUDOGfxPipeline* mPipelines[TOTAL_PIPELINES] = {nullptr, nullptr};
-    JBGfx* mCurrent = nullptr;
+    std::atomic<JBGfx*> mCurrent{nullptr};
     bool mPipelineLogging = false;
 };

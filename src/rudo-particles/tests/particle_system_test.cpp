@@ -203,16 +203,19 @@ TEST_F(ParticleSystemTest, StateReleasedWhileInUse) {
     EXPECT_TRUE(sys->IsIdle());
 }
 
-// Rendering on its own thread draws the ring captured at the hand-over.
+// Rendering on its own thread draws the ring captured at the hand-over,
+// sized there: a ring reserved before the loop had two threads is drawn,
+// and one reserved again between hand-overs leaves the frame's copy alone.
 TEST_F(ParticleSystemTest, TheRenderThreadDrawsTheCapturedRing) {
     RUDORenderMgr* render = RUDORenderMgr::Affirm();
     RUDOGfxMgr::Affirm();
-    render->SetAsync(true);
     Expect("sys:reserveSprites(4) sys:pushSprite(0, 0) sys:setSpriteDeckIdx(1) sys:pushSprite(0, 0) "
            "sys:setSpriteDeckIdx(2)");
-    ASSERT_EQ(sys->mRenderSprites.Size(), 4u);
+    render->SetAsync(true);
     sys->CaptureRenderState();
-    Expect("sys:clearSprites() sys:pushSprite(0, 0) sys:setSpriteDeckIdx(7)");
+    ASSERT_EQ(sys->mRenderSprites.Size(), 4u);
+    Expect("sys:reserveSprites(2) sys:clearSprites() sys:pushSprite(0, 0) sys:setSpriteDeckIdx(7)");
+    EXPECT_EQ(sys->mRenderSprites.Size(), 4u);
     deck->drawn.clear();
     sys->Draw(0);
     EXPECT_EQ(deck->drawn, (std::vector<uint32_t>{0, 1}));
@@ -220,4 +223,11 @@ TEST_F(ParticleSystemTest, TheRenderThreadDrawsTheCapturedRing) {
     deck->drawn.clear();
     sys->Draw(0);
     EXPECT_EQ(deck->drawn, std::vector<uint32_t>{6});
+    render->SetAsync(true);
+    sys->CaptureRenderState();
+    EXPECT_EQ(sys->mRenderSprites.Size(), 2u);
+    deck->drawn.clear();
+    sys->Draw(0);
+    EXPECT_EQ(deck->drawn, std::vector<uint32_t>{6});
+    render->SetAsync(false);
 }
