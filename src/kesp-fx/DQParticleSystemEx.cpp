@@ -11,10 +11,7 @@
 
 void DQParticleSystemEx::Draw(int32_t subPrimID) {
     RUDOParticleSystem::Draw(subPrimID);
-    RUDORenderMgr* render = RUDORenderMgr::Get();
-    const bool captured = render && render->UsesCapturedState();
     if (!IsDrawnVisible() || !GetDrawingDeck() || IsDrawnClear()) return;
-    if (!(captured ? mRenderGrid.Get() : mCoverageGrid.Get())) return;
     MarkCoverage();
 }
 
@@ -46,18 +43,28 @@ void DQParticleSystemEx::CaptureRenderState() {
 
 void DQParticleSystemEx::MarkCoverage() {
     RUDORenderMgr* render = RUDORenderMgr::Get();
-    const bool captured = render && render->UsesCapturedState();
-    RUDOGrid* grid = captured ? mRenderGrid.Get() : mCoverageGrid.Get();
+    // The flag first, and each side's fields read only on its own path.
+    if (render && render->UsesCapturedState()) {
+        if (RUDOGrid* grid = mRenderGrid.Get())
+            MarkCoverage({grid, mRenderSprites, mRenderSpriteCount, double(mRenderColumns), double(mRenderRows),
+                          mRenderCoverageScale, true});
+    } else if (RUDOGrid* grid = mCoverageGrid.Get()) {
+        MarkCoverage({grid, mSprites, mSpriteCount, double(grid->mWidth), double(grid->mHeight), mCoverageScale, false});
+    }
+}
+
+void DQParticleSystemEx::MarkCoverage(const CoverageView& view) {
+    RUDOGrid* grid = view.grid;
     RUDODeck* deck = GetDrawingDeck();
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
-    if (!grid || !deck || !gfx) return;
-    const JBLeanArray<YUTParticleSprite>& ring = captured ? mRenderSprites : mSprites;
-    uint32_t count = captured ? mRenderSpriteCount : mSpriteCount;
+    if (!deck || !gfx) return;
+    const JBLeanArray<YUTParticleSprite>& ring = view.ring;
+    uint32_t count = view.count;
     const uint32_t capacity = static_cast<uint32_t>(ring.Size());
     if (count > capacity) count = capacity;  // every slot is live; their order does not matter here
-    const double width = captured ? mRenderColumns : grid->mWidth;
-    const double height = captured ? mRenderRows : grid->mHeight;
-    const float scale = captured ? mRenderCoverageScale : mCoverageScale;
+    const double width = view.width, height = view.height;
+    const float scale = view.scale;
+    const bool captured = view.captured;
     // The frame's marks wait in its copy; the one-thread loop marks the grid.
     auto mark = [&](int32_t col, int32_t row) {
         if (!captured) return grid->SetTile(col, row, 1u);

@@ -36,6 +36,19 @@ private:
     // The last frame's marks into the grid they were made for.
     void HandOverMarks();
 
+    // What one pass reads: the hand-over's copies on the render thread, the
+    // live fields in the one-thread loop, so that neither path reads what
+    // the other thread writes.
+    struct CoverageView {
+        RUDOGrid* grid;
+        const JBLeanArray<YUTParticleSprite>& ring;
+        uint32_t count;
+        double width, height;
+        float scale;
+        bool captured;
+    };
+    void MarkCoverage(const CoverageView& view);
+
     // Render side: the grid, its size and the scale of the hand-over, and
     // the cells marked, one flag per (column, row) the pass can stamp
     // (0..width by 0..height).
