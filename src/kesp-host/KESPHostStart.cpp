@@ -363,6 +363,7 @@ int HostMain(int argc, char** argv, bool packaged) {
     } else {
         RunMainLoopNormal();
     }
+    KESPHostShutdown();
     jb_printf("bye!!\n");
     if (int signal = KESPGetStopSignal()) return 128 + signal;
     return started ? 0 : 1;
