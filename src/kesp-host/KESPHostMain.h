@@ -94,7 +94,11 @@ void KESPEndHostContext();
 // thread still running then is reported on standard error, named: nothing
 // the engine started may run when the process exits.
 void KESPHostShutdown();
-// The names of the process's threads other than the calling one.
+// Notes the threads that run before the host starts anything (a sanitizer
+// runtime's own), which the end does not count.
+void KESPNoteThreadsAtStart();
+// The names of the process's threads other than the calling one and those
+// noted at the start.
 std::vector<std::string> KESPOtherThreadNames();
 
 // --- event pump and window callbacks --------------------------------------------------------

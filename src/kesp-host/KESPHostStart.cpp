@@ -323,6 +323,7 @@ bool StartOutsideBundle(int argc, char** argv) {
 // Entry
 
 int HostMain(int argc, char** argv, bool packaged) {
+    KESPNoteThreadsAtStart();
     // Before any thread starts: the memory a step's objects leave at its
     // collection stays in the heap for the next step's.
     RUDOKeepFreedMemory();

@@ -101,7 +101,10 @@ void RUDOTaskQueue::StopWorker() {
         join = true;
     }
     condition.Unlock();
-    if (join) thread.Join();
+    if (!join) return;
+    thread.Join();
+    // Marked stopped, so that the next push starts a worker again.
+    thread.Stop();
 }
 
 uint32_t RUDOTaskQueue::StopAllWorkers() {
