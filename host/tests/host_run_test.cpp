@@ -415,8 +415,7 @@ TEST(HostRun, AGameEndsWithEveryEngineThreadJoined) {
         std::string env = "env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + jbtest::ShellQuote(dir.file("audio.raw")) +
                           " LSAN_OPTIONS=print_suppressions=0 END_ASYNC=" + (c.async ? "1" : "0") +
                           " END_BY_STOP=" + (c.byStop ? "1" : "0") + " ";
-        Spawned host(dir.path(), env + RUDO_HOST_PROGRAM + " " + c.args, dir.file("host.out"),
-                     dir.file("host.err"));
+        Spawned host(dir.path(), env + RUDO_HOST_PROGRAM + " " + c.args, dir.file("host.out"), dir.file("host.err"));
         // Generous: a loaded machine and a sanitizer build start slowly.
         ASSERT_TRUE(host.WaitForOutput("the end: running\n", 180000)) << host.Out() << host.Err();
         if (!c.byStop) host.Signal(SIGINT);

@@ -207,11 +207,12 @@ bool JBGfxDeviceDX10::OnFrameThread(const char* method) {
     uint64_t mark = 1;
     while (mark < refused) mark *= 10;
     if (mark == refused)
-        jb_printf("JBGfxImmediateDX10::%s: called on a thread other than the one that draws the frames (in the "
-                  "two-thread loop, a script drawing on the update thread): nothing is drawn; draw from a render "
-                  "function, or with RUDODraw, whose calls there are recorded for the next frame (%llu refused so "
-                  "far)\n",
-                  method, static_cast<unsigned long long>(refused));
+        jb_printf(
+            "JBGfxImmediateDX10::%s: called on a thread other than the one that draws the frames (in the "
+            "two-thread loop, a script drawing on the update thread): nothing is drawn; draw from a render "
+            "function, or with RUDODraw, whose calls there are recorded for the next frame (%llu refused so "
+            "far)\n",
+            method, static_cast<unsigned long long>(refused));
     return false;
 }
 

@@ -148,7 +148,8 @@ TEST(TaskQueue, StoppingAllWorkersRunsWhatWasPushedAndJoinsThem) {
         (new JournalTask(journal, "d" + std::to_string(i), 1, 10))->Start(dropped.queue, &subscriber);
     }
     dropped.Destroy();  // its tasks hold it
-    EXPECT_GE(RUDOTaskQueue::StopAllWorkers(), 2u);  // and any other test left running
+    // Both, and any other test left running.
+    EXPECT_GE(RUDOTaskQueue::StopAllWorkers(), 2u);
     EXPECT_EQ(journal.Events().size(), 6u);
     EXPECT_FALSE(kept.queue->IsRunning());
     EXPECT_EQ(subscriber.GetCompletedCount(), 6u);
