@@ -1,7 +1,8 @@
 // Every example in examples/ run as a player would run it (the run command,
 // on its own virtual display), on both backends and in both loops: it must
-// start, log no error, and draw after a fixed number of steps the frame its
-// expect.py computes from the example's own numbers (examples_check.py).
+// start, log no error, draw after a fixed number of steps the frame its
+// expect.py computes from the example's own numbers (examples_check.py),
+// and end with no engine thread left running.
 // Its sound goes to a file (SDL's disk driver), which expect.py may check,
 // as it may check what the example printed. An example with a drive.py
 // (an outside client, such as an HTTP one) has it run beside the game: the
@@ -158,8 +159,8 @@ TEST_P(ExampleGames, EachDrawsWhatItsExpectationSaysInBothLoops) {
         EXPECT_EQ(run.code, 0) << run.out;
         EXPECT_EQ(run.driveCode, 0) << run.driveOut << "\n" << run.out;
         EXPECT_NE(run.out.find("example: wrote the frame\n"), std::string::npos) << run.out;
-        for (const char* bad :
-             {"AddressSanitizer", "LeakSanitizer", "runtime error", "example.lua:", "main.lua:", "ERROR", "error:"})
+        for (const char* bad : {"AddressSanitizer", "LeakSanitizer", "runtime error", "example.lua:", "main.lua:",
+                                "ERROR", "error:", "still running at the end of the program"})
             EXPECT_EQ(run.out.find(bad), std::string::npos) << bad << "\n" << run.out;
         std::string said;
         EXPECT_EQ(jbtest::RunPython(jbtest::SourceRoot() + "/host/tests/examples_check.py",

@@ -1,10 +1,11 @@
 // The host program as a user meets it: the exit code and the error on
 // standard error of each way the start-up fails, stop signals reaching the
 // clean shutdown also while a script loops, finished tasks delivered in both
-// main loops, and the run command's own virtual display surviving Ctrl-C.
+// main loops, a game ending with every engine thread joined, and the run
+// command's own virtual display surviving Ctrl-C.
 //
 // Sections: running the host; start-up failures; stop signals; task
-// callbacks in both loops; the run command.
+// callbacks in both loops; the end of a run; the run command.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -356,6 +357,85 @@ KESPKOVHelper.packAsync("tree", "tree.g", KESPKOVHelper.COMPRESS_NONE, queue, fu
         EXPECT_EQ(code, 0) << host.Out() << host.Err();
         EXPECT_EQ(ReadText(dir.file("content/game/tasks.txt")), "load abc\npack true\nsave true\n") << host.Out();
         EXPECT_EQ(ReadText(dir.file("content/game/saved.raw")), "payload");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The end of a run
+
+// A game that keeps engine threads busy to its last step: the sound device
+// open (SDL's audio thread mixing into its disk driver's file), a task
+// queue's worker loading a file every step (some loads still running or not
+// yet delivered at the end), frames drawn on the backend; in one loop or
+// the other, stopped by the script or by Ctrl-C.
+const char kBusyToTheEnd[] = R"(
+RUDORenderMgr.setAsync(os.getenv("END_ASYNC") == "1")
+RUDOSim.openWindow("the end", 160, 120)
+local viewport = RUDOViewport.new()
+viewport:setSize(160, 120)
+viewport:setScale(160, 120)
+local layer = RUDOPartitionViewLayer.new()
+layer:setViewport(viewport)
+layer:setClearColor(0.2, 0.3, 0.4, 1)
+RUDORenderMgr.setRender({layer})
+local studio = assert(RUDOFMODStudioMgr.createSystem(), "no sound system")
+local queue = RUDOTaskQueue.new()
+local f = io.open("input.raw", "wb"); f:write(string.rep("x", 1048576)); f:close()
+local steps, loaded = 0, 0
+RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
+    steps = steps + 1
+    for _ = 1, 4 do
+        RUDODataBuffer.new():loadAsync("input.raw", queue, function() loaded = loaded + 1 end)
+    end
+    if steps == 30 then print("the end: running") end
+    if steps == 60 and os.getenv("END_BY_STOP") == "1" then RUDOSim.stop() end
+end)
+RUDOSim.setListener(RUDOSim.EVENT_STOP, function() print("the end: stop listener, loads delivered: " .. loaded) end)
+)";
+
+// Every way a game ends (its own stop, Ctrl-C) in both loops on both
+// backends: the exit code it documents, the stop listener run, no
+// sanitizer report (the leak checker runs at the exit under the sanitizer
+// builds), and no thread of the engine still running when the program ends
+// (the host reports one on standard error).
+TEST(HostRun, AGameEndsWithEveryEngineThreadJoined) {
+    std::string why;
+    if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << why;
+    struct Case {
+        bool async;
+        bool byStop;  // RUDOSim.stop(); else SIGINT
+        const char* args;
+    };
+    std::vector<Case> cases;
+    for (const char* args : {"", "--gfx gl"})
+        for (bool async : {false, true})
+            for (bool byStop : {true, false}) cases.push_back({async, byStop, args});
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.async ? "two threads" : "one thread") +
+                                 (c.byStop ? ", RUDOSim.stop()" : ", SIGINT") + (*c.args ? ", gl" : ", dx10");
+        SCOPED_TRACE(what);
+        jbtest::TempDir dir;
+        MakeGame(dir, nullptr);
+        ASSERT_TRUE(jbtest::WriteFileText(dir.file("content/game/main.lua"), kBusyToTheEnd));
+        std::string env = "env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + jbtest::ShellQuote(dir.file("audio.raw")) +
+                          " LSAN_OPTIONS=print_suppressions=0 END_ASYNC=" + (c.async ? "1" : "0") +
+                          " END_BY_STOP=" + (c.byStop ? "1" : "0") + " ";
+        Spawned host(dir.path(), env + RUDO_HOST_PROGRAM + " " + c.args, dir.file("host.out"), dir.file("host.err"));
+        // Generous: a loaded machine and a sanitizer build start slowly.
+        ASSERT_TRUE(host.WaitForOutput("the end: running\n", 180000)) << host.Out() << host.Err();
+        if (!c.byStop) host.Signal(SIGINT);
+        const int code = host.Wait(180000);
+        const std::string out = host.Out();
+        EXPECT_EQ(code, c.byStop ? 0 : 128 + SIGINT) << out << host.Err();
+        EXPECT_NE(out.find(c.async ? "MainLoop mode: ASYNC" : "MainLoop mode: NORMAL"), std::string::npos) << out;
+        EXPECT_NE(out.find("the end: stop listener"), std::string::npos) << out;
+        EXPECT_NE(out.find("bye!!\n"), std::string::npos) << out;
+        // Standard error holds the libraries' own notes (the disk audio
+        // driver's, the driver's options), nothing of the engine's.
+        const std::string err = host.Err();
+        for (const char* bad : {"Sanitizer", "shutdown:", "error", "still running"})
+            EXPECT_EQ(err.find(bad), std::string::npos) << bad << "\n" << err;
+        EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
     }
 }
 

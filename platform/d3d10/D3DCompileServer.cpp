@@ -185,3 +185,8 @@ bool D3DCompileServerRun(const std::string& source, bool vertex, D3DCompileApart
     out = std::move(r);
     return true;
 }
+
+void D3DCompileServerStop() {
+    std::lock_guard<std::mutex> guard(gServerLock);
+    DropServer();
+}

@@ -38,3 +38,7 @@ void D3DCompileServerStart(void (*setUp)(), D3DCompileWork compile, const D3DCom
 
 // One compile through the server; false when the server gave no answer.
 bool D3DCompileServerRun(const std::string& source, bool vertex, D3DCompileApartResult& out);
+
+// Ends the server and waits for it, for the end of the program (nothing
+// when none runs); later compiles run in the calling process.
+void D3DCompileServerStop();

@@ -15,6 +15,7 @@
 
 #include "jb-gfx/JBGfxDX10ShaderSources.h"
 #include "jb-stream/JBCopyOnWrite.h"
+#include "jb-vfs/JBVfsStdio.h"
 
 namespace {
 
@@ -205,7 +206,27 @@ void JBGfxDeviceDX10::GetBuiltinShaderSource(uint32_t kind, std::string& vertex,
     fragment = f;
 }
 
-void JBGfxDeviceDX10::CreateBufferPool() { mUniformPool.reset(new JBDX10BufferPool()); }
+void JBGfxDeviceDX10::CreateBufferPool() {
+    mUniformPool.reset(new JBDX10BufferPool());
+    mFrameThread.store(std::this_thread::get_id());
+}
+
+bool JBGfxDeviceDX10::OnFrameThread(const char* method) {
+    const std::thread::id frame = mFrameThread.load();
+    if (frame == std::thread::id() || frame == std::this_thread::get_id()) return true;
+    const uint64_t refused = mRefusedOffThread.fetch_add(1) + 1;
+    // The first one, then at each power of ten.
+    uint64_t mark = 1;
+    while (mark < refused) mark *= 10;
+    if (mark == refused)
+        jb_printf(
+            "JBGfxImmediateDX10::%s: called on a thread other than the one that draws the frames (in the "
+            "two-thread loop, a script drawing on the update thread): nothing is drawn; draw from a render "
+            "function, or with RUDODraw, whose calls there are recorded for the next frame (%llu refused so "
+            "far)\n",
+            method, static_cast<unsigned long long>(refused));
+    return false;
+}
 
 void JBGfxDeviceDX10::SetDefaultFramebufferTarget(ID3D10RenderTargetView* view, ID3D10Texture2D* backBuffer) {
     mDefaultFramebuffer->SetDefaultTarget(view, backBuffer);
@@ -806,6 +827,7 @@ void JBGfxImmediateDX10::ApplyClears() {
 }
 
 void JBGfxImmediateDX10::Clear(uint32_t flags) {
+    if (mOwner && !mOwner->OnFrameThread("Clear")) return;
     mPendingClears |= flags;
     ApplyFramebuffer();
 }
@@ -952,6 +974,7 @@ void JBGfxImmediateDX10::DrawExpanded(JGLEnum primitive, int32_t first, int32_t 
 }
 
 void JBGfxImmediateDX10::DrawArrays(JGLEnum primitive, int32_t first, int32_t count) {
+    if (mOwner && !mOwner->OnFrameThread("DrawArrays")) return;
     if (!PrepareDraw()) return;
     bool wasDirty = mDirty & JBDX10_DIRTY_DRAW_STATE;
     ApplyDrawState();
@@ -966,6 +989,7 @@ void JBGfxImmediateDX10::DrawArrays(JGLEnum primitive, int32_t first, int32_t co
 
 void JBGfxImmediateDX10::DrawElements(JGLEnum primitive, int32_t count, JGLEnum indexType, JBSharedConstBuffer* data,
                                       uint64_t offset) {
+    if (mOwner && !mOwner->OnFrameThread("DrawElements")) return;
     if (!PrepareDraw()) return;
     if (primitive == JGL_PRIM_TRIANGLE_FAN || primitive == JGL_PRIM_LINE_LOOP) {
         // The elements are read on the CPU; without them (or with fewer than

@@ -17,7 +17,9 @@
 // Sections: the device; the immediate interface.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "d3d10/D3D10.h"
@@ -61,8 +63,19 @@ public:
     // --- used by the window adapter ---
     void SetD3DDevice(ID3D10Device* device) { mDevice = device; }
     ID3D10Device* GetD3DDevice() const { return mDevice; }
-    // Makes the pool that streamed uniform data is taken from.
+    // Makes the pool that streamed uniform data is taken from, on the thread
+    // that draws and presents the frames: from here on the device draws on
+    // that thread only (see OnFrameThread).
     void CreateBufferPool();
+    // The device's context is current on one thread, the frame's (the
+    // render thread of the two-thread loop), and Present reads the state
+    // draws leave (bound target, pending clears, the uniform pool). A draw
+    // or clear reaching the device from another thread (a script drawing
+    // on the update thread beside the frame) has no context to draw with
+    // and would race with the present: it is refused, reported once and
+    // counted. True before the frame thread is known.
+    bool OnFrameThread(const char* method);
+    uint64_t GetRefusedOffThreadCount() const { return mRefusedOffThread.load(); }
     void SetDefaultFramebufferTarget(ID3D10RenderTargetView* view, ID3D10Texture2D* backBuffer);
     void SetDefaultFramebufferSize(uint32_t width, uint32_t height);
     // What GetInsideQuadBatchLimit answers: the window adapter knows the
@@ -84,6 +97,9 @@ private:
     std::unique_ptr<JBDX10BufferPool> mUniformPool;
     uint32_t mFrameCounter = 0;
     uint32_t mInsideQuadBatchLimit = 0;
+    // Either thread reads it at any time: one word, atomic.
+    std::atomic<std::thread::id> mFrameThread{};
+    std::atomic<uint64_t> mRefusedOffThread{0};
 };
 
 class JBGfxImmediateDX10 : public JBGfxImmediate {

@@ -19,6 +19,7 @@
 #include <SDL2/SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "rudo-modules/KESPModules.h"  // the studio modules' lists start-up and the loops call
 
@@ -80,8 +81,25 @@ void RunMainLoopAsync();
 void RunMainLoopNormal();
 int RenderThreadMain(void* unused);
 int UpdateThreadMain(void* unused);
-// What both loops do at their end: the log file closed, the context freed.
+// What both loops do at their end, every engine thread of the loop joined:
+// the task queues' workers stopped (each runs what was pushed before) and
+// their tasks not yet published dropped, the log file closed, the context
+// freed.
 void KESPEndHostContext();
+
+// --- the end of the program ---------------------------------------------------------------
+// After the loop (or a start-up that ran none), the context freed: task
+// queue workers still there stopped, the compile server ended, the window
+// and its GPU objects released, SDL shut down (its threads with it). A
+// thread still running then is reported on standard error, named: nothing
+// the engine started may run when the process exits.
+void KESPHostShutdown();
+// Notes the threads that run before the host starts anything (a sanitizer
+// runtime's own), which the end does not count.
+void KESPNoteThreadsAtStart();
+// The names of the process's threads other than the calling one and those
+// noted at the start.
+std::vector<std::string> KESPOtherThreadNames();
 
 // --- event pump and window callbacks --------------------------------------------------------
 // The host's own user events: SDL's first ten registered numbers.

@@ -15,6 +15,8 @@
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-host/YUTHost.h"
 #include "rudo-lua/RUDOLogMgr.h"
+#include "rudo-task/RUDOTask.h"
+#include "rudo-task/RUDOTaskQueue.h"
 
 namespace {
 
@@ -104,6 +106,11 @@ AsyncLoop* gAsync = nullptr;
 
 void KESPEndHostContext() {
     KESPSetInterruptibleState(nullptr);
+    // The workers end before Lua does: a task still running finishes (a
+    // save reaches its file), and the tasks no one will publish now give
+    // back their callbacks, objects and queues while Lua is there.
+    RUDOTaskQueue::StopAllWorkers();
+    if (RUDOMainThreadTaskSubscriber* subscriber = RUDOMainThreadTaskSubscriber::Get()) subscriber->DropUnpublished();
     if (RUDOLogMgr* log = RUDOLogMgr::Get()) log->CloseFile();
     YUTFreeContext(YUTCurrentContext());
 }
@@ -151,7 +158,6 @@ int RenderThreadMain(void*) {
         if (sleep == KESPHostLoop::RENDER_STOPPED) break;
         if (sleep >= 0) SDL_Delay(static_cast<Uint32>(sleep));
     }
-    KESPEndHostContext();
     return 0;
 }
 
@@ -163,12 +169,16 @@ void RunMainLoopAsync() {
     if (!update) {
         jb_printf("SDL_CreateThread failed: %s\n", SDL_GetError());
         gAsync = nullptr;
+        KESPEndHostContext();
         return;
     }
     jb_printf("Created Update Thread \n");
     RenderThreadMain(nullptr);
+    // The update thread may still be on its last pass when the render loop
+    // sees the stop: it is joined before the context it steps goes.
     SDL_WaitThread(update, nullptr);
     gAsync = nullptr;
+    KESPEndHostContext();
 }
 
 // ---------------------------------------------------------------------------

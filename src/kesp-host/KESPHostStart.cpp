@@ -339,6 +339,7 @@ bool StartOutsideBundle(int argc, char** argv) {
 // Entry
 
 int HostMain(int argc, char** argv, bool packaged) {
+    KESPNoteThreadsAtStart();
     // Before any thread starts: the memory a step's objects leave at its
     // collection stays in the heap for the next step's.
     RUDOKeepFreedMemory();
@@ -379,6 +380,7 @@ int HostMain(int argc, char** argv, bool packaged) {
     } else {
         RunMainLoopNormal();
     }
+    KESPHostShutdown();
     jb_printf("bye!!\n");
     if (int signal = KESPGetStopSignal()) return 128 + signal;
     return started ? 0 : 1;

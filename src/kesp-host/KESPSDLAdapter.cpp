@@ -125,6 +125,11 @@ void KESPSDLAdapter::SetFullscreen(bool on) {
     SDL_SetWindowFullscreen(mWindow, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
+void KESPSDLAdapter::ReleaseWindow() {
+    if (mWindow) SDL_DestroyWindow(mWindow);
+    mWindow = nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // The OpenGL 3 adapter
 
@@ -168,6 +173,15 @@ void KESPSDLAdapterGL3::InitRenderThread() {
 
 void KESPSDLAdapterGL3::Present() {
     if (mWindow) SDL_GL_SwapWindow(mWindow);
+}
+
+void KESPSDLAdapterGL3::ReleaseWindow() {
+    if (mContext) {
+        SDL_GL_MakeCurrent(mWindow, nullptr);
+        SDL_GL_DeleteContext(mContext);
+    }
+    mContext = nullptr;
+    KESPSDLAdapter::ReleaseWindow();
 }
 
 void KESPSDLAdapterGL3::GetDrawableSize(int* width, int* height) {

@@ -9,8 +9,8 @@
 //
 // Threads: Init, InitGraphics, AfterContextInit and the first CreateWindow
 // run on the main thread during start-up; InitRenderThread, PrepareFrame,
-// Present and later window changes on the window thread (the main thread,
-// which is the render thread in the two-thread loop).
+// Present, later window changes and ReleaseWindow on the window thread (the
+// main thread, which is the render thread in the two-thread loop).
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -48,6 +48,10 @@ public:
     int RaiseWindow();
     // Fullscreen-desktop mode on or off (nothing without a window).
     void SetFullscreen(bool on);
+    // The end of the program, on the window thread with the context freed:
+    // the backend's GPU objects and its OpenGL context released, then the
+    // window destroyed. Nothing draws afterwards.
+    virtual void ReleaseWindow();
 
     SDL_Window* GetWindow() const { return mWindow; }
 
@@ -64,6 +68,7 @@ public:
     void InitRenderThread() override;
     void CreateWindow(const char* title, int width, int height) override;
     void GetDrawableSize(int* width, int* height) override;
+    void ReleaseWindow() override;
 
     SDL_GLContext GetGLContext() const { return mContext; }
 

@@ -193,6 +193,22 @@ void KESPSDLAdapterDX10::CreateWindow(const char* title, int width, int height) 
     }
 }
 
+void KESPSDLAdapterDX10::ReleaseWindow() {
+    // The layer's objects give back their OpenGL names in the context the
+    // swap chain made current on this thread; that context goes after them.
+    SDL_GLContext context = mWindow ? SDL_GL_GetCurrentContext() : nullptr;
+    if (JBGfxDeviceDX10* device = JBGfxDeviceDX10::Get()) {
+        device->SetDefaultFramebufferTarget(nullptr, nullptr);
+        device->SetD3DDevice(nullptr);
+    }
+    ReleaseDeviceObjects();
+    if (context) {
+        SDL_GL_MakeCurrent(mWindow, nullptr);
+        SDL_GL_DeleteContext(context);
+    }
+    KESPSDLAdapter::ReleaseWindow();
+}
+
 // ---------------------------------------------------------------------------
 // Frames
 

@@ -3,8 +3,9 @@
 //
 // The Direct3D 10 objects are process-wide (one window, one device): the
 // device, the swap chain, the back buffer and its render-target view. They
-// are made once, with the window, and released only when making them
-// failed. The swap chain's buffers follow the window's drawable size: a
+// are made once, with the window, and released when making them failed or
+// when the program ends (ReleaseWindow, with the OpenGL context the swap
+// chain made). The swap chain's buffers follow the window's drawable size: a
 // resize reported by the event pump is carried out by the next
 // PrepareFrame, before that frame draws.
 //
@@ -28,6 +29,7 @@ public:
     void InitRenderThread() override;
     void OnWindowResized() override { mResizePending = true; }
     void CreateWindow(const char* title, int width, int height) override;
+    void ReleaseWindow() override;
 
     bool IsResizePending() const { return mResizePending; }
 

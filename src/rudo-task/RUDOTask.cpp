@@ -90,6 +90,17 @@ uint32_t RUDOTaskSubscriber::Publish() {
     return published;
 }
 
+uint32_t RUDOTaskSubscriber::DropUnpublished() {
+    uint32_t dropped = 0;
+    for (JBLeanList<RUDOTask>* list : {&completed, &yielding}) {
+        while (RUDOTask* task = TakeHead(*list)) {
+            task->Release();
+            ++dropped;
+        }
+    }
+    return dropped;
+}
+
 uint32_t RUDOMainThreadTaskSubscriber::Drain() {
     RUDOMainThreadTaskSubscriber* subscriber = Get();
     return subscriber ? subscriber->Publish() : 0;

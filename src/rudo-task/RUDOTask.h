@@ -85,6 +85,10 @@ public:
     // the time spent in this call is below the latency budget (tested before
     // each). Returns the number of tasks published.
     uint32_t Publish();
+    // For a program's end, its workers stopped: releases every listed task
+    // without publishing it (the game that asked is over). Returns their
+    // number.
+    uint32_t DropUnpublished();
 
     double GetLatencyBudget() const { return latencyBudget; }
     void SetLatencyBudget(double seconds) { latencyBudget = seconds; }

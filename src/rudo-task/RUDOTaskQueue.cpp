@@ -4,18 +4,33 @@
 
 #include "rudo-lua/RUDOLogMgr.h"
 
-RUDOTaskQueue::RUDOTaskQueue() { JB_RTTI_INIT(RUDOLuaObject); }
+namespace {
+
+// Every queue that exists, so that a program's end can stop their workers.
+// Its lock is never held while a worker is joined.
+RUDOMutex& LiveQueuesLock() {
+    static RUDOMutex* lock = new RUDOMutex;  // never destroyed: queues may outlive static destructors
+    return *lock;
+}
+JBLeanList<RUDOTaskQueue>& LiveQueues() {
+    static JBLeanList<RUDOTaskQueue>* queues = new JBLeanList<RUDOTaskQueue>;
+    return *queues;
+}
+
+}  // namespace
+
+RUDOTaskQueue::RUDOTaskQueue() {
+    JB_RTTI_INIT(RUDOLuaObject);
+    RUDOScopedMutexLock lock(LiveQueuesLock());
+    LiveQueues().PushBack(&liveLink);
+}
 
 RUDOTaskQueue::~RUDOTaskQueue() {
-    bool join = false;
-    condition.Lock();
-    if (running) {
-        running = false;
-        condition.Signal();
-        join = true;
+    {
+        RUDOScopedMutexLock lock(LiveQueuesLock());
+        liveLink.Remove();
     }
-    condition.Unlock();
-    if (join) thread.Join();
+    StopWorker();
 
     // Only a queue whose worker could never be created has tasks left here.
     uint64_t dropped = 0;
@@ -74,6 +89,45 @@ void RUDOTaskQueue::PushTask(RUDOTask* task) {
                          "TASK ERROR: could not create the worker thread of a task queue; %llu task(s) wait for the "
                          "next push\n",
                          static_cast<unsigned long long>(GetPendingCount()));
+    }
+}
+
+void RUDOTaskQueue::StopWorker() {
+    bool join = false;
+    condition.Lock();
+    if (running) {
+        running = false;
+        condition.Signal();
+        join = true;
+    }
+    condition.Unlock();
+    if (!join) return;
+    thread.Join();
+    // Marked stopped, so that the next push starts a worker again.
+    thread.Stop();
+}
+
+uint32_t RUDOTaskQueue::StopAllWorkers() {
+    uint32_t joined = 0;
+    // One queue at a time, each held while its worker is stopped outside the
+    // list's lock: a task the worker finishes may drop a queue, which then
+    // leaves the list.
+    for (;;) {
+        RUDOTaskQueue* queue = nullptr;
+        {
+            RUDOScopedMutexLock lock(LiveQueuesLock());
+            for (JBLeanLink<RUDOTaskQueue>* l = LiveQueues().Head(); l; l = l->Next()) {
+                if (l->Owner()->IsRunning()) {
+                    queue = l->Owner();
+                    queue->Retain();
+                    break;
+                }
+            }
+        }
+        if (!queue) return joined;
+        queue->StopWorker();
+        ++joined;
+        queue->Release();
     }
 }
 

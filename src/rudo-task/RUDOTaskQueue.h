@@ -18,6 +18,10 @@
 // queue is destroyed with that never ran (no worker could be created) are
 // reported and released, never run and never silently kept.
 //
+// A program that ends stops every queue's worker first (StopAllWorkers):
+// each runs what was pushed before and ends, and is joined; a later push
+// starts a worker again.
+//
 // Scripts create queues (the Lua class "RUDOTaskQueue", with no methods of
 // its own) and hand them to the functions that start tasks.
 #pragma once
@@ -43,6 +47,15 @@ public:
     // Tasks not yet taken by the worker.
     uint64_t GetPendingCount();
 
+    // Lets the worker run every task pushed so far, then ends and joins it
+    // (nothing when there is none). The queue stays usable: the next push
+    // starts a worker again.
+    void StopWorker();
+    // StopWorker on every queue that exists, for the end of a program: no
+    // worker thread runs afterwards until a task is pushed again. Returns
+    // the number of workers joined.
+    static uint32_t StopAllWorkers();
+
 private:
     static void Main(void* parameter, RUDOThread* thread);
     void RunPending();
@@ -54,4 +67,5 @@ private:
     JBLeanList<RUDOTask> pending;
     bool running = false;
     bool waiting = false;  // the worker is in its wait (guarded by the main lock)
+    JBLeanLink<RUDOTaskQueue> liveLink{this};  // in the list of every queue (its own lock)
 };

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -1454,3 +1455,22 @@ TEST_F(DX10Test, ReadPixelsCopiesTheClampedBoxTopRowFirst) {
 }
 
 }  // namespace
+
+// Only the thread that made the uniform pool (the one that draws and
+// presents the frames) draws: a draw or clear from another thread reaches
+// nothing of the device, and is counted; the frame thread draws on.
+TEST_F(DX10Test, DrawsAndClearsFromAnotherThreadThanTheFramesAreRefused) {
+    gfx->ClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    std::thread beside([&] {
+        gfx->Clear(1);
+        gfx->DrawArrays(JGL_PRIM_TRIANGLES, 0, 3);
+        gfx->DrawElements(JGL_PRIM_TRIANGLES, 3, JGL_TYPE_UNSIGNED_SHORT, nullptr, 0);
+    });
+    beside.join();
+    EXPECT_TRUE(rec->calls.empty()) << rec->calls.front().name;
+    EXPECT_EQ(gfx->GetPendingClears(), 0u);
+    EXPECT_EQ(device->GetRefusedOffThreadCount(), 3u);
+    gfx->Clear(1);
+    EXPECT_EQ(rec->Count("ClearRenderTargetView"), 1u);
+    EXPECT_EQ(device->GetRefusedOffThreadCount(), 3u);
+}

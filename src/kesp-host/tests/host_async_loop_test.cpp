@@ -206,7 +206,7 @@ TEST(HostAsyncLoop, ThreeHundredStepsThenQuit) {
         EXPECT_GE(seen, pushed - 4 * perStep);
     }
     EXPECT_GT(adapter.presented, 0);
-    // The render loop freed the context before the update thread was joined.
+    // The loop freed the context once the update thread was joined.
     EXPECT_EQ(YUTCurrentContext(), nullptr);
     EXPECT_EQ(gReloadsAtEnd, 1);
     KESPSetHostAdapter(nullptr);

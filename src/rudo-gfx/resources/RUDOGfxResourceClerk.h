@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "jb-core/JBLeanList.h"
 #include "jb-core/JBLeanStack.h"
@@ -51,12 +52,21 @@ public:
     // --- the two-thread loop ----------------------------------------------------------
     // Set while the render and update threads run apart: Lua then runs only
     // inside the hand-off.
-    void SetAsync(bool async) { mAsync.store(async); }
+    // Called by the thread that draws the frames, which it notes.
+    void SetAsync(bool async) {
+        mFrameThread.store(std::this_thread::get_id());
+        mAsync.store(async);
+    }
     bool IsAsync() const { return mAsync.load(); }
     // Marks the render/update hand-off (Update marks itself).
     void SetInHandOff(bool inside) { mInHandOff.store(inside); }
     // True where this thread may run Lua for the resources.
     bool CanCallLua() const { return !mAsync.load() || mInHandOff.load(); }
+    // True on a thread that runs beside the frame (the update thread of the
+    // two-thread loop outside the hand-off): it has no device to draw with.
+    bool IsBesideFrame() const {
+        return mAsync.load() && !mInHandOff.load() && std::this_thread::get_id() != mFrameThread.load();
+    }
     // Script requests that need native work: at once in the single-thread
     // loop, else at the next Update.
     void RequestPurge(uint32_t age);
@@ -88,6 +98,8 @@ private:
     JBLeanStack<JBGfxHandle, 32> mDeletions;
 
     std::atomic<bool> mAsync{false};
+
+    std::atomic<std::thread::id> mFrameThread{};
     std::atomic<bool> mInHandOff{false};
     std::atomic<bool> mRenewRequested{false};
     std::atomic<bool> mPurgeRequested{false};

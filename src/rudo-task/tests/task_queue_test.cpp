@@ -135,6 +135,34 @@ TEST(TaskQueue, DestroyingTheQueueRunsEveryPendingTaskFirst) {
     EXPECT_EQ(journal.alive.load(), 0);
 }
 
+// The end of a program: every queue's worker runs what was pushed, ends and
+// is joined, also for a queue only its tasks hold; the tasks no one will
+// publish are then dropped (released, not published), which lets such a
+// queue go. A queue still used afterwards starts a worker again.
+TEST(TaskQueue, StoppingAllWorkersRunsWhatWasPushedAndJoinsThem) {
+    TaskJournal journal;
+    RUDOTaskSubscriber subscriber;
+    QueueHolder kept, dropped;
+    for (int i = 0; i < 3; ++i) {
+        (new JournalTask(journal, "k" + std::to_string(i), 1, 10))->Start(kept.queue, &subscriber);
+        (new JournalTask(journal, "d" + std::to_string(i), 1, 10))->Start(dropped.queue, &subscriber);
+    }
+    dropped.Destroy();  // its tasks hold it
+    // Both, and any other test left running.
+    EXPECT_GE(RUDOTaskQueue::StopAllWorkers(), 2u);
+    EXPECT_EQ(journal.Events().size(), 6u);
+    EXPECT_FALSE(kept.queue->IsRunning());
+    EXPECT_EQ(subscriber.GetCompletedCount(), 6u);
+    EXPECT_EQ(subscriber.DropUnpublished(), 6u);
+    EXPECT_EQ(subscriber.GetCompletedCount(), 0u);
+    for (const std::string& e : journal.Events()) EXPECT_EQ(e[0], 'x') << e;  // none published
+    EXPECT_EQ(journal.alive.load(), 0);
+    EXPECT_EQ(RUDOTaskQueue::StopAllWorkers(), 0u);
+    (new JournalTask(journal, "again"))->Start(kept.queue, &subscriber);
+    ASSERT_TRUE(WaitFor([&] { return subscriber.GetCompletedCount() == 1; }));
+    EXPECT_EQ(subscriber.Publish(), 1u);
+}
+
 namespace {
 
 // A task whose work waits for a lock another thread holds.
