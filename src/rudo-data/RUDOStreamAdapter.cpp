@@ -23,7 +23,7 @@ bool RUDOStreamAdapter::LeadsBackHere(RUDOStream* target) const {
     return target != nullptr;
 }
 
-bool RUDOStreamAdapter::Open(JBStreamAdapter* adapter, RUDOStream* target) {
+bool RUDOStreamAdapter::Open(JBStreamAdapter* adapter, RUDOStream* target, bool targetless) {
     Close();
     if (adapter != mAdapter) {
         delete mAdapter;
@@ -32,7 +32,7 @@ bool RUDOStreamAdapter::Open(JBStreamAdapter* adapter, RUDOStream* target) {
     SetTarget(mAdapter);
     if (!mAdapter) return false;
     // Nothing to read from or write into: the adapter stays closed, and says so.
-    if (!target) {
+    if (!target && !targetless) {
         SetTarget(nullptr);
         return false;
     }

@@ -35,10 +35,12 @@ public:
     ~RUDOStreamAdapter() override;
 
     // Closes the current adapter, installs `adapter` (taken over; null
-    // allowed) and opens it on `target` (none allowed), at the target's
-    // cursor. False when the adapter refuses to open, or the target leads
-    // back to this stream (reported); the adapter then stays installed, closed.
-    bool Open(JBStreamAdapter* adapter, RUDOStream* target);
+    // allowed) and opens it on `target`, at the target's cursor. False when
+    // the adapter refuses to open, the target leads back to this stream
+    // (reported), or there is no target and the adapter needs one (a codec
+    // has nothing to read from or write into; a sink such as a hash writer
+    // passes `targetless`); the adapter then stays installed, closed.
+    bool Open(JBStreamAdapter* adapter, RUDOStream* target, bool targetless = false);
     // A ring of `size` bytes (a window that wraps) over `target` from its
     // cursor; false for no size, or as Open.
     bool OpenRing(RUDOStream* target, uint64_t size);

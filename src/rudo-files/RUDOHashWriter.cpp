@@ -2,7 +2,8 @@
 
 bool RUDOHashWriter::OpenWriter(JBHashWriter* writer, RUDOStream* target) {
     mWriter = writer;
-    return Open(writer, target);
+    // A hash writer is a sink: without a target it still hashes what it is given.
+    return Open(writer, target, true);
 }
 
 JBHashWriter* RUDOHashWriter::GetWriter() const {
