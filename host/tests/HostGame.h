@@ -58,9 +58,10 @@ inline Played PlayGame(const jbtest::TempDir& dir, std::string script, const Set
     if (!jbtest::WriteFileBytes(dir.file("content/game/_system.g"), jbtest::ReadFileBytes(RUDO_SYSTEM_PACKAGE)))
         return played;
     // The sanitizer builds' leak checker would report the software
-    // driver's own blocks at exit. The limit only guards against a hang.
+    // driver's own blocks at exit. The limit only guards against a hang,
+    // and says so when it ends one.
     const std::string command = "cd " + jbtest::ShellQuote(dir.path()) +
-                                " && ASAN_OPTIONS=detect_leaks=0 timeout -k 5 120 " RUDO_HOST_PROGRAM " " +
+                                " && ASAN_OPTIONS=detect_leaks=0 timeout --verbose -k 5 600 " RUDO_HOST_PROGRAM " " +
                                 setup.options + " < /dev/null 2>&1";
     const int status = jbtest::RunCommand(command, &played.out);
     played.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

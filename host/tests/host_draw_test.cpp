@@ -9,7 +9,7 @@
 // it grabbed as a PNG; Pillow reads it and numpy compares it with the
 // picture the scene's numbers give.
 //
-// Sections: running a game; the pixel oracle; the cases.
+// Running a game and the pixel oracle are HostGame.h's; this file holds the cases.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -18,117 +18,22 @@
 #include <string>
 #include <vector>
 
+#include "HostGame.h"
 #include "testing/JBTestDisplay.h"
 #include "testing/JBTestSupport.h"
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Running a game
-
-struct Played {
-    int code = -1;
-    std::string out;  // stdout and stderr together
-    // The end of the output, for failure messages (a sanitizer report of
-    // a deep recursion runs to megabytes).
-    std::string Tail() const { return out.size() > 6000 ? "..." + out.substr(out.size() - 6000) : out; }
-    size_t Count(const std::string& text) const {
-        size_t n = 0;
-        for (size_t p = out.find(text); p != std::string::npos; p = out.find(text, p + 1)) ++n;
-        return n;
-    }
-};
-
-// The backend and, for the scenes that draw through layers, the loop.
-struct Setup {
-    const char* name;
-    const char* options;  // host options
-    bool twoThreads;
-};
-void PrintTo(const Setup& setup, std::ostream* os) { *os << setup.name; }
-const Setup kBackends[] = {{"DefaultBackend", "", false}, {"GL", "--gfx gl", false}};
-const Setup kBackendsAndLoops[] = {{"DefaultBackend", "", false},
-                                   {"GL", "--gfx gl", false},
-                                   {"DefaultBackendTwoThreads", "", true},
-                                   {"GLTwoThreads", "--gfx gl", true}};
-
-// Runs `script` as content/game/main.lua of a fresh game in `dir` with the
-// host options; `OUT` in the script stands for the folder's path.
-Played PlayGame(const jbtest::TempDir& dir, std::string script, const Setup& setup) {
-    Played played;
-    for (size_t at = script.find("OUT"); at != std::string::npos; at = script.find("OUT", at))
-        script.replace(at, 3, dir.path());
-    if (setup.twoThreads) script = "RUDORenderMgr.setAsync(true)\n" + script;
-    mkdir(dir.file("content").c_str(), 0755);
-    mkdir(dir.file("content/game").c_str(), 0755);
-    if (!jbtest::WriteFileText(dir.file("content/game/main.lua"), script)) return played;
-    if (!jbtest::WriteFileBytes(dir.file("content/game/_system.g"), jbtest::ReadFileBytes(RUDO_SYSTEM_PACKAGE)))
-        return played;
-    // The sanitizer builds' leak checker would report the software
-    // driver's own blocks at exit.
-    const std::string command = "cd " + jbtest::ShellQuote(dir.path()) +
-                                " && ASAN_OPTIONS=detect_leaks=0 timeout --verbose -k 5 600 " RUDO_HOST_PROGRAM " " +
-                                setup.options + " < /dev/null 2>&1";
-    const int status = jbtest::RunCommand(command, &played.out);
-    played.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return played;
-}
-
-// ---------------------------------------------------------------------------
-// The pixel oracle
-
-// Reads the PNG with Pillow and compares its colours (RGB, within 2 steps)
-// with the picture numpy builds from `expect`: Python that sets `e`, an
-// h x w x 3 array (0..255), given h and w. Empty when they agree, else
-// what differs.
-std::string ComparePicture(const std::string& png, int width, int height, const std::string& expect) {
-    const std::string code =
-        "import sys\nimport numpy as np\nfrom PIL import Image\n"
-        "a = np.array(Image.open(sys.argv[1]).convert('RGB')).astype(int)\n"
-        "h, w = " +
-        std::to_string(height) + ", " + std::to_string(width) +
-        "\n"
-        "if a.shape != (h, w, 3):\n"
-        "    print('size', a.shape); sys.exit(0)\n"
-        "e = np.zeros((h, w, 3), dtype=int)\n" +
-        expect +
-        "\n"
-        "bad = np.argwhere(np.abs(a - e).max(axis=2) > 2)\n"
-        "if len(bad):\n"
-        "    y, x = bad[0]\n"
-        "    print('%d pixels differ; first at x %d y %d: %s, expected %s' % "
-        "(len(bad), x, y, a[y, x].tolist(), e[y, x].tolist()))\n";
-    std::string out;
-    if (jbtest::RunPythonCode(code, {png}, &out) != 0) return "the oracle failed: " + out;
-    return out;
-}
-
-class HostDraw : public testing::TestWithParam<Setup> {
-protected:
-    void SetUp() override {
-        std::string why;
-        if (!jbtest::EnsureDisplay(&why)) GTEST_SKIP() << why;
-        if (!jbtest::PythonHas("numpy PIL")) GTEST_SKIP() << "numpy and Pillow are needed (scripts/deps.sh)";
-    }
-    // The picture OUT/NAME.png of the game agrees with the one `expect` builds.
-    void ExpectPicture(const Played& game, const char* name, int width, int height, const std::string& expect) {
-        EXPECT_EQ(ComparePicture(dir.file(std::string(name) + ".png"), width, height, expect), "") << name << "\n"
-                                                                                                   << game.Tail();
-    }
-    jbtest::TempDir dir;
-};
-
-std::string SetupName(const testing::TestParamInfo<Setup>& info) { return info.param.name; }
-
-// Lua: save(image, name) writes OUT/NAME.png; shoot() grabs the window
-// now into OUT/shot.png and stops the game.
-const char kSaveAndStop[] = R"(
-function save(image, name) assert(image:write('OUT/' .. name .. '.png'), 'no ' .. name) end
-function shoot()
-    local image = RUDOImage.new(); RUDOGfxMgr.getFrameBuffer():grabCurrentFrame(image, true)
-    save(image, 'shot'); RUDOSim.stop()
-end
-)";
+// Running a game and the pixel oracle: HostGame.h.
+using hostgame::ComparePicture;
+using hostgame::kBackends;
+using hostgame::kBackendsAndLoops;
+using hostgame::kSaveAndStop;
+using hostgame::PlayGame;
+using hostgame::Played;
+using hostgame::Setup;
+using hostgame::SetupName;
+using HostDraw = hostgame::GameTest;
 
 // ---------------------------------------------------------------------------
 // The cases

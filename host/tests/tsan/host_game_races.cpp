@@ -111,7 +111,7 @@ TEST_P(HostGameRaces, TheDemoPlayedAtRandomRunsWithoutARace) {
     }
     closedir(folder);
     jbtest::WriteFileBytes(game + "/game.g", jbtest::ReadFileBytes(RUDO_GAME_ARCHIVE));
-    const int steps = Steps(900);
+    const int steps = Steps(3600);  // a minute of play
     const std::string recording = dir.file("random.rec");
     std::string said;
     ASSERT_EQ(jbtest::RunPython(jbtest::SourceRoot() + "/host/tests/tsan/random_input.py",
