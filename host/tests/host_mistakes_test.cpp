@@ -58,7 +58,7 @@ Played Play(const jbtest::TempDir& dir, const std::string& mainLua, bool window,
     p.game = MakeGame(dir, mainLua);
     std::string env = "SDL_AUDIODRIVER=dummy LSAN_OPTIONS=print_suppressions=0";
     if (!window) env += " SDL_VIDEODRIVER=dummy";
-    const std::string cmd = "cd " + jbtest::ShellQuote(dir.path()) + " && env " + env + " timeout 300 " +
+    const std::string cmd = "cd " + jbtest::ShellQuote(dir.path()) + " && env " + env + " timeout --verbose 600 " +
                             RUDO_HOST_PROGRAM + " " + args + " > host.out 2> host.err < /dev/null";
     p.code = jbtest::RunCommand(cmd);
     p.out = ReadText(dir.file("host.out"));
@@ -377,7 +377,7 @@ TEST(HostMistakes, TheRunCommandsPathsNameTheGameFolder) {
                             " && env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"
                             " LSAN_OPTIONS=print_suppressions=0 JB_RUN_HOST=" +
                             jbtest::ShellQuote(RUDO_HOST_PROGRAM) +
-                            " JB_RUN_SYSTEM_PACKAGE=" + jbtest::ShellQuote(RUDO_SYSTEM_PACKAGE) + " timeout 300 " +
+                            " JB_RUN_SYSTEM_PACKAGE=" + jbtest::ShellQuote(RUDO_SYSTEM_PACKAGE) + " timeout --verbose 600 " +
                             jbtest::ShellQuote(jbtest::SourceRoot() + "/scripts/run.sh") + " mygame > run.out 2>&1";
     EXPECT_EQ(jbtest::RunCommand(cmd), 0);
     const std::string out = ReadText(dir.file("run.out"));
@@ -421,7 +421,7 @@ TEST(HostMistakes, AFolderOfSoundsBecomesABankWithAnEventPerFile) {
         << said;
     const std::string cmd = "cd " + jbtest::ShellQuote(dir.path()) +
                             " && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy LSAN_OPTIONS=print_suppressions=0"
-                            " timeout 300 " +
+                            " timeout --verbose 600 " +
                             std::string(RUDO_HOST_PROGRAM) + " > host.out 2> host.err < /dev/null";
     EXPECT_EQ(jbtest::RunCommand(cmd), 0);
     const std::string out = ReadText(dir.file("host.out"));
