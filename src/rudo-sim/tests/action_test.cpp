@@ -359,23 +359,35 @@ TEST_F(ActionTest, StartWithoutParentMovesAnAttachedActionWithoutAStartEvent) {
 TEST_F(ActionTest, ProfilingLogsOnlySlowUpdatesOfTheUpdatingTree) {
     jbtest::TempDir dir;
     JBLogCapture capture;
-    ASSERT_TRUE(capture.Begin(dir.file("log.txt")));
     RecAction* slow = MakeKept("slow");
     RecAction* quick = MakeKept("quick");
     slow->onUpdate = [](RecAction*) { std::this_thread::sleep_for(std::chrono::milliseconds(7)); };
     slow->Start(tree->AffirmRoot(), false);
     quick->Start(tree->AffirmRoot(), false);
+    ASSERT_TRUE(capture.Begin(dir.file("off.txt")));
     Step();  // profiling off
+    EXPECT_EQ(capture.End().find("RUDOAction::Update("), std::string::npos);
     tree->mProfilingEnabled = true;
-    Step();
-    std::string text = capture.End();
-    size_t lines = 0;
-    for (size_t p = text.find("RUDOAction::Update("); p != std::string::npos;
-         p = text.find("RUDOAction::Update(", p + 1))
-        ++lines;
-    // The slow action, and the root above it (whose own update is quick) does not count its children.
-    EXPECT_EQ(lines, 1u) << text;
-    EXPECT_NE(text.find(": RUDOAction [RUDOAction]) step 16.67 ms took"), std::string::npos) << text;
+    // The report is of time on the clock, so a busy machine may stop a quick
+    // update long enough to be logged in one step or another. The slow action
+    // is logged every step; a step that logs it alone shows the others, and
+    // the root above it (whose own update is quick) not counting its
+    // children, are quick: a root that counted them would be logged each step.
+    bool alone = false;
+    std::string text;
+    for (int attempt = 0; attempt < 20 && !alone; ++attempt) {
+        ASSERT_TRUE(capture.Begin(dir.file("log.txt")));
+        Step();
+        text = capture.End();
+        size_t lines = 0;
+        for (size_t p = text.find("RUDOAction::Update("); p != std::string::npos;
+             p = text.find("RUDOAction::Update(", p + 1))
+            ++lines;
+        ASSERT_GE(lines, 1u) << text;
+        ASSERT_NE(text.find(": RUDOAction [RUDOAction]) step 16.67 ms took"), std::string::npos) << text;
+        alone = lines == 1;
+    }
+    EXPECT_TRUE(alone) << "every profiled step logged more than the slow action:\n" << text;
 }
 
 TEST_F(ActionTest, OnlyTheRootTreesProfilingSwitchCountsForTheStep) {
