@@ -155,6 +155,7 @@ public:
         RUDOLuaFace::CollectFaces(published.object->GetTypeRecord(), faces);
         const std::string& name = published.name;
         const std::string object = published.singleton ? "" : ObjectOf(name, counts);
+        if (published.singleton) RunSingletonExample(name, counts);
         const bool haveInstance = !object.empty();
         if (haveInstance) Do("__docs_instance = " + object, 0);
         // The row each name reaches in the class's tables: a derived face's
@@ -193,6 +194,19 @@ public:
     }
 
 private:
+    // A class a game reaches by name (the engine's one object of it) has no
+    // object to make: its example only has to run.
+    void RunSingletonExample(const std::string& name, Counts& counts) {
+        const std::vector<std::string>* example = mDocs.ExampleOf(name);
+        if (!example) return;
+        std::string chunk;
+        for (const std::string& line : *example) chunk += line + "\n";
+        std::string error;
+        if (!DoReporting("local function docs_example()\n" + chunk + "end\ndocs_example()\n", error))
+            counts.exampleFailures.push_back(name + " example: " + error);
+        ++counts.examples;
+    }
+
     // For each argument of the signature, the object a `U` letter is given:
     // one of the class its text names ("body: RUDOBox2DBody"; an argument
     // without a type takes the next one's: "bodyA, bodyB: RUDOBox2DBody"),

@@ -44,6 +44,9 @@ void PushMemoryUsage(RUDOLuaCall& call, const RUDOSim::MemoryUsage& m, float div
 
 }  // namespace
 
+/// RUDOSim.openWindow("My game", 640, 480)
+/// local seconds = RUDOSim.getElapsedTime()   -- game time, in steps of RUDOSim.getStep()
+/// RUDOSim.setStep(1 / 120)                   -- a finer simulation step
 RUDO_LUA_FACE(RUDOSim) {
     // --- constants -------------------------------------------------------------------------
     face.Constants({
