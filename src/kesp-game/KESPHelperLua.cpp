@@ -264,7 +264,7 @@ RUDO_LUA_FACE(KESPHelper) {
         {"draw", "",
          [](RUDOLuaCall& call) {
              RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
-             if (!gfx) return;
+             if (!gfx || RUDODrawableWalk::RefusedBesideFrame("KESPHelper.draw")) return;
              gfx->GetResourceClerk().Update();
              if (!gfx->SelectDrawingAPI(RUDOGfxMgr::DRAWING_PIPELINE)) return;
              RUDODrawableWalk::DrawRenderTable(call, call.Position(), false);

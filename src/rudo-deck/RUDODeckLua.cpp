@@ -2,6 +2,7 @@
 // or a one-quad sprite deck over whatever the texture rules make a texture of.
 #include "rudo-deck/RUDODeck.h"
 #include "rudo-deck/RUDOSpriteDeck2D.h"
+#include "rudo-gfx/frame/RUDODrawable.h"
 #include "rudo-gfx/textures/RUDOTexture.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
@@ -27,7 +28,10 @@ RUDO_LUA_FACE(RUDODeck) {
         /// (index: number [1-based] = 1) -> nothing
         /// Draws one item of the deck now, from a render function (with the current RUDODraw transform).
         {"draw", "U*",
-         [](RUDODeck& self, RUDOLuaCall& call) { self.Draw(RUDODeck::IndexFromNumber(call.Next(1.0))); }},
+         [](RUDODeck& self, RUDOLuaCall& call) {
+             const uint32_t index = RUDODeck::IndexFromNumber(call.Next(1.0));
+             if (RUDODrawableWalk::CanDraw("RUDODeck:draw")) self.Draw(index);
+         }},
         /// (index: number [1-based] = all) -> xMin, yMin, zMin, xMax, yMax, zMax: number [model units]
         /// The box an item of the deck covers, or all of its items without an index. Six zeros for an empty deck.
         {"getBounds", "U",

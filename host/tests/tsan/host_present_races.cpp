@@ -3,7 +3,8 @@
 // the Direct3D 10 layer, with a real renderer on a virtual display: the
 // render thread presents every frame while the update thread steps a scene
 // that changes under it, resizes the window, gives a texture new pixels and
-// draws a layer and a prop itself, beside the frame. The sanitizer must
+// draws a layer, a prop, a deck and a loading-screen frame itself, beside
+// the frame. The sanitizer must
 // report nothing, the frames must have been presented, and the draws beside
 // the frame are refused with a line that says what to call instead.
 #include <gtest/gtest.h>
@@ -47,10 +48,11 @@ TEST(HostPresentRaces, FramesPresentWhileTheUpdateThreadRunsWithoutARace) {
     const size_t done = said.find("present done: ");
     ASSERT_NE(done, std::string::npos) << said;
     EXPECT_GT(std::atoll(said.c_str() + done + 14), 20) << said;
-    // Both draws beside the frame are refused and named.
-    EXPECT_NE(said.find("layer draw: called on the update thread beside the frame"), std::string::npos) << said;
-    EXPECT_NE(said.find("RUDOGraphicsProp:draw: called on the update thread beside the frame"), std::string::npos)
-        << said;
+    // Each draw beside the frame is refused and named.
+    for (const char* what : {"layer draw", "RUDOGraphicsProp:draw", "RUDODeck:draw", "KESPHelper.draw"})
+        EXPECT_NE(said.find(std::string(what) + ": called on the update thread beside the frame"), std::string::npos)
+            << what << "\n"
+            << said;
     EXPECT_EQ(said.find("shutdown:"), std::string::npos) << said;
 }
 

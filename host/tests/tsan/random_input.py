@@ -15,7 +15,9 @@ The player holds arrow keys (or their letter twins) for a few steps at a
 time, moves the pointer and clicks now and then (a crate dropped, or a
 menu entry hit), shows and hides the physics debug lines with Tab, and
 opens and closes the pause menu with Escape; every key pressed is let go
-again by the end. The same seed gives the same recording.
+again by the end. A click never lands on the lower half of the pause menu,
+where its Quit button is: the play would end early. The same seed gives the
+same recording.
 """
 import random
 import struct
@@ -24,6 +26,14 @@ import sys
 MOVES = [79, 80, 81, 82, 7, 4, 22, 26]  # arrows, then D A S W
 TAB, ESCAPE = 43, 41
 WIDTH, HEIGHT = 960, 720
+# The pause menu is 480 x 236 window pixels in the middle of a 960 x 720
+# window; Quit is its last row.
+QUIT_AREA = (230, 355, 730, 490)  # left, top, right, bottom
+
+
+def clear_of_quit(x, y):
+    left, top, right, bottom = QUIT_AREA
+    return not (left <= x <= right and top <= y <= bottom)
 
 
 def key(code, pressed):
@@ -46,6 +56,7 @@ def recording(steps, seed):
         chunks[step] = chunks.get(step, b"") + record
 
     held = {}  # code -> the step it is let go
+    at = (WIDTH / 2, HEIGHT / 4)  # where the pointer is
     for step in range(1, steps + 1):
         for code in [c for c, up in held.items() if up == step]:
             add(step, key(code, False))
@@ -63,8 +74,9 @@ def recording(steps, seed):
             add(step, key(ESCAPE, True))
             add(step, key(ESCAPE, False))
         elif roll < 0.30:
-            add(step, pointer(rng.uniform(0, WIDTH), rng.uniform(0, HEIGHT)))
-        elif roll < 0.34:
+            at = (rng.uniform(0, WIDTH), rng.uniform(0, HEIGHT))
+            add(step, pointer(*at))
+        elif roll < 0.34 and clear_of_quit(*at):
             add(step, button(True))
             add(step, button(False))
     for code in held:

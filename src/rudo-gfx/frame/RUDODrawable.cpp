@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "jb-core/JBContext.h"
@@ -185,25 +188,35 @@ void DrawCollected(const RUDODrawableStack& stack, bool debug) {
     }
 }
 
+bool RefusedBesideFrame(const char* what) {
+    RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
+    if (!gfx || !gfx->GetResourceClerk().IsBesideFrame()) return false;
+    // The graphics state and the device are the frame's, on the render
+    // thread: drawing here would race with that frame and its present.
+    // Counted per call, so that each kind of draw is named once.
+    static std::mutex lock;
+    static std::map<std::string, uint64_t> refused;
+    uint64_t n;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        n = ++refused[what];
+    }
+    uint64_t mark = 1;
+    while (mark < n) mark *= 10;
+    if (mark == n)
+        RUDOLogReporter::LogF(nullptr, LOG_WARNING,
+                              "%s: called on the update thread beside the frame (the two-thread loop): nothing is "
+                              "drawn; draw from a render function, or with RUDODraw, whose calls there are "
+                              "recorded for the next frame (%llu refused so far)\n",
+                              what, static_cast<unsigned long long>(n));
+    return true;
+}
+
 bool CanDraw(const char* what) {
+    if (RefusedBesideFrame(what)) return false;
     // Without a graphics manager there is no graphics state either: a draw
     // reaches no device, and what it does without one is the caller's.
     RUDOGfxMgr* gfx = RUDOGfxMgr::Get();
-    if (gfx && gfx->GetResourceClerk().IsBesideFrame()) {
-        // The graphics state and the device are the frame's, on the render
-        // thread: drawing here would race with that frame and its present.
-        static std::atomic<uint64_t> refused{0};
-        const uint64_t n = refused.fetch_add(1) + 1;
-        uint64_t mark = 1;
-        while (mark < n) mark *= 10;
-        if (mark == n)
-            RUDOLogReporter::LogF(nullptr, LOG_WARNING,
-                                  "%s: called on the update thread beside the frame (the two-thread loop): nothing is "
-                                  "drawn; draw from a render function, or with RUDODraw, whose calls there are "
-                                  "recorded for the next frame (%llu refused so far)\n",
-                                  what, static_cast<unsigned long long>(n));
-        return false;
-    }
     if (!gfx || gfx->GetActiveGfx()) return true;
     RUDOLogReporter::LogF(nullptr, LOG_WARNING,
                           "%s: no graphics interface yet (before the first frame): nothing is drawn\n", what);

@@ -123,6 +123,10 @@ RUDODrawRecord* OpenRecord();
 // before the first frame): the draw named `what` is then refused with a
 // log line, and the caller draws nothing.
 bool CanDraw(const char* what);
+// True, with the same kind of log line, when this is the update thread of
+// the two-thread loop outside the hand-over: the device is the frame's
+// there. For draws that need no frame begun (a loading screen's).
+bool RefusedBesideFrame(const char* what);
 // The same on a value held by an owned reference (nothing when empty).
 void DrawRenderTableRef(RUDOLuaOwnedRef& ref, bool debug);
 void CollectRenderTableRef(RUDODrawableStack& stack, RUDOLuaOwnedRef& ref);

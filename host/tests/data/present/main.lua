@@ -2,8 +2,9 @@
 -- backend: the render thread draws and presents every frame while the
 -- update thread steps a scene that changes under it. Every step moves and
 -- recolours props, draws with RUDODraw from the step listener (recorded for
--- the next frame), and draws a layer and a prop itself from there, beside
--- the frame (refused and reported: only the render thread draws); every
+-- the next frame), and draws a layer, a prop, a deck and a loading-screen
+-- frame itself from there, beside the frame (refused and reported: only the
+-- render thread draws); every
 -- few steps the window is resized (the swap chain's buffers are made again
 -- before the next frame) and a texture gets new pixels. Ends by itself
 -- after PRESENT_STEPS steps, with the frames presented so far.
@@ -32,6 +33,8 @@ RUDOSim.setListener(RUDOSim.EVENT_STEP, function()
   RUDODraw.fillRect(-4, -4, 4, 4)
   layer:draw()
   props[1]:draw()
+  deck:draw()
+  KESPHelper.draw({layer})
   if steps % 10 == 0 then
     local size = steps % 20 == 0 and 160 or 200
     RUDOSim.openWindow("present", size, size * 3 / 4)
