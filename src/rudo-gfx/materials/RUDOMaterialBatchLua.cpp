@@ -325,6 +325,10 @@ void MatBatchRow(RUDOMaterialBatch& self, RUDOLuaCall& call) {
 }
 }  // namespace
 
+/// local additive = RUDOMaterialBatch.new()
+/// additive:setShader(1, RUDOShaderMgr.DECK2D_SHADER)   -- material 1
+/// additive:setBlendMode(1, RUDOGraphicsProp.GL_FUNC_ADD, RUDOGraphicsProp.GL_ONE, RUDOGraphicsProp.GL_ONE)   -- light adds up
+/// -- deck:setMaterialBatch(additive) for every deck that shares it
 RUDO_LUA_FACE(RUDOMaterialBatch) {
     namespace M = RUDOMaterialBatchLua;
     face.Methods({
@@ -397,6 +401,12 @@ RUDO_LUA_FACE(RUDOMaterialBatch) {
     });
 }
 
+/// local normal, night = RUDOMaterialBatch.new(), RUDOMaterialBatch.new()
+/// local switch = RUDOMaterialBatchSwitch.new()
+/// switch:reserveSubBatches(1)
+/// switch:setSubBatch(1, night, 2)   -- used while switch mask bit 2 is on
+/// switch:setDefaultSubBatch(normal)
+/// -- deck:setParentMaterialBatch(switch); RUDORenderMgr.setMaterialBatchSwitchMask(2) turns night on
 RUDO_LUA_FACE(RUDOMaterialBatchSwitch) {
     face.Methods({
         /// (entry: integer [1-based] = 1) -> batch: RUDOMaterialBatchBase or nothing
