@@ -5,7 +5,8 @@
 
 /// local frame = RUDOStretchPatchEx.new()
 /// frame:reserveRows(3); frame:reserveColumns(3)
-/// frame:setRow(1, 0.25, false); frame:setRow(2, 0.5, true, true); frame:setRow(3, 0.25, false)   -- the middle tiles
+/// -- the middle row and column stretch by repeating their texture
+/// frame:setRow(1, 0.25, false); frame:setRow(2, 0.5, true, true); frame:setRow(3, 0.25, false)
 /// frame:setColumn(1, 0.25, false); frame:setColumn(2, 0.5, true, true); frame:setColumn(3, 0.25, false)
 /// frame:setRect(-16, -16, 16, 16)
 RUDO_LUA_FACE(RUDOStretchPatchEx) {
