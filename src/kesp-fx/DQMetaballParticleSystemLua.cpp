@@ -3,6 +3,11 @@
 #include "kesp-fx/DQMetaballParticleSystem.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local blobs = DQMetaballParticleSystem.new()
+/// blobs:init(32)             -- cells per axis: more is smoother and slower
+/// blobs:reserveSprites(16)
+/// blobs:pushSprite3D(0, 0)   -- a ball at the centre (the surface spans -100 to 100)
+/// blobs:updateMesh()
 RUDO_LUA_FACE(DQMetaballParticleSystem) {
     using T = DQMetaballParticleSystem;
     // The class table holds the particle system's constants too.

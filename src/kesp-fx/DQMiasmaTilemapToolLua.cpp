@@ -2,6 +2,11 @@
 #include "kesp-fx/DQMiasmaTilemapTool.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local grid = RUDOGrid.new()
+/// grid:initRectGrid(16, 16, 32, 32)
+/// local tool = DQMiasmaTilemapTool.new()
+/// tool:setTargetGrid(grid)
+/// local mesh = tool:getMesh()   -- for a prop; it stays empty for now
 RUDO_LUA_FACE(DQMiasmaTilemapTool) {
     using T = DQMiasmaTilemapTool;
     face.Methods({

@@ -3,6 +3,10 @@
 #include "kesp-fx/DQParticleSystemEx.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local coverage = RUDOGrid.new()
+/// coverage:initRectGrid(32, 32, 8, 8)     -- its 32 x 32 cells cover the whole display
+/// local sparks = DQParticleSystemEx.new()
+/// sparks:setScreenCoverageGrid(coverage)  -- each frame sets the cells its sprites cover to 1
 RUDO_LUA_FACE(DQParticleSystemEx) {
     using T = DQParticleSystemEx;
     // The class table holds the particle system's constants too.

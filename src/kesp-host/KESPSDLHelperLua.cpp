@@ -15,6 +15,9 @@ void Dialog(KESPSDLHelper::DialogKind kind, RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local x, y, width, height = KESPSDLHelper.getDisplayBounds(0)   -- the first display, in pixels
+/// KESPSDLHelper.setWindowPosition(x + 32, y + 32)
+/// KESPSDLHelper.setSwapInterval(1)                                -- in step with the display: no tearing
 RUDO_LUA_FACE(KESPSDLHelper) {
     face.Methods({
         /// () -> count: number

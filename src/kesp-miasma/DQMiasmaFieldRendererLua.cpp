@@ -55,6 +55,12 @@ void MiasmaDensityRefused(RUDOLuaCall& call, float density) {
 
 }  // namespace
 
+/// local player = RUDOGraphicsProp.new()
+/// local field = DQMiasmaFieldRenderer.new()
+/// field:setParam({ CellWidth = 32, CellHeight = 32, Density = 2 })
+/// field:setCell(1, 1, 1)           -- column 1, row 1 turns to miasma
+/// field:reserveTargets(1)
+/// field:setTarget(1, player)       -- fires EVENT_ENTER_MIASMA and EVENT_EXIT_MIASMA for it
 RUDO_LUA_FACE(DQMiasmaFieldRenderer) {
     using T = DQMiasmaFieldRenderer;
     face.Constants({

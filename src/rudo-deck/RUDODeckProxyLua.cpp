@@ -16,6 +16,10 @@ RUDO_LUA_FACE(RUDODeckProxy) {
     });
 }
 
+/// local remapper = RUDODeckRemapper.new()
+/// remapper:setDeck(RUDOTileDeck2D.new())   -- the deck it draws in its place
+/// remapper:reserve(4)
+/// remapper:setRemap(1, 3)                  -- props showing item 1 draw item 3 (an animated tile)
 RUDO_LUA_FACE(RUDODeckRemapper) {
     using Self = RUDODeckRemapper;
     face.Methods({

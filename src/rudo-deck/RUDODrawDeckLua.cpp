@@ -18,6 +18,10 @@ JBBox DrawDeckNextBox(RUDOLuaCall& call, int count) {
 
 }  // namespace
 
+/// local deck = RUDODrawDeck.new()
+/// deck:setBounds(-8, -8, 8, 8)   -- model units
+/// deck:setDrawCallback(function(index) RUDODraw.fillCircle(0, 0, 8) end)   -- drawn with RUDODraw, item 1-based
+/// -- prop:setDeck(deck)
 RUDO_LUA_FACE(RUDODrawDeck) {
     using Self = RUDODrawDeck;
     face.Methods({

@@ -35,6 +35,11 @@ void GeometryDeckSetItem(RUDOGeometry2DDeck& self, RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local shapes = RUDOGeometry2DDeck.new()
+/// shapes:reserve(2)
+/// shapes:setFilledRectItem(1, -8, -8, 8, 8, 0, 1, 0)   -- item 1: a green square
+/// shapes:setCircleItem(2, 0, 0, 8)                      -- item 2: a white ring of radius 8
+/// -- prop:setDeck(shapes); prop:setIndex(2)
 RUDO_LUA_FACE(RUDOGeometry2DDeck) {
     using Self = RUDOGeometry2DDeck;
     using Circle = RUDOGeometry2DDeckPrimCircle;

@@ -2,6 +2,10 @@
 #include "rudo-deck/RUDOGradientDeck.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local sky = RUDOGradientDeck.new()
+/// sky:setRect(0, 0, 256, 256)     -- keep the minimum at 0: stops are placed from 0
+/// sky:setSpan(0, 0.1, 0.1, 0.4)   -- a stop at the bottom
+/// sky:setSpan(1, 0.5, 0.7, 1)     -- and one at the top
 RUDO_LUA_FACE(RUDOGradientDeck) {
     using Self = RUDOGradientDeck;
     // The first name is spelled so on purpose: scripts use it.

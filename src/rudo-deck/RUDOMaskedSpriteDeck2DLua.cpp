@@ -26,6 +26,11 @@ uint32_t MaskedSpriteRef(double number) { return RUDODeck::IndexFromNumber(numbe
 
 }  // namespace
 
+/// local body = RUDOMaskedSpriteDeck2D.new()
+/// body:setRect(-8, -8, 8, 8)   -- quad 1
+/// body:reserveSprites(2)
+/// body:setSprite(1, 1, 1, 1, 0)   -- sprite 1: UV quad 1 on quad 1, material 1, mask group 0
+/// body:setSprite(2, 1, 1, 1, 1)   -- sprite 2 in mask group 1, which an instance can hide
 RUDO_LUA_FACE(RUDOMaskedSpriteDeck2D) {
     using Self = RUDOMaskedSpriteDeck2D;
     face.Methods({
@@ -54,6 +59,10 @@ RUDO_LUA_FACE(RUDOMaskedSpriteDeck2D) {
     });
 }
 
+/// local body = RUDOMaskedSpriteDeck2DInstance.new()
+/// body:setDeck(RUDOMaskedSpriteDeck2D.new())   -- the shared deck
+/// body:setMask(1, true)                        -- hides mask group 1 for props showing this instance
+/// -- prop:setDeck(body)
 RUDO_LUA_FACE(RUDOMaskedSpriteDeck2DInstance) {
     using Self = RUDOMaskedSpriteDeck2DInstance;
     face.Methods({

@@ -22,6 +22,13 @@ int32_t MetaTileSide(double v) { return MetaTileCell(std::fmax(v, 0.0)); }
 
 }  // namespace
 
+/// local grid = RUDOGrid.new()
+/// grid:initRectGrid(8, 8, 16, 16)
+/// local blocks = RUDOMetaTileDeck2D.new()
+/// blocks:setGrid(grid)
+/// blocks:setDeck(RUDOTileDeck2D.new())   -- draws the grid's cells
+/// blocks:reserveMetaTiles(1)
+/// blocks:setMetaTile(1, 1, 1, 2, 2)      -- item 1: the 2 x 2 cells from column 1, row 1
 RUDO_LUA_FACE(RUDOMetaTileDeck2D) {
     using T = RUDOMetaTileDeck2D;
     face.Methods({

@@ -21,6 +21,10 @@ void SectionDeckSeek(RUDOSectionDeck& self, RUDOLuaCall& call, uint32_t index, f
 
 }  // namespace
 
+/// local cooldown = RUDOSectionDeck.new()
+/// cooldown:setRadius(16, 4)    -- a ring of outer radius 16, 4 wide
+/// cooldown:setSection(0, 360)  -- degrees, counter-clockwise from x
+/// cooldown:seekAngle1(0, 2)    -- shrinks to nothing over 2 seconds
 RUDO_LUA_FACE(RUDOSectionDeck) {
     using Self = RUDOSectionDeck;
     face.Constants({

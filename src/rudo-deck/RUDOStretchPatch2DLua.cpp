@@ -3,6 +3,11 @@
 #include "rudo-deck/RUDOStretchPatch2D.h"
 #include "rudo-deck/RUDOStretchPatchFace.h"
 
+/// local frame = RUDOStretchPatch2D.new()
+/// frame:ninePatch()            -- corners keep their size, edges and middle stretch
+/// frame:setRect(-16, -16, 16, 16)
+/// frame:setStretchFactor(1)
+/// -- frame:setTexture("panel.png"); prop:setDeck(frame); prop:setScl(4, 2)
 RUDO_LUA_FACE(RUDOStretchPatch2D) {
     using Self = RUDOStretchPatch2D;
     RUDOStretchPatchRows(face);

@@ -3,6 +3,12 @@
 #include "rudo-deck/RUDOStretchPatchEx.h"
 #include "rudo-deck/RUDOStretchPatchFace.h"
 
+/// local frame = RUDOStretchPatchEx.new()
+/// frame:reserveRows(3); frame:reserveColumns(3)
+/// -- the middle row and column stretch by repeating their texture
+/// frame:setRow(1, 0.25, false); frame:setRow(2, 0.5, true, true); frame:setRow(3, 0.25, false)
+/// frame:setColumn(1, 0.25, false); frame:setColumn(2, 0.5, true, true); frame:setColumn(3, 0.25, false)
+/// frame:setRect(-16, -16, 16, 16)
 RUDO_LUA_FACE(RUDOStretchPatchEx) {
     using Self = RUDOStretchPatchEx;
     RUDOStretchPatchRows(face);

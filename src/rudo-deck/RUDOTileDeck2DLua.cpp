@@ -35,6 +35,10 @@ void TileDeckSizeRefused(RUDOLuaCall& call, uint32_t width, uint32_t height) {
 
 }  // namespace
 
+/// local tiles = RUDOTileDeck2D.new()
+/// tiles:setSize(4, 2)                    -- the texture cut into 4 x 2 tiles, 1 the top-left
+/// tiles:setRect(-0.5, -0.5, 0.5, 0.5)    -- each fills a grid cell
+/// -- tiles:setTexture("tiles.png"); a grid prop then draws it: map:setDeck(tiles)
 RUDO_LUA_FACE(RUDOTileDeck2D) {
     using Self = RUDOTileDeck2D;
     face.Methods({

@@ -12,6 +12,9 @@ void TiledQuadReadRect(JBMetaRect<float>& rect, RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local floor = RUDOTiledQuadDeck.new()
+/// floor:setRect(0, 0, 32, 32)   -- one tile; a prop scaled by 4 shows 4 x 4 of them
+/// -- floor:setTexture("floor.png"); prop:setDeck(floor); prop:setScl(4, 4)
 RUDO_LUA_FACE(RUDOTiledQuadDeck) {
     using Self = RUDOTiledQuadDeck;
     face.Methods({
@@ -24,6 +27,12 @@ RUDO_LUA_FACE(RUDOTiledQuadDeck) {
     });
 }
 
+/// local grid = RUDOGrid.new()
+/// grid:initRectGrid(4, 4, 16, 16)
+/// grid:setTile(1, 1, 1)            -- a cell other than 0 is drawn
+/// local picture = RUDOQuadGridDeck.new()
+/// picture:setGrid(grid)
+/// picture:setUVRect(0, 0, 1, 1)    -- the whole texture spread over the grid
 RUDO_LUA_FACE(RUDOQuadGridDeck) {
     using Self = RUDOQuadGridDeck;
     face.Methods({

@@ -13,6 +13,10 @@ void TrailDeckSpansRefused(RUDOLuaCall& call, uint32_t points, uint32_t subdivis
 
 }  // namespace
 
+/// local trail = RUDOTrailDeck.new()
+/// trail:init(32, 0.5)           -- 32 points, each lives half a second
+/// trail:start()
+/// trail:push(0, 0, 0, 16)       -- each step: the blade's hilt and tip
 RUDO_LUA_FACE(RUDOTrailDeck) {
     using Self = RUDOTrailDeck;
     face.Methods({

@@ -7,6 +7,8 @@
 #include "rudo-gfx/RUDOGfxMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// RUDOGfxMgr.setListener(RUDOGfxMgr.EVENT_RESIZE, function(width, height) end)   -- the window's new size, in pixels
+/// local window = RUDOGfxMgr.getFrameBuffer()   -- the window's, for window:grabNextFrame(image)
 RUDO_LUA_FACE(RUDOGfxMgr) {
     face.Constants({
         /// Event raised, with no arguments, once the graphics context is set up at start-up (limits known, resources renewed); its listener runs on the render thread in the two-thread loop.

@@ -70,6 +70,12 @@ RUDO_LUA_FACE(RUDOParticleEmitter) {
     });
 }
 
+/// local system = RUDOParticleSystem.new()   -- reserved, given a state and started
+/// local emitter = RUDOParticleTimedEmitter.new()
+/// emitter:setSystem(system)
+/// emitter:setEmission(2, 4)    -- particles at a time
+/// emitter:setFrequency(0.05)   -- seconds between emissions (not a rate)
+/// emitter:start()
 RUDO_LUA_FACE(RUDOParticleTimedEmitter) {
     using T = RUDOParticleTimedEmitter;
     face.Methods({
@@ -87,6 +93,11 @@ RUDO_LUA_FACE(RUDOParticleTimedEmitter) {
     });
 }
 
+/// local system = RUDOParticleSystem.new()   -- reserved, given a state and started
+/// local trail = RUDOParticleDistanceEmitter.new()
+/// trail:setSystem(system)
+/// trail:setDistance(4)   -- world units between emissions
+/// -- as it moves (setLoc, or linked to a prop), it leaves particles behind
 RUDO_LUA_FACE(RUDOParticleDistanceEmitter) {
     using T = RUDOParticleDistanceEmitter;
     face.Methods({

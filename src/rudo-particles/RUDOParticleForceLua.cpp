@@ -2,6 +2,9 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-particles/RUDOParticleForce.h"
 
+/// local gravity = RUDOParticleForce.new()
+/// gravity:initLinear(0, -50)   -- units a second per second
+/// -- state:pushForce(gravity)
 RUDO_LUA_FACE(RUDOParticleForce) {
     using T = RUDOParticleForce;
     face.Constants({

@@ -27,6 +27,10 @@ void ParticleSetLiveReg(RUDOParticleScript& self, RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local look = RUDOParticleScript.new()
+/// look:sprite()                                                                 -- a sprite at each particle
+/// look:set(RUDOParticleScript.SPRITE_RED, RUDOParticleScript.packConst(1))
+/// -- state:setRenderScript(look) runs it every step
 RUDO_LUA_FACE(RUDOParticleScript) {
     using S = RUDOParticleScript;
     face.Constants({

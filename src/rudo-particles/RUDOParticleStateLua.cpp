@@ -3,6 +3,10 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-particles/RUDOParticleState.h"
 
+/// local state = RUDOParticleState.new()
+/// state:setTerm(2)                   -- seconds a particle lives
+/// state:setRenderScript(RUDOParticleScript.new())
+/// -- system:setState(1, state)
 RUDO_LUA_FACE(RUDOParticleState) {
     using T = RUDOParticleState;
     face.Methods({

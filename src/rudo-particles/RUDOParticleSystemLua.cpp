@@ -13,6 +13,13 @@ uint32_t ParticleLiveRegArg(RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local system = RUDOParticleSystem.new()
+/// system:reserveParticles(64, 0)   -- room for particles (and registers each)
+/// system:reserveSprites(64)
+/// system:reserveStates(1)
+/// system:setState(1, RUDOParticleState.new())
+/// system:start()                   -- it moves and draws only once started
+/// system:pushParticle(0, 0, 20, 40, 1)   -- x, y, dx, dy (units a second), state
 RUDO_LUA_FACE(RUDOParticleSystem) {
     using T = RUDOParticleSystem;
     face.Constants({

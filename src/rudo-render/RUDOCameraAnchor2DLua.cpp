@@ -2,6 +2,11 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-render/RUDOCameraAnchor2D.h"
 
+/// local hero = RUDOGraphicsProp.new()
+/// local anchor = RUDOCameraAnchor2D.new()
+/// anchor:setParent(hero)             -- follows the hero's location
+/// anchor:setRect(-64, -48, 64, 48)   -- world units about the hero kept in view
+/// -- fitter:insertAnchor(anchor)
 RUDO_LUA_FACE(RUDOCameraAnchor2D) {
     face.Constants({
         /// Attribute id of the anchor's link to its parent's location (what setParent links); the anchor follows only the location, never the parent's scale or rotation.

@@ -4,6 +4,13 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-render/RUDOCameraFitter2D.h"
 
+/// local camera = RUDOCamera.new()         -- layer:setCamera(camera)
+/// local viewport = RUDOViewport.new()     -- the layer's
+/// viewport:setSize(256, 256); viewport:setScale(256, 256)
+/// local fitter = RUDOCameraFitter2D.new()
+/// fitter:setCamera(camera); fitter:setViewport(viewport)
+/// fitter:insertAnchor(RUDOCameraAnchor2D.new())   -- what to keep in view
+/// fitter:start()                          -- an action: moves the camera as it runs
 RUDO_LUA_FACE(RUDOCameraFitter2D) {
     using F = RUDOCameraFitter2D;
     face.Constants({

@@ -20,6 +20,9 @@ bool DlStyleId(RUDOLuaCall& call, int idx, uint32_t& id) {
 
 }  // namespace
 
+/// RUDODebugLinesMgr.setStyle(RUDOGraphicsProp.DEBUG_DRAW_WORLD_BOUNDS, 2, 1, 0, 0)   -- 2 pixels, red
+/// RUDODebugLinesMgr.showDebugLines(true)
+/// -- a view layer draws them with layer:showDebugLines(true)
 RUDO_LUA_FACE(RUDODebugLinesMgr) {
     face.Functions({
         /// (styleId: integer, width: number [pixels] = 1, r: number = 1, g: number = 1, b: number = 1, a: number = 1) -> nothing

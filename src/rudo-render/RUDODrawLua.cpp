@@ -337,6 +337,8 @@ void DrPointsRow(RUDOLuaCall& call) {
 // ---------------------------------------------------------------------------
 // The face
 
+/// local function marker() RUDODraw.setPenColor(1, 0.8, 0, 1); RUDODraw.fillCircle(0, 0, 8) end
+/// -- a render function: layer:setRenderTable({ marker }) calls it each frame, in world units
 RUDO_LUA_FACE(RUDODraw) {
     face.Constants({
         /// Id of the projection matrix (view to clip) for setMatrix.

@@ -11,6 +11,9 @@
 
 #include "jb-math/JBColor.h"
 
+/// local background = RUDOLayer.new()
+/// background:setClearColor(0.1, 0.1, 0.3, 1)   -- clears the window to dark blue
+/// -- RUDORenderMgr.setRender({ background, layer })
 RUDO_LUA_FACE(RUDOLayer) {
     face.Constants({
         /// The layer never clears.
@@ -107,6 +110,11 @@ RUDO_LUA_FACE(RUDOLayer) {
     });
 }
 
+/// local target = RUDOFrameBufferTexture.new()
+/// target:init(128, 128)                        -- pixels
+/// local pass = RUDOTableLayer.new()
+/// pass:setFrameBuffer(target)                  -- draws into the texture instead of the window
+/// pass:setRenderTable({ RUDOLayer.new() })     -- layers, props and functions, in order
 RUDO_LUA_FACE(RUDOTableLayer) {
     face.Methods({
         /// () -> table or nil

@@ -3,6 +3,9 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-render/RUDOScissorRect.h"
 
+/// local clip = RUDOScissorRect.new()
+/// clip:setRect(-64, -64, 64, 64)   -- in its own space: move it like a transform
+/// -- prop:setScissorRect(clip) draws only what falls inside
 RUDO_LUA_FACE(RUDOScissorRect) {
     face.Methods({
         /// () -> xMin, yMin, xMax, yMax: number [local units]

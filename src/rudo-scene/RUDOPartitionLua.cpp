@@ -76,6 +76,11 @@ RUDOPartitionResultHandle RUDOPartitionBuffer() { return RUDOPartitionResultMgr:
 
 }  // namespace
 
+/// local partition = RUDOPartition.new()
+/// partition:reserveLevels(1)
+/// partition:setLevel(1, 64, 16, 16)                   -- cells of 64 world units, 16 x 16 of them
+/// local found = { partition:hullListForPoint(10, 20) }   -- the props under a point
+/// -- layer:setLayerPartition(partition) draws its props
 RUDO_LUA_FACE(RUDOPartition) {
     using T = RUDOPartition;
     using V3 = JBMetaVec3D<float>;

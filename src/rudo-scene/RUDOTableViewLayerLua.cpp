@@ -40,6 +40,11 @@ std::vector<RUDOTableViewLayer::FitTarget> TvlFitTargets(RUDOLuaCall& call, int 
 
 }  // namespace
 
+/// local viewport = RUDOViewport.new()
+/// viewport:setSize(256, 256)                  -- window pixels
+/// local hud = RUDOTableViewLayer.new()
+/// hud:setViewport(viewport)
+/// hud:setRenderTable({ RUDOGraphicsProp.new() })   -- props and functions, drawn in this order
 RUDO_LUA_FACE(RUDOTableViewLayer) {
     face.Methods({
         /// () -> camera: RUDOCamera or nothing

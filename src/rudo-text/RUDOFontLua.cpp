@@ -26,6 +26,9 @@ std::vector<RUDOTexture*> FontReadTextures(RUDOLuaCall& call, int index) {
 
 }  // namespace
 
+/// local font = RUDOFont.new()
+/// font:load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")   -- an outline font file
+/// -- style:setFont(font)
 RUDO_LUA_FACE(RUDOFont) {
     face.Constants({
         /// A glyph is about to be drawn into the glyph cache (for fonts that draw their own glyphs).

@@ -66,6 +66,11 @@ RUDO_LUA_FACE(RUDOFontReader) {
     });
 }
 
+/// local reader = RUDOFreeTypeFontReader.new()
+/// reader:open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+/// reader:selectFace(32)                -- 32-pixel glyphs
+/// reader:selectGlyph(string.byte("A"))
+/// local width, height, advance = reader:getGlyphMetrics()   -- pixels
 RUDO_LUA_FACE(RUDOFreeTypeFontReader) {
     face.Constants({
         /// Stroke line cap: flat at the end point.
@@ -116,6 +121,10 @@ RUDO_LUA_FACE(RUDOFreeTypeFontReader) {
     });
 }
 
+/// local reader = RUDOBitmapFontReader.new()
+/// -- reader:loadPage("digits.png", "0123456789", 16)   -- cells marked in the key colour, 16 pixels tall
+/// local font = RUDOFont.new()
+/// font:setReader(reader)
 RUDO_LUA_FACE(RUDOBitmapFontReader) {
     face.Methods({
         /// (imagePath: string, characters: string, points: number = 0, dpi: number = 72) -> nothing

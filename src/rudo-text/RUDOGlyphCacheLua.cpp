@@ -3,8 +3,15 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-text/RUDODynamicGlyphCache.h"
 
+/// local cache = RUDOStaticGlyphCache.new()
+/// local font = RUDOFont.new()
+/// font:setCache(cache)   -- glyphs from a ready image: font:setImage(image)
 RUDO_LUA_FACE(RUDOStaticGlyphCache) {}
 
+/// local cache = RUDODynamicGlyphCache.new()
+/// cache:setPadding(2)    -- pixels around each glyph, room for an outline
+/// local font = RUDOFont.new()
+/// font:setCache(cache)   -- before font:load(path), which otherwise makes one
 RUDO_LUA_FACE(RUDODynamicGlyphCache) {
     face.Methods({
         /// (format: number = COLOR_FMT_A_8) -> nothing

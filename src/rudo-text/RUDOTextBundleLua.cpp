@@ -3,6 +3,9 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-text/RUDOTextBundle.h"
 
+/// local strings = RUDOTextBundle.new()
+/// strings:load("fr.mo")                         -- a gettext catalogue; false when it cannot be read
+/// local title = strings:lookup("New game")      -- the translation, or the text itself
 RUDO_LUA_FACE(RUDOTextBundle) {
     face.Methods({
         /// (source: string or RUDODataBuffer) -> ok: boolean

@@ -17,6 +17,11 @@ void LabelReturnRect(RUDOLuaCall& call, JBMetaRect<float> r) {
 
 }  // namespace
 
+/// local label = RUDOTextLabel.new()
+/// label:setRect(-100, -20, 100, 20)   -- the frame text is laid out in
+/// label:setYFlip(true)                -- upright in a y-up view
+/// label:setText("Hello, <c:f00>world")
+/// -- label:setStyle(style); label:setPartition(layer:getLayerPartition())
 RUDO_LUA_FACE(RUDOTextLabel) {
     using T = RUDOTextLabel;
     using S = RUDOTextLayoutSettings;

@@ -6,6 +6,10 @@
 #include "rudo-text/RUDOFont.h"
 #include "rudo-text/RUDOTextStyle.h"
 
+/// local style = RUDOTextStyle.new()
+/// style:setFont(RUDOFont.new())   -- a font loaded from a file: font:load(path)
+/// style:setSize(24)               -- 24-pixel text
+/// style:setColor(1, 0.8, 0)
 RUDO_LUA_FACE(RUDOTextStyle) {
     using T = RUDOTextStyle;
     face.Methods({

@@ -52,6 +52,12 @@ void NoGeometry(GeoWriter&, RUDOLuaCall&) {}
 
 }  // namespace
 
+/// local format = RUDOVertexFormatMgr.getFormat(RUDOVertexFormatMgr.XYZWNNNUVC)
+/// local stream = RUDOMemStream.new()
+/// RUDOGeometryWriter.writeCube(format, stream, 2)   -- 36 vertices: a cube of edge 2 about the origin
+/// stream:seek(0)
+/// local W = RUDOGeometryWriter
+/// W.applyColor(format, stream, stream:getLength(), 1, 0, 0, 1, W.COLOR_OVERWRITE)   -- red
 RUDO_LUA_FACE(RUDOGeometryWriter) {
     face.Constants({
         /// Colour mode: adds the colour to the vertex colour (clamped), blended in by the colour's alpha.

@@ -18,6 +18,11 @@ JBMetaVec3D<float> MeshNextVec3(RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local mesh = RUDOMesh.new()
+/// mesh:setPrimType(RUDOMesh.GL_TRIANGLES)
+/// mesh:setTotalElements(6)                 -- six indices: two triangles
+/// mesh:setBounds(-16, -16, 0, 16, 16, 0)   -- where the mesh may draw
+/// -- mesh:setVertexBuffer(vertices, format); mesh:setIndexBuffer(indices); prop:setDeck(mesh)
 RUDO_LUA_FACE(RUDOMesh) {
     using Self = RUDOMesh;
     face.Constants({

@@ -47,6 +47,11 @@ void PushVertexTables(RUDOLuaCall& call, const JBPolygon2D& p) {
 
 }  // namespace
 
+/// local region = RUDORegion.new()
+/// region:reservePolygons(1)
+/// region:reserveVertices(1, 3)   -- polygon 1 gets 3 vertices
+/// region:setVertex(1, 1, 0, 0); region:setVertex(1, 2, 10, 0); region:setVertex(1, 3, 0, 10)
+/// region:bless()                 -- then region:pointInside(2, 2) answers true
 RUDO_LUA_FACE(RUDORegion) {
     face.Constants({
         // --- boolean operations ---

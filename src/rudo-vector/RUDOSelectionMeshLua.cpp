@@ -18,6 +18,12 @@ void SelectionSetMesh(RUDOSelectionMesh& self, RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local mesh = RUDOMesh.new()   -- its buffers, primitive type and count set
+/// local selection = RUDOSelectionMesh.new()
+/// selection:setMesh(mesh)
+/// selection:reserveSelections(1)
+/// selection:addSelection(1, 1, 7)   -- set 1: elements 1 to 6, the first two triangles
+/// -- prop:setDeck(selection); prop:setIndex(1) draws set 1
 RUDO_LUA_FACE(RUDOSelectionMesh) {
     using Self = RUDOSelectionMesh;
     face.Methods({

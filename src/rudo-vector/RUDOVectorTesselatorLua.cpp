@@ -47,6 +47,11 @@ JBColorVec NextRGBA(RUDOLuaCall& call, float r, float g, float b, float a) { ret
 
 RUDO_LUA_FACE(RUDOVectorTesselatorWriter) {}
 
+/// local tess = RUDOVectorTesselator.new()
+/// tess:setFillStyle(RUDOVectorTesselator.FILL_SOLID)
+/// tess:setFillColor(0.9, 0.3, 0.3, 1)
+/// tess:pushRect(-20, -20, 20, 20)   -- x0, y0, x1, y1
+/// tess:finish()                     -- then tess:tesselate(vertices, indices, 4, format) fills a mesh's buffers
 RUDO_LUA_FACE(RUDOVectorTesselator) {
     face.Constants({
         /// Fill style: the shape's inside is not filled (setFillStyle).

@@ -7,6 +7,8 @@
 #include "rudo-lua/RUDOLogReport.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local layer = RUDOPartitionViewLayer.new()   -- with a viewport, it draws its props
+/// RUDORenderMgr.setRender({ layer })           -- what each frame draws, in order
 RUDO_LUA_FACE(RUDORenderMgr) {
     face.Constants({
         /// In the two-thread loop: just before the simulation's state is handed to the render thread (the last moment to change what this frame shows).

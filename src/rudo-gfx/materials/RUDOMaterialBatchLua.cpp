@@ -325,6 +325,11 @@ void MatBatchRow(RUDOMaterialBatch& self, RUDOLuaCall& call) {
 }
 }  // namespace
 
+/// local additive = RUDOMaterialBatch.new()
+/// additive:setShader(1, RUDOShaderMgr.DECK2D_SHADER)   -- material 1
+/// local P = RUDOGraphicsProp
+/// additive:setBlendMode(1, P.GL_FUNC_ADD, P.GL_ONE, P.GL_ONE)   -- light adds up
+/// -- deck:setMaterialBatch(additive) for every deck that shares it
 RUDO_LUA_FACE(RUDOMaterialBatch) {
     namespace M = RUDOMaterialBatchLua;
     face.Methods({
@@ -397,6 +402,12 @@ RUDO_LUA_FACE(RUDOMaterialBatch) {
     });
 }
 
+/// local normal, night = RUDOMaterialBatch.new(), RUDOMaterialBatch.new()
+/// local switch = RUDOMaterialBatchSwitch.new()
+/// switch:reserveSubBatches(1)
+/// switch:setSubBatch(1, night, 2)   -- chosen while the switch mask shares a bit with 2
+/// switch:setDefaultSubBatch(normal)
+/// -- deck:setParentMaterialBatch(switch); RUDORenderMgr.setMaterialBatchSwitchMask(2) turns night on
 RUDO_LUA_FACE(RUDOMaterialBatchSwitch) {
     face.Methods({
         /// (entry: integer [1-based] = 1) -> batch: RUDOMaterialBatchBase or nothing

@@ -10,6 +10,10 @@ uint32_t LightFormatCount(RUDOLuaCall& call, uint32_t def) {
 }
 }  // namespace
 
+/// local format = RUDOLightFormat.new()
+/// format:reserveUniform(1)
+/// format:setUniform(1, RUDOShaderProgram.UNIFORM_TYPE_FLOAT, RUDOShaderProgram.UNIFORM_WIDTH_VEC_4)   -- a colour
+/// -- light:setFormat(format)
 RUDO_LUA_FACE(RUDOLightFormat) {
     face.Methods({
         /// (count: integer = 0) -> nothing

@@ -13,6 +13,9 @@ RUDOShader* RUDOLuaState::GetShader(int idx) const {
     return GetLuaObject<RUDOShader>(idx, true);
 }
 
+/// local shader = RUDOShaderMgr.getShader(RUDOShaderMgr.DECK2D_SHADER)   -- what sprites draw with
+/// local program = RUDOShaderMgr.getProgram(RUDOShaderMgr.LINE_SHADER)
+/// -- RUDOShaderMgr.setShader(RUDOShaderMgr.DECK2D_SHADER, myShader) replaces it for every prop
 RUDO_LUA_FACE(RUDOShaderMgr) {
     face.Constants({
         /// Id of the built-in shader for textured, tinted deck drawing (sprites, tiles): the shader props use unless a material names another.

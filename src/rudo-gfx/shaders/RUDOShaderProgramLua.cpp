@@ -29,6 +29,11 @@ void ProgramTextureArgs(RUDOLuaCall& call, uint32_t& name, uint32_t& unit, RUDOT
 
 }  // namespace
 
+/// local program = RUDOShaderProgram.new()
+/// program:setVertexAttribute(1, "position", RUDOShaderProgram.ATTRIBUTE_TYPE_VEC4)   -- slot 1 is location 0
+/// program:setVertexAttribute(2, "uv", RUDOShaderProgram.ATTRIBUTE_TYPE_VEC2)
+/// program:setVertexAttribute(3, "color", RUDOShaderProgram.ATTRIBUTE_TYPE_RGBA8)
+/// -- program:load(vertexSource, fragmentSource) gives the sources; it compiles when first drawn
 RUDO_LUA_FACE(RUDOShaderProgram) {
     face.Constants({
         // --- uniform types and widths ---
@@ -311,6 +316,9 @@ RUDO_LUA_FACE(RUDOShaderProgram) {
     });
 }
 
+/// local shader = RUDOShader.new()
+/// shader:setProgram(RUDOShaderMgr.getProgram(RUDOShaderMgr.DECK2D_SHADER))   -- or a program of your own
+/// -- prop:setShader(shader)
 RUDO_LUA_FACE(RUDOShader) {
     face.Methods({
         /// (block: integer [1-based] = 0) -> buffer: RUDOShaderUniformBuffer or nil

@@ -2,6 +2,13 @@
 #include "rudo-gfx/shaders/RUDOShaderUniformBuffer.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local params = RUDOShaderUniformFormat.new()
+/// params:reserveUniforms(1)
+/// params:declareUniform(1, "tint", RUDOShaderProgram.UNIFORM_TYPE_FLOAT, RUDOShaderProgram.UNIFORM_WIDTH_VEC_4)
+/// local values = RUDOShaderUniformBuffer.new()
+/// values:setFormat(params)
+/// values:setUniform(1, 1, 0.5, 0.5, 1)   -- uniform 1: a vec4
+/// -- shader:setUniformBuffer(1, values)
 RUDO_LUA_FACE(RUDOShaderUniformBuffer) {
     face.Methods({
         // Only the buffer is checked: the getter takes no argument to check.

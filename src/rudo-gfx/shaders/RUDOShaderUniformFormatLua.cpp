@@ -2,6 +2,10 @@
 #include "rudo-gfx/shaders/RUDOShaderUniformFormat.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local params = RUDOShaderUniformFormat.new()
+/// params:reserveUniforms(1)
+/// params:declareUniform(1, "tint", RUDOShaderProgram.UNIFORM_TYPE_FLOAT, RUDOShaderProgram.UNIFORM_WIDTH_VEC_4)
+/// -- program:reserveUniformBlocks(1); program:declareUniformBlock(1, "Params", params)
 RUDO_LUA_FACE(RUDOShaderUniformFormat) {
     face.Methods({
         /// (index: integer [1-based] = 1, name: string = "", type: number = UNIFORM_TYPE_FLOAT, width: number = 1, count: integer = 1) -> nothing

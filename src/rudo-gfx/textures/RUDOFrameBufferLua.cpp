@@ -26,6 +26,10 @@ void FrameBufferGrabArgs(RUDOLuaCall& call, RUDOImage*& image, bool& flip) {
 }
 }  // namespace
 
+/// local window = RUDOGfxMgr.getFrameBuffer()   -- the window's
+/// local shot = RUDOImage.new()
+/// window:grabNextFrame(shot)                   -- the next frame's pixels land in the image
+/// -- window:isPendingGrab() is true until that frame is drawn
 RUDO_LUA_FACE(RUDOFrameBuffer) {
     face.Methods({
         /// (discard: boolean = false) -> image: RUDOImage or nil

@@ -4,6 +4,9 @@
 #include "rudo-gfx/textures/RUDOTargetSizeArgs.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local target = RUDOFrameBufferTexture.new()
+/// target:init(128, 128)   -- pixels
+/// -- layer:setFrameBuffer(target) draws into it; deck:setTexture(target) shows it
 RUDO_LUA_FACE(RUDOFrameBufferTexture) {
     face.Methods({
         /// (width: integer [pixels], height: integer [pixels], colorFormat: number = GL_RGBA8, depthFormat: number = 0, stencilFormat: number = 0) -> nothing

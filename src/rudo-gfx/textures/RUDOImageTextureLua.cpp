@@ -16,6 +16,11 @@ void ImageTextureMark(RUDOImageTexture& self, RUDOLuaCall& call) {
 }
 }  // namespace
 
+/// local canvas = RUDOImageTexture.new()
+/// canvas:init(64, 64)                         -- pixels
+/// canvas:fillRect(0, 0, 32, 32, 1, 0, 0, 1)   -- a red corner
+/// canvas:invalidate()                         -- uploads the changed pixels at the next draw
+/// -- deck:setTexture(canvas)
 RUDO_LUA_FACE(RUDOImageTexture) {
     face.Methods({
         // The image's size, known before the texture is made.

@@ -17,6 +17,12 @@ void MRTGetSpecial(RUDOMRTFrameBuffer& self, RUDOLuaCall& call) {
 }
 }  // namespace
 
+/// local frame = RUDOMRTFrameBuffer.new()
+/// frame:setBufferSize(256, 256)   -- pixels: set first
+/// local colour = RUDOColorBufferTexture.new()
+/// colour:init(256, 256)
+/// frame:reserveColorBuffers(1)
+/// frame:setColorBuffer(1, colour)   -- layer:setFrameBuffer(frame) draws into it, deck:setTexture(colour) shows it
 RUDO_LUA_FACE(RUDOMRTFrameBuffer) {
     face.Methods({
         /// (index: integer [1-based] = 1) -> buffer: RUDORenderBuffer or RUDOColorBufferTexture or nil

@@ -15,6 +15,9 @@ void RenderBufferInitKind(RUDORenderBuffer& self, RUDOLuaCall& call) {
 }
 }  // namespace
 
+/// local depth = RUDORenderBuffer.new()
+/// depth:initDepthBuffer(256, 256, RUDOTexture.GL_DEPTH_COMPONENT16)   -- pixels
+/// -- frame:setDepthBuffer(depth) (a RUDOMRTFrameBuffer of the same size)
 RUDO_LUA_FACE(RUDORenderBuffer) {
     face.Methods({
         /// (width: integer [pixels], height: integer [pixels], format: number = 8-bit RGBA) -> nothing
@@ -49,6 +52,9 @@ RUDO_LUA_FACE(RUDORenderBuffer) {
     });
 }
 
+/// local colour = RUDOColorBufferTexture.new()
+/// colour:init(256, 256)   -- pixels
+/// -- frame:setColorBuffer(1, colour) (a RUDOMRTFrameBuffer); deck:setTexture(colour) shows what it drew
 RUDO_LUA_FACE(RUDOColorBufferTexture) {
     face.Methods({
         /// (width: integer [pixels], height: integer [pixels], format: number = 8-bit RGBA) -> nothing

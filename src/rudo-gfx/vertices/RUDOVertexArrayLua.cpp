@@ -4,6 +4,12 @@
 #include "rudo-gfx/vertices/RUDOVertexArray.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local format = RUDOVertexFormatMgr.getFormat(RUDOVertexFormatMgr.XYZWC)
+/// local vertices = RUDOVertexBuffer.new()
+/// vertices:reserve(3 * format:getVertexSize())   -- bytes: three vertices
+/// local array = RUDOVertexArray.new()
+/// array:reserveVertexBuffers(1)
+/// array:setVertexBuffer(1, vertices, format)     -- slot 1; RUDODraw.bindVertexArray(array) before a draw
 RUDO_LUA_FACE(RUDOVertexArray) {
     face.Methods({
         /// (count: integer = 0) -> nothing

@@ -27,6 +27,11 @@ uint32_t IndexSourceSize(RUDOLuaCall& call, JBStream& source) {
 }
 }  // namespace
 
+/// local format = RUDOVertexFormatMgr.getFormat(RUDOVertexFormatMgr.XYZWC)
+/// local vertices = RUDOVertexBuffer.new()
+/// vertices:setFormat(format)
+/// vertices:reserve(3 * format:getVertexSize())   -- bytes: room for three vertices
+/// -- write them with the stream rows (writeFloat...), then mesh:setVertexBuffer(vertices)
 RUDO_LUA_FACE(RUDOVertexBuffer) {
     face.Methods({
         /// (format: RUDOVertexFormat = the buffer's, length: integer [bytes] = the cursor) -> xMin, yMin, zMin, xMax, yMax, zMax: number or nothing
@@ -62,6 +67,10 @@ RUDO_LUA_FACE(RUDOVertexBuffer) {
     });
 }
 
+/// local indices = RUDOIndexBuffer.new()
+/// indices:setIndexSize(2)   -- 16-bit indices
+/// indices:reserve(6 * 2)    -- bytes: six indices, two triangles
+/// -- write them with writeU16, then mesh:setIndexBuffer(indices)
 RUDO_LUA_FACE(RUDOIndexBuffer) {
     face.Methods({
         /// (source: RUDOStream or RUDOIndexBuffer, length: integer [bytes] = what is left of the source, sourceIndexSize: integer [bytes] = 4) -> nothing

@@ -17,6 +17,10 @@ bool FormatLocation(RUDOLuaCall& call, int32_t& index) {
 
 }  // namespace
 
+/// local format = RUDOVertexFormat.new()
+/// format:declareCoord(1, RUDOVertexFormat.GL_FLOAT, 2)            -- x, y
+/// format:declareColor(2, RUDOVertexFormat.GL_UNSIGNED_BYTE)       -- r, g, b, a
+/// local bytes = format:getVertexSize()                            -- 12
 RUDO_LUA_FACE(RUDOVertexFormat) {
     face.Constants({
         /// Component type: signed byte.

@@ -2,6 +2,8 @@
 #include "rudo-gfx/vertices/RUDOVertexFormatMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local format = RUDOVertexFormatMgr.getFormat(RUDOVertexFormatMgr.XYZWUVC)   -- what decks draw with
+/// -- mesh:setVertexBuffer(vertices, format)
 RUDO_LUA_FACE(RUDOVertexFormatMgr) {
     face.Constants({
         /// Id of the predefined format: position (x, y, z) and a colour.
