@@ -15,12 +15,8 @@ RUDO_LUA_FACE(RUDOParticlePexPlugin) {
         /// (path: string) -> plugin: RUDOParticlePexPlugin
         /// Reads an emitter description file (XML) into a plugin for a state's setPlugin; a file that is missing logs
         /// an error and gives nothing, one that cannot be read logs its problems and gives an unconfigured plugin.
-        {"load", nullptr,
+        {"load", "S",
          [](RUDOLuaCall& call) {
-             if (!call.CheckParams(call.Position(), "S", true)) {
-                 RUDOLogReporter::LogF(call.GetLuaState(), LOG_ERROR, "Param type mismatch: check function call\n");
-                 return;
-             }
              const char* path = call.Next<const char*>("");
              if (!RUDOLogReporter::CheckFileExists(path, &call)) return;
              std::string text;

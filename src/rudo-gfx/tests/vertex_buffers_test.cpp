@@ -145,7 +145,10 @@ TEST_F(VertexBuffersTest, VertexArrayRingAndSlots) {
               0);
     std::string log = EndCapture();
     EXPECT_NE(log.find("zero VAO is not allowed"), std::string::npos) << log;
-    EXPECT_NE(log.find("using uninitialized gfx resource"), std::string::npos) << log;
+    EXPECT_NE(log.find("RUDOVertexArray:setVertexBuffer: the buffer is not reserved yet: nothing is set; call "
+                       "buffer:reserve(bytes) first"),
+              std::string::npos)
+        << log;
     RUDOVertexArray* va = Global<RUDOVertexArray>("va");
     EXPECT_EQ(va->GetVertexBufferCount(), 0u);
 

@@ -37,7 +37,10 @@ RUDO_LUA_FACE(RUDOVertexArray) {
              RUDOVertexBuffer* buffer = call.NextObject<RUDOVertexBuffer>(false);
              RUDOVertexFormat* format = call.NextObject<RUDOVertexFormat>(false);
              if (!self.SetReadyVertexBuffer(slot - 1, buffer, format))
-                 RUDOLogReporter::LogF(&call, LOG_ERROR, "using uninitialized gfx resource");
+                 RUDOLogReporter::LogF(&call, LOG_ERROR,
+                                       "RUDOVertexArray:setVertexBuffer: %s: nothing is set; call buffer:reserve(bytes) "
+                                       "first, then give it here",
+                                       buffer ? "the buffer is not reserved yet" : "no RUDOVertexBuffer was given");
          }},
     });
 }

@@ -108,6 +108,11 @@ TEST_F(ParticlePexTest, DerivedValuesAndRegisters) {
     // A missing file or a bad argument: nothing.
     EXPECT_TRUE(Bool("return RUDOParticlePexPlugin.load('/nonexistent/x.pex') == nil"));
     EXPECT_TRUE(Bool("return RUDOParticlePexPlugin.load(5) == nil"));
+    // A bad argument's line names the function and what it wants.
+    BeginCapture();
+    EXPECT_TRUE(Bool("return RUDOParticlePexPlugin.load({}) == nil"));
+    const std::string said = EndCapture();
+    EXPECT_NE(said.find("RUDOParticlePexPlugin.load, argument 1, which wants a string"), std::string::npos) << said;
     EXPECT_EQ(Number("return RUDOParticleCallbackPlugin.new():getSize()"), 0.0);
 }
 
