@@ -15,6 +15,8 @@ void TiledQuadReadRect(JBMetaRect<float>& rect, RUDOLuaCall& call) {
 /// local floor = RUDOTiledQuadDeck.new()
 /// floor:setRect(0, 0, 32, 32)   -- one tile; a prop scaled by 4 shows 4 x 4 of them
 /// -- floor:setTexture("floor.png"); prop:setDeck(floor); prop:setScl(4, 4)
+/// -- The deck has no bounds of its own, so a partition layer finds its prop
+/// -- only with bounds given: prop:setBounds(0, 0, 0, 32, 32, 0)
 RUDO_LUA_FACE(RUDOTiledQuadDeck) {
     using Self = RUDOTiledQuadDeck;
     face.Methods({
