@@ -22,10 +22,10 @@ RUDO_LUA_FACE(RUDONodeGroup) {
 }
 
 // Class functions, called as methods of the class (RUDONodeMgr:update()).
+/// local group = RUDONodeMgr.getRenderGroup()   -- updated before each frame is drawn
 /// local prop = RUDOGraphicsProp.new()
-/// prop:setNodeGroup(RUDONodeMgr.getRenderGroup())   -- updated before each frame is drawn
-/// prop:setLoc(10, 0)
-/// RUDONodeMgr:update()               -- brings the scheduled nodes up to date now
+/// prop:setNodeGroup(group)           -- the two-thread loop draws only props in it
+/// RUDONodeMgr:update()               -- the update group's scheduled nodes, now
 RUDO_LUA_FACE(RUDONodeMgr) {
     face.Methods({
         /// () -> group: RUDONodeGroup

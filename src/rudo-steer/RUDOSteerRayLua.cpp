@@ -38,7 +38,7 @@ RUDO_LUA_FACE(RUDOSteerRayCast) {}
 /// local world = RUDOBox2DWorld.new()
 /// local cast = RUDOSteerBox2DRayCast.new()
 /// cast:setWorld(world)
-/// cast:setCollisionMask(0x0002)      -- only walls of category bit 2 are hit
+/// cast:setCollisionMask(0x0002)      -- rays hit only fixtures of category bit 2 (the walls, say)
 /// -- avoid:setup(cast, rays, 10)
 RUDO_LUA_FACE(RUDOSteerBox2DRayCast) {
     using R = RUDOSteerBox2DRayCast;
