@@ -6,6 +6,11 @@
 
 using namespace rudo_anim_lua;
 
+/// local curve = RUDOAnimCurveBone.new()
+/// curve:reserveKeys(2)
+/// curve:setKey(1, 0, 0, 0)           -- at 0 seconds at the origin, unturned, scale 1
+/// curve:setKey(2, 1, 10, 0)          -- at 1 second 10 units along x
+/// local m11, m12, m13, m14 = curve:getValueAtTime(0.5)   -- the first row; m14 is x, 5
 RUDO_LUA_FACE(RUDOAnimCurveBone) {
     face.Methods({
         /// (time: number = 0) -> m11, m12, m13, m14, m21, m22, m23, m24, m31, m32, m33, m34: number

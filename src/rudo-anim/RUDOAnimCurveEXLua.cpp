@@ -5,6 +5,11 @@
 
 using namespace rudo_anim_lua;
 
+/// local curve = RUDOAnimCurveEX.new()
+/// curve:reserveKeys(3)
+/// curve:setKey(1, 0, 0, RUDOAnimCurveEX.SPAN_MODE_CONSTANT)   -- holds 0, then jumps
+/// curve:setKey(2, 1, 10)             -- from 10 in a straight line
+/// curve:setKey(3, 2, 0)              -- down to 0 at 2 seconds
 RUDO_LUA_FACE(RUDOAnimCurveEX) {
     face.Constants({
         /// Span mode: the value moves in a straight line to the next key.

@@ -6,6 +6,11 @@
 
 using namespace rudo_anim_lua;
 
+/// local curve = RUDOAnimCurve.new()
+/// curve:reserveKeys(2)
+/// curve:setKey(1, 0, 0, RUDOEaseType.LINEAR)   -- at 0 seconds 0, straight on to the next key
+/// curve:setKey(2, 2, 100)                      -- at 2 seconds 100
+/// -- anim:setLink(1, curve, prop, RUDOTransform.ATTR_X_LOC) plays it onto a prop
 RUDO_LUA_FACE(RUDOAnimCurve) {
     face.Methods({
         /// (time: number = 0) -> value: number, key: number

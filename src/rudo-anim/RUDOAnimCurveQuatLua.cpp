@@ -6,6 +6,11 @@
 
 using namespace rudo_anim_lua;
 
+/// local curve = RUDOAnimCurveQuat.new()
+/// curve:reserveKeys(2)
+/// curve:setKey(1, 0, 0, 0, 0)
+/// curve:setKey(2, 1, 0, 0, 90)       -- a quarter turn about z by 1 second
+/// local x, y, z = curve:getValueAtTime(0.5)    -- degrees: 0, 0, 45
 RUDO_LUA_FACE(RUDOAnimCurveQuat) {
     face.Methods({
         /// (time: number = 0) -> xDegrees: number, yDegrees: number, zDegrees: number, key: number

@@ -6,6 +6,11 @@
 
 using namespace rudo_anim_lua;
 
+/// local curve = RUDOAnimCurveVec.new()
+/// curve:reserveKeys(2)
+/// curve:setKey(1, 0, 0, 0)           -- at 0 seconds (0, 0, 0)
+/// curve:setKey(2, 1, 100, 50)        -- at 1 second (100, 50, 0)
+/// local x, y, z = curve:getValueAtTime(0.5)
 RUDO_LUA_FACE(RUDOAnimCurveVec) {
     face.Methods({
         /// (time: number = 0) -> x: number, y: number, z: number, key: number

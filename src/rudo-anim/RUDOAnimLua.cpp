@@ -5,6 +5,15 @@
 
 using namespace rudo_anim_lua;
 
+/// local prop = RUDOGraphicsProp.new()
+/// local curve = RUDOAnimCurve.new()
+/// curve:reserveKeys(2)
+/// curve:setKey(1, 0, 0, RUDOEaseType.LINEAR)
+/// curve:setKey(2, 2, 100)            -- 100 at 2 seconds
+/// local anim = RUDOAnim.new()
+/// anim:reserveLinks(1)
+/// anim:setLink(1, curve, prop, RUDOTransform.ATTR_X_LOC)   -- the prop's x follows the curve
+/// anim:start()                       -- plays getLength() seconds: 2
 RUDO_LUA_FACE(RUDOAnim) {
     face.Methods({
         /// (t0: number = 0, t1: number = t0) -> nothing

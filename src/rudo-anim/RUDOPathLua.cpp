@@ -5,6 +5,13 @@
 
 using namespace rudo_anim_lua;
 
+/// local path = RUDOPath.new()
+/// path:reserve(4)                    -- one segment: 3 points a segment, plus 1
+/// path:setPoint(1, 0, 0)             -- on the path
+/// path:setPoint(2, 30, 50)           -- handles
+/// path:setPoint(3, 70, 50)
+/// path:setPoint(4, 100, 0)           -- on the path
+/// path:bless()                       -- measures it; do it after setting the points
 RUDO_LUA_FACE(RUDOPath) {
     face.Methods({
         /// () -> nothing
@@ -43,6 +50,13 @@ RUDO_LUA_FACE(RUDOPath) {
     });
 }
 
+/// local path = RUDOPath.new()
+/// path:reserve(4)
+/// path:setPoint(1, 0, 0) path:setPoint(2, 30, 50) path:setPoint(3, 70, 50) path:setPoint(4, 100, 0)
+/// path:bless()
+/// local stepper = RUDOPathStepper.new()
+/// stepper:start(path, 10)            -- a point every 10 units along it
+/// while stepper:more() do local x, y = stepper:next() end
 RUDO_LUA_FACE(RUDOPathStepper) {
     face.Methods({
         /// (path: RUDOPath, step: number = 1) -> nothing

@@ -35,6 +35,13 @@ bool NeedFixtureBox2D(RUDOBox2DFixture& self, RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local world = RUDOBox2DWorld.new()
+/// local body = world:addBody(RUDOBox2DBody.DYNAMIC, 0, 10)
+/// local fixture = body:addCircle(0, 0, 1)   -- radius 1, world units
+/// fixture:setDensity(1)
+/// body:resetMassData()                      -- the body's mass follows the density
+/// fixture:setCollisionHandler(function(phase, fixture, other, arbiter)
+/// end, RUDOBox2DArbiter.BEGIN)              -- called when it starts touching another
 RUDO_LUA_FACE(RUDOBox2DFixture) {
     using F = RUDOBox2DFixture;
     face.Methods({

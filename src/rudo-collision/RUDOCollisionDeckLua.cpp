@@ -4,6 +4,10 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-scene/RUDOSceneNumbers.h"
 
+/// local shapes = RUDOCollisionDeck.new()
+/// shapes:reserveShapes(1)
+/// shapes:setRect(1, -8, -8, 8, 8)    -- item 1, a 16 x 16 square round the prop's origin
+/// -- prop:setDeck(shapes) gives a collision prop its shape
 RUDO_LUA_FACE(RUDOCollisionDeck) {
     using T = RUDOCollisionDeck;
     face.Methods({

@@ -6,6 +6,14 @@
 #include "rudo-scene/RUDOSceneNumbers.h"
 #include "rudo-collision/RUDOCollisionWorld.h"
 
+/// local world = RUDOCollisionWorld.new()
+/// local shapes = RUDOCollisionDeck.new()
+/// shapes:reserveShapes(1)
+/// shapes:setRect(1, -8, -8, 8, 8)
+/// local prop = RUDOCollisionProp.new()
+/// prop:setDeck(shapes)
+/// prop:setPartition(world)
+/// prop:collisionMove(4, 0)           -- 4 world units right, sliding along what it meets
 RUDO_LUA_FACE(RUDOCollisionProp) {
     using T = RUDOCollisionProp;
     const double debug = static_cast<double>(T::GetTypeID()) * 65536.0;

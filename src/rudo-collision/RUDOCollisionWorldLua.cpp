@@ -3,6 +3,12 @@
 #include "rudo-collision/RUDOCollisionWorld.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local world = RUDOCollisionWorld.new()
+/// world:setCallback(function(event, propA, propB)
+///     -- event is RUDOCollisionWorld.OVERLAP_BEGIN, OVERLAP_END or OVERLAP_UPDATE
+/// end)
+/// world:start()                      -- looks for overlaps every simulation step
+/// -- prop:setPartition(world) puts a collision prop in it
 RUDO_LUA_FACE(RUDOCollisionWorld) {
     using T = RUDOCollisionWorld;
     face.Constants({

@@ -18,6 +18,10 @@ uint32_t ReadFancyColor(RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local grid = RUDOFancyGrid.new()
+/// grid:initRectGrid(10, 10, 16, 16)
+/// grid:fill(1)
+/// grid:setColor(1, 1, 1, 0, 0, 1)    -- column 1, row 1 drawn red; the others stay white
 RUDO_LUA_FACE(RUDOFancyGrid) {
     face.Methods({
         /// (color: integer = 0) -> nothing, or (r: number = 0, g: number = 0, b: number = 0, a: number = 0) -> nothing

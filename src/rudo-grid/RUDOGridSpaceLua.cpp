@@ -45,6 +45,9 @@ void ReturnGridCoord(RUDOLuaCall& call, RUDOGridCoord c) { call.Return(c.x + 1, 
 
 }  // namespace
 
+/// local space = RUDOGridSpace.new()
+/// space:initRectGrid(10, 10, 32, 32)            -- 10 x 10 cells of 32 units, no tiles
+/// local column, row = space:locToCoord(40, 70)  -- 2, 3: the cell under that point
 RUDO_LUA_FACE(RUDOGridSpace) {
     face.Constants({
         /// Grid shape: square cells in rows and columns.

@@ -47,6 +47,12 @@ void NavPushXY(RUDOLuaCall& call, const std::vector<JBMetaVec3D<float>>& points)
 
 }  // namespace
 
+/// local left, right = KESPPolyPath.new(), KESPPolyPath.new()
+/// left:initRect(0, 0, 100, 100)      -- two convex faces sharing an edge
+/// right:initRect(100, 0, 200, 100)
+/// local mesh = KESPNavMesh.new()
+/// mesh:buildFromPolyPaths({left, right})
+/// local node = mesh:getNodeAtPoint(150, 50)   -- a finder's start or target node
 RUDO_LUA_FACE(KESPNavMesh) {
     face.Methods({
         /// (paths: table of KESPPolyPath) -> nothing

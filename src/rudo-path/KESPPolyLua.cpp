@@ -65,6 +65,10 @@ void ReturnPartitionPolys(RUDOLuaCall& call, const KESPPartitionPolyList& polys)
 
 }  // namespace
 
+/// local room = KESPPolyPath.new()
+/// room:initRect(0, 0, 200, 120)      -- anticlockwise corners, model units
+/// local inside = room:isInside(50, 60)
+/// -- a clockwise path (room:reversed()) is a hole to the partition
 RUDO_LUA_FACE(KESPPolyPath) {
     face.Methods({
         /// (distance: number [model units] = 0.001) -> nothing
@@ -152,6 +156,11 @@ RUDO_LUA_FACE(KESPPolyPath) {
     });
 }
 
+/// local a, b = KESPPolyPath.new(), KESPPolyPath.new()
+/// a:initRect(0, 0, 100, 100)
+/// b:initCircle(100, 50, 30)
+/// local clipper = KESPPolyClipper.new()
+/// local merged = clipper:executeBoolean({a}, {b}, KESPPolyClipper.CLIP_TYPE_UNION)   -- a table of new paths
 RUDO_LUA_FACE(KESPPolyClipper) {
     face.Constants({
         /// executeBoolean: what lies in both the subject and the clip polygons.
@@ -207,6 +216,10 @@ RUDO_LUA_FACE(KESPPolyClipper) {
     });
 }
 
+/// local floor = KESPPolyPath.new()
+/// floor:initRect(0, 0, 200, 120)
+/// local partition = KESPPolyPartition.new()
+/// local pieces = partition:doConvexPartition({floor})   -- convex paths for a navigation mesh
 RUDO_LUA_FACE(KESPPolyPartition) {
     face.Methods({
         /// (paths: table of KESPPolyPath) -> pieces: table or nothing

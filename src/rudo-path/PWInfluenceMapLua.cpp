@@ -17,6 +17,10 @@ bool InfluenceCell(PWInfluenceMap& self, RUDOLuaCall& call, uint64_t& index) {
 
 }  // namespace
 
+/// local danger = PWInfluenceMap.new()
+/// danger:init(32, 32)                -- cells
+/// danger:setConstant(10, 10, 1)      -- a source that holds 1 through updates
+/// danger:update()                    -- spreads the values one step (call it each step)
 RUDO_LUA_FACE(PWInfluenceMap) {
     face.Constants({
         /// init decay mode: linear (stored; updates fade the same way in either mode).
@@ -100,6 +104,13 @@ RUDO_LUA_FACE(PWInfluenceMap) {
     });
 }
 
+/// local food = PWInfluenceMap.new()
+/// food:init(32, 32)                  -- cells; its sources come from setConstant
+/// local walker = PWInfluenceMapWalker.new()
+/// walker:reserve(1)                  -- it blends one map
+/// walker:setMap(1, food)
+/// walker:setLoc(5, 5)
+/// walker:updateStep()                -- one cell towards the best-scoring neighbour
 RUDO_LUA_FACE(PWInfluenceMapWalker) {
     using W = PWInfluenceMapWalker;
     face.Methods({

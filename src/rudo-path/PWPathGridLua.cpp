@@ -14,6 +14,12 @@ RUDOGridCoord PathGridCell(RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local paths = PWPathGrid.new()
+/// paths:init(20, 15, 16, 16)         -- 20 x 15 cells of 16 world units, all walls (code 0)
+/// paths:registerTileType(1, 1)       -- code 1 is ground of pass flag 1 (unregistered codes block)
+/// paths:setTile(2, 2, 1)             -- column 2, row 2
+/// paths:setTile(3, 2, 1)
+/// local reachable = paths:isReachable(2, 2, 3, 2)
 RUDO_LUA_FACE(PWPathGrid) {
     face.Methods({
         /// (width: number [cells] = 0, height: number [cells] = 0, cellWidth: number [world units] = 0, cellHeight: number = 0) -> nothing
@@ -28,7 +34,8 @@ RUDO_LUA_FACE(PWPathGrid) {
                                        static_cast<unsigned long long>(RUDOGridSpace::MAX_CELLS));
          }},
         /// (code: number = 0, pass: number = default pass flags, team: number = default team flags) -> nothing
-        /// The pass and team flags that regions of this tile code take; register before setting tiles, since regions already made keep their flags.
+        /// The pass and team flags that regions of this tile code take; register before setting tiles, since regions
+        /// already made keep their flags. Regions of a code never registered have pass flags 0: no walker passes them.
         {"registerTileType", "UNN*",
          [](PWPathGrid& self, RUDOLuaCall& call) {
              const uint32_t code = call.Next(0u), pass = call.Next(self.mDefaultPass),

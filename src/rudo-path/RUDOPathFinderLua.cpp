@@ -114,6 +114,11 @@ RUDO_LUA_FACE(RUDOPathFinder) {
     });
 }
 
+/// local terrain = RUDOPathTerrainDeck.new()
+/// terrain:reserve(2)                 -- tile values 1 and 2
+/// terrain:setMask(1, 1)              -- floor
+/// terrain:setMask(2, 0)              -- no bit in common with any mask: impassable
+/// -- finder:setTerrainDeck(terrain); finder:setTerrainMask(1)
 RUDO_LUA_FACE(RUDOPathTerrainDeck) {
     face.Methods({
         /// (index: number = 1) -> mask: number or nothing

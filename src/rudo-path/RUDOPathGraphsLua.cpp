@@ -4,6 +4,12 @@
 #include "rudo-path/RUDOGridPathGraph.h"
 #include "rudo-path/RUDOVecPathGraph.h"
 
+/// local grid = RUDOGrid.new()
+/// grid:initRectGrid(8, 8, 16, 16)
+/// grid:fill(1)                       -- tile 0 would be a wall
+/// local graph = RUDOGridPathGraph.new()
+/// graph:setGrid(grid)                -- a node per cell, its id the cell address
+/// -- finder:setGraph(graph) searches it
 RUDO_LUA_FACE(RUDOGridPathGraph) {
     face.Constants({
         /// setHeuristic: the straight-line distance between cell centres (the default).
@@ -35,6 +41,12 @@ bool VecNodeIndex(RUDOVecPathGraph& self, RUDOLuaCall& call, uint32_t& index) {
 
 }  // namespace
 
+/// local graph = RUDOVecPathGraph.new()
+/// graph:reserveNodes(2)
+/// graph:setNode(1, 0, 0)             -- world units
+/// graph:setNode(2, 100, 0)
+/// graph:setNeighbors(1, 2)           -- linked both ways; the step costs their distance
+/// -- finder:setGraph(graph); finder:init(1, 2)
 RUDO_LUA_FACE(RUDOVecPathGraph) {
     face.Methods({
         /// (a: number, b: number) -> linked: boolean

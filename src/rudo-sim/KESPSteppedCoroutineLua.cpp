@@ -3,6 +3,11 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/KESPSteppedCoroutine.h"
 
+/// local job = KESPSteppedCoroutine.new()
+/// job:setStepCount(5000)             -- script instructions run in each simulation step
+/// job:run(function(count)
+///     for i = 1, count do local _ = math.sqrt(i) end   -- a long computation, spread over steps
+/// end, 20000)
 RUDO_LUA_FACE(KESPSteppedCoroutine) {
     using K = KESPSteppedCoroutine;
     face.Methods({

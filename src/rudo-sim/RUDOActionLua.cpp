@@ -9,6 +9,11 @@ RUDOLuaObject* Obj(RUDOAction* action) { return action; }
 
 }  // namespace
 
+/// local level = RUDOAction.new()
+/// level:start()                      -- updated every simulation step, under the root
+/// local timer = RUDOTimer.new()
+/// timer:start(level)                 -- runs under level
+/// -- level:pause() pauses everything under it; level:stop() ends it all
 RUDO_LUA_FACE(RUDOAction) {
     face.Constants({
         /// Before the action's update in a step.
@@ -134,6 +139,11 @@ RUDO_LUA_FACE(RUDOAction) {
     });
 }
 
+/// local tree = RUDOActionTree.new()
+/// tree:start()                       -- a tree of its own, updated under the game's
+/// local timer = RUDOTimer.new()
+/// timer:start(tree:getRoot())
+/// -- tree:pause() pauses all it runs; the game's own tree is RUDOSim.getActionMgr()
 RUDO_LUA_FACE(RUDOActionTree) {
     face.Methods({
         /// () -> root: RUDOAction

@@ -5,6 +5,10 @@
 #include "rudo-sim/RUDOColor.h"
 #include "rudo-sim/RUDOEaseDriver.h"
 
+/// local tint = RUDOColor.new()
+/// tint:setColor(1, 0.5, 0, 1)        -- orange
+/// local driver = tint:seekColor(1, 1, 1, 0, 2)   -- fades to transparent white over 2 seconds
+/// -- prop:setAttrLink(RUDOColor.INHERIT_COLOR, tint, RUDOColor.COLOR_TRAIT) tints a prop by it
 RUDO_LUA_FACE(RUDOColor) {
     using C = RUDOColor;
     face.Constants({

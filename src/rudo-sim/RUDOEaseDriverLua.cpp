@@ -51,6 +51,12 @@ uint32_t UnsignedAt(RUDOLuaCall& call, int index, uint32_t def) {
 
 }  // namespace
 
+/// local prop = RUDOGraphicsProp.new()
+/// local driver = RUDOEaseDriver.new()
+/// driver:reserveLinks(1)
+/// driver:setLink(1, prop, RUDOTransform.ATTR_X_LOC, 100, RUDOEaseType.LINEAR)   -- x grows by 100
+/// driver:setSpan(2)                  -- over 2 seconds
+/// driver:start()
 RUDO_LUA_FACE(RUDOEaseDriver) {
     face.Methods({
         /// (count: number = 0) -> nothing

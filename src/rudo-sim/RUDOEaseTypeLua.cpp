@@ -4,6 +4,9 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/RUDOEaseType.h"
 
+/// local transform = RUDOTransform.new()
+/// transform:seekLoc(100, 0, 0, 2, RUDOEaseType.EASE_OUT)   -- 2 seconds, slowing at the end
+/// transform:moveRot(0, 0, 360, 1, RUDOEaseType.LINEAR)     -- a full turn at an even speed
 RUDO_LUA_FACE(RUDOEaseType) {
     face.Constants({
         /// Starts slowly and speeds up.

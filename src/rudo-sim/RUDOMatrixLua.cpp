@@ -3,6 +3,10 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/RUDOMatrix.h"
 
+/// local matrix = RUDOMatrix.new()
+/// matrix:setMatrix(2, 0, 0, 50,  0, 2, 0, 20,  0, 0, 1, 0)   -- row by row: twice the size, moved by (50, 20)
+/// local prop = RUDOGraphicsProp.new()
+/// prop:setParent(matrix)             -- a point (1, 1) of the prop lands on (52, 22)
 RUDO_LUA_FACE(RUDOMatrix) {
     face.Constants({
         /// Attribute id of the whole local matrix (link a transform's world matrix into it to follow that transform).

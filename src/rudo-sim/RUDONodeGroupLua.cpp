@@ -2,6 +2,11 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/RUDONodeGroup.h"
 
+/// local group = RUDONodeGroup.new()
+/// local prop = RUDOGraphicsProp.new()
+/// prop:setNodeGroup(group)           -- the simulation no longer updates it
+/// prop:setLoc(10, 0)
+/// group:update()                     -- brings the group's scheduled nodes up to date now
 RUDO_LUA_FACE(RUDONodeGroup) {
     face.Methods({
         /// () -> nothing
@@ -17,6 +22,10 @@ RUDO_LUA_FACE(RUDONodeGroup) {
 }
 
 // Class functions, called as methods of the class (RUDONodeMgr:update()).
+/// local group = RUDONodeMgr.getRenderGroup()   -- updated before each frame is drawn
+/// local prop = RUDOGraphicsProp.new()
+/// prop:setNodeGroup(group)           -- the two-thread loop draws only props in it
+/// RUDONodeMgr:update()               -- the update group's scheduled nodes, now
 RUDO_LUA_FACE(RUDONodeMgr) {
     face.Methods({
         /// () -> group: RUDONodeGroup

@@ -2,6 +2,12 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/RUDOScriptNode.h"
 
+/// local node = RUDOScriptNode.new()
+/// node:reserveAttrs(1)
+/// node:setAttrName(1, "speed")       -- node.speed reads and sets attribute 1
+/// node:setCallback(function(node)
+///     -- runs when the node updates, after a linked attribute changed
+/// end)
 RUDO_LUA_FACE(RUDOScriptNode) {
     face.Methods({
         /// (count: number = 0) -> nothing

@@ -3,11 +3,20 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/RUDOShaderUniformBufferNode.h"
 
+/// local format = RUDOShaderUniformFormat.new()
+/// format:reserveUniforms(1)
+/// format:declareUniform(1, "uGlow", RUDOShaderProgram.UNIFORM_TYPE_FLOAT)
+/// local buffer = RUDOShaderUniformBuffer.new()
+/// buffer:setFormat(format)
+/// local node = RUDOShaderUniformBufferNode.new()
+/// node:setBuffer(buffer)
+/// local driver = node:moveAttr(node:getAttributeID(1), 1, 2)   -- uGlow grows by 1 over 2 seconds
 RUDO_LUA_FACE(RUDOShaderUniformBufferNode) {
     using T = RUDOShaderUniformBufferNode;
     face.Methods({
         /// (uniform: number = 1, item: number = 1) -> id: number
         /// The attribute id that links or setAttr use for that uniform's item (both 1-based) of the buffer; 0 without a buffer.
+        /// Uniforms are written, never read back: setAttr, moveAttr and links serve the id, getAttr and seekAttr do not.
         {"getAttributeID", "UN*",
          [](T& self, RUDOLuaCall& call) {
              const uint32_t uniform = call.Next(1u), item = call.Next(1u);

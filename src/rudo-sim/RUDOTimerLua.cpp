@@ -13,6 +13,11 @@ uint32_t ModeOf(double value) {
 
 }  // namespace
 
+/// local timer = RUDOTimer.new()
+/// timer:setSpan(2)                   -- seconds
+/// timer:setMode(RUDOTimer.LOOP)
+/// timer:setListener(RUDOTimer.EVENT_TIMER_LOOP, function(timer) end)   -- every 2 seconds
+/// timer:start()
 RUDO_LUA_FACE(RUDOTimer) {
     face.Constants({
         /// Attribute id of the timer's time (link an animation's time to it).
@@ -81,6 +86,9 @@ RUDO_LUA_FACE(RUDOTimer) {
     });
 }
 
+/// local timer = RUDOManualTimer.new()
+/// timer:setSpan(1)                   -- seconds
+/// timer:doStep(0.25)                 -- now, by hand: getTime() answers 0.25
 RUDO_LUA_FACE(RUDOManualTimer) {
     face.Methods({
         /// (step: number [seconds] = 0) -> nothing

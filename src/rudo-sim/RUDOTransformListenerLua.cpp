@@ -2,6 +2,12 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-sim/RUDOTransformListener.h"
 
+/// local prop = RUDOGraphicsProp.new()
+/// local watch = RUDOTransformListener.new()
+/// watch:setTargetTransform(prop)
+/// watch:setListener(RUDOTransformListener.EVENT_TRANSFORM_CHANGED, function(watch)
+///     -- prop moved, turned or scaled
+/// end)
 RUDO_LUA_FACE(RUDOTransformListener) {
     using L = RUDOTransformListener;
     face.Constants({

@@ -106,6 +106,10 @@ void SeekOrMove9(T& self, RUDOLuaCall& call, bool seek) {
 
 // --- the face --------------------------------------------------------------------------------
 
+/// local transform = RUDOTransform.new()
+/// transform:setLoc(100, 50)       -- world units, y up
+/// transform:forceUpdate()         -- its world location is current now, not after the next step
+/// local driver = transform:seekRot(0, 0, 90, 2)   -- a quarter turn over 2 seconds
 RUDO_LUA_FACE(RUDOTransform) {
     face.Constants({
         /// Attribute id of the pivot's x (for setAttr, getAttr, links and eased changes).

@@ -3,6 +3,11 @@
 #include "rudo-steer/RUDOSteerLuaSupport.h"
 #include "rudo-steer/RUDOSteerBehaviourAvoid.h"
 
+/// local neighbours = RUDOSteerBox2DRadiusProximity.new()
+/// neighbours:setRadius(50)           -- world units
+/// local avoid = RUDOSteerBehaviourCollisionAvoidance.new()
+/// avoid:setup(neighbours)            -- away from the first one it would meet
+/// -- controller:pushBehaviour(avoid)
 RUDO_LUA_FACE(RUDOSteerBehaviourCollisionAvoidance) {
     face.Methods({
         /// (proximity: RUDOSteerProximity) -> nothing
@@ -14,6 +19,14 @@ RUDO_LUA_FACE(RUDOSteerBehaviourCollisionAvoidance) {
     });
 }
 
+/// local world = RUDOBox2DWorld.new()
+/// local cast = RUDOSteerBox2DRayCast.new()
+/// cast:setWorld(world)
+/// local rays = RUDOSteerParallelSideRayConfiguration.new()
+/// rays:setLength(40)                 -- world units ahead
+/// local avoid = RUDOSteerBehaviourRaycastObstacleAvoidance.new()
+/// avoid:setup(cast, rays, 10)        -- keeps 10 world units beyond its radius off a wall
+/// -- controller:pushBehaviour(avoid)
 RUDO_LUA_FACE(RUDOSteerBehaviourRaycastObstacleAvoidance) {
     face.Methods({
         /// (cast: RUDOSteerRayCast, rays: RUDOSteerRayConfiguration, distance: number [world units] = 1) -> nothing
@@ -30,6 +43,13 @@ RUDO_LUA_FACE(RUDOSteerBehaviourRaycastObstacleAvoidance) {
     });
 }
 
+/// local line = RUDOSteerLinePath.new()
+/// line:reservePoints(2)
+/// line:setPoint(1, 0, 0)             -- world units
+/// line:setPoint(2, 100, 0)
+/// local follow = RUDOSteerBehaviourPathFollow.new()
+/// follow:setup(line, 20)             -- steers for the point 20 further along than the nearest
+/// -- controller:pushBehaviour(follow)
 RUDO_LUA_FACE(RUDOSteerBehaviourPathFollow) {
     face.Methods({
         /// (path: RUDOSteerPath, offset: number [world units] = 0) -> nothing

@@ -38,6 +38,10 @@ RUDOSteerLimiter* ScriptLimiterSteer(RUDOSteerBehaviourScript& self) {
 
 }  // namespace
 
+/// local drift = RUDOSteerBehaviourConstant.new()
+/// drift:setLinearVelocity(20, 0)     -- world units a second, within the limiter
+/// drift:setAngularSpeed(45)          -- degrees a second
+/// -- controller:pushBehaviour(drift)
 RUDO_LUA_FACE(RUDOSteerBehaviourConstant) {
     face.Methods({
         /// (x: number [world units per second²], y: number = 0, z: number = 0) -> nothing
@@ -75,6 +79,11 @@ RUDO_LUA_FACE(RUDOSteerBehaviourConstant) {
     });
 }
 
+/// local push = RUDOSteerBehaviourScript.new()
+/// push:setup(function(behaviour, controller, total, step)
+///     behaviour:setLinearAcceleration(0, 10)   -- world units a second per second
+/// end)
+/// -- controller:pushBehaviour(push)
 RUDO_LUA_FACE(RUDOSteerBehaviourScript) {
     using S = RUDOSteerBehaviourScript;
     face.Methods({

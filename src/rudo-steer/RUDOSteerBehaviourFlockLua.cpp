@@ -3,6 +3,11 @@
 #include "rudo-steer/RUDOSteerLuaSupport.h"
 #include "rudo-steer/RUDOSteerBehaviourFlock.h"
 
+/// local neighbours = RUDOSteerBox2DRadiusProximity.new()
+/// neighbours:setRadius(30)           -- world units
+/// local separation = RUDOSteerBehaviourSeparation.new()
+/// separation:setup(neighbours, 100)  -- full push closer than 10 (the root of 100)
+/// -- controller:pushBehaviour(separation)
 RUDO_LUA_FACE(RUDOSteerBehaviourSeparation) {
     face.Methods({
         /// (proximity: RUDOSteerProximity, decay: number = 1) -> nothing
@@ -15,6 +20,11 @@ RUDO_LUA_FACE(RUDOSteerBehaviourSeparation) {
     });
 }
 
+/// local neighbours = RUDOSteerBox2DRadiusProximity.new()
+/// neighbours:setRadius(60)           -- world units
+/// local cohesion = RUDOSteerBehaviourCohesion.new()
+/// cohesion:setup(neighbours)         -- towards the centre of those within 60
+/// -- controller:pushBehaviour(cohesion)
 RUDO_LUA_FACE(RUDOSteerBehaviourCohesion) {
     face.Methods({
         /// (proximity: RUDOSteerProximity) -> nothing
@@ -26,6 +36,11 @@ RUDO_LUA_FACE(RUDOSteerBehaviourCohesion) {
     });
 }
 
+/// local neighbours = RUDOSteerBox2DRadiusProximity.new()
+/// neighbours:setRadius(60)           -- world units
+/// local alignment = RUDOSteerBehaviourAlignment.new()
+/// alignment:setup(neighbours)        -- moves the way those within 60 move
+/// -- controller:pushBehaviour(alignment)
 RUDO_LUA_FACE(RUDOSteerBehaviourAlignment) {
     face.Methods({
         /// (proximity: RUDOSteerProximity) -> nothing

@@ -15,6 +15,11 @@ RUDOSteerBehaviour* RUDOSteerPushBehaviour(RUDOSteerBehaviourGroup& group, RUDOL
     return behaviour;
 }
 
+/// local group = RUDOSteerBehaviourGroup.new()
+/// group:setGroupType(RUDOSteerBehaviourGroup.GROUP_TYPE_PRIORITY)
+/// group:setEpsilon(0.01)             -- the first child steering harder than this wins
+/// group:pushBehaviour(RUDOSteerBehaviourWander.new())
+/// -- controller:pushBehaviour(group)
 RUDO_LUA_FACE(RUDOSteerBehaviourGroup) {
     using G = RUDOSteerBehaviourGroup;
     face.Constants({

@@ -14,6 +14,9 @@ void SetupTurnSteer(RUDOSteerBehaviourReachOrientation& self, RUDOLuaCall& call)
 
 }  // namespace
 
+/// local turn = RUDOSteerBehaviourReachOrientation.new()
+/// turn:setup(90, 1, 5, 30)           -- face +y (degrees), holding still within 5, slowing inside 30
+/// -- controller:pushBehaviour(turn)
 RUDO_LUA_FACE(RUDOSteerBehaviourReachOrientation) {
     using R = RUDOSteerBehaviourReachOrientation;
     face.Methods({
@@ -30,6 +33,10 @@ RUDO_LUA_FACE(RUDOSteerBehaviourReachOrientation) {
     });
 }
 
+/// local target = RUDOTransform.new()
+/// local face = RUDOSteerBehaviourFace.new()
+/// face:setup(target)                 -- turns the body towards the target's world location
+/// -- controller:pushBehaviour(face)
 RUDO_LUA_FACE(RUDOSteerBehaviourFace) {
     face.Methods({
         /// (target: RUDOTransformBase, timeToTarget: number [seconds] = 1, tolerance: number [degrees] = 10, slowRadius: number [degrees] = 30) -> nothing
@@ -42,6 +49,10 @@ RUDO_LUA_FACE(RUDOSteerBehaviourFace) {
     });
 }
 
+/// local wander = RUDOSteerBehaviourWander.new()
+/// wander:setup(30, 10, 15)           -- a circle of radius 10 held 30 ahead; up to 15 degrees a step
+/// wander:setupFace(true)             -- and turn towards the wander point
+/// -- controller:pushBehaviour(wander)
 RUDO_LUA_FACE(RUDOSteerBehaviourWander) {
     using W = RUDOSteerBehaviourWander;
     face.Methods({

@@ -3,6 +3,12 @@
 #include "rudo-steer/RUDOSteerLuaSupport.h"
 #include "rudo-steer/RUDOSteerBehaviourTargets.h"
 
+/// local target = RUDOTransform.new()
+/// target:setLoc(100, 50)
+/// target:forceUpdate()               -- behaviours read its world location
+/// local seek = RUDOSteerBehaviourSeek.new()
+/// seek:setup(target)                 -- full acceleration: it swings about the target
+/// -- controller:pushBehaviour(seek)
 RUDO_LUA_FACE(RUDOSteerBehaviourSeek) {
     face.Methods({
         /// (target: RUDOTransformBase) -> nothing
@@ -14,6 +20,10 @@ RUDO_LUA_FACE(RUDOSteerBehaviourSeek) {
     });
 }
 
+/// local danger = RUDOTransform.new()
+/// local flee = RUDOSteerBehaviourFlee.new()
+/// flee:setup(danger)                 -- away from its world location
+/// -- controller:pushBehaviour(flee)
 RUDO_LUA_FACE(RUDOSteerBehaviourFlee) {
     face.Methods({
         /// (target: RUDOTransformBase) -> nothing
@@ -25,6 +35,10 @@ RUDO_LUA_FACE(RUDOSteerBehaviourFlee) {
     });
 }
 
+/// local target = RUDOTransform.new()
+/// local arrive = RUDOSteerBehaviourArrive.new()
+/// arrive:setup(target, 0.1, 2, 40)   -- stops within 2 world units, slows inside 40
+/// -- controller:pushBehaviour(arrive)
 RUDO_LUA_FACE(RUDOSteerBehaviourArrive) {
     face.Methods({
         /// (target: RUDOTransformBase, timeToTarget: number [seconds] = 1, tolerance: number [world units] = 10, slowRadius: number [world units] = 100) -> nothing
@@ -39,6 +53,11 @@ RUDO_LUA_FACE(RUDOSteerBehaviourArrive) {
     });
 }
 
+/// local prey = RUDOSteerPropController.new()   -- the controller of what is chased
+/// prey:setProp(RUDOGraphicsProp.new())
+/// local pursue = RUDOSteerBehaviourPursue.new()
+/// pursue:setup(prey, 0.5)            -- aims where prey will be up to half a second ahead
+/// -- controller:pushBehaviour(pursue)
 RUDO_LUA_FACE(RUDOSteerBehaviourPursue) {
     face.Methods({
         /// (target: RUDOSteerController or RUDOTransformBase, prediction: number [seconds] = 0.5) -> nothing
@@ -56,6 +75,11 @@ RUDO_LUA_FACE(RUDOSteerBehaviourPursue) {
     });
 }
 
+/// local hunter = RUDOSteerPropController.new()   -- the controller of what is avoided
+/// hunter:setProp(RUDOGraphicsProp.new())
+/// local evade = RUDOSteerBehaviourEvade.new()
+/// evade:setup(hunter, 0.5)           -- away from where hunter will be half a second ahead
+/// -- controller:pushBehaviour(evade)
 RUDO_LUA_FACE(RUDOSteerBehaviourEvade) {
     face.Methods({
         /// (target: RUDOSteerController, prediction: number [seconds] = 0.5) -> nothing
@@ -68,6 +92,11 @@ RUDO_LUA_FACE(RUDOSteerBehaviourEvade) {
     });
 }
 
+/// local leader = RUDOSteerPropController.new()   -- the controller to keep pace with
+/// leader:setProp(RUDOGraphicsProp.new())
+/// local match = RUDOSteerBehaviourMatchVelocity.new()
+/// match:setup(leader, 0.5)           -- leader's velocity within half a second
+/// -- controller:pushBehaviour(match)
 RUDO_LUA_FACE(RUDOSteerBehaviourMatchVelocity) {
     face.Methods({
         /// (target: RUDOSteerController, timeToTarget: number [seconds] = 1) -> nothing

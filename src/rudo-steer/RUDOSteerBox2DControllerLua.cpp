@@ -3,6 +3,13 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-steer/RUDOSteerBox2DController.h"
 
+/// local world = RUDOBox2DWorld.new()
+/// local body = world:addBody(RUDOBox2DBody.DYNAMIC, 0, 0)
+/// local controller = RUDOSteerBox2DController.new()
+/// controller:setBody(body)
+/// controller:getLimiter():setMaxLinearSpeed(40)   -- world units a second
+/// controller:start()                              -- steers once a simulation step
+/// -- controller:pushBehaviour(seek)
 RUDO_LUA_FACE(RUDOSteerBox2DController) {
     using C = RUDOSteerBox2DController;
     face.Methods({

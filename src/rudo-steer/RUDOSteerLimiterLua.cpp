@@ -3,6 +3,10 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-steer/RUDOSteerLimiter.h"
 
+/// local limits = RUDOSteerLimiter.new()
+/// limits:setMaxLinearSpeed(40)             -- world units a second
+/// limits:setMaxLinearAcceleration(240)     -- world units a second per second
+/// -- controller:setLimiter(limits); one limiter may serve a whole flock
 RUDO_LUA_FACE(RUDOSteerLimiter) {
     using L = RUDOSteerLimiter;
     face.Methods({

@@ -30,6 +30,12 @@ RUDO_LUA_FACE(RUDOSteerPath) {
     });
 }
 
+/// local line = RUDOSteerLinePath.new()
+/// line:reservePoints(3)
+/// line:setPoint(1, 0, 0)             -- world units
+/// line:setPoint(2, 100, 0)
+/// line:setPoint(3, 100, 100)
+/// -- follow:setup(line, 20) steers along it
 RUDO_LUA_FACE(RUDOSteerLinePath) {
     using L = RUDOSteerLinePath;
     face.Methods({

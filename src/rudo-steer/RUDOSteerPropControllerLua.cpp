@@ -3,6 +3,11 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-steer/RUDOSteerPropController.h"
 
+/// local prop = RUDOGraphicsProp.new()
+/// local controller = RUDOSteerPropController.new()
+/// controller:setProp(prop)           -- no limiter: pair it with arrive, which settles
+/// controller:start()                 -- steers once a simulation step
+/// -- controller:pushBehaviour(arrive)
 RUDO_LUA_FACE(RUDOSteerPropController) {
     using P = RUDOSteerPropController;
     face.Methods({

@@ -5,6 +5,10 @@
 
 RUDO_LUA_FACE(RUDOSteerProximity) {}
 
+/// local neighbours = RUDOSteerBox2DAABBProximity.new()
+/// neighbours:setRadius(40)           -- a square 80 world units across round the body
+/// neighbours:setIgnoreSensor(true)
+/// -- separation:setup(neighbours)
 RUDO_LUA_FACE(RUDOSteerBox2DAABBProximity) {
     using P = RUDOSteerBox2DAABBProximity;
     face.Methods({
@@ -23,4 +27,7 @@ RUDO_LUA_FACE(RUDOSteerBox2DAABBProximity) {
     });
 }
 
+/// local neighbours = RUDOSteerBox2DRadiusProximity.new()
+/// neighbours:setRadius(40)           -- a circle of 40 world units round the body
+/// -- cohesion:setup(neighbours)
 RUDO_LUA_FACE(RUDOSteerBox2DRadiusProximity) {}

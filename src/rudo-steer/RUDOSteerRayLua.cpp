@@ -5,6 +5,9 @@
 
 RUDO_LUA_FACE(RUDOSteerRayConfiguration) {}
 
+/// local ray = RUDOSteerSingleRayConfiguration.new()
+/// ray:setLength(40)                  -- world units ahead along the velocity
+/// -- avoid:setup(cast, ray, 10)
 RUDO_LUA_FACE(RUDOSteerSingleRayConfiguration) {
     face.Methods({
         /// (length: number [world units] = 0) -> nothing
@@ -14,6 +17,10 @@ RUDO_LUA_FACE(RUDOSteerSingleRayConfiguration) {
     });
 }
 
+/// local rays = RUDOSteerParallelSideRayConfiguration.new()
+/// rays:setLength(40)                 -- world units ahead along the velocity
+/// rays:setSideOffset(2)              -- each ray 2 beyond the body's radius, to its side
+/// -- avoid:setup(cast, rays, 10)
 RUDO_LUA_FACE(RUDOSteerParallelSideRayConfiguration) {
     using P = RUDOSteerParallelSideRayConfiguration;
     face.Methods({
@@ -28,6 +35,11 @@ RUDO_LUA_FACE(RUDOSteerParallelSideRayConfiguration) {
 
 RUDO_LUA_FACE(RUDOSteerRayCast) {}
 
+/// local world = RUDOBox2DWorld.new()
+/// local cast = RUDOSteerBox2DRayCast.new()
+/// cast:setWorld(world)
+/// cast:setCollisionMask(0x0002)      -- rays hit only fixtures of category bit 2 (the walls, say)
+/// -- avoid:setup(cast, rays, 10)
 RUDO_LUA_FACE(RUDOSteerBox2DRayCast) {
     using R = RUDOSteerBox2DRayCast;
     face.Methods({
