@@ -531,7 +531,9 @@ const UiConst kUiFixed[] = {
 /// local ui = RUDOImGui.new()
 /// ui:init()                                   -- before any other call
 /// ui:setSize(256, 256)                        -- the area it lays out in, pixels
-/// ui:setCallback(function(u) u.Begin("Debug") if u.Button("Reset") then end u.End() end)   -- each frame anew
+/// local paused = false
+/// ui:setCallback(function(u) u.Begin("Debug") if u.Button("Pause") then paused = not paused end u.End() end)
+/// ui:start()                                  -- one interface frame a step; a layer's render table shows it
 RUDO_LUA_FACE(RUDOImGui) {
     using T = RUDOImGui;
     face.Constants({

@@ -28,8 +28,8 @@ KESPHttpServer::Options ReadServerOptions(RUDOLuaCall& call, int index) {
 
 /// local server = KESPHttpServer.new()
 /// server:setListener(KESPHttpServer.EVENT_HANDLE_REQUEST, function(_, method, uri)
-///     if uri == "/score" then return 200, "application/json", RUDOJsonParser.encode({score = 42}) end
-/// end)                                               -- nothing answered: 404 from the server
+///     if uri == "/score" then return 200, "application/json", '{"score": 42}' end   -- else the server's 404
+/// end)
 /// server:start({listening_ports = "127.0.0.1:8093"})   -- options are strings
 RUDO_LUA_FACE(KESPHttpServer) {
     face.Constants({

@@ -3,8 +3,7 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 
 /// RUDOTrace.start()         -- scripts run much slower while it traces
-/// local t = {}
-/// for i = 1, 100 do t[i] = KESPHelper.wrapDir(i * 10) end
+/// for i = 1, 100 do KESPHelper.wrapDir(i * 10) end
 /// RUDOTrace.reportTrace()   -- logs the functions by time spent, slowest first
 RUDO_LUA_FACE(RUDOTrace) {
     face.Methods({
