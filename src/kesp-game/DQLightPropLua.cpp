@@ -2,6 +2,10 @@
 #include "kesp-game/DQLightProp.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local light = DQLightProp.new()
+/// light:setLoc(0, 40, 20)
+/// local glow = RUDOTransform.new()
+/// glow:setAttrLink(RUDOTransform.ATTR_TRANSLATE, light, DQLightProp.ATTR_LIGHT_POS)   -- follows it at (x, y, y + 2z)
 RUDO_LUA_FACE(DQLightProp) {
     face.Constants({
         /// Read-only attribute (for setAttrLink): the light's place as (x, y, y + 2z) of its location, for nodes that

@@ -3,6 +3,11 @@
 #include "kesp-game/DQPropRenderTransform.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local logic = RUDOTransform.new()
+/// logic:setLoc(40, 10, 5)                 -- on the floor at (40, 10), 5 up
+/// local sprite = DQPropRenderTransform.new()
+/// sprite:setLogicTransform(logic)         -- drawn at (40, 15) with depth -10, from the next update
+/// sprite:setSyncRot(true)                 -- and turned and scaled with it
 RUDO_LUA_FACE(DQPropRenderTransform) {
     face.Functions({
         /// (on: boolean = false) -> nothing

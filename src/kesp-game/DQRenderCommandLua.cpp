@@ -3,6 +3,9 @@
 #include "kesp-game/DQRenderMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local camera = RUDOCamera.new()
+/// camera:setLoc(40, 0)
+/// DQRenderMgr.setCurrentCamera(camera)   -- the camera the game's shaders and props read
 RUDO_LUA_FACE(DQRenderMgr) {
     face.Functions({
         // Read without a letters check: any value but a camera (a userdata of
@@ -18,6 +21,10 @@ RUDO_LUA_FACE(DQRenderMgr) {
 }
 
 // The init methods check only self: their arguments are optional.
+/// local closeUp = RUDOCamera.new()
+/// local change = DQRenderCommand.new()
+/// change:initCameraChange(closeUp)   -- drawn, it makes closeUp the game's current camera
+/// -- RUDORenderMgr.setRender({worldLayer, change, detailLayer}): the layers after it see closeUp
 RUDO_LUA_FACE(DQRenderCommand) {
     face.Methods({
         /// (camera: RUDOCamera = nil) -> nothing
@@ -31,6 +38,9 @@ RUDO_LUA_FACE(DQRenderCommand) {
     });
 }
 
+/// local night = KESPRenderCommand.new()
+/// night:initSwitchMaterialMask(2)    -- material switches drawn after it pick their variant by this mask
+/// -- RUDORenderMgr.setRender({night, layer}) sets it before the layer draws
 RUDO_LUA_FACE(KESPRenderCommand) {
     face.Methods({
         /// (mask: number = 0xFFFFFFFF) -> nothing

@@ -5,6 +5,12 @@
 #include "kesp-game/KESPCatmullRomPathDeck.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local path = KESPCatmullRomPathDeck.new()
+/// path:reserve(3)              -- room for three control points
+/// path:setVert(1, 0, 0)
+/// path:setVert(2, 50, 40)
+/// path:setVert(3, 100, 0)
+/// path:setSegment(8)           -- 8 straight pieces between two points: smoother
 RUDO_LUA_FACE(KESPCatmullRomPathDeck) {
     using D = KESPCatmullRomPathDeck;
     face.Methods({
@@ -36,6 +42,11 @@ RUDO_LUA_FACE(KESPCatmullRomPathDeck) {
     });
 }
 
+/// local wire = DQWireDeck.new()
+/// wire:reserve(2)
+/// wire:setVert(1, 0, 0)
+/// wire:setVert(2, 100, 20)
+/// wire:setPenWidth(3)          -- the ribbon's width, shown once the points change
 RUDO_LUA_FACE(DQWireDeck) {
     face.Methods({
         /// (width: number = 1) -> nothing

@@ -5,6 +5,10 @@
 #include "rudo-grid/RUDOGrid.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local grid = RUDOGrid.new()
+/// grid:initRectGrid(20, 20, 16, 16)
+/// KESPGridHelper.floodFill(grid, 1, 1, 3)   -- cell (1, 1) and the cells joined to it that hold the same become 3
+/// KESPGridHelper.replace(grid, 3, 4)        -- every cell holding 3 now holds 4
 RUDO_LUA_FACE(KESPGridHelper) {
     face.Functions({
         // The bounds are computed and kept by no one: scripts get nothing back.

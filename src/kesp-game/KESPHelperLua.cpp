@@ -51,6 +51,9 @@ std::string HelperString(RUDOLuaCall& call, int i) {
 
 }  // namespace
 
+/// local r, g, b, a = KESPHelper.hexColor("#ff8000")   -- 1, 0.502, 0, 1
+/// local speed = KESPHelper.clamp(12, 0, 10)           -- 10
+/// local heading = KESPHelper.wrapDir(270)             -- -90
 RUDO_LUA_FACE(KESPHelper) {
     face.Functions({
         /// (action: RUDOAction, blocker: RUDOAction) -> nothing

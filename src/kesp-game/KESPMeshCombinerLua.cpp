@@ -6,6 +6,11 @@
 #include "rudo-vector/RUDOMesh.h"
 #include "rudo-vector/RUDOSelectionMesh.h"
 
+/// local combiner = KESPMeshCombiner.new()
+/// combiner:setVertexFormat(RUDOVertexFormatMgr.getFormat(RUDOVertexFormatMgr.XYZC))   -- before appending
+/// combiner:setColor(0.6, 0.8, 0.6, 1)        -- tints what is appended from now on
+/// -- combiner:appendMesh(rock) for every piece of scenery, then
+/// local vertices = combiner:writeVertexBuffer()   -- one vertex buffer for all of it
 RUDO_LUA_FACE(KESPMeshCombiner) {
     using C = KESPMeshCombiner;
     face.Methods({

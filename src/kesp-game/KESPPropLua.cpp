@@ -3,6 +3,10 @@
 #include "kesp-game/KESPProp.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local marker = KESPProp.new()
+/// marker:setWorldLoc(100, 40)   -- a world point, whatever its parent
+/// local hero = RUDOTransform.new()
+/// marker:setAttrLink(KESPProp.SYNC_WORLD_LOC, hero, RUDOTransform.TRANSFORM_TRAIT)   -- follows hero's world place
 RUDO_LUA_FACE(KESPProp) {
     face.Constants({
         /// Link destination: link another node's transform into it (setAttrLink) and the prop moves to that node's
@@ -30,4 +34,9 @@ RUDO_LUA_FACE(KESPProp) {
     });
 }
 
+/// local deck = RUDOSpriteDeck2D.new()
+/// deck:setRect(-32, -8, 32, 8)
+/// local button = KESPUIProp.new()   -- a graphics prop for the interface
+/// button:setDeck(deck)
+/// button:setLoc(0, -100)
 RUDO_LUA_FACE(KESPUIProp) {}

@@ -2,6 +2,9 @@
 #include "rudo-audio/RUDOFMODStudioListener.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local studio = RUDOFMODStudioMgr.createSystem()
+/// local listener = studio:getListener(1)    -- 3D sound is heard from where it is
+/// listener:setLoc(160, 120)                 -- a transform: place it, or attach it to the camera
 RUDO_LUA_FACE(RUDOFMODStudioListener) {
     using L = RUDOFMODStudioListener;
     face.Methods({

@@ -49,6 +49,8 @@ RUDOFMODStudioSystemSettings ReadStudioSettings(RUDOLuaState& state) {
 
 }  // namespace
 
+/// local studio = RUDOFMODStudioMgr.createSystem({MaxChannelCount = 64})   -- opens the sound device
+/// local bank = studio:loadBankFile("sounds.bank", true)                   -- nothing (printed) without the file
 RUDO_LUA_FACE(RUDOFMODStudioMgr) {
     using M = RUDOFMODStudioMgr;
     face.Methods({

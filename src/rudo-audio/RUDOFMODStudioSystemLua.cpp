@@ -104,6 +104,10 @@ void ReturnCPUUsage(RUDOLuaCall& call, const FMOD_STUDIO_CPU_USAGE& usage) {
 
 // --- the face ---------------------------------------------------------------------------------
 
+/// local studio = RUDOFMODStudioMgr.createSystem()
+/// studio:setMasterVolume(0.8)                      -- a gain: 0 silent, 1 unchanged
+/// local bank = studio:loadBankFile("sounds.bank", true)
+/// local tone = studio:getEvent("event:/tone")      -- then tone:createInstance():start()
 RUDO_LUA_FACE(RUDOFMODStudioSystem) {
     face.Methods({
         // --- sending, reading and finding ---

@@ -33,6 +33,12 @@ void OpenSimple(RUDOStreamAdapter& self, RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local packed = RUDOMemStream.new()
+/// packed:open()
+/// local writer = RUDOStreamAdapter.new()
+/// writer:openDeflateWriter(packed)
+/// writer:write(string.rep("level data ", 100))
+/// writer:close()                                 -- the compressed data in packed is whole now
 RUDO_LUA_FACE(RUDOStreamAdapter) {
     face.Constants({
         /// The compression level a deflate writer takes by default (9, the smallest output).

@@ -17,6 +17,10 @@ bool NextDiscard(RUDOLuaCall& call, RUDOMemStream& self, uint32_t& size) {
 
 }  // namespace
 
+/// local file = RUDOFileStream.new()
+/// file:open("saves/data.bin", RUDOFileStream.READ_WRITE_NEW)   -- a new empty file
+/// file:writeFormat("u8,s16,f", 1, -2, 0.25)
+/// local ok = file:close()                                      -- puts it in place of the old one
 RUDO_LUA_FACE(RUDOFileStream) {
     face.Constants({
         /// Open mode: read, and write at the end of the file (made when missing).
@@ -48,6 +52,10 @@ RUDO_LUA_FACE(RUDOFileStream) {
     });
 }
 
+/// local stream = RUDOMemStream.new()
+/// stream:open()
+/// stream:writeU16(7, 300)
+/// local bytes = stream:getString()   -- the whole content, 4 bytes
 RUDO_LUA_FACE(RUDOMemStream) {
     face.Constants({
         /// The size of the blocks a memory stream grows by unless `open` says otherwise (2048 bytes).
@@ -94,6 +102,9 @@ RUDO_LUA_FACE(RUDOMemStream) {
     });
 }
 
+/// local stream = RUDOByteStream.new()
+/// stream:open("\7\0\44\1")               -- reads a copy of these bytes
+/// local a, b = stream:readU16(2)         -- 7, 300
 RUDO_LUA_FACE(RUDOByteStream) {
     face.Methods({
         // open (string): a copy of it; open (size): a zeroed block of that capacity.
@@ -117,6 +128,10 @@ RUDO_LUA_FACE(RUDOByteStream) {
     });
 }
 
+/// local buffer = RUDODataBuffer.new()
+/// local stream = RUDODataBufferStream.new()
+/// stream:open(buffer)
+/// stream:writeString("level 1")   -- the bytes land in the buffer
 RUDO_LUA_FACE(RUDODataBufferStream) {
     face.Methods({
         /// (buffer: RUDODataBuffer) -> ok: true or nothing

@@ -29,6 +29,14 @@ int64_t FourierIndex(double index) {
 
 }  // namespace
 
+/// local samples = RUDOByteStream.new()
+/// samples:open(2048)                                              -- 1024 silent 16-bit samples
+/// local bars = RUDOMemStream.new()
+/// bars:open()
+/// local fft = RUDOFourier.new()
+/// fft:init(1024)                                                  -- 1024 samples a transform
+/// fft:setOutputType(RUDOFourier.OUTPUT_OCTAVES, 3, 22050)         -- 3 bars an octave, samples at 22050 Hz
+/// fft:transform(samples, RUDOFourier.SAMPLE_S16, false, bars, RUDOFourier.SAMPLE_FLOAT)   -- fft:countBands() floats
 RUDO_LUA_FACE(RUDOFourier) {
     face.Constants({
         // --- sample formats ---

@@ -151,6 +151,8 @@ void RUDOJsonParser::FillClassTable(RUDOLuaState& state) {
     lua_setfield(state, -2, "JSON_NULL");
 }
 
+/// local text = RUDOJsonParser.encode({name = "Ada", level = 3}, RUDOJsonParser.JSON_SORT_KEYS)
+/// local save = RUDOJsonParser.decode(text)   -- save.name is "Ada" again
 RUDO_LUA_FACE(RUDOJsonParser) {
     json_set_alloc_funcs(&jb_malloc, &jb_free);
     face.Constants({

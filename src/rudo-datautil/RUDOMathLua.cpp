@@ -22,6 +22,8 @@ double MathDraw(JBSfmtGenerator& generator, RUDOLuaCall& call, int first) {
 
 }  // namespace
 
+/// RUDOMath.seedSFMT(42)                        -- the same numbers after the same seed
+/// local angle = RUDOMath.randSFMT(0, 360)      -- degrees
 RUDO_LUA_FACE(RUDOMath) {
     face.Methods({
         /// (low: number = 0, high: number = 1) -> value: number

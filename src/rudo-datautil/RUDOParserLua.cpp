@@ -70,6 +70,11 @@ void RefuseDuringTraverse(RUDOParser& self, RUDOLuaCall& call, const char* name)
 
 }  // namespace
 
+/// local parser = RUDOParser.new()
+/// parser:loadRules("sums.cgt")                 -- the compiled grammar tables
+/// parser:loadString("1 + 2")
+/// parser:setCallbacks(function(id, line, name) end, nil, function(id, line, text) end)   -- a rule entered, left; a token
+/// parser:traverse()
 RUDO_LUA_FACE(RUDOParser) {
     face.Methods({
         /// (path: string) -> nothing

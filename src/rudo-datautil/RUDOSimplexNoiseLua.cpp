@@ -25,6 +25,9 @@ bool NoisePoint(RUDOLuaCall& call, double* out, int n) {
 
 }  // namespace
 
+/// local noise = RUDOSimplexNoise.new()
+/// noise:seed(7)                                -- the same seed gives the same field
+/// local height = noise:noise2(12 * 0.05, 3 * 0.05)   -- -1 to 1; a smaller scale makes larger hills
 RUDO_LUA_FACE(RUDOSimplexNoise) {
     face.Methods({
         /// (x: number = 0, y: number = 0) -> value: number

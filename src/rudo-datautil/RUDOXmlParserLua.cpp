@@ -75,6 +75,11 @@ void XmlPushDocument(RUDOLuaCall& call, const std::string& text) {
 
 }  // namespace
 
+/// local level = RUDOByteStream.new()
+/// level:open('<level><tile x="1" y="2"/></level>')
+/// local parser = RUDOXmlParser.new()
+/// parser:setStream(level)
+/// local event = parser:step()   -- ELEMENT_BEGIN: <level>; step on until DONE
 RUDO_LUA_FACE(RUDOXmlParser) {
     face.Constants({
         /// Event of `step`: the document has been read to its end (or no stream is set).

@@ -528,6 +528,12 @@ const UiConst kUiFixed[] = {
 // take a default when left out ("sendKeyEvent" with a key alone presses it,
 // "setStyleColor" with an index alone sets white) are read leniently.
 
+/// local ui = RUDOImGui.new()
+/// ui:init()                                   -- before any other call
+/// ui:setSize(256, 256)                        -- the area it lays out in, pixels
+/// local paused = false
+/// ui:setCallback(function(u) u.Begin("Debug") if u.Button("Pause") then paused = not paused end u.End() end)
+/// ui:start()                                  -- one interface frame a step; a layer's render table shows it
 RUDO_LUA_FACE(RUDOImGui) {
     using T = RUDOImGui;
     face.Constants({

@@ -21,6 +21,8 @@ PackArguments NextPackArguments(RUDOLuaCall& call) {
 
 }  // namespace
 
+/// RUDOFileSystem.saveFile("levels/one.json", "{}")
+/// local ok = KESPKOVHelper.pack("levels", "levels.kov")   -- every file below levels/, Zstandard by default
 RUDO_LUA_FACE(KESPKOVHelper) {
     face.Constants({
         /// Compression for `pack`: store the files as they are.

@@ -59,6 +59,9 @@ bool SetWorkingDirectory(const char* p) { return JBFileSys::SetWorkingDirectory(
 
 }  // namespace
 
+/// RUDOFileSystem.setPathRef("saves", "saves")              -- paths may now start with <saves>
+/// local ok = RUDOFileSystem.saveFile("<saves>/slot1.json", "{}")   -- missing folders are made
+/// local text = RUDOFileSystem.loadFile("<saves>/slot1.json")
 RUDO_LUA_FACE(RUDOFileSystem) {
     face.Functions({
         /// (path: string) -> nothing

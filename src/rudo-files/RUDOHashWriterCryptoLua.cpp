@@ -13,6 +13,11 @@ void OpenDigest(RUDOHashWriterCrypto& self, RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local hash = RUDOHashWriterCrypto.new()
+/// hash:openSHA256()
+/// hash:write("abc")
+/// hash:close()
+/// local hex = hash:getHashHex()   -- the digest as lowercase hexadecimal text
 RUDO_LUA_FACE(RUDOHashWriterCrypto) {
     face.Methods({
         /// (target: RUDOStream = none) -> ok: boolean

@@ -37,6 +37,10 @@ void ReturnHash(RUDOHashWriter& self, RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local crc = RUDOHashWriter.new()
+/// crc:openCRC32b()                      -- the CRC-32 zip and zlib compute
+/// crc:write("abc")
+/// local checksum = crc:getChecksum()    -- a number below 2^32
 RUDO_LUA_FACE(RUDOHashWriter) {
     face.Methods({
         /// () -> nothing

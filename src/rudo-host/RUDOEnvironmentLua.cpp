@@ -8,6 +8,9 @@
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local linux = RUDOEnvironment.osBrand == RUDOEnvironment.OS_BRAND_LINUX
+/// local id = RUDOEnvironment.generateGUID()   -- a new random identifier
+/// RUDOEnvironment.setValue("slot", id)        -- read back as RUDOEnvironment.slot
 RUDO_LUA_FACE(RUDOEnvironment) {
     face.Constants({
         /// Event, listener(key, value): a value of the environment table changed (set by the host or `setValue`); set it with `RUDOEnvironment.setListener`.

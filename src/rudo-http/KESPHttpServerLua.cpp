@@ -26,6 +26,11 @@ KESPHttpServer::Options ReadServerOptions(RUDOLuaCall& call, int index) {
 
 }  // namespace
 
+/// local server = KESPHttpServer.new()
+/// server:setListener(KESPHttpServer.EVENT_HANDLE_REQUEST, function(_, method, uri)
+///     if uri == "/score" then return 200, "application/json", '{"score": 42}' end   -- else the server's 404
+/// end)
+/// server:start({listening_ports = "127.0.0.1:8093"})   -- options are strings
 RUDO_LUA_FACE(KESPHttpServer) {
     face.Constants({
         /// Event, listener(server, method, uri, query, headers) -> status, contentType, body: answers one request in a simulation step (query is the text after "?" or nil, headers a table); a nil status or empty body leaves it to the server (404 without a document root).

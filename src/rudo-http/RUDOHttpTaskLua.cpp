@@ -262,4 +262,8 @@ RUDO_LUA_FACE(RUDOHttpTaskBase) {
     });
 }
 
+/// local task = RUDOHttpTaskCurl.new()
+/// task:setCallback(function(t, code) end)   -- in a later step: code the HTTP status, t:getString() the body
+/// task:setUrl("http://127.0.0.1:8093/score")
+/// task:setTimeout(5)                        -- seconds; then task:performAsync() asks without waiting
 RUDO_LUA_FACE(RUDOHttpTaskCurl) {}

@@ -2,6 +2,9 @@
 #include "rudo-input/RUDOInputCall.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local button = RUDOInputMgr.device.mouseLeft
+/// local clicked = button:down()   -- went down this step
+/// local held = button:isDown()
 RUDO_LUA_FACE(RUDOButtonSensor) {
     using B = RUDOButtonSensor;
     face.Methods({

@@ -3,6 +3,8 @@
 #include "rudo-input/RUDOInputDevice.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local device = RUDOInputMgr.device                     -- the keyboard and mouse
+/// local info = RUDOInputDevice.getHardwareInfo(device)
 RUDO_LUA_FACE(RUDOInputDevice) {
     face.Functions({
         /// (device: RUDOInputDevice) -> info: string

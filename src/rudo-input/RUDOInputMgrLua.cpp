@@ -4,6 +4,10 @@
 #include "rudo-input/RUDOInputMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local recording = RUDOMemStream.new()
+/// recording:open()
+/// RUDOInputMgr.setRecorder(recording)   -- every input record is copied into it from now on
+/// RUDOInputMgr.setRecorder(nil)         -- stops recording
 RUDO_LUA_FACE(RUDOInputMgr) {
     using M = RUDOInputMgr;
     face.Constants({

@@ -32,6 +32,9 @@ void Query(K& self, RUDOLuaCall& call, Test test) {
 
 }  // namespace
 
+/// local keyboard = RUDOInputMgr.device.keyboard
+/// local right, left = keyboard:keyIsDown(79, 80)   -- scan codes of the arrow keys, held now
+/// local jump = keyboard:keyDown(44)                -- the space bar went down this step
 RUDO_LUA_FACE(RUDOKeyboardSensor) {
     face.Methods({
         /// (key: number or string, ...) -> pressed: boolean...

@@ -2,6 +2,8 @@
 #include "rudo-input/RUDOPointerSensor.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local pointer = RUDOInputMgr.device.pointer
+/// local x, y = pointer:getLoc()   -- window pixels, y down
 RUDO_LUA_FACE(RUDOPointerSensor) {
     face.Methods({
         /// () -> x, y: number [window pixels]

@@ -21,6 +21,9 @@ void ReturnFlag(T& self, RUDOLuaCall& call, uint32_t flag) {
 
 }  // namespace
 
+/// local touch = RUDOInputMgr.device.touch
+/// local fingers = touch:countTouches()
+/// local x, y = touch:getCenterLoc()   -- window pixels; nothing while no finger is down
 RUDO_LUA_FACE(RUDOTouchSensor) {
     face.Constants({
         /// Callback event: a finger touched down.

@@ -2,6 +2,8 @@
 #include "rudo-input/RUDOWheelSensor.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local wheel = RUDOInputMgr.device.mouseWheel
+/// local delta = wheel:getDelta()   -- this update's movement, 0 without one
 RUDO_LUA_FACE(RUDOWheelSensor) {
     face.Methods({
         /// () -> value: number

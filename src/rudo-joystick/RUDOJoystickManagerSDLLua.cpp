@@ -5,6 +5,10 @@
 #include "rudo-joystick/RUDOJoystickManagerSDL.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// local pads = {}
+/// RUDOJoystickManagerSDL.setJoystickDeviceCallback(function(what, pad)
+///     if what == "add" then pads[#pads + 1] = pad:getInputDevice() end   -- its buttons, a0.., h0.. and FFB sensors
+/// end)
 RUDO_LUA_FACE(RUDOJoystickManagerSDL) {
     using M = RUDOJoystickManagerSDL;
     face.Methods({

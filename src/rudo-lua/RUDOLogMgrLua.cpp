@@ -2,6 +2,9 @@
 #include "rudo-lua/RUDOLogMgr.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// RUDOLogMgr.openFile("game.log")   -- log lines from now on go to this file instead of the console
+/// RUDOLogMgr.log(RUDOLogMgr.LOG_WARNING, "SAVE", "slot 1 is from an older version")
+/// RUDOLogMgr.closeFile()            -- back to the console
 RUDO_LUA_FACE(RUDOLogMgr) {
     face.Constants({
         /// Log level: everything, debug lines included.
@@ -35,7 +38,7 @@ RUDO_LUA_FACE(RUDOLogMgr) {
              RUDOLogMgr::LogTaggedOrPlain(level, a, call.GetValue<const char*>(first + 1, nullptr));
          }},
         /// (path: string) -> nothing
-        /// Class function: copies every log line from now on into this file as well (a non-string is reported whatever the type checking says).
+        /// Class function: writes every log line from now on into this file instead of the console, until `closeFile` (a non-string is reported whatever the type checking says).
         {"openFile", "",
          [](RUDOLuaCall& call) {
              // Checked even when type checking is off.

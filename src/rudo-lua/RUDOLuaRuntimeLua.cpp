@@ -10,6 +10,9 @@ RUDOLuaRuntime* Runtime() { return RUDOLuaRuntime::GetActive(); }
 
 }  // namespace
 
+/// RUDOLuaRuntime.setTrackingFlags(RUDOLuaRuntime.TRACK_OBJECTS)   -- records the engine objects made from now on
+/// local counts = RUDOLuaRuntime.getHistogram()                      -- {className = count} of those still alive
+/// RUDOLuaRuntime.setTrackingFlags(0)                                -- stops tracking
 RUDO_LUA_FACE(RUDOLuaRuntime) {
     face.Constants({
         /// Tracking flag for `setTrackingFlags`: record every engine object made, for histograms and leak reports.

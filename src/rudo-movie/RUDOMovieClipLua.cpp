@@ -3,6 +3,10 @@
 #include "rudo-movie/RUDOMovieClip.h"
 #include "video-kit/VideoKit.h"
 
+/// local clip = RUDOMovieClip.new()
+/// local ok = clip:load("intro.ogv")   -- an Ogg Theora movie, no sound
+/// clip:setAutoRestart(true)           -- plays again from the start at its end
+/// clip:start()                        -- an action: the movie's time moves while it runs
 RUDO_LUA_FACE(RUDOMovieClip) {
     using F = RUDOMovieClip;
     face.Methods({

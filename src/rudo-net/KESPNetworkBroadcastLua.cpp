@@ -13,6 +13,10 @@ std::string DiscoveryKeyArg(RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local finder = KESPNetworkBroadcastClient.new()
+/// finder:init(21104, "my-game", 5)   -- listens 5 seconds for servers with this key
+/// finder:setListener(KESPNetworkBroadcastClient.EVENT_BROADCAST_RECEIVED, function(action, address, port) end)
+/// finder:start()
 RUDO_LUA_FACE(KESPNetworkBroadcastClient) {
     face.Constants({
         /// Event, listener(action, address, port): a server on the local network answered the discovery with the same key; address is its IPv4 address as a number.
@@ -31,6 +35,9 @@ RUDO_LUA_FACE(KESPNetworkBroadcastClient) {
     });
 }
 
+/// local beacon = KESPNetworkBroadcastServer.new()
+/// beacon:init(21104, "my-game")   -- the port discovery is answered on, and the game's key
+/// beacon:start()                  -- beside a running server
 RUDO_LUA_FACE(KESPNetworkBroadcastServer) {
     face.Methods({
         /// (port: number = 0, key: string = "") -> nothing

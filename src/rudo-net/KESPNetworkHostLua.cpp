@@ -15,6 +15,11 @@ bool HostArgText(RUDOLuaCall& call, int index, const char*& text, size_t& length
 
 }  // namespace
 
+/// local server = KESPNetworkMgr.createHost()
+/// local chat = KESPNetworkRPC.new()
+/// chat:init("chat", function(text) end, KESPNetworkRPC.RPC_MODE_ALL)
+/// server:registerRPC(chat)                                   -- before starting, on every end
+/// local ok = server:startServer("127.0.0.1", 21103)          -- false when the port is taken
 RUDO_LUA_FACE(KESPNetworkHost) {
     face.Constants({
         /// Event, listener(host, peer): on a server a client was accepted (its peer); on a client this client was accepted (the server's peer). RPCs may be sent from then on.

@@ -3,6 +3,8 @@
 #include "rudo-net/KESPNetworkHost.h"
 #include "rudo-net/KESPNetworkMgr.h"
 
+/// local client = KESPNetworkMgr.createHost()                 -- updated once per step from now on
+/// local started = client:connectServer("127.0.0.1", 21103)   -- true: connecting has begun
 RUDO_LUA_FACE(KESPNetworkMgr) {
     face.Methods({
         /// () -> host: KESPNetworkHost

@@ -4,6 +4,10 @@
 #include "rudo-net/KESPNetworkHost.h"
 #include "rudo-net/KESPNetworkPeer.h"
 
+/// local server = KESPNetworkMgr.createHost()
+/// server:startServer("127.0.0.1", 0)   -- 0: the system picks the port
+/// local peer = server:getLocalPeer()   -- this end's own peer
+/// local port = peer:getPort()
 RUDO_LUA_FACE(KESPNetworkPeer) {
     face.Constants({
         /// Peer state: not connected.

@@ -2,6 +2,9 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-net/KESPNetworkRPC.h"
 
+/// local chat = KESPNetworkRPC.new()
+/// chat:init("chat", function(text, count) end, KESPNetworkRPC.RPC_MODE_ALL)   -- runs on every end, the caller too
+/// chat:setArgs("si")                                                          -- a string, then an integer
 RUDO_LUA_FACE(KESPNetworkRPC) {
     face.Constants({
         /// RPC mode: the call runs on the server only.

@@ -33,6 +33,10 @@ const char* FailureReasonText(int32_t code) {
 
 }  // namespace
 
+/// RUDOSteamworks.setUserStatsReceivedCallback(function(ok)
+///     if ok then RUDOSteamworks.unlockAchievement("FIRST_WIN") end   -- only once the statistics have arrived
+/// end)
+/// local asked = RUDOSteamworks.requestStats()   -- false without the platform or a logged-in user
 RUDO_LUA_FACE(RUDOSteamworks) {
     face.Methods({
         // --- cloud saves ---

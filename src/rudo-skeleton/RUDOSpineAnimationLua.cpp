@@ -14,6 +14,15 @@ void SpineSetMember(Owner& self, RUDOLuaSharedPtr<O>& member, RUDOLuaCall& call)
 
 }  // namespace
 
+/// local data = RUDOSpineSkeletonData.new()
+/// data:load("hero.json", "hero.atlas")
+/// local hero = RUDOSpineSkeletonSimple.new()
+/// hero:load(data)
+/// local anim = RUDOSpineAnimation.new()
+/// anim:init(data)                            -- the data whose animations spans name
+/// anim:setSkeleton(hero)
+/// anim:addTrack():addSpan(0, "walk", true)   -- from 0 s on its timer, looped
+/// anim:start()
 RUDO_LUA_FACE(RUDOSpineAnimation) {
     using T = RUDOSpineAnimation;
     face.Constants({
@@ -67,6 +76,9 @@ RUDO_LUA_FACE(RUDOSpineAnimation) {
     });
 }
 
+/// local anim = RUDOSpineAnimation.new()
+/// local track = anim:addTrack()               -- applied over the tracks added before it
+/// track:addSpan(0, "walk", true, 0, 4)        -- from 0 s, looped, for 4 s (after anim:init(data))
 RUDO_LUA_FACE(RUDOSpineAnimationTrack) {
     using T = RUDOSpineAnimationTrack;
     face.Methods({

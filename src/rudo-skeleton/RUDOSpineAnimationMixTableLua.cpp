@@ -2,6 +2,10 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-skeleton/RUDOSpineAnimationMixTable.h"
 
+/// local mix = RUDOSpineAnimationMixTable.new()
+/// mix:setMix("walk", "run", 0.2)   -- "walk" fades out over 0.2 s when "run" follows it on a track
+/// local anim = RUDOSpineAnimation.new()
+/// anim:setMixTable(mix)
 RUDO_LUA_FACE(RUDOSpineAnimationMixTable) {
     using T = RUDOSpineAnimationMixTable;
     face.Methods({

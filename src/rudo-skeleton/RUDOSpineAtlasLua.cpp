@@ -2,6 +2,10 @@
 #include "rudo-lua/object/RUDOLuaFace.h"
 #include "rudo-skeleton/RUDOSpineAtlas.h"
 
+/// local page = RUDOTexture.new()
+/// page:load("hero.png")                           -- the texture the regions are cut from
+/// local atlas = RUDOSpineAtlas.new()
+/// atlas:addRegion("head", page, 64, 64, 64, 64)   -- name, texture, width, height, original width, height (pixels)
 RUDO_LUA_FACE(RUDOSpineAtlas) {
     using T = RUDOSpineAtlas;
     face.Methods({

@@ -149,4 +149,9 @@ RUDO_LUA_FACE(RUDOSpineSkeletonBase) {
     });
 }
 
+/// local data = RUDOSpineSkeletonData.new()
+/// data:load("hero.json", "hero.atlas")
+/// local hero = RUDOSpineSkeletonSimple.new()   -- the whole skeleton as one prop
+/// hero:load(data)
+/// hero:setBoneRot("head", 15)                  -- degrees, anticlockwise from its parent bone
 RUDO_LUA_FACE(RUDOSpineSkeletonSimple) {}

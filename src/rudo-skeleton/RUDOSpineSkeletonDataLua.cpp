@@ -21,6 +21,9 @@ void SpineNameTable(RUDOLuaCall& call, Item* const* items, int count) {
 
 }  // namespace
 
+/// local data = RUDOSpineSkeletonData.new()
+/// local ok = data:load("hero.json", "hero.atlas")   -- the JSON export and the atlas file of its images
+/// local seconds = data:getAnimationDuration("walk")
 RUDO_LUA_FACE(RUDOSpineSkeletonData) {
     using T = RUDOSpineSkeletonData;
     face.Methods({

@@ -5,6 +5,11 @@
 #include "rudo-sim/RUDOTransform.h"
 #include "skeleton-runtime/SkRuntime.h"
 
+/// local data = RUDOSpineSkeletonData.new()
+/// data:load("hero.json", "hero.atlas")
+/// local hero = RUDOSpineSkeleton.new()      -- a prop of its own for every slot
+/// hero:load(data)
+/// local hand = hero:findSlotProp("hand")    -- nothing for an unknown slot
 RUDO_LUA_FACE(RUDOSpineSkeleton) {
     using T = RUDOSpineSkeleton;
     face.Methods({

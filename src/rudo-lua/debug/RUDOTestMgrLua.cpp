@@ -31,6 +31,10 @@ std::string FailureText(RUDOLuaCall& call, int messageAt) {
 
 }  // namespace
 
+/// RUDOTestMgr.suite("saves")
+/// RUDOTestMgr.pushTest("a save loads back")
+/// RUDOTestMgr.assert(RUDOJsonParser.decode('{"level": 3}').level == 3, "the level was lost")   -- raises when false
+/// RUDOTestMgr.popTest()                                                   -- the outermost one: writes log.json
 RUDO_LUA_FACE(RUDOTestMgr) {
     face.Methods({
         /// (name: string = the working folder) -> nothing

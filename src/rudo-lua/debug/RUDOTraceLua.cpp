@@ -2,6 +2,9 @@
 #include "rudo-lua/debug/RUDOTrace.h"
 #include "rudo-lua/object/RUDOLuaFace.h"
 
+/// RUDOTrace.start()         -- scripts run much slower while it traces
+/// for i = 1, 100 do KESPHelper.wrapDir(i * 10) end
+/// RUDOTrace.reportTrace()   -- logs the functions by time spent, slowest first
 RUDO_LUA_FACE(RUDOTrace) {
     face.Methods({
         /// () -> nothing

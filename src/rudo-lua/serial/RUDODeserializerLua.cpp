@@ -44,6 +44,9 @@ void Load(RUDOLuaCall& call, RUDODeserializer* given, bool fromFile) {
 
 }  // namespace
 
+/// local deserializer = RUDODeserializer.new()
+/// local save = RUDOSerializer.serializeToString({score = 10, player = RUDOTransform.new()})
+/// local world = deserializer:deserializeFromString(save, {"RUDOTransform"})   -- may make only these classes
 RUDO_LUA_FACE(RUDODeserializer) {
     face.Methods({
         /// (className: string) -> object: engine object or nothing

@@ -37,6 +37,10 @@ void Serialize(RUDOLuaCall& call, bool toFile) {
 
 }  // namespace
 
+/// local serializer = RUDOSerializer.new()
+/// local player = RUDOTransform.new()
+/// player:setLoc(5, 6)
+/// local save = serializer:serializeToString({score = 10, player = player})   -- a Lua script text
 RUDO_LUA_FACE(RUDOSerializer) {
     face.Methods({
         /// (object: engine object) -> nil, members: table or nil, init: table
