@@ -14,8 +14,10 @@
 // answers are kept for the process: programs that share a stage's source
 // (the built-in ones do) pay for one child, not one each. Answers known
 // ahead (the built-in programs', compiled when the engine was built) are
-// kept apart and never dropped; a start-up whose sources all have one starts
-// no compiler process at all.
+// kept apart and never dropped; a start-up whose sources all have one still
+// forks the server then (never later, from a game whose threads may hold a
+// lock the child would wait on), but sets no compiler up until a compile
+// misses every answer.
 //
 // glslang's C++ classes come without run-time type information, so this
 // file is built without it (and without the sanitizer checks that need it).
@@ -256,12 +258,8 @@ AnswerCache& Answers() {
     return *cache;
 }
 
-// Set when a start-up asked for the compiler ahead but needed no compile:
-// the first compile that misses every answer starts the server then.
-std::atomic<bool> gServerWanted{false};
-
-void StartServer(const std::vector<D3DCompileSource>& ahead) {
-    D3DCompileServerStart(InitOnce, Compile, kCompileLimits, ahead);
+void StartServer(const std::vector<D3DCompileSource>& ahead, bool setUpNow) {
+    D3DCompileServerStart(InitOnce, Compile, kCompileLimits, ahead, setUpNow);
 }
 
 }  // namespace
@@ -275,11 +273,10 @@ void D3DCompilerPrepare(const char* const* vertexSources, const char* const* pix
             if (!Answers().Known(vertex, *s)) ahead.emplace_back(*s, vertex);
         }
     }
-    if (named && ahead.empty()) {
-        gServerWanted = true;
-        return;
-    }
-    StartServer(ahead);
+    // Every source named has its answer: the server is forked now all the
+    // same (a fork later, beside the game's other threads, could copy a lock
+    // one of them holds), and sets the compiler up only for a first compile.
+    StartServer(ahead, !(named && ahead.empty()));
 }
 
 void D3DCompilerKnowAnswer(const char* source, bool vertex, const char* code) {
@@ -308,7 +305,6 @@ HRESULT D3DCompile(const void* source, SIZE_T length, LPCSTR, const D3D_SHADER_M
     const std::string hlsl(static_cast<const char*>(source), length);
     D3DCompileApartResult compiled;
     if (!Answers().Find(vertex, hlsl, compiled)) {
-        if (gServerWanted.exchange(false)) StartServer({});
         if (!D3DCompileServerRun(hlsl, vertex, compiled)) {
             InitOnce();
             compiled = D3DCompileApart([&](std::string& text) { return Compile(hlsl, vertex, text); }, kCompileLimits);

@@ -86,15 +86,21 @@ bool ReceiveAll(int fd, void* data, size_t size, ServerWait* wait = nullptr) {
 }
 
 [[noreturn]] void ServeRequests(int fd, void (*setUp)(), D3DCompileWork compile, const D3DCompileLimits& limits,
-                                const std::vector<D3DCompileSource>& ahead) {
+                                const std::vector<D3DCompileSource>& ahead, bool setUpNow) {
     // The game's terminal signals and sanitizer stops are the game's own.
     signal(SIGINT, SIG_IGN);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (&__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
-    if (setUp) setUp();
+    bool setUpDone = false;
     auto run = [&](const std::string& source, bool vertex) {
+        if (setUp && !setUpDone) setUp();
+        setUpDone = true;
         return D3DCompileApart([&](std::string& text) { return compile(source, vertex, text); }, limits);
     };
+    if (setUp && (setUpNow || !ahead.empty())) {
+        setUp();
+        setUpDone = true;
+    }
     std::map<D3DCompileSource, D3DCompileApartResult> early;
     for (const D3DCompileSource& source : ahead) early[source] = run(source.first, source.second);
     for (;;) {
@@ -129,7 +135,7 @@ void DropServer() {
 }  // namespace
 
 void D3DCompileServerStart(void (*setUp)(), D3DCompileWork compile, const D3DCompileLimits& limits,
-                           const std::vector<D3DCompileSource>& ahead) {
+                           const std::vector<D3DCompileSource>& ahead, bool setUpNow) {
     std::lock_guard<std::mutex> guard(gServerLock);
     if (gStarted) return;
     gStarted = true;
@@ -143,7 +149,7 @@ void D3DCompileServerStart(void (*setUp)(), D3DCompileWork compile, const D3DCom
     }
     if (pid == 0) {
         close(fds[0]);
-        ServeRequests(fds[1], setUp, compile, limits, ahead);
+        ServeRequests(fds[1], setUp, compile, limits, ahead, setUpNow);
     }
     close(fds[1]);
     gSocket = fds[0];

@@ -27,14 +27,17 @@ using D3DCompileWork = bool (*)(const std::string& source, bool vertex, std::str
 using D3DCompileSource = std::pair<std::string, bool>;
 
 // Forks the server (once per process; later calls do nothing). `setUp`
-// runs in the server before anything else; then the server compiles the
+// runs in the server before anything else (or, with `setUpNow` false,
+// before its first compile: a start-up that needs none pays for none, and
+// the fork still happens early, never later from a game whose threads may
+// hold locks the child would wait on for good); then the server compiles the
 // sources `ahead` (those a game is known to ask for soon) and keeps their
 // answers for the requests that name them; each other request runs
 // `compile` apart within `limits`. The game waits for each answer with no
 // deadline; only a server that stands still (D3DCompileWatch.h), compiles
 // included, a minute longer than a compile may is stopped.
 void D3DCompileServerStart(void (*setUp)(), D3DCompileWork compile, const D3DCompileLimits& limits,
-                           const std::vector<D3DCompileSource>& ahead = {});
+                           const std::vector<D3DCompileSource>& ahead = {}, bool setUpNow = true);
 
 // One compile through the server; false when the server gave no answer.
 bool D3DCompileServerRun(const std::string& source, bool vertex, D3DCompileApartResult& out);

@@ -266,32 +266,38 @@ bool DX10HasChildProcess() {
     return !(waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD);
 }
 
-// A known answer is the compile's answer for its source and stage alone;
-// a start-up that names only sources with known answers starts no compiler
-// process, and the first compile that needs the compiler starts it then.
-// The exit code names the first check that failed.
+// A known answer is the compile's answer for its source and stage alone.
+// A start-up that names only sources with known answers forks the compile
+// server all the same, at once: forked later, from a game whose other
+// threads run, the child can inherit a lock one of them held (the
+// allocator's) and wait on it for good. The first compile that needs the
+// compiler goes through that server. The exit code names the first check
+// that failed.
 [[noreturn]] void DX10KnownAnswersRun() {
     const char* known = "float4 main ( float4 p : POSITION ) : SV_Position { return p * 0.125; }";
     D3DCompilerKnowAnswer(known, true, "code known ahead");
     const auto compile = CompileKeepingText;
     const char* vertex[] = {known, nullptr};
-    D3DCompilerPrepare(vertex, nullptr);
     if (DX10HasChildProcess()) std::exit(2);
+    D3DCompilerPrepare(vertex, nullptr);
+    if (!DX10HasChildProcess()) std::exit(3);
     std::string text;
-    if (compile(known, "vs_4_0", text) != S_OK || text != "code known ahead") std::exit(3);
-    if (DX10HasChildProcess()) std::exit(4);
+    if (compile(known, "vs_4_0", text) != S_OK || text != "code known ahead") std::exit(4);
     // The same text as a pixel shader has no known answer: it is compiled,
-    // through the server started now.
+    // through the server, whose children are not this process's.
+    rusage before = {}, after = {};
+    getrusage(RUSAGE_CHILDREN, &before);
     if (compile(known, "ps_4_0", text) == S_OK && text == "code known ahead") std::exit(5);
-    if (!DX10HasChildProcess()) std::exit(6);
     if (compile("float4 main ( ) : SV_Target { return float4(0.25, 0, 0, 1); }", "ps_4_0", text) != S_OK ||
         text.find("0.25") == std::string::npos)
-        std::exit(7);
+        std::exit(6);
+    getrusage(RUSAGE_CHILDREN, &after);
+    if (after.ru_minflt + after.ru_majflt != before.ru_minflt + before.ru_majflt) std::exit(7);
     std::exit(0);
 }
 
 // In a fresh process of its own: the server is started once a process.
-TEST(DX10KnownAnswers, AnswerTheirSourceAndDelayTheServerToTheFirstMiss) {
+TEST(DX10KnownAnswers, AnswerTheirSourceAndTheServerIsForkedAtThePrepare) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(DX10KnownAnswersRun(), testing::ExitedWithCode(0), "");
 }

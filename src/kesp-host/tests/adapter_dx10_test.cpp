@@ -232,11 +232,13 @@ int AdapterDx10OwnChildren() {
 }
 
 // The window's start-up hands the compiler the built-in programs' code
-// compiled with the engine: it starts no compiler process, and every
-// built-in source then compiles to that code. In a fresh process of its
-// own (the compile server is started once a process), left by _exit so
-// that the window and engine it leaves up are not reported as leaks.
-TEST_F(AdapterDX10Test, TheWindowStartsNoCompilerForTheBuiltinPrograms) {
+// compiled with the engine and forks the compile server then, before the
+// game's threads run (a fork later could copy a lock one of them holds);
+// every built-in source then compiles to that code. In a
+// fresh process of its own (the compile server is started once a process),
+// left by _exit so that the window and engine it leaves up are not reported
+// as leaks.
+TEST_F(AdapterDX10Test, TheWindowForksTheCompilerServerAndTheBuiltinProgramsNeedNoCompile) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -245,7 +247,7 @@ TEST_F(AdapterDX10Test, TheWindowStartsNoCompilerForTheBuiltinPrograms) {
             const bool opened = adapter.OpenWindow("dx10 adapter test", 64, 64);
             testing::internal::GetCapturedStdout();
             if (!opened) _exit(2);
-            if (AdapterDx10OwnChildren() != 0) _exit(3);
+            if (AdapterDx10OwnChildren() != 1) _exit(3);
             size_t count = 0;
             const JBGfxDX10CompiledSource* rows = JBGfxDX10BuiltinCode(count);
             for (const JBGfxDX10ShaderSource& source : JBGfxDX10AllBuiltinSources()) {
@@ -260,7 +262,7 @@ TEST_F(AdapterDX10Test, TheWindowStartsNoCompilerForTheBuiltinPrograms) {
                 code->Release();
                 if (!same) _exit(5);
             }
-            _exit(AdapterDx10OwnChildren() == 0 ? 0 : 6);
+            _exit(AdapterDx10OwnChildren() == 1 ? 0 : 6);
         },
         testing::ExitedWithCode(0), "");
 }
