@@ -127,16 +127,30 @@ endfunction()
 # JB_TEST_PER_PROGRAM one test running the whole program once, writing its
 # results as XML (so the test command's closing count includes its cases),
 # started by its cost in cmake/test-costs.txt. PROPERTIES go to either kind.
+# SHARDS N runs a long program whole as N CTest tests (TARGET_1 .. TARGET_N),
+# each running every Nth of its cases, so that they run side by side.
 #
-#   jb_register_test_program(TARGET [PROPERTIES <name value>...])
+#   jb_register_test_program(TARGET [SHARDS N] [PROPERTIES <name value>...])
 # Seconds a test may run before CTest stops it: a guard against a hang
 # only, far past what any test program takes on a busy machine (the test
 # command passes its own, JB_TEST_TIMEOUT).
 set(JB_TEST_TIMEOUT 3000 CACHE STRING "Seconds a test may run before CTest stops it as hung")
 
 function(jb_register_test_program target)
-  cmake_parse_arguments(R "" "" "PROPERTIES" ${ARGN})
-  if(JB_TEST_PER_PROGRAM)
+  cmake_parse_arguments(R "" "SHARDS" "PROPERTIES" ${ARGN})
+  if(JB_TEST_PER_PROGRAM AND R_SHARDS)
+    foreach(k RANGE 1 ${R_SHARDS})
+      math(EXPR index "${k} - 1")
+      set(name ${target}_${k})
+      add_test(NAME ${name} COMMAND ${target} --gtest_output=xml:${JB_TEST_RESULTS_DIR}/${name}.xml
+               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "GTEST_TOTAL_SHARDS=${R_SHARDS};GTEST_SHARD_INDEX=${index}")
+      if(R_PROPERTIES)
+        set_tests_properties(${name} PROPERTIES ${R_PROPERTIES})
+      endif()
+      jb_test_cost(${name})
+    endforeach()
+  elseif(JB_TEST_PER_PROGRAM)
     jb_test_xml_args(xml ${target})
     add_test(NAME ${target} COMMAND ${target} ${xml} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     if(R_PROPERTIES)

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -106,8 +107,13 @@ const Loop kLoops[] = {{"dx10, one thread", "", "false"},
 // ---------------------------------------------------------------------------
 // Set-up a game forgot: one line once, at the call or frame that meets it
 
-TEST(HostMistakes, MissingSetUpIsSaidOnceNamingTheCallThatProvidesIt) {
+// One program per loop and backend: each plays every case, and the four
+// run side by side.
+class HostMistakesInLoop : public testing::TestWithParam<Loop> {};
+
+TEST_P(HostMistakesInLoop, MissingSetUpIsSaidOnceNamingTheCallThatProvidesIt) {
     REQUIRE_DISPLAY();
+    const Loop& loop = GetParam();
     struct Case {
         const char* what;
         const char* body;
@@ -163,21 +169,27 @@ TEST(HostMistakes, MissingSetUpIsSaidOnceNamingTheCallThatProvidesIt) {
          "given what to draw, such as a table of layers ({layer})\n",
          nullptr},
     };
-    for (const Loop& loop : kLoops) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + ", " + loop.name);
-            jbtest::TempDir dir;
-            const std::string body = std::string("RUDORenderMgr.setAsync(") + loop.async + ")\n" + c.body;
-            Played p = Play(dir, WindowGame(body), true, loop.args);
-            EXPECT_EQ(p.code, 0) << p.out << p.err;
-            EXPECT_NE(p.out.find("game: stopped\n"), std::string::npos) << p.out;
-            if (c.line) EXPECT_EQ(Count(p.out, c.line), 1u) << p.out;
-            if (c.absent) EXPECT_EQ(Count(p.out, c.absent), 0u) << p.out;
-            if (std::string(c.what).find("switched") != std::string::npos)
-                EXPECT_NE(p.out.find("game: async kept true\n"), std::string::npos) << p.out;
-        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + loop.name);
+        jbtest::TempDir dir;
+        const std::string body = std::string("RUDORenderMgr.setAsync(") + loop.async + ")\n" + c.body;
+        Played p = Play(dir, WindowGame(body), true, loop.args);
+        EXPECT_EQ(p.code, 0) << p.out << p.err;
+        EXPECT_NE(p.out.find("game: stopped\n"), std::string::npos) << p.out;
+        if (c.line) EXPECT_EQ(Count(p.out, c.line), 1u) << p.out;
+        if (c.absent) EXPECT_EQ(Count(p.out, c.absent), 0u) << p.out;
+        if (std::string(c.what).find("switched") != std::string::npos)
+            EXPECT_NE(p.out.find("game: async kept true\n"), std::string::npos) << p.out;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(LoopsAndBackends, HostMistakesInLoop, testing::ValuesIn(kLoops),
+                         [](const testing::TestParamInfo<Loop>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
 
 // ---------------------------------------------------------------------------
 // Argument reports: the class and method, the argument as the reference
