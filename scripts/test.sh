@@ -256,10 +256,14 @@ fi
 
 # --- race tests, once more under ThreadSanitizer in a build of their own ----
 # Compiled at -O0 as the sanitizer build is (ThreadSanitizer watches every
-# memory access the code makes at any level).
+# memory access the code makes at any level), but for the particles and the
+# render manager: their hand-overs test a captured flag before a live
+# field, and only optimised code loads that field early, as a release
+# build's does.
 rm -rf "$tsan/test-results" "$tsan/Testing/Temporary/LastTestsFailed.log"
 phase "race tests: configure" stop "${clang[@]}" cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Check \
   -DJB_TSAN=ON -DJB_BUILD_BENCH=OFF -DJB_TEST_COMPILE_OPTIONS=-O0 -DJB_LIB_COMPILE_OPTIONS=-O0 \
+  "-DJB_LIB_KEEP_OPTIMISED=rudo-particles;rudo-render" \
   -DJB_TEST_PER_PROGRAM="$per_program" -DJB_TEST_TIMEOUT="$limit" "${linker[@]}"
 phase "race tests: build" stop cmake --build "$tsan" -j "$jobs" --target jb_tsan_tests
 phase "race tests" go --tests "$tsan" env TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1}" \
