@@ -18,7 +18,8 @@
 # the terminal reaches the host alone, which then shuts down cleanly.
 #
 # Environment:
-#   JB_RUN_BUILD_DIR       build folder (default build/release)
+#   JB_RUN_BUILD_DIR       build folder (default build/release); one configured
+#                          already is built as it is configured
 #   JB_RUN_HOST, JB_RUN_SYSTEM_PACKAGE
 #                          a host program and system package already built:
 #                          nothing is installed or built then
@@ -41,7 +42,11 @@ if [ -n "${JB_RUN_HOST:-}" ]; then
 else
   "$root/scripts/deps.sh"
   build="${JB_RUN_BUILD_DIR:-$root/build/release}"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJB_BUILD_TESTS=OFF -DJB_BUILD_BENCH=OFF
+  # A folder configured already (the test command's, say) is built as it is:
+  # configured again for a release build, it would lose its own build.
+  if [ -z "${JB_RUN_BUILD_DIR:-}" ] || [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DJB_BUILD_TESTS=OFF -DJB_BUILD_BENCH=OFF
+  fi
   # The bank compiler too: scripts/make-bank.sh uses the same build.
   cmake --build "$build" -j "$(nproc)" --target rudo_host studiobank
   host="$build/host/rudo_host"

@@ -119,6 +119,12 @@ function shoot()
     local image = RUDOImage.new(); RUDOGfxMgr.getFrameBuffer():grabCurrentFrame(image, true)
     save(image, 'shot'); RUDOSim.stop()
 end
+-- Draws the layers given each frame and shoots the frame-th one.
+function shootAfter(frame, ...)
+    local layers, drawn = {...}, 0
+    table.insert(layers, function() drawn = drawn + 1 if drawn == frame then shoot() end end)
+    RUDORenderMgr.setRender(layers)
+end
 )";
 
 }  // namespace hostgame

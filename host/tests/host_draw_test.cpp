@@ -316,6 +316,57 @@ TEST_P(ShaderTypo, IsACompileErrorAndTheGameRunsOn) {
 
 INSTANTIATE_TEST_SUITE_P(BackendsAndLoops, ShaderTypo, testing::ValuesIn(kBackendsAndLoops), SetupName);
 
+// A program's own uniform (declareUniform, set with setUniform): on GL it
+// reaches the shader (a white texture tinted green); the default backend's
+// shaders read values only from constant buffers, so there it has no place,
+// and the program says so once, naming where the value must go instead.
+class OwnUniform : public HostDraw {};
+
+TEST_P(OwnUniform, ReachesTheGLShaderAndHasNoPlaceOnTheDefaultBackendWhichSaysSo) {
+    const bool gl = GetParam().IsGL();
+    const std::string vertex =
+        gl ? "attribute vec4 position; attribute vec2 uv; attribute vec4 color;\n"
+             "varying MEDP vec2 uvVarying;\n"
+             "void main() { gl_Position = position; uvVarying = uv; }"
+           : "struct VSInput { float4 position:POSITION; float2 uv:TEXCOORD0; float4 color:COLOR0; };\n"
+             "struct PSInput { float2 uv:TEXCOORD1; float4 position:SV_Position; };\n"
+             "PSInput main(VSInput i) { PSInput o; o.position = i.position; o.uv = i.uv; return o; }";
+    const std::string pixel =
+        gl ? "uniform sampler2D sampler; uniform vec4 tint; varying MEDP vec2 uvVarying;\n"
+             "void main() { gl_FragColor = texture2D(sampler, uvVarying) * tint; }"
+           : "Texture2D<float4> tex : register(t0); SamplerState ss : register(s0); float4 tint;\n"
+             "struct PSInput { float2 uv:TEXCOORD1; };\n"
+             "float4 main(PSInput i) : SV_Target { return tex.Sample(ss, i.uv) * tint; }";
+    const Played game = PlayGame(dir, std::string(kSaveAndStop) + R"(
+        RUDOSim.openWindow("own uniform", 64, 64)
+        local vp = RUDOViewport.new(); vp:setSize(64, 64); vp:setScale(64, 64)
+        local layer = RUDOPartitionViewLayer.new(); layer:setViewport(vp); layer:setClearColor(0, 0, 1, 1)
+        local image = RUDOImage.new(); image:init(4, 4); image:fillRect(0, 0, 4, 4, 1, 1, 1, 1)
+        local texture = RUDOTexture.new(); texture:load(image)
+        local deck = RUDOSpriteDeck2D.new(); deck:setTexture(texture); deck:setRect(-16, -16, 16, 16)
+        local prop = RUDOGraphicsProp.new(); prop:setDeck(deck); prop:setPartition(layer:getLayerPartition())
+        local program = RUDOShaderProgram.new(); program:setDebugName("tinted")
+        program:setVertexAttribute(1, "position", RUDOShaderProgram.ATTRIBUTE_TYPE_VEC4)
+        program:setVertexAttribute(2, "uv", RUDOShaderProgram.ATTRIBUTE_TYPE_VEC2)
+        program:setVertexAttribute(3, "color", RUDOShaderProgram.ATTRIBUTE_TYPE_RGBA8)
+        program:reserveUniforms(1)
+        program:declareUniform(1, "tint", RUDOShaderProgram.UNIFORM_TYPE_FLOAT, RUDOShaderProgram.UNIFORM_WIDTH_VEC_4)
+        program:load([==[)" + vertex + R"(]==], [==[)" + pixel + R"(]==])
+        local shader = RUDOShader.new(); shader:setProgram(program); shader:setUniform(0, 1, 0, 1, 0, 1)
+        prop:setShader(shader)
+        shootAfter(3, layer)
+    )",
+                                 GetParam());
+    ASSERT_EQ(game.code, 0) << game.Tail();
+    const char* line =
+        "RUDOShaderProgram:declareUniform: shader program 'tinted' declares its own uniform 'tint', which this "
+        "backend has no place for";
+    EXPECT_EQ(game.Count(line), gl ? 0u : 1u) << game.Tail();
+    if (gl) ExpectPicture(game, "shot", 64, 64, "e[:, :] = (0, 0, 255)\ne[16:48, 16:48] = (0, 255, 0)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OwnUniform, testing::ValuesIn(kBackends), SetupName);
+
 // A prop with a depth test (less, depth written) on a layer that clears
 // depth before it draws shows in every frame, the third too: there the
 // depth it wrote the frame before must not refuse it. The default
@@ -336,11 +387,7 @@ TEST_P(DepthTestOnWindow, ShowsThePropEveryFrame) {
         local p = RUDOGraphicsProp.new(); p:setDeck(img); p:setColor(0, 1, 0, 1)
         p:setDepthTest(RUDOGraphicsProp.DEPTH_TEST_LESS); p:setDepthMask(true)
         p:setPartition(layer:getLayerPartition())
-        local frame = 0
-        RUDORenderMgr.setRender({layer, function()
-            frame = frame + 1
-            if frame == 3 then shoot() end
-        end})
+        shootAfter(3, layer)
     )",
                                  GetParam());
     ASSERT_EQ(game.code, 0) << game.Tail();

@@ -248,8 +248,23 @@ bool RUDOShaderProgram::OnGPUCreate() {
     gfx->EndErrorScope();
     if (failed) ++mFailedCreations;
     if (RUDOShaderUniformFormat* format = mUniformFormat.Get()) {
+        mLocationsAnswered = 0;
         for (uint64_t i = 0; i < format->GetUniformCount(); ++i)
             gfx->GetUniformLocation(mProgram.Resource(), format->GetUniform(i)->mName.c_str(), this, i);
+        // An immediate interface answers at once; one that answers nothing
+        // (Direct3D 10, whose shaders read values only from constant
+        // buffers) has no place for the program's own uniforms, and what a
+        // game sets on them would never reach the shader.
+        if (!failed && gfx->IsImmediate() && format->GetUniformCount() > 0 &&
+            mLocationsAnswered < format->GetUniformCount() && !mToldUniformsUnplaced) {
+            mToldUniformsUnplaced = true;
+            RUDOLogReporter::LogF(nullptr, LOG_WARNING,
+                                  "RUDOShaderProgram:declareUniform: shader program %s declares its own uniform '%s', "
+                                  "which this backend has no place for (its shaders read values only from constant "
+                                  "buffers), so nothing sets it: put it in a cbuffer at register b1 or above and "
+                                  "declare that with declareUniformBlock, its values in a RUDOShaderUniformBuffer\n",
+                                  QuotedName().c_str(), format->GetUniform(0)->mName.c_str());
+        }
     }
     for (uint64_t i = 0; i < mUniformBlocks.Size(); ++i) {
         RUDOShaderUniformBlock& b = mUniformBlocks[i];
@@ -266,6 +281,7 @@ bool RUDOShaderProgram::OnGPUCreate() {
 }
 
 void RUDOShaderProgram::OnUniformLocation(uint32_t location, uintptr_t user) {
+    ++mLocationsAnswered;
     if (RUDOShaderUniformFormat* format = mUniformFormat.Get())
         format->SetUniformLocation(user, static_cast<int32_t>(location));
 }

@@ -144,6 +144,10 @@ private:
     const RUDOShaderProgramUniformBuffer* mLastUploaded = nullptr;
     uint8_t mNoProcessor = 0;
     uint32_t mFailedCreations = 0;
+    // Answers to this creation's uniform location queries, and whether the
+    // program has said that its own uniforms found no place on the backend.
+    uint64_t mLocationsAnswered = 0;
+    bool mToldUniformsUnplaced = false;
 };
 
 class RUDOShader : public virtual RUDOLuaObject, public RUDOShaderUniformSchema {
