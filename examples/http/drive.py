@@ -26,9 +26,13 @@ def wait_for(log, text, seconds=900):
     return False
 
 
-def get(port, path):
-    with urllib.request.urlopen("http://127.0.0.1:%s%s" % (port, path), timeout=30) as r:
-        return r.status, r.headers.get("Content-Type"), r.read().decode()
+def get(port, path, seconds=600):
+    # A hang guard only: on a busy machine the game may take long to answer.
+    try:
+        with urllib.request.urlopen("http://127.0.0.1:%s%s" % (port, path), timeout=seconds) as r:
+            return r.status, r.headers.get("Content-Type"), r.read().decode()
+    except TimeoutError:
+        raise AssertionError("the game did not answer GET %s within %d s" % (path, seconds))
 
 
 def drive(log, port):

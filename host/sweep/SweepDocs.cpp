@@ -443,6 +443,19 @@ private:
     std::string mArgType;
 };
 
+// The bundled examples' files the reference's examples load by name, as a
+// game finds its own beside its main.lua: a sound bank and a skeleton.
+const char* const kExampleFiles[] = {"examples/sound/tone.bank", "examples/skeleton/arm.json"};
+
+bool CopyExampleFiles(const std::string& sourceRoot, const std::string& game) {
+    for (const char* file : kExampleFiles) {
+        const std::string name = std::string(file).substr(std::string(file).rfind('/') + 1);
+        const std::vector<uint8_t> bytes = jbtest::ReadFileBytes(sourceRoot + "/" + file);
+        if (bytes.empty() || !jbtest::WriteFileBytes(game + "/" + name, bytes)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int SweepDocsMain(const std::string& systemPackage, const std::string& sourceRoot, const char* program) {
@@ -455,6 +468,7 @@ int SweepDocsMain(const std::string& systemPackage, const std::string& sourceRoo
     jbtest::RunCommand("mkdir -p " + jbtest::ShellQuote(game));
     if (!jbtest::WriteFileBytes(game + "/_system.g", jbtest::ReadFileBytes(systemPackage)) ||
         !jbtest::WriteFileText(game + "/main.lua", "RUDOSim.openWindow(\"docs\", 256, 256)\n") ||
+        !CopyExampleFiles(sourceRoot, game) ||
         chdir((std::string(root) + "/game").c_str()) != 0) {
         std::fprintf(stderr, "docs: cannot make the game folder in %s\n", root);
         return 2;

@@ -30,6 +30,9 @@ void BankAction(B& self, RUDOLuaCall& call, F act) {
 
 }  // namespace
 
+/// local studio = RUDOFMODStudioMgr.createSystem()
+/// local bank = studio:loadBankFile("tone.bank", true)   -- kept loaded with the system
+/// local events = bank:getEventCount()                     -- 1: "event:/tone"
 RUDO_LUA_FACE(RUDOFMODStudioBank) {
     face.Constants({
         /// Loading state: the bank is being unloaded.

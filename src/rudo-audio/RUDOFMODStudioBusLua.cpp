@@ -20,6 +20,10 @@ void BusSetVolume(Bu& self, RUDOLuaCall& call) {
 
 }  // namespace
 
+/// local studio = RUDOFMODStudioMgr.createSystem()
+/// studio:loadBankFile("tone.bank", true)
+/// local sfx = studio:getBus("bus:/sfx")
+/// sfx:setVolume(0.5)                      -- a gain: every event on the bus at half
 RUDO_LUA_FACE(RUDOFMODStudioBus) {
     face.Methods({
         /// () -> nothing

@@ -55,6 +55,10 @@ bool PushInstanceWrapper(D& self, RUDOLuaCall& call, FMOD_STUDIO_EVENTINSTANCE* 
 
 }  // namespace
 
+/// local studio = RUDOFMODStudioMgr.createSystem()
+/// studio:loadBankFile("tone.bank", true)
+/// local tone = studio:getEvent("event:/tone")
+/// local once = tone:isOneshot()           -- true: it ends by itself
 RUDO_LUA_FACE(RUDOFMODStudioEventDescription) {
     face.Methods({
         /// () -> instance: RUDOFMODStudioEventInstance or nothing

@@ -23,6 +23,11 @@ void InstanceValue(I& self, RUDOLuaCall& call, F get) {
 
 }  // namespace
 
+/// local studio = RUDOFMODStudioMgr.createSystem()
+/// studio:loadBankFile("tone.bank", true)
+/// local beep = studio:getEvent("event:/tone"):createInstance()
+/// beep:setVolume(0.8)
+/// beep:start()                            -- beep:release() once nothing more is asked of it
 RUDO_LUA_FACE(RUDOFMODStudioEventInstance) {
     face.Constants({
         /// Playback state: playing.

@@ -57,6 +57,13 @@ using SpineSlot = RUDOSpineSlot;
 skBone* SpineSlotBone(SpineSlot& self) { return self.GetBone(); }
 }  // namespace
 
+/// local image = RUDOImage.new(); image:init(4, 4); image:fillRect(0, 0, 4, 4, 1, 1, 1, 1)
+/// local white = RUDOTexture.new(); white:load(image)
+/// local atlas = RUDOSpineAtlas.new(); atlas:addRegion("white", white, 4, 4, 4, 4)
+/// local data = RUDOSpineSkeletonData.new(); data:loadWithAtlas("arm.json", atlas)
+/// local arm = RUDOSpineSkeleton.new(); arm:load(data)
+/// local upper = arm:findSlotProp("upper")   -- the prop that draws the slot "upper"
+/// upper:lockColor(); upper:setColor(1, 1, 0, 1)   -- a colour of its own, kept over the animation's
 RUDO_LUA_FACE(RUDOSpineSlot) {
     using T = SpineSlot;
     face.Methods({
