@@ -248,12 +248,12 @@ void RUDOGfxStateGPUCache::SetMaxTextureUnits(uint32_t count) {
 
 uint32_t RUDOGfxStateGPUCache::GetBufferWidth() const {
     RUDOFrameBuffer* fb = mCurrentFrame->mFrameBuffer;
-    return fb ? fb->mBufferWidth : 0;
+    return fb ? fb->mBufferWidth.load() : 0u;
 }
 
 uint32_t RUDOGfxStateGPUCache::GetBufferHeight() const {
     RUDOFrameBuffer* fb = mCurrentFrame->mFrameBuffer;
-    return fb ? fb->mBufferHeight : 0;
+    return fb ? fb->mBufferHeight.load() : 0u;
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 // the next hand-off in the two-thread loop.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -98,8 +99,12 @@ public:
         std::vector<uint8_t> pixels;
     };
 
-    uint32_t mBufferWidth = 0;
-    uint32_t mBufferHeight = 0;
+    // Atomic: a script may open or resize the window (which sets the window
+    // buffer's size) on the update thread while the frame reads the size.
+    // A frame that reads the new width with the old height draws one frame
+    // at a size between the two; the next one reads both.
+    std::atomic<uint32_t> mBufferWidth{0};
+    std::atomic<uint32_t> mBufferHeight{0};
     float mBufferScale = 1.0f;
     bool mLandscape = false;
     bool mNeedsClear = true;
