@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ bool Exists(const std::string& path) {
 // connection before the game binds it, and the game's server then never
 // starts.
 int FreePort() {
+    // The runs start side by side, each from a thread of its own: one lock
+    // keeps two of them from being handed the same port.
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
     static int next = 20000 + static_cast<int>(getpid() % 6000);
     for (int tries = 0; tries < 12000; ++tries) {
         const int port = next;
