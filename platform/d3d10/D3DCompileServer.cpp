@@ -97,7 +97,8 @@ bool ReceiveAll(int fd, void* data, size_t size, ServerWait* wait = nullptr) {
         setUpDone = true;
         return D3DCompileApart([&](std::string& text) { return compile(source, vertex, text); }, limits);
     };
-    if (setUp && (setUpNow || !ahead.empty())) {
+    // Without `setUpNow` the first compile (an early one included) sets up.
+    if (setUp && setUpNow) {
         setUp();
         setUpDone = true;
     }
